@@ -1,0 +1,27 @@
+// The user's special folders, found the way the desktop finds them.
+//
+// Documents follow the xdg-user-dirs rules: XDG_DOCUMENTS_DIR in
+// $XDG_CONFIG_HOME/user-dirs.dirs (default $HOME/.config), "$HOME/" expanded,
+// else $HOME/Documents. Application data, user and common alike, is
+// $XDG_DATA_HOME, default $HOME/.local/share. Configuration is
+// $XDG_CONFIG_HOME, default $HOME/.config. A folder is "unknown" (nullopt)
+// when neither its variable nor HOME is set; callers then write nothing
+// there rather than guess a place beside the file-system root.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace platform {
+
+std::optional<std::filesystem::path> DocumentsFolder();
+std::optional<std::filesystem::path> UserAppDataFolder();
+std::optional<std::filesystem::path> CommonAppDataFolder();
+std::optional<std::filesystem::path> ConfigFolder();
+
+// The folder of the running executable (/proc/self/exe).
+std::filesystem::path ExecutableFolder();
+// The running executable's file name.
+std::filesystem::path ExecutablePath();
+
+}  // namespace platform

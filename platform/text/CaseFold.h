@@ -1,0 +1,27 @@
+// Comparing text without regard to letter case.
+//
+// Keys of every keyed list of the system (list members by name, error
+// entries, catalogue tags) and switch names compare this way. Text is UTF-8;
+// ASCII letters and the Latin-1 letters (U+00C0..U+00DE, U+00DF kept) fold
+// to lower case, which covers the names QuickBooks companies carry. Other
+// characters compare as they stand.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The case-folded form of `text`, used as a lookup key.
+std::string FoldCase(std::string_view text);
+
+// True when `a` and `b` are equal without regard to case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// True when `text` contains `part` without regard to case.
+bool ContainsNoCase(std::string_view text, std::string_view part);
+
+// True when `text` starts with `prefix` without regard to case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+}  // namespace platform
