@@ -4,8 +4,11 @@
 // over from Windows) is read as Windows-1252 and handed back in UTF-8.
 // Files are written whole through a temporary file in the same folder and a
 // rename, so a crash mid-write never leaves a half-written file behind.
-// Failures are raised as quadrel::Error with the platform's file numbers and
-// a description that names the path.
+// Failures are raised as quadrel::Error with the platform's file numbers
+// (kFileNotFound when the file or a folder on its path is missing,
+// kPathFileAccess for every other failure) and a description that names the
+// path and the reason, e.g. `Cannot open file "/home/ann/map.txt": No such
+// file or directory`. TemporaryFolder.h holds the temporary folder tests use.
 #pragma once
 
 #include <filesystem>

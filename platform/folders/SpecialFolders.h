@@ -6,7 +6,10 @@
 // $XDG_DATA_HOME, default $HOME/.local/share. Configuration is
 // $XDG_CONFIG_HOME, default $HOME/.config. A folder is "unknown" (nullopt)
 // when neither its variable nor HOME is set; callers then write nothing
-// there rather than guess a place beside the file-system root.
+// there rather than guess a place beside the file-system root. An empty
+// variable counts as unset, and so does a relative one (the XDG rules
+// accept absolute paths only). In user-dirs.dirs the last line for a key
+// counts; an entry that is neither "$HOME/..." nor absolute is ignored.
 #pragma once
 
 #include <filesystem>
@@ -21,7 +24,7 @@ std::optional<std::filesystem::path> ConfigFolder();
 
 // The folder of the running executable (/proc/self/exe).
 std::filesystem::path ExecutableFolder();
-// The running executable's file name.
+// The running executable's full path; empty when it cannot be found.
 std::filesystem::path ExecutablePath();
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 // value, as Windows itself does.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +27,13 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes) noexcept;
 
 // Decodes one UTF-8 character at `pos`, advancing `pos`; malformed input
-// yields U+FFFD and advances one byte.
+// (overlong forms, surrogates, values beyond U+10FFFF, a cut-short sequence)
+// yields U+FFFD and advances one byte. At or past the end it yields U+FFFD
+// and leaves `pos` as it is.
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) noexcept;
 
-// Appends the UTF-8 form of `code_point` to `out`.
+// Appends the UTF-8 form of `code_point` to `out` (U+FFFD for a surrogate
+// or a value beyond U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace platform

@@ -1,0 +1,308 @@
+// The XML document model the system reads its responses with.
+//
+// Every qbXML response, the library's own record file and the event messages
+// are loaded into an XmlDocument and walked by position and by name: the
+// document's child 0 is the XML declaration of a loaded response, child 1
+// its QBXML element, whose child 0 is the message set, and so on. The model
+// is a thin layer over pugixml with these rules:
+//
+//   - The children of the document are its declaration, processing
+//     instructions, document type and root element, in document order.
+//     The children of an element are its child elements only: text,
+//     comments and processing instructions inside elements are not listed
+//     (an element's text is read through Text()). White space between
+//     elements is dropped when the text is loaded, and comments are not kept.
+//   - Text() is the text of the node and its descendants, concatenated in
+//     document order, entity and character references resolved, with white
+//     space at either end trimmed (a loaded document gives no white space
+//     around values).
+//   - Markup() is the node serialised as XML: raw, without indentation,
+//     attribute values in double quotes with a double quote inside written
+//     as &quot;.
+//   - A text that is not well-formed does not load: LoadXml returns false,
+//     LoadFailure() says why and where, and the document is left empty.
+//     Beyond what pugixml checks, a document must have exactly one root
+//     element, no text outside it, and its declaration (if any) first.
+//     Not checked: duplicate attributes and undeclared entities (an unknown
+//     entity reference stays in the text as written).
+//
+// XmlNode and XmlAttribute are pointer-sized handles copied by value; the
+// document owns the tree, and handles stay valid while it lives (moving the
+// document keeps them valid). A missing node or attribute is an empty
+// handle: its name and text are empty, its children and attributes are
+// empty handles, so lookups chain without checks.
+//
+// Walking children: Child(position) counts from the first child each time,
+// which suits the fixed positions callers use (child 0, child 1). For a walk
+// over many children use a range (`for (XmlNode n : node.ChildNodes())`) or
+// an XmlChildList's Item(i), which remembers where it stopped and so costs
+// O(1) per step for walks forwards or backwards.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class XmlChildList;
+
+// The kinds of node the model shows.
+enum class XmlNodeKind {
+    None,                   // an empty handle
+    Document,
+    Element,
+    Declaration,            // <?xml version="1.0"?>
+    ProcessingInstruction,  // <?qbxml version="13.0"?>
+    DocumentType,           // <!DOCTYPE ...>
+    Text,                   // text and CDATA inside elements (not listed as children)
+};
+
+// An attribute of an element (or of the XML declaration).
+class XmlAttribute {
+public:
+    XmlAttribute() = default;
+
+    bool Empty() const noexcept { return attribute_.empty(); }
+    explicit operator bool() const noexcept { return !Empty(); }
+
+    // The name as written, prefix included ("xmlns:qb").
+    std::string_view Name() const noexcept { return attribute_.name(); }
+    // The name without its prefix ("qb").
+    std::string_view BaseName() const noexcept;
+    // The value, references resolved.
+    std::string_view Value() const noexcept { return attribute_.value(); }
+
+    // The next attribute of the same element; empty after the last.
+    XmlAttribute Next() const noexcept { return XmlAttribute(attribute_.next_attribute()); }
+
+    void SetValue(std::string_view value);
+
+    bool operator==(const XmlAttribute& other) const noexcept { return attribute_ == other.attribute_; }
+
+private:
+    friend class XmlNode;
+    explicit XmlAttribute(pugi::xml_attribute attribute) noexcept : attribute_(attribute) {}
+    pugi::xml_attribute attribute_;
+};
+
+// The attributes of a node, for range-for.
+class XmlAttributeRange {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = XmlAttribute;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = XmlAttribute;
+
+        Iterator() = default;
+        explicit Iterator(XmlAttribute at) noexcept : at_(at) {}
+        XmlAttribute operator*() const noexcept { return at_; }
+        Iterator& operator++() noexcept {
+            at_ = at_.Next();
+            return *this;
+        }
+        Iterator operator++(int) noexcept {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
+
+    private:
+        XmlAttribute at_;
+    };
+
+    explicit XmlAttributeRange(XmlAttribute first) noexcept : first_(first) {}
+    Iterator begin() const noexcept { return Iterator(first_); }
+    Iterator end() const noexcept { return Iterator(); }
+
+private:
+    XmlAttribute first_;
+};
+
+// A node of a document: the document itself, an element, the declaration...
+class XmlNode {
+public:
+    XmlNode() = default;
+
+    bool Empty() const noexcept { return node_.empty(); }
+    explicit operator bool() const noexcept { return !Empty(); }
+    XmlNodeKind Kind() const noexcept;
+
+    // The node name as written, prefix included: "QBXML", "qb:Name", "xml"
+    // for the declaration, the target of a processing instruction; empty
+    // for the document, a document type and text.
+    std::string_view Name() const noexcept;
+    // The name without its prefix: "Name" for "qb:Name".
+    std::string_view BaseName() const noexcept;
+
+    // The text of the node and its descendants (see the file comment); the
+    // content of a processing instruction; empty for an empty handle.
+    std::string Text() const;
+    // The node serialised as XML, raw (see the file comment).
+    std::string Markup() const;
+
+    // --- children (elements only inside elements; see the file comment) ---
+
+    // The listed children, as a range and by position.
+    XmlChildList ChildNodes() const noexcept;
+    std::size_t ChildCount() const noexcept;
+    bool HasChildren() const noexcept { return !FirstChild().Empty(); }
+    // The child at a 0-based position, counted from the first each time;
+    // empty when there is none.
+    XmlNode Child(std::size_t position) const noexcept;
+    // The first child whose base name is `base_name`; empty when none.
+    XmlNode Child(std::string_view base_name) const noexcept;
+    XmlNode FirstChild() const noexcept;
+    XmlNode LastChild() const noexcept;
+    // The neighbours in the parent's child list; empty at either end.
+    XmlNode NextSibling() const noexcept;
+    XmlNode PreviousSibling() const noexcept;
+    // The parent element or the document; empty for the document itself.
+    XmlNode Parent() const noexcept { return XmlNode(node_.parent()); }
+
+    // --- attributes ---
+
+    std::size_t AttributeCount() const noexcept;
+    // The attribute at a 0-based position, in document order; empty when none.
+    XmlAttribute Attribute(std::size_t position) const noexcept;
+    // The attribute of this exact name (prefix included); empty when none.
+    XmlAttribute Attribute(std::string_view name) const noexcept;
+    XmlAttribute FirstAttribute() const noexcept { return XmlAttribute(node_.first_attribute()); }
+    XmlAttributeRange Attributes() const noexcept { return XmlAttributeRange(FirstAttribute()); }
+
+    // --- building (on a document or an element) ---
+
+    // Appends a child element named `name` (an XML name, as given) and
+    // returns it; with `text`, the element holds that text.
+    XmlNode AppendElement(std::string_view name);
+    XmlNode AppendElement(std::string_view name, std::string_view text);
+    // Replaces the element's content with `text`.
+    void SetText(std::string_view text);
+    // Sets the attribute, adding it after the others when it is new.
+    void SetAttribute(std::string_view name, std::string_view value);
+
+    bool operator==(const XmlNode& other) const noexcept { return node_ == other.node_; }
+
+    // The pugixml node underneath, for code that needs more than this model.
+    pugi::xml_node Raw() const noexcept { return node_; }
+    explicit XmlNode(pugi::xml_node node) noexcept : node_(node) {}
+
+private:
+    pugi::xml_node node_;
+};
+
+// The listed children of a node. Item(i) remembers the last child it
+// reached, so a walk i = 0..n-1 (or back) costs O(1) per step; Length()
+// counts once. A list is a small value; keep one per walk (it is not for
+// sharing between threads). Adding or removing children of the node while a
+// list is in use needs a fresh list.
+class XmlChildList {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = XmlNode;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = XmlNode;
+
+        Iterator() = default;
+        explicit Iterator(XmlNode at) noexcept : at_(at) {}
+        XmlNode operator*() const noexcept { return at_; }
+        Iterator& operator++() noexcept {
+            at_ = at_.NextSibling();
+            return *this;
+        }
+        Iterator operator++(int) noexcept {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
+
+    private:
+        XmlNode at_;
+    };
+
+    XmlChildList() = default;
+    explicit XmlChildList(XmlNode parent) noexcept : parent_(parent) {}
+
+    std::size_t Length() const noexcept;
+    bool IsEmpty() const noexcept { return parent_.FirstChild().Empty(); }
+    // The child at a 0-based position; empty when there is none.
+    XmlNode Item(std::size_t position) const noexcept;
+
+    Iterator begin() const noexcept { return Iterator(parent_.FirstChild()); }
+    Iterator end() const noexcept { return Iterator(); }
+
+private:
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    XmlNode parent_;
+    mutable XmlNode cursor_;
+    mutable std::size_t cursor_position_ = 0;
+    mutable std::size_t length_ = kUnknown;
+};
+
+inline XmlChildList XmlNode::ChildNodes() const noexcept { return XmlChildList(*this); }
+
+// Why a text did not load.
+struct XmlLoadFailure {
+    std::string reason;       // "Start-end tags mismatch", "No root element" ...
+    std::size_t offset = 0;   // byte offset into the text
+    std::size_t line = 0;     // 1-based, 0 when loaded
+    std::size_t column = 0;   // 1-based, in bytes
+
+    // "The XML text is not well-formed: <reason> (line L, column C)."
+    std::string Describe() const;
+};
+
+// A document: loaded from text, or built and serialised.
+class XmlDocument {
+public:
+    XmlDocument();
+    XmlDocument(XmlDocument&&) noexcept;
+    XmlDocument& operator=(XmlDocument&&) noexcept;
+    ~XmlDocument();
+
+    // Replaces the content with the tree of `text` (UTF-8; an encoding named
+    // in its declaration is not acted on). Returns false, with the reason in
+    // LoadFailure() and an empty document, when the text is not well-formed.
+    bool LoadXml(std::string_view text);
+    bool Loaded() const noexcept { return failure_.reason.empty(); }
+    const XmlLoadFailure& LoadFailure() const noexcept { return failure_; }
+
+    // The document as a node, and the common questions forwarded to it.
+    XmlNode AsNode() const noexcept { return document_ ? XmlNode(*document_) : XmlNode(); }
+    XmlChildList ChildNodes() const noexcept { return AsNode().ChildNodes(); }
+    std::size_t ChildCount() const noexcept { return AsNode().ChildCount(); }
+    XmlNode Child(std::size_t position) const noexcept { return AsNode().Child(position); }
+    XmlNode Child(std::string_view base_name) const noexcept { return AsNode().Child(base_name); }
+    // The root element; empty when there is none.
+    XmlNode RootElement() const noexcept;
+    std::string Text() const { return AsNode().Text(); }
+    std::string Markup() const { return AsNode().Markup(); }
+
+    // Building: the declaration <?xml version="1.0"?> (placed first), and
+    // the root element.
+    XmlNode AppendDeclaration();
+    XmlNode AppendElement(std::string_view name) { return XmlNode(Tree()).AppendElement(name); }
+
+    // Empties the document.
+    void Clear();
+
+private:
+    pugi::xml_document& Tree();  // the tree, made anew after a move
+
+    std::unique_ptr<pugi::xml_document> document_;
+    XmlLoadFailure failure_;
+};
+
+}  // namespace platform
