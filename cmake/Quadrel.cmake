@@ -18,7 +18,7 @@ function(quadrel_test name)
   target_compile_definitions(${name} PRIVATE
     QUADREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUADREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "QUADREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
