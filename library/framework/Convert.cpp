@@ -1,0 +1,367 @@
+// The value converters: qbXML text to numbers, amounts and dates and back.
+//
+// Numbers are read and written with our own digit handling and
+// std::from_chars / std::to_chars, never through the C locale, so a program
+// that switches the process locale (as a desktop toolkit does) still writes
+// "1.50" and not "1,50".
+#include "library/framework/Convert.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <system_error>
+
+#include "library/framework/ErrorTable.h"
+#include "library/session/SessionState.h"
+
+namespace quadrel {
+namespace {
+
+using Wide = __int128;
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+std::string_view DropOnePercent(std::string_view s) {
+    if (!s.empty() && s.back() == '%') s.remove_suffix(1);
+    return s;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The parts of a decimal number: optional "-", digits, optional "." and
+// decimals, at least one digit in all. Nothing else.
+struct DecimalText {
+    bool negative = false;
+    std::string_view whole;
+    std::string_view fraction;
+};
+
+std::optional<DecimalText> SplitDecimal(std::string_view s) {
+    DecimalText out;
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-') {
+        out.negative = true;
+        ++i;
+    }
+    const std::size_t whole_start = i;
+    while (i < s.size() && IsDigit(s[i])) ++i;
+    out.whole = s.substr(whole_start, i - whole_start);
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        const std::size_t frac_start = i;
+        while (i < s.size() && IsDigit(s[i])) ++i;
+        out.fraction = s.substr(frac_start, i - frac_start);
+    }
+    if (i != s.size() || (out.whole.empty() && out.fraction.empty())) return std::nullopt;
+    return out;
+}
+
+// Reads `number` (already stripped of "%") as an amount; `original` names
+// the text in the error.
+Amount ReadAmount(std::string_view number, std::string_view original) {
+    const auto parts = SplitDecimal(TrimBlanks(number));
+    if (!parts) throw TypeMismatch(original);
+
+    constexpr Wide kLimit = static_cast<Wide>(INT64_MAX) + 1;  // magnitude of INT64_MIN
+    Wide units = 0;
+    for (char c : parts->whole) {
+        units = units * 10 + (c - '0');
+        if (units * Amount::kScale > kLimit) throw Overflow(original);
+    }
+    units *= Amount::kScale;
+
+    // Four decimals kept; the rest rounds, a tie to the even unit.
+    Wide kept = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        kept = kept * 10 + (k < parts->fraction.size() ? parts->fraction[k] - '0' : 0);
+    }
+    units += kept;
+    if (parts->fraction.size() > 4) {
+        const int next = parts->fraction[4] - '0';
+        bool beyond = false;
+        for (std::size_t k = 5; k < parts->fraction.size(); ++k) beyond |= parts->fraction[k] != '0';
+        if (next > 5 || (next == 5 && (beyond || units % 2 == 1))) ++units;
+    }
+    if (parts->negative) units = -units;
+    if (units > INT64_MAX || units < INT64_MIN) throw Overflow(original);
+    return Amount::FromUnits(static_cast<std::int64_t>(units));
+}
+
+// Writes a magnitude counted in 10^-decimals units: at least `min_whole`
+// integer digits (zero-padded), the decimals, "-" in front when `negative`
+// and the value is not zero, thousands grouped with "," when asked.
+std::string WriteScaled(bool negative, unsigned __int128 magnitude, int decimals, int min_whole,
+                        bool group = false) {
+    unsigned __int128 scale = 1;
+    for (int k = 0; k < decimals; ++k) scale *= 10;
+    unsigned __int128 whole = magnitude / scale;
+    unsigned __int128 fraction = magnitude % scale;
+
+    std::string whole_digits;
+    do {
+        whole_digits.insert(whole_digits.begin(), static_cast<char>('0' + static_cast<int>(whole % 10)));
+        whole /= 10;
+    } while (whole != 0);
+    while (static_cast<int>(whole_digits.size()) < min_whole) whole_digits.insert(whole_digits.begin(), '0');
+    if (group) {
+        for (int at = static_cast<int>(whole_digits.size()) - 3; at > 0; at -= 3) {
+            whole_digits.insert(static_cast<std::size_t>(at), 1, ',');
+        }
+    }
+
+    std::string out;
+    if (negative && magnitude != 0) out += '-';
+    out += whole_digits;
+    if (decimals > 0) {
+        std::string frac_digits(static_cast<std::size_t>(decimals), '0');
+        for (int k = decimals - 1; k >= 0; --k) {
+            frac_digits[static_cast<std::size_t>(k)] = static_cast<char>('0' + static_cast<int>(fraction % 10));
+            fraction /= 10;
+        }
+        out += '.';
+        out += frac_digits;
+    }
+    return out;
+}
+
+unsigned __int128 Magnitude(Wide v) { return static_cast<unsigned __int128>(v < 0 ? -v : v); }
+
+// A floating value with `decimals` decimals (correctly rounded from its
+// exact binary value) and at least `min_whole` integer digits.
+std::string WriteFloating(double value, int decimals, int min_whole) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return {};
+    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t point = text.find('.');
+    std::string whole(text.substr(0, point));
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    bool zero = true;
+    for (char c : whole) zero &= c == '0';
+    for (char c : fraction) zero &= c == '0';
+    while (static_cast<int>(whole.size()) < min_whole) whole.insert(whole.begin(), '0');
+    std::string out;
+    if (negative && !zero) out += '-';
+    out += whole;
+    if (point != std::string_view::npos) {
+        out += '.';
+        out += fraction;
+    }
+    return out;
+}
+
+std::string TwoDigits(int v) {
+    std::string s(2, '0');
+    s[0] = static_cast<char>('0' + v / 10 % 10);
+    s[1] = static_cast<char>('0' + v % 10);
+    return s;
+}
+
+std::string FourDigits(int v) {
+    return TwoDigits(v / 100) + TwoDigits(v % 100);
+}
+
+// Characters `first` (1-based) to first+count-1 of `text` read as a whole
+// number, as a fixed-layout field; nothing when they are not one.
+std::optional<int> FixedField(std::string_view text, std::size_t first, std::size_t count) {
+    if (first > text.size()) return std::nullopt;
+    const std::string_view field = TrimBlanks(text.substr(first - 1, count));
+    if (field.empty()) return std::nullopt;
+    int value = 0;
+    for (char c : field) {
+        if (!IsDigit(c)) return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool InDateRange(OleDate d) {
+    const int year = d.ToCivil().year;
+    return year >= 100 && year <= 9999;
+}
+
+// Reads 1..max_digits digits at `pos`.
+std::optional<int> Digits(std::string_view s, std::size_t& pos, std::size_t min_digits, std::size_t max_digits) {
+    std::size_t n = 0;
+    int value = 0;
+    while (pos + n < s.size() && n < max_digits && IsDigit(s[pos + n])) {
+        value = value * 10 + (s[pos + n] - '0');
+        ++n;
+    }
+    if (n < min_digits) return std::nullopt;
+    pos += n;
+    return value;
+}
+
+bool EqualsLetters(std::string_view a, std::string_view upper) {
+    if (a.size() != upper.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        char c = a[k];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != upper[k]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- Reading -------------------------------------------------------------
+
+Amount ParseQbAmount(std::string_view text) {
+    if (text.empty()) return Amount();
+    return ReadAmount(DropOnePercent(text), text);
+}
+
+float ParseQbSingle(std::string_view text) {
+    if (text.empty()) return 0.0f;
+    return static_cast<float>(ReadAmount(text, text).ToDouble());
+}
+
+float ParseQbPercent(std::string_view text) {
+    if (text.empty()) return 0.0f;
+    const std::string_view number = TrimBlanks(DropOnePercent(text));
+    if (!SplitDecimal(number)) throw TypeMismatch(text);
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small for a double reads as zero; too large is an overflow.
+        bool any_digit = false;
+        for (char c : number) any_digit |= (c >= '1' && c <= '9');
+        std::size_t point = number.find('.');
+        std::string_view whole = number.substr(0, point);
+        bool big = false;
+        for (char c : whole) big |= (c >= '1' && c <= '9');
+        if (big || !any_digit) throw Overflow(text);
+        return 0.0f;
+    }
+    if (ec != std::errc() || ptr != number.data() + number.size()) throw TypeMismatch(text);
+    if (std::fabs(value) > static_cast<double>(FLT_MAX)) throw Overflow(text);
+    return static_cast<float>(value);
+}
+
+OleDate ParseQbDateTime(std::string_view text) {
+    if (text == "None" || text.empty()) return OleDate();
+
+    const auto year = FixedField(text, 1, 4);
+    const auto month = FixedField(text, 6, 2);
+    const auto day = FixedField(text, 9, 2);
+    if (year && month && day) {
+        if (text.size() <= 10) {
+            const OleDate date = OleDate::FromParts(*year, *month, *day);
+            if (InDateRange(date)) return date;
+        } else {
+            const auto hour = FixedField(text, 12, 2);
+            const auto minute = FixedField(text, 15, 2);
+            const auto second = FixedField(text, 18, 2);
+            if (hour && minute && second) {
+                const OleDate date = OleDate::FromParts(*year, *month, *day, *hour, *minute, *second);
+                if (InDateRange(date)) return date;
+            }
+        }
+    }
+    return ParseGeneralDate(text);
+}
+
+OleDate ParseGeneralDate(std::string_view text) {
+    const std::string_view s = TrimBlanks(text);
+    std::size_t pos = 0;
+    const auto year = Digits(s, pos, 4, 4);
+    if (!year || pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) throw TypeMismatch(text);
+    ++pos;
+    const auto month = Digits(s, pos, 1, 2);
+    if (!month || pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) throw TypeMismatch(text);
+    ++pos;
+    const auto day = Digits(s, pos, 1, 2);
+    if (!day || *year < 100 || !IsValidCivilDate(*year, *month, *day)) throw TypeMismatch(text);
+
+    int hour = 0, minute = 0, second = 0;
+    if (pos < s.size()) {
+        if (s[pos] == 'T') {
+            ++pos;
+        } else if (s[pos] == ' ') {
+            while (pos < s.size() && s[pos] == ' ') ++pos;
+        } else {
+            throw TypeMismatch(text);
+        }
+        const auto h = Digits(s, pos, 1, 2);
+        if (!h || pos >= s.size() || s[pos] != ':') throw TypeMismatch(text);
+        ++pos;
+        const auto mi = Digits(s, pos, 2, 2);
+        if (!mi) throw TypeMismatch(text);
+        std::optional<int> sec = 0;
+        if (pos < s.size() && s[pos] == ':') {
+            ++pos;
+            sec = Digits(s, pos, 2, 2);
+            if (!sec) throw TypeMismatch(text);
+        }
+        while (pos < s.size() && s[pos] == ' ') ++pos;
+        const std::string_view marker = s.substr(pos);
+        hour = *h;
+        if (!marker.empty()) {
+            const bool pm = EqualsLetters(marker, "PM");
+            if (!pm && !EqualsLetters(marker, "AM")) throw TypeMismatch(text);
+            if (hour < 1 || hour > 12) throw TypeMismatch(text);
+            hour = hour % 12 + (pm ? 12 : 0);
+        }
+        minute = *mi;
+        second = *sec;
+        if (hour > 23 || minute > 59 || second > 59) throw TypeMismatch(text);
+    }
+    return OleDate::FromParts(*year, *month, *day, hour, minute, second);
+}
+
+// --- Writing -------------------------------------------------------------
+
+std::string FormatQbDate(OleDate date) {
+    if (date.IsNone()) return "None";
+    const CivilDateTime c = date.ToCivil();
+    return FourDigits(c.year) + "-" + TwoDigits(c.month) + "-" + TwoDigits(c.day);
+}
+
+std::string FormatQbDateTime(OleDate date) {
+    if (date.IsNone()) return "None";
+    if (Session().SessionVersion < Amount::FromWhole(2)) return FormatQbDate(date);
+    const CivilDateTime c = date.ToCivil();
+    return FourDigits(c.year) + "-" + TwoDigits(c.month) + "-" + TwoDigits(c.day) + "T" + TwoDigits(c.hour) +
+           ":" + TwoDigits(c.minute) + ":" + TwoDigits(c.second);
+}
+
+std::string FormatQbFixed4(Amount value) {
+    const Wide units = value.Units();
+    return WriteScaled(units < 0, Magnitude(units), 4, 7);
+}
+
+std::string FormatQbFixed5(float value) { return WriteFloating(static_cast<double>(value), 5, 7); }
+
+std::string FormatQbDecimal6(float value) { return WriteFloating(static_cast<double>(value), 6, 1); }
+
+std::string FormatQbFixed5Var(double value) { return WriteFloating(value, 5, 7); }
+
+std::string FormatQbDisplayAmount(Amount value) {
+    const Wide units = value.Units();
+    // Hundredths, half away from zero.
+    const unsigned __int128 hundredths = (Magnitude(units) + 50) / 100;
+    return WriteScaled(units < 0, hundredths, 2, 1, /*group=*/true);
+}
+
+std::string FormatQbAmount(Amount value) {
+    const Wide shifted = static_cast<Wide>(value.Units()) + 10;  // + 0.001
+    const unsigned __int128 magnitude = Magnitude(shifted);
+    unsigned __int128 hundredths = magnitude / 100;
+    const unsigned __int128 rest = magnitude % 100;
+    if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
+    return WriteScaled(shifted < 0, hundredths, 2, 1);
+}
+
+std::string FormatBoolFlag(bool flag) { return flag ? "1" : "0"; }
+
+}  // namespace quadrel

@@ -1,0 +1,85 @@
+// Conversions between qbXML element text and the library's value types.
+//
+// The response parsers read amounts, prices, quantities, rates, dates and
+// date-times through the four parsers; the request writers and the library's
+// record file write values and flags through the writers. The text forms are
+// exactly what QuickBooks receives and what the library accepts back: "."
+// as decimal point, no thousands separator (except the display form), dates
+// as yyyy-mm-dd, no time zone ever written. Nothing here depends on the
+// process locale. The only outside value read is the session's qbXML version,
+// which chooses the date-time writer's form.
+//
+// The parsers raise the platform's conversion errors (type mismatch,
+// overflow) for a text that is not a number or does not fit; the calling
+// parser decides what that means.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "library/framework/Amount.h"
+#include "library/framework/OleDate.h"
+
+namespace quadrel {
+
+// --- Reading -------------------------------------------------------------
+
+// "" gives 0; otherwise read as an amount (four decimals) and then as single,
+// so no more than four decimals of the text survive.
+float ParseQbSingle(std::string_view text);
+
+// "" gives 0; one trailing "%" is dropped; the rest is a decimal number
+// (optional "-", digits, optional "." and decimals) rounded to four decimals,
+// a tie going to the even ten-thousandth.
+Amount ParseQbAmount(std::string_view text);
+
+// "" gives 0; one trailing "%" is dropped; the rest is read as a single.
+float ParseQbPercent(std::string_view text);
+
+// "None" (that spelling only) and "" give 0. Otherwise the fixed layout
+// yyyy-mm-dd[Thh:mm:ss...]: the date parts roll over out of range
+// (2011-02-30 is 2 March 2011) and anything after the seconds (a zone offset
+// such as -08:00) is ignored, giving the wall-clock time as written. A text
+// off that layout is read by ParseGeneralDate.
+OleDate ParseQbDateTime(std::string_view text);
+
+// The general date reading behind ParseQbDateTime: year-month-day with "-"
+// or "/" (one- or two-digit month and day, a four-digit year), optionally
+// followed by "T" or blanks and a time h:mm or h:mm:ss, optionally with AM or
+// PM. The date must exist (no rollover here). Raises a type mismatch for
+// anything else.
+OleDate ParseGeneralDate(std::string_view text);
+
+// --- Writing -------------------------------------------------------------
+
+// "None" for no date, else yyyy-mm-dd (the time of day dropped).
+std::string FormatQbDate(OleDate date);
+
+// "None" for no date; yyyy-mm-ddThh:mm:ss while the session's qbXML version
+// is 2.0 or more, else yyyy-mm-dd.
+std::string FormatQbDateTime(OleDate date);
+
+// Mask 0000000.0000 ("-0000001.5000" for -1.5).
+std::string FormatQbFixed4(Amount value);
+
+// Mask 0000000.00000.
+std::string FormatQbFixed5(float value);
+
+// Mask 0.000000.
+std::string FormatQbDecimal6(float value);
+
+// Mask #,##0.00: display text only, never sent.
+std::string FormatQbDisplayAmount(Amount value);
+
+// Every amount written to QuickBooks: 0.001 is added, the sum rounded to
+// hundredths (a tie to the even hundredth) and written #######0.00. So
+// 2.345 gives 2.35 and -2.345 gives -2.34; zero never carries a minus sign.
+std::string FormatQbAmount(Amount value);
+
+// Mask 0000000.00000 for a number of any kind (prices, rates held as double).
+std::string FormatQbFixed5Var(double value);
+
+// "1" for true, "0" for false.
+std::string FormatBoolFlag(bool flag);
+
+}  // namespace quadrel

@@ -1,0 +1,141 @@
+// The value converters: the exact text forms QuickBooks receives and the
+// library accepts back.
+#include "library/framework/Convert.h"
+
+#include <clocale>
+#include <gtest/gtest.h>
+
+#include "library/session/SessionState.h"
+
+namespace quadrel {
+namespace {
+
+Amount Amt(double v) { return Amount::FromDouble(v); }
+
+OleDate Nov18() { return OleDate::FromParts(2011, 11, 18, 14, 5, 9); }
+
+template <class F>
+std::uint32_t FailureNumber(F&& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+TEST(FormatQbAmount, RoundsWithTheOffsetAndEvenTies) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {10, "10.00"},       {0, "0.00"},       {1234567.5, "1234567.50"}, {2.345, "2.35"},
+        {2.344, "2.34"},     {2.354, "2.36"},   {2.3441, "2.35"},          {-2.345, "-2.34"},
+        {-2.3461, "-2.35"},  {-0.004, "0.00"},  {-2.3, "-2.30"},           {0.0049, "0.01"},
+        {123456789012.34, "123456789012.34"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatQbAmount(Amt(c.value)), c.text) << c.value;
+}
+
+TEST(FormatMasks, PadDigitsAndKeepTheSignInFront) {
+    EXPECT_EQ(FormatQbFixed4(Amt(-1.5)), "-0000001.5000");
+    EXPECT_EQ(FormatQbFixed4(Amt(1)), "0000001.0000");
+    EXPECT_EQ(FormatQbFixed4(Amt(12345678.25)), "12345678.2500");  // extra integer digits kept
+    EXPECT_EQ(FormatQbFixed5(3), "0000003.00000");
+    EXPECT_EQ(FormatQbFixed5(-0.25f), "-0000000.25000");
+    EXPECT_EQ(FormatQbFixed5Var(12.125), "0000012.12500");
+    EXPECT_EQ(FormatQbDecimal6(1.5f), "1.500000");
+    EXPECT_EQ(FormatQbDecimal6(0.25f), "0.250000");
+    EXPECT_EQ(FormatQbDisplayAmount(Amt(1234.5)), "1,234.50");
+    EXPECT_EQ(FormatQbDisplayAmount(Amt(-1234567.005)), "-1,234,567.01");
+    EXPECT_EQ(FormatQbDisplayAmount(Amt(12)), "12.00");
+    EXPECT_EQ(FormatBoolFlag(-1), "1");
+    EXPECT_EQ(FormatBoolFlag(1), "1");
+    EXPECT_EQ(FormatBoolFlag(0), "0");
+}
+
+TEST(ParseQbAmount, ReadsDecimalsAndOneTrailingPercent) {
+    EXPECT_EQ(ParseQbAmount("12.5%"), Amt(12.5));
+    EXPECT_EQ(ParseQbAmount(""), Amount());
+    EXPECT_EQ(ParseQbAmount("-3"), Amt(-3));
+    EXPECT_EQ(ParseQbAmount("0.05"), Amount::FromUnits(500));
+    EXPECT_EQ(ParseQbAmount("1.23455"), Amount::FromUnits(12346));  // tie to even
+    EXPECT_EQ(ParseQbAmount("1.23445"), Amount::FromUnits(12344));
+    EXPECT_EQ(ParseQbAmount("1.234451"), Amount::FromUnits(12345));
+    EXPECT_EQ(ParseQbAmount("922337203685477.5807"), Amount::Max());
+    for (const char* bad : {"12.5%%", "1%2", "abc", "-", ".", "1,234.50", "1e5"}) {
+        EXPECT_EQ(FailureNumber([&] { ParseQbAmount(bad); }), platform_errors::kTypeMismatch) << bad;
+    }
+    EXPECT_EQ(FailureNumber([] { ParseQbAmount("922337203685478"); }), platform_errors::kOverflow);
+}
+
+TEST(ParseQbSingleAndPercent, GoThroughTheirOwnKinds) {
+    EXPECT_EQ(ParseQbSingle("1.234567"), 1.2346f);  // four decimals survive
+    EXPECT_EQ(ParseQbSingle(""), 0.0f);
+    EXPECT_EQ(ParseQbPercent("12.5%"), 12.5f);
+    EXPECT_EQ(ParseQbPercent("1.234567"), 1.234567f);  // straight to single
+    EXPECT_EQ(ParseQbPercent(""), 0.0f);
+    EXPECT_EQ(FailureNumber([] { ParseQbPercent("12.5%%"); }), platform_errors::kTypeMismatch);
+    EXPECT_EQ(FailureNumber([] { ParseQbPercent("1" + std::string(60, '0')); }), platform_errors::kOverflow);
+    EXPECT_EQ(FailureNumber([] { ParseQbSingle("x"); }), platform_errors::kTypeMismatch);
+}
+
+TEST(ParseQbDateTime, ReadsTheFixedLayoutAsWallClockTime) {
+    EXPECT_EQ(ParseQbDateTime("2011-11-18T14:05:09-08:00"), Nov18());
+    EXPECT_EQ(ParseQbDateTime("2011-11-18T14:05:09"), Nov18());
+    EXPECT_EQ(ParseQbDateTime("2011-11-18"), OleDate::FromParts(2011, 11, 18));
+    EXPECT_EQ(ParseQbDateTime("2011-02-30"), OleDate::FromParts(2011, 3, 2));
+    EXPECT_EQ(ParseQbDateTime("2011-13-01"), OleDate::FromParts(2012, 1, 1));
+    EXPECT_EQ(ParseQbDateTime("2011-1-5"), OleDate::FromParts(2011, 1, 5));
+    EXPECT_EQ(ParseQbDateTime("2011/11/18 2:05 PM"), OleDate::FromParts(2011, 11, 18, 14, 5, 0));
+    EXPECT_TRUE(ParseQbDateTime("None").IsNone());
+    EXPECT_TRUE(ParseQbDateTime("").IsNone());
+    for (const char* bad : {"none", "18.11.2011", "11/18/2011", "2011-02-30T", "2011-02-30 10:00", "tomorrow"}) {
+        EXPECT_EQ(FailureNumber([&] { ParseQbDateTime(bad); }), platform_errors::kTypeMismatch) << bad;
+    }
+}
+
+TEST(OleDate, CountsDaysFromTheEpochBothWays) {
+    EXPECT_EQ(OleDate::FromParts(1899, 12, 30).Days(), 0.0);
+    EXPECT_EQ(OleDate::FromParts(1900, 1, 1).Days(), 2.0);
+    EXPECT_EQ(OleDate::FromParts(2011, 11, 18).Days(), 40865.0);
+    EXPECT_EQ(OleDate::FromParts(1899, 12, 29, 6, 0, 0).Days(), -1.25);
+    EXPECT_EQ(OleDate(-1.25).ToCivil(), (CivilDateTime{1899, 12, 29, 6, 0, 0}));
+    EXPECT_EQ(Nov18().ToCivil(), (CivilDateTime{2011, 11, 18, 14, 5, 9}));
+    EXPECT_EQ(OleDate::FromParts(2012, 2, 29, 23, 59, 59).ToCivil(), (CivilDateTime{2012, 2, 29, 23, 59, 59}));
+}
+
+TEST(FormatQbDate, WritesTheDayOnlyAndNoneForNoDate) {
+    EXPECT_EQ(FormatQbDate(OleDate()), "None");
+    EXPECT_EQ(FormatQbDate(Nov18()), "2011-11-18");
+    EXPECT_EQ(FormatQbDate(OleDate::FromParts(812, 1, 2)), "0812-01-02");
+}
+
+TEST(FormatQbDateTime, FollowsTheSessionVersion) {
+    ScopedSessionForTesting session;
+    EXPECT_EQ(FormatQbDateTime(Nov18()), "2011-11-18");  // no session: version 0
+    session.Version(2.0);
+    EXPECT_EQ(FormatQbDateTime(Nov18()), "2011-11-18T14:05:09");
+    EXPECT_EQ(FormatQbDateTime(OleDate()), "None");
+    session.Version(1.1);
+    EXPECT_EQ(FormatQbDateTime(Nov18()), "2011-11-18");
+}
+
+TEST(Converters, IgnoreTheProcessLocale) {
+    const char* chosen = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
+        if (std::setlocale(LC_ALL, name)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    EXPECT_EQ(FormatQbFixed5(1.5f), "0000001.50000");
+    EXPECT_EQ(FormatQbDecimal6(1.5f), "1.500000");
+    EXPECT_EQ(ParseQbPercent("1.5"), 1.5f);
+    EXPECT_EQ(ParseQbDateTime("2011/1/5"), OleDate::FromParts(2011, 1, 5));
+    std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace quadrel
