@@ -1,0 +1,57 @@
+// The export writer: the grid into a file, the file opened, the time kept.
+//
+// The export button and the unattended run call Export. It writes the grid
+// as comma text, tab text or an Excel workbook (for "Deposit ABA" in the CSV
+// or Tab format, the bank deposit file), opens the written file with the
+// desktop's opener unless "NOEXCEL" or a cleared "Open Excel after creating
+// file" says not to (the bank deposit file always opens), and records the
+// time of the export under "FilterLastDate" for the next "Since Last
+// Export". Under the unattended run no dialog and no question is shown: the
+// file name is "FILENAME" alone, and an existing file is overwritten.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "exporter/app/ExportChoices.h"
+#include "exporter/app/ExportGrid.h"
+#include "exporter/app/FileOpener.h"
+#include "exporter/app/RunOptions.h"
+#include "exporter/app/UserInterface.h"
+#include "platform/settings/SettingsStore.h"
+
+namespace tessaly {
+
+// The save dialog's filter of each format.
+std::string_view ExportFileFilter(ExportFormat format) noexcept;
+
+enum class ExportOutcome {
+    NoData,      // only the title row: "No data to export!", nothing else
+    Cancelled,   // no file name: nothing written, opened or recorded
+    Refused,     // the bank deposit file cannot carry a cell; nothing written
+    Failed,      // the write failed (shown); nothing opened or recorded
+    OpenFailed,  // written, but the opener could not start (shown); time not recorded
+    Written,     // written, opened as asked, time recorded
+};
+
+class ExportWriter {
+public:
+    ExportWriter(UserInterface& ui, FileOpener& opener, platform::SettingsStore& store)
+        : ui_(ui), opener_(opener), store_(store) {}
+
+    // `frmMain.cmdExportTxns_Click`. `saveSettings` stores the current
+    // choices (`frmMain.SaveSettings`); it runs before each save dialog.
+    ExportOutcome Export(ExportGrid& grid, ExportChoices& choices, const RunOptions& options,
+                         const std::function<void()>& saveSettings);
+
+private:
+    bool WriteFile(const ExportGrid& grid, const std::string& path, ExportFormat format,
+                   bool bankDeposit, ExportOutcome& outcome);
+    void RecordExportTime(ExportChoices& choices);
+
+    UserInterface& ui_;
+    FileOpener& opener_;
+    platform::SettingsStore& store_;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,70 @@
+// The lookup tables of the readers: account numbers, customer account
+// numbers, e-mail addresses and currencies by full name.
+//
+// Transaction rows name accounts, customers and vendors by full name only;
+// the retrieval driver loads each table that the export type needs from one
+// query, and the readers look names up while they build rows. A lookup
+// compares names exactly (case and blanks count), the first row of a name
+// wins, and a name the table does not hold reads as empty text. Lookups go
+// through a hash index, so a reader's cost stays linear in its rows.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tessaly {
+
+class LookupTable {
+public:
+    // At most 50,001 rows, as the loads (of at most 50,000 records) expect.
+    static constexpr std::size_t kMaxRows = 50001;
+
+    // `columns` counts the name column 0 and the value columns after it.
+    explicit LookupTable(std::size_t columns) : columns_(columns) {}
+
+    // Empties the table (a load starts with this).
+    void Clear();
+    // Appends a row: cells[0] the full name, then the values (missing ones
+    // empty). Past the last row raises the subscript error. A row with an
+    // empty name ends the table for lookups, as an empty row always has.
+    void AddRow(std::vector<std::string> cells);
+
+    // The value in `column` of the first row named `name`; empty when none.
+    const std::string& Find(std::string_view name, std::size_t column) const;
+
+    std::size_t RowCount() const noexcept { return rows_.size(); }
+    std::size_t ColumnCount() const noexcept { return columns_; }
+
+private:
+    std::size_t columns_;
+    std::vector<std::vector<std::string>> rows_;
+    // Views of the names in rows_: a row's cells live in its own vector's
+    // buffer, which stays in place when rows_ grows.
+    std::unordered_map<std::string_view, std::size_t> index_;
+    bool ended_ = false;  // an empty name was added
+};
+
+// `AccountCache`: 0 full name, 1 account number.
+struct AccountCache : LookupTable {
+    static constexpr std::size_t kNumber = 1;
+    AccountCache() : LookupTable(2) {}
+};
+
+// `CustomerCache`: 0 full name, 1 account number, 2 e-mail, 3 currency.
+struct CustomerCache : LookupTable {
+    static constexpr std::size_t kAccountNumber = 1;
+    static constexpr std::size_t kEmail = 2;
+    static constexpr std::size_t kCurrency = 3;
+    CustomerCache() : LookupTable(4) {}
+};
+
+// `VendorCache`: 0 full name, 1 currency, 2 never filled.
+struct VendorCache : LookupTable {
+    static constexpr std::size_t kCurrency = 1;
+    VendorCache() : LookupTable(3) {}
+};
+
+}  // namespace tessaly
