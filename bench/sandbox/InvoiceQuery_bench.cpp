@@ -1,0 +1,77 @@
+// An InvoiceQueryRq with line items over 10,000 and 100,000 generated
+// invoices of 5 lines: the time of one answer and the process's peak
+// memory (VmHWM), which should grow in proportion to the company.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "sandbox/Company.h"
+#include "sandbox/Dispatcher.h"
+#include "sandbox/Generator.h"
+
+namespace {
+
+double PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
+    }
+    return 0;
+}
+
+qbsandbox::Company& CompanyOf(int invoices) {
+    static std::map<int, std::unique_ptr<qbsandbox::Company>> companies;
+    auto& company = companies[invoices];
+    if (!company) {
+        qbsandbox::GeneratorOptions options;
+        options.seed = 1;
+        options.customers = 1000;
+        options.invoices = invoices;
+        options.lines = 5;
+        company = qbsandbox::Company::FromText(qbsandbox::GenerateCompany(options), "generated.xml");
+    }
+    return *company;
+}
+
+constexpr const char* kQuery =
+    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 13.0//EN' >"
+    "<QBXML><QBXMLMsgsRq onError = \"continueOnError\"><InvoiceQueryRq requestID = \"1\">"
+    "<IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq></QBXMLMsgsRq></QBXML>";
+
+void InvoiceQueryWithLines(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    qbsandbox::Company& company = CompanyOf(invoices);
+    qbsandbox::SessionState session;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string response = qbsandbox::ProcessMessageSet(company, session, kQuery);
+        bytes = response.size();
+        benchmark::DoNotOptimize(response.data());
+    }
+    state.counters["invoices"] = invoices;
+    state.counters["response_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["VmHWM_MB"] = PeakKilobytes() / 1024.0;
+    state.SetItemsProcessed(state.iterations() * invoices);
+}
+
+BENCHMARK(InvoiceQueryWithLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A lookup by reference number stays fast however large the company is.
+void InvoiceByRefNumber(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    qbsandbox::Company& company = CompanyOf(invoices);
+    qbsandbox::SessionState session;
+    const std::string query = std::string(kQuery).replace(std::string(kQuery).find("<IncludeLineItems>"), 0,
+                                                          "<RefNumber>" + std::to_string(10000 + invoices / 2) + "</RefNumber>");
+    for (auto _ : state) benchmark::DoNotOptimize(qbsandbox::ProcessMessageSet(company, session, query));
+}
+
+BENCHMARK(InvoiceByRefNumber)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,66 @@
+// The QuickBooks request processor as the library sees it.
+//
+// On Windows the library created a COM server by name and talked qbXML to
+// QuickBooks through it. Here the same operations form one abstract class;
+// a processor is created by name through the registry (ProcessorRegistry.h),
+// where the sandbox host registers itself. Request and response texts are
+// UTF-8 strings, as a COM string would carry them: an encoding declaration
+// inside the text is not acted on. Failures are raised as quadrel::Error
+// with the processor's own numbers (ProcessorErrors.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/requestprocessor/AuthPreferences.h"
+
+namespace platform {
+
+// File open modes of BeginSession (qbEnumFileOpenMode).
+inline constexpr std::int32_t kOpenModeSingleUser = 0;
+inline constexpr std::int32_t kOpenModeMultiUser = 1;
+inline constexpr std::int32_t kOpenModeDontCare = 2;
+
+// Connection preferences of OpenConnection2 (qbConnectionType).
+inline constexpr std::int32_t kConnectionUnknown = 0;
+inline constexpr std::int32_t kConnectionLocalQBD = 1;
+inline constexpr std::int32_t kConnectionRemoteQBD = 2;
+inline constexpr std::int32_t kConnectionLocalQBDLaunchUI = 3;
+inline constexpr std::int32_t kConnectionRemoteQBOE = 4;
+
+class RequestProcessor {
+public:
+    virtual ~RequestProcessor() = default;
+
+    virtual void OpenConnection(const std::string& appId, const std::string& appName) = 0;
+    // The remote processor's form: the caller identifies itself with a
+    // fixed identifier (ProcessorRegistry: RemoteProcessorIdentifier). A
+    // processor that needs none opens as the two-argument form does.
+    virtual void OpenConnection(const std::string& appId, const std::string& appName,
+                                const std::string& identifier);
+    virtual void OpenConnection2(const std::string& appId, const std::string& appName,
+                                 std::int32_t connectionType) = 0;
+
+    // Begins a session on the company file at `path`; an empty path means the
+    // company file open in QuickBooks. Returns the session ticket.
+    virtual std::string BeginSession(const std::string& path, std::int32_t openMode) = 0;
+    virtual void EndSession(const std::string& ticket) = 0;
+    virtual void CloseConnection() = 0;
+
+    virtual std::string GetCurrentCompanyFileName(const std::string& ticket) = 0;
+    virtual std::vector<std::string> QBXMLVersionsForSession(const std::string& ticket) = 0;
+
+    // One qbXML message set in, its response out.
+    virtual std::string ProcessRequest(const std::string& ticket, const std::string& request) = 0;
+    // A subscription message set; needs a connection but no session.
+    virtual std::string ProcessSubscription(const std::string& request) = 0;
+
+    virtual std::int16_t MajorVersion() = 0;
+    virtual std::int16_t MinorVersion() = 0;
+
+    // The processor's own authorisation preferences, set before BeginSession.
+    virtual platform::AuthPreferences& AuthPreferences() = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,411 @@
+// Adds, modifies, deletes and voids of list and transaction records, the
+// deleted-entry queries and cleared-status changes.
+//
+// Each change is worked out on a scratch copy and only handed to the
+// company when every check passed: names unique in their name space,
+// references that name something, an edit sequence that is current.
+#include <algorithm>
+#include <functional>
+
+#include "platform/text/CaseFold.h"
+#include "sandbox/Dates.h"
+#include "sandbox/Handlers.h"
+#include "sandbox/QueryFilters.h"
+#include "sandbox/Records.h"
+#include "sandbox/XmlText.h"
+
+namespace qbsandbox {
+namespace {
+
+RecordView FullView(const Company& company) {
+    RecordView view;
+    view.owner_ids = {};
+    view.current_name = [&company](std::string_view id) -> std::string_view {
+        const Record* record = company.FindById(id);
+        return record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+    };
+    return view;
+}
+
+// Checks that a list record's name is given and free in its name space.
+std::optional<Status> CheckName(const Company& company, const KindInfo& kind, pugi::xml_node record,
+                                const Record* self) {
+    if (kind.naming == Naming::None) return std::nullopt;
+    const std::string_view element = kind.NameElement();
+    const std::string_view name = ChildText(record, std::string(element).c_str());
+    if (name.empty()) return status::InvalidValue(element, name);
+    const std::string full = Company::FullNameOf(record, kind);
+    const Record* holder = company.FindByName(kind.name_space, full);
+    if (holder == nullptr || holder == self) return std::nullopt;
+    if (kind.name_space == "Item" && holder->kind != &kind) {
+        return status::SaveFailed("Items", full, "The name of the list element is already in use.");
+    }
+    return status::NameInUse(full);
+}
+
+// Inserts the id, times and edit sequence at the front of a new record.
+void WriteHeader(Company& company, const KindInfo& kind, pugi::xml_node record) {
+    const std::string now = NowDateTime();
+    pugi::xml_node last = InsertLeafAfter(record, {}, kind.id_element.c_str(),
+                                          kind.IsList() ? company.NewListId() : company.NewTxnId());
+    last = InsertLeafAfter(record, last, "TimeCreated", now);
+    last = InsertLeafAfter(record, last, "TimeModified", now);
+    last = InsertLeafAfter(record, last, "EditSequence", company.NewEditSequence());
+    if (kind.IsList()) return;
+    last = InsertLeafAfter(record, last, "TxnNumber", std::to_string(company.TxnOrder(kind).size() + 1));
+    if (!record.child("TxnDate")) InsertLeafAfter(record, last, "TxnDate", Today());
+    // QuickBooks numbers these forms itself when the add gives no number.
+    static constexpr std::string_view kNumbered[] = {"Invoice", "SalesReceipt", "CreditMemo",
+                                                     "Estimate", "SalesOrder", "PurchaseOrder"};
+    if (kind.ref_number && !record.child("RefNumber") &&
+        std::find(std::begin(kNumbered), std::end(kNumbered), kind.name) != std::end(kNumbered)) {
+        InsertLeafAfter(record, record.child("TxnDate"), "RefNumber",
+                        std::to_string(company.HighestRefNumber(kind) + 1));
+    }
+}
+
+void Touch(Company& company, pugi::xml_node record) {
+    SetChildText(record, "TimeModified", NowDateTime());
+    SetChildText(record, "EditSequence", company.NewEditSequence());
+}
+
+// After a hierarchical record's full name changed, its descendants follow.
+void RenameDescendants(Company& company, const KindInfo& kind, const std::string& oldKey,
+                       const std::string& newFull) {
+    std::string prefix = oldKey;
+    for (char& c : prefix) {
+        if (c == ':') c = '\x01';
+    }
+    prefix += '\x01';
+    std::vector<Record*> descendants;
+    const Company::NameOrder& order = company.ListOrder(kind.name_space);
+    for (auto it = order.lower_bound(prefix); it != order.end() && it->first.starts_with(prefix); ++it) {
+        if (it->second->kind == &kind) descendants.push_back(it->second);
+    }
+    const std::size_t oldLength = oldKey.size();
+    for (Record* record : descendants) {
+        const std::string full = newFull + record->full_name.substr(oldLength);
+        SetChildText(record->node, "FullName", full);
+        const auto level = std::count(full.begin(), full.end(), ':');
+        SetChildText(record->node, "Sublevel", std::to_string(level));
+        const std::size_t cut = full.rfind(':');
+        if (pugi::xml_node parent = record->node.child("ParentRef"); parent && cut != std::string::npos) {
+            SetChildText(parent, "FullName", full.substr(0, cut));
+        }
+        company.Reindex(*record);
+    }
+}
+
+// Whether any record refers to `id` (the entry is "in use").
+bool IsReferenced(const Company& company, const std::string& id, const Record& self) {
+    bool used = false;
+    const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+        for (pugi::xml_node child : node.children()) {
+            if (used || child.type() != pugi::node_element) continue;
+            const std::string_view name = child.name();
+            if (name.ends_with("Ref") && ChildText(child, "ListID") == id) {
+                used = true;
+                return;
+            }
+            if (child.first_child() && child.first_child().type() == pugi::node_element) walk(child);
+        }
+    };
+    company.ForEachRecord([&](const Record& record) {
+        if (!used && &record != &self) walk(record.node);
+    });
+    return used;
+}
+
+// The kinds a delete or void type names ("BillPayment" stands for both
+// bill payment kinds; "Item Service" is read without its blank).
+std::vector<const KindInfo*> KindsOfType(std::string_view type) {
+    std::string name;
+    for (char c : type) {
+        if (c != ' ') name += c;
+    }
+    if (platform::EqualsNoCase(name, "BillPayment")) {
+        return {KindByName("BillPaymentCheck"), KindByName("BillPaymentCreditCard")};
+    }
+    if (const KindInfo* kind = KindByName(name)) return {kind};
+    return {};
+}
+
+Record* FindOfType(Company& company, std::string_view type, std::string_view id, bool lists) {
+    Record* record = company.FindById(id);
+    if (record == nullptr || record->kind->IsList() != lists) return nullptr;
+    const std::vector<const KindInfo*> kinds = KindsOfType(type);
+    return std::find(kinds.begin(), kinds.end(), record->kind) == kinds.end() ? nullptr : record;
+}
+
+}  // namespace
+
+Response AddRecord(Context& context, const KindInfo& kind) {
+    Response response;
+    Company& company = context.company;
+    pugi::xml_node body = context.request.child(kind.add_body.c_str());
+
+    pugi::xml_document scratch;
+    pugi::xml_node record = scratch.append_child(kind.ret.c_str());
+    AppendAddBody(company, kind, body, record);
+    if (kind.IsList()) {
+        if (kind.naming == Naming::Hierarchical) ComputeHierarchy(record);
+        if (!record.child("IsActive")) {
+            pugi::xml_node after = record.child("FullName");
+            if (!after) after = record.child(std::string(kind.NameElement()).c_str());
+            InsertLeafAfter(record, after, "IsActive", "true");
+        }
+    }
+    if (auto failure = ResolveReferences(company, kind, record)) {
+        response.status = *failure;
+        return response;
+    }
+    if (kind.naming == Naming::Hierarchical) ComputeHierarchy(record);  // with the resolved parent name
+    if (kind.IsList()) {
+        if (auto failure = CheckName(company, kind, record, nullptr)) {
+            response.status = *failure;
+            return response;
+        }
+    } else {
+        ComputeTotals(kind, record, false);
+    }
+    WriteHeader(company, kind, record);
+    Record& stored = company.Insert(kind, record);
+    AppendRecord(response.body, stored.node, FullView(company), 3);
+    return response;
+}
+
+Response ModifyRecord(Context& context, const KindInfo& kind) {
+    Response response;
+    Company& company = context.company;
+    pugi::xml_node body = context.request.child(kind.mod_body.c_str());
+    const std::string_view id = ChildText(body, kind.id_element.c_str());
+    Record* target = company.FindById(id);
+    if (target == nullptr || target->kind != &kind) {
+        response.status = status::ObjectNotFound(id);
+        return response;
+    }
+    const std::string_view sequence = ChildText(body, "EditSequence");
+    if (sequence != ChildText(target->node, "EditSequence")) {
+        response.status = status::EditSequenceOutOfDate(sequence);
+        return response;
+    }
+
+    pugi::xml_document scratch;
+    pugi::xml_node record = scratch.append_copy(target->node);
+    if (auto failure = MergeModBody(company, kind, body, record)) {
+        response.status = *failure;
+        return response;
+    }
+    if (auto failure = ResolveReferences(company, kind, record)) {
+        response.status = *failure;
+        return response;
+    }
+    const std::string oldKey = target->name_key;
+    if (kind.IsList()) {
+        if (kind.naming == Naming::Hierarchical) {
+            ComputeHierarchy(record);
+            const std::string newKey = platform::FoldCase(ChildText(record, "FullName"));
+            if (newKey.starts_with(oldKey + ":")) {
+                response.status = status::ModifyFailed(kind.name, target->full_name,
+                                                       "A list element cannot be made a sub-element of itself.");
+                return response;
+            }
+        }
+        if (auto failure = CheckName(company, kind, record, target)) {
+            response.status = *failure;
+            return response;
+        }
+    } else {
+        bool linesChanged = false;
+        for (pugi::xml_node child : body.children()) {
+            if (!kind.LinesByMod(child.name()).empty()) linesChanged = true;
+        }
+        ComputeTotals(kind, record, linesChanged && !body.child(kind.total.c_str()));
+    }
+    Touch(company, record);
+    const std::string newFull = Company::FullNameOf(record, kind);
+    company.Replace(*target, record);
+    if (kind.naming == Naming::Hierarchical && platform::FoldCase(newFull) != oldKey) {
+        RenameDescendants(company, kind, oldKey, newFull);
+    }
+    AppendRecord(response.body, target->node, FullView(company), 3);
+    return response;
+}
+
+Response DeleteList(Context& context) {
+    Response response;
+    Company& company = context.company;
+    const std::string_view type = ChildText(context.request, "ListDelType");
+    const std::string id(ChildText(context.request, "ListID"));
+    Record* record = FindOfType(company, type, id, true);
+    if (record == nullptr) {
+        response.status = status::ObjectNotFound(id);
+        return response;
+    }
+    const std::string full = record->full_name;
+    if (record->kind->naming == Naming::Hierarchical) {
+        std::string prefix = record->order_key.substr(0, record->order_key.find('\0'));
+        prefix += '\x01';
+        const Company::NameOrder& order = company.ListOrder(record->kind->name_space);
+        auto child = order.lower_bound(prefix);
+        if (child != order.end() && child->first.starts_with(prefix)) {
+            response.status = status::ModifyFailed(record->kind->name, full,
+                                                   "This list element has sub-elements and cannot be deleted.");
+            return response;
+        }
+    }
+    if (IsReferenced(company, id, *record)) {
+        response.status = status::ModifyFailed(record->kind->name, full,
+                                               "This list element is in use and cannot be deleted.");
+        return response;
+    }
+    const std::string now = NowDateTime();
+    pugi::xml_node deleted = company.Section("Deleted").append_child("ListDeletedRet");
+    SetChildText(deleted, "ListDelType", record->kind->name);
+    SetChildText(deleted, "ListID", id);
+    SetChildText(deleted, "TimeCreated", ChildText(record->node, "TimeCreated"));
+    SetChildText(deleted, "TimeDeleted", now);
+    SetChildText(deleted, "FullName", full);
+    company.Remove(*record);
+    for (const char* name : {"ListDelType", "ListID", "TimeDeleted", "FullName"}) {
+        response.body += "\n   ";
+        AppendElement(response.body, name, ChildText(deleted, name));
+    }
+    return response;
+}
+
+Response DeleteTxn(Context& context) {
+    Response response;
+    Company& company = context.company;
+    const std::string_view type = ChildText(context.request, "TxnDelType");
+    const std::string id(ChildText(context.request, "TxnID"));
+    Record* record = FindOfType(company, type, id, false);
+    if (record == nullptr) {
+        response.status = status::ObjectNotFound(id);
+        return response;
+    }
+    pugi::xml_node deleted = company.Section("Deleted").append_child("TxnDeletedRet");
+    SetChildText(deleted, "TxnDelType", record->kind->name);
+    SetChildText(deleted, "TxnID", id);
+    SetChildText(deleted, "TimeCreated", ChildText(record->node, "TimeCreated"));
+    SetChildText(deleted, "TimeDeleted", NowDateTime());
+    if (pugi::xml_node ref = record->node.child("RefNumber")) SetChildText(deleted, "RefNumber", ref.text().get());
+    company.Remove(*record);
+    for (const char* name : {"TxnDelType", "TxnID", "TimeDeleted", "RefNumber"}) {
+        if (!deleted.child(name)) continue;
+        response.body += "\n   ";
+        AppendElement(response.body, name, ChildText(deleted, name));
+    }
+    return response;
+}
+
+Response VoidTxn(Context& context) {
+    Response response;
+    Company& company = context.company;
+    const std::string_view type = ChildText(context.request, "TxnVoidType");
+    const std::string id(ChildText(context.request, "TxnID"));
+    Record* record = FindOfType(company, type, id, false);
+    if (record == nullptr) {
+        response.status = status::ObjectNotFound(id);
+        return response;
+    }
+    const KindInfo& kind = *record->kind;
+    pugi::xml_node node = record->node;
+    // A voided transaction keeps its lines with every amount set to zero.
+    const std::function<void(pugi::xml_node)> zero = [&](pugi::xml_node parent) {
+        for (pugi::xml_node child : parent.children()) {
+            const std::string_view name = child.name();
+            if (kind.LineByRet(name) != nullptr) {
+                zero(child);
+            } else if (name == "Amount" || name == "TotalAmount" || name == "DebitAmount" ||
+                       name == "CreditAmount" || name == "PaymentAmount") {
+                child.text().set("0.00");
+            }
+        }
+    };
+    zero(node);
+    for (const std::string& element : {kind.total, kind.balance}) {
+        if (!element.empty() && node.child(element.c_str())) SetChildText(node, element.c_str(), "0.00");
+    }
+    const std::string memo(ChildText(node, "Memo"));
+    if (!memo.starts_with("VOID:")) SetChildText(node, "Memo", memo.empty() ? "VOID:" : "VOID: " + memo);
+    Touch(company, node);
+    company.Reindex(*record);
+    response.body += "\n   ";
+    AppendElement(response.body, "TxnVoidType", kind.name);
+    response.body += "\n   ";
+    AppendElement(response.body, "TxnID", id);
+    response.body += "\n   ";
+    AppendElement(response.body, "TimeVoided", ChildText(node, "TimeModified"));
+    if (node.child("RefNumber")) {
+        response.body += "\n   ";
+        AppendElement(response.body, "RefNumber", ChildText(node, "RefNumber"));
+    }
+    return response;
+}
+
+Response QueryDeleted(Context& context, bool lists) {
+    Response response;
+    const char* typeElement = lists ? "ListDelType" : "TxnDelType";
+    std::vector<std::string> types;
+    for (pugi::xml_node type : context.request.children(typeElement)) types.emplace_back(type.text().get());
+    pugi::xml_node range = context.request.child("DeletedDateRangeFilter");
+    const std::string from = DateTimeKey(ChildText(range, "FromDeletedDate"), false);
+    const std::string to = DateTimeKey(ChildText(range, "ToDeletedDate"), true);
+    RecordView view;
+    for (pugi::xml_node entry : context.company.Section("Deleted").children(lists ? "ListDeletedRet" : "TxnDeletedRet")) {
+        const std::string_view type = ChildText(entry, typeElement);
+        bool wanted = false;
+        for (const std::string& asked : types) {
+            for (const KindInfo* kind : KindsOfType(asked)) wanted = wanted || kind->name == type;
+            wanted = wanted || platform::EqualsNoCase(asked, type);
+        }
+        if (!wanted) continue;
+        const std::string deleted = DateTimeKey(ChildText(entry, "TimeDeleted"), false);
+        if (!from.empty() && deleted < from) continue;
+        if (!to.empty() && deleted > to) continue;
+        AppendRecord(response.body, entry, view, 3);
+    }
+    if (response.body.empty()) response.status = status::NoMatch();
+    return response;
+}
+
+Response ModifyClearedStatus(Context& context) {
+    Response response;
+    pugi::xml_node body = context.request.child("ClearedStatusMod");
+    const std::string_view id = ChildText(body, "TxnID");
+    const std::string_view lineId = ChildText(body, "TxnLineID");
+    const std::string_view cleared = ChildText(body, "ClearedStatus");
+    if (cleared != "Cleared" && cleared != "NotCleared" && cleared != "Pending") {
+        response.status = status::InvalidValue("ClearedStatus", cleared);
+        return response;
+    }
+    Record* record = context.company.FindById(id);
+    if (record == nullptr || record->kind->IsList()) {
+        response.status = status::ObjectNotFound(id);
+        return response;
+    }
+    pugi::xml_node target = record->node;
+    if (!lineId.empty()) {
+        target = record->node.find_node([&](pugi::xml_node node) {
+            return std::string_view(node.name()) == "TxnLineID" && lineId == node.text().get();
+        }).parent();
+        if (!target) {
+            response.status = status::ObjectNotFound(lineId);
+            return response;
+        }
+    }
+    // QuickBooks keeps the cleared status outside the transaction's record.
+    target.remove_attribute("clearedStatus");
+    target.append_attribute("clearedStatus").set_value(std::string(cleared).c_str());
+    context.company.MarkDirty();
+    for (const auto& [name, value] : {std::pair<const char*, std::string_view>{"TxnID", id},
+                                      {"TxnLineID", lineId}, {"ClearedStatus", cleared}}) {
+        if (value.empty()) continue;
+        response.body += "\n   ";
+        AppendElement(response.body, name, value);
+    }
+    return response;
+}
+
+}  // namespace qbsandbox

@@ -1,0 +1,237 @@
+// Adds, modifies, deletes and voids: new ids and edit sequences, the name
+// and edit-sequence checks, reference checks, line rewriting, totals,
+// cascading renames, deleted entries and onError.
+#include <gtest/gtest.h>
+
+#include "platform/files/Files.h"
+#include "sandbox/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+using testing::CompanyFixture;
+
+class sandbox_Changes : public ::testing::Test {
+protected:
+    CompanyFixture tiny{testing::TestData("us-13.xml")};
+
+    pugi::xml_node Customer(std::unique_ptr<testing::Answer>& holder, const std::string& name) {
+        holder = tiny.Send("<CustomerQueryRq><FullName>" + name + "</FullName></CustomerQueryRq>");
+        return holder->Response().child("CustomerRet");
+    }
+};
+
+TEST_F(sandbox_Changes, AddGivesIdsTimesEditSequenceAndTheJobsFullName) {
+    auto answer = tiny.Send("<CustomerAddRq requestID=\"7\"><CustomerAdd><Name>Deck</Name><ParentRef><FullName>cedar ltd</FullName></ParentRef>"
+                            "<CompanyName>Cedar</CompanyName></CustomerAdd></CustomerAddRq>");
+    ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+    EXPECT_STREQ(answer->Response().attribute("requestID").value(), "7");
+    pugi::xml_node added = answer->Response().child("CustomerRet");
+    EXPECT_FALSE(std::string_view(added.child_value("ListID")).empty());
+    EXPECT_FALSE(std::string_view(added.child_value("EditSequence")).empty());
+    EXPECT_FALSE(std::string_view(added.child_value("TimeCreated")).empty());
+    EXPECT_STREQ(added.child_value("FullName"), "Cedar Ltd:Deck");
+    EXPECT_STREQ(added.child_value("Sublevel"), "1");
+    EXPECT_STREQ(added.child_value("IsActive"), "true");
+    EXPECT_STREQ(added.child("ParentRef").child_value("FullName"), "Cedar Ltd");
+    EXPECT_FALSE(std::string_view(added.child("ParentRef").child_value("ListID")).empty());
+    // Its first child is the id, as a record starts.
+    EXPECT_STREQ(added.first_child().name(), "ListID");
+    auto found = tiny.Send("<CustomerQueryRq><FullName>Cedar Ltd:Deck</FullName></CustomerQueryRq>");
+    EXPECT_EQ(found->Count(), 1u);
+}
+
+TEST_F(sandbox_Changes, NameInUseGets3100AcrossTheNameSpace) {
+    auto customer = tiny.Send("<CustomerAddRq><CustomerAdd><Name>alder works</Name></CustomerAdd></CustomerAddRq>");
+    EXPECT_EQ(customer->Status(), 3100);
+    EXPECT_STREQ(customer->Response().attribute("statusSeverity").value(), "Error");
+    auto vendor = tiny.Send("<VendorAddRq><VendorAdd><Name>Dogwood Inc</Name></VendorAdd></VendorAddRq>");
+    EXPECT_EQ(vendor->Status(), 3100);
+    auto item = tiny.Send("<ItemNonInventoryAddRq><ItemNonInventoryAdd><Name>Labour</Name></ItemNonInventoryAdd></ItemNonInventoryAddRq>");
+    EXPECT_EQ(item->Status(), 3180);
+}
+
+TEST_F(sandbox_Changes, StaleEditSequenceGets3200AndChangesNothing) {
+    std::unique_ptr<testing::Answer> holder;
+    pugi::xml_node before = Customer(holder, "Dogwood Inc");
+    const std::string id = before.child_value("ListID");
+    const std::string sequence = before.child_value("EditSequence");
+    const std::string mod = "<CustomerModRq><CustomerMod><ListID>" + id + "</ListID><EditSequence>%s</EditSequence>"
+                            "<Name>Dogwood Group</Name></CustomerMod></CustomerModRq>";
+    const std::string snapshot = tiny.company().Serialize();
+    auto stale = tiny.Send(std::string(mod).replace(mod.find("%s"), 2, "1"));
+    EXPECT_EQ(stale->Status(), 3200);
+    EXPECT_EQ(tiny.company().Serialize(), snapshot);
+
+    auto fresh = tiny.Send(std::string(mod).replace(mod.find("%s"), 2, sequence));
+    ASSERT_EQ(fresh->Status(), 0);
+    pugi::xml_node after = fresh->Response().child("CustomerRet");
+    EXPECT_STREQ(after.child_value("Name"), "Dogwood Group");
+    EXPECT_STREQ(after.child_value("FullName"), "Dogwood Group");
+    EXPECT_NE(sequence, after.child_value("EditSequence"));
+    // The old edit sequence is now stale too.
+    EXPECT_EQ(tiny.Send(std::string(mod).replace(mod.find("%s"), 2, sequence))->Status(), 3200);
+}
+
+TEST_F(sandbox_Changes, ModifyOfAnUnknownIdGets3120) {
+    auto answer = tiny.Send("<CustomerModRq><CustomerMod><ListID>NOPE-1</ListID><EditSequence>1</EditSequence></CustomerMod></CustomerModRq>");
+    EXPECT_EQ(answer->Status(), 3120);
+}
+
+TEST_F(sandbox_Changes, UnknownReferenceGets3140AndNothingIsAdded) {
+    auto answer = tiny.Send("<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Nobody</FullName></CustomerRef><TxnDate>2024-05-01</TxnDate>"
+                            "<InvoiceLineAdd><ItemRef><FullName>Labour</FullName></ItemRef><Quantity>1</Quantity><Rate>50</Rate></InvoiceLineAdd>"
+                            "</InvoiceAdd></InvoiceAddRq>");
+    EXPECT_EQ(answer->Status(), 3140);
+    EXPECT_NE(std::string(answer->Response().attribute("statusMessage").value()).find("\"Nobody\""), std::string::npos);
+    EXPECT_EQ(tiny.Send("<InvoiceQueryRq></InvoiceQueryRq>")->Count(), 5u);
+}
+
+TEST_F(sandbox_Changes, InvoiceAddConvertsLinesAndComputesTotals) {
+    auto answer = tiny.Send("<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Cedar Ltd</FullName></CustomerRef><TxnDate>2024-05-01</TxnDate>"
+                            "<RefNumber>3001</RefNumber>"
+                            "<InvoiceLineAdd><ItemRef><FullName>Labour</FullName></ItemRef><Quantity>3</Quantity><Rate>50.00</Rate></InvoiceLineAdd>"
+                            "<InvoiceLineAdd><ItemRef><FullName>Labour</FullName></ItemRef><Amount>12.50</Amount></InvoiceLineAdd>"
+                            "</InvoiceAdd></InvoiceAddRq>");
+    ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+    pugi::xml_node invoice = answer->Response().child("InvoiceRet");
+    EXPECT_FALSE(std::string_view(invoice.child_value("TxnID")).empty());
+    EXPECT_STREQ(invoice.child_value("Subtotal"), "162.50");
+    EXPECT_STREQ(invoice.child_value("BalanceRemaining"), "162.50");
+    EXPECT_STREQ(invoice.child_value("IsPaid"), "false");
+    pugi::xml_node line = invoice.child("InvoiceLineRet");
+    EXPECT_FALSE(std::string_view(line.child_value("TxnLineID")).empty());
+    EXPECT_STREQ(line.child_value("Amount"), "150.00");
+    EXPECT_FALSE(std::string_view(line.child("ItemRef").child_value("ListID")).empty());
+    auto unpaid = tiny.Send("<InvoiceQueryRq><PaidStatus>NotPaidOnly</PaidStatus></InvoiceQueryRq>");
+    EXPECT_EQ(unpaid->Count(), 4u);
+}
+
+TEST_F(sandbox_Changes, InvoiceModRewritesTheLinesItLists) {
+    auto query = tiny.Send("<InvoiceQueryRq><RefNumber>2002</RefNumber><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
+    pugi::xml_node invoice = query->Response().child("InvoiceRet");
+    const std::string keep = invoice.child("InvoiceLineRet").child_value("TxnLineID");
+    const std::string mod = std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") + "</TxnID><EditSequence>" +
+                            invoice.child_value("EditSequence") + "</EditSequence><Memo>Revised</Memo>"
+                            "<InvoiceLineMod><TxnLineID>" + keep + "</TxnLineID><Quantity>4</Quantity></InvoiceLineMod>"
+                            "<InvoiceLineMod><TxnLineID>-1</TxnLineID><ItemRef><FullName>Labour</FullName></ItemRef><Amount>5.00</Amount></InvoiceLineMod>"
+                            "</InvoiceMod></InvoiceModRq>";
+    auto answer = tiny.Send(mod);
+    ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+    pugi::xml_node changed = answer->Response().child("InvoiceRet");
+    EXPECT_STREQ(changed.child_value("Memo"), "Revised");
+    std::vector<std::string> ids;
+    for (pugi::xml_node line : changed.children("InvoiceLineRet")) ids.emplace_back(line.child_value("TxnLineID"));
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[0], keep);
+    EXPECT_NE(ids[1], "-1");
+    EXPECT_FALSE(changed.child("InvoiceLineGroupRet"));  // not listed: dropped
+    EXPECT_STREQ(changed.child("InvoiceLineRet").child_value("Quantity"), "4");
+    EXPECT_STREQ(changed.child("InvoiceLineRet").child_value("Amount"), "200.00");
+    EXPECT_STREQ(changed.child_value("Subtotal"), "205.00");
+    // A line id the invoice does not have is refused.
+    auto requery = tiny.Send("<InvoiceQueryRq><RefNumber>2002</RefNumber></InvoiceQueryRq>");
+    pugi::xml_node current = requery->Response().child("InvoiceRet");
+    auto bad = tiny.Send(std::string("<InvoiceModRq><InvoiceMod><TxnID>") + current.child_value("TxnID") + "</TxnID><EditSequence>" +
+                         current.child_value("EditSequence") + "</EditSequence><InvoiceLineMod><TxnLineID>X-9</TxnLineID></InvoiceLineMod>"
+                         "</InvoiceMod></InvoiceModRq>");
+    EXPECT_EQ(bad->Status(), 3120);
+}
+
+TEST_F(sandbox_Changes, RenamingAParentRenamesItsJobs) {
+    std::unique_ptr<testing::Answer> holder;
+    pugi::xml_node parent = Customer(holder, "Birch &amp; Sons");
+    auto answer = tiny.Send(std::string("<CustomerModRq><CustomerMod><ListID>") + parent.child_value("ListID") + "</ListID><EditSequence>" +
+                            parent.child_value("EditSequence") + "</EditSequence><Name>Birchwood</Name></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(answer->Status(), 0);
+    auto job = tiny.Send("<CustomerQueryRq><FullName>Birchwood:Porch</FullName></CustomerQueryRq>");
+    ASSERT_EQ(job->Count(), 1u);
+    EXPECT_STREQ(job->Response().child("CustomerRet").child("ParentRef").child_value("FullName"), "Birchwood");
+    EXPECT_EQ(tiny.Send("<CustomerQueryRq><FullName>Birch &amp; Sons:Porch</FullName></CustomerQueryRq>")->Count(), 0u);
+}
+
+TEST_F(sandbox_Changes, StopOnErrorStopsAfterTheFirstFailure) {
+    const std::string requests =
+        "<CustomerAddRq requestID=\"1\"><CustomerAdd><Name>First New</Name></CustomerAdd></CustomerAddRq>"
+        "<CustomerAddRq requestID=\"2\"><CustomerAdd><Name>Alder Works</Name></CustomerAdd></CustomerAddRq>"
+        "<CustomerAddRq requestID=\"3\"><CustomerAdd><Name>Third New</Name></CustomerAdd></CustomerAddRq>";
+    auto stopped = tiny.Send(requests, "stopOnError");
+    EXPECT_EQ(stopped->Count(0), 1u);
+    EXPECT_EQ(stopped->Status(1), 3100);
+    EXPECT_FALSE(stopped->Response(2));
+    EXPECT_EQ(tiny.Send("<CustomerQueryRq><FullName>Third New</FullName></CustomerQueryRq>")->Count(), 0u);
+
+    auto continued = tiny.Send(
+        "<CustomerAddRq requestID=\"1\"><CustomerAdd><Name>Alder Works</Name></CustomerAdd></CustomerAddRq>"
+        "<CustomerAddRq requestID=\"2\"><CustomerAdd><Name>Fourth New</Name></CustomerAdd></CustomerAddRq>");
+    EXPECT_EQ(continued->Status(0), 3100);
+    EXPECT_EQ(continued->Status(1), 0);
+}
+
+TEST_F(sandbox_Changes, DeleteKeepsADeletedEntryAndRefusesEntriesInUse) {
+    std::unique_ptr<testing::Answer> holder;
+    const std::string inUse = Customer(holder, "Cedar Ltd").child_value("ListID");
+    auto refused = tiny.Send("<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + inUse + "</ListID></ListDelRq>");
+    EXPECT_EQ(refused->Status(), 3170);
+
+    auto added = tiny.Send("<CustomerAddRq><CustomerAdd><Name>Short Lived</Name></CustomerAdd></CustomerAddRq>");
+    const std::string id = added->Response().child("CustomerRet").child_value("ListID");
+    auto deleted = tiny.Send("<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + id + "</ListID></ListDelRq>");
+    ASSERT_EQ(deleted->Status(), 0);
+    EXPECT_STREQ(deleted->Response().child_value("FullName"), "Short Lived");
+    EXPECT_EQ(tiny.Send("<CustomerQueryRq><ListID>" + id + "</ListID></CustomerQueryRq>")->Status(), 500);
+    auto entries = tiny.Send("<ListDeletedQueryRq><ListDelType>Customer</ListDelType></ListDeletedQueryRq>");
+    EXPECT_EQ(entries->Texts(0, "ListID"), std::vector<std::string>{id});
+    // Deleting twice: the entry is gone.
+    EXPECT_EQ(tiny.Send("<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + id + "</ListID></ListDelRq>")->Status(), 3120);
+}
+
+TEST_F(sandbox_Changes, TransactionDeleteAndVoid) {
+    auto query = tiny.Send("<InvoiceQueryRq><RefNumber>2003</RefNumber><RefNumber>2005</RefNumber></InvoiceQueryRq>");
+    const std::vector<std::string> ids = query->Texts(0, "TxnID");
+    ASSERT_EQ(ids.size(), 2u);
+    auto wrongType = tiny.Send("<TxnDelRq><TxnDelType>Bill</TxnDelType><TxnID>" + ids[0] + "</TxnID></TxnDelRq>");
+    EXPECT_EQ(wrongType->Status(), 3120);
+    auto deleted = tiny.Send("<TxnDelRq requestID=\"1\"><TxnDelType>Invoice</TxnDelType><TxnID>" + ids[0] + "</TxnID></TxnDelRq>");
+    ASSERT_EQ(deleted->Status(), 0);
+    EXPECT_STREQ(deleted->Response().child_value("RefNumber"), "2003");
+    auto entries = tiny.Send("<TxnDeletedQueryRq><TxnDelType>Invoice</TxnDelType></TxnDeletedQueryRq>");
+    EXPECT_EQ(entries->Texts(0, "RefNumber"), std::vector<std::string>{"2003"});
+
+    auto voided = tiny.Send("<TxnVoidRq><TxnVoidType>Invoice</TxnVoidType><TxnID>" + ids[1] + "</TxnID></TxnVoidRq>");
+    ASSERT_EQ(voided->Status(), 0);
+    auto after = tiny.Send("<InvoiceQueryRq><TxnID>" + ids[1] + "</TxnID><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
+    pugi::xml_node invoice = after->Response().child("InvoiceRet");
+    EXPECT_STREQ(invoice.child_value("Subtotal"), "0.00");
+    EXPECT_STREQ(invoice.child("InvoiceLineRet").child_value("Amount"), "0.00");
+    EXPECT_TRUE(std::string_view(invoice.child_value("Memo")).starts_with("VOID:"));
+}
+
+TEST_F(sandbox_Changes, ClearedStatusIsKeptOutsideTheRecord) {
+    auto query = tiny.Send("<InvoiceQueryRq><RefNumber>2001</RefNumber></InvoiceQueryRq>");
+    const std::string id = query->Response().child("InvoiceRet").child_value("TxnID");
+    auto answer = tiny.Send("<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id + "</TxnID><ClearedStatus>Cleared</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>");
+    EXPECT_EQ(answer->Status(), 0);
+    EXPECT_STREQ(answer->Response().child_value("ClearedStatus"), "Cleared");
+    auto bad = tiny.Send("<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id + "</TxnID><ClearedStatus>Maybe</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>");
+    EXPECT_EQ(bad->Status(), 3210);
+}
+
+}  // namespace
+}  // namespace qbsandbox
+
+namespace qbsandbox {
+namespace {
+
+TEST(sandbox_ChangesNumbering, AddsWithoutNumberOrDateGetTheNextNumberAndToday) {
+    testing::CompanyFixture tiny(testing::TestData("us-13.xml"));
+    auto answer = tiny.Send("<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Cedar Ltd</FullName></CustomerRef></InvoiceAdd></InvoiceAddRq>");
+    ASSERT_EQ(answer->Status(), 0);
+    pugi::xml_node invoice = answer->Response().child("InvoiceRet");
+    EXPECT_STREQ(invoice.child_value("RefNumber"), "2006");
+    EXPECT_EQ(std::string_view(invoice.child_value("TxnDate")).size(), 10u);
+    EXPECT_STREQ(invoice.child_value("TxnNumber"), "6");
+}
+
+}  // namespace
+}  // namespace qbsandbox

@@ -1,0 +1,139 @@
+// A company file held in memory: its records and the indexes queries use.
+//
+// The whole file is one pugixml document (the format is in README.md). Each
+// list and transaction record is indexed once: by its ListID or TxnID, by
+// full name within its name space (customers, vendors, employees and other
+// names share one; so do the item kinds and the two terms kinds), in name
+// order for lists and in transaction-date order for transactions, and by
+// reference number. Handlers build a changed record in a scratch document
+// first and hand it over whole, so a failed request leaves nothing behind.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "sandbox/KindTable.h"
+
+namespace qbsandbox {
+
+// Lets the id and name indexes be searched with a string_view.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+struct Record {
+    pugi::xml_node node;
+    const KindInfo* kind = nullptr;
+    std::uint64_t seq = 0;
+    std::string id;          // ListID or TxnID
+    std::string full_name;   // lists: as stored; transactions: empty
+    std::string name_key;    // folded full name
+    std::string order_key;   // position in its name space or kind order
+    std::string ref_key;     // folded RefNumber
+};
+
+class Company {
+public:
+    using NameOrder = std::map<std::string, Record*>;
+    using DateOrder = std::map<std::pair<std::string, std::uint64_t>, Record*>;
+
+    // Loads a company file. Raises quadrel::Error 0x80040403 (could not open
+    // the company file) naming the path and the reason.
+    static std::unique_ptr<Company> Load(const std::filesystem::path& path);
+    static std::unique_ptr<Company> FromText(std::string_view text, std::filesystem::path path);
+
+    Company(const Company&) = delete;
+    Company& operator=(const Company&) = delete;
+
+    std::string Serialize() const;
+    // Writes the file atomically (temporary file, flush, rename).
+    void Save() const;
+
+    const std::filesystem::path& Path() const noexcept { return path_; }
+    void SetPath(std::filesystem::path path) { path_ = std::move(path); }
+    bool IsDirty() const noexcept { return dirty_; }
+    void MarkDirty() noexcept { dirty_ = true; }
+    void ClearDirty() noexcept { dirty_ = false; }
+
+    // The single records and the sections (created on first use).
+    pugi::xml_node Host() const { return root_.child("HostRet"); }
+    pugi::xml_node CompanyRecord() const { return root_.child("CompanyRet"); }
+    pugi::xml_node Preferences() const { return root_.child("PreferencesRet"); }
+    pugi::xml_node CompanyActivity() const { return root_.child("CompanyActivityRet"); }
+    pugi::xml_node Section(const char* name);
+
+    std::vector<std::string> SupportedVersions() const;
+    double HostVersionNumber() const;   // numeric part of the last supported version
+    int FirstFiscalMonth() const;       // 1 unless the company record says otherwise
+
+    // Lookups.
+    Record* FindById(std::string_view id) const;
+    Record* FindByName(std::string_view nameSpace, std::string_view fullName) const;
+    std::vector<Record*> FindByRefNumber(const KindInfo& kind, std::string_view refNumber) const;
+    Record* FindBySeq(std::uint64_t seq) const;
+    const NameOrder& ListOrder(std::string_view nameSpace) const;
+    const DateOrder& TxnOrder(const KindInfo& kind) const;
+    std::size_t RecordCount() const noexcept { return records_.size(); }
+    // The highest all-digit RefNumber a kind has used (0 when none).
+    long long HighestRefNumber(const KindInfo& kind) const;
+    // Every record, in no particular order.
+    template <typename Visit>
+    void ForEachRecord(Visit visit) const {
+        for (const auto& [seq, record] : records_) visit(*record);
+    }
+
+    // Changes. `built` is a complete record element (usually in a scratch
+    // document); it is copied into the company.
+    Record& Insert(const KindInfo& kind, pugi::xml_node built);
+    void Replace(Record& record, pugi::xml_node built);
+    void Remove(Record& record);
+    // Re-reads a record's keys after its node was edited in place.
+    void Reindex(Record& record);
+
+    // New identifiers, unique in this company.
+    std::string NewListId();
+    std::string NewTxnId();
+    std::string NewTxnLineId();
+    std::string NewEditSequence();
+
+    // The full name of a list record as it stands (hierarchical: FullName;
+    // flat: Name; sales reps: Initial).
+    static std::string FullNameOf(pugi::xml_node node, const KindInfo& kind);
+
+private:
+    Company() = default;
+    void LoadRoot();
+    void Index(Record& record);
+    void Unindex(Record& record);
+    void NoteIds(pugi::xml_node node, const KindInfo& kind);
+
+    std::filesystem::path path_;
+    pugi::xml_document document_;
+    pugi::xml_node root_;
+    bool dirty_ = false;
+
+    std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
+    TextMap<Record*> by_id_;
+    TextMap<TextMap<Record*>> by_name_;
+    std::unordered_map<std::string, NameOrder> list_order_;
+    std::unordered_map<const KindInfo*, DateOrder> txn_order_;
+    std::unordered_map<const KindInfo*, std::unordered_multimap<std::string, Record*>> by_ref_;
+    std::unordered_map<const KindInfo*, long long> highest_ref_;
+    std::uint64_t next_seq_ = 1;
+    std::uint64_t next_list_ = 0x80000001;
+    std::uint64_t next_txn_ = 0x100;
+    long long last_edit_sequence_ = 0;
+};
+
+}  // namespace qbsandbox

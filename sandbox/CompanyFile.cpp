@@ -1,0 +1,120 @@
+// Reading and writing the company file (the format is in README.md).
+//
+// Loading checks what the rest of the sandbox relies on: a QBSandboxCompany
+// root with a host record, records whose element names are known kinds,
+// ids on every record and unique full names in each name space. Full names
+// and sublevels that a hand-written file leaves out are filled in.
+#include <algorithm>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/text/CaseFold.h"
+#include "sandbox/Company.h"
+#include "sandbox/XmlText.h"
+
+namespace qbsandbox {
+namespace {
+
+constexpr const char* kSource = "QBSandbox";
+constexpr const char* kRoot = "QBSandboxCompany";
+
+[[noreturn]] void Refuse(const std::filesystem::path& path, const std::string& reason) {
+    platform::RaiseProcessorError(platform::processor_errors::kCouldNotOpenCompanyFile, kSource,
+                                  "\"" + path.string() + "\": " + reason);
+}
+
+// Writes FullName (after Name) and Sublevel (after ParentRef) when missing.
+void CompleteHierarchy(pugi::xml_node node) {
+    if (!node.child("FullName")) {
+        const std::string_view parent = node.child("ParentRef").child("FullName").text().get();
+        std::string full(ChildText(node, "Name"));
+        if (!parent.empty()) full = std::string(parent) + ":" + full;
+        InsertLeafAfter(node, node.child("Name"), "FullName", full);
+    }
+    if (!node.child("Sublevel")) {
+        const std::string_view full = ChildText(node, "FullName");
+        const auto level = std::count(full.begin(), full.end(), ':');
+        pugi::xml_node after = node.child("ParentRef");
+        if (!after) after = node.child("IsActive");
+        if (!after) after = node.child("FullName");
+        InsertLeafAfter(node, after, "Sublevel", std::to_string(level));
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Company> Company::Load(const std::filesystem::path& path) {
+    std::string text;
+    try {
+        text = platform::ReadFileBytes(path);
+    } catch (const quadrel::Error& error) {
+        Refuse(path, error.Description());
+    }
+    return FromText(text, path);
+}
+
+std::unique_ptr<Company> Company::FromText(std::string_view text, std::filesystem::path path) {
+    std::unique_ptr<Company> company(new Company());
+    company->path_ = std::move(path);
+    const pugi::xml_parse_result parsed =
+        company->document_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) {
+        Refuse(company->path_, std::string("not well-formed XML (") + parsed.description() +
+                                   " at offset " + std::to_string(parsed.offset) + ")");
+    }
+    company->LoadRoot();
+    return company;
+}
+
+void Company::LoadRoot() {
+    root_ = document_.child(kRoot);
+    if (!root_) Refuse(path_, std::string("the root element is not ") + kRoot);
+    if (!Host()) Refuse(path_, "the company has no HostRet record");
+    for (const char* sectionName : {"Lists", "Transactions"}) {
+        for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) {
+            if (node.type() != pugi::node_element) continue;
+            const KindInfo* kind = KindByRet(node.name());
+            if (kind == nullptr || kind->IsList() != (std::string_view(sectionName) == "Lists")) {
+                Refuse(path_, std::string("unknown record \"") + node.name() + "\" in " + sectionName);
+            }
+            if (ChildText(node, kind->id_element.c_str()).empty()) {
+                Refuse(path_, std::string("a ") + node.name() + " has no " + kind->id_element);
+            }
+            if (kind->naming == Naming::Hierarchical) CompleteHierarchy(node);
+            if (kind->IsList() && kind->naming != Naming::None) {
+                const std::string full = FullNameOf(node, *kind);
+                if (FindByName(kind->name_space, full) != nullptr) {
+                    Refuse(path_, "the name \"" + full + "\" is used twice");
+                }
+            }
+            if (FindById(ChildText(node, kind->id_element.c_str())) != nullptr) {
+                Refuse(path_, "the id \"" + std::string(ChildText(node, kind->id_element.c_str())) +
+                                  "\" is used twice");
+            }
+            auto record = std::make_unique<Record>();
+            record->node = node;
+            record->kind = kind;
+            record->seq = next_seq_++;
+            Record& stored = *record;
+            records_.emplace(stored.seq, std::move(record));
+            Index(stored);
+            NoteIds(node, *kind);
+        }
+    }
+}
+
+std::string Company::Serialize() const {
+    struct Writer : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, std::size_t size) override {
+            text.append(static_cast<const char*>(data), size);
+        }
+    } writer;
+    document_.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    return std::move(writer.text);
+}
+
+void Company::Save() const { platform::WriteFileAtomically(path_, Serialize()); }
+
+}  // namespace qbsandbox

@@ -1,0 +1,98 @@
+// Loading and writing company files, and the indexes.
+#include "sandbox/Company.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
+#include "sandbox/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+TEST(sandbox_Company, SampleLoadsWithEveryKindItPromises) {
+    auto company = Company::Load(testing::SampleCompany());
+    std::set<std::string> kinds;
+    company->ForEachRecord([&](const Record& record) { kinds.insert(record.kind->name); });
+    for (const char* kind : {"Account", "Class", "CustomerType", "JobType", "VendorType", "ShipMethod", "PaymentMethod",
+                             "CustomerMsg", "Customer", "Vendor", "Employee", "OtherName", "ItemService", "ItemInventory",
+                             "ItemNonInventory", "ItemGroup", "ItemInventoryAssembly", "Invoice", "Bill", "Check",
+                             "JournalEntry", "Deposit", "ReceivePayment", "SalesReceipt", "CreditMemo"}) {
+        EXPECT_TRUE(kinds.contains(kind)) << kind;
+    }
+    const Record* job = company->FindByName("Entity", "abercrombie & kent:KITCHEN REMODEL");
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(company->FindById(job->id), job);
+    EXPECT_EQ(company->FindByRefNumber(*KindByName("Invoice"), "1003").size(), 1u);
+    EXPECT_EQ(company->SupportedVersions().back(), "13.0");
+    EXPECT_DOUBLE_EQ(company->HostVersionNumber(), 13.0);
+}
+
+TEST(sandbox_Company, RefusesFilesItCannotUseNamingThePath) {
+    platform::TemporaryFolder folder;
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"<QBSandboxCompany><HostRet/>", "not well-formed"},
+        {"<Other/>", "root element"},
+        {"<QBSandboxCompany/>", "HostRet"},
+        {"<QBSandboxCompany><HostRet/><Lists><WidgetRet><ListID>1</ListID></WidgetRet></Lists></QBSandboxCompany>", "WidgetRet"},
+        {"<QBSandboxCompany><HostRet/><Lists><ClassRet><Name>A</Name></ClassRet></Lists></QBSandboxCompany>", "ListID"},
+        {"<QBSandboxCompany><HostRet/><Lists><ClassRet><ListID>1</ListID><Name>A</Name></ClassRet>"
+         "<ClassRet><ListID>2</ListID><Name>a</Name></ClassRet></Lists></QBSandboxCompany>", "used twice"},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder / "bad.xml";
+        platform::WriteFileAtomically(path, c.text);
+        try {
+            Company::Load(path);
+            ADD_FAILURE() << c.text;
+        } catch (const quadrel::Error& error) {
+            EXPECT_EQ(error.Number(), platform::processor_errors::kCouldNotOpenCompanyFile);
+            EXPECT_NE(error.Description().find(c.reason), std::string::npos) << error.Description();
+            EXPECT_NE(error.Description().find(path.string()), std::string::npos);
+        }
+    }
+    EXPECT_THROW(Company::Load(folder / "missing.xml"), quadrel::Error);
+}
+
+TEST(sandbox_Company, HandWrittenHierarchiesGetFullNamesAndSublevels) {
+    auto company = Company::FromText(
+        "<QBSandboxCompany><HostRet/><Lists><ClassRet><ListID>1</ListID><Name>Top</Name></ClassRet>"
+        "<ClassRet><ListID>2</ListID><Name>Mid</Name><ParentRef><FullName>Top</FullName></ParentRef></ClassRet></Lists></QBSandboxCompany>",
+        "memory.xml");
+    const Record* mid = company->FindByName("Class", "Top:Mid");
+    ASSERT_NE(mid, nullptr);
+    EXPECT_STREQ(mid->node.child_value("Sublevel"), "1");
+}
+
+TEST(sandbox_Company, SerializedFileLoadsBackTheSame) {
+    auto company = Company::Load(testing::SampleCompany());
+    const std::string text = company->Serialize();
+    auto again = Company::FromText(text, "again.xml");
+    EXPECT_EQ(again->RecordCount(), company->RecordCount());
+    EXPECT_EQ(again->Serialize(), text);
+}
+
+TEST(sandbox_Company, NewIdsAndEditSequencesAreUnique) {
+    auto company = Company::Load(testing::TestData("us-13.xml"));
+    std::set<std::string> ids;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(ids.insert(company->NewListId()).second);
+        EXPECT_TRUE(ids.insert(company->NewTxnId()).second);
+    }
+    long long previous = 0;
+    for (int i = 0; i < 5; ++i) {
+        const long long sequence = std::stoll(company->NewEditSequence());
+        EXPECT_GT(sequence, previous);
+        previous = sequence;
+    }
+    // New ids do not repeat those already in the file.
+    company->ForEachRecord([&](const Record& record) { EXPECT_FALSE(ids.contains(record.id)); });
+}
+
+}  // namespace
+}  // namespace qbsandbox

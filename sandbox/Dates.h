@@ -1,0 +1,42 @@
+// Dates and times as the sandbox reads and writes them.
+//
+// qbXML dates are "yyyy-mm-dd"; date-times "yyyy-mm-ddThh:mm:ss" with an
+// optional zone offset that the sandbox keeps when it writes and ignores
+// when it compares (wall-clock time, as QuickBooks' clients read it). Date
+// macros ("ThisMonthToDate", "LastFiscalYear" ...) become a range of dates
+// from today, with the fiscal year starting in the company's first month.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qbsandbox {
+
+struct CivilDate {
+    int year = 0, month = 0, day = 0;
+};
+
+// "yyyy-mm-dd" (or the date part of a date-time); nullopt when malformed.
+std::optional<CivilDate> ParseDate(std::string_view text);
+std::string FormatDate(CivilDate date);
+
+// Now as a qbXML date-time with the local zone offset, and today's date.
+std::string NowDateTime();
+std::string Today();
+// Seconds since the epoch now (test clock honoured), for edit sequences.
+long long NowEpochSeconds();
+
+// A comparable key "yyyy-mm-ddThh:mm:ss" of a date or date-time text. A
+// date alone stands for the start of its day, or its end when `endOfDay`.
+// Empty when the text is not a date.
+std::string DateTimeKey(std::string_view text, bool endOfDay);
+
+// An inclusive range of "yyyy-mm-dd" dates; an empty bound is open.
+struct DateRange {
+    std::string from, to;
+};
+// The range a date macro names, or nullopt for an unknown macro.
+std::optional<DateRange> DateMacroRange(std::string_view macro, int firstFiscalMonth = 1);
+
+}  // namespace qbsandbox

@@ -1,0 +1,86 @@
+// What a request handler gets and gives, and the handlers themselves.
+//
+// The dispatcher (Dispatcher.cpp) parses a message set, routes each request
+// element to one of these handlers by its name and writes their responses
+// in request order. A handler reads its request, reads or changes the
+// company, and fills a Response: the status, any further status attributes
+// (retCount, iteratorRemainingCount, iteratorID) and the body records.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sandbox/Company.h"
+#include "sandbox/KindTable.h"
+#include "sandbox/Status.h"
+
+namespace qbsandbox {
+
+// An iterated query that has records left to hand out.
+struct IteratorState {
+    std::vector<std::uint64_t> remaining;  // record sequence numbers, in answer order
+};
+
+// What the dispatcher keeps per session between message sets.
+struct SessionState {
+    std::map<std::string, IteratorState> iterators;
+    std::uint64_t next_iterator = 1;
+};
+
+struct Context {
+    Company& company;
+    SessionState& session;
+    pugi::xml_node request;
+};
+
+struct Response {
+    Status status;
+    std::vector<std::pair<std::string, std::string>> attributes;  // after statusMessage
+    std::string body;                                             // records, already indented
+    // Writes further body records straight into the response text (large
+    // query answers are not copied twice). Runs before the next request.
+    std::function<void(std::string&)> write_body;
+};
+
+// Queries (Queries.cpp): one kind, or several for ItemQueryRq, EntityQueryRq
+// and TermsQueryRq.
+Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kinds);
+// HostQueryRq, CompanyQueryRq, CompanyActivityQueryRq, PreferencesQueryRq.
+Response QuerySingleRecord(Context& context, pugi::xml_node record);
+
+// Adds and modifies (Changes.cpp).
+Response AddRecord(Context& context, const KindInfo& kind);
+Response ModifyRecord(Context& context, const KindInfo& kind);
+// ListDelRq, TxnDelRq, TxnVoidRq, the deleted-entry queries, ClearedStatusModRq.
+Response DeleteList(Context& context);
+Response DeleteTxn(Context& context);
+Response VoidTxn(Context& context);
+Response QueryDeleted(Context& context, bool lists);
+Response ModifyClearedStatus(Context& context);
+
+// Custom fields (CustomFields.cpp).
+Response QueryDataExtDefs(Context& context);
+Response AddDataExtDef(Context& context);
+Response ModifyDataExtDef(Context& context);
+Response DeleteDataExtDef(Context& context);
+Response AddDataExt(Context& context, bool modify);
+Response DeleteDataExt(Context& context);
+
+// Reports (Reports.cpp): "<Family>ReportQueryRq".
+Response QueryReport(Context& context, std::string_view requestName);
+
+// Queries QuickBooks computes from the transactions (Derived.cpp).
+Response QueryBillsToPay(Context& context);
+Response QueryFundsToDeposit(Context& context);
+
+// Subscriptions (Subscriptions.cpp); `requestName` is the request element's name.
+Response HandleSubscription(Context& context, std::string_view requestName);
+
+}  // namespace qbsandbox

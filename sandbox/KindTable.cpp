@@ -1,0 +1,197 @@
+// Expands the kind, line and reference tables into the catalogue.
+#include "sandbox/KindTable.h"
+
+#include <cstdlib>
+#include <unordered_map>
+
+#include "platform/text/CaseFold.h"
+
+namespace qbsandbox {
+namespace {
+
+constexpr LineInfo kLines[] = {
+#define SANDBOX_LINE(ret, add, mod, group, child, id) {ret, add, mod, group, child, id},
+#include "sandbox/LineTable.def"
+#undef SANDBOX_LINE
+};
+
+struct RefRow {
+    std::string_view element, kinds;
+};
+constexpr RefRow kRefs[] = {
+#define SANDBOX_REF(element, kinds) {element, kinds},
+#include "sandbox/RefTable.def"
+#undef SANDBOX_REF
+};
+
+struct KindRow {
+    const char* name;
+    Family family;
+    Naming naming;
+    const char* name_space;
+    const char* min_version;
+    bool paid, ref_number;
+    const char *entity_refs, *account_refs, *lines, *total, *balance;
+};
+
+constexpr KindRow kRows[] = {
+#define SANDBOX_LIST(kind, naming, space, version, lines) \
+    {#kind, Family::List, Naming::naming, space, version, false, false, "", "", lines, "", ""},
+#define SANDBOX_TXN(kind, version, paid, ref, entity, account, lines, total, balance) \
+    {#kind, Family::Txn, Naming::None, #kind, version, paid, ref, entity, account, lines, total, balance},
+#include "sandbox/KindTable.def"
+#undef SANDBOX_LIST
+#undef SANDBOX_TXN
+};
+
+std::vector<std::string> Words(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end > start) words.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+struct Catalogue {
+    std::vector<KindInfo> kinds;
+    std::unordered_map<std::string, const KindInfo*> by_name;  // folded
+    std::unordered_map<std::string, const KindInfo*> by_ret;
+
+    Catalogue() {
+        kinds.reserve(std::size(kRows));
+        for (const KindRow& row : kRows) {
+            KindInfo kind;
+            kind.name = row.name;
+            kind.family = row.family;
+            kind.naming = row.naming;
+            kind.name_space = row.name_space;
+            kind.min_version = row.min_version;
+            kind.min_version_number = VersionNumber(row.min_version);
+            kind.paid = row.paid;
+            kind.ref_number = row.ref_number;
+            kind.entity_refs = Words(row.entity_refs);
+            kind.account_refs = Words(row.account_refs);
+            for (const std::string& line : Words(row.lines)) {
+                if (const LineInfo* info = LineInfoByRet(line)) kind.lines.push_back(info);
+            }
+            kind.total = row.total;
+            kind.balance = row.balance;
+            kind.ret = kind.name + "Ret";
+            kind.query_rq = kind.name + "QueryRq";
+            kind.add_rq = kind.name + "AddRq";
+            kind.add_body = kind.name + "Add";
+            kind.mod_rq = kind.name + "ModRq";
+            kind.mod_body = kind.name + "Mod";
+            kind.id_element = kind.IsList() ? "ListID" : "TxnID";
+            kinds.push_back(std::move(kind));
+        }
+        for (const KindInfo& kind : kinds) {
+            by_name.emplace(platform::FoldCase(kind.name), &kind);
+            by_ret.emplace(kind.ret, &kind);
+        }
+    }
+};
+
+const Catalogue& TheCatalogue() {
+    static const Catalogue catalogue;
+    return catalogue;
+}
+
+}  // namespace
+
+std::string_view KindInfo::NameElement() const noexcept {
+    switch (naming) {
+        case Naming::Hierarchical:
+        case Naming::Flat: return "Name";
+        case Naming::Initial: return "Initial";
+        case Naming::None: break;
+    }
+    return {};
+}
+
+const LineInfo* KindInfo::LineByRet(std::string_view name) const noexcept {
+    for (const LineInfo* line : lines) {
+        if (line->ret == name) return line;
+        if (!line->child.empty() && line->child == name) return LineInfoByRet(name);
+    }
+    return nullptr;
+}
+
+const LineInfo* KindInfo::LineByAdd(std::string_view name) const noexcept {
+    for (const LineInfo* line : lines) {
+        if (line->add == name) return line;
+    }
+    return nullptr;
+}
+
+std::vector<const LineInfo*> KindInfo::LinesByMod(std::string_view name) const {
+    std::vector<const LineInfo*> found;
+    for (const LineInfo* line : lines) {
+        if (line->mod == name) found.push_back(line);
+    }
+    return found;
+}
+
+std::span<const KindInfo> AllKinds() { return TheCatalogue().kinds; }
+
+const KindInfo* KindByName(std::string_view name) {
+    const auto& map = TheCatalogue().by_name;
+    auto it = map.find(platform::FoldCase(name));
+    return it == map.end() ? nullptr : it->second;
+}
+
+const KindInfo* KindByRet(std::string_view ret) {
+    const auto& map = TheCatalogue().by_ret;
+    auto it = map.find(std::string(ret));
+    return it == map.end() ? nullptr : it->second;
+}
+
+std::vector<const KindInfo*> KindsInNameSpace(std::string_view name_space) {
+    std::vector<const KindInfo*> found;
+    for (const KindInfo& kind : AllKinds()) {
+        if (kind.name_space == name_space && kind.IsList()) found.push_back(&kind);
+    }
+    return found;
+}
+
+const LineInfo* LineInfoByRet(std::string_view ret) {
+    for (const LineInfo& line : kLines) {
+        if (line.ret == ret) return &line;
+    }
+    return nullptr;
+}
+
+std::vector<const KindInfo*> RefTargets(std::string_view element, const KindInfo& owner) {
+    if (element == "ParentRef") return {&owner};
+    for (const RefRow& row : kRefs) {
+        const bool matches = row.element.starts_with('*')
+                                 ? element.ends_with(row.element.substr(1))
+                                 : element == row.element;
+        if (!matches) continue;
+        std::vector<const KindInfo*> targets;
+        for (const std::string& word : Words(row.kinds)) {
+            if (word.starts_with('@')) {
+                for (const KindInfo* kind : KindsInNameSpace(std::string_view(word).substr(1))) {
+                    targets.push_back(kind);
+                }
+            } else if (const KindInfo* kind = KindByName(word)) {
+                targets.push_back(kind);
+            }
+        }
+        return targets;
+    }
+    return {};
+}
+
+double VersionNumber(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && !(text[start] >= '0' && text[start] <= '9')) ++start;
+    std::string digits(text.substr(start));
+    return digits.empty() ? 0.0 : std::strtod(digits.c_str(), nullptr);
+}
+
+}  // namespace qbsandbox

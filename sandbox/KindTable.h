@@ -1,0 +1,66 @@
+// The catalogue of list and transaction kinds that drives the dispatcher.
+//
+// Every kind is one row of KindTable.def; lines and references are rows of
+// LineTable.def and RefTable.def. The request handlers never name a kind:
+// they look the request's kind up here and act on what its row says (id
+// element, naming, name space, references for the filters, line elements,
+// paid flag, computed totals, minimum qbXML version).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qbsandbox {
+
+enum class Family { List, Txn };
+enum class Naming { Hierarchical, Flat, Initial, None };
+
+struct LineInfo {
+    std::string_view ret, add, mod;  // element names in records, adds, modifies
+    std::string_view group;          // lines rewritten together by a modify
+    std::string_view child;          // Ret name of the lines inside a group line
+    bool has_id;                     // carries a TxnLineID
+};
+
+struct KindInfo {
+    std::string name;          // "Customer"
+    Family family;
+    Naming naming;
+    std::string name_space;    // "Entity"; a kind of its own has its own name
+    std::string min_version;   // "1.0"
+    double min_version_number;
+    bool paid = false;         // IsPaid and PaidStatus apply
+    bool ref_number = false;
+    std::vector<std::string> entity_refs;   // "*" prefix: in lines
+    std::vector<std::string> account_refs;
+    std::vector<const LineInfo*> lines;     // top-level line aggregates
+    std::string total, balance;
+    // Derived element names.
+    std::string ret, query_rq, add_rq, add_body, mod_rq, mod_body, id_element;
+
+    bool IsList() const noexcept { return family == Family::List; }
+    // The record element that holds the name: "Name", "Initial" or none.
+    std::string_view NameElement() const noexcept;
+    const LineInfo* LineByRet(std::string_view name) const noexcept;
+    const LineInfo* LineByAdd(std::string_view name) const noexcept;
+    // Lines whose modify element is `name` (JournalLineMod covers two).
+    std::vector<const LineInfo*> LinesByMod(std::string_view name) const;
+};
+
+std::span<const KindInfo> AllKinds();
+const KindInfo* KindByName(std::string_view name);       // "Customer"; case-insensitive
+const KindInfo* KindByRet(std::string_view ret);         // "CustomerRet"
+std::vector<const KindInfo*> KindsInNameSpace(std::string_view name_space);
+const LineInfo* LineInfoByRet(std::string_view ret);
+
+// The kinds a reference element may point to; empty when the sandbox does
+// not check that reference. `owner` is the kind of the record holding it
+// (for ParentRef).
+std::vector<const KindInfo*> RefTargets(std::string_view element, const KindInfo& owner);
+
+// The numeric part of a qbXML version text: "13.0" 13, "CA3.0" 3, "" 0.
+double VersionNumber(std::string_view text);
+
+}  // namespace qbsandbox

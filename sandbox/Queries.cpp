@@ -1,0 +1,199 @@
+// Answering list and transaction queries: direct lookups or filtered walks
+// in the company's order, iterators, metaData, and the record view.
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/text/CaseFold.h"
+#include "sandbox/Handlers.h"
+#include "sandbox/QueryFilters.h"
+#include "sandbox/XmlText.h"
+
+namespace qbsandbox {
+namespace {
+
+bool Contains(const std::vector<const KindInfo*>& kinds, const KindInfo* kind) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+RecordView MakeView(const Company& company, const QuerySpec& spec, bool transactions,
+                    const KindInfo* kind) {
+    RecordView view;
+    view.include_lines = !transactions || spec.include_lines;
+    view.include_linked = spec.include_linked;
+    view.owner_ids = spec.owner_ids;
+    for (const std::string& name : spec.include_elements) view.only.insert(name);
+    if (transactions && kind != nullptr) {
+        view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
+    }
+    view.current_name = [&company](std::string_view id) -> std::string_view {
+        const Record* record = company.FindById(id);
+        return record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+    };
+    return view;
+}
+
+// The records a query matches, in answer order, and the status of any
+// lookup that found only part of what it named.
+std::vector<const Record*> Collect(const Company& company, const std::vector<const KindInfo*>& kinds,
+                                   const QuerySpec& spec, Status& status) {
+    std::vector<const Record*> found;
+    const bool lists = kinds.front()->IsList();
+    if (spec.HasDirectLookup()) {
+        std::string missing;
+        const auto take = [&](const Record* record, std::string_view asked) {
+            if (record != nullptr && Contains(kinds, record->kind)) {
+                if (std::find(found.begin(), found.end(), record) == found.end()) found.push_back(record);
+            } else if (missing.empty()) {
+                missing = asked;
+            }
+        };
+        for (const std::string& id : spec.ids) take(company.FindById(id), id);
+        for (const std::string& name : spec.full_names) {
+            take(company.FindByName(kinds.front()->name_space, name), name);
+        }
+        for (const std::string& ref : spec.ref_numbers) {
+            for (const KindInfo* kind : kinds) {
+                for (const Record* record : company.FindByRefNumber(*kind, ref)) {
+                    if (spec.ref_numbers_case_sensitive && ChildText(record->node, "RefNumber") != ref) continue;
+                    if (std::find(found.begin(), found.end(), record) == found.end()) found.push_back(record);
+                }
+            }
+        }
+        if (!missing.empty()) status = status::NotFoundInList(missing);
+        return found;
+    }
+    if (lists) {
+        std::vector<std::string> spaces;
+        for (const KindInfo* kind : kinds) {
+            if (std::find(spaces.begin(), spaces.end(), kind->name_space) == spaces.end()) {
+                spaces.push_back(kind->name_space);
+            }
+        }
+        for (const std::string& space : spaces) {
+            for (const auto& [key, record] : company.ListOrder(space)) {
+                if (Contains(kinds, record->kind) && MatchesFilters(*record, spec, company)) {
+                    found.push_back(record);
+                }
+            }
+        }
+        return found;
+    }
+    for (const KindInfo* kind : kinds) {
+        const Company::DateOrder& order = company.TxnOrder(*kind);
+        auto it = order.begin();
+        if (spec.txn_dates && !spec.txn_dates->from.empty()) it = order.lower_bound({spec.txn_dates->from, 0});
+        for (; it != order.end(); ++it) {
+            const Record* record = it->second;
+            if (spec.txn_dates && !spec.txn_dates->to.empty() &&
+                record->order_key.substr(0, 10) > spec.txn_dates->to) {
+                break;
+            }
+            if (MatchesFilters(*record, spec, company)) found.push_back(record);
+        }
+    }
+    return found;
+}
+
+std::string NewIteratorId(SessionState& session) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "{%08llx-5a4d-4b1c-9e2f-%012llx}",
+                  static_cast<unsigned long long>(session.next_iterator),
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&session) & 0xffffffffffffULL));
+    ++session.next_iterator;
+    return buffer;
+}
+
+}  // namespace
+
+Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kinds) {
+    Response response;
+    const Company& company = context.company;
+    const bool lists = kinds.front()->IsList();
+    QuerySpec spec;
+    if (auto failure = ReadQuerySpec(context.request, company, lists, spec)) {
+        response.status = *failure;
+        return response;
+    }
+
+    const std::string_view iterator = context.request.attribute("iterator").value();
+    const std::string_view metaData = context.request.attribute("metaData").value();
+    std::vector<const Record*> records;
+    std::string iteratorId;
+    std::size_t remaining = 0;
+    bool iterated = false;
+
+    if (iterator == "Continue") {
+        iterated = true;
+        iteratorId = context.request.attribute("iteratorID").value();
+        auto state = context.session.iterators.find(iteratorId);
+        if (state == context.session.iterators.end()) {
+            response.status = status::InvalidObjectId(iteratorId, "iteratorID");
+            return response;
+        }
+        std::vector<std::uint64_t>& queue = state->second.remaining;
+        std::size_t taken = 0;
+        while (taken < queue.size() && (spec.max_returned < 0 || records.size() < static_cast<std::size_t>(spec.max_returned))) {
+            if (const Record* record = company.FindBySeq(queue[taken])) records.push_back(record);
+            ++taken;
+        }
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        remaining = queue.size();
+        if (remaining == 0) context.session.iterators.erase(state);
+    } else {
+        records = Collect(company, kinds, spec, response.status);
+        if (iterator == "Start") {
+            iterated = true;
+            iteratorId = NewIteratorId(context.session);
+            if (spec.max_returned >= 0 && records.size() > static_cast<std::size_t>(spec.max_returned)) {
+                IteratorState state;
+                for (std::size_t i = static_cast<std::size_t>(spec.max_returned); i < records.size(); ++i) {
+                    state.remaining.push_back(records[i]->seq);
+                }
+                remaining = state.remaining.size();
+                records.resize(static_cast<std::size_t>(spec.max_returned));
+                context.session.iterators.emplace(iteratorId, std::move(state));
+            }
+        } else if (spec.max_returned >= 0 && records.size() > static_cast<std::size_t>(spec.max_returned)) {
+            records.resize(static_cast<std::size_t>(spec.max_returned));
+        }
+    }
+
+    if (records.empty() && response.status.code == 0) response.status = status::NoMatch();
+    if (iterated || metaData == "MetaDataOnly" || metaData == "MetaDataAndResponseData") {
+        response.attributes.emplace_back("retCount", std::to_string(records.size()));
+    }
+    if (iterated) {
+        response.attributes.emplace_back("iteratorRemainingCount", std::to_string(remaining));
+        response.attributes.emplace_back("iteratorID", iteratorId);
+    }
+    if (metaData == "MetaDataOnly") return response;
+
+    if (records.empty()) return response;
+    const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
+    response.write_body = [records = std::move(records), view = MakeView(company, spec, !lists, single), lists,
+                           single](std::string& out) mutable {
+        for (const Record* record : records) {
+            if (!lists && single == nullptr) {
+                const KindInfo* kind = record->kind;
+                view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
+            }
+            AppendRecord(out, record->node, view, 3);
+        }
+    };
+    return response;
+}
+
+Response QuerySingleRecord(Context& context, pugi::xml_node record) {
+    Response response;
+    if (!record) {
+        response.status = status::NoMatch();
+        return response;
+    }
+    QuerySpec spec;
+    ReadQuerySpec(context.request, context.company, true, spec);
+    RecordView view = MakeView(context.company, spec, false, nullptr);
+    AppendRecord(response.body, record, view, 3);
+    return response;
+}
+
+}  // namespace qbsandbox

@@ -1,0 +1,225 @@
+// Reading query filters and matching records against them.
+#include "sandbox/QueryFilters.h"
+
+#include <cstdlib>
+
+#include "platform/text/CaseFold.h"
+#include "sandbox/XmlText.h"
+
+namespace qbsandbox {
+namespace {
+
+bool Flag(std::string_view text) {
+    return platform::EqualsNoCase(text, "true") || text == "1";
+}
+
+// Reads an EntityFilter or AccountFilter, resolving names to ListIDs in the
+// name space (a name QuickBooks does not know matches nothing but itself).
+void ReadRefSet(pugi::xml_node filter, const Company& company, std::string_view nameSpace, RefSet& set) {
+    if (!filter) return;
+    set.present = true;
+    for (pugi::xml_node child : filter.children()) {
+        const std::string_view name = child.name();
+        const std::string_view value = child.text().get();
+        const bool withChildren = name.ends_with("WithChildren");
+        if (name.starts_with("ListID")) {
+            set.ids.emplace(value);
+            if (withChildren) {
+                if (const Record* record = company.FindById(value); record && record->kind->IsList()) {
+                    set.name_prefixes.push_back(record->name_key + ":");
+                }
+            }
+        } else if (name.starts_with("FullName")) {
+            const std::string folded = platform::FoldCase(value);
+            if (const Record* record = company.FindByName(nameSpace, value)) {
+                set.ids.insert(record->id);
+            } else {
+                set.names.insert(folded);
+            }
+            if (withChildren) set.name_prefixes.push_back(folded + ":");
+        }
+    }
+}
+
+bool RefInSet(pugi::xml_node ref, const RefSet& set) {
+    const std::string_view id = ref.child("ListID").text().get();
+    if (!id.empty() && set.ids.contains(std::string(id))) return true;
+    const std::string name = platform::FoldCase(ref.child("FullName").text().get());
+    if (!name.empty() && set.names.contains(name)) return true;
+    for (const std::string& prefix : set.name_prefixes) {
+        if (name.starts_with(prefix)) return true;
+    }
+    return false;
+}
+
+bool TextMatches(std::string_view criterion, std::string_view text, std::string_view wanted) {
+    if (criterion == "StartsWith") return text.starts_with(wanted);
+    if (criterion == "EndsWith") return text.ends_with(wanted);
+    return text.find(wanted) != std::string_view::npos;  // Contains
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// Reference numbers compare as numbers when both are numbers.
+int CompareRef(std::string_view a, std::string_view b) {
+    if (AllDigits(a) && AllDigits(b)) {
+        const double x = std::strtod(std::string(a).c_str(), nullptr);
+        const double y = std::strtod(std::string(b).c_str(), nullptr);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a.compare(b);
+}
+
+std::optional<Status> ReadModifiedRange(pugi::xml_node holder, QuerySpec& spec) {
+    for (const char* field : {"FromModifiedDate", "ToModifiedDate"}) {
+        pugi::xml_node node = holder.child(field);
+        if (!node) continue;
+        const bool to = field[0] == 'T';
+        const std::string key = DateTimeKey(node.text().get(), to);
+        if (key.empty()) return status::InvalidDate(node.text().get(), field);
+        (to ? spec.modified_to : spec.modified_from) = key;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool IsActiveRecord(pugi::xml_node node) {
+    pugi::xml_node active = node.child("IsActive");
+    if (!active) return true;
+    const std::string_view text = active.text().get();
+    return !(platform::EqualsNoCase(text, "false") || text == "0");
+}
+
+std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& company,
+                                    bool forLists, QuerySpec& spec) {
+    for (pugi::xml_node child : request.children()) {
+        const std::string_view name = child.name();
+        const std::string_view text = child.text().get();
+        if (name == "ListID" || name == "TxnID") {
+            spec.ids.emplace_back(text);
+        } else if (name == "FullName") {
+            spec.full_names.emplace_back(text);
+        } else if (name == "RefNumber" || name == "RefNumberCaseSensitive") {
+            spec.ref_numbers.emplace_back(text);
+            if (name == "RefNumberCaseSensitive") spec.ref_numbers_case_sensitive = true;
+        } else if (name == "MaxReturned") {
+            spec.max_returned = std::strtol(std::string(text).c_str(), nullptr, 10);
+            if (spec.max_returned < 0) spec.max_returned = -1;
+        } else if (name == "ActiveStatus") {
+            spec.active_status = text;
+        } else if (name == "FromModifiedDate" || name == "ToModifiedDate") {
+            if (auto failure = ReadModifiedRange(request, spec)) return failure;
+        } else if (name == "ModifiedDateRangeFilter") {
+            if (auto failure = ReadModifiedRange(child, spec)) return failure;
+        } else if (name == "TxnDateRangeFilter") {
+            DateRange range;
+            if (pugi::xml_node macro = child.child("DateMacro")) {
+                auto computed = DateMacroRange(macro.text().get(), company.FirstFiscalMonth());
+                if (!computed) return status::InvalidValue("DateMacro", macro.text().get());
+                range = *computed;
+            }
+            for (const char* field : {"FromTxnDate", "ToTxnDate"}) {
+                pugi::xml_node node = child.child(field);
+                if (!node) continue;
+                if (!ParseDate(node.text().get())) return status::InvalidDate(node.text().get(), field);
+                (field[0] == 'F' ? range.from : range.to) = std::string(node.text().get()).substr(0, 10);
+            }
+            spec.txn_dates = range;
+        } else if (name == "NameFilter") {
+            spec.name_match_criterion = ChildText(child, "MatchCriterion");
+            spec.name_match = platform::FoldCase(ChildText(child, "Name"));
+        } else if (name == "NameRangeFilter") {
+            spec.name_range = {platform::FoldCase(ChildText(child, "FromName")),
+                               platform::FoldCase(ChildText(child, "ToName"))};
+        } else if (name == "RefNumberFilter") {
+            spec.ref_match_criterion = ChildText(child, "MatchCriterion");
+            spec.ref_match = platform::FoldCase(ChildText(child, "RefNumber"));
+        } else if (name == "RefNumberRangeFilter") {
+            spec.ref_range = {platform::FoldCase(ChildText(child, "FromRefNumber")),
+                              platform::FoldCase(ChildText(child, "ToRefNumber"))};
+        } else if (name == "EntityFilter") {
+            ReadRefSet(child, company, "Entity", spec.entities);
+        } else if (name == "AccountFilter") {
+            ReadRefSet(child, company, "Account", spec.accounts);
+        } else if (name == "PaidStatus") {
+            spec.paid_status = text;
+        } else if (name == "AccountType") {
+            spec.account_types.emplace_back(text);
+        } else if (name == "IncludeLineItems") {
+            spec.include_lines = Flag(text);
+        } else if (name == "IncludeLinkedTxns") {
+            spec.include_linked = Flag(text);
+        } else if (name == "IncludeRetElement") {
+            spec.include_elements.emplace_back(text);
+        } else if (name == "OwnerID") {
+            spec.owner_ids.emplace_back(text);
+        }
+    }
+    if (!forLists) spec.active_status = "All";
+    return std::nullopt;
+}
+
+bool MatchesFilters(const Record& record, const QuerySpec& spec, const Company& /*company*/) {
+    pugi::xml_node node = record.node;
+    if (record.kind->IsList()) {
+        if (spec.active_status == "ActiveOnly" && !IsActiveRecord(node)) return false;
+        if (spec.active_status == "InactiveOnly" && IsActiveRecord(node)) return false;
+        if (!spec.name_match_criterion.empty() &&
+            !TextMatches(spec.name_match_criterion, record.name_key, spec.name_match)) {
+            return false;
+        }
+        if (spec.name_range) {
+            const auto& [from, to] = *spec.name_range;
+            if (!from.empty() && record.name_key < from) return false;
+            if (!to.empty() && record.name_key > to) return false;
+        }
+        if (!spec.account_types.empty()) {
+            const std::string_view type = ChildText(node, "AccountType");
+            bool any = false;
+            for (const std::string& wanted : spec.account_types) any = any || wanted == type;
+            if (!any) return false;
+        }
+    } else {
+        if (spec.txn_dates) {
+            const std::string_view date = ChildText(node, "TxnDate");
+            if (!spec.txn_dates->from.empty() && date < spec.txn_dates->from) return false;
+            if (!spec.txn_dates->to.empty() && date.substr(0, 10) > spec.txn_dates->to) return false;
+        }
+        if (!spec.ref_match_criterion.empty() &&
+            !TextMatches(spec.ref_match_criterion, record.ref_key, spec.ref_match)) {
+            return false;
+        }
+        if (spec.ref_range) {
+            const auto& [from, to] = *spec.ref_range;
+            if (!from.empty() && CompareRef(record.ref_key, from) < 0) return false;
+            if (!to.empty() && CompareRef(record.ref_key, to) > 0) return false;
+        }
+        if (record.kind->paid && spec.paid_status != "All") {
+            const bool paid = Flag(ChildText(node, "IsPaid"));
+            if (spec.paid_status == "PaidOnly" && !paid) return false;
+            if (spec.paid_status == "NotPaidOnly" && paid) return false;
+        }
+        for (const auto* set : {&spec.entities, &spec.accounts}) {
+            if (!set->present) continue;
+            bool any = false;
+            ForEachListedRef(record, set == &spec.entities ? record.kind->entity_refs : record.kind->account_refs,
+                             [&](pugi::xml_node ref) { any = any || RefInSet(ref, *set); });
+            if (!any) return false;
+        }
+    }
+    if (!spec.modified_from.empty() || !spec.modified_to.empty()) {
+        const std::string modified = DateTimeKey(ChildText(node, "TimeModified"), false);
+        if (!spec.modified_from.empty() && modified < spec.modified_from) return false;
+        if (!spec.modified_to.empty() && modified > spec.modified_to) return false;
+    }
+    return true;
+}
+
+}  // namespace qbsandbox

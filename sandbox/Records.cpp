@@ -1,0 +1,391 @@
+// Record building for adds and modifies.
+#include "sandbox/Records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/text/CaseFold.h"
+#include "sandbox/XmlText.h"
+
+namespace qbsandbox {
+namespace {
+
+// The line rows that may stand under `parent` of a record of `kind`.
+std::vector<const LineInfo*> LinesUnder(const KindInfo& kind, const LineInfo* parentLine) {
+    if (parentLine == nullptr) return kind.lines;
+    if (parentLine->child.empty()) return {};
+    if (const LineInfo* child = LineInfoByRet(parentLine->child)) return {child};
+    return {};
+}
+
+const LineInfo* ByAdd(const std::vector<const LineInfo*>& lines, std::string_view name) {
+    for (const LineInfo* line : lines) {
+        if (line->add == name) return line;
+    }
+    return nullptr;
+}
+
+std::vector<const LineInfo*> ByMod(const std::vector<const LineInfo*>& lines, std::string_view name) {
+    std::vector<const LineInfo*> found;
+    for (const LineInfo* line : lines) {
+        if (line->mod == name) found.push_back(line);
+    }
+    return found;
+}
+
+const LineInfo* ByRet(const std::vector<const LineInfo*>& lines, std::string_view name) {
+    for (const LineInfo* line : lines) {
+        if (line->ret == name) return line;
+    }
+    return nullptr;
+}
+
+// Expands an item group added to a sales form into its component lines.
+void ExpandGroup(const Company& company, pugi::xml_node groupLine, const LineInfo& info) {
+    if (info.child.empty()) return;
+    for (pugi::xml_node child : groupLine.children()) {
+        if (info.child == child.name()) return;  // lines given
+    }
+    pugi::xml_node ref = groupLine.child("ItemGroupRef");
+    const Record* group = nullptr;
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) group = company.FindById(id);
+    if (group == nullptr) group = company.FindByName("Item", ChildText(ref, "FullName"));
+    if (group == nullptr) return;
+    const double groupQuantity = groupLine.child("Quantity") ? ParseAmount(ChildText(groupLine, "Quantity")) : 1.0;
+    for (pugi::xml_node component : group->node.children("ItemGroupLine")) {
+        pugi::xml_node line = groupLine.append_child(std::string(info.child).c_str());
+        pugi::xml_node itemRef = line.append_copy(component.child("ItemRef"));
+        (void)itemRef;
+        const double quantity = (component.child("Quantity") ? ParseAmount(ChildText(component, "Quantity")) : 1.0) *
+                                groupQuantity;
+        SetChildText(line, "Quantity", FormatAmount(quantity));
+        const Record* item = nullptr;
+        if (std::string_view id = ChildText(component.child("ItemRef"), "ListID"); !id.empty()) {
+            item = company.FindById(id);
+        }
+        if (item == nullptr) item = company.FindByName("Item", ChildText(component.child("ItemRef"), "FullName"));
+        if (item != nullptr) {
+            std::string_view price = ChildText(item->node.child("SalesOrPurchase"), "Price");
+            if (price.empty()) price = ChildText(item->node.child("SalesAndPurchase"), "SalesPrice");
+            if (price.empty()) price = ChildText(item->node, "SalesPrice");
+            if (!price.empty()) SetChildText(line, "Rate", price);
+            std::string_view desc = ChildText(item->node.child("SalesOrPurchase"), "Desc");
+            if (desc.empty()) desc = ChildText(item->node.child("SalesAndPurchase"), "SalesDesc");
+            if (!desc.empty()) InsertLeafAfter(line, line.child("ItemRef"), "Desc", desc);
+        }
+    }
+}
+
+// Builds a record line from an add or modify line element.
+void ConvertLine(Company& company, const KindInfo& kind, const LineInfo& info, pugi::xml_node source,
+                 pugi::xml_node parent, pugi::xml_node before) {
+    pugi::xml_node line = before ? parent.insert_child_before(std::string(info.ret).c_str(), before)
+                                 : parent.append_child(std::string(info.ret).c_str());
+    if (info.has_id) line.append_child("TxnLineID").text().set(company.NewTxnLineId().c_str());
+    const std::vector<const LineInfo*> inner = LinesUnder(kind, &info);
+    for (pugi::xml_node child : source.children()) {
+        const std::string_view name = child.name();
+        if (name == "TxnLineID") continue;
+        if (const LineInfo* innerLine = ByAdd(inner, name)) {
+            ConvertLine(company, kind, *innerLine, child, line, {});
+        } else if (auto mods = ByMod(inner, name); !mods.empty()) {
+            ConvertLine(company, kind, *mods.front(), child, line, {});
+        } else {
+            line.append_copy(child);
+        }
+    }
+    ExpandGroup(company, line, info);
+}
+
+std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const LineInfo* at,
+                                pugi::xml_node mod, pugi::xml_node target, bool topLevel);
+
+// Rewrites the lines of one group under `target` from the modify lines.
+std::optional<Status> RewriteLines(Company& company, const KindInfo& kind, const LineInfo* at,
+                                   std::string_view group, const std::vector<pugi::xml_node>& mods,
+                                   pugi::xml_node target) {
+    const std::vector<const LineInfo*> candidates = LinesUnder(kind, at);
+    std::map<std::string, pugi::xml_node> oldById;
+    std::vector<pugi::xml_node> oldLines;
+    for (pugi::xml_node child : target.children()) {
+        const LineInfo* info = ByRet(candidates, child.name());
+        if (info == nullptr || info->group != group) continue;
+        oldLines.push_back(child);
+        if (std::string_view id = ChildText(child, "TxnLineID"); !id.empty()) oldById[std::string(id)] = child;
+    }
+    pugi::xml_document built;
+    pugi::xml_node holder = built.append_child("Lines");
+    for (pugi::xml_node mod : mods) {
+        const std::vector<const LineInfo*> kinds = ByMod(candidates, mod.name());
+        const std::string_view id = ChildText(mod, "TxnLineID");
+        if (id.empty() || id == "-1") {
+            const LineInfo* info = kinds.front();
+            if (kinds.size() > 1 && platform::EqualsNoCase(ChildText(mod, "JournalLineType"), "Credit")) {
+                for (const LineInfo* candidate : kinds) {
+                    if (std::string_view(candidate->ret).find("Credit") != std::string_view::npos) info = candidate;
+                }
+            }
+            ConvertLine(company, kind, *info, mod, holder, {});
+            continue;
+        }
+        auto found = oldById.find(std::string(id));
+        if (found == oldById.end()) return status::ObjectNotFound(id);
+        pugi::xml_node copy = holder.append_copy(found->second);
+        if (auto failure = MergeNode(company, kind, ByRet(candidates, copy.name()), mod, copy, false)) {
+            return failure;
+        }
+    }
+    pugi::xml_node anchor;
+    if (!oldLines.empty()) {
+        anchor = oldLines.front();
+    }
+    for (pugi::xml_node line : holder.children()) {
+        if (anchor) {
+            target.insert_copy_before(line, anchor);
+        } else {
+            target.append_copy(line);
+        }
+    }
+    for (pugi::xml_node old : oldLines) target.remove_child(old);
+    return std::nullopt;
+}
+
+bool IsLineElement(const KindInfo& kind, std::string_view name) {
+    return kind.LineByRet(name) != nullptr;
+}
+
+// Merges the fields of `mod` into `target`; lines (below `at`) are rewritten.
+std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const LineInfo* at,
+                                pugi::xml_node mod, pugi::xml_node target, bool topLevel) {
+    const std::vector<const LineInfo*> candidates = LinesUnder(kind, at);
+    std::vector<std::string> groups;
+    std::map<std::string, std::vector<pugi::xml_node>> lineMods;
+    std::map<std::string, int> counts;
+    for (pugi::xml_node child : mod.children()) ++counts[child.name()];
+    std::map<std::string, pugi::xml_node> inserted;  // name: last node written for it
+
+    for (pugi::xml_node child : mod.children()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string name = child.name();
+        if (topLevel && (name == kind.id_element || name == "EditSequence")) continue;
+        if (name == "TxnLineID") continue;
+        if (auto lines = ByMod(candidates, name); !lines.empty()) {
+            const std::string group(lines.front()->group);
+            if (!lineMods.contains(group)) groups.push_back(group);
+            lineMods[group].push_back(child);
+            continue;
+        }
+        pugi::xml_node existing = target.child(name.c_str());
+        const bool replace = counts[name] > 1 || name.ends_with("Ref") || !IsAggregate(child) || !existing;
+        if (!replace) {
+            if (auto failure = MergeNode(company, kind, nullptr, child, existing, false)) return failure;
+            continue;
+        }
+        auto last = inserted.find(name);
+        if (last != inserted.end()) {
+            inserted[name] = target.insert_copy_after(child, last->second);
+            continue;
+        }
+        pugi::xml_node anchor = existing ? existing.previous_sibling() : pugi::xml_node();
+        const bool atStart = existing && !anchor;
+        for (pugi::xml_node old = target.child(name.c_str()); old; old = target.child(name.c_str())) {
+            target.remove_child(old);
+        }
+        pugi::xml_node copy;
+        if (anchor) {
+            copy = target.insert_copy_after(child, anchor);
+        } else if (atStart) {
+            copy = target.prepend_copy(child);
+        } else {
+            pugi::xml_node firstLine;
+            for (pugi::xml_node sibling : target.children()) {
+                if (IsLineElement(kind, sibling.name()) || std::string_view(sibling.name()) == "DataExtRet") {
+                    firstLine = sibling;
+                    break;
+                }
+            }
+            copy = firstLine ? target.insert_copy_before(child, firstLine) : target.append_copy(child);
+        }
+        inserted[name] = copy;
+    }
+    for (const std::string& group : groups) {
+        if (auto failure = RewriteLines(company, kind, at, group, lineMods[group], target)) return failure;
+    }
+    return std::nullopt;
+}
+
+std::string TargetName(const std::vector<const KindInfo*>& targets, std::string_view element) {
+    if (targets.size() == 1) return targets.front()->name;
+    if (element.ends_with("AccountRef")) return "Account";
+    return targets.front()->name_space;
+}
+
+std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, pugi::xml_node node) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string_view name = child.name();
+        if (name.size() > 3 && name.ends_with("Ref") && IsAggregate(child)) {
+            const std::vector<const KindInfo*> targets = RefTargets(name, owner);
+            if (targets.empty()) continue;
+            const std::string_view id = ChildText(child, "ListID");
+            const std::string_view full = ChildText(child, "FullName");
+            const Record* found = nullptr;
+            if (!id.empty()) {
+                found = company.FindById(id);
+            } else if (!full.empty()) {
+                std::vector<std::string> spaces;
+                for (const KindInfo* target : targets) {
+                    if (std::find(spaces.begin(), spaces.end(), target->name_space) != spaces.end()) continue;
+                    spaces.push_back(target->name_space);
+                    if (const Record* candidate = company.FindByName(target->name_space, full);
+                        candidate && std::find(targets.begin(), targets.end(), candidate->kind) != targets.end()) {
+                        found = candidate;
+                        break;
+                    }
+                }
+            } else {
+                continue;
+            }
+            if (found == nullptr || std::find(targets.begin(), targets.end(), found->kind) == targets.end()) {
+                return status::InvalidReference(TargetName(targets, name), id.empty() ? full : id, owner.name);
+            }
+            child.remove_children();
+            child.append_child("ListID").text().set(found->id.c_str());
+            child.append_child("FullName").text().set(found->full_name.c_str());
+            continue;
+        }
+        if (IsAggregate(child)) {
+            if (auto failure = ResolveIn(company, owner, child)) return failure;
+        }
+    }
+    return std::nullopt;
+}
+
+double LineAmount(const KindInfo& kind, pugi::xml_node line, bool recompute) {
+    const LineInfo* info = kind.LineByRet(line.name());
+    if (info != nullptr && !info->child.empty()) {
+        double sum = 0;
+        for (pugi::xml_node inner : line.children(std::string(info->child).c_str())) {
+            sum += LineAmount(kind, inner, recompute);
+        }
+        if (recompute || !line.child("TotalAmount")) SetChildText(line, "TotalAmount", FormatAmount(sum));
+        return ParseAmount(ChildText(line, "TotalAmount"));
+    }
+    if (line.child("Amount") && !(recompute && line.child("Quantity") && line.child("Rate"))) {
+        return ParseAmount(ChildText(line, "Amount"));
+    }
+    if (line.child("Quantity") && line.child("Rate")) {
+        const double amount = ParseAmount(ChildText(line, "Quantity")) * ParseAmount(ChildText(line, "Rate"));
+        SetChildText(line, "Amount", FormatAmount(amount));
+        return std::round(amount * 100) / 100;
+    }
+    if (line.child("PaymentAmount")) return ParseAmount(ChildText(line, "PaymentAmount"));
+    if (line.child("DebitAmount")) return ParseAmount(ChildText(line, "DebitAmount"));
+    return 0;
+}
+
+void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text) {
+    if (pugi::xml_node existing = record.child(name)) {
+        existing.text().set(std::string(text).c_str());
+        return;
+    }
+    for (pugi::xml_node child : record.children()) {
+        if (kind.LineByRet(child.name()) != nullptr || std::string_view(child.name()) == "DataExtRet") {
+            record.insert_child_before(name, child).text().set(std::string(text).c_str());
+            return;
+        }
+    }
+    record.append_child(name).text().set(std::string(text).c_str());
+}
+
+}  // namespace
+
+std::string FormatAmount(double value) {
+    char buffer[64];
+    const double rounded = std::round(value * 100) / 100;
+    std::snprintf(buffer, sizeof buffer, "%.2f", rounded == 0 ? 0.0 : rounded);
+    return buffer;
+}
+
+double ParseAmount(std::string_view text) {
+    std::string value(text);
+    if (!value.empty() && value.back() == '%') value.pop_back();
+    return std::strtod(value.c_str(), nullptr);
+}
+
+void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, pugi::xml_node record) {
+    for (pugi::xml_node child : body.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (const LineInfo* line = kind.LineByAdd(child.name())) {
+            ConvertLine(company, kind, *line, child, record, {});
+        } else {
+            record.append_copy(child);
+        }
+    }
+}
+
+std::optional<Status> MergeModBody(Company& company, const KindInfo& kind, pugi::xml_node body,
+                                   pugi::xml_node record) {
+    return MergeNode(company, kind, nullptr, body, record, true);
+}
+
+std::optional<Status> ResolveReferences(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    return ResolveIn(company, kind, record);
+}
+
+void ComputeHierarchy(pugi::xml_node record) {
+    const std::string_view parent = record.child("ParentRef").child("FullName").text().get();
+    std::string full(ChildText(record, "Name"));
+    if (!parent.empty()) full = std::string(parent) + ":" + full;
+    if (pugi::xml_node existing = record.child("FullName")) {
+        existing.text().set(full.c_str());
+    } else {
+        InsertLeafAfter(record, record.child("Name"), "FullName", full);
+    }
+    const std::string level = std::to_string(std::count(full.begin(), full.end(), ':'));
+    if (pugi::xml_node existing = record.child("Sublevel")) {
+        existing.text().set(level.c_str());
+    } else {
+        pugi::xml_node after = record.child("ParentRef");
+        if (!after) after = record.child("IsActive");
+        if (!after) after = record.child("FullName");
+        InsertLeafAfter(record, after, "Sublevel", level);
+    }
+}
+
+void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute) {
+    if (kind.total.empty()) return;
+    bool hasLines = false;
+    double sum = 0;
+    for (pugi::xml_node child : record.children()) {
+        if (kind.LineByRet(child.name()) == nullptr) continue;
+        hasLines = true;
+        sum += LineAmount(kind, child, recompute);
+    }
+    const char* total = kind.total.c_str();
+    const double oldTotal = ParseAmount(ChildText(record, total));
+    const bool hadTotal = static_cast<bool>(record.child(total));
+    if ((recompute || !hadTotal) && hasLines) SetBeforeLines(kind, record, total, FormatAmount(sum));
+    else if (!hadTotal) SetBeforeLines(kind, record, total, FormatAmount(0));
+    const double newTotal = ParseAmount(ChildText(record, total));
+    if (!kind.balance.empty()) {
+        const char* balance = kind.balance.c_str();
+        if (!record.child(balance)) {
+            SetBeforeLines(kind, record, balance, FormatAmount(newTotal));
+        } else if (recompute && hadTotal) {
+            const double paidSoFar = oldTotal - ParseAmount(ChildText(record, balance));
+            SetBeforeLines(kind, record, balance, FormatAmount(newTotal - paidSoFar));
+        }
+        if (kind.paid) {
+            const double open = ParseAmount(ChildText(record, balance));
+            if (recompute || !record.child("IsPaid")) {
+                SetBeforeLines(kind, record, "IsPaid", open <= 0.004 ? "true" : "false");
+            }
+        }
+    }
+}
+
+}  // namespace qbsandbox

@@ -1,0 +1,46 @@
+// Building and checking records for adds and modifies: turning add and
+// modify bodies into records, resolving references, computing totals.
+//
+// Everything here works on a scratch copy of a record; the company itself
+// is only read (to resolve references and check names). Changes.cpp hands
+// the finished copy to the company.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sandbox/Company.h"
+#include "sandbox/KindTable.h"
+#include "sandbox/Status.h"
+
+namespace qbsandbox {
+
+// Turns an add body into a record body appended to `record` (which already
+// holds the id and time elements). New lines get TxnLineIDs.
+void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, pugi::xml_node record);
+
+// Merges a modify body into `record`: fields replace or merge, lines are
+// rewritten group by group (TxnLineID -1 adds a line; lines a group's
+// modify does not list are dropped). Fails for an unknown TxnLineID.
+std::optional<Status> MergeModBody(Company& company, const KindInfo& kind, pugi::xml_node body,
+                                   pugi::xml_node record);
+
+// Fills ListID and FullName of every checked reference; fails with 3140 for
+// a reference that names nothing.
+std::optional<Status> ResolveReferences(const Company& company, const KindInfo& kind, pugi::xml_node record);
+
+// Sets FullName and Sublevel of a hierarchical list record from its name
+// and parent.
+void ComputeHierarchy(pugi::xml_node record);
+
+// Fills line amounts (quantity times rate), the kind's total, its open
+// balance and paid flag when `recompute` or when they are missing.
+void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute);
+
+std::string FormatAmount(double value);
+double ParseAmount(std::string_view text);
+
+}  // namespace qbsandbox

@@ -1,0 +1,63 @@
+// Report queries from stored results: periods, macros and columns.
+#include <gtest/gtest.h>
+
+#include "sandbox/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+using testing::CompanyFixture;
+
+std::vector<std::string> DatesOf(pugi::xml_node report, const char* dateColumn) {
+    std::vector<std::string> dates;
+    for (pugi::xml_node row : report.child("ReportData").children("DataRow")) {
+        for (pugi::xml_node cell : row.children("ColData")) {
+            if (std::string_view(cell.attribute("colID").value()) == dateColumn) dates.emplace_back(cell.attribute("value").value());
+        }
+    }
+    return dates;
+}
+
+TEST(sandbox_Reports, JournalIsFilteredToItsPeriod) {
+    CompanyFixture sample(testing::SampleCompany());
+    auto answer = sample.Send("<GeneralDetailReportQueryRq><GeneralDetailReportType>Journal</GeneralDetailReportType>"
+                              "<ReportPeriod><FromReportDate>2024-01-01</FromReportDate><ToReportDate>2024-01-31</ToReportDate></ReportPeriod>"
+                              "<ReportBasis>Accrual</ReportBasis></GeneralDetailReportQueryRq>");
+    ASSERT_EQ(answer->Status(), 0);
+    EXPECT_STREQ(answer->Response().name(), "GeneralDetailReportQueryRs");
+    pugi::xml_node report = answer->Response().child("ReportRet");
+    const std::vector<std::string> dates = DatesOf(report, "3");
+    EXPECT_EQ(dates.size(), 5u);
+    for (const std::string& date : dates) EXPECT_TRUE(date.starts_with("2024-01")) << date;
+    EXPECT_STREQ(report.child_value("NumRows"), "6");  // five data rows and the total
+    EXPECT_TRUE(report.child("ReportData").child("TotalRow"));
+}
+
+TEST(sandbox_Reports, IncludeColumnChoosesAndNumbersTheColumns) {
+    CompanyFixture sample(testing::SampleCompany());
+    auto answer = sample.Send("<PayrollDetailReportQueryRq><PayrollDetailReportType>PayrollTransactionDetail</PayrollDetailReportType>"
+                              "<IncludeColumn>Name</IncludeColumn><IncludeColumn>Date</IncludeColumn><IncludeColumn>Amount</IncludeColumn>"
+                              "</PayrollDetailReportQueryRq>");
+    pugi::xml_node report = answer->Response().child("ReportRet");
+    std::vector<std::string> types;
+    for (pugi::xml_node column : report.children("ColDesc")) {
+        types.emplace_back(column.child_value("ColType"));
+        EXPECT_EQ(column.attribute("colID").as_int(), static_cast<int>(types.size()));
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"Name", "Date", "Amount"}));
+    pugi::xml_node row = report.child("ReportData").child("DataRow");
+    EXPECT_STREQ(row.find_child_by_attribute("ColData", "colID", "1").attribute("value").value(), "Jane Doe");
+    EXPECT_STREQ(row.find_child_by_attribute("ColData", "colID", "2").attribute("value").value(), "2024-01-31");
+    EXPECT_EQ(DatesOf(report, "2").size(), 5u);
+}
+
+TEST(sandbox_Reports, ReportWithoutStoredResultIsEmpty) {
+    CompanyFixture tiny(testing::TestData("us-13.xml"));
+    auto answer = tiny.Send("<CustomDetailReportQueryRq><CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>"
+                            "<ReportDateMacro>ThisYear</ReportDateMacro></CustomDetailReportQueryRq>");
+    EXPECT_EQ(answer->Status(), 0);
+    EXPECT_STREQ(answer->Response().child("ReportRet").child_value("NumRows"), "0");
+}
+
+}  // namespace
+}  // namespace qbsandbox

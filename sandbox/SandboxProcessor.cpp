@@ -1,0 +1,256 @@
+// Connections, sessions and tickets of the sandbox host, the shared
+// in-memory companies, and the registration under the processor names.
+#include "sandbox/SandboxProcessor.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/requestprocessor/QuickBooksSettings.h"
+#include "sandbox/Company.h"
+#include "sandbox/Dispatcher.h"
+#include "sandbox/Handlers.h"
+
+#ifndef QBSANDBOX_SOURCE_SAMPLES_DIR
+#define QBSANDBOX_SOURCE_SAMPLES_DIR ""
+#endif
+
+namespace qbsandbox {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kSource = "QBXMLRP2";
+constexpr const char* kSampleName = "sample-company.xml";
+
+fs::path ExecutableFolder() {
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : exe.parent_path();
+}
+
+fs::path Canonical(const fs::path& path) {
+    std::error_code error;
+    fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? fs::absolute(path) : canonical;
+}
+
+void WriteLastCompany(const fs::path& company) {
+    try {
+        const fs::path ini = platform::QuickBooksIniPath();
+        if (!ini.parent_path().empty()) platform::CreateFolders(ini.parent_path());
+        std::string text = "[";
+        text += platform::kQuickBooksIniSection;
+        text += "]\r\n";
+        text += platform::kQuickBooksIniDataFileKey;
+        text += "=" + company.string() + "\r\n";
+        platform::WriteFileAtomically(ini, text);
+    } catch (const quadrel::Error&) {
+        // QuickBooks' own settings are a courtesy to the library; a session
+        // does not fail for them.
+    }
+}
+
+}  // namespace
+
+// One company in memory, shared by the sessions of this process on it.
+struct SandboxProcessor::SharedCompany {
+    std::mutex mutex;  // held while a message set runs
+    std::unique_ptr<Company> company;
+    bool writable = false;
+    int sessions = 0;
+};
+
+namespace {
+
+// The process-wide table of companies in memory, by canonical path.
+class CompanyTable {
+public:
+    static CompanyTable& Instance() {
+        static CompanyTable table;
+        return table;
+    }
+
+    std::shared_ptr<SandboxProcessor::SharedCompany> Open(const OpenCompany& open) {
+        const fs::path key = Canonical(open.path);
+        std::lock_guard lock(mutex_);
+        auto it = companies_.find(key);
+        if (it == companies_.end()) {
+            auto shared = std::make_shared<SandboxProcessor::SharedCompany>();
+            shared->company = Company::Load(open.path);
+            shared->writable = open.writable;
+            it = companies_.emplace(key, std::move(shared)).first;
+        }
+        it->second->writable = it->second->writable || open.writable;
+        ++it->second->sessions;
+        return it->second;
+    }
+
+    // Ends one use; the last one writes the company back (when it changed
+    // and may be written) and lets it go. Raises when the write fails.
+    void Release(const std::shared_ptr<SandboxProcessor::SharedCompany>& shared) {
+        std::lock_guard lock(mutex_);
+        std::lock_guard companyLock(shared->mutex);
+        --shared->sessions;
+        if (shared->sessions > 0) return;
+        const fs::path key = Canonical(shared->company->Path());
+        companies_.erase(key);
+        if (shared->writable && shared->company->IsDirty()) {
+            shared->company->Save();
+            shared->company->ClearDirty();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<fs::path, std::shared_ptr<SandboxProcessor::SharedCompany>> companies_;
+};
+
+}  // namespace
+
+struct SandboxProcessor::Session {
+    std::shared_ptr<SharedCompany> shared;
+    SessionState state;
+};
+
+fs::path DefaultSampleCompany() {
+    const fs::path exe = ExecutableFolder();
+    std::vector<fs::path> candidates;
+    if (!exe.empty()) {
+        candidates.push_back(exe / "samples" / kSampleName);
+        candidates.push_back(exe / ".." / "samples" / kSampleName);
+        candidates.push_back(exe / ".." / "share" / "qbsandbox" / "samples" / kSampleName);
+    }
+    if (*QBSANDBOX_SOURCE_SAMPLES_DIR != '\0') candidates.push_back(fs::path(QBSANDBOX_SOURCE_SAMPLES_DIR) / kSampleName);
+    for (const fs::path& candidate : candidates) {
+        if (platform::FileExists(candidate)) return candidate.lexically_normal();
+    }
+    return {};
+}
+
+OpenCompany CompanyOpenInQuickBooks() {
+    if (const char* path = ::getenv("QBSANDBOX_COMPANY"); path != nullptr && *path != '\0') {
+        return {path, true};
+    }
+    return {DefaultSampleCompany(), false};
+}
+
+SandboxProcessor::SandboxProcessor() = default;
+
+SandboxProcessor::~SandboxProcessor() {
+    for (auto& [ticket, session] : sessions_) {
+        try {
+            CompanyTable::Instance().Release(session->shared);
+        } catch (const quadrel::Error&) {
+            // A destructor cannot report; the previous file stays intact.
+        }
+    }
+}
+
+void SandboxProcessor::RequireConnection() const {
+    if (!connected_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
+}
+
+void SandboxProcessor::OpenConnection(const std::string& appId, const std::string& appName) {
+    app_id_ = appId;
+    app_name_ = appName;
+    connected_ = true;
+}
+
+void SandboxProcessor::OpenConnection(const std::string& appId, const std::string& appName,
+                                      const std::string& identifier) {
+    remote_identifier_ = identifier;
+    OpenConnection(appId, appName);
+}
+
+void SandboxProcessor::OpenConnection2(const std::string& appId, const std::string& appName,
+                                       std::int32_t /*connectionType*/) {
+    OpenConnection(appId, appName);
+}
+
+std::string SandboxProcessor::BeginSession(const std::string& path, std::int32_t /*openMode*/) {
+    RequireConnection();
+    OpenCompany open = path.empty() ? CompanyOpenInQuickBooks() : OpenCompany{path, true};
+    if (open.path.empty()) {
+        platform::RaiseProcessorError(platform::processor_errors::kNoCompanyFileOpen, kSource);
+    }
+    auto session = std::make_unique<Session>();
+    session->shared = CompanyTable::Instance().Open(open);
+    WriteLastCompany(Canonical(open.path));
+    preferences_.SetWasObeyed(true);
+    char ticket[64];
+    std::snprintf(ticket, sizeof ticket, "{%08x-%04llx-4a51-8d3e-%012llx}", static_cast<unsigned>(::getpid()),
+                  static_cast<unsigned long long>(next_ticket_ & 0xffff),
+                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(this) & 0xffffffffffffULL));
+    ++next_ticket_;
+    sessions_.emplace(ticket, std::move(session));
+    return ticket;
+}
+
+SandboxProcessor::Session& SandboxProcessor::SessionFor(const std::string& ticket) {
+    auto it = sessions_.find(ticket);
+    if (it == sessions_.end()) platform::RaiseProcessorError(platform::processor_errors::kInvalidTicket, kSource);
+    return *it->second;
+}
+
+void SandboxProcessor::EndSession(const std::string& ticket) {
+    auto it = sessions_.find(ticket);
+    if (it == sessions_.end()) platform::RaiseProcessorError(platform::processor_errors::kInvalidTicket, kSource);
+    std::shared_ptr<SharedCompany> shared = std::move(it->second->shared);
+    sessions_.erase(it);
+    CompanyTable::Instance().Release(shared);
+}
+
+void SandboxProcessor::CloseConnection() {
+    while (!sessions_.empty()) EndSession(sessions_.begin()->first);
+    connected_ = false;
+}
+
+std::string SandboxProcessor::GetCurrentCompanyFileName(const std::string& ticket) {
+    Session& session = SessionFor(ticket);
+    return Canonical(session.shared->company->Path()).string();
+}
+
+std::vector<std::string> SandboxProcessor::QBXMLVersionsForSession(const std::string& ticket) {
+    Session& session = SessionFor(ticket);
+    std::lock_guard lock(session.shared->mutex);
+    return session.shared->company->SupportedVersions();
+}
+
+std::string SandboxProcessor::ProcessRequest(const std::string& ticket, const std::string& request) {
+    Session& session = SessionFor(ticket);
+    std::lock_guard lock(session.shared->mutex);
+    return ProcessMessageSet(*session.shared->company, session.state, request);
+}
+
+std::string SandboxProcessor::ProcessSubscription(const std::string& request) {
+    RequireConnection();
+    const OpenCompany open = CompanyOpenInQuickBooks();
+    if (open.path.empty()) platform::RaiseProcessorError(platform::processor_errors::kNoCompanyFileOpen, kSource);
+    std::shared_ptr<SharedCompany> shared = CompanyTable::Instance().Open(open);
+    std::string response;
+    try {
+        SessionState state;
+        std::lock_guard lock(shared->mutex);
+        response = ProcessSubscriptionSet(*shared->company, state, request);
+    } catch (...) {
+        CompanyTable::Instance().Release(shared);
+        throw;
+    }
+    CompanyTable::Instance().Release(shared);
+    return response;
+}
+
+void RegisterSandboxProcessors() {
+    const auto factory = [] { return std::make_shared<SandboxProcessor>(); };
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId,
+                                  platform::kLegacyRequestProcessorProgId, platform::kRemoteRequestProcessorProgId}) {
+        platform::RegisterRequestProcessor(name, factory);
+    }
+}
+
+}  // namespace qbsandbox

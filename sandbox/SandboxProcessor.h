@@ -1,0 +1,89 @@
+// The sandbox host behind the request-processor interface.
+//
+// A SandboxProcessor answers every call of platform::RequestProcessor the
+// way QuickBooks desktop does: a connection, sessions on company files
+// (tickets), qbXML message sets and subscription sets. The company "open in
+// QuickBooks" is the file QBSANDBOX_COMPANY names, else the sample company
+// installed beside the program (samples/sample-company.xml). The sample is
+// opened for reading: changes to it last for the sessions that share it and
+// are never written back; any other company file is written back atomically
+// when its last session ends. Sessions of one process on one file share one
+// company in memory (the library's second, auto-numbering session sees the
+// main session's changes). Beginning a session records the file as the
+// last company in QuickBooks' settings file (platform::QuickBooksIniPath).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/requestprocessor/RequestProcessor.h"
+
+namespace qbsandbox {
+
+class Company;
+struct SessionState;
+
+// The company file QuickBooks has open and whether it may be written back.
+struct OpenCompany {
+    std::filesystem::path path;
+    bool writable = false;
+};
+OpenCompany CompanyOpenInQuickBooks();
+
+// The sample company shipped with the sandbox (beside the program, else in
+// the source tree); empty when none is found.
+std::filesystem::path DefaultSampleCompany();
+
+class SandboxProcessor : public platform::RequestProcessor {
+public:
+    SandboxProcessor();
+    ~SandboxProcessor() override;
+
+    using platform::RequestProcessor::OpenConnection;
+    void OpenConnection(const std::string& appId, const std::string& appName) override;
+    void OpenConnection(const std::string& appId, const std::string& appName,
+                        const std::string& identifier) override;
+    void OpenConnection2(const std::string& appId, const std::string& appName,
+                         std::int32_t connectionType) override;
+    std::string BeginSession(const std::string& path, std::int32_t openMode) override;
+    void EndSession(const std::string& ticket) override;
+    void CloseConnection() override;
+    std::string GetCurrentCompanyFileName(const std::string& ticket) override;
+    std::vector<std::string> QBXMLVersionsForSession(const std::string& ticket) override;
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override;
+    std::string ProcessSubscription(const std::string& request) override;
+    std::int16_t MajorVersion() override { return major_; }
+    std::int16_t MinorVersion() override { return minor_; }
+    platform::AuthPreferences& AuthPreferences() override { return preferences_; }
+
+    // The SDK version the processor reports (13.0 unless set).
+    void SetVersion(std::int16_t major, std::int16_t minor) { major_ = major; minor_ = minor; }
+    const std::string& ApplicationName() const noexcept { return app_name_; }
+    const std::string& RemoteIdentifier() const noexcept { return remote_identifier_; }
+
+    struct SharedCompany;  // one company in memory and its lock (SandboxProcessor.cpp)
+
+private:
+    struct Session;
+    Session& SessionFor(const std::string& ticket);
+    void RequireConnection() const;
+
+    bool connected_ = false;
+    std::string app_id_, app_name_, remote_identifier_;
+    std::int16_t major_ = 13, minor_ = 0;
+    platform::AuthPreferences preferences_;
+    std::map<std::string, std::unique_ptr<Session>> sessions_;
+    std::uint64_t next_ticket_ = 1;
+};
+
+// Registers the sandbox under "QBXMLRP.RequestProcessor",
+// "QBXMLRP2.RequestProcessor", the legacy "qbxmlrp.requestprocessor" and
+// the remote "quadrelRqP.RequestProcessor". Safe to call more than once.
+void RegisterSandboxProcessors();
+
+}  // namespace qbsandbox

@@ -1,0 +1,158 @@
+// The sandbox behind the request-processor interface: names, connections,
+// sessions, persistence between sessions, the company open in QuickBooks
+// and QuickBooks' settings file.
+#include "sandbox/SandboxProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/folders/ScopedEnvironment.h"
+#include "platform/ini/IniFile.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/requestprocessor/QuickBooksSettings.h"
+#include "sandbox/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+namespace fs = std::filesystem;
+
+class sandbox_Processor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        environment.Set("QBSANDBOX_QBW_INI", (folder / "qbw.ini").string());
+        environment.Set("QBSANDBOX_COMPANY", std::nullopt);
+        platform::WriteFileAtomically(company, platform::ReadFileBytes(testing::TestData("us-13.xml")));
+    }
+
+    static std::string Add(const std::string& name) {
+        return testing::Envelope("<CustomerAddRq requestID=\"1\"><CustomerAdd><Name>" + name + "</Name></CustomerAdd></CustomerAddRq>");
+    }
+    static std::string Find(const std::string& name) {
+        return testing::Envelope("<CustomerQueryRq requestID=\"1\"><FullName>" + name + "</FullName></CustomerQueryRq>");
+    }
+
+    platform::TemporaryFolder folder;
+    platform::ScopedEnvironment environment;
+    fs::path company = folder / "company.xml";
+};
+
+std::uint32_t FailureNumber(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const quadrel::Error& error) {
+        return error.Number();
+    }
+    return 0;
+}
+
+TEST_F(sandbox_Processor, RegisteredUnderEveryProcessorName) {
+    RegisterSandboxProcessors();
+    for (std::string_view name : {"QBXMLRP.RequestProcessor", "QBXMLRP2.RequestProcessor", "qbxmlrp.requestprocessor",
+                                  "quadrelRqP.RequestProcessor"}) {
+        auto processor = platform::CreateRequestProcessor(name);
+        EXPECT_NE(dynamic_cast<SandboxProcessor*>(processor.get()), nullptr) << name;
+    }
+    auto remote = platform::CreateRequestProcessor(platform::kRemoteRequestProcessorProgId);
+    remote->OpenConnection("", "App", platform::RemoteProcessorIdentifier());
+    EXPECT_EQ(dynamic_cast<SandboxProcessor&>(*remote).RemoteIdentifier(), platform::RemoteProcessorIdentifier());
+}
+
+TEST_F(sandbox_Processor, SessionsNeedAConnectionAndAValidTicket) {
+    SandboxProcessor processor;
+    EXPECT_EQ(FailureNumber([&] { processor.BeginSession(company.string(), platform::kOpenModeDontCare); }),
+              platform::processor_errors::kConnectionNotOpen);
+    processor.OpenConnection("", "Test");
+    EXPECT_EQ(FailureNumber([&] { processor.ProcessRequest("{bogus}", Find("x")); }),
+              platform::processor_errors::kInvalidTicket);
+    EXPECT_EQ(FailureNumber([&] { processor.BeginSession((folder / "none.xml").string(), 0); }),
+              platform::processor_errors::kCouldNotOpenCompanyFile);
+}
+
+TEST_F(sandbox_Processor, ASecondSessionFindsWhatTheFirstAdded) {
+    {
+        SandboxProcessor processor;
+        processor.OpenConnection2("", "Test", platform::kConnectionLocalQBD);
+        const std::string ticket = processor.BeginSession(company.string(), platform::kOpenModeDontCare);
+        EXPECT_TRUE(processor.AuthPreferences().WasAuthPreferencesObeyed());
+        auto added = testing::ParseAnswer(processor.ProcessRequest(ticket, Add("Persisted &amp; Kept")));
+        ASSERT_EQ(added->Status(), 0);
+        processor.EndSession(ticket);
+        processor.CloseConnection();
+    }
+    SandboxProcessor later;
+    later.OpenConnection("", "Test");
+    const std::string ticket = later.BeginSession(company.string(), platform::kOpenModeDontCare);
+    auto found = testing::ParseAnswer(later.ProcessRequest(ticket, Find("Persisted &amp; Kept")));
+    EXPECT_EQ(found->Count(), 1u);
+    later.EndSession(ticket);
+}
+
+TEST_F(sandbox_Processor, SessionsOnOneFileShareTheCompany) {
+    SandboxProcessor main, legacy;
+    main.OpenConnection("", "Test");
+    legacy.OpenConnection("", "Test");
+    const std::string first = main.BeginSession(company.string(), 0);
+    const std::string second = legacy.BeginSession(company.string(), 2);
+    main.ProcessRequest(first, Add("Shared Between"));
+    EXPECT_EQ(testing::ParseAnswer(legacy.ProcessRequest(second, Find("Shared Between")))->Count(), 1u);
+    legacy.EndSession(second);
+    main.EndSession(first);
+    EXPECT_NE(platform::ReadFileBytes(company).find("Shared Between"), std::string::npos);
+}
+
+TEST_F(sandbox_Processor, TheCompanyOpenInQuickBooksAndTheSettingsFile) {
+    environment.Set("QBSANDBOX_COMPANY", company.string());
+    SandboxProcessor processor;
+    processor.OpenConnection("", "Test");
+    const std::string ticket = processor.BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_EQ(fs::path(processor.GetCurrentCompanyFileName(ticket)), fs::weakly_canonical(company));
+    const std::vector<std::string> versions = processor.QBXMLVersionsForSession(ticket);
+    ASSERT_FALSE(versions.empty());
+    EXPECT_EQ(versions.back(), "13.0");
+    EXPECT_EQ(platform::QuickBooksIniPath(), folder / "qbw.ini");
+    EXPECT_EQ(platform::ReadIniValue(folder / "qbw.ini", "PREFS", "DataFile"), fs::weakly_canonical(company).string());
+    processor.EndSession(ticket);
+}
+
+TEST_F(sandbox_Processor, TheSampleCompanyIsNeverWrittenBack) {
+    const fs::path sample = DefaultSampleCompany();
+    ASSERT_FALSE(sample.empty());
+    const std::string before = platform::ReadFileBytes(sample);
+    SandboxProcessor processor;
+    processor.OpenConnection("", "Test");
+    const std::string ticket = processor.BeginSession("", platform::kOpenModeDontCare);
+    ASSERT_EQ(testing::ParseAnswer(processor.ProcessRequest(ticket, Add("Not Saved")))->Status(), 0);
+    EXPECT_EQ(testing::ParseAnswer(processor.ProcessRequest(ticket, Find("Not Saved")))->Count(), 1u);
+    processor.EndSession(ticket);
+    EXPECT_EQ(platform::ReadFileBytes(sample), before);
+}
+
+TEST_F(sandbox_Processor, EditionsReportTheirVersions) {
+    for (const auto& [file, last] : {std::pair<const char*, const char*>{"ca-3.xml", "CA3.0"}, {"v9.xml", "1.0"}}) {
+        SandboxProcessor processor;
+        processor.OpenConnection("", "Test");
+        const std::string ticket = processor.BeginSession(testing::TestData(file).string(), 0);
+        EXPECT_EQ(processor.QBXMLVersionsForSession(ticket).back(), last);
+        processor.EndSession(ticket);
+    }
+}
+
+TEST_F(sandbox_Processor, SubscriptionsNeedAConnectionButNoSession) {
+    environment.Set("QBSANDBOX_COMPANY", company.string());
+    SandboxProcessor processor;
+    const std::string request =
+        "<?xml version=\"1.0\"?><QBXML><QBXMLSubscriptionMsgsRq><UIExtensionSubscriptionAddRq><UIExtensionSubscriptionAdd>"
+        "<SubscriberID>{M-1}</SubscriberID><COMCallbackInfo><AppName>App</AppName><ProgID>App.Menu</ProgID></COMCallbackInfo>"
+        "</UIExtensionSubscriptionAdd></UIExtensionSubscriptionAddRq></QBXMLSubscriptionMsgsRq></QBXML>";
+    EXPECT_EQ(FailureNumber([&] { processor.ProcessSubscription(request); }), platform::processor_errors::kConnectionNotOpen);
+    processor.OpenConnection("", "App");
+    EXPECT_EQ(testing::ParseAnswer(processor.ProcessSubscription(request))->Status(), 0);
+    EXPECT_NE(platform::ReadFileBytes(company).find("{M-1}"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qbsandbox

@@ -1,0 +1,76 @@
+// Status codes and messages as QuickBooks writes them.
+#include "sandbox/Status.h"
+
+namespace qbsandbox {
+
+std::string_view Status::Severity() const noexcept {
+    if (code < 500) return "Info";
+    if (code < 1000) return "Warn";
+    return "Error";
+}
+
+namespace status {
+namespace {
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+Status Ok() { return {0, "Status OK"}; }
+
+Status NoMatch() { return {1, "A query request did not find a matching object in QuickBooks"}; }
+
+Status NotFoundInList(std::string_view what) {
+    return {500, "The query request has not been fully completed. There was a required element (" +
+                     Quoted(what) + ") that could not be found in QuickBooks."};
+}
+
+Status InvalidObjectId(std::string_view id, std::string_view field) {
+    return {3000, "The given object ID " + Quoted(id) + " in the field " + Quoted(field) +
+                      " is invalid."};
+}
+
+Status InvalidDate(std::string_view value, std::string_view field) {
+    return {3020, "There was an error when converting the date value " + Quoted(value) +
+                      " in the field " + Quoted(field) + "."};
+}
+
+Status NameInUse(std::string_view name) {
+    return {3100, "The name " + Quoted(name) + " of the list element is already in use."};
+}
+
+Status ObjectNotFound(std::string_view id) {
+    return {3120, "Object " + Quoted(id) + " specified in the request cannot be found."};
+}
+
+Status InvalidReference(std::string_view targetKind, std::string_view name,
+                        std::string_view ownerKind) {
+    return {3140, "There is an invalid reference to QuickBooks " + std::string(targetKind) + " " +
+                      Quoted(name) + " in the " + std::string(ownerKind) +
+                      ". QuickBooks error message: Invalid argument.  The specified record does "
+                      "not exist in the list."};
+}
+
+Status ModifyFailed(std::string_view kind, std::string_view element, std::string_view reason) {
+    return {3170, "There was an error when modifying a " + std::string(kind) +
+                      " list, element " + Quoted(element) +
+                      ". QuickBooks error message: " + std::string(reason)};
+}
+
+Status SaveFailed(std::string_view list, std::string_view element, std::string_view reason) {
+    return {3180, "There was an error when saving a " + std::string(list) + " list, element " +
+                      Quoted(element) + ". QuickBooks error message: " + std::string(reason)};
+}
+
+Status EditSequenceOutOfDate(std::string_view sequence) {
+    return {3200, "The provided edit sequence " + Quoted(sequence) + " is out-of-date."};
+}
+
+Status InvalidValue(std::string_view field, std::string_view value) {
+    return {3210, "The " + Quoted(field) + " field has an invalid value " + Quoted(value) + "."};
+}
+
+Status NotSupportedByVersion() {
+    return {3250, "This feature is not enabled or not available in this version of QuickBooks."};
+}
+
+}  // namespace status
+}  // namespace qbsandbox

@@ -1,0 +1,41 @@
+// The statuses QuickBooks answers a request with, and their messages.
+//
+// A response element carries statusCode, statusSeverity and statusMessage.
+// These helpers build the status of each case the sandbox reports, with the
+// message texts QuickBooks writes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qbsandbox {
+
+struct Status {
+    int code = 0;
+    std::string message = "Status OK";
+
+    // "Info" below 500, "Warn" below 1000, "Error" from 1000 on.
+    std::string_view Severity() const noexcept;
+    bool IsError() const noexcept { return code >= 1000; }
+};
+
+namespace status {
+Status Ok();
+Status NoMatch();                                                 // 1
+Status NotFoundInList(std::string_view what);                     // 500
+Status InvalidObjectId(std::string_view id, std::string_view field);    // 3000
+Status InvalidDate(std::string_view value, std::string_view field);     // 3020
+Status NameInUse(std::string_view name);                          // 3100
+Status ObjectNotFound(std::string_view id);                       // 3120
+Status InvalidReference(std::string_view targetKind, std::string_view name,
+                        std::string_view ownerKind);              // 3140
+Status ModifyFailed(std::string_view kind, std::string_view element,
+                    std::string_view reason);                     // 3170
+Status SaveFailed(std::string_view list, std::string_view element,
+                  std::string_view reason);                       // 3180
+Status EditSequenceOutOfDate(std::string_view sequence);         // 3200
+Status InvalidValue(std::string_view field, std::string_view value);    // 3210
+Status NotSupportedByVersion();                                   // 3250
+}  // namespace status
+
+}  // namespace qbsandbox

@@ -1,0 +1,42 @@
+// Subscriptions through the subscription message set.
+#include <gtest/gtest.h>
+
+#include "sandbox/Dispatcher.h"
+#include "sandbox/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+std::string Subscription(const std::string& requests) {
+    return "<?xml version=\"1.0\"?><QBXML><QBXMLSubscriptionMsgsRq>" + requests + "</QBXMLSubscriptionMsgsRq></QBXML>";
+}
+
+TEST(sandbox_Subscriptions, AddQueryAndDeleteBySubscriber) {
+    auto company = Company::Load(testing::TestData("us-13.xml"));
+    SessionState session;
+    const std::string add =
+        "<DataEventSubscriptionAddRq requestID=\"1\"><DataEventSubscriptionAdd><SubscriberID>{S-1}</SubscriberID>"
+        "<COMCallbackInfo><AppName>App</AppName><ProgID>App.Callback</ProgID></COMCallbackInfo>"
+        "<DeliveryPolicy>DeliverAlways</DeliveryPolicy><TrackLostEvents>All</TrackLostEvents>"
+        "<ListEventSubscription><ListEventType>Customer</ListEventType><ListEventOperation>Add</ListEventOperation></ListEventSubscription>"
+        "</DataEventSubscriptionAdd></DataEventSubscriptionAddRq>";
+    auto added = testing::ParseAnswer(ProcessSubscriptionSet(*company, session, Subscription(add)));
+    EXPECT_STREQ(added->Set().name(), "QBXMLSubscriptionMsgsRs");
+    EXPECT_EQ(added->Status(), 0);
+    EXPECT_STREQ(added->Response().child("DataEventSubscriptionRet").child_value("SubscriberID"), "{S-1}");
+    EXPECT_EQ(testing::ParseAnswer(ProcessSubscriptionSet(*company, session, Subscription(add)))->Status(), 3100);
+
+    auto listed = testing::ParseAnswer(ProcessSubscriptionSet(
+        *company, session, Subscription("<DataEventSubscriptionQueryRq><SubscriberID>{S-1}</SubscriberID></DataEventSubscriptionQueryRq>")));
+    EXPECT_EQ(listed->Count(), 1u);
+    auto removed = testing::ParseAnswer(ProcessSubscriptionSet(
+        *company, session,
+        Subscription("<SubscriptionDelRq><SubscriberID>{S-1}</SubscriberID><SubscriptionType>Data</SubscriptionType></SubscriptionDelRq>")));
+    EXPECT_EQ(removed->Status(), 0);
+    listed = testing::ParseAnswer(ProcessSubscriptionSet(
+        *company, session, Subscription("<DataEventSubscriptionQueryRq><SubscriberID>{S-1}</SubscriberID></DataEventSubscriptionQueryRq>")));
+    EXPECT_EQ(listed->Status(), 1);
+}
+
+}  // namespace
+}  // namespace qbsandbox

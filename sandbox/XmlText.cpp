@@ -1,0 +1,157 @@
+// qbXML text writing and node helpers.
+#include "sandbox/XmlText.h"
+
+#include <algorithm>
+
+namespace qbsandbox {
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* replacement = nullptr;
+        switch (c) {
+            case '&': replacement = "&amp;"; break;
+            case '<': replacement = "&lt;"; break;
+            case '>': replacement = "&gt;"; break;
+            case '"': replacement = attribute ? "&quot;" : nullptr; break;
+            default: break;
+        }
+        if (replacement) {
+            out.append(text.substr(plain, i - plain));
+            out.append(replacement);
+            plain = i + 1;
+        }
+    }
+    out.append(text.substr(plain));
+}
+
+void AppendElement(std::string& out, std::string_view name, std::string_view text) {
+    out += '<';
+    out += name;
+    out += '>';
+    AppendEscaped(out, text);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+namespace {
+
+void Indent(std::string& out, int depth) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(depth), ' ');
+}
+
+bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
+    const std::string_view owner = dataExt.child("OwnerID").text().get();
+    for (const std::string& id : view.owner_ids) {
+        if (id == owner || (id == "0" && owner.empty())) return true;
+    }
+    return false;
+}
+
+bool Shown(pugi::xml_node child, const RecordView& view, bool topLevel) {
+    const std::string_view name = child.name();
+    if (name == "DataExtRet") return OwnerShown(child, view);
+    if (!view.include_linked && name == "LinkedTxn") return false;
+    if (topLevel) {
+        if (!view.include_lines && view.is_line && view.is_line(name)) return false;
+        if (!view.only.empty() && !view.only.contains(std::string(name))) return false;
+    }
+    return true;
+}
+
+void AppendViewed(std::string& out, pugi::xml_node node, const RecordView& view, int depth,
+                  bool topLevel) {
+    Indent(out, depth);
+    out += '<';
+    out += node.name();
+    out += '>';
+    bool hasElements = false;
+    const std::string_view name = node.name();
+    const bool isRef = name.size() > 3 && name.ends_with("Ref");
+    std::string_view current;
+    if (isRef && view.current_name) {
+        const std::string_view id = node.child("ListID").text().get();
+        if (!id.empty()) current = view.current_name(id);
+    }
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            AppendEscaped(out, child.value());
+            continue;
+        }
+        if (child.type() != pugi::node_element) continue;
+        if (!Shown(child, view, topLevel)) continue;
+        hasElements = true;
+        if (!current.empty() && std::string_view(child.name()) == "FullName") {
+            Indent(out, depth + 1);
+            AppendElement(out, "FullName", current);
+            continue;
+        }
+        AppendViewed(out, child, view, depth + 1, false);
+    }
+    if (hasElements) Indent(out, depth);
+    out += "</";
+    out += node.name();
+    out += '>';
+}
+
+}  // namespace
+
+void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {
+    AppendViewed(out, record, view, depth, true);
+}
+
+void AppendNode(std::string& out, pugi::xml_node node, int depth) {
+    Indent(out, depth);
+    out += '<';
+    out += node.name();
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        out += ' ';
+        out += attribute.name();
+        out += "=\"";
+        AppendEscaped(out, attribute.value(), true);
+        out += '"';
+    }
+    if (!node.first_child()) {
+        out += " />";
+        return;
+    }
+    out += '>';
+    bool hasElements = false;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            AppendEscaped(out, child.value());
+        } else if (child.type() == pugi::node_element) {
+            hasElements = true;
+            AppendNode(out, child, depth + 1);
+        }
+    }
+    if (hasElements) Indent(out, depth);
+    out += "</";
+    out += node.name();
+    out += '>';
+}
+
+void SetChildText(pugi::xml_node node, const char* name, std::string_view text) {
+    pugi::xml_node child = node.child(name);
+    if (!child) child = node.append_child(name);
+    child.text().set(std::string(text).c_str());
+}
+
+pugi::xml_node InsertLeafAfter(pugi::xml_node parent, pugi::xml_node after, const char* name,
+                               std::string_view text) {
+    pugi::xml_node child = after ? parent.insert_child_after(name, after) : parent.prepend_child(name);
+    child.text().set(std::string(text).c_str());
+    return child;
+}
+
+bool IsAggregate(pugi::xml_node node) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_element) return true;
+    }
+    return false;
+}
+
+}  // namespace qbsandbox

@@ -1,0 +1,60 @@
+// Writing qbXML text and small pugixml helpers shared by the handlers.
+//
+// Responses are written straight into a string rather than built as a
+// document: a large query answer is serialised from the company's own
+// nodes without copying them. A RecordView says which parts of a record a
+// query wants (lines, linked transactions, custom fields of some owners,
+// chosen top-level elements).
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace qbsandbox {
+
+void AppendEscaped(std::string& out, std::string_view text, bool attribute = false);
+
+// Appends <name>text</name>.
+void AppendElement(std::string& out, std::string_view name, std::string_view text);
+
+// What a query response shows of a record.
+struct RecordView {
+    bool include_lines = true;
+    bool include_linked = true;
+    std::vector<std::string> owner_ids;        // DataExtRet owners shown; empty: none
+    std::unordered_set<std::string> only;      // top-level elements kept; empty: all
+    // Names of line elements (dropped when include_lines is false).
+    std::function<bool(std::string_view)> is_line;
+    // Gives the current full name of a referenced ListID (renames since the
+    // reference was stored); empty when unknown.
+    std::function<std::string_view(std::string_view listId)> current_name;
+};
+
+// Serialises a stored record (element and children, no attributes) as the
+// view shows it, indented by `depth`.
+void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth);
+
+// Serialises any node exactly as stored, attributes included (reports).
+void AppendNode(std::string& out, pugi::xml_node node, int depth);
+
+// Text of a child element; empty when missing.
+inline std::string_view ChildText(pugi::xml_node node, const char* name) {
+    return node.child(name).text().get();
+}
+
+// Sets (creating or replacing) a leaf child's text.
+void SetChildText(pugi::xml_node node, const char* name, std::string_view text);
+
+// Inserts a leaf child after `after` (or first when `after` is empty).
+pugi::xml_node InsertLeafAfter(pugi::xml_node parent, pugi::xml_node after, const char* name,
+                               std::string_view text);
+
+// Whether an element holds element children (an aggregate).
+bool IsAggregate(pugi::xml_node node);
+
+}  // namespace qbsandbox
