@@ -1,0 +1,45 @@
+// The modification guard of the library's objects, in its three forms.
+//
+// A property setter calls its class's guard before it stores the value, so
+// a refused change leaves the field as it was. Each class uses one form:
+//
+//   New-only flag:   with the flag, an object that is not New refuses the
+//                    change; without it, a stored object becomes Dirty.
+//   Version-gated:   a flagged change of a stored object is refused while
+//                    the session's qbXML version is at the class's refusal
+//                    level, else it makes the object Dirty.
+//   Minimum version: a stored object becomes Dirty from the setter's
+//                    minimum version on and refuses the change below it.
+//
+// A New object is never changed and never refused. A refusal raises
+// 0x800403EA "Field cannot be modified" with the class's name as source.
+#pragma once
+
+#include <string_view>
+
+#include "library/framework/Amount.h"
+#include "library/framework/ObjectState.h"
+
+namespace quadrel {
+
+// Form 1.
+void MarkDirtyNewOnly(ywEnumObjectState& state, bool new_only, std::string_view class_name);
+
+// The refusal levels of form 2: a flagged change of a stored object is
+// refused while the session's version is ...
+enum class RefusalLevel {
+    AtOrBelow2_0,  // 2.0 or lower (invoices, credit memos, bills, ...)
+    Below3_0,      // lower than 3.0 (estimates, sales orders)
+    AtOrBelow5_0,  // 5.0 or lower (journal entries)
+};
+
+// True when a flagged change is refused at the session's version.
+bool IsRefusedAt(RefusalLevel level, Amount session_version) noexcept;
+
+// Form 2.
+void MarkDirtyFlagged(ywEnumObjectState& state, bool flagged, RefusalLevel level, std::string_view class_name);
+
+// Form 3.
+void MarkDirtyMinVersion(ywEnumObjectState& state, Amount min_version, std::string_view class_name);
+
+}  // namespace quadrel

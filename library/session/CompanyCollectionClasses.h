@@ -1,0 +1,13 @@
+// The headers of the collection classes named in CompanyCollections.def,
+// for the company root's constructor and getters (Company.cpp only). Each
+// row of the table that is in force has its header here.
+#pragma once
+
+// #include "library/items/Accounts.h"
+#include "library/lists/Classes.h"
+#include "library/lists/CustomerMessages.h"
+#include "library/lists/CustomerTypes.h"
+#include "library/lists/JobTypes.h"
+#include "library/lists/PaymentMethods.h"
+#include "library/lists/ShipMethods.h"
+#include "library/lists/VendorTypes.h"

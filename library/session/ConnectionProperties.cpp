@@ -1,0 +1,95 @@
+// The connection's database-mirror settings and the display of QuickBooks'
+// own forms.
+#include <algorithm>
+#include <array>
+
+#include "library/framework/Errors.h"
+#include "library/framework/Startup.h"
+#include "library/session/MirrorSettings.h"
+#include "library/session/QBConnection.h"
+#include "library/session/ResponseNav.h"
+#include "library/session/SessionState.h"
+#include "library/session/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+// Object types with a list form: customer, vendor, other name, employee.
+constexpr std::array<std::int32_t, 4> kListForms = {14, 20, 21, 26};
+// Object types with a transaction form.
+constexpr std::array<std::int32_t, 18> kTxnForms = {22, 23, 27, 29, 32, 33, 34, 36, 38,
+                                                    39, 40, 41, 44, 48, 50, 51, 52, 59};
+constexpr std::int32_t kBillPayment = 42;
+
+template <std::size_t N>
+bool Holds(const std::array<std::int32_t, N>& codes, std::int32_t code) {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+constexpr std::string_view kDisplaySource = "quadrel:QBConnection:DisplayQBForm";
+
+// The kind of an existing bill payment: a check payment, else a card one.
+std::string BillPaymentKind(std::string_view txn_id) {
+    for (std::string_view kind : {std::string_view("BillPaymentCheck"), std::string_view("BillPaymentCreditCard")}) {
+        xmlBldr b;
+        const XmlDom document = b.QuerySingleExecute(std::string(kind) + "QueryRq", txn_id, "TxnID", 0, kBillPayment);
+        if (b.ErrNumber() == 0 && FirstRecord(*document)) return std::string(kind);
+    }
+    Raise(ErrorId::InvalidListOrTxnId);
+}
+
+}  // namespace
+
+MirrorSettings& Mirror() noexcept {
+    thread_local MirrorSettings settings;
+    return settings;
+}
+
+std::shared_ptr<LogFile> QBConnection::DBLog() const { return Module().DatabaseLog; }
+bool QBConnection::DBLogDetail() const { return Mirror().DBLogDetail; }
+void QBConnection::SetDBLogDetail(bool value) { Mirror().DBLogDetail = value; }
+bool QBConnection::DBUseTxns() const { return Session().DBUseTxns; }
+void QBConnection::SetDBUseTxns(bool value) { Session().DBUseTxns = value; }
+bool QBConnection::DBExcludeJobs() const { return Mirror().DBExcludeJobs; }
+void QBConnection::SetDBExcludeJobs(bool value) { Mirror().DBExcludeJobs = value; }
+std::int32_t QBConnection::DatabaseMode() const { return Mirror().DatabaseMode; }
+void QBConnection::SetDatabaseMode(std::int32_t mode) { Mirror().DatabaseMode = mode; }
+const std::string& QBConnection::adoConnStr() const { return Mirror().adoConnStr; }
+void QBConnection::SetadoConnStr(std::string connection_string) { Mirror().adoConnStr = std::move(connection_string); }
+
+void QBConnection::DisplayQBForm(std::int32_t form_type, std::string_view list_or_txn_id) {
+    RequireQbxmlVersion(3);
+    const bool with_id = !list_or_txn_id.empty();
+    std::string_view family;
+    std::string_view id_element;
+    std::string kind;
+    if (Holds(kListForms, form_type)) {
+        family = "List";
+        id_element = "ListID";
+        kind = EnumCodeToXmlTag(form_type, yweObjectType);
+    } else if (Holds(kTxnForms, form_type)) {
+        family = "Txn";
+        id_element = "TxnID";
+        kind = EnumCodeToXmlTag(form_type, yweObjectType);
+    } else if (form_type == kBillPayment) {
+        family = "Txn";
+        id_element = "TxnID";
+        kind = with_id ? BillPaymentKind(list_or_txn_id) : "BillPaymentCheck";
+    } else {
+        Raise(ErrorId::UnsupportedObjectType);
+    }
+    const std::string request = std::string(family) + (with_id ? "DisplayModRq" : "DisplayAddRq");
+    const std::string type_element = std::string(family) + (with_id ? "DisplayModType" : "DisplayAddType");
+    xmlBldr b;
+    b.NewClear();
+    b.OpenAggregateOnly(request);
+    b.CreateElement(type_element, kind);
+    if (with_id) b.CreateElement(id_element, list_or_txn_id);
+    b.EndAggregate(request);
+    b.NewSendRequest();
+    if (b.ErrNumber() != 0) {
+        throw Error(static_cast<std::uint32_t>(b.ErrNumber()), std::string(kDisplaySource), b.ErrMsg());
+    }
+}
+
+}  // namespace quadrel

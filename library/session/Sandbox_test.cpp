@@ -1,0 +1,122 @@
+// End to end against the sandbox host: connecting to the sample company and
+// reading its company record and preferences, a Canadian host, a host too
+// old, the trace of a real session and QuickBooks' settings file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "library/session/Company.h"
+#include "library/session/Preferences.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+#include "library/session/SessionState.h"
+#include "library/session/SessionTestSupport.h"
+#include "platform/files/Files.h"
+#include "platform/files/TemporaryFolder.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace quadrel {
+namespace {
+
+std::filesystem::path SandboxData(std::string_view name) {
+    return std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / name;
+}
+
+class SandboxTest : public testing::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        qbsandbox::RegisterSandboxProcessors();
+    }
+    // A copy of a sandbox company, so that the session's write-back never
+    // touches the test data.
+    std::string CopyOf(std::string_view name) {
+        const auto copy = folder / name;
+        std::filesystem::copy_file(SandboxData(name), copy);
+        return copy.string();
+    }
+    platform::TemporaryFolder folder;
+};
+
+TEST_F(SandboxTest, TheSampleCompanyAndItsPreferences) {
+    ASSERT_EQ(QuadrelGlobals::QBConnect("quadrel-test", "Quadrel tests", 2), 0);
+    const auto connection = QuadrelGlobals::QBConnection();
+    EXPECT_EQ(connection->ProductName(), "QuickBooks Pro 2014");
+    EXPECT_EQ(connection->qbxmlVersion(), "13.0");
+    EXPECT_TRUE(connection->IsUSProduct());
+    EXPECT_EQ(connection->Country(), "US");
+    EXPECT_FALSE(connection->CompanyPath().empty());
+    EXPECT_EQ(Session().SessionVersion, Amount::FromWhole(13));
+
+    const auto company = QuadrelGlobals::Company();
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->Name(), "Hollin & Rowe Ltd.");
+    EXPECT_TRUE(company->IsSampleCompany());
+    EXPECT_EQ(company->FirstMonthFiscalYear(), "1");
+    EXPECT_EQ(company->CompanyType(), "Retail");
+
+    const auto preferences = company->Preferences();
+    EXPECT_TRUE(preferences->IsRequiringAccounts());
+    EXPECT_TRUE(preferences->IsUsingClassTracking());
+    EXPECT_EQ(preferences->AnnualInterestRate(), Amount::FromWhole(18));
+    EXPECT_EQ(preferences->GracePeriod(), 10);
+    EXPECT_EQ(preferences->CalculateChargesFrom(), 1);  // DueDate
+
+    EXPECT_NO_THROW(company->Refresh());
+    EXPECT_EQ(company->Name(), "Hollin & Rowe Ltd.");
+    EXPECT_EQ(company->DefaultBankAccount(), "Checking");
+    EXPECT_NO_THROW(company->LastRestoreTime());
+    EXPECT_NO_THROW(company->LastCondenseTime());
+    EXPECT_THROW(company->SetClearedStatus(1, "NO-SUCH-TXN", ""), Error);
+
+    connection->CloseConnection();
+    EXPECT_TRUE(Session().SessionTicket.empty());
+    EXPECT_THROW(QuadrelGlobals::Company(), Error);
+}
+
+TEST_F(SandboxTest, ACanadianHostGivesTheNonUSEdition) {
+    const std::string path = CopyOf("ca-3.xml");
+    QBConnection c;
+    ASSERT_EQ(c.Connect("quadrel-test", "Quadrel tests", 0, path), 0);
+    EXPECT_EQ(Session().VersionText, "CA3.0");
+    EXPECT_EQ(Session().SessionVersion, Amount::FromWhole(3));
+    EXPECT_TRUE(Session().IsNonUS);
+    EXPECT_FALSE(Session().IsUK);
+    EXPECT_FALSE(c.IsUSProduct());
+    EXPECT_EQ(c.Country(), "CA");
+    EXPECT_EQ(c.CompanyPath(), path);
+    ASSERT_NE(c.Company(), nullptr);
+    EXPECT_EQ(c.Company()->Name(), "Petite Soci\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(c.LastOpenCompanyFile(), path);
+    c.CloseConnection();
+}
+
+TEST_F(SandboxTest, AHostOlderThanQuickBooksPro2002IsRefused) {
+    const std::string path = CopyOf("v9.xml");
+    QBConnection c;
+    try {
+        c.Connect("quadrel-test", "Quadrel tests", 0, path);
+        FAIL() << "a version 9 host must be refused";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403ECu);
+    }
+    EXPECT_TRUE(Session().SessionTicket.empty());
+}
+
+TEST_F(SandboxTest, ARealSessionIsTraced) {
+    const auto trace = folder / "trace.log";
+    QBConnection c;
+    c.SetDebugLogPath(trace.string());
+    c.Connect("quadrel-test", "Quadrel tests", 2);
+    c.CloseConnection();
+    c.SetDebugLogPath("");
+    const std::string text = platform::ReadFileBytes(trace);
+    EXPECT_TRUE(text.starts_with("<QuadrelLog CompanyPath=\"\""));
+    EXPECT_NE(text.find("<HostQueryRq requestID = \"1\">"), std::string::npos);
+    EXPECT_NE(text.find("<RETURNS>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("PreferencesQueryRs"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("</QuadrelLog>\r\n"));
+}
+
+}  // namespace
+}  // namespace quadrel

@@ -1,0 +1,126 @@
+// Test support for the session tests.
+#include "library/session/SessionTestSupport.h"
+
+#include <filesystem>
+
+#include "library/session/MirrorSettings.h"
+#include "library/session/SessionState.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/folders/ScopedEnvironment.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+
+namespace quadrel::testing {
+namespace {
+
+// HOME and the XDG folders of these tests point at a temporary folder, so
+// the database log and QuickBooks' settings file never land in the real
+// home folder.
+struct TestHome {
+    platform::TemporaryFolder folder;
+    platform::ScopedEnvironment environment;
+    TestHome() {
+        std::filesystem::create_directories(folder / "data");
+        environment.Set("HOME", folder.Path().string());
+        environment.Set("XDG_DATA_HOME", (folder / "data").string());
+        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
+        environment.Set("QBSANDBOX_QBW_INI", (folder / "qbw.ini").string());
+    }
+};
+const TestHome test_home;
+
+// The request element of a message set: the first element name after
+// "<QBXMLMsgsRq ...>".
+std::string FirstRequestName(const std::string& request) {
+    std::size_t at = request.find("MsgsRq");
+    if (at == std::string::npos) return {};
+    at = request.find('<', at);
+    if (at == std::string::npos) return {};
+    const std::size_t end = request.find_first_of(" >/", at + 1);
+    return request.substr(at + 1, end - at - 1);
+}
+
+}  // namespace
+
+void ResetSession() {
+    SessionState& s = Session();
+    s.GlobalConnection.reset();
+    s = SessionState{};
+    Mirror() = MirrorSettings{};
+}
+
+void SessionTest::SetUp() { ResetSession(); }
+void SessionTest::TearDown() { ResetSession(); }
+
+std::string QbxmlResponse(std::string_view responses) {
+    std::string text = "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>";
+    text.append(responses).append("</QBXMLMsgsRs></QBXML>");
+    return text;
+}
+
+std::string StatusResponse(std::string_view name, int code, std::string_view message, std::string_view body) {
+    std::string text = "<";
+    text.append(name)
+        .append(" requestID=\"1\" statusCode=\"")
+        .append(std::to_string(code))
+        .append("\" statusSeverity=\"")
+        .append(code == 0 || code == 1 ? "Info" : "Error")
+        .append("\" statusMessage=\"")
+        .append(message)
+        .append("\">")
+        .append(body)
+        .append("</")
+        .append(name)
+        .append(">");
+    return text;
+}
+
+ScriptedHost::ScriptedHost(FakeHost host)
+    : host_(std::move(host)), processor_(std::make_shared<platform::testing::RecordingProcessor>()) {
+    processor_->SetCompanyFileName("/companies/hollin.qbw");
+    processor_->SetResponder([this](const std::string& request) { return Answer(request); });
+    auto processor = processor_;
+    platform::RegisterRequestProcessor(kProgId, [processor] { return processor; });
+}
+
+ScriptedHost::~ScriptedHost() { platform::UnregisterRequestProcessor(kProgId); }
+
+std::vector<std::string> ScriptedHost::RequestNames() const {
+    std::vector<std::string> names;
+    for (const std::string& request : processor_->Requests()) names.push_back(FirstRequestName(request));
+    return names;
+}
+
+std::string ScriptedHost::Answer(const std::string& request) const {
+    const std::string name = FirstRequestName(request);
+    if (name == "HostQueryRq") {
+        std::string body = "<HostRet><ProductName>" + host_.product_name + "</ProductName><MajorVersion>" +
+                           host_.major_version + "</MajorVersion><MinorVersion>" + host_.minor_version +
+                           "</MinorVersion><Country>" + host_.country + "</Country>";
+        for (const std::string& v : host_.supported_versions) {
+            body += "<SupportedQBXMLVersion>" + v + "</SupportedQBXMLVersion>";
+        }
+        body += "<IsAutomaticLogin>false</IsAutomaticLogin><QBFileMode>SingleUser</QBFileMode></HostRet>";
+        return QbxmlResponse(StatusResponse("HostQueryRs", 0, "Status OK", body));
+    }
+    if (name == "CompanyQueryRq") {
+        if (host_.company_status != 0) {
+            return QbxmlResponse(StatusResponse("CompanyQueryRs", host_.company_status, "The company is locked"));
+        }
+        return QbxmlResponse(
+            StatusResponse("CompanyQueryRs", 0, "Status OK", "<CompanyRet>" + host_.company_body + "</CompanyRet>"));
+    }
+    if (name == "PreferencesQueryRq") {
+        return QbxmlResponse(StatusResponse("PreferencesQueryRs", 0, "Status OK",
+                                            "<PreferencesRet>" + host_.preferences_body + "</PreferencesRet>"));
+    }
+    if (name == "UnitOfMeasureSetQueryRq") {
+        std::string sets;
+        for (int i = 0; i < host_.unit_sets; ++i) sets += "<UnitOfMeasureSetRet><Name>Set</Name></UnitOfMeasureSetRet>";
+        return QbxmlResponse(StatusResponse("UnitOfMeasureSetQueryRs", host_.unit_sets ? 0 : 1,
+                                            host_.unit_sets ? "Status OK" : "No match", sets));
+    }
+    return QbxmlResponse(StatusResponse(name.empty() ? "UnknownRs" : name.substr(0, name.size() - 1) + "s", 0,
+                                        "Status OK"));
+}
+
+}  // namespace quadrel::testing

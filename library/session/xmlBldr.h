@@ -1,0 +1,179 @@
+// The qbXML request builder and its transport.
+//
+// Every request the library sends to QuickBooks is written in an xmlBldr:
+// the envelope (XML declaration, DOCTYPE, QBXML root and message set),
+// aggregates and elements with escaped values and per-element minimum qbXML
+// versions, the wrappers that write one object as an add, modify or record,
+// the usual query filters and the custom-field owner tags. The same object
+// sends the finished text through the session's request processor, loads the
+// answer into a document and keeps the status of the first response
+// (ErrNumber, ErrMsg), tracing both texts when the connection has a trace
+// file. The library's own record file is written and read with it too.
+//
+// The builder holds no session state of its own: it reads the session's
+// version text, numeric version and custom-field owner id at each call, so a
+// caller that switches the session for one request is followed at once.
+//
+// The request text grows in one string; each write appends to it, so the
+// cost of a request is linear in its length.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/framework/Amount.h"
+#include "library/framework/OleDate.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+class yxBase;
+
+// A response document: child 0 is its XML declaration, child 1 the QBXML
+// element, whose child 0 is the message set, whose children are the
+// responses in request order.
+using XmlDom = std::shared_ptr<platform::XmlDocument>;
+
+class xmlBldr {
+public:
+    xmlBldr();
+
+    // --- text -----------------------------------------------------------------
+    // Appends `xml` as it stands (no escaping, no version gate); returns "".
+    std::string InsertRawXML(std::string_view xml);
+    // The request written so far.
+    std::string GetXML() const { return text_; }
+    const std::string& Text() const noexcept { return text_; }
+    // Drops everything written; the status stays.
+    void Clear() noexcept { text_.clear(); }
+
+    // --- envelope -------------------------------------------------------------
+    // Clears, then writes the declaration and DOCTYPE of the session's
+    // version text (the 1.0 forms while it is "" or "1.0").
+    void CreateTop();
+    // Appends the bare declaration of report requests; does not clear.
+    void CreateRptTop();
+    // Starts an ordinary request: envelope, <QBXML>, the message set
+    // continuing on errors. NewSendRequest closes it.
+    void NewClear();
+    // Starts a subscription request; NewSendSubscriptionRequest closes it.
+    void NewClearSubscriptions();
+    // Starts the library's record file: <Quadrel> and the record container,
+    // without declaration. SaveToFile closes and writes it.
+    void IOClear();
+
+    // --- elements and aggregates ----------------------------------------------
+    // <Tag>escaped value</Tag>, also for an empty value; nothing while the
+    // session's version is below `min_version`.
+    void CreateElement(std::string_view tag, std::string_view value, Amount min_version = {});
+    // As CreateElement, but an empty value writes nothing unless `force_null`.
+    void CreateElement2(std::string_view tag, std::string_view value, bool force_null, Amount min_version);
+    // The date as yyyy-mm-dd; a date of 0 writes nothing.
+    void CreateDateElement(std::string_view tag, OleDate date, Amount min_version = {});
+    // <Tag/>
+    void CreateBlankTag(std::string_view tag);
+    // <Tag attribute = "escaped value">, remembering Tag as the last opened.
+    void OpenAggregate(std::string_view tag, std::string_view attribute, std::string_view value);
+    // <Tag>, or with meta data <Tag metaData="m" iterator="i" iteratorID="id" >
+    // (iteratorID only when given); remembers Tag.
+    void OpenAggregateOnly(std::string_view tag, std::string_view meta_data = {}, std::string_view iterator = {},
+                           std::string_view iterator_id = {});
+    // </Tag>; an empty tag closes the last opened one (one level is kept,
+    // not a stack).
+    void EndAggregate(std::string_view tag = {});
+    // Appends the escaped value alone, without tags.
+    void EnterValueOnly(std::string_view value);
+
+    // --- object wrappers --------------------------------------------------------
+    // <KeyAddRq requestID = "n"><KeyAdd> body </KeyAdd></KeyAddRq>, Key the
+    // catalogue key of the object's type ("Invoice").
+    void InsertAddRq(yxBase& object, std::int16_t request_id);
+    void InsertModRq(yxBase& object, std::int16_t request_id);
+    // <KeyQueryRs requestID = "n"><KeyRet> record </KeyRet></KeyQueryRs>.
+    void InsertQueryRs(yxBase& object, std::int16_t request_id);
+
+    // --- filters ----------------------------------------------------------------
+    // <AccountFilter>: FullNameWithChildren of the first name, or one
+    // FullName per name.
+    void InsertAccountFilter(std::span<const std::string> accounts, bool with_children);
+    void InsertEntityFilter(std::span<const std::string> entities, bool with_children);
+    // <TypeDateRangeFilter> with the From/To dates and the date macro that
+    // are not 0 ("Modified" writes date-times). Returns 0.
+    std::int32_t InsertDateFilter(std::string_view filter_type, OleDate from_date = {}, OleDate to_date = {},
+                                  std::int32_t date_macro = 0);
+    // <OwnerID>0</OwnerID> and, when the application's owner id has
+    // definitions for the object type, a second OwnerID with it; only with
+    // `add` and from qbXML 2.0 on.
+    void AddDataExtTag(bool add, std::int32_t object_type);
+
+    // --- one-shot requests --------------------------------------------------------
+    // <QueryName requestID = "1"></QueryName> in a whole request, sent.
+    XmlDom QueryFullTableExecute(std::string_view query_name, std::int32_t max_rows = 0);
+    // One query by one identifier (inside `filter_type` when given), sent.
+    XmlDom QuerySingleExecute(std::string_view query_type, std::string_view value, std::string_view identifier,
+                              std::int32_t max_rows, std::int32_t object_type, std::string_view filter_type = {},
+                              bool include_data_extensions = false);
+    // As QuerySingleExecute, with MaxReturned when `max_rows` is not 0; the
+    // raw response text.
+    std::string XMLQuerySingleExecute(std::string_view query_type, std::string_view value,
+                                      std::string_view identifier, std::int32_t max_rows, std::int32_t object_type,
+                                      std::string_view filter_type = {}, bool include_data_extensions = false);
+    // An add request by hand (requestID "2"): the envelope and the two
+    // opening tags; the caller writes the body, XMLInsertFinish closes and
+    // sends. Failures are kept as the status, never raised.
+    std::string XMLInsertBegin(std::string_view query_type, std::string_view insert_cmd);
+    XmlDom XMLInsertFinish(std::string_view query_type, std::string_view insert_cmd);
+
+    // --- transport ----------------------------------------------------------------
+    // Sends the text as written and returns the response document; the
+    // status of its first response becomes ErrNumber/ErrMsg.
+    XmlDom SendToQB();
+    // Closes the message set and the QBXML root, then SendToQB.
+    XmlDom NewSendRequest();
+    XmlDom NewSendSubscriptionRequest();
+    // Closes and sends through ProcessRequest; the raw response, no status
+    // read, the text kept.
+    std::string XMLSendToQB();
+
+    // The status code of the last send's first response (1, no match,
+    // reads as 0); 0 before any send.
+    std::int32_t ErrNumber() const noexcept;
+    const std::string& ErrMsg() const noexcept { return status_message_; }
+
+    // --- the library's record file --------------------------------------------------
+    // Closes the record container and the root and writes the text and CR LF
+    // to `path` (replacing the file). Returns 0.
+    std::int32_t SaveToFile(const std::filesystem::path& path);
+    // The file's document; an empty document for a missing or malformed file.
+    XmlDom ReadXml(const std::filesystem::path& path);
+
+    // --- escaping -------------------------------------------------------------------
+    // & > " ' < @ as references, and the Windows-1252 characters of bytes
+    // 128-255 as &#NNN;. Everything else passes unchanged.
+    static std::string XmlEscape(std::string_view value);
+    static void AppendEscaped(std::string& out, std::string_view value);
+
+private:
+    void AppendElement(std::string_view tag, std::string_view value);
+    void WriteObjectRequest(yxBase& object, std::int16_t request_id, std::string_view outer_suffix,
+                            std::string_view inner_suffix, int body);
+    void WriteNameFilter(std::string_view filter, std::span<const std::string> names, bool with_children);
+    void WriteSingleQuery(std::string_view query_type, std::string_view value, std::string_view identifier,
+                          std::int32_t max_rows, std::int32_t object_type, std::string_view filter_type,
+                          bool include_data_extensions, bool with_max_returned);
+    void OpenQueryEnvelope(std::string_view request, std::string_view request_id);
+    void SetStatus(std::string number, std::string message);
+    void ReadStatus(const platform::XmlDocument& document);
+    std::string Exchange(bool allow_subscription);
+
+    std::string text_;
+    std::string last_aggregate_;
+    std::string status_number_;
+    std::string status_message_;
+};
+
+}  // namespace quadrel
