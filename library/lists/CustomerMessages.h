@@ -1,0 +1,49 @@
+// The customer message list: the messages sales transactions print for
+// their customer (CustomerMsgRef, list type 20), a flat list of names of up
+// to 101 characters. Its qbXML kind is "CustomerMsg"; the company root files
+// it under "CustomerMessage". Where it departs from the ship method list: a
+// public Name setter, an add body that leaves out an empty name, Add
+// empties the collection's errors first, and a fetch by name names the
+// member as the caller wrote it.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "library/framework/ListCollection.h"
+#include "library/framework/ListObject.h"
+
+namespace quadrel {
+
+class CustomerMessage final : public ListObject<CustomerMessage> {
+public:
+    static constexpr ListDescriptor kDescriptor{
+        .kind = "CustomerMsg",
+        .class_name = "CustomerMsg",
+        .collection_context = "CustomerMsg",
+        .object_context = "CustomerMessage",
+        .mirror_table = "CustomerMsg",
+        .registry_key = "CustomerMessage",
+        .object_type = 30,
+        .list_type = 20,
+        .shape = ListShape::Flat,
+        .name_limit = 101,
+        .name_too_long = ErrorId::CustomerMsgTooLong,
+        .setters = SetterRule::Direct,
+        .modify_refusal = "Modify not allowed",
+        .list_object_modify_refusal = "Modify not allowed",
+        .commit_family = CommitFamily::AddOnly,
+        .response_form = CommitResponseForm::Base,
+        .add_clears_errors = true,
+        .fetch_keeps_asked_name = true,
+    };
+    static std::span<const Field<CustomerMessage>> Fields();
+
+    // The name may be changed in every state, without check or state change;
+    // the member stays filed under the key it was added with.
+    void SetName(std::string name) override { ListObjectBase::SetName(std::move(name)); }
+};
+
+class CustomerMessages final : public ListCollection<CustomerMessage> {};
+
+}  // namespace quadrel

@@ -1,0 +1,185 @@
+// The seven classification and name lists against their descriptors: every
+// list's names and codes agree with the catalogue, and every list sends,
+// loads, commits, deletes and refuses as its descriptor says.
+#include <gtest/gtest.h>
+
+#include "library/framework/Catalogue.h"
+#include "library/framework/Startup.h"
+#include "library/lists/Classes.h"
+#include "library/lists/CustomerMessages.h"
+#include "library/lists/CustomerTypes.h"
+#include "library/lists/JobTypes.h"
+#include "library/lists/ListsTestSupport.h"
+#include "library/lists/PaymentMethods.h"
+#include "library/lists/ShipMethods.h"
+#include "library/lists/VendorTypes.h"
+#include "library/session/Company.h"
+#include "library/session/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+using testing::Response;
+using testing::Rs;
+using testing::ScriptedQuickBooks;
+
+template <class C>
+class EveryListTest : public ::testing::Test {
+protected:
+    using Object = typename C::Pointer::element_type;
+    static constexpr const ListDescriptor& d = Object::kDescriptor;
+
+    EveryListTest() { testing::MakeMaster(*list); }
+
+    static std::string Kind() { return std::string(d.kind); }
+    static std::string Record(std::string_view id, std::string_view name) {
+        return d.IsHierarchical() ? testing::TreeRet(d.kind, id, name) : testing::Ret(d.kind, id, name);
+    }
+
+    ScriptedQuickBooks qb;
+    std::shared_ptr<C> list = std::make_shared<C>();
+};
+
+using AllLists = ::testing::Types<ShipMethods, PaymentMethods, CustomerMessages, Classes, CustomerTypes, JobTypes,
+                                  VendorTypes>;
+TYPED_TEST_SUITE(EveryListTest, AllLists);
+
+TYPED_TEST(EveryListTest, NamesAndCodesAgreeWithTheCatalogue) {
+    const ListDescriptor& d = TestFixture::d;
+    const auto& object_type = CatalogueEnum(yweObjectType).ItemByCode(static_cast<std::int16_t>(d.object_type));
+    EXPECT_EQ(object_type->CollectionKey(), d.kind);
+    EXPECT_EQ(EnumCodeToDescription(d.object_type, yweObjectType), d.kind);  // ListDelType
+    const auto& list_type = CatalogueEnum(yweListType).ItemByCode(static_cast<std::int16_t>(d.list_type));
+    EXPECT_EQ(list_type->CollectionKey(), d.registry_key);
+    EXPECT_EQ(this->list->ListType(), d.list_type);
+    EXPECT_EQ(std::make_shared<typename TestFixture::Object>()->ObjectType(), d.object_type);
+}
+
+TYPED_TEST(EveryListTest, QueriesLoadsAndCommitsUnderItsKind) {
+    const std::string kind = TestFixture::Kind();
+    auto& qb = this->qb;
+    auto& list = this->list;
+
+    qb.Answer(Response(Rs(kind + "QueryRs", TestFixture::Record("1-1", "First") + TestFixture::Record("2-1", "Second"))));
+    EXPECT_EQ(list->GetAll(), 2);
+    EXPECT_EQ(qb.LastBody(),
+              "<" + kind + "QueryRq requestID = \"1\"><ActiveStatus>All</ActiveStatus></" + kind + "QueryRq>");
+    EXPECT_EQ(list->Member(2)->Name(), "Second");
+    EXPECT_EQ(list->Member(2)->ObjectState(), ywObjectStateClean);
+
+    auto added = list->Add("Third");
+    EXPECT_EQ(list->Member(3), added);
+    qb.Answer(Response(Rs(kind + "AddRs", TestFixture::Record("3-1", "Third"), 0, "Status OK", "3")));
+    EXPECT_EQ(list->Commit(), 0);
+    EXPECT_EQ(qb.LastBody(), "<" + kind + "AddRq requestID = \"3\"><" + kind + "Add><Name>Third</Name><IsActive>1"
+                                 "</IsActive></" + kind + "Add></" + kind + "AddRq>");
+    EXPECT_EQ(added->ListID(), "3-1");
+    EXPECT_EQ(added->ObjectState(), ywObjectStateClean);
+
+    qb.Answer(Response(Rs("ListDelRs", "")));
+    list->Delete("3-1");
+    EXPECT_EQ(qb.LastBody(), "<ListDelRq requestID = \"1\"><ListDelType>" + kind +
+                                 "</ListDelType><ListID>3-1</ListID></ListDelRq>");
+    EXPECT_EQ(list->Count(), 2);
+}
+
+TYPED_TEST(EveryListTest, RefusalsCarryTheListsNames) {
+    const ListDescriptor& d = TestFixture::d;
+    TypeParam client_made;
+    try {
+        client_made.Add("X");
+        FAIL() << "added";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403FDu);
+        EXPECT_EQ(e.Source(), d.class_name);
+    }
+
+    auto object = this->list->Add("X");
+    xmlBldr b;
+    try {
+        object->XMLModify(b);
+        FAIL() << "modified";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EBu);
+        EXPECT_EQ(e.Source(), "Quadrel: " + std::string(d.object_context));
+        EXPECT_EQ(e.Description(), d.modify_refusal);
+    }
+
+    // A Dirty member has no request in these lists.
+    FrameworkAccess::SetName(*object, "X");
+    ListObjectAccess::SetObjectState(*object, ywObjectStateDirty);
+    try {
+        this->list->Commit();
+        FAIL() << "committed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EBu);
+        EXPECT_EQ(e.Source(), "Quadrel: " + std::string(d.collection_context));
+        EXPECT_EQ(e.Description(), "Modify not allowed");
+    }
+    EXPECT_TRUE(this->qb.Requests().empty());
+}
+
+TYPED_TEST(EveryListTest, TheNameRuleOfTheList) {
+    const ListDescriptor& d = TestFixture::d;
+    EXPECT_TRUE(this->list->Add(std::string(d.name_limit, 'n'))->Validate());
+    auto too_long = this->list->Add(std::string(d.name_limit + 1, 'n'));
+    EXPECT_FALSE(too_long->Validate());
+    ASSERT_EQ(too_long->Errors()->Count(), 1);
+    EXPECT_EQ(too_long->Errors()->Item(1)->Number(), ErrorNumber(d.name_too_long));
+    EXPECT_EQ(too_long->Errors()->Item(1)->Field(), "Name");
+}
+
+// The company root files each list as the master collection under its key.
+TEST(ListsInCompanyTest, EachListIsTheMasterFiledUnderItsKey) {
+    Company company;
+    const auto lists = company.Lists();
+    struct Row {
+        const char* key;
+        std::shared_ptr<yxList> collection;
+        std::int32_t list_type;
+    };
+    const Row rows[] = {
+        {"Class", company.Classes(), 10},          {"CustomerType", company.CustomerTypes(), 6},
+        {"JobType", company.JobTypes(), 7},        {"VendorType", company.VendorTypes(), 8},
+        {"ShipMethod", company.ShipMethods(), 9},  {"PaymentMethod", company.PaymentMethods(), 11},
+        {"CustomerMessage", company.CustomerMessages(), 20},
+    };
+    for (const Row& row : rows) {
+        ASSERT_NE(row.collection, nullptr) << row.key;
+        EXPECT_EQ(lists->Item(row.key), row.collection) << row.key;
+        EXPECT_TRUE(row.collection->IsMasterCollection()) << row.key;
+        EXPECT_EQ(row.collection->ListType(), row.list_type) << row.key;
+    }
+    EXPECT_EQ(lists->Item("customermessage"), company.CustomerMessages());
+}
+
+// ValidateAll walks the filed master lists and records each that fails
+// under its key; collections that only query take no part.
+TEST(ListsInCompanyTest, ValidateAllRecordsEachFailingList) {
+    static constexpr CompanyCollectionRow kRows[] = {
+        detail::CollectionRow<ShipMethods>("ShipMethods", CollectionMade::Filed, true, "ShipMethod", true,
+                                           CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<PaymentMethods>("PaymentMethods", CollectionMade::Filed, false, "PaymentMethod", true,
+                                              CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<Classes>("Classes", CollectionMade::Filed, true, "Class", true,
+                                       CollectionGuard::AnyEdition, CollectionRole::Plain),
+    };
+    ScopedSessionForTesting session;
+    Session().CompanyRoot = std::make_shared<Company>(kRows);
+    Company& company = *Session().CompanyRoot;
+    auto ship = std::static_pointer_cast<ShipMethods>(company.CollectionNamed("ShipMethods"));
+    auto classes = std::static_pointer_cast<Classes>(company.CollectionNamed("Classes"));
+    ship->Add("");
+    classes->Add("Fine");
+    // A collection that only queries is not validated, whatever it holds.
+    auto unnamed = std::make_shared<PaymentMethod>();
+    FrameworkAccess::AddObject(*company.ListCollectionNamed("PaymentMethods"), unnamed);
+    EXPECT_FALSE(company.ValidateAll());
+    ASSERT_EQ(company.Errors()->Count(), 1);
+    EXPECT_EQ(company.Errors()->Item(1)->Number(), 0x800403F3u);
+    EXPECT_EQ(company.Errors()->Item(1)->Field(), "ShipMethod");
+    EXPECT_EQ(ship->Errors()->Item(1)->Field(), "");
+}
+
+}  // namespace
+}  // namespace quadrel
