@@ -1,0 +1,153 @@
+// The address record: its field table, parser, request writer and checks.
+#include "library/records/Address.h"
+
+#include "library/framework/ListEngine.h"
+#include "library/session/SessionState.h"
+#include "library/session/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+constexpr std::int32_t kEmployeeObjectType = 26;  // ywObjectTypeEmployee
+
+// One field of the address: its qbXML element, the qbXML version its getter
+// and setter need, whether an employee's address writes it, and its length
+// check (none when `limit` is 0).
+struct AddressRow {
+    AddressPart part;
+    std::string_view element;
+    std::int16_t min_version;
+    bool written_for_employee;
+    std::size_t limit;
+    ErrorId too_long;
+    std::string_view finding_field;
+};
+
+// In request order. State, Country and the lines follow the order of the
+// address aggregate; the state's element name depends on the edition.
+constexpr AddressRow kRows[] = {
+    {AddressPart::Line1, "Addr1", 0, true, 41, ErrorId::AddressLineTooLong, "Line1"},
+    {AddressPart::Line2, "Addr2", 0, true, 41, ErrorId::AddressLineTooLong, "Line2"},
+    {AddressPart::Line3, "Addr3", 0, false, 41, ErrorId::AddressLineTooLong, "Line3"},
+    {AddressPart::Line4, "Addr4", 2, false, 41, ErrorId::AddressLineTooLong, "Line4"},
+    {AddressPart::Line5, "Addr5", 6, false, 0, ErrorId::AddressLineTooLong, ""},
+    {AddressPart::City, "City", 0, true, 31, ErrorId::AddressCityTooLong, "City"},
+    {AddressPart::State, "State", 0, true, 21, ErrorId::AddressStateTooLong, "State"},
+    {AddressPart::PostalCode, "PostalCode", 0, true, 13, ErrorId::AddressPostalCodeTooLong, "Postal Code"},
+    {AddressPart::Country, "Country", 0, false, 31, ErrorId::AddressCountryTooLong, "Country"},
+    {AddressPart::Note, "Note", 6, false, 0, ErrorId::AddressLineTooLong, ""},
+};
+
+const AddressRow& RowOf(AddressPart part) { return kRows[static_cast<std::size_t>(part)]; }
+
+// The field a response element fills; the three names of the state share one.
+const AddressRow* RowOfElement(std::string_view element) {
+    if (element == "Province" || element == "County") return &RowOf(AddressPart::State);
+    for (const AddressRow& row : kRows) {
+        if (row.element == element) return &row;
+    }
+    return nullptr;
+}
+
+// The element the state is written under in this session's edition.
+std::string_view StateElement() {
+    const SessionState& s = Session();
+    if (s.IsUK || s.IsAU) return "County";
+    if (s.IsNonUS) return "Province";
+    return "State";
+}
+
+bool SessionAtLeast(std::int16_t version) { return Session().SessionVersion >= Amount::FromWhole(version); }
+
+}  // namespace
+
+std::shared_ptr<yxErrors> Address::Errors() {
+    if (!errors_) errors_ = std::make_shared<yxErrors>();
+    return errors_;
+}
+
+bool Address::IsEmpty() const noexcept {
+    for (const AddressRow& row : kRows) {
+        if (row.part != AddressPart::Note && !fields_[static_cast<std::size_t>(row.part)].empty()) return false;
+    }
+    return true;
+}
+
+const std::string& Address::Get(AddressPart part) const {
+    const AddressRow& row = RowOf(part);
+    if (row.min_version > 0) RequireQbxmlVersion(row.min_version);
+    return fields_[static_cast<std::size_t>(part)];
+}
+
+void Address::Set(AddressPart part, std::string value) {
+    const AddressRow& row = RowOf(part);
+    if (row.min_version > 0) RequireQbxmlVersion(row.min_version);
+    if (part == AddressPart::Note) Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
+    if (state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
+    Field(part) = std::move(value);
+}
+
+void Address::ParseAddress(platform::XmlNode node) {
+    for (platform::XmlNode child : node.ChildNodes()) {
+        const AddressRow* row = RowOfElement(child.BaseName());
+        if (!row) {
+            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(child.BaseName()));
+            continue;
+        }
+        Field(row->part) = child.Text();
+    }
+    state_ = ywObjectStateClean;
+}
+
+void Address::WriteAddressBody(xmlBldr& builder, bool with_fifth_line) {
+    const bool employee = owner_type_ == kEmployeeObjectType;
+    for (const AddressRow& row : kRows) {
+        if (row.part == AddressPart::Note) continue;  // no request carries the note
+        if (employee && !row.written_for_employee) continue;
+        const std::string& value = fields_[static_cast<std::size_t>(row.part)];
+        if (row.part == AddressPart::Line5) {
+            if (with_fifth_line) builder.CreateElement(row.element, value, Amount::FromWhole(6));
+        } else if (row.part == AddressPart::State) {
+            builder.CreateElement(StateElement(), value);
+        } else {
+            builder.CreateElement(row.element, value);
+        }
+    }
+}
+
+bool Address::Validate() {
+    yxErrors& errors = *Errors();
+    errors.Clear();
+    if (state_ == ywObjectStateClean) return true;
+    for (const AddressRow& row : kRows) {
+        if (row.limit == 0) continue;
+        std::string& value = Field(row.part);
+        const bool line = row.part <= AddressPart::Line4;
+        if (line && !value.empty() && value.front() == '\n') value.erase(0, 1);
+        if (TextLength(value) > row.limit) errors.Add(row.too_long, std::string(row.finding_field));
+    }
+    return errors.Count() == 0;
+}
+
+bool Address::ValidateInto(std::string_view label, yxErrors& owner_errors) {
+    const bool passed = Validate();
+    for (const auto& entry : *errors_) {
+        owner_errors.Add(entry->Number(), entry->Field(), std::string(label) + " " + entry->Description());
+    }
+    return passed;
+}
+
+void Address::CopyAddress(Address& to) const {
+    to.SetLine1(fields_[0]);
+    to.SetLine2(fields_[1]);
+    to.SetLine3(fields_[2]);
+    if (SessionAtLeast(2)) to.SetLine4(fields_[3]);
+    // The note is not copied: no request would carry it.
+    if (SessionAtLeast(6)) to.SetLine5(fields_[4]);
+    to.SetCity(Get(AddressPart::City));
+    to.SetState(Get(AddressPart::State));
+    to.SetPostalCode(Get(AddressPart::PostalCode));
+    to.SetCountry(Get(AddressPart::Country));
+}
+
+}  // namespace quadrel

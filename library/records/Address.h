@@ -1,0 +1,104 @@
+// The postal address that names, the company, sites and transactions carry.
+//
+// An Address belongs to one owner, which creates it, fills it from an
+// address aggregate of a response (BillAddress, VendorAddress, ...), writes
+// its children into the aggregate it opens in a request and asks it to
+// check its field lengths before a commit. The fields are declared once, as
+// a table (element, version gate, length limit and its finding); parsing,
+// writing and validation read that table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "library/framework/Errors.h"
+#include "library/framework/ListEngineTypes.h"
+#include "library/framework/ObjectState.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+class xmlBldr;
+
+// The fields of an address, in the order the request writes them (Note is
+// kept but never written).
+enum class AddressPart : std::uint8_t { Line1, Line2, Line3, Line4, Line5, City, State, PostalCode, Country, Note };
+inline constexpr std::size_t kAddressPartCount = 10;
+
+class Address : public yxAddressRecord {
+public:
+    static constexpr std::string_view kClassName = "Address";
+
+    Address() = default;
+
+    ywEnumObjectState ObjectState() const override { return state_; }
+    std::shared_ptr<yxErrors> Errors();
+    const UserDataValue& UserData() const noexcept { return user_data_; }
+    void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
+
+    // True when every field but Note is empty.
+    bool IsEmpty() const noexcept;
+
+    const std::string& Line1() const { return Get(AddressPart::Line1); }
+    const std::string& Line2() const { return Get(AddressPart::Line2); }
+    const std::string& Line3() const { return Get(AddressPart::Line3); }
+    const std::string& Line4() const { return Get(AddressPart::Line4); }  // from qbXML 2.0
+    const std::string& Line5() const { return Get(AddressPart::Line5); }  // from qbXML 6.0
+    const std::string& Note() const { return Get(AddressPart::Note); }    // from qbXML 6.0
+    const std::string& City() const { return Get(AddressPart::City); }
+    const std::string& State() const { return Get(AddressPart::State); }
+    const std::string& PostalCode() const { return Get(AddressPart::PostalCode); }
+    const std::string& Country() const { return Get(AddressPart::Country); }
+
+    void SetLine1(std::string v) { Set(AddressPart::Line1, std::move(v)); }
+    void SetLine2(std::string v) { Set(AddressPart::Line2, std::move(v)); }
+    void SetLine3(std::string v) { Set(AddressPart::Line3, std::move(v)); }
+    void SetLine4(std::string v) { Set(AddressPart::Line4, std::move(v)); }
+    void SetLine5(std::string v) { Set(AddressPart::Line5, std::move(v)); }
+    // The note is read from QuickBooks but no request of an owner carries
+    // it, so a change is refused (0x800403EA) rather than lost at commit.
+    void SetNote(std::string v) { Set(AddressPart::Note, std::move(v)); }
+    void SetCity(std::string v) { Set(AddressPart::City, std::move(v)); }
+    void SetState(std::string v) { Set(AddressPart::State, std::move(v)); }
+    void SetPostalCode(std::string v) { Set(AddressPart::PostalCode, std::move(v)); }
+    void SetCountry(std::string v) { Set(AddressPart::Country, std::move(v)); }
+
+    // The length checks; findings go to Errors. A Clean address passes.
+    bool Validate();
+
+    // Copies this address into `to` through its setters (Line4 from qbXML
+    // 2.0, Line5 from 6.0), so `to` follows its own state rule.
+    void CopyAddress(Address& to) const;
+
+    // --- library-internal: called by the owners -----------------------------------
+    // The owner's object type; an employee's address writes no Addr3, Addr4,
+    // Addr5 or Country.
+    void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
+    std::int32_t OwnerType() const noexcept { return owner_type_; }
+    void SetListOwned(bool flag) noexcept { list_owned_ = flag; }
+    bool ListOwned() const noexcept { return list_owned_; }
+    void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
+    void ParseAddress(platform::XmlNode node) override;
+    void WriteAddressBody(xmlBldr& builder, bool with_fifth_line) override;
+    // Validate, then each finding into `owner_errors` with `label` + " " +
+    // its text.
+    bool ValidateInto(std::string_view label, yxErrors& owner_errors);
+
+private:
+    const std::string& Get(AddressPart part) const;
+    void Set(AddressPart part, std::string value);
+    std::string& Field(AddressPart part) noexcept { return fields_[static_cast<std::size_t>(part)]; }
+
+    std::array<std::string, kAddressPartCount> fields_;
+    ywEnumObjectState state_ = ywObjectStateNew;
+    std::shared_ptr<yxErrors> errors_;
+    UserDataValue user_data_;
+    std::int32_t owner_type_ = 0;
+    bool list_owned_ = true;
+};
+
+}  // namespace quadrel

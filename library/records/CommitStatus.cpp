@@ -1,0 +1,43 @@
+// Commit status reading and the error entries of custom-field commits.
+#include "library/records/CommitStatus.h"
+
+#include <charconv>
+
+#include "library/session/SessionState.h"
+
+namespace quadrel::detail {
+namespace {
+long ToLong(std::string_view text) {
+    long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+}  // namespace
+
+ResponseStatus ReadResponseStatus(platform::XmlNode response) {
+    ResponseStatus s;
+    s.request_id = ToLong(response.Attribute("requestID").Value());
+    s.code = static_cast<std::int32_t>(ToLong(response.Attribute("statusCode").Value()));
+    s.message = std::string(response.Attribute("statusMessage").Value());
+    return s;
+}
+
+void RecordCommitFailure(yxErrors& collection, yxErrors& member, std::string_view name,
+                         const ResponseStatus& status) {
+    collection.Add(ErrorId::CommitFailed, std::string(name));
+    if (status.code == 3100) {
+        member.Add(ErrorId::NameInUse);
+    } else {
+        member.Add(ErrorNumber(ErrorId::QuickBooksStatus), std::string(ErrorDetails(ErrorId::QuickBooksStatus).where),
+                   status.message);
+    }
+}
+
+void RaiseCommitOutcome(const yxErrors& errors, std::int32_t send_status, const std::string& send_message,
+                        std::string_view source) {
+    if (!Session().ErrorMode) return;
+    if (errors.Count() > 0) Raise(ErrorId::CommitErrors, std::string(source));
+    if (send_status != 0) throw Error(static_cast<std::uint32_t>(send_status), std::string(source), send_message);
+}
+
+}  // namespace quadrel::detail

@@ -1,0 +1,253 @@
+// Tests of custom-field values and definitions: request forms by state and
+// data type, lookups, the definition's add and modify bodies.
+#include "library/records/DataExtension.h"
+
+#include <gtest/gtest.h>
+
+#include "library/records/DataExtensionDefinition.h"
+#include "library/session/SessionState.h"
+#include "library/session/xmlBldr.h"
+#include "platform/error/Error.h"
+#include "platform/files/TemporaryFolder.h"
+
+namespace quadrel {
+namespace {
+
+platform::XmlDocument Doc(const std::string& text) {
+    platform::XmlDocument doc;
+    EXPECT_TRUE(doc.LoadXml(text));
+    return doc;
+}
+
+std::string Request(DataExtension& value, long id = 1) {
+    xmlBldr b;
+    value.AppendRequest(b, id);
+    return b.Text();
+}
+
+class DataExtensionTest : public ::testing::Test {
+protected:
+    DataExtensionTest() {
+        session.Version(6.0);
+        customer.SetOwnerId("0");
+        customer.SetOwnerType(14);
+    }
+    ScopedSessionForTesting session;
+    DataExtensions customer;
+};
+
+TEST_F(DataExtensionTest, ReadTextClearedIsDeleted) {
+    customer.LoadValue("Color", "Blue");
+    auto value = customer.Item("color");
+    EXPECT_EQ(value->ObjectState(), ywObjectStateClean);
+    value->SetListOrTxnId("80000001-1");
+    value->SetValue(std::string());
+    EXPECT_EQ(value->ObjectState(), ywObjectStateDirty);
+    EXPECT_EQ(Request(*value, 3),
+              "<DataExtDelRq requestID = \"3\"><DataExtDel><OwnerID>0</OwnerID><DataExtName>Color</DataExtName>"
+              "<ListDataExtType>Customer</ListDataExtType><ListObjRef><ListID>80000001-1</ListID></ListObjRef>"
+              "</DataExtDel></DataExtDelRq>");
+}
+
+TEST_F(DataExtensionTest, PriceTextsOfAddAndModify) {
+    auto value = customer.Add("Price");
+    value->SetDataType(qbDataExtTypePRICETYPE);
+    value->SetValue(12.345678f);
+    EXPECT_NE(Request(*value).find("<DataExtAddRq requestID = \"1\"><DataExtAdd><OwnerID>0</OwnerID>"),
+              std::string::npos);
+    EXPECT_NE(Request(*value).find("<DataExtValue>0000012.34568</DataExtValue>"), std::string::npos);
+    value->SetObjectState(ywObjectStateDirty);
+    EXPECT_NE(Request(*value).find("<DataExtModRq"), std::string::npos);
+    EXPECT_NE(Request(*value).find("<DataExtValue>0000012.34570</DataExtValue>"), std::string::npos);
+}
+
+TEST_F(DataExtensionTest, TextFormsOfTheOtherTypes) {
+    struct Case {
+        std::int32_t type;
+        DataExtVariant value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {qbDataExtTypeINTTYPE, std::string("42"), "42"},
+        {qbDataExtTypeAMTTYPE, 10.5f, "10.50"},
+        {qbDataExtTypeQUANTYPE, std::string("3.25"), "0000003.25000"},
+        {qbDataExtTypeDATETIMETYPE, OleDate::FromParts(2024, 3, 9), "2024-03-09"},
+        {qbDataExtTypeSTR1024TYPE, std::string("a&b"), "a&amp;b"},
+    };
+    for (const Case& c : cases) {
+        DataExtensions values;
+        values.SetOwnerId("0");
+        values.SetOwnerType(5);  // an inventory item: written as an item
+        auto v = values.Add("F");
+        v->SetDataType(c.type);
+        v->SetValue(c.value);
+        const std::string text = Request(*v);
+        EXPECT_NE(text.find(std::string("<DataExtValue>") + c.text + "</DataExtValue>"), std::string::npos) << text;
+        EXPECT_NE(text.find("<ListDataExtType>Item</ListDataExtType>"), std::string::npos);
+    }
+}
+
+TEST_F(DataExtensionTest, ValueChangedThroughTheTextSetterIsStillWritten) {
+    customer.LoadValue("Color", "Blue");
+    auto value = customer.Item(1);
+    value->SetValueAsString("Red");
+    EXPECT_EQ(value->StoredState(), ywObjectStateClean);
+    EXPECT_NE(Request(*value).find("<DataExtModRq requestID = \"1\"><DataExtMod>"), std::string::npos);
+    EXPECT_NE(Request(*value).find("<DataExtValue>Red</DataExtValue>"), std::string::npos);
+}
+
+TEST_F(DataExtensionTest, InvoiceLineValuesAreModifiesOfTheTransaction) {
+    DataExtensions line;
+    line.SetOwnerId("0");
+    line.SetOwnerType(36);
+    auto value = line.Item("Note");
+    EXPECT_EQ(value->DataType(), qbDataExtTypeSTR255TYPE);
+    EXPECT_EQ(Request(*value), "");
+    value->SetValue(std::string("x"));
+    value->SetListOrTxnId("T-1");
+    value->SetTxnLineId("L-1");
+    EXPECT_NE(Request(*value).find("<DataExtModRq requestID = \"1\"><DataExtMod><OwnerID>0</OwnerID>"
+                                   "<DataExtName>Note</DataExtName><TxnDataExtType>Invoice</TxnDataExtType>"
+                                   "<TxnID>T-1</TxnID><TxnLineID>L-1</TxnLineID>"),
+              std::string::npos);
+}
+
+TEST_F(DataExtensionTest, LookupFailures) {
+    DataExtensions application;
+    application.SetOwnerId("{app}");
+    application.SetOwnerType(14);
+    try {
+        application.Item("X");
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x80040AF4u);
+        EXPECT_EQ(e.Source(), "DataExtensions");
+        EXPECT_EQ(e.Description(), "Specified data extension in not defined for this object type.");
+    }
+    EXPECT_EQ(application.Count(), 0);
+    try {
+        customer.Item(99);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x80040AF0u);
+    }
+    auto untyped = customer.Add("Raw");
+    try {
+        untyped->SetValue(std::string("x"));
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EBu);
+        EXPECT_EQ(e.Description(), "Unknown Data Type: 0");
+    }
+}
+
+TEST_F(DataExtensionTest, CommitWithNothingChangedSendsNothing) {
+    customer.LoadValue("Color", "Blue");
+    customer.Item("New one");
+    EXPECT_EQ(customer.Commit("80000001-1"), 0);
+    EXPECT_EQ(customer.Item(1)->ListOrTxnId(), "80000001-1");
+}
+
+// --- definitions -------------------------------------------------------------------------
+
+const char* kColorRet =
+    "<DataExtDefRet><OwnerID>0</OwnerID><DataExtName>Color</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+    "<AssignToObject>Customer</AssignToObject><AssignToObject>Vendor</AssignToObject></DataExtDefRet>";
+
+TEST_F(DataExtensionTest, DefinitionRenameAndReassignment) {
+    DataExtensionDefinitions definitions;
+    definitions.LoadFromQueryRs(Doc(std::string("<Rs>") + kColorRet + "</Rs>").RootElement());
+    auto color = definitions.Item("Color");
+    EXPECT_EQ(color->ObjectState(), ywObjectStateClean);
+
+    definitions.Rename(*color, "Colour");
+    EXPECT_EQ(color->ObjectState(), ywObjectStateDirty);
+    EXPECT_EQ(definitions.Item(1)->Name(), "Colour");
+    xmlBldr renamed;
+    color->XMLModify(renamed);
+    EXPECT_EQ(renamed.Text(),
+              "<OwnerID>0</OwnerID><DataExtName>Color</DataExtName><DataExtNewName>Colour</DataExtNewName>");
+
+    color->ParseRet(Doc(kColorRet).RootElement());
+    color->AssignedTos()->Remove(2);
+    color->AssignedTos()->Add(26);
+    EXPECT_EQ(color->ObjectState(), ywObjectStateDirty);
+    xmlBldr reassigned;
+    color->XMLModify(reassigned);
+    EXPECT_EQ(reassigned.Text(),
+              "<OwnerID>0</OwnerID><DataExtName>Color</DataExtName><AssignToObject>Employee</AssignToObject>"
+              "<RemoveFromObject>Vendor</RemoveFromObject>");
+
+    try {
+        color->SetDataType(qbDataExtTypeINTTYPE);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+        EXPECT_EQ(e.Source(), "DataExtDef");
+    }
+}
+
+TEST_F(DataExtensionTest, DefinitionAssignedToBillPaymentsLoads) {
+    auto d = std::make_shared<DataExtensionDefinition>();
+    d->ParseRet(Doc("<DataExtDefRet><DataExtName>Ref</DataExtName><DataExtType>INTTYPE</DataExtType>"
+                    "<AssignToObject>BillPaymentCheck</AssignToObject></DataExtDefRet>")
+                    .RootElement());
+    ASSERT_EQ(d->AssignedTos()->Count(), 1);
+    EXPECT_EQ(d->AssignedTos()->Item(1), 42);
+    xmlBldr b;
+    d->XMLInsert(b);
+    EXPECT_NE(b.Text().find("<AssignToObject>BillPaymentCheck</AssignToObject>"), std::string::npos);
+}
+
+TEST_F(DataExtensionTest, DefinitionAddRulesAndValidation) {
+    DataExtensionDefinitions definitions;
+    try {
+        definitions.Add("Shade", qbDataExtTypeSTR255TYPE);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403FDu);
+    }
+    FrameworkAccess::SetMasterCollection(definitions, true);
+    definitions.SetOwnerID("0");
+    session.Version(2.0);
+    EXPECT_THROW(definitions.Add("Shade"), Error);
+    session.Version(3.0);
+    auto ok = definitions.Add(std::string(31, 'n'), qbDataExtTypeSTR255TYPE);
+    auto too_long = definitions.Add(std::string(32, 'n'), qbDataExtTypeSTR255TYPE);
+    EXPECT_TRUE(ok->Validate());
+    EXPECT_FALSE(definitions.Validate());
+    EXPECT_EQ(too_long->Errors()->Item(1)->Number(), 0x800403F5u);
+    EXPECT_EQ(definitions.Errors()->Item(1)->Field(), "2");
+}
+
+}  // namespace
+}  // namespace quadrel
+
+namespace quadrel {
+namespace {
+
+TEST(DataExtensionDefinitionFile, SavedDefinitionsLoadBackAsNew) {
+    ScopedSessionForTesting session;
+    session.Version(6.0);
+    platform::TemporaryFolder folder;
+    const std::string path = (folder / "fields.xml").string();
+    DataExtensionDefinitions definitions;
+    FrameworkAccess::SetMasterCollection(definitions, true);
+    definitions.SetOwnerID("0");
+    auto color = definitions.Add("Color", qbDataExtTypeSTR255TYPE);
+    color->AssignedTos()->Add(14);
+    color->AssignedTos()->Add(42);
+    definitions.SaveToXml(path);
+
+    DataExtensionDefinitions loaded;
+    loaded.LoadFromXml(path);
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(loaded.Item(1)->ObjectState(), ywObjectStateNew);
+    EXPECT_EQ(loaded.Item("color")->DataType(), qbDataExtTypeSTR255TYPE);
+    EXPECT_EQ(loaded.AssignedObjectTypes(1), (std::vector<std::int32_t>{14, 42}));
+    EXPECT_THROW(loaded.LoadFromXml((folder / "missing.xml").string()), Error);
+    EXPECT_EQ(loaded.Count(), 1);
+}
+
+}  // namespace
+}  // namespace quadrel
