@@ -1,0 +1,55 @@
+// The program's session on the library's global connection object.
+#include "exporter/program/LibrarySession.h"
+
+#include "library/session/Company.h"
+#include "library/session/Preferences.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+
+namespace tessaly {
+
+LibrarySession::LibrarySession() : connection_(quadrel::QuadrelGlobals::QBConnection()) {}
+
+void LibrarySession::SetDebugLogPath(const std::string& path) { connection_->SetDebugLogPath(path); }
+
+void LibrarySession::Connect(const ConnectArguments& a) {
+    connection_ = quadrel::QuadrelGlobals::QBConnection();
+    connection_->Connect(a.applicationId, a.applicationName, a.openMode, a.companyPath);
+}
+
+void LibrarySession::PutAuthFlags(std::int32_t flags) { connection_->AuthPreferences()->PutAuthFlags(flags); }
+void LibrarySession::PutIsReadOnly(bool readOnly) { connection_->AuthPreferences()->PutIsReadOnly(readOnly); }
+void LibrarySession::PutPersonalDataPref(std::int32_t preference) {
+    connection_->AuthPreferences()->PutPersonalDataPref(preference);
+}
+void LibrarySession::PutUnattendedModePref(std::int32_t preference) {
+    connection_->AuthPreferences()->PutUnattendedModePref(preference);
+}
+
+void LibrarySession::Connect2(const ConnectArguments& a, std::int32_t connectionPreference) {
+    connection_->Connect2(a.applicationId, a.applicationName, a.openMode, a.companyPath,
+                          connectionPreference);
+}
+
+void LibrarySession::CloseConnection() { connection_->CloseConnection(); }
+
+SessionInfo LibrarySession::Info() {
+    SessionInfo info;
+    info.qbxmlVersion = connection_->qbxmlVersion();
+    info.versionNumber = connection_->qbXMLVersionNumber();
+    info.country = connection_->Country();
+    info.productName = connection_->ProductName();
+    return info;
+}
+
+bool LibrarySession::IsMultiCurrencyOn() {
+    return connection_->Company()->Preferences()->IsMultiCurrencyOn();
+}
+bool LibrarySession::IsMultiLocationInventoryAvailable() {
+    return connection_->Company()->Preferences()->IsMultiLocationInventoryAvailable();
+}
+bool LibrarySession::IsMultiLocationInventoryEnabled() {
+    return connection_->Company()->Preferences()->IsMultiLocationInventoryEnabled();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,393 @@
+// The main window's set-up, reactions, unattended run and unload.
+#include "exporter/program/MainWindowModel.h"
+
+#include "exporter/app/DateText.h"
+#include "exporter/app/ErrorBox.h"
+#include "exporter/app/ExportPreparation.h"
+#include "exporter/app/ExportType.h"
+#include "exporter/app/FilterSelectionFile.h"
+#include "exporter/app/ProgramInfo.h"
+#include "exporter/app/ProgramSettings.h"
+#include "exporter/app/Switches.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr int kDeleteKeyCode = 46;
+
+void Tell(UserInterface& ui, std::string text, BoxIcon icon, std::string title = {}) {
+    MessageBox box;
+    box.title = std::move(title);
+    box.text = std::move(text);
+    box.icon = icon;
+    ui.Show(std::move(box));
+}
+
+// "Error in frmMain: Sub lstTxn_Click" as ShowErrorBox's `where`.
+std::string_view WhereOf(std::string_view title) {
+    constexpr std::string_view prefix = "Error in ";
+    if (title.substr(0, prefix.size()) == prefix) title.remove_prefix(prefix.size());
+    return title;
+}
+
+}  // namespace
+
+MainWindowModel::MainWindowModel(Services services, MainWindowHooks windowHooks)
+    : hooks(std::move(windowHooks)),
+      services_(std::move(services)),
+      connection_(services_.session, services_.ui, services_.commandLine,
+                  services_.folders.executable,
+                  [this](const std::string& page) {
+                      if (hooks.openPage) hooks.openPage(page);
+                  },
+                  [this] {
+                      if (hooks.closeWindow) hooks.closeWindow();
+                      else Unload();
+                  }),
+      layoutRunner_(
+          [this] { return LayoutContextFor(choices, options, session_, customFields); },
+          [this](std::string_view exportType, std::string_view key) {
+              return fieldTypes.DataTypeOf(exportType, key);
+          },
+          [this](const GridLayout& layout) {
+              ApplyLayout(layout, grid, choices, captions);
+              if (layout.failure) {
+                  ShowErrorBox(services_.ui, WhereOf(layout.failure->title), layout.failure->error);
+              } else {
+                  services_.ui.SetStatus(kStatusIdle);
+              }
+          }) {
+    choices.onLayout = [this] { LayOut(); };
+    services_.ui.SetProgramTitle(services_.edition.Title());
+}
+
+std::string MainWindowModel::WindowTitle() const {
+    return services_.edition.isServerEdition ? "01 Tessaly Export Utility 5.0 Server Edition"
+                                             : std::string(kProgramTitle);
+}
+
+std::string MainWindowModel::ExportButtonTooltip() const {
+    return choices.format == ExportFormat::Csv
+               ? "Exports records to a CSV delimited flat text file"
+               : "Exports records to a TAB delimited flat text file";
+}
+
+void MainWindowModel::GridChanged() const {
+    if (hooks.gridChanged) hooks.gridChanged();
+}
+
+void MainWindowModel::StateChanged() const {
+    if (hooks.stateChanged) hooks.stateChanged();
+}
+
+MainWindowModel::InitResult MainWindowModel::Init() {
+    UserInterface& ui = services_.ui;
+    ui.SetStatus("Initializing...");
+    try {
+        if (!connection_.IsQuickBooksRunning()) return InitResult::EndProgram;
+        session_ = services_.session.Info();
+        ApplyCompanyFeatures(options, session_.versionNumber, services_.session.Features());
+        helpFile = services_.folders.executable / kHelpFileName;
+        choices.SelectPaidStatus(0);
+        ApplyFirstPass(services_.commandLine, session_, options);
+        if (fieldTypes.Load(services_.folders.executable, kFieldTypeFileName, ui) ==
+            FieldTypeTable::LoadResult::Missing) {
+            return InitResult::EndProgram;
+        }
+        choices.SetExportTypes(ExportTypeList(options));
+        if (!choices.ExportTypes().empty()) choices.SelectExportType(0);
+        const CalendarDate today = LocalNow().date;
+        choices.dateFrom = today;
+        choices.dateTo = today;
+        ChooseExportFormat(ExportFormat::Tab);
+        ChooseFilter(FilterOption::RefNo);
+        GetProgramSettings(services_.store, choices, ui);
+        ApplySecondPass(services_.commandLine, options, choices);
+        if (session_.versionNumber >= 4.0 || IsEarlyForeignEdition(session_)) {
+            if (customFields.Fill(services_.session.CustomFieldDefinitions(), ui)) {
+                options.CustomFieldsEnabled = true;
+            }
+        }
+        ui.SetStatus(kStatusIdle);
+    } catch (...) {
+        ShowErrorBox(ui, "frmMain: Sub Form_Load");
+    }
+    GridChanged();
+    StateChanged();
+    return InitResult::Ready;
+}
+
+void MainWindowModel::Activate() {
+    if (activated_) return;
+    activated_ = true;
+    const bool unattended = services_.commandLine.AutoRun();
+    try {
+        if (services_.filterSource != nullptr) {
+            LoadFilterSelections(lists, services_.folders, *services_.filterSource, services_.ui);
+        }
+        if (!unattended) return;
+        const AutoRunResult run = AutoRun(services_.commandLine.AutoRunWithFieldMap() ? 1 : 0);
+        exitCode_ = run.exitCode;
+        if (run.result != "OK") {
+            Tell(services_.ui, "The unattended run stopped after a failure.", BoxIcon::Critical,
+                 std::string(kAutoRunBoxTitle));
+        }
+    } catch (...) {
+        ShowErrorBox(services_.ui, "frmMain: Sub Form_Activate");
+        if (!unattended) return;
+        exitCode_ = kExitFailed;
+    }
+    // An unattended run always ends the program, whatever happened.
+    if (!unloaded_) Exit();
+}
+
+AutoRunResult MainWindowModel::AutoRun(int mode) {
+    UserInterface& ui = services_.ui;
+    try {
+        ui.SetStatusPanel("AutoRun - Loading Data...");
+        const bool retrievalFailed = RetrieveData() == RetrievalOutcome::Failed;
+        int exitCode = kExitOk;
+        if (grid.RowCount() < 2) {
+            ui.SetStatus("AutoRun - No Records Found");
+        } else {
+            if (mode == 1) {
+                ui.SetStatus("AutoRun - Retrieving fields...");
+                SelectFields();
+                if (fieldMap_ && !fieldMap_->Closed()) {
+                    fieldMap_->Ok();
+                    // A map that fails its checks is not applied; its window
+                    // must not keep the program alive.
+                    if (!fieldMap_->Closed()) fieldMap_->Cancel();
+                }
+            }
+            switch (ExportToFile()) {
+                case ExportOutcome::Written:
+                    ui.SetStatus("AutoRun - Records Exported");
+                    break;
+                case ExportOutcome::OpenFailed:
+                    ui.SetStatus("AutoRun - Records Exported");
+                    exitCode = kExitOpenFailed;
+                    break;
+                case ExportOutcome::Cancelled:
+                    Tell(ui,
+                         "No export file was written: an unattended run writes only to the file "
+                         "named by FILENAME=<path>.",
+                         BoxIcon::Critical, std::string(kAutoRunBoxTitle));
+                    ui.SetStatus("AutoRun - No File Written");
+                    exitCode = kExitNoFileName;
+                    break;
+                case ExportOutcome::NoData:
+                case ExportOutcome::Refused:
+                case ExportOutcome::Failed:
+                    ui.SetStatus("AutoRun - No File Written");
+                    exitCode = kExitNotWritten;
+                    break;
+            }
+        }
+        if (retrievalFailed) exitCode = kExitFailed;
+        StateChanged();
+        if (hooks.wait) hooks.wait(std::chrono::milliseconds(2000));
+        Exit();
+        return {"OK", exitCode};
+    } catch (...) {
+        ShowErrorBox(ui, "frmMain: Function AutoRun");
+        return {"", kExitFailed};
+    }
+}
+
+void MainWindowModel::SelectExportType(std::size_t index) {
+    try {
+        choices.SelectExportType(index);
+    } catch (...) {
+        ShowErrorBox(services_.ui, "frmMain: Sub lstTxn_Click");
+    }
+}
+
+void MainWindowModel::LayOut() {
+    layoutRunner_.Run();
+    GridChanged();
+    StateChanged();
+}
+
+void MainWindowModel::ChooseFilter(FilterOption option) {
+    choices.ChooseFilter(option);
+    StateChanged();
+}
+
+void MainWindowModel::ChooseExportFormat(ExportFormat format) {
+    choices.format = format;
+    StateChanged();
+}
+
+void MainWindowModel::SetSuppress(bool suppress) {
+    try {
+        choices.SetSuppress(suppress);
+    } catch (...) {
+        ShowErrorBox(services_.ui, "frmMain: Sub chkSuppress_Click");
+    }
+}
+
+void MainWindowModel::SetIncludeAccountNumber(bool checked) {
+    choices.includeAccountNumber = checked;
+    if (checked) {
+        MessageBox question;
+        question.text =
+            "Do you want to retrieve customer account numbers? If you have a lot of customers "
+            "this may take a very long time!";
+        question.icon = BoxIcon::Question;
+        question.buttons = BoxButtons::YesNo;
+        question.defaultAnswer = BoxAnswer::No;
+        if (services_.ui.Show(std::move(question)) != BoxAnswer::Yes) {
+            choices.includeAccountNumber = false;
+        }
+    }
+    StateChanged();
+}
+
+RetrievalOutcome MainWindowModel::RetrieveData() {
+    UserInterface& ui = services_.ui;
+    RetrievalOutcome outcome = RetrievalOutcome::Failed;
+    try {
+        LayOut();
+        DisableButtons();
+        ui.SetStatus(options.AutoRunMode ? "AutoRun - Retrieving Records, Please Wait.."
+                                         : "Retrieving Records, Please Wait..");
+        const std::string_view paid = choices.PaidStatus();
+        options.PaidStatusFilter = paid == "Paid" ? "PAID" : paid == "Unpaid" ? "UNPAID" : "";
+        RetrievalRequest request{grid,
+                                 choices,
+                                 options,
+                                 lists,
+                                 ui,
+                                 [this] { return connection_.Reconnect(); },
+                                 [this] { SaveSettings(); }};
+        outcome = services_.driver.Retrieve(request);
+        EnableButtons();
+        GridChanged();
+        if (outcome == RetrievalOutcome::Completed && grid.RowCount() <= 1 && !options.AutoRunMode) {
+            Tell(ui, "No matching records found. Please check filter criteria and try again",
+                 BoxIcon::Exclamation);
+        }
+    } catch (...) {
+        ShowErrorBox(ui, "frmMain: Sub cmdRetrieveTxns_Click");
+        EnableButtons();
+        GridChanged();
+    }
+    return outcome;
+}
+
+void MainWindowModel::SaveSettings() {
+    tessaly::SaveSettings(choices, lists, session_, services_.store, services_.folders, services_.ui);
+}
+
+ExportOutcome MainWindowModel::ExportToFile() {
+    ExportWriter writer(services_.ui, services_.opener, services_.store);
+    const ExportOutcome outcome = writer.Export(grid, choices, options, [this] { SaveSettings(); });
+    GridChanged();
+    StateChanged();
+    return outcome;
+}
+
+FieldMapServices MainWindowModel::FieldMapServicesFor() {
+    return FieldMapServices{grid,
+                            options,
+                            services_.store,
+                            services_.ui,
+                            services_.commandLine,
+                            services_.folders,
+                            [this](bool enabled) {
+                                buttons.selectFields = enabled;
+                                StateChanged();
+                            },
+                            [this] { GridChanged(); }};
+}
+
+void MainWindowModel::SelectFields() {
+    if (grid.RowCount() <= 1) {
+        Tell(services_.ui, "Please retrieve some records before selecting fields", BoxIcon::Critical);
+        return;
+    }
+    auto session = std::make_shared<FieldMapSession>(FieldMapServicesFor(), choices.ExportType());
+    session->Load();
+    fieldMap_ = session;
+    const bool modal = !services_.commandLine.AutoRun();
+    if (hooks.showFieldMap) hooks.showFieldMap(session, modal);
+    if (options.FieldsSelected) {
+        buttons.selectFields = false;
+        StateChanged();
+    }
+    if (modal && session->Closed()) fieldMap_.reset();
+}
+
+void MainWindowModel::About() {
+    try {
+        if (hooks.showAbout) hooks.showAbout();
+    } catch (...) {
+        ShowErrorBox(services_.ui, "frmLantern: Sub cmdAbout_Click");
+    }
+}
+
+void MainWindowModel::Exit() {
+    if (hooks.closeWindow) {
+        hooks.closeWindow();  // the window's close unloads the model
+    }
+    Unload();
+}
+
+void MainWindowModel::GridKeyDown(int keyCode) {
+    if (keyCode != kDeleteKeyCode) return;
+    try {
+        DeleteRows(grid, services_.ui);
+        GridChanged();
+    } catch (...) {
+        ShowErrorBox(services_.ui, "frmMain: Sub fg_KeyDown");
+    }
+}
+
+void MainWindowModel::ClearFilters() {
+    tessaly::ClearFilters(lists, services_.ui);
+    StateChanged();
+}
+
+void MainWindowModel::ShowFilterTab(int tab) {
+    choices.filterTab = tab;
+    if (services_.filterSource != nullptr) {
+        tessaly::ShowFilterTab(tab, lists, choices.ExportType(), *services_.filterSource,
+                               services_.ui);
+    }
+    StateChanged();
+}
+
+void MainWindowModel::Requery(int tab) {
+    if (services_.filterSource == nullptr) return;
+    FilterSource& source = *services_.filterSource;
+    UserInterface& ui = services_.ui;
+    try {
+        if (tab == kNamesFilterTab) RequeryNames(lists, source, ui);
+        else if (tab == kAccountsFilterTab) RequeryAccounts(lists, choices.ExportType(), source, ui);
+        else if (tab == kClassesFilterTab) RequeryClasses(lists, choices.ExportType(), source, ui);
+    } catch (...) {
+        ShowErrorBox(ui, "frmMain: Sub cmdRequery_Click");
+    }
+    StateChanged();
+}
+
+void MainWindowModel::Unload() {
+    if (unloaded_) return;
+    unloaded_ = true;
+    if (fieldMap_ && !fieldMap_->Closed() && fieldMap_->close) fieldMap_->close();
+    connection_.Unload();
+}
+
+void MainWindowModel::EnableButtons() {
+    buttons = CommandButtons{};
+    StateChanged();
+}
+
+void MainWindowModel::DisableButtons() {
+    buttons = CommandButtons{false, false, false, false, false};
+    StateChanged();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,189 @@
+// The main window's state and reactions, without the window.
+//
+// Everything `frmMain` holds lives here: the grid, the choices behind its
+// controls, the run options, the column-type and custom-field tables, the
+// filter lists, the captions a layout sets, the command buttons' enabled
+// states and the program's session. Its members are the window's set-up
+// (`frmMain.Init`), its first activation and the unattended run, its
+// unload, and the reactions of its buttons, boxes and keys. The Qt window
+// shows this state and calls these members; tests drive them directly.
+// What the model needs of the window (repaint, open the field map window
+// or the About box, close itself) goes through MainWindowHooks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "exporter/app/CommandLine.h"
+#include "exporter/app/CustomFieldTable.h"
+#include "exporter/app/ExportChoices.h"
+#include "exporter/app/ExportGrid.h"
+#include "exporter/app/ExportWriter.h"
+#include "exporter/app/FieldTypeTable.h"
+#include "exporter/app/FileOpener.h"
+#include "exporter/app/FilterLists.h"
+#include "exporter/app/ProgramFolders.h"
+#include "exporter/app/RunOptions.h"
+#include "exporter/app/UserInterface.h"
+#include "exporter/layouts/GridLayout.h"
+#include "exporter/program/FieldMapSession.h"
+#include "exporter/program/LayoutBridge.h"
+#include "exporter/program/ProgramConnection.h"
+#include "exporter/program/ProgramSession.h"
+#include "exporter/program/RetrievalDriver.h"
+#include "platform/settings/SettingsStore.h"
+
+namespace tessaly {
+
+// The five command buttons `enableButtons` and `disableButtons` handle.
+struct CommandButtons {
+    bool exit = true;         // "E&xit"
+    bool exportTxns = true;   // "&Export to File"
+    bool retrieve = true;     // "Retrieve &Data"
+    bool about = true;        // "&About"
+    bool selectFields = true; // "Select &Fields"
+};
+
+struct MainWindowHooks {
+    // The grid's rows or columns changed.
+    std::function<void()> gridChanged;
+    // Any other state the window shows changed (choices, captions, buttons).
+    std::function<void()> stateChanged;
+    // Opens the field map window: modal (returns when it closed) or not.
+    std::function<void(const std::shared_ptr<FieldMapSession>&, bool modal)> showFieldMap;
+    // Shows the About box modally.
+    std::function<void()> showAbout;
+    // Closes (unloads) the main window.
+    std::function<void()> closeWindow;
+    // Opens an address in the desktop's browser.
+    std::function<void(const std::string&)> openPage;
+    // The unattended run's wait before it closes the window.
+    std::function<void(std::chrono::milliseconds)> wait;
+};
+
+// The result of the unattended run and the process's exit status.
+struct AutoRunResult {
+    std::string result;  // "OK" when the run reached its end
+    int exitCode = 0;
+};
+
+// Exit statuses of an unattended run.
+inline constexpr int kExitOk = 0;              // exported, or no records found
+inline constexpr int kExitFailed = 1;          // a failure of the run or the retrieval
+inline constexpr int kExitNoFileName = 2;      // no "FILENAME": nothing written
+inline constexpr int kExitNotWritten = 3;      // the file could not be written
+inline constexpr int kExitOpenFailed = 4;      // written, but could not be opened
+inline constexpr int kExitNoStart = 5;         // the program could not start
+
+inline constexpr std::string_view kHelpFileName = "tsy.chm";
+inline constexpr std::string_view kAutoRunBoxTitle = "TSY AutoRun";
+
+class MainWindowModel {
+public:
+    struct Services {
+        const CommandLine& commandLine;
+        ProgramEdition edition;
+        ProgramFolders folders;
+        UserInterface& ui;
+        ProgramSession& session;
+        RetrievalDriver& driver;
+        platform::SettingsStore& store;
+        FileOpener& opener;
+        // Fills the filter lists; null until the company's lists are read.
+        FilterSource* filterSource = nullptr;
+    };
+
+    MainWindowModel(Services services, MainWindowHooks hooks = {});
+    MainWindowModel(const MainWindowModel&) = delete;
+    MainWindowModel& operator=(const MainWindowModel&) = delete;
+
+    MainWindowHooks hooks;
+
+    // --- the window's state
+    ExportGrid grid;
+    ExportChoices choices;
+    RunOptions options;
+    FieldTypeTable fieldTypes;
+    CustomFieldTable customFields;
+    FilterLists lists;
+    LayoutCaptions captions;
+    CommandButtons buttons;
+    std::filesystem::path helpFile;
+
+    // The tooltip of "&Export to File": it follows the chosen format.
+    std::string ExportButtonTooltip() const;
+
+    const ProgramEdition& Edition() const noexcept { return services_.edition; }
+    const ProgramFolders& Folders() const noexcept { return services_.folders; }
+    const CommandLine& Commands() const noexcept { return services_.commandLine; }
+    UserInterface& Ui() noexcept { return services_.ui; }
+    ProgramConnection& Connection() noexcept { return connection_; }
+    SessionInfo Session() const noexcept { return session_; }
+    // The main window's title.
+    std::string WindowTitle() const;
+
+    enum class InitResult { Ready, EndProgram };
+    // `frmMain.Init`.
+    InitResult Init();
+
+    // `frmMain.Form_Activate`: the first activation loads the saved filter
+    // selections and, with "/AUTORUN", runs unattended; later ones do
+    // nothing. After an unattended run the program ends with ExitCode().
+    void Activate();
+    std::optional<int> ExitCode() const noexcept { return exitCode_; }
+
+    // `frmMain.AutoRun`.
+    AutoRunResult AutoRun(int mode);
+
+    // `frmMain.lstTxn_Click`: selects the entry (which lays out the grid).
+    void SelectExportType(std::size_t index);
+    // Lays out the grid for the controls as they stand.
+    void LayOut();
+
+    // --- the controls' reactions
+    void ChooseFilter(FilterOption option);        // optFilter_Click
+    void ChooseExportFormat(ExportFormat format);  // optExport_Click
+    void SetSuppress(bool suppress);               // chkSuppress_Click
+    void SetIncludeAccountNumber(bool checked);    // chkIncludeAcctNo_Click
+    RetrievalOutcome RetrieveData();               // cmdRetrieveTxns_Click
+    ExportOutcome ExportToFile();                  // cmdExportTxns_Click
+    void SelectFields();                           // cmdSelectFields_Click
+    void About();                                  // cmdAbout_Click
+    void Exit();                                   // cmdExit_Click
+    // fg_KeyDown: the Delete key (46) deletes the selected rows.
+    void GridKeyDown(int keyCode);
+    void ClearFilters();                           // cmdClearFilters_Click
+    void ShowFilterTab(int tab);                   // tabFilter_Click
+    // The "Requery" button of a filter tab (2 names, 3 accounts, 4 classes).
+    void Requery(int tab);
+
+    // `frmMain.Form_Unload`.
+    void Unload();
+
+    void EnableButtons();
+    void DisableButtons();
+
+    // The field map window now open, if any.
+    const std::shared_ptr<FieldMapSession>& OpenFieldMap() const noexcept { return fieldMap_; }
+
+    void SaveSettings();
+
+private:
+    void GridChanged() const;
+    void StateChanged() const;
+    FieldMapServices FieldMapServicesFor();
+
+    Services services_;
+    ProgramConnection connection_;
+    SessionInfo session_;
+    LayoutRunner layoutRunner_;
+    std::shared_ptr<FieldMapSession> fieldMap_;
+    bool activated_ = false;
+    bool unloaded_ = false;
+    std::optional<int> exitCode_;
+};
+
+}  // namespace tessaly

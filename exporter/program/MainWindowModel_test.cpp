@@ -1,0 +1,354 @@
+// The main window's model: its set-up, the small controls, the field map
+// window's opening and the unattended run, with a fake session and a fake
+// retrieval driver.
+#include "exporter/program/MainWindowModel.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "exporter/app/DateText.h"
+#include "exporter/app/MapFile.h"
+#include "exporter/app/ProgramSettings.h"
+#include "exporter/program/ProgramTestSupport.h"
+#include "platform/files/Files.h"
+
+namespace tessaly {
+namespace {
+
+using testing::ProgramTest;
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class MainWindowModelTest : public ProgramTest {};
+
+TEST_F(MainWindowModelTest, FirstStartWithoutSettingsOrSwitches) {
+    Make({});
+    ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
+    const ExportChoices& c = model_->choices;
+    EXPECT_EQ(c.ExportTypes().size(), 31u);
+    EXPECT_EQ(c.ExportType(), "Account List");
+    EXPECT_EQ(c.Filter(), FilterOption::RefNo);
+    EXPECT_EQ(c.filterOptionZeroCaption, "Name");  // the list layouts call it so
+    EXPECT_EQ(c.format, ExportFormat::Tab);
+    EXPECT_EQ(model_->ExportButtonTooltip(), "Exports records to a TAB delimited flat text file");
+    const CalendarDate today = LocalNow().date;
+    EXPECT_EQ(c.dateFrom, today);
+    EXPECT_EQ(c.dateTo, today);
+    EXPECT_EQ(c.PaidStatus(), "All");
+    EXPECT_EQ(c.reportBasis, ReportBasis::Accrual);
+    EXPECT_FALSE(c.Suppress());
+    EXPECT_FALSE(c.useDateModified);
+    EXPECT_FALSE(c.openExcel);
+    EXPECT_FALSE(c.FilterEnabled(FilterOption::SinceLastExport));
+    EXPECT_TRUE(c.RangeBoxesEnabled());
+    EXPECT_FALSE(c.DatePickersEnabled());
+    EXPECT_EQ(ui_.LastStatus(), "Idle");
+    EXPECT_EQ(ui_.statuses.front(), "Initializing...");
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_GT(model_->grid.ColumnCount(), 1u);
+    EXPECT_EQ(model_->grid.RowCount(), 1u);
+    EXPECT_EQ(model_->helpFile, folders_.executable / "tsy.chm");
+    EXPECT_EQ(model_->WindowTitle(), "Tessaly Exporter 5.0");
+}
+
+TEST_F(MainWindowModelTest, TheSwitchWinsOverTheSavedExportType) {
+    store_.Set(kSettingsSection, "TxnType", "Bill");
+    Make({"/TXN=Check"});
+    model_->Init();
+    EXPECT_EQ(model_->choices.ExportType(), "Check");
+    EXPECT_EQ(model_->grid.Key(0).empty(), false);
+
+    Make({});
+    model_->Init();
+    EXPECT_EQ(model_->choices.ExportType(), "Bill");
+}
+
+TEST_F(MainWindowModelTest, StartUpEndsWhenQuickBooksIsNotRunning) {
+    Make({});
+    session_.connectFailures.push_back(quadrel::Error(0x80040416, "QBXMLRP2",
+        "If QuickBooks is not running, a company file must be specified."));
+    EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, "Please start Quickbooks and open your company file before continuing.");
+    EXPECT_TRUE(model_->choices.ExportTypes().empty());
+}
+
+TEST_F(MainWindowModelTest, StartUpEndsWithoutTheColumnTypeFile) {
+    Make({});
+    folders_.executable = home_.Path();
+    model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
+        commandLine_, ProgramEdition{}, folders_, ui_, session_, driver_, store_, opener_});
+    EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+    EXPECT_EQ(ui_.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowModelTest, ServerEditionTitlesAndFolder) {
+    const ProgramEdition edition = ProgramEdition::FromExecutableName("tessaly-exporter-server-edition");
+    Make({}, edition);
+    model_->Init();
+    EXPECT_EQ(model_->WindowTitle(), "01 Tessaly Export Utility 5.0 Server Edition");
+    EXPECT_EQ(ui_.ProgramTitle(), "Tessaly Exporter 5.0 Server");
+    EXPECT_EQ(model_->Folders().documents.filename(), "01 Tessaly Exporter 5.0 Server");
+    EXPECT_TRUE(std::filesystem::is_directory(model_->Folders().documents));
+}
+
+TEST_F(MainWindowModelTest, SmallControls) {
+    Make({});
+    model_->Init();
+    model_->ChooseFilter(FilterOption::Date);
+    EXPECT_FALSE(model_->choices.RangeBoxesEnabled());
+    EXPECT_TRUE(model_->choices.DatePickersEnabled());
+    EXPECT_TRUE(model_->choices.UseDateModifiedEnabled());
+    model_->ChooseFilter(FilterOption::SinceLastExport);
+    EXPECT_FALSE(model_->choices.RangeBoxesEnabled());
+    EXPECT_FALSE(model_->choices.DatePickersEnabled());
+    EXPECT_FALSE(model_->choices.UseDateModifiedEnabled());
+
+    model_->ChooseExportFormat(ExportFormat::Csv);
+    EXPECT_EQ(model_->ExportButtonTooltip(), "Exports records to a CSV delimited flat text file");
+    model_->ChooseExportFormat(ExportFormat::Excel);
+    EXPECT_EQ(model_->ExportButtonTooltip(), "Exports records to a TAB delimited flat text file");
+
+    // "Include Customer Acct No": No (the default answer) unchecks it, once.
+    model_->SetIncludeAccountNumber(true);
+    EXPECT_FALSE(model_->choices.includeAccountNumber);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].defaultAnswer, BoxAnswer::No);
+    ui_.answers.push_back(BoxAnswer::Yes);
+    model_->SetIncludeAccountNumber(true);
+    EXPECT_TRUE(model_->choices.includeAccountNumber);
+    model_->SetIncludeAccountNumber(false);
+    EXPECT_EQ(ui_.boxes.size(), 2u);
+
+    // Delete with no row selected explains; other keys do nothing.
+    model_->GridKeyDown(65);
+    EXPECT_EQ(ui_.boxes.size(), 2u);
+    model_->GridKeyDown(46);
+    EXPECT_EQ(ui_.boxes.size(), 3u);
+
+    // Suppress after a retrieval empties the grid to its title row.
+    ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
+    ASSERT_EQ(model_->choices.ExportType(), "Invoice");
+    driver_.records = 3;
+    model_->RetrieveData();
+    ASSERT_EQ(model_->grid.RowCount(), 4u);
+    const std::size_t columns = model_->grid.ColumnCount();
+    model_->SetSuppress(true);
+    EXPECT_EQ(model_->grid.RowCount(), 1u);
+    EXPECT_NE(model_->grid.ColumnCount(), columns);
+
+    // Selected rows go with the Delete key.
+    model_->RetrieveData();
+    model_->grid.SelectRow(1);
+    model_->GridKeyDown(46);
+    EXPECT_EQ(model_->grid.RowCount(), 3u);
+}
+
+TEST_F(MainWindowModelTest, RetrievalLocksAndFreesTheButtons) {
+    Make({});
+    model_->Init();
+    std::vector<bool> retrieveEnabledDuring;
+    struct Watching : RetrievalDriver {
+        MainWindowModel* model;
+        bool enabled = true;
+        RetrievalOutcome Retrieve(RetrievalRequest&) override {
+            enabled = model->buttons.retrieve || model->buttons.exit || model->buttons.selectFields;
+            throw quadrel::Error(5, "reader", "broken");
+        }
+    } watching;
+    watching.model = model_.get();
+    MainWindowModel model({commandLine_, ProgramEdition{}, folders_, ui_, session_, watching, store_, opener_});
+    watching.model = &model;
+    model.Init();
+    EXPECT_EQ(model.RetrieveData(), RetrievalOutcome::Failed);
+    EXPECT_FALSE(watching.enabled);
+    EXPECT_TRUE(model.buttons.retrieve && model.buttons.exit && model.buttons.selectFields &&
+                model.buttons.about && model.buttons.exportTxns);
+    EXPECT_EQ(ui_.boxes.back().title, "Error in frmMain: Sub cmdRetrieveTxns_Click");
+
+    // A retrieval that finds nothing says so.
+    driver_.records = 0;
+    model_->RetrieveData();
+    EXPECT_EQ(ui_.boxes.back().text, "No matching records found. Please check filter criteria and try again");
+}
+
+TEST_F(MainWindowModelTest, FieldMapWindowModalNormallyAndCancelReenablesSelectFields) {
+    Make({});
+    model_->Init();
+    std::vector<bool> modes;
+    model_->hooks.showFieldMap = [&](const std::shared_ptr<FieldMapSession>& session, bool modal) {
+        modes.push_back(modal);
+        EXPECT_EQ(session->map.rows.size(), model_->grid.ColumnCount());
+        session->Cancel();
+    };
+    model_->SelectFields();
+    EXPECT_TRUE(modes.empty());
+    EXPECT_EQ(ui_.boxes.back().text, "Please retrieve some records before selecting fields");
+
+    driver_.records = 2;
+    model_->RetrieveData();
+    model_->SelectFields();
+    ASSERT_EQ(modes, std::vector<bool>{true});
+    EXPECT_TRUE(model_->buttons.selectFields);
+    EXPECT_FALSE(model_->options.FieldsSelected);
+
+    // OK applies the map and disables the button until the next retrieval.
+    model_->hooks.showFieldMap = [&](const std::shared_ptr<FieldMapSession>& session, bool) {
+        session->map.rows[0].include = "False";
+        EXPECT_EQ(session->Ok(), FieldMap::OkResult::Applied);
+    };
+    const std::size_t columns = model_->grid.ColumnCount();
+    model_->SelectFields();
+    EXPECT_EQ(model_->grid.ColumnCount(), columns - 1);
+    EXPECT_FALSE(model_->buttons.selectFields);
+    EXPECT_TRUE(model_->options.FieldsSelected);
+    model_->RetrieveData();
+    EXPECT_TRUE(model_->buttons.selectFields);
+}
+
+TEST_F(MainWindowModelTest, FieldMapWindowIsModelessUnderAutoRun) {
+    Make({"/AUTORUN", "/NOEXCEL"});
+    model_->Init();
+    std::vector<bool> modes;
+    model_->hooks.showFieldMap = [&](const std::shared_ptr<FieldMapSession>&, bool modal) {
+        modes.push_back(modal);
+    };
+    driver_.records = 1;
+    model_->RetrieveData();
+    model_->SelectFields();
+    EXPECT_EQ(modes, std::vector<bool>{false});
+    ASSERT_TRUE(model_->OpenFieldMap());
+    EXPECT_FALSE(model_->OpenFieldMap()->Closed());
+}
+
+class AutoRunTest : public ProgramTest {
+protected:
+    std::filesystem::path Output() const { return home_ / "out.txt"; }
+};
+
+TEST_F(AutoRunTest, RecordsAreWrittenOverTheOldFileAndTheProgramEnds) {
+    platform::WriteFileAtomically(Output(), "old contents");
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string()});
+    std::vector<std::chrono::milliseconds> waits;
+    model_->hooks.wait = [&](std::chrono::milliseconds ms) { waits.push_back(ms); };
+    model_->Init();
+    driver_.records = 2;
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_TRUE(closed_);
+    EXPECT_EQ(ui_.LastStatus(), "AutoRun - Records Exported");
+    const std::string text = ReadAll(Output());
+    EXPECT_NE(text.find("r2c0"), std::string::npos);
+    EXPECT_EQ(text.find("old contents"), std::string::npos);
+    EXPECT_EQ(waits, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)});
+    EXPECT_TRUE(ui_.boxes.empty());
+    // The statuses in order, the first one to the first panel.
+    EXPECT_NE(std::find(ui_.statuses.begin(), ui_.statuses.end(), "AutoRun - Loading Data..."), ui_.statuses.end());
+    EXPECT_EQ(session_.calls.back(), "CloseConnection");
+    // A second activation does nothing.
+    model_->Activate();
+    EXPECT_EQ(driver_.retrievals, 1);
+}
+
+TEST_F(AutoRunTest, NoRecordsWritesNothingAndEnds) {
+    Make({"/autorun", "/FILENAME=" + Output().string()});
+    model_->Init();
+    model_->Activate();
+    EXPECT_EQ(ui_.LastStatus(), "AutoRun - No Records Found");
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_TRUE(closed_);
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
+TEST_F(AutoRunTest, WithoutFileNameNothingIsWrittenAndTheExitIsAFailure) {
+    Make({"/AUTORUN", "/NOEXCEL"});
+    model_->Init();
+    driver_.records = 1;
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitNoFileName);
+    EXPECT_NE(ui_.LastStatus(), "AutoRun - Records Exported");
+    EXPECT_TRUE(closed_);
+    ASSERT_FALSE(ui_.boxes.empty());
+    EXPECT_EQ(ui_.boxes.back().title, "TSY AutoRun");
+}
+
+TEST_F(AutoRunTest, AnUnwritableFileOrAFailedRetrievalExitsNonZero) {
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + (home_ / "missing" / "dir" / "out.txt").string()});
+    model_->Init();
+    driver_.records = 1;
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitNotWritten);
+    EXPECT_EQ(ui_.LastStatus(), "AutoRun - No File Written");
+    EXPECT_TRUE(closed_);
+
+    closed_ = false;
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string()});
+    model_->Init();
+    session_.connectFailures.push_back(quadrel::Error(0x80040408, "QBXMLRP2", "Could not start QuickBooks."));
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitFailed);
+    EXPECT_TRUE(closed_);
+}
+
+TEST_F(AutoRunTest, AutoRunOneAppliesTheSavedFieldMap) {
+    Make({"/AUTORUN 1", "/NOEXCEL", "/FILENAME=" + Output().string()});
+    model_->Init();
+    const std::string type = model_->choices.ExportType();
+    const std::size_t columns = model_->grid.ColumnCount();
+    ASSERT_GE(columns, 2u);
+    // A saved map: the first column renamed and moved last, the second left out.
+    FieldMap map = FieldMap::FromGrid(model_->grid, type);
+    map.rows[0].label = "Renamed";
+    map.rows[0].order = std::to_string(columns);
+    map.rows[1].include = "False";
+    map.currentMapPath = DefaultMapPath(folders_, type).string();
+    ASSERT_TRUE(SaveMap(map, store_, ui_));
+
+    bool shownModeless = false;
+    model_->hooks.showFieldMap = [&](const std::shared_ptr<FieldMapSession>&, bool modal) {
+        shownModeless = !modal;
+    };
+    driver_.records = 1;
+    model_->Activate();
+    EXPECT_TRUE(shownModeless);
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_EQ(model_->grid.ColumnCount(), columns - 1);
+    const std::vector<std::string> titles = testing::Titles(model_->grid);
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "Renamed"), titles.end());
+    EXPECT_EQ(std::find(titles.begin(), titles.end(), map.rows[1].fieldName), titles.end());
+    const std::string text = ReadAll(Output());
+    EXPECT_NE(text.find("Renamed"), std::string::npos);
+
+    // Plain "/AUTORUN" exports the grid as laid out.
+    closed_ = false;
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string()});
+    model_->Init();
+    model_->Activate();
+    EXPECT_EQ(model_->grid.ColumnCount(), columns);
+}
+
+TEST_F(AutoRunTest, AMapThatFailsItsChecksDoesNotKeepTheProgramAlive) {
+    Make({"/AUTORUN 1", "/NOEXCEL", "/FILENAME=" + Output().string()});
+    model_->Init();
+    FieldMap map = FieldMap::FromGrid(model_->grid, model_->choices.ExportType());
+    map.rows[0].label = "";
+    map.currentMapPath = DefaultMapPath(folders_, model_->choices.ExportType()).string();
+    ASSERT_TRUE(SaveMap(map, store_, ui_));
+    const std::size_t columns = model_->grid.ColumnCount();
+    driver_.records = 1;
+    model_->Activate();
+    EXPECT_EQ(model_->grid.ColumnCount(), columns);  // exported unmapped
+    ASSERT_TRUE(model_->OpenFieldMap());
+    EXPECT_TRUE(model_->OpenFieldMap()->Closed());
+    EXPECT_TRUE(closed_);
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+}
+
+}  // namespace
+}  // namespace tessaly

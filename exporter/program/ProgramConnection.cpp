@@ -1,0 +1,141 @@
+// The program's connections to QuickBooks and the messages of their failures.
+#include "exporter/program/ProgramConnection.h"
+
+#include "exporter/app/ErrorBox.h"
+#include "exporter/app/ProgramInfo.h"
+#include "platform/error/Error.h"
+
+namespace tessaly {
+
+ConnectArguments ProgramConnectArguments() {
+    ConnectArguments arguments;
+    arguments.applicationId = std::string(kQuickBooksApplicationName);
+    arguments.applicationName = std::string(kQuickBooksApplicationName);
+    return arguments;
+}
+
+const StartupFailureRow* FindStartupFailure(std::string_view description) noexcept {
+    for (const StartupFailureRow& row : kStartupFailures) {
+        if (description.find(row.descriptionContains) != std::string_view::npos) return &row;
+    }
+    return nullptr;
+}
+
+const RetrievalFailureRow* FindRetrievalFailure(std::uint32_t number) noexcept {
+    const auto signedNumber = static_cast<std::int32_t>(number);
+    const std::int64_t shown = DisplayedErrorNumber(number);
+    for (const RetrievalFailureRow& row : kRetrievalFailures) {
+        if (static_cast<std::int32_t>(row.number) == signedNumber || row.number == shown) return &row;
+    }
+    return nullptr;
+}
+
+ProgramConnection::ProgramConnection(ProgramSession& session, UserInterface& ui,
+                                     const CommandLine& commandLine,
+                                     std::filesystem::path executableFolder,
+                                     std::function<void(const std::string&)> openPage,
+                                     std::function<void()> closeWindow)
+    : session_(session),
+      ui_(ui),
+      commandLine_(commandLine),
+      executableFolder_(std::move(executableFolder)),
+      openPage_(std::move(openPage)),
+      closeWindow_(std::move(closeWindow)) {}
+
+namespace {
+
+void ShowMessage(UserInterface& ui, std::string_view text, BoxIcon icon) {
+    MessageBox box;
+    box.text = std::string(text);
+    box.icon = icon;
+    ui.Show(std::move(box));
+}
+
+}  // namespace
+
+void ProgramConnection::OfferDownload(std::string_view text) {
+    MessageBox box;
+    box.text = std::string(text);
+    box.icon = BoxIcon::Exclamation;
+    box.buttons = BoxButtons::OkCancel;
+    if (ui_.Show(std::move(box)) != BoxAnswer::Ok) return;
+    if (openPage_ && !downloadPage.empty()) openPage_(downloadPage);
+    if (closeWindow_) closeWindow_();
+}
+
+void ProgramConnection::SimpleStartRetry() {
+    session_.PutAuthFlags(kSimpleStartAuthFlags);
+    session_.PutIsReadOnly(false);
+    session_.PutPersonalDataPref(kPersonalDataRequired);
+    session_.PutUnattendedModePref(kUnattendedModeRequired);
+    session_.Connect2(ProgramConnectArguments(), kConnectionPreferenceLocalQBD);
+    sessionOpened_ = true;
+}
+
+bool ProgramConnection::IsQuickBooksRunning() {
+    if (commandLine_.LogError()) {
+        session_.SetDebugLogPath((executableFolder_ / kDebugLogFileName).string());
+    }
+    try {
+        session_.Connect(ProgramConnectArguments());
+        sessionOpened_ = true;
+        return true;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        const FailureText text = DescribeFailure(failure);
+        const StartupFailureRow* row = FindStartupFailure(text.description);
+        if (row == nullptr) {
+            ShowErrorBox(ui_, "frmLantern: Function IsQuickBooksRunning.", failure);
+            return false;
+        }
+        switch (row->kind) {
+            case ConnectFailureKind::Message: ShowMessage(ui_, row->text, row->icon); return false;
+            case ConnectFailureKind::Download: OfferDownload(row->text); return false;
+            case ConnectFailureKind::SimpleStart: break;
+        }
+    }
+    SimpleStartRetry();  // outside the handler: its failure reaches the caller
+    return true;
+}
+
+bool ProgramConnection::Reconnect() {
+    ui_.SetStatus("Connecting to QuickBooks..");
+    try {
+        session_.Connect(ProgramConnectArguments());
+        retrievalConnected_ = true;
+        sessionOpened_ = true;
+        return true;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        ui_.SetStatus(kStatusIdle);
+        std::uint32_t number = 0;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const quadrel::Error& error) {
+            number = error.Number();
+        } catch (...) {
+        }
+        const RetrievalFailureRow* row = FindRetrievalFailure(number);
+        if (row == nullptr) {
+            ShowErrorBox(ui_, "frmMain: Function fnQBConnect", failure);
+        } else if (row->kind == ConnectFailureKind::Download) {
+            OfferDownload(row->text);
+        } else {
+            ShowMessage(ui_, row->text, row->icon);
+        }
+        return false;
+    }
+}
+
+void ProgramConnection::Unload() {
+    if (!sessionOpened_) return;
+    try {
+        session_.CloseConnection();
+    } catch (...) {
+        ShowErrorBox(ui_, "frmMain: Sub Form_Unload");
+    }
+    sessionOpened_ = false;
+    retrievalConnected_ = false;
+}
+
+}  // namespace tessaly

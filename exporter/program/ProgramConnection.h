@@ -1,0 +1,147 @@
+// The program's side of its QuickBooks session: the first connection at
+// start, a fresh one before every retrieval, the optional trace file, the
+// one retry for the Simple Start edition, the messages that explain a
+// failed connection, and the close when the main window unloads.
+//
+// A start-up failure is told apart by the text of its description (the
+// first row of kStartupFailures whose text it contains decides); a
+// retrieval failure by its number (kRetrievalFailures). Some rows offer to
+// open the download page and then close the main window. Unloading ends
+// every session the program opened, the first one included, so no session
+// is left open behind the program.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "exporter/app/CommandLine.h"
+#include "exporter/app/UserInterface.h"
+#include "exporter/program/ProgramSession.h"
+
+namespace tessaly {
+
+inline constexpr std::string_view kDebugLogFileName = "debuglog.txt";
+
+// How a failed connection is answered.
+enum class ConnectFailureKind {
+    Message,      // a box with an OK button
+    Download,     // an OK/Cancel box; OK opens the download page and closes the window
+    SimpleStart,  // no box: connect again with the Simple Start preferences
+};
+
+struct StartupFailureRow {
+    std::string_view descriptionContains;
+    ConnectFailureKind kind;
+    BoxIcon icon;
+    std::string_view text;
+};
+
+struct RetrievalFailureRow {
+    std::uint32_t number;
+    ConnectFailureKind kind;
+    BoxIcon icon;
+    std::string_view text;
+};
+
+inline constexpr std::string_view kStartQuickBooksText =
+    "Please start Quickbooks and open your company file before continuing.";
+inline constexpr std::string_view kAccessInstructionsWizard =
+    "You need the QuickBooks administrator to grant access for this application. If you have "
+    "already denied access for this application, you will need to exit this program and return "
+    "to QuickBooks and do the following\r\n\r\n1. Click Edit/Preferences\r\n2. Select Integrated "
+    "Applications and select the Company Preferences tab\r\n3. Remove the Application - "
+    "Vellacott Rudedazozi\r\n4. Restart the wizard and when QuickBooks prompts for access choose "
+    "YES, WHENEVER THIS QUICKBOOKS COMPANY FILE IS OPEN";
+inline constexpr std::string_view kAccessInstructionsUtility =
+    "You need the QuickBooks administrator to grant access for this application. If you have "
+    "already denied access for this application,\r\nyou will need to exit this program and "
+    "return to QuickBooks and do the following\r\n\r\n1. Click Edit/Preferences\r\n2. Select "
+    "Integrated Applications and select the Company Preferences tab\r\n3. Remove the "
+    "Application - Vellacott Rudedazozi\r\n4. Restart the utility and when QuickBooks prompts "
+    "for access choose YES, WHENEVER THIS QUICKBOOKS COMPANY FILE IS OPEN";
+inline constexpr std::string_view kDownloadLatestText =
+    "Error connecting to QuickBooks. This error can be repaired by downloading the latest "
+    "version of the software. Click OK to close this program and open a web browser to "
+    "download the latest version of the software.";
+inline constexpr std::string_view kDownloadInstallText =
+    "Error connecting to QuickBooks. Be sure QuickBooks is installed on this machine. If it is "
+    "then this error can be repaired by downloading the latest version of the software. Click "
+    "OK to close this program and open a web browser to download the latest version of the "
+    "software.";
+
+// In the order they are tried; the search is case-sensitive.
+inline constexpr std::array<StartupFailureRow, 7> kStartupFailures = {{
+    {"QuickBooks is not running", ConnectFailureKind::Message, BoxIcon::None, kStartQuickBooksText},
+    {"Could not start QuickBooks", ConnectFailureKind::Message, BoxIcon::None, kStartQuickBooksText},
+    {"The QuickBooks user has denied access.", ConnectFailureKind::Message, BoxIcon::Critical,
+     kAccessInstructionsWizard},
+    {"If the QuickBooks company data file is not open", ConnectFailureKind::Message, BoxIcon::None,
+     "Please open a QuickBooks company file before continuing."},
+    {"Class does not support Automation", ConnectFailureKind::Download, BoxIcon::Exclamation,
+     kDownloadLatestText},
+    {"ActiveX component can't create object", ConnectFailureKind::Download, BoxIcon::Exclamation,
+     kDownloadInstallText},
+    {"does not support QuickBooks Simple Start Edition", ConnectFailureKind::SimpleStart,
+     BoxIcon::None, ""},
+}};
+
+inline constexpr std::array<RetrievalFailureRow, 6> kRetrievalFailures = {{
+    {0x80040408, ConnectFailureKind::Message, BoxIcon::Critical,
+     "Please start QuickBooks and open a company file before starting this utility"},
+    {0x80040416, ConnectFailureKind::Message, BoxIcon::Critical,
+     "Please start QuickBooks and open a company file before starting this utility"},
+    {0x80040417, ConnectFailureKind::Message, BoxIcon::Critical,
+     "Please open a QuickBooks file before starting this utility"},
+    {0x8004041A, ConnectFailureKind::Message, BoxIcon::Critical, kAccessInstructionsUtility},
+    {0x80040420, ConnectFailureKind::Message, BoxIcon::Critical, kAccessInstructionsUtility},
+    {430, ConnectFailureKind::Download, BoxIcon::Exclamation, kDownloadLatestText},
+}};
+
+// The first row whose text the description contains; nullptr for none.
+const StartupFailureRow* FindStartupFailure(std::string_view description) noexcept;
+// The row of the error number (compared as a signed 32-bit number, so the
+// platform's run-time error 430 matches 0x800A01AE as well as 430).
+const RetrievalFailureRow* FindRetrievalFailure(std::uint32_t number) noexcept;
+
+class ProgramConnection {
+public:
+    // `openPage` opens an address in the desktop's browser; `closeWindow`
+    // unloads the main window (which ends the program).
+    ProgramConnection(ProgramSession& session, UserInterface& ui, const CommandLine& commandLine,
+                      std::filesystem::path executableFolder,
+                      std::function<void(const std::string&)> openPage = {},
+                      std::function<void()> closeWindow = {});
+
+    // The download page's address (a setting; empty: nothing is opened).
+    std::string downloadPage;
+
+    // `frmMain.IsQuickBooksRunning`: true when a session is open. A failure
+    // of the Simple Start retry is raised to the caller.
+    bool IsQuickBooksRunning();
+    // `frmMain.fnQBConnect`: true when a new session is open.
+    bool Reconnect();
+    // `frmMain.Form_Unload`: ends the sessions the program opened.
+    void Unload();
+
+    bool RetrievalConnected() const noexcept { return retrievalConnected_; }
+    bool SessionOpened() const noexcept { return sessionOpened_; }
+
+private:
+    void SimpleStartRetry();
+    void OfferDownload(std::string_view text);
+
+    ProgramSession& session_;
+    UserInterface& ui_;
+    const CommandLine& commandLine_;
+    std::filesystem::path executableFolder_;
+    std::function<void(const std::string&)> openPage_;
+    std::function<void()> closeWindow_;
+    bool retrievalConnected_ = false;
+    bool sessionOpened_ = false;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,33 @@
+// The export grid's table model.
+#include "exporter/ui/GridModel.h"
+
+namespace tessaly::ui {
+
+GridModel::GridModel(const ExportGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+
+void GridModel::Reset() {
+    beginResetModel();
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(grid_.DataRowCount());
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(grid_.ColumnCount());
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+    return QString::fromStdString(grid_.Cell(std::size_t(index.row()) + 1, std::size_t(index.column())));
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return {};
+    if (orientation == Qt::Vertical) return section + 1;
+    if (section < 0 || std::size_t(section) >= grid_.ColumnCount()) return {};
+    return QString::fromStdString(grid_.Title(std::size_t(section)));
+}
+
+}  // namespace tessaly::ui

@@ -1,0 +1,433 @@
+// The main window's controls and their wiring to the model.
+#include "exporter/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "exporter/ui/AboutBox.h"
+#include "exporter/ui/FieldMapWindow.h"
+#include "exporter/ui/GridModel.h"
+#include "exporter/ui/QtUserInterface.h"
+
+namespace tessaly::ui {
+
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QLabel* BoldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* GreyLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet("color: grey");
+    return label;
+}
+
+QDate ToQDate(const CalendarDate& date) { return QDate(date.year, date.month, date.day); }
+CalendarDate FromQDate(const QDate& date) { return CalendarDate{date.year(), date.month(), date.day()}; }
+
+}  // namespace
+
+MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* parent)
+    : QMainWindow(parent), model_(model), ui_(ui) {
+    setObjectName("frmMain");
+    setWindowTitle(Q(model_.WindowTitle()));
+
+    auto* central = new QWidget(this);
+    auto* layout = new QGridLayout(central);
+
+    layout->addWidget(BoldLabel("Select Export Type", central), 0, 0);
+    lstTxn = new QListWidget(central);
+    lstTxn->setObjectName("lstTxn");
+    lstTxn->setToolTip("Select an export type from the list");
+    lstTxn->setMaximumWidth(220);
+    layout->addWidget(lstTxn, 1, 0);
+
+    tabFilter = new QTabWidget(central);
+    tabFilter->setObjectName("tabFilter");
+    tabFilter->addTab(BuildSearchTab(), "Search Filter");
+    tabFilter->addTab(BuildOptionsTab(), "Options");
+    tabFilter->addTab(BuildListTab(kNamesFilterTab, "Names Filter"), "Names Filter");
+    tabFilter->addTab(BuildListTab(kAccountsFilterTab, "Accounts Filter"), "Accounts Filter");
+    tabFilter->addTab(BuildListTab(kClassesFilterTab, "Classes Filter"), "Classes Filter");
+    layout->addWidget(tabFilter, 1, 1);
+
+    layout->addWidget(
+        BoldLabel("Enter a range to query then click Retrieve Data. After reviewing the data click "
+                  "Export to File to save. ",
+                  central),
+        2, 0, 1, 2);
+    layout->addWidget(BuildCommands(), 3, 0, 1, 2);
+
+    fg = new QTableView(central);
+    fg->setObjectName("fg");
+    gridModel_ = new GridModel(model_.grid, this);
+    fg->setModel(gridModel_);
+    fg->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fg->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fg->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    fg->installEventFilter(this);
+    layout->addWidget(fg, 4, 0, 1, 2);
+    layout->setRowStretch(4, 1);
+    layout->addWidget(BuildBottom(), 5, 0, 1, 2);
+    setCentralWidget(central);
+
+    sta = new QLabel(this);
+    sta->setObjectName("sta");
+    statusBar()->addWidget(sta, 1);
+    ui_.Attach(this, sta);
+
+    model_.hooks.gridChanged = [this] {
+        gridModel_->Reset();
+        fg->resizeColumnsToContents();
+    };
+    model_.hooks.stateChanged = [this] { Refresh(); };
+    model_.hooks.showFieldMap = [this](const std::shared_ptr<FieldMapSession>& session, bool modal) {
+        ShowFieldMap(session, modal);
+    };
+    model_.hooks.showAbout = [this] { ShowAbout(); };
+    model_.hooks.closeWindow = [this] { close(); };
+    model_.hooks.openPage = [](const std::string& page) { QDesktopServices::openUrl(QUrl(Q(page))); };
+    model_.hooks.wait = [](std::chrono::milliseconds wait) {
+        QEventLoop loop;
+        QTimer::singleShot(int(wait.count()), &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    };
+
+    ConnectControls();
+    resize(1000, 720);
+    Refresh();
+}
+
+QWidget* MainWindow::BuildSearchTab() {
+    auto* tab = new QWidget;
+    auto* grid = new QGridLayout(tab);
+    auto* group = new QButtonGroup(tab);
+    const char* captions[3] = {"Ref No", "Date", "Since Last Export"};
+    const char* tips[3] = {"Filter by Reference Number", "Filter by date", "All transactions since last export"};
+    for (int i = 0; i < 3; ++i) {
+        optFilter[i] = new QRadioButton(captions[i], tab);
+        optFilter[i]->setObjectName(QString("optFilter%1").arg(i));
+        optFilter[i]->setToolTip(tips[i]);
+        group->addButton(optFilter[i], i);
+    }
+    txtRefNoFrom = new QLineEdit(tab);
+    txtRefNoFrom->setToolTip("Starting Reference Number");
+    txtRefNoTo = new QLineEdit(tab);
+    txtRefNoTo->setToolTip("Ending Reference Number");
+    grid->addWidget(optFilter[0], 0, 0);
+    grid->addWidget(new QLabel("From", tab), 0, 1);
+    grid->addWidget(txtRefNoFrom, 0, 2);
+    grid->addWidget(new QLabel("To", tab), 0, 3);
+    grid->addWidget(txtRefNoTo, 0, 4);
+
+    dtpFrom = new QDateEdit(tab);
+    dtpFrom->setCalendarPopup(true);
+    dtpFrom->setToolTip("Starting Date");
+    dtpTo = new QDateEdit(tab);
+    dtpTo->setCalendarPopup(true);
+    dtpTo->setToolTip("Ending Date");
+    lblFrom = new QLabel("From", tab);
+    lblTo = new QLabel("To", tab);
+    grid->addWidget(optFilter[1], 1, 0);
+    grid->addWidget(lblFrom, 1, 1);
+    grid->addWidget(dtpFrom, 1, 2);
+    grid->addWidget(lblTo, 1, 3);
+    grid->addWidget(dtpTo, 1, 4);
+    chkUseDateModified = new QCheckBox("Use Date Modified", tab);
+    grid->addWidget(chkUseDateModified, 2, 2, 1, 3);
+
+    lblLastDate = GreyLabel(QString(), tab);
+    grid->addWidget(optFilter[2], 3, 0);
+    grid->addWidget(lblLastDate, 3, 1, 1, 4);
+
+    chkSuppress = new QCheckBox("Suppress Transaction Lines", tab);
+    grid->addWidget(chkSuppress, 4, 0, 1, 2);
+    cboPaidStatus = new QComboBox(tab);
+    for (std::string_view entry : kPaidStatusEntries) cboPaidStatus->addItem(Q(entry));
+    grid->addWidget(new QLabel("Paid Status", tab), 4, 3);
+    grid->addWidget(cboPaidStatus, 4, 4);
+    grid->setRowStretch(5, 1);
+    return tab;
+}
+
+QWidget* MainWindow::BuildOptionsTab() {
+    auto* tab = new QWidget;
+    auto* grid = new QGridLayout(tab);
+    grid->addWidget(new QLabel("Report Basis", tab), 0, 0);
+    auto* group = new QButtonGroup(tab);
+    optBasis[0] = new QRadioButton("Accrual", tab);
+    optBasis[1] = new QRadioButton("Cash", tab);
+    group->addButton(optBasis[0], 0);
+    group->addButton(optBasis[1], 1);
+    grid->addWidget(optBasis[0], 0, 1);
+    grid->addWidget(optBasis[1], 0, 2);
+    chkIncludeAcctNo = new QCheckBox("Include Customer Acct No", tab);
+    chkIncludeAcctNo->setLayoutDirection(Qt::RightToLeft);
+    grid->addWidget(chkIncludeAcctNo, 1, 0, 1, 2);
+    lblCustAcctNo = GreyLabel("Retrieves Customer Acct No from Customer on Sales Reports", tab);
+    grid->addWidget(lblCustAcctNo, 2, 0, 1, 3);
+    grid->setRowStretch(3, 1);
+    return tab;
+}
+
+QWidget* MainWindow::BuildListTab(int tab, const char* caption) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(new QLabel(caption, page));
+    auto* list = new QListWidget(page);
+    filterLists[tab - kNamesFilterTab] = list;
+    layout->addWidget(list, 1);
+    auto* requery = new QPushButton("Requery", page);
+    layout->addWidget(requery, 0, Qt::AlignRight);
+    connect(requery, &QPushButton::clicked, this, [this, tab] { model_.Requery(tab); });
+    connect(list, &QListWidget::itemChanged, this, [this, tab, list](QListWidgetItem* item) {
+        if (refreshing_) return;
+        ListOf(tab - kNamesFilterTab).SetChecked(std::size_t(list->row(item)), item->checkState() == Qt::Checked);
+    });
+    return page;
+}
+
+QWidget* MainWindow::BuildCommands() {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cmdRetrieveTxns = new QPushButton("Retrieve &Data", box);
+    cmdRetrieveTxns->setToolTip("Retrieves the transactions from the QuickBooks data file");
+    cmdSelectFields = new QPushButton("Select &Fields", box);
+    cmdSelectFields->setToolTip("Allows selection of fields and field labels for export file");
+    cmdClearFilters = new QPushButton("&Clear Filters", box);
+    cmdClearFilters->setToolTip("Clears Name, Account and Class Filters");
+    layout->addWidget(cmdRetrieveTxns);
+    layout->addWidget(cmdSelectFields);
+    layout->addWidget(cmdClearFilters);
+    layout->addSpacing(16);
+    layout->addWidget(new QLabel("Fields can be selected or removed by clicking Select Fields.", box), 1);
+    return box;
+}
+
+QWidget* MainWindow::BuildBottom() {
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    cmdAbout = new QPushButton("&About", box);
+    layout->addWidget(cmdAbout);
+    layout->addStretch(1);
+    auto* frame = new QGroupBox(box);
+    auto* formats = new QHBoxLayout(frame);
+    formats->addWidget(new QLabel("Export Format:", frame));
+    auto* group = new QButtonGroup(frame);
+    const char* captions[3] = {"CSV", "Tab", "Excel"};
+    for (int i = 0; i < 3; ++i) {
+        optExport[i] = new QRadioButton(captions[i], frame);
+        group->addButton(optExport[i], i);
+        formats->addWidget(optExport[i]);
+    }
+    layout->addWidget(frame);
+    chkOpenExcel = new QCheckBox("Open Excel after creating file", box);
+    layout->addWidget(chkOpenExcel);
+    cmdExportTxns = new QPushButton("&Export to File", box);
+    layout->addWidget(cmdExportTxns);
+    cmdExit = new QPushButton("E&xit", box);
+    cmdExit->setToolTip("Exits the program");
+    layout->addWidget(cmdExit);
+    return box;
+}
+
+FilterList& MainWindow::ListOf(int index) {
+    FilterLists& lists = model_.lists;
+    return index == 0 ? lists.names : index == 1 ? lists.accounts : lists.classes;
+}
+
+void MainWindow::ConnectControls() {
+    connect(lstTxn, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!refreshing_ && row >= 0) model_.SelectExportType(std::size_t(row));
+    });
+    connect(tabFilter, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!refreshing_) model_.ShowFilterTab(tab);
+    });
+    for (int i = 0; i < 3; ++i) {
+        connect(optFilter[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!refreshing_ && on) model_.ChooseFilter(FilterOption(i));
+        });
+        connect(optExport[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!refreshing_ && on) model_.ChooseExportFormat(ExportFormat(i));
+        });
+    }
+    for (int i = 0; i < 2; ++i) {
+        connect(optBasis[i], &QRadioButton::toggled, this, [this, i](bool on) {
+            if (!refreshing_ && on) model_.choices.reportBasis = ReportBasis(i);
+        });
+    }
+    connect(txtRefNoFrom, &QLineEdit::textEdited, this, [this](const QString& t) { model_.choices.refFrom = t.toStdString(); });
+    connect(txtRefNoTo, &QLineEdit::textEdited, this, [this](const QString& t) { model_.choices.refTo = t.toStdString(); });
+    connect(dtpFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!refreshing_) model_.choices.dateFrom = FromQDate(d);
+    });
+    connect(dtpTo, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!refreshing_) model_.choices.dateTo = FromQDate(d);
+    });
+    connect(chkUseDateModified, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_) model_.choices.useDateModified = on;
+    });
+    connect(chkSuppress, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_) model_.SetSuppress(on);
+    });
+    connect(chkIncludeAcctNo, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_) model_.SetIncludeAccountNumber(on);
+    });
+    connect(chkOpenExcel, &QCheckBox::toggled, this, [this](bool on) {
+        if (!refreshing_) model_.choices.openExcel = on;
+    });
+    connect(cboPaidStatus, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!refreshing_ && index >= 0) model_.choices.SelectPaidStatus(std::size_t(index));
+    });
+    connect(cmdRetrieveTxns, &QPushButton::clicked, this, [this] { model_.RetrieveData(); });
+    connect(cmdSelectFields, &QPushButton::clicked, this, [this] { model_.SelectFields(); });
+    connect(cmdClearFilters, &QPushButton::clicked, this, [this] { model_.ClearFilters(); });
+    connect(cmdExportTxns, &QPushButton::clicked, this, [this] { model_.ExportToFile(); });
+    connect(cmdAbout, &QPushButton::clicked, this, [this] { model_.About(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { model_.Exit(); });
+}
+
+void MainWindow::Refresh() {
+    refreshing_ = true;
+    const ExportChoices& c = model_.choices;
+    const auto& types = c.ExportTypes();
+    if (lstTxn->count() != int(types.size())) {
+        lstTxn->clear();
+        for (const std::string& type : types) lstTxn->addItem(Q(type));
+    }
+    lstTxn->setCurrentRow(c.ExportTypeIndex() ? int(*c.ExportTypeIndex()) : -1);
+    tabFilter->setCurrentIndex(c.filterTab);
+
+    optFilter[0]->setText(Q(c.filterOptionZeroCaption));
+    for (int i = 0; i < 3; ++i) {
+        optFilter[i]->setEnabled(c.FilterEnabled(FilterOption(i)));
+        optFilter[i]->setChecked(c.Filter() == FilterOption(i));
+    }
+    txtRefNoFrom->setText(Q(c.refFrom));
+    txtRefNoTo->setText(Q(c.refTo));
+    txtRefNoFrom->setEnabled(c.RangeBoxesEnabled());
+    txtRefNoTo->setEnabled(c.RangeBoxesEnabled());
+    lblFrom->setText(Q(model_.captions.from));
+    lblTo->setText(Q(model_.captions.to));
+    if (IsValidDate(c.dateFrom)) dtpFrom->setDate(ToQDate(c.dateFrom));
+    if (IsValidDate(c.dateTo)) dtpTo->setDate(ToQDate(c.dateTo));
+    dtpFrom->setEnabled(c.DatePickersEnabled());
+    dtpTo->setEnabled(c.DatePickersEnabled());
+    chkUseDateModified->setChecked(c.useDateModified);
+    chkUseDateModified->setEnabled(c.UseDateModifiedEnabled());
+    lblLastDate->setText(Q(c.lastExportText));
+    chkSuppress->setChecked(c.Suppress());
+    chkSuppress->setEnabled(c.suppressEnabled);
+    cboPaidStatus->setCurrentIndex(int(c.PaidStatusIndex()));
+    optBasis[int(c.reportBasis)]->setChecked(true);
+    chkIncludeAcctNo->setChecked(c.includeAccountNumber);
+    chkIncludeAcctNo->setVisible(c.includeAccountNumberVisible);
+    lblCustAcctNo->setVisible(c.includeAccountNumberVisible);
+    optExport[int(c.format)]->setChecked(true);
+    chkOpenExcel->setChecked(c.openExcel);
+
+    for (int i = 0; i < 3; ++i) {
+        const FilterList& list = ListOf(i);
+        filterLists[i]->clear();
+        for (std::size_t e = 0; e < list.Count(); ++e) {
+            auto* item = new QListWidgetItem(Q(list.Entry(e)), filterLists[i]);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(list.IsChecked(e) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+
+    const CommandButtons& b = model_.buttons;
+    cmdExit->setEnabled(b.exit);
+    cmdExportTxns->setEnabled(b.exportTxns);
+    cmdExportTxns->setToolTip(Q(model_.ExportButtonTooltip()));
+    cmdRetrieveTxns->setEnabled(b.retrieve);
+    cmdAbout->setEnabled(b.about);
+    cmdSelectFields->setEnabled(b.selectFields);
+    refreshing_ = false;
+    repaint();
+}
+
+void MainWindow::ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, bool modal) {
+    if (modal) {
+        FieldMapWindow window(session, this);
+        fieldMapWindow_ = &window;
+        window.exec();
+        fieldMapWindow_ = nullptr;
+        return;
+    }
+    // Unattended: without an owner and without waiting; the run applies the
+    // map through the window's OK.
+    auto* window = new FieldMapWindow(session, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    fieldMapWindow_ = window;
+    connect(window, &QObject::destroyed, this, [this] { fieldMapWindow_ = nullptr; });
+    window->show();
+}
+
+void MainWindow::ShowAbout() {
+    AboutBox box(model_.Edition(), DefaultMakerAddresses(), this);
+    box.exec();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    QTimer::singleShot(0, this, [this] {
+        model_.Activate();
+        if (model_.ExitCode()) QCoreApplication::exit(*model_.ExitCode());
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    model_.Unload();
+    event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fg && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete) {
+            model_.grid.ClearSelection();
+            for (const QModelIndex& row : fg->selectionModel()->selectedRows()) {
+                model_.grid.SelectRow(std::size_t(row.row()) + 1);
+            }
+            model_.GridKeyDown(46);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tessaly::ui

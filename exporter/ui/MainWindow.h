@@ -1,0 +1,95 @@
+// The main window `frmMain`: the list of export types, the filter tabs,
+// the command buttons, the grid and the status bar, over MainWindowModel.
+//
+// The window keeps no state of its own: Refresh() shows the model, and
+// each control's change is handed to the model's reaction. The model's
+// hooks open the field map window and the About box and close the window.
+#pragma once
+
+#include <QMainWindow>
+
+#include "exporter/program/MainWindowModel.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableView;
+
+namespace tessaly::ui {
+
+class GridModel;
+class QtUserInterface;
+class FieldMapWindow;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* parent = nullptr);
+
+    // Shows the model's state in the controls.
+    void Refresh();
+
+    MainWindowModel& Model() noexcept { return model_; }
+    FieldMapWindow* OpenFieldMapWindow() const noexcept { return fieldMapWindow_; }
+
+    // The controls, by their names (tests drive them).
+    QListWidget* lstTxn = nullptr;
+    QTabWidget* tabFilter = nullptr;
+    QRadioButton* optFilter[3] = {};
+    QLineEdit* txtRefNoFrom = nullptr;
+    QLineEdit* txtRefNoTo = nullptr;
+    QLabel* lblFrom = nullptr;
+    QLabel* lblTo = nullptr;
+    QDateEdit* dtpFrom = nullptr;
+    QDateEdit* dtpTo = nullptr;
+    QCheckBox* chkUseDateModified = nullptr;
+    QLabel* lblLastDate = nullptr;
+    QCheckBox* chkSuppress = nullptr;
+    QComboBox* cboPaidStatus = nullptr;
+    QRadioButton* optBasis[2] = {};
+    QCheckBox* chkIncludeAcctNo = nullptr;
+    QLabel* lblCustAcctNo = nullptr;
+    QListWidget* filterLists[3] = {};  // names, accounts, classes
+    QPushButton* cmdRetrieveTxns = nullptr;
+    QPushButton* cmdSelectFields = nullptr;
+    QPushButton* cmdClearFilters = nullptr;
+    QTableView* fg = nullptr;
+    QPushButton* cmdAbout = nullptr;
+    QRadioButton* optExport[3] = {};
+    QCheckBox* chkOpenExcel = nullptr;
+    QPushButton* cmdExportTxns = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QLabel* sta = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildSearchTab();
+    QWidget* BuildOptionsTab();
+    QWidget* BuildListTab(int tab, const char* caption);
+    QWidget* BuildCommands();
+    QWidget* BuildBottom();
+    void ConnectControls();
+    void ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, bool modal);
+    void ShowAbout();
+    FilterList& ListOf(int index);
+
+    MainWindowModel& model_;
+    QtUserInterface& ui_;
+    GridModel* gridModel_ = nullptr;
+    FieldMapWindow* fieldMapWindow_ = nullptr;
+    bool activated_ = false;
+    bool refreshing_ = false;
+};
+
+}  // namespace tessaly::ui

@@ -1,0 +1,95 @@
+// Message boxes, file dialogs and the status bar in Qt.
+#include "exporter/ui/QtUserInterface.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+
+#include <iostream>
+
+namespace tessaly::ui {
+
+QtUserInterface::QtUserInterface(std::string programTitle, bool unattended)
+    : UserInterface(std::move(programTitle)), unattended_(unattended) {}
+
+void QtUserInterface::Attach(QWidget* owner, QLabel* status) {
+    owner_ = owner;
+    status_ = status;
+}
+
+QString QtNameFilter(std::string_view filter) {
+    QStringList names;
+    const QStringList parts = QString::fromUtf8(filter.data(), qsizetype(filter.size())).split('|');
+    for (qsizetype i = 0; i < parts.size(); i += 2) names << parts[i];
+    return names.join(";;");
+}
+
+std::string QtUserInterface::ChooseFile(const FileDialog& dialog) {
+    if (unattended_) return dialog.fileName;
+    const QString filter = QtNameFilter(dialog.filter);
+    const QString start = QString::fromStdString(dialog.fileName);
+    const QString path =
+        dialog.kind == FileDialog::Kind::Save
+            ? QFileDialog::getSaveFileName(owner_, QString(), start, filter, nullptr,
+                                           QFileDialog::DontConfirmOverwrite)
+            : QFileDialog::getOpenFileName(owner_, QString(), start, filter);
+    return path.toStdString();
+}
+
+void QtUserInterface::SetStatus(std::string_view text) {
+    if (status_) {
+        status_->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        status_->repaint();
+    }
+}
+
+void QtUserInterface::SetBusy(bool busy) {
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {
+    if (unattended_) {
+        std::cerr << box.title << ": " << box.text << '\n';
+        return DefaultAnswer(box);
+    }
+    QMessageBox message(owner_);
+    message.setWindowTitle(QString::fromStdString(box.title));
+    message.setText(QString::fromStdString(box.text).replace("\r\n", "\n"));
+    switch (box.icon) {
+        case BoxIcon::None: message.setIcon(QMessageBox::NoIcon); break;
+        case BoxIcon::Critical: message.setIcon(QMessageBox::Critical); break;
+        case BoxIcon::Question: message.setIcon(QMessageBox::Question); break;
+        case BoxIcon::Exclamation: message.setIcon(QMessageBox::Warning); break;
+        case BoxIcon::Information: message.setIcon(QMessageBox::Information); break;
+    }
+    struct Choice {
+        BoxAnswer answer;
+        QMessageBox::StandardButton button;
+    };
+    std::vector<Choice> choices;
+    switch (box.buttons) {
+        case BoxButtons::Ok: choices = {{BoxAnswer::Ok, QMessageBox::Ok}}; break;
+        case BoxButtons::OkCancel:
+            choices = {{BoxAnswer::Ok, QMessageBox::Ok}, {BoxAnswer::Cancel, QMessageBox::Cancel}};
+            break;
+        case BoxButtons::YesNo:
+            choices = {{BoxAnswer::Yes, QMessageBox::Yes}, {BoxAnswer::No, QMessageBox::No}};
+            break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& choice : choices) buttons |= choice.button;
+    message.setStandardButtons(buttons);
+    const BoxAnswer preset = DefaultAnswer(box);
+    for (const Choice& choice : choices) {
+        if (choice.answer == preset) message.setDefaultButton(choice.button);
+    }
+    const int clicked = message.exec();
+    for (const Choice& choice : choices) {
+        if (clicked == choice.button) return choice.answer;
+    }
+    return box.buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Cancel;
+}
+
+}  // namespace tessaly::ui

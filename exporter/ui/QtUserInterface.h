@@ -1,0 +1,43 @@
+// The core's user interface in Qt: message boxes, file dialogs, the status
+// bar and the wait cursor.
+//
+// In an unattended run (or without a display) a box never waits: its
+// title and text go to standard error and a question takes its default
+// answer, and a file dialog takes its preset name; the status bar still
+// shows the run's progress.
+#pragma once
+
+#include <QPointer>
+
+#include "exporter/app/UserInterface.h"
+
+class QLabel;
+class QWidget;
+
+namespace tessaly::ui {
+
+class QtUserInterface : public UserInterface {
+public:
+    QtUserInterface(std::string programTitle, bool unattended);
+
+    // The window that owns the boxes and dialogs, and the status label.
+    void Attach(QWidget* owner, QLabel* status);
+    bool Unattended() const noexcept { return unattended_; }
+
+    std::string ChooseFile(const FileDialog& dialog) override;
+    void SetStatus(std::string_view text) override;
+    void SetBusy(bool busy) override;
+
+protected:
+    BoxAnswer ShowBox(const MessageBox& box) override;
+
+private:
+    bool unattended_;
+    QPointer<QWidget> owner_;
+    QPointer<QLabel> status_;
+};
+
+// "Comma Delimited (*.csv)|*.csv|Tab (*.txt)|*.txt" as Qt's name filter.
+QString QtNameFilter(std::string_view filter);
+
+}  // namespace tessaly::ui

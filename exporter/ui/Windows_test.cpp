@@ -1,0 +1,224 @@
+// The windows on the offscreen platform, driven with Qt Test: the main
+// window shows the model's start state and hands clicks to it, the field
+// map window opens modal or modeless and its buttons work, the About box
+// shows its facts. Each window is also rendered to a PNG under the build
+// folder (screenshots/) so its look can be checked.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/ui/AboutBox.h"
+#include "exporter/ui/FieldMapWindow.h"
+#include "exporter/ui/MainWindow.h"
+#include "exporter/ui/QtUserInterface.h"
+#include "exporter/ui/SplashWindow.h"
+
+namespace tessaly::ui {
+namespace {
+
+// One application for the whole test program, made before the first test
+// and ended before the program's own statics go (ending it in a static's
+// destructor would run after Qt's own globals are gone).
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[17] = "exporter_ui_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+void Render(QWidget& widget, const QString& name) {
+    QDir().mkpath(TESSALY_SCREENSHOT_DIR);
+    if (qobject_cast<QMainWindow*>(&widget) != nullptr) widget.resize(1000, 720);
+    else widget.adjustSize();
+    ASSERT_TRUE(widget.grab().save(QString(TESSALY_SCREENSHOT_DIR) + "/" + name + ".png"));
+}
+
+// The main window over a model with a fake session and driver; boxes are
+// recorded by the model's own recording interface, the window's status
+// label by the Qt interface.
+class WindowsTest : public testing::ProgramTest {
+protected:
+    void Open(std::vector<std::string> arguments, ProgramEdition edition = {}) {
+        Make(std::move(arguments), edition);
+        window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+        model_->hooks.wait = [](std::chrono::milliseconds) {};
+        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
+        window_->Refresh();
+    }
+    QtUserInterface qtUi_{std::string(kProgramTitle), true};
+    std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WindowsTest, MainWindowShowsTheStartState) {
+    Open({});
+    MainWindow& w = *window_;
+    EXPECT_EQ(w.windowTitle(), "Tessaly Exporter 5.0");
+    EXPECT_EQ(w.lstTxn->count(), 31);
+    EXPECT_EQ(w.lstTxn->currentItem()->text(), "Account List");
+    EXPECT_TRUE(w.optFilter[0]->isChecked());
+    EXPECT_FALSE(w.optFilter[2]->isEnabled());
+    EXPECT_TRUE(w.optExport[1]->isChecked());
+    EXPECT_EQ(w.dtpFrom->date(), QDate::currentDate());
+    EXPECT_FALSE(w.dtpFrom->isEnabled());
+    EXPECT_FALSE(w.chkSuppress->isChecked());
+    EXPECT_FALSE(w.chkOpenExcel->isChecked());
+    EXPECT_TRUE(w.optBasis[0]->isChecked());
+    EXPECT_EQ(w.cmdExportTxns->toolTip(), "Exports records to a TAB delimited flat text file");
+    EXPECT_EQ(w.fg->model()->columnCount(), int(model_->grid.ColumnCount()));
+    EXPECT_EQ(w.fg->model()->headerData(0, Qt::Horizontal).toString().toStdString(), model_->grid.Title(0));
+
+    // Clicks reach the model.
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // A transaction type: the date filter is open.
+    w.lstTxn->setCurrentItem(w.lstTxn->findItems("Invoice", Qt::MatchExactly).value(0));
+    EXPECT_EQ(model_->choices.ExportType(), "Invoice");
+    EXPECT_EQ(w.fg->model()->columnCount(), int(model_->grid.ColumnCount()));
+    ASSERT_TRUE(w.optFilter[1]->isEnabled() && w.optFilter[1]->isVisible()) << w.tabFilter->currentIndex();
+    w.optFilter[1]->click();
+    EXPECT_EQ(model_->choices.Filter(), FilterOption::Date);
+    EXPECT_TRUE(w.dtpFrom->isEnabled());
+    EXPECT_FALSE(w.txtRefNoFrom->isEnabled());
+    QTest::mouseClick(w.optExport[0], Qt::LeftButton);
+    EXPECT_EQ(w.cmdExportTxns->toolTip(), "Exports records to a CSV delimited flat text file");
+
+    driver_.records = 3;
+    QTest::mouseClick(w.cmdRetrieveTxns, Qt::LeftButton);
+    EXPECT_EQ(w.fg->model()->rowCount(), 3);
+    Render(w, "main-window-" + w.lstTxn->currentItem()->text().replace('/', '-').replace(' ', '-'));
+    w.fg->selectRow(0);
+    QTest::keyClick(w.fg, Qt::Key_Delete);
+    EXPECT_EQ(w.fg->model()->rowCount(), 2);
+    QTest::mouseClick(w.cmdExit, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(WindowsTest, MainWindowPicturesOfSomeExportTypes) {
+    Open({"/DEPOSIT ABA"});
+    window_->show();
+    for (const char* type : {"Invoice", "Check", "Journal Report", "Deposit ABA"}) {
+        ASSERT_TRUE(model_->choices.SelectExportTypeNamed(type));
+        driver_.records = 2;
+        model_->RetrieveData();
+        window_->Refresh();
+        Render(*window_, QString("main-window-%1").arg(QString(type).replace(' ', '-')));
+    }
+    window_->close();
+}
+
+TEST_F(WindowsTest, ServerEditionTitles) {
+    Open({}, ProgramEdition::FromExecutableName("tessaly-exporter-server-edition"));
+    EXPECT_EQ(window_->windowTitle(), "01 Tessaly Export Utility 5.0 Server Edition");
+    AboutBox about(model_->Edition(), DefaultMakerAddresses(), window_.get());
+    EXPECT_EQ(about.windowTitle(), "About Tessaly Exporter 5.0 Server Edition");
+    EXPECT_EQ(about.NameLabel->text(), "Tessaly Exporter 5.0 Server Edition");
+    EXPECT_TRUE(about.UpdateAddressText().endsWith("?BUILDNUM=5005"));
+}
+
+TEST_F(WindowsTest, FieldMapWindowModalThenCancelReenablesSelectFields) {
+    Open({});
+    driver_.records = 2;
+    model_->RetrieveData();
+    bool sawModal = false;
+    QTimer::singleShot(0, [&] {
+        FieldMapWindow* map = window_->OpenFieldMapWindow();
+        ASSERT_NE(map, nullptr);
+        sawModal = map->isModal();
+        EXPECT_EQ(map->windowTitle(), "Export File Options");
+        EXPECT_EQ(map->fg->model()->rowCount(), int(model_->grid.ColumnCount()));
+        Render(*map, "field-map");
+        QTest::mouseClick(map->CancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(window_->cmdSelectFields, Qt::LeftButton);
+    EXPECT_TRUE(sawModal);
+    EXPECT_TRUE(window_->cmdSelectFields->isEnabled());
+    EXPECT_FALSE(model_->options.FieldsSelected);
+
+    // OK with a blank label keeps the window open and marks the cell.
+    QTimer::singleShot(0, [&] {
+        FieldMapWindow* map = window_->OpenFieldMapWindow();
+        ASSERT_NE(map, nullptr);
+        map->Session().map.rows[0].label.clear();
+        map->OkClicked();
+        EXPECT_TRUE(map->isVisible());
+        EXPECT_EQ(map->fg->model()->index(0, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        map->Session().map.rows[0].label = "Label";
+        map->Session().map.saveMap = false;
+        map->OkClicked();
+    });
+    QTest::mouseClick(window_->cmdSelectFields, Qt::LeftButton);
+    EXPECT_FALSE(window_->cmdSelectFields->isEnabled());
+    EXPECT_EQ(model_->grid.Title(0), "Label");
+}
+
+TEST_F(WindowsTest, FieldMapWindowIsModelessUnderAutoRun) {
+    Open({"/AUTORUN", "/NOEXCEL"});
+    driver_.records = 1;
+    model_->RetrieveData();
+    model_->SelectFields();
+    FieldMapWindow* map = window_->OpenFieldMapWindow();
+    ASSERT_NE(map, nullptr);
+    EXPECT_FALSE(map->isModal());
+    EXPECT_TRUE(map->isVisible());
+    EXPECT_EQ(map->parentWidget(), nullptr);
+    map->OkClicked();
+    EXPECT_TRUE(model_->options.FieldsSelected);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window_->OpenFieldMapWindow(), nullptr);
+}
+
+TEST_F(WindowsTest, AboutBoxAndSplashPictures) {
+    Open({});
+    AboutBox about(model_->Edition(), DefaultMakerAddresses(), window_.get());
+    EXPECT_EQ(about.windowTitle(), "About Tessaly Exporter 5.0");
+    EXPECT_EQ(about.VersionLabel->text(), "Version: 05.00.05");
+    EXPECT_TRUE(about.UpdateAddressText().endsWith("?BUILDNUM=5005"));
+    EXPECT_NE(about.Texts().freePhysical, "N/A");
+    Render(about, "about-box");
+    QTest::mouseClick(about.CommandOK, Qt::LeftButton);
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+
+    SplashWindow splash(SplashTextsFor(ProgramEdition{}));
+    EXPECT_EQ(splash.processing->text(), "Loading Tessaly Exporter 5.0... Please Wait");
+    Render(splash, "splash");
+}
+
+TEST_F(WindowsTest, UnattendedBoxesNeverWait) {
+    QtUserInterface ui(std::string(kProgramTitle), true);
+    MessageBox question;
+    question.text = "Overwrite existing file?";
+    question.buttons = BoxButtons::YesNo;
+    question.defaultAnswer = BoxAnswer::No;
+    EXPECT_EQ(ui.Show(question), BoxAnswer::No);
+    FileDialog dialog;
+    dialog.fileName = "/tmp/x.csv";
+    EXPECT_EQ(ui.ChooseFile(dialog), "/tmp/x.csv");
+    EXPECT_EQ(QtNameFilter("Comma Delimited (*.csv)|*.csv|Text (*.txt)|*.txt"),
+              "Comma Delimited (*.csv);;Text (*.txt)");
+}
+
+}  // namespace
+}  // namespace tessaly::ui

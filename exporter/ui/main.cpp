@@ -1,0 +1,87 @@
+// tessaly-exporter: the program's start (`modMain.Main`).
+//
+// Shows the splash window, takes the edition from the executable's name,
+// works out and creates the program's folders, sets up the main window
+// over the library's session (the sandbox host stands in for QuickBooks)
+// and shows it. Without a display the program runs unattended only: with
+// "/AUTORUN" it runs on the offscreen platform, its messages going to
+// standard error; without it, it says so and ends. The exit status of an
+// unattended run tells how it ended (MainWindowModel's kExit... values).
+#include <QApplication>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "exporter/app/CommandLine.h"
+#include "exporter/app/FileOpener.h"
+#include "exporter/app/ProgramInfo.h"
+#include "exporter/program/LibrarySession.h"
+#include "exporter/program/MainWindowModel.h"
+#include "exporter/program/StartUp.h"
+#include "exporter/ui/MainWindow.h"
+#include "exporter/ui/PendingRetrievalDriver.h"
+#include "exporter/ui/QtUserInterface.h"
+#include "exporter/ui/SplashWindow.h"
+#include "platform/settings/SettingsStore.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace {
+
+bool HasDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessaly;
+    const CommandLine commandLine = CommandLine::FromMain(argc, argv);
+    const bool unattended = commandLine.AutoRun();
+    const bool display = HasDisplay();
+    if (!display) {
+        if (!unattended) {
+            std::cerr << kProgramTitle
+                      << ": no display; without one the program runs unattended only (/AUTORUN).\n";
+            return kExitNoStart;
+        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(true);
+
+    ui::QtUserInterface userInterface(std::string(kProgramTitle), unattended || !display);
+    const std::filesystem::path executable = argc > 0 ? std::filesystem::path(argv[0]) : "tessaly-exporter";
+    ProgramStart start = PrepareProgram(executable, userInterface);
+
+    ui::SplashWindow splash(SplashTextsFor(start.edition));
+    if (display) {
+        splash.show();
+        splash.repaint();
+        app.processEvents();
+    }
+
+    qbsandbox::RegisterSandboxProcessors();
+    LibrarySession session;
+    ui::PendingRetrievalDriver driver;
+    platform::SettingsStore store{std::string(kSettingsApplication)};
+    DesktopFileOpener opener;
+    MainWindowModel model(MainWindowModel::Services{commandLine, start.edition, start.folders,
+                                                    userInterface, session, driver, store, opener});
+    ui::MainWindow window(model, userInterface);
+    if (model.Init() == MainWindowModel::InitResult::EndProgram) {
+        splash.close();
+        model.Unload();
+        return kExitNoStart;
+    }
+    window.setWindowTitle(QString::fromStdString(model.WindowTitle()));
+    window.show();
+    window.repaint();
+    splash.close();
+    const int status = app.exec();
+    model.Unload();
+    return model.ExitCode().value_or(status);
+}
