@@ -3,6 +3,6 @@
 
 namespace quadrel {
 
-std::string_view LibraryVersion() noexcept { return "5.0.5"; }
+std::string_view LibraryVersion() noexcept { return "6.2.3"; }
 
 }  // namespace quadrel

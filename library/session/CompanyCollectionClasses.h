@@ -5,6 +5,8 @@
 
 // #include "library/items/Accounts.h"
 #include "library/lists/Classes.h"
+#include "library/records/DataExtension.h"
+#include "library/records/DataExtensionDefinition.h"
 #include "library/lists/CustomerMessages.h"
 #include "library/lists/CustomerTypes.h"
 #include "library/lists/JobTypes.h"

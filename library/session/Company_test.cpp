@@ -128,6 +128,8 @@ TEST_F(CompanyTest, TheLibraryTableFilesEveryFiledRowUnderItsKey) {
     long filed = 0;
     for (const CompanyCollectionRow& row : CompanyCollectionTable()) {
         if (row.guard == CollectionGuard::NonUSOnly) continue;
+        // The custom-field lists load from QuickBooks on their first read.
+        if (row.role != CollectionRole::Plain) continue;
         const auto collection = c.CollectionNamed(row.getter);
         ASSERT_NE(collection, nullptr) << row.getter;
         if (row.made == CollectionMade::Filed) {

@@ -7,6 +7,7 @@
 
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
+#include "library/records/DataExtensionDefinition.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "library/session/SessionState.h"
@@ -72,6 +73,15 @@ TEST_F(SandboxTest, TheSampleCompanyAndItsPreferences) {
     connection->CloseConnection();
     EXPECT_TRUE(Session().SessionTicket.empty());
     EXPECT_THROW(QuadrelGlobals::Company(), Error);
+}
+
+TEST_F(SandboxTest, TheCompanyRootLoadsTheCustomFieldDefinitions) {
+    ASSERT_EQ(QuadrelGlobals::QBConnect("quadrel-test", "Quadrel tests", 2), 0);
+    const auto fields = QuadrelGlobals::Company()->CustomFields();
+    ASSERT_NE(fields, nullptr);
+    EXPECT_GE(fields->Count(), 3);
+    EXPECT_EQ(fields->Item("region code")->Name(), "Region Code");
+    QuadrelGlobals::QBConnection()->CloseConnection();
 }
 
 TEST_F(SandboxTest, ACanadianHostGivesTheNonUSEdition) {
