@@ -15,13 +15,13 @@ bool Contains(const std::vector<const KindInfo*>& kinds, const KindInfo* kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
-RecordView MakeView(const Company& company, const QuerySpec& spec, bool transactions,
+RecordView MakeView(const Company& company, const QuerySpec& query, bool transactions,
                     const KindInfo* kind) {
     RecordView view;
-    view.include_lines = !transactions || spec.include_lines;
-    view.include_linked = spec.include_linked;
-    view.owner_ids = spec.owner_ids;
-    for (const std::string& name : spec.include_elements) view.only.insert(name);
+    view.include_lines = !transactions || query.include_lines;
+    view.include_linked = query.include_linked;
+    view.owner_ids = query.owner_ids;
+    for (const std::string& name : query.include_elements) view.only.insert(name);
     if (transactions && kind != nullptr) {
         view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
     }
@@ -35,10 +35,10 @@ RecordView MakeView(const Company& company, const QuerySpec& spec, bool transact
 // The records a query matches, in answer order, and the status of any
 // lookup that found only part of what it named.
 std::vector<const Record*> Collect(const Company& company, const std::vector<const KindInfo*>& kinds,
-                                   const QuerySpec& spec, Status& status) {
+                                   const QuerySpec& query, Status& status) {
     std::vector<const Record*> found;
     const bool lists = kinds.front()->IsList();
-    if (spec.HasDirectLookup()) {
+    if (query.HasDirectLookup()) {
         std::string missing;
         const auto take = [&](const Record* record, std::string_view asked) {
             if (record != nullptr && Contains(kinds, record->kind)) {
@@ -47,14 +47,14 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
                 missing = asked;
             }
         };
-        for (const std::string& id : spec.ids) take(company.FindById(id), id);
-        for (const std::string& name : spec.full_names) {
+        for (const std::string& id : query.ids) take(company.FindById(id), id);
+        for (const std::string& name : query.full_names) {
             take(company.FindByName(kinds.front()->name_space, name), name);
         }
-        for (const std::string& ref : spec.ref_numbers) {
+        for (const std::string& ref : query.ref_numbers) {
             for (const KindInfo* kind : kinds) {
                 for (const Record* record : company.FindByRefNumber(*kind, ref)) {
-                    if (spec.ref_numbers_case_sensitive && ChildText(record->node, "RefNumber") != ref) continue;
+                    if (query.ref_numbers_case_sensitive && ChildText(record->node, "RefNumber") != ref) continue;
                     if (std::find(found.begin(), found.end(), record) == found.end()) found.push_back(record);
                 }
             }
@@ -71,7 +71,7 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
         }
         for (const std::string& space : spaces) {
             for (const auto& [key, record] : company.ListOrder(space)) {
-                if (Contains(kinds, record->kind) && MatchesFilters(*record, spec, company)) {
+                if (Contains(kinds, record->kind) && MatchesFilters(*record, query, company)) {
                     found.push_back(record);
                 }
             }
@@ -81,14 +81,14 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
     for (const KindInfo* kind : kinds) {
         const Company::DateOrder& order = company.TxnOrder(*kind);
         auto it = order.begin();
-        if (spec.txn_dates && !spec.txn_dates->from.empty()) it = order.lower_bound({spec.txn_dates->from, 0});
+        if (query.txn_dates && !query.txn_dates->from.empty()) it = order.lower_bound({query.txn_dates->from, 0});
         for (; it != order.end(); ++it) {
             const Record* record = it->second;
-            if (spec.txn_dates && !spec.txn_dates->to.empty() &&
-                record->order_key.substr(0, 10) > spec.txn_dates->to) {
+            if (query.txn_dates && !query.txn_dates->to.empty() &&
+                record->order_key.substr(0, 10) > query.txn_dates->to) {
                 break;
             }
-            if (MatchesFilters(*record, spec, company)) found.push_back(record);
+            if (MatchesFilters(*record, query, company)) found.push_back(record);
         }
     }
     return found;
@@ -109,8 +109,8 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
     Response response;
     const Company& company = context.company;
     const bool lists = kinds.front()->IsList();
-    QuerySpec spec;
-    if (auto failure = ReadQuerySpec(context.request, company, lists, spec)) {
+    QuerySpec query;
+    if (auto failure = ReadQuerySpec(context.request, company, lists, query)) {
         response.status = *failure;
         return response;
     }
@@ -132,7 +132,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
         }
         std::vector<std::uint64_t>& queue = state->second.remaining;
         std::size_t taken = 0;
-        while (taken < queue.size() && (spec.max_returned < 0 || records.size() < static_cast<std::size_t>(spec.max_returned))) {
+        while (taken < queue.size() && (query.max_returned < 0 || records.size() < static_cast<std::size_t>(query.max_returned))) {
             if (const Record* record = company.FindBySeq(queue[taken])) records.push_back(record);
             ++taken;
         }
@@ -140,21 +140,21 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
         remaining = queue.size();
         if (remaining == 0) context.session.iterators.erase(state);
     } else {
-        records = Collect(company, kinds, spec, response.status);
+        records = Collect(company, kinds, query, response.status);
         if (iterator == "Start") {
             iterated = true;
             iteratorId = NewIteratorId(context.session);
-            if (spec.max_returned >= 0 && records.size() > static_cast<std::size_t>(spec.max_returned)) {
+            if (query.max_returned >= 0 && records.size() > static_cast<std::size_t>(query.max_returned)) {
                 IteratorState state;
-                for (std::size_t i = static_cast<std::size_t>(spec.max_returned); i < records.size(); ++i) {
+                for (std::size_t i = static_cast<std::size_t>(query.max_returned); i < records.size(); ++i) {
                     state.remaining.push_back(records[i]->seq);
                 }
                 remaining = state.remaining.size();
-                records.resize(static_cast<std::size_t>(spec.max_returned));
+                records.resize(static_cast<std::size_t>(query.max_returned));
                 context.session.iterators.emplace(iteratorId, std::move(state));
             }
-        } else if (spec.max_returned >= 0 && records.size() > static_cast<std::size_t>(spec.max_returned)) {
-            records.resize(static_cast<std::size_t>(spec.max_returned));
+        } else if (query.max_returned >= 0 && records.size() > static_cast<std::size_t>(query.max_returned)) {
+            records.resize(static_cast<std::size_t>(query.max_returned));
         }
     }
 
@@ -170,7 +170,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
 
     if (records.empty()) return response;
     const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
-    response.write_body = [records = std::move(records), view = MakeView(company, spec, !lists, single), lists,
+    response.write_body = [records = std::move(records), view = MakeView(company, query, !lists, single), lists,
                            single](std::string& out) mutable {
         for (const Record* record : records) {
             if (!lists && single == nullptr) {
@@ -189,9 +189,9 @@ Response QuerySingleRecord(Context& context, pugi::xml_node record) {
         response.status = status::NoMatch();
         return response;
     }
-    QuerySpec spec;
-    ReadQuerySpec(context.request, context.company, true, spec);
-    RecordView view = MakeView(context.company, spec, false, nullptr);
+    QuerySpec query;
+    ReadQuerySpec(context.request, context.company, true, query);
+    RecordView view = MakeView(context.company, query, false, nullptr);
     AppendRecord(response.body, record, view, 3);
     return response;
 }

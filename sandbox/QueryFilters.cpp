@@ -76,14 +76,14 @@ int CompareRef(std::string_view a, std::string_view b) {
     return a.compare(b);
 }
 
-std::optional<Status> ReadModifiedRange(pugi::xml_node holder, QuerySpec& spec) {
+std::optional<Status> ReadModifiedRange(pugi::xml_node holder, QuerySpec& query) {
     for (const char* field : {"FromModifiedDate", "ToModifiedDate"}) {
         pugi::xml_node node = holder.child(field);
         if (!node) continue;
         const bool to = field[0] == 'T';
         const std::string key = DateTimeKey(node.text().get(), to);
         if (key.empty()) return status::InvalidDate(node.text().get(), field);
-        (to ? spec.modified_to : spec.modified_from) = key;
+        (to ? query.modified_to : query.modified_from) = key;
     }
     return std::nullopt;
 }
@@ -98,26 +98,26 @@ bool IsActiveRecord(pugi::xml_node node) {
 }
 
 std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& company,
-                                    bool forLists, QuerySpec& spec) {
+                                    bool forLists, QuerySpec& query) {
     for (pugi::xml_node child : request.children()) {
         const std::string_view name = child.name();
         const std::string_view text = child.text().get();
         if (name == "ListID" || name == "TxnID") {
-            spec.ids.emplace_back(text);
+            query.ids.emplace_back(text);
         } else if (name == "FullName") {
-            spec.full_names.emplace_back(text);
+            query.full_names.emplace_back(text);
         } else if (name == "RefNumber" || name == "RefNumberCaseSensitive") {
-            spec.ref_numbers.emplace_back(text);
-            if (name == "RefNumberCaseSensitive") spec.ref_numbers_case_sensitive = true;
+            query.ref_numbers.emplace_back(text);
+            if (name == "RefNumberCaseSensitive") query.ref_numbers_case_sensitive = true;
         } else if (name == "MaxReturned") {
-            spec.max_returned = std::strtol(std::string(text).c_str(), nullptr, 10);
-            if (spec.max_returned < 0) spec.max_returned = -1;
+            query.max_returned = std::strtol(std::string(text).c_str(), nullptr, 10);
+            if (query.max_returned < 0) query.max_returned = -1;
         } else if (name == "ActiveStatus") {
-            spec.active_status = text;
+            query.active_status = text;
         } else if (name == "FromModifiedDate" || name == "ToModifiedDate") {
-            if (auto failure = ReadModifiedRange(request, spec)) return failure;
+            if (auto failure = ReadModifiedRange(request, query)) return failure;
         } else if (name == "ModifiedDateRangeFilter") {
-            if (auto failure = ReadModifiedRange(child, spec)) return failure;
+            if (auto failure = ReadModifiedRange(child, query)) return failure;
         } else if (name == "TxnDateRangeFilter") {
             DateRange range;
             if (pugi::xml_node macro = child.child("DateMacro")) {
@@ -131,93 +131,93 @@ std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& compa
                 if (!ParseDate(node.text().get())) return status::InvalidDate(node.text().get(), field);
                 (field[0] == 'F' ? range.from : range.to) = std::string(node.text().get()).substr(0, 10);
             }
-            spec.txn_dates = range;
+            query.txn_dates = range;
         } else if (name == "NameFilter") {
-            spec.name_match_criterion = ChildText(child, "MatchCriterion");
-            spec.name_match = platform::FoldCase(ChildText(child, "Name"));
+            query.name_match_criterion = ChildText(child, "MatchCriterion");
+            query.name_match = platform::FoldCase(ChildText(child, "Name"));
         } else if (name == "NameRangeFilter") {
-            spec.name_range = {platform::FoldCase(ChildText(child, "FromName")),
+            query.name_range = {platform::FoldCase(ChildText(child, "FromName")),
                                platform::FoldCase(ChildText(child, "ToName"))};
         } else if (name == "RefNumberFilter") {
-            spec.ref_match_criterion = ChildText(child, "MatchCriterion");
-            spec.ref_match = platform::FoldCase(ChildText(child, "RefNumber"));
+            query.ref_match_criterion = ChildText(child, "MatchCriterion");
+            query.ref_match = platform::FoldCase(ChildText(child, "RefNumber"));
         } else if (name == "RefNumberRangeFilter") {
-            spec.ref_range = {platform::FoldCase(ChildText(child, "FromRefNumber")),
+            query.ref_range = {platform::FoldCase(ChildText(child, "FromRefNumber")),
                               platform::FoldCase(ChildText(child, "ToRefNumber"))};
         } else if (name == "EntityFilter") {
-            ReadRefSet(child, company, "Entity", spec.entities);
+            ReadRefSet(child, company, "Entity", query.entities);
         } else if (name == "AccountFilter") {
-            ReadRefSet(child, company, "Account", spec.accounts);
+            ReadRefSet(child, company, "Account", query.accounts);
         } else if (name == "PaidStatus") {
-            spec.paid_status = text;
+            query.paid_status = text;
         } else if (name == "AccountType") {
-            spec.account_types.emplace_back(text);
+            query.account_types.emplace_back(text);
         } else if (name == "IncludeLineItems") {
-            spec.include_lines = Flag(text);
+            query.include_lines = Flag(text);
         } else if (name == "IncludeLinkedTxns") {
-            spec.include_linked = Flag(text);
+            query.include_linked = Flag(text);
         } else if (name == "IncludeRetElement") {
-            spec.include_elements.emplace_back(text);
+            query.include_elements.emplace_back(text);
         } else if (name == "OwnerID") {
-            spec.owner_ids.emplace_back(text);
+            query.owner_ids.emplace_back(text);
         }
     }
-    if (!forLists) spec.active_status = "All";
+    if (!forLists) query.active_status = "All";
     return std::nullopt;
 }
 
-bool MatchesFilters(const Record& record, const QuerySpec& spec, const Company& /*company*/) {
+bool MatchesFilters(const Record& record, const QuerySpec& query, const Company& /*company*/) {
     pugi::xml_node node = record.node;
     if (record.kind->IsList()) {
-        if (spec.active_status == "ActiveOnly" && !IsActiveRecord(node)) return false;
-        if (spec.active_status == "InactiveOnly" && IsActiveRecord(node)) return false;
-        if (!spec.name_match_criterion.empty() &&
-            !TextMatches(spec.name_match_criterion, record.name_key, spec.name_match)) {
+        if (query.active_status == "ActiveOnly" && !IsActiveRecord(node)) return false;
+        if (query.active_status == "InactiveOnly" && IsActiveRecord(node)) return false;
+        if (!query.name_match_criterion.empty() &&
+            !TextMatches(query.name_match_criterion, record.name_key, query.name_match)) {
             return false;
         }
-        if (spec.name_range) {
-            const auto& [from, to] = *spec.name_range;
+        if (query.name_range) {
+            const auto& [from, to] = *query.name_range;
             if (!from.empty() && record.name_key < from) return false;
             if (!to.empty() && record.name_key > to) return false;
         }
-        if (!spec.account_types.empty()) {
+        if (!query.account_types.empty()) {
             const std::string_view type = ChildText(node, "AccountType");
             bool any = false;
-            for (const std::string& wanted : spec.account_types) any = any || wanted == type;
+            for (const std::string& wanted : query.account_types) any = any || wanted == type;
             if (!any) return false;
         }
     } else {
-        if (spec.txn_dates) {
+        if (query.txn_dates) {
             const std::string_view date = ChildText(node, "TxnDate");
-            if (!spec.txn_dates->from.empty() && date < spec.txn_dates->from) return false;
-            if (!spec.txn_dates->to.empty() && date.substr(0, 10) > spec.txn_dates->to) return false;
+            if (!query.txn_dates->from.empty() && date < query.txn_dates->from) return false;
+            if (!query.txn_dates->to.empty() && date.substr(0, 10) > query.txn_dates->to) return false;
         }
-        if (!spec.ref_match_criterion.empty() &&
-            !TextMatches(spec.ref_match_criterion, record.ref_key, spec.ref_match)) {
+        if (!query.ref_match_criterion.empty() &&
+            !TextMatches(query.ref_match_criterion, record.ref_key, query.ref_match)) {
             return false;
         }
-        if (spec.ref_range) {
-            const auto& [from, to] = *spec.ref_range;
+        if (query.ref_range) {
+            const auto& [from, to] = *query.ref_range;
             if (!from.empty() && CompareRef(record.ref_key, from) < 0) return false;
             if (!to.empty() && CompareRef(record.ref_key, to) > 0) return false;
         }
-        if (record.kind->paid && spec.paid_status != "All") {
+        if (record.kind->paid && query.paid_status != "All") {
             const bool paid = Flag(ChildText(node, "IsPaid"));
-            if (spec.paid_status == "PaidOnly" && !paid) return false;
-            if (spec.paid_status == "NotPaidOnly" && paid) return false;
+            if (query.paid_status == "PaidOnly" && !paid) return false;
+            if (query.paid_status == "NotPaidOnly" && paid) return false;
         }
-        for (const auto* set : {&spec.entities, &spec.accounts}) {
+        for (const auto* set : {&query.entities, &query.accounts}) {
             if (!set->present) continue;
             bool any = false;
-            ForEachListedRef(record, set == &spec.entities ? record.kind->entity_refs : record.kind->account_refs,
+            ForEachListedRef(record, set == &query.entities ? record.kind->entity_refs : record.kind->account_refs,
                              [&](pugi::xml_node ref) { any = any || RefInSet(ref, *set); });
             if (!any) return false;
         }
     }
-    if (!spec.modified_from.empty() || !spec.modified_to.empty()) {
+    if (!query.modified_from.empty() || !query.modified_to.empty()) {
         const std::string modified = DateTimeKey(ChildText(node, "TimeModified"), false);
-        if (!spec.modified_from.empty() && modified < spec.modified_from) return false;
-        if (!spec.modified_to.empty() && modified > spec.modified_to) return false;
+        if (!query.modified_from.empty() && modified < query.modified_from) return false;
+        if (!query.modified_to.empty() && modified > query.modified_to) return false;
     }
     return true;
 }

@@ -63,10 +63,10 @@ struct QuerySpec {
 
 // Reads the filters; a malformed date gives its error status.
 std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& company,
-                                    bool forLists, QuerySpec& spec);
+                                    bool forLists, QuerySpec& query);
 
 // Whether a record passes the filters other than the direct lookups.
-bool MatchesFilters(const Record& record, const QuerySpec& spec, const Company& company);
+bool MatchesFilters(const Record& record, const QuerySpec& query, const Company& company);
 
 // Whether a list record is active (IsActive missing counts as active).
 bool IsActiveRecord(pugi::xml_node node);
@@ -75,9 +75,9 @@ bool IsActiveRecord(pugi::xml_node node);
 // lists in `refs` ("*" entries are looked for in lines and group lines).
 template <typename Visit>
 void ForEachListedRef(const Record& record, const std::vector<std::string>& refs, Visit visit) {
-    for (const std::string& spec : refs) {
-        if (spec.starts_with('*')) {
-            const char* name = spec.c_str() + 1;
+    for (const std::string& ref_path : refs) {
+        if (ref_path.starts_with('*')) {
+            const char* name = ref_path.c_str() + 1;
             for (pugi::xml_node child : record.node.children()) {
                 if (record.kind->LineByRet(child.name()) == nullptr) continue;
                 if (pugi::xml_node ref = child.child(name)) visit(ref);
@@ -86,7 +86,7 @@ void ForEachListedRef(const Record& record, const std::vector<std::string>& refs
                     if (pugi::xml_node ref = inner.child(name)) visit(ref);
                 }
             }
-        } else if (pugi::xml_node ref = record.node.child(spec.c_str())) {
+        } else if (pugi::xml_node ref = record.node.child(ref_path.c_str())) {
             visit(ref);
         }
     }
