@@ -5,28 +5,15 @@
 
 #include "library/session/MirrorSettings.h"
 #include "library/session/SessionState.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/folders/TestHome.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 
 namespace quadrel::testing {
 namespace {
 
-// HOME and the XDG folders of these tests point at a temporary folder, so
-// the database log and QuickBooks' settings file never land in the real
-// home folder.
-struct TestHome {
-    platform::TemporaryFolder folder;
-    platform::ScopedEnvironment environment;
-    TestHome() {
-        std::filesystem::create_directories(folder / "data");
-        environment.Set("HOME", folder.Path().string());
-        environment.Set("XDG_DATA_HOME", (folder / "data").string());
-        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
-        environment.Set("QBSANDBOX_QBW_INI", (folder / "qbw.ini").string());
-    }
-};
-const TestHome test_home;
+// HOME, the XDG folders and QuickBooks' settings file of these tests point
+// at a temporary folder.
+const platform::TestHome test_home;
 
 // The request element of a message set: the first element name after
 // "<QBXMLMsgsRq ...>".
