@@ -1,6 +1,7 @@
 // What the lines of a transaction need from their surroundings: the event
-// relay to the owning transaction, and the account type of a resolved
-// account.
+// relay to the owning transaction, and what they read of resolved list
+// objects (an account's type, a sales tax code's taxability, the details of
+// an item kind that the common item interface does not carry).
 //
 // Lines never hold their owner: they report through the relay the owner
 // hands down (amount changed, tax-code query, warning, no quantity).
@@ -9,6 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "library/framework/Amount.h"
 
 namespace quadrel {
 
@@ -37,6 +41,48 @@ class yxAccountKind {
 public:
     virtual ~yxAccountKind() = default;
     virtual std::int32_t AccountType() const = 0;
+};
+
+// The sides of a line's owner type (ywEnumListObjectType): bills, checks,
+// purchase orders, vendor credits, credit-card charges and credits, item
+// receipts buy; invoices, sales receipts, credit memos, estimates and sales
+// orders sell.
+constexpr bool IsPurchaseOwnerType(std::int32_t type) noexcept {
+    return type == 23 || type == 27 || type == 29 || type == 32 || type == 33 || type == 34 || type == 59;
+}
+constexpr bool IsSalesOwnerType(std::int32_t type) noexcept {
+    return type == 36 || type == 38 || type == 39 || type == 40 || type == 52;
+}
+
+// What a line needs of a resolved sales tax code.
+class yxSalesTaxCodeKind {
+public:
+    virtual ~yxSalesTaxCodeKind() = default;
+    virtual bool IsTaxable() const = 0;
+};
+
+// One component of a group item: the member item and its quantity per one
+// unit of the group.
+struct ItemGroupComponent {
+    std::string item;
+    float quantity = 0;
+};
+
+// What an item line reads of the item kinds beyond yxItem: each kind
+// answers what it has (a subtotal, discount or sales-tax item its
+// Description, a discount its amount, an inventory item its stock, a group
+// its components, the non-US kinds their tax codes); the rest stays empty.
+class yxItemLineDetails {
+public:
+    virtual ~yxItemLineDetails() = default;
+    virtual std::string Description() const { return {}; }
+    virtual double DiscountAmount() const { return 0; }
+    virtual bool DiscountIsPercent() const { return false; }
+    virtual std::string TaxCodeForSale() const { return {}; }
+    virtual std::string TaxCodeForPurchase() const { return {}; }
+    virtual float QuantityOnHand() const { return 0; }
+    virtual float QuantityOnSalesOrder() const { return 0; }
+    virtual std::vector<ItemGroupComponent> GroupComponents() const { return {}; }
 };
 
 }  // namespace quadrel

@@ -1,11 +1,12 @@
 // Test support for the records: small in-memory lists (accounts, classes,
-// names) filed in a company root of their own, so that references resolve
+// names, customers, items, sales tax codes, tax codes) filed in a company root of their own, so that references resolve
 // without QuickBooks.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
@@ -51,6 +52,78 @@ private:
     std::shared_ptr<yxErrors> errors_ = std::make_shared<yxErrors>();
 };
 
+// A sales tax code, taxable or not.
+class FakeSalesTaxCode : public FakeListObject, public yxSalesTaxCodeKind {
+public:
+    FakeSalesTaxCode(std::string name, bool taxable) : FakeListObject(std::move(name), 50), taxable_(taxable) {}
+    bool IsTaxable() const override { return taxable_; }
+
+private:
+    bool taxable_;
+};
+
+// An item of any kind: the test sets the fields the kind uses.
+class FakeItem : public FakeListObject, public yxItem, public yxItemLineDetails, public yxItemTax {
+public:
+    FakeItem(std::string name, std::int32_t item_type) : FakeListObject(std::move(name), 45), item_type_(item_type) {}
+
+    std::string sales_description, purchase_description, description, sales_tax_code;
+    float sales_cost = 0, purchase_cost = 0;
+    bool sales_cost_is_percent = false, purchase_cost_is_percent = false;
+    bool has_sales_and_purchase = true, contains_expense_account = false;
+    double discount_amount = 0;
+    bool discount_is_percent = false;
+    float on_hand = 0, on_sales_order = 0;
+    Amount tax_rate;
+    std::vector<ItemGroupComponent> components;
+
+    // yxItem (the members both interfaces share answer from FakeListObject)
+    std::string ListID() const override { return FakeListObject::ListID(); }
+    std::string Name() const override { return FakeListObject::Name(); }
+    std::int32_t ItemType() const override { return item_type_; }
+    std::string CollectionKey() const override { return FakeListObject::CollectionKey(); }
+    std::shared_ptr<yxErrors> Errors() override { return FakeListObject::Errors(); }
+    std::string SalesDescription() const override { return sales_description; }
+    std::string PurchaseDescription() const override { return purchase_description; }
+    bool SalesCostIsPercent() const override { return sales_cost_is_percent; }
+    bool PurchaseCostIsPercent() const override { return purchase_cost_is_percent; }
+    float SalesCost() const override { return sales_cost; }
+    float PurchaseCost() const override { return purchase_cost; }
+    std::string SalesTaxCode() const override { return sales_tax_code; }
+    bool HasSalesAndPurchase() const override { return has_sales_and_purchase; }
+    bool ContainsExpenseAccount() const override { return contains_expense_account; }
+    void SetObjectState(ywEnumObjectState) override {}
+    ywEnumObjectState ObjectState() const override { return FakeListObject::ObjectState(); }
+    std::string Parent() const override { return {}; }
+    std::shared_ptr<yxListObjectRefs> Children() override { return nullptr; }
+    std::string FullName() const override { return FakeListObject::FullName(); }
+    std::int16_t Sublevel() const override { return 0; }
+    bool SupportsChildren() const override { return false; }
+    void FromDom(platform::XmlNode) override {}
+    bool Validate() override { return true; }
+    // yxItemLineDetails
+    std::string Description() const override { return description; }
+    double DiscountAmount() const override { return discount_amount; }
+    bool DiscountIsPercent() const override { return discount_is_percent; }
+    float QuantityOnHand() const override { return on_hand; }
+    float QuantityOnSalesOrder() const override { return on_sales_order; }
+    std::vector<ItemGroupComponent> GroupComponents() const override { return components; }
+    // yxItemTax
+    bool IsGroup() const override { return item_type_ == 10; }
+    Amount CalculateTax(Amount amount) override {
+        return Amount::FromDouble(amount.ToDouble() * tax_rate.ToDouble() / 100.0);
+    }
+    bool ContainsTax(std::string_view) override { return false; }
+    Amount TaxRate() const override { return tax_rate; }
+
+protected:
+    void SetNameInternal(std::string name) override { FakeListObject::SetNameInternal(std::move(name)); }
+    std::int32_t XMLInsert(xmlBldr& b) override { return FakeListObject::XMLInsert(b); }
+
+private:
+    std::int32_t item_type_;
+};
+
 // A list that holds what the test put into it and fetches nothing.
 class FakeList : public yxList {
 public:
@@ -93,18 +166,37 @@ private:
 // A company root holding an account list, a class list and a name list,
 // installed in the thread's session for the life of the object (the
 // session itself is restored by the caller's ScopedSessionForTesting).
+// The company root's one collection row: an empty unit-of-measure set list,
+// so that the preference for units answers without QuickBooks.
+inline const CompanyCollectionRow kFakeCompanyRows[] = {
+    {"UnitOfMeasureSets", CollectionMade::OnFirstRead, false, {}, false, CollectionGuard::AnyEdition,
+     CollectionRole::Plain, [] { return std::static_pointer_cast<void>(std::make_shared<FakeList>(0)); },
+     [](const std::shared_ptr<void>& c) -> std::shared_ptr<yxCollection> { return std::static_pointer_cast<FakeList>(c); },
+     [](const std::shared_ptr<void>& c) -> std::shared_ptr<yxList> { return std::static_pointer_cast<FakeList>(c); },
+     [](const std::shared_ptr<void>&) -> std::shared_ptr<yxDataExtDefinitions> { return nullptr; },
+     [](const std::shared_ptr<void>&) -> std::shared_ptr<yxDataExtValues> { return nullptr; }},
+};
+
 struct FakeCompanyLists {
     FakeCompanyLists() {
-        company = std::make_shared<Company>(std::span<const CompanyCollectionRow>{});
+        company = std::make_shared<Company>(std::span<const CompanyCollectionRow>(kFakeCompanyRows));
         company->Lists()->AddObject(accounts, "Account");
         company->Lists()->AddObject(classes, "Class");
         company->Lists()->AddObject(names, "Entity");
+        company->Lists()->AddObject(customers, "Customer");
+        company->Lists()->AddObject(items, "Item");
+        company->Lists()->AddObject(sales_tax_codes, "SalesTaxCode");
+        company->Lists()->AddObject(tax_codes, "TaxCodes");
         Session().CompanyRoot = company;
     }
     std::shared_ptr<Company> company;
     std::shared_ptr<FakeList> accounts = std::make_shared<FakeList>(1);
     std::shared_ptr<FakeList> classes = std::make_shared<FakeList>(10);
     std::shared_ptr<FakeList> names = std::make_shared<FakeList>(13);
+    std::shared_ptr<FakeList> customers = std::make_shared<FakeList>(5);
+    std::shared_ptr<FakeList> items = std::make_shared<FakeList>(4);
+    std::shared_ptr<FakeList> sales_tax_codes = std::make_shared<FakeList>(2);
+    std::shared_ptr<FakeList> tax_codes = std::make_shared<FakeList>(54);
 };
 
 }  // namespace quadrel::testing

@@ -1,0 +1,288 @@
+// The expense line (setters, parser, request forms) and its line list.
+#include "library/records/ExpenseLine.h"
+
+#include "library/framework/Catalogue.h"
+#include "library/framework/Convert.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ListEngine.h"
+#include "library/framework/ListRefs.h"
+#include "library/session/SessionState.h"
+#include "library/session/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+constexpr std::int32_t kListAccounts = 1;
+constexpr std::int32_t kListSalesTaxCodes = 2;
+constexpr std::int32_t kListCustomers = 5;
+constexpr std::int32_t kListClasses = 10;
+constexpr std::int32_t kListTaxCodes = 54;
+constexpr std::int32_t kNonPosting = 16;
+
+std::string ValueSource() { return "Quadrel:" + std::string(txnExpenseLine::kClassName); }
+
+// Outside the US from qbXML 5.0 on, expense lines carry a sales tax code.
+bool LineSalesTaxCodesSent() {
+    const SessionState& s = Session();
+    return s.Country != "US" && s.SessionVersion > Amount::FromWhole(5);
+}
+
+bool RefIsSet(const std::shared_ptr<yxListObjectRef>& ref) {
+    return ref && (!ref->FullName().empty() || !ref->ListID().empty());
+}
+
+const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) {
+    static const std::string kEmpty;
+    return ref ? ref->FullName() : kEmpty;
+}
+
+}  // namespace
+
+txnExpenseLine::txnExpenseLine()
+    : account_(yxListObjectRef::Make(kListAccounts)),
+      customer_(yxListObjectRef::Make(kListCustomers)),
+      class_(yxListObjectRef::Make(kListClasses)) {
+    const SessionState& s = Session();
+    if (LineSalesTaxCodesSent()) sales_tax_code_ = yxListObjectRef::Make(kListSalesTaxCodes);
+    if (s.IsNonUS) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+}
+
+void txnExpenseLine::MarkDirty(bool restricted) {
+    if (state_ == ywObjectStateNew) return;
+    if (restricted) Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
+    state_ = ywObjectStateDirty;
+}
+
+std::shared_ptr<yxErrors> txnExpenseLine::Errors() {
+    if (!errors_) errors_ = std::make_shared<yxErrors>();
+    return errors_;
+}
+
+const std::string& txnExpenseLine::TaxCode() const { return NameOf(tax_code_); }
+
+void txnExpenseLine::SetTaxCode(std::string full_name) {
+    RequireNonUS(true);
+    MarkDirty(false);
+    if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+    tax_code_->SetFullName(std::move(full_name));
+}
+
+std::int32_t txnExpenseLine::BillableStatus() const {
+    RequireQbxmlVersion(2);
+    return billable_status_;
+}
+
+// A stored status cannot be taken back to "not set": no request element
+// says so, and the change would be dropped.
+void txnExpenseLine::SetBillableStatus(std::int32_t status) {
+    RequireQbxmlVersion(2);
+    if (status == 0 && billable_status_ != 0 && state_ != ywObjectStateNew) {
+        Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
+    }
+    MarkDirty(false);
+    billable_status_ = status;
+}
+
+const std::string& txnExpenseLine::Account() const { return account_->FullName(); }
+const std::string& txnExpenseLine::Customer() const { return customer_->FullName(); }
+const std::string& txnExpenseLine::Class() const { return class_->FullName(); }
+const std::string& txnExpenseLine::SalesTaxCode() const { return NameOf(sales_tax_code_); }
+
+void txnExpenseLine::SetAccount(std::string full_name) {
+    MarkDirty(true);
+    auto ref = yxListObjectRef::Make(kListAccounts);
+    ref->SetFullName(full_name);
+    if (!full_name.empty()) {
+        const std::shared_ptr<yxListObject> account = ref->Object();
+        if (!account) Raise(ErrorId::BadAccount, ValueSource());
+        if (auto kind = std::dynamic_pointer_cast<yxAccountKind>(account); kind && kind->AccountType() == kNonPosting) {
+            Raise(ErrorId::NonPostingAccount, ValueSource());
+        }
+    }
+    account_ = std::move(ref);
+}
+
+void txnExpenseLine::SetCustomer(std::string full_name) {
+    MarkDirty(true);
+    if (full_name.empty()) {
+        customer_->SetFullName({});
+        return;
+    }
+    auto ref = yxListObjectRef::Make(kListCustomers);
+    ref->SetFullName(full_name);
+    if (!ref->Object()) Raise(ErrorId::CustomerMissing, ValueSource());
+    customer_ = std::move(ref);
+}
+
+void txnExpenseLine::SetClass(std::string full_name) {
+    MarkDirty(false);
+    class_changed_ = true;
+    class_->SetFullName(std::move(full_name));
+}
+
+void txnExpenseLine::SetAmount(Amount amount) {
+    if (amount == amount_) return;
+    MarkDirty(false);
+    amount_ = amount;
+    amount_changed_ = true;
+    RaiseLineEvent(sink_, ywEventAmountChange);
+}
+
+// Goes through SetAmount, so that a stored line is sent again and the owner
+// recomputes its total.
+void txnExpenseLine::SetAmountAsString(std::string_view text) {
+    Amount value;
+    if (!ParseLineAmountText(text, value)) Raise(ErrorId::InvalidCharacter, ValueSource());
+    SetAmount(value);
+}
+
+std::string txnExpenseLine::AmountAsString() const {
+    return amount_.IsZero() ? std::string() : FormatQbDisplayAmount(amount_);
+}
+
+void txnExpenseLine::SetMemo(std::string memo) {
+    MarkDirty(true);
+    memo_ = std::move(memo);
+}
+
+// Only where the line's code is sent: outside the US from qbXML 5.0 on.
+// Elsewhere a code set here could never reach QuickBooks.
+void txnExpenseLine::SetSalesTaxCode(std::string full_name) {
+    if (owner_type_ == 0) RaiseLibraryError(kClassName, "Unknown owner transaction type");
+    const bool allowed = LineSalesTaxCodesSent() && (IsSalesOwnerType(owner_type_) || (IsPurchaseOwnerType(owner_type_) && owner_type_ != 59));
+    if (!allowed) Raise(ErrorId::PropertyNotForTxnType, ValueSource());
+    MarkDirty(true);
+    auto ref = yxListObjectRef::Make(kListSalesTaxCodes);
+    ref->SetFullName(full_name);
+    if (!full_name.empty() && !ref->Object()) Raise(ErrorId::SalesTaxCodeMissing, ValueSource());
+    sales_tax_code_ = std::move(ref);
+}
+
+void txnExpenseLine::FromDom(platform::XmlNode node) {
+    for (platform::XmlNode child : node.ChildNodes()) {
+        const std::string_view name = child.BaseName();
+        if (name == "TxnLineID") {
+            txn_line_id_ = child.Text();
+        } else if (name == "Amount") {
+            amount_ = ParseQbAmount(child.Text());
+        } else if (name == "Memo") {
+            memo_ = child.Text();
+        } else if (name == "AccountRef") {
+            account_->FromRefNode(child);
+        } else if (name == "CustomerRef") {
+            customer_->FromRefNode(child);
+        } else if (name == "ClassRef") {
+            class_->FromRefNode(child);
+        } else if (name == "SalesTaxCodeRef") {
+            if (!sales_tax_code_) sales_tax_code_ = yxListObjectRef::Make(kListSalesTaxCodes);
+            sales_tax_code_->FromRefNode(child);
+        } else if (name == "TaxCodeRef") {
+            if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+            tax_code_->FromRefNode(child);
+        } else if (name == "BillableStatus") {
+            billable_status_ = EnumStringToCode(child.Text(), yweBillableStatus);
+        } else {
+            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(name));
+        }
+    }
+    amount_changed_ = class_changed_ = false;
+    state_ = ywObjectStateClean;
+}
+
+void txnExpenseLine::WriteExpenseLine(xmlBldr& b, bool as_ret, bool as_mod) {
+    const std::string_view tag = as_ret ? "ExpenseLineRet" : (as_mod ? "ExpenseLineMod" : "ExpenseLineAdd");
+    b.OpenAggregateOnly(tag);
+    if (as_mod && !as_ret) {
+        if (txn_line_id_.empty()) txn_line_id_ = "-1";
+        b.CreateElement("TxnLineID", txn_line_id_);
+    }
+    WriteListRef(*account_, b, "AccountRef", false, {});
+    // A stored line whose amount was changed to 0 sends the 0: left out,
+    // QuickBooks would keep the old amount.
+    const bool amount_cleared = as_mod && !as_ret && state_ != ywObjectStateNew && amount_changed_;
+    if (!amount_.IsZero() || amount_cleared) b.CreateElement("Amount", FormatQbAmount(amount_));
+    b.CreateElement("Memo", memo_);
+    WriteListRef(*customer_, b, "CustomerRef", false, {});
+    // A class cleared on a stored line is sent as an empty reference.
+    const bool class_cleared = as_mod && !as_ret && state_ != ywObjectStateNew && class_changed_;
+    WriteListRef(*class_, b, "ClassRef", class_cleared, {});
+    if (LineSalesTaxCodesSent() && RefIsSet(sales_tax_code_)) {
+        WriteListRef(*sales_tax_code_, b, "SalesTaxCodeRef", false, {});
+    }
+    if (billable_status_ != 0) b.CreateElement("BillableStatus", EnumCodeToXmlTag(billable_status_, yweBillableStatus));
+    if (Session().IsNonUS && RefIsSet(tax_code_)) WriteListRef(*tax_code_, b, "TaxCodeRef", false, {});
+    b.EndAggregate(tag);
+}
+
+bool txnExpenseLine::ValidateLine() {
+    Errors()->Clear();
+    return true;
+}
+
+// --- txnExpenseLines ------------------------------------------------------------------
+
+ywEnumObjectState txnExpenseLines::ObjectState() const noexcept {
+    if (state_ != ywObjectStateClean) return state_;
+    for (const Entry& line : lines_) {
+        if (line->ObjectState() != ywObjectStateClean) return ywObjectStateDirty;
+    }
+    return ywObjectStateClean;
+}
+
+std::shared_ptr<yxErrors> txnExpenseLines::Errors() {
+    if (!errors_) errors_ = std::make_shared<yxErrors>();
+    return errors_;
+}
+
+void txnExpenseLines::MarkDirty() {
+    if (state_ == ywObjectStateNew) return;
+    if (Session().SessionVersion <= Amount::FromWhole(2)) Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
+    state_ = ywObjectStateDirty;
+}
+
+txnExpenseLines::Entry txnExpenseLines::Add(std::string account, Amount amount, std::string memo,
+                                            std::string class_name, std::string customer, std::int16_t before) {
+    MarkDirty();
+    auto line = std::make_shared<txnExpenseLine>();
+    line->SetOwnerType(owner_type_);
+    line->SetAccount(std::move(account));
+    line->SetAmount(amount);
+    line->SetClass(std::move(class_name));
+    line->SetCustomer(std::move(customer));
+    line->SetMemo(std::move(memo));
+    line->SetEventSink(sink_);
+    lines_.Insert(line, before);
+    RaiseLineEvent(sink_, ywEventAmountChange);
+    return line;
+}
+
+void txnExpenseLines::Remove(long position) {
+    MarkDirty();
+    lines_.Remove(position);
+    RaiseLineEvent(sink_, ywEventAmountChange);
+}
+
+void txnExpenseLines::Clear() {
+    MarkDirty();
+    lines_.Clear();
+}
+
+Amount txnExpenseLines::Total() const noexcept {
+    Amount total;
+    for (const Entry& line : lines_) total += line->GetAmount();
+    return total;
+}
+
+void txnExpenseLines::AddParsedLine(platform::XmlNode node) {
+    auto line = std::make_shared<txnExpenseLine>();
+    line->SetOwnerType(owner_type_);
+    line->FromDom(node);
+    state_ = ywObjectStateClean;
+    lines_.Insert(std::move(line), 0);
+}
+
+void txnExpenseLines::WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const {
+    for (const Entry& line : lines_) line->WriteExpenseLine(builder, as_ret, as_mod);
+}
+
+}  // namespace quadrel

@@ -1,0 +1,596 @@
+// The item line's setters and the rules behind them: filling a line from
+// its item (group expansion included), the amount arithmetic, the default
+// sales tax code, the stock check and the line check.
+#include "library/records/ItemLine.h"
+
+#include <cmath>
+#include <utility>
+
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ListRefs.h"
+#include "library/records/DataExtension.h"
+#include "library/records/ItemLines.h"
+#include "library/session/Company.h"
+#include "library/session/Preferences.h"
+#include "library/session/SessionState.h"
+
+namespace quadrel {
+namespace {
+
+constexpr std::int32_t kListAccounts = 1;
+constexpr std::int32_t kListSalesTaxCodes = 2;
+constexpr std::int32_t kListItems = 4;
+constexpr std::int32_t kListCustomers = 5;
+constexpr std::int32_t kListClasses = 10;
+constexpr std::int32_t kListTaxCodes = 54;
+constexpr std::int32_t kListInventorySites = 57;
+constexpr std::int32_t kNonPosting = 16;
+constexpr std::int32_t kEstimate = 40;
+constexpr std::int32_t kSalesOrder = 52;
+
+// qbEnumItemType
+enum ItemType : std::int32_t {
+    kService = 1, kInventory = 2, kNonInventory = 3, kOtherCharge = 4, kSubtotal = 5, kGroup = 6,
+    kDiscount = 7, kPayment = 8, kSalesTax = 9, kSalesTaxGroup = 10, kAssembly = 11, kFixedAsset = 12,
+};
+
+[[noreturn]] void RaiseLineError(ErrorId id) { Raise(id, "Quadrel:" + std::string(txnItemLine::kClassName)); }
+
+// A value the owner's request form has no element for could never reach
+// QuickBooks: the setter refuses it instead of dropping it at the commit.
+void RequireSentFor(bool sent) {
+    if (!sent) Raise(ErrorId::FieldNotModifiable, std::string(txnItemLine::kClassName));
+}
+
+// The owner types whose line forms carry LinkToTxn, Other1 / Other2, and
+// an inventory site.
+bool FormHasLink(std::int32_t type) { return type != 29 && type != 40; }
+bool FormHasOthers(std::int32_t type) { return type == 29 || IsSalesOwnerType(type); }
+bool FormHasSite(std::int32_t type) {
+    return type == 36 || type == 38 || type == 39 || type == 52 || type == 23 || type == 59;
+}
+
+std::shared_ptr<yxListObjectRef> NewRef(std::int32_t list_type, std::string full_name = {}) {
+    auto ref = yxListObjectRef::Make(list_type);
+    if (!full_name.empty()) ref->SetFullName(std::move(full_name));
+    return ref;
+}
+
+const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) {
+    static const std::string kEmpty;
+    return ref ? ref->FullName() : kEmpty;
+}
+
+std::shared_ptr<Preferences> CompanyPreferences() {
+    const std::shared_ptr<Company>& root = Session().CompanyRoot;
+    return root ? root->Preferences() : nullptr;
+}
+
+bool SitesOn() {
+    if (Session().SessionVersion < Amount::FromWhole(10)) return false;
+    const auto prefs = CompanyPreferences();
+    return prefs && prefs->IsMultiLocationInventoryEnabled();
+}
+
+Amount RoundedAmount(double value) { return Amount::FromDouble(value); }
+
+double RoundTo5(double value) { return std::round(value * 100000.0) / 100000.0; }
+
+}  // namespace
+
+txnItemLine::txnItemLine() : group_lines_(std::make_shared<txnItemLines>()) {
+    v_.customer_ref = NewRef(kListCustomers);
+    v_.class_ref = NewRef(kListClasses);
+    v_.item_ref = NewRef(kListItems);
+    v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes);
+    v_.tax_code_ref = NewRef(kListTaxCodes);
+    header_tax_code_ = NewRef(kListSalesTaxCodes);
+    if (SitesOn()) v_.inventory_site = NewRef(kListInventorySites);
+    group_lines_->SetIsGroupMembers(true);
+}
+
+txnItemLine::~txnItemLine() = default;
+
+// --- rules shared by the setters ------------------------------------------------------
+
+void txnItemLine::MarkDirty(bool restricted) {
+    if (v_.state == ywObjectStateNew) return;
+    if (restricted && Session().SessionVersion <= Amount::FromWhole(2)) {
+        Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
+    }
+    v_.state = ywObjectStateDirty;
+}
+
+void txnItemLine::CheckOwnerType(std::initializer_list<std::int32_t> types) const {
+    if (owner_type_ == 0) RaiseLibraryError(kClassName, "Unknown owner transaction type");
+    for (std::int32_t t : types) {
+        if (t == owner_type_) return;
+    }
+    RaiseLineError(ErrorId::PropertyNotForTxnType);
+}
+
+bool txnItemLine::IsPurchaseSide() const {
+    if (IsPurchaseOwnerType(owner_type_)) return true;
+    if (IsSalesOwnerType(owner_type_)) return false;
+    RaiseLibraryError(kClassName, "Unknown Transaction Type");
+}
+
+void txnItemLine::RaiseEvent(std::int32_t event_id) {
+    if (!sink_disabled_) RaiseLineEvent(sink_, event_id);
+}
+
+std::shared_ptr<yxItem> txnItemLine::ItemObject() const {
+    if (v_.item_ref->FullName().empty() && v_.item_ref->ListID().empty()) return nullptr;
+    return std::dynamic_pointer_cast<yxItem>(ResolveListRef(*v_.item_ref));
+}
+
+std::int32_t txnItemLine::ResolvedItemType() const {
+    const auto item = ItemObject();
+    return item ? item->ItemType() : 0;
+}
+
+std::shared_ptr<yxErrors> txnItemLine::Errors() {
+    if (!errors_) errors_ = std::make_shared<yxErrors>();
+    return errors_;
+}
+
+std::shared_ptr<DataExtensions> txnItemLine::CustomFields() {
+    if (!custom_fields_) custom_fields_ = std::make_shared<DataExtensions>();
+    custom_fields_->SetOwnerId("0");
+    custom_fields_->SetOwnerType(owner_type_);
+    return custom_fields_;
+}
+
+// --- plain setters ---------------------------------------------------------------------
+
+void txnItemLine::SetOverrideAccount(std::string full_name) {
+    CheckOwnerType({36, 38});
+    auto ref = NewRef(kListAccounts, full_name);
+    if (!full_name.empty()) {
+        const auto account = ref->Object();
+        if (!account) RaiseLineError(ErrorId::BadAccount);
+        if (auto kind = std::dynamic_pointer_cast<yxAccountKind>(account); kind && kind->AccountType() == kNonPosting) {
+            RaiseLineError(ErrorId::NonPostingAccount);
+        }
+    }
+    MarkDirty(false);
+    v_.override_account = std::move(ref);
+}
+
+const std::string& txnItemLine::OverrideAccount() const { return NameOf(v_.override_account); }
+const std::string& txnItemLine::TaxCode() const { return NameOf(v_.tax_code_ref); }
+
+void txnItemLine::SetTaxCode(std::string full_name) {
+    RequireNonUS(true);
+    MarkDirty(false);
+    v_.tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+}
+
+void txnItemLine::SetLinkedTxnId(std::string id) {
+    RequireSentFor(FormHasLink(owner_type_));
+    MarkDirty(false);
+    linked_txn_id_ = std::move(id);
+}
+
+void txnItemLine::SetLinkedTxnLineId(std::string id) {
+    RequireSentFor(FormHasLink(owner_type_));
+    MarkDirty(false);
+    linked_txn_line_id_ = std::move(id);
+}
+
+void txnItemLine::SetOther1(std::string text) {
+    RequireQbxmlVersion(6);
+    RequireSentFor(FormHasOthers(owner_type_));
+    MarkDirty(false);
+    v_.other1 = std::move(text);
+}
+
+void txnItemLine::SetOther2(std::string text) {
+    RequireQbxmlVersion(6);
+    RequireSentFor(FormHasOthers(owner_type_));
+    MarkDirty(false);
+    v_.other2 = std::move(text);
+}
+
+std::int32_t txnItemLine::BillableStatus() const {
+    RequireQbxmlVersion(2);
+    return v_.billable_status;
+}
+
+void txnItemLine::SetBillableStatus(std::int32_t status) {
+    RequireQbxmlVersion(2);
+    CheckOwnerType({23, 27, 32, 33, 34, 59});
+    MarkDirty(true);
+    v_.billable_status = status;
+}
+
+void txnItemLine::SetCostIsPercent(bool percent) {
+    if (percent) CheckOwnerType({29, 36, 38, 39, 40});
+    MarkDirty(true);
+    v_.cost_is_percent = percent;
+}
+
+void txnItemLine::SetDescription(std::string text) {
+    MarkDirty(true);
+    v_.description = std::move(text);
+}
+
+void txnItemLine::SetCost(double cost) {
+    MarkDirty(true);
+    v_.cost = cost;
+    RecalculateAmount();
+    RaiseEvent(ywEventAmountChange);
+}
+
+const std::string& txnItemLine::Class() const { return v_.class_ref->FullName(); }
+
+void txnItemLine::SetClass(std::string full_name) {
+    MarkDirty(true);
+    v_.class_ref = NewRef(kListClasses, std::move(full_name));
+}
+
+void txnItemLine::SetUnitOfMeasure(std::string unit) {
+    MarkDirty(true);
+    v_.unit_of_measure = std::move(unit);
+}
+
+void txnItemLine::SetManufacturerPartNumber(std::string number) {
+    RequireQbxmlVersion(7);
+    RequireSentFor(owner_type_ == 29);  // only purchase-order lines carry it
+    MarkDirty(true);
+    v_.manufacturer_part_number = std::move(number);
+}
+
+const std::string& txnItemLine::Customer() const { return v_.customer_ref->FullName(); }
+
+void txnItemLine::SetCustomer(std::string full_name) {
+    if (!IsPurchaseSide()) RaiseLineError(ErrorId::PropertyNotForTxnType);
+    MarkDirty(true);
+    auto ref = NewRef(kListCustomers, full_name);
+    if (!full_name.empty() && !ref->Object()) RaiseLineError(ErrorId::CustomerMissing);
+    v_.customer_ref = std::move(ref);
+}
+
+const std::string& txnItemLine::Item() const { return v_.item_ref->FullName(); }
+
+void txnItemLine::SetServiceDate(OleDate date) {
+    CheckOwnerType({29, 36, 38, 39});
+    MarkDirty(true);
+    v_.service_date = date;
+}
+
+const std::string& txnItemLine::SalesTaxCode() const { return v_.sales_tax_code_ref->FullName(); }
+
+void txnItemLine::SetSalesTaxCode(std::string full_name) {
+    const SessionState& s = Session();
+    if (s.Country != "US" && s.SessionVersion > Amount::FromWhole(5)) {
+        CheckOwnerType({36, 38, 39, 40, 52, 23, 27, 29, 32, 33, 34});
+    } else {
+        CheckOwnerType({36, 38, 39, 40, 52});
+    }
+    MarkDirty(true);
+    auto ref = NewRef(kListSalesTaxCodes, full_name);
+    bool taxable = false;
+    if (!full_name.empty()) {
+        const auto code = ref->Object();
+        if (!code) RaiseLineError(ErrorId::SalesTaxCodeMissing);
+        if (auto kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(code)) taxable = kind->IsTaxable();
+    }
+    v_.is_taxable = taxable;
+    v_.sales_tax_code_ref = std::move(ref);
+    v_.sales_tax_code_set = true;
+    RecalculateAmount();
+    RaiseEvent(ywEventAmountChange);
+}
+
+void txnItemLine::SetMarkupIsPercent(bool percent) {
+    if (owner_type_ != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
+    MarkDirty(true);
+    v_.markup_is_percent = percent;
+}
+
+void txnItemLine::SetMarkup(float markup) {
+    if (owner_type_ != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
+    MarkDirty(true);
+    v_.markup = markup;
+    RecalculateAmount();
+    RaiseEvent(ywEventAmountChange);
+}
+
+// QuickBooks reckons the invoiced quantity itself; no request carries it.
+void txnItemLine::SetInvoiced(Amount invoiced) {
+    CheckOwnerType({kSalesOrder});
+    RequireSentFor(false);
+    MarkDirty(true);
+    v_.invoiced = invoiced;
+}
+
+void txnItemLine::SetIsManuallyClosed(Amount value) {
+    CheckOwnerType({kSalesOrder});
+    MarkDirty(true);
+    v_.is_manually_closed = !value.IsZero();
+}
+
+bool txnItemLine::IsGroupMemberLine() const {
+    if (ResolvedItemType() == kGroup) return false;
+    return v_.is_group;
+}
+
+const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.inventory_site); }
+
+void txnItemLine::SetInventorySiteRef(std::string full_name) {
+    if (!SitesOn()) return;
+    RequireSentFor(FormHasSite(owner_type_));
+    MarkDirty(true);
+    v_.inventory_site = NewRef(kListInventorySites, std::move(full_name));
+}
+
+// --- amounts --------------------------------------------------------------------------
+
+void txnItemLine::SetAmount(Amount amount) {
+    if (ResolvedItemType() == kSubtotal) RaiseLineError(ErrorId::AmountLocked);
+    MarkDirty(true);
+    v_.amount = amount;
+    v_.cost_is_percent = false;
+    if (v_.quantity == 0.0f || v_.quantity == 1.0f) v_.cost = amount.ToDouble();
+    if (amount.IsZero()) {
+        v_.cost = 0;
+        RecalculateAmount();
+    }
+    RaiseEvent(ywEventAmountChange);
+}
+
+void txnItemLine::SetQuantity(float quantity) {
+    MarkDirty(true);
+    v_.quantity = quantity;
+    v_.quantity_set = true;
+    if (v_.is_group) {
+        for (const auto& member : *group_lines_) member->ScaleToGroupQuantity(quantity);
+    } else {
+        CheckInventoryQuantity();
+    }
+    RecalculateAmount();
+    RaiseEvent(ywEventAmountChange);
+}
+
+void txnItemLine::RecalculateAmount() {
+    if (v_.is_group) {
+        v_.amount = group_lines_->Total();
+        return;
+    }
+    const double quantity = static_cast<double>(v_.quantity);
+    if (owner_type_ == kEstimate) {
+        double x = quantity * v_.cost;
+        const double markup = static_cast<double>(v_.markup);
+        x = v_.markup_is_percent ? x * (markup / 100.0 + 1.0) : x + markup;
+        v_.amount = RoundedAmount(x);
+        return;
+    }
+    const Amount zero;
+    if (v_.amount > zero && v_.cost == 0 && quantity > 0) {
+        v_.cost = v_.amount.ToDouble() / quantity;
+    } else if (v_.amount > zero && quantity == 0 && v_.cost > 0) {
+        v_.quantity = static_cast<float>(v_.amount.ToDouble() / v_.cost);
+    } else {
+        v_.amount = RoundedAmount(quantity * v_.cost);
+    }
+}
+
+// --- the item -------------------------------------------------------------------------
+
+bool txnItemLine::QueryHeaderTaxItem(const std::string& name) {
+    if (name.empty()) return true;
+    std::string param = name;
+    if (sink_) sink_(ywEventItemTaxCodeQuery, param);
+    return !param.empty();
+}
+
+void txnItemLine::SetItem(std::string full_name) {
+    auto ref = NewRef(kListItems, full_name);
+    const std::shared_ptr<yxItem> item =
+        full_name.empty() ? nullptr : std::dynamic_pointer_cast<yxItem>(ref->Object());
+    if (!item) RaiseLineError(ErrorId::InvalidItem);
+
+    // A refused item puts everything back: fields, members, relay state.
+    const Values saved = v_;
+    auto saved_members = group_lines_->Save();
+    const bool saved_disabled = sink_disabled_;
+    try {
+        MarkDirty(true);
+        group_lines_->Clear();
+        if (item->ItemType() == kGroup) {
+            ExpandGroup(item, std::move(ref));
+        } else {
+            if (!v_.adding_as_member) v_.is_group = false;
+            sink_disabled_ = true;
+            FillFromItem(item, std::move(ref));
+            v_.cost = RoundTo5(v_.cost);
+            if (v_.quantity == 0.0f) SetQuantity(1);
+            ApplyDefaultSalesTaxCode();
+            sink_disabled_ = false;
+        }
+    } catch (...) {
+        v_ = saved;
+        group_lines_->Restore(std::move(saved_members));
+        sink_disabled_ = saved_disabled;
+        throw;
+    }
+    if (!IsPurchaseSide() && !item->HasSalesAndPurchase() && item->ContainsExpenseAccount()) {
+        std::string param = "1";
+        if (sink_ && !sink_disabled_) sink_(ywEventWarning, param);
+    }
+    RecalculateAmount();
+    RaiseEvent(ywEventAmountChange);
+}
+
+void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref) {
+    v_.item_ref = std::move(ref);
+    v_.quantity = 1;
+    v_.is_group = true;
+    v_.class_ref = NewRef(kListClasses);
+    v_.unit_of_measure.clear();
+    v_.customer_ref = NewRef(kListCustomers);
+    if (SitesOn()) v_.inventory_site = NewRef(kListInventorySites);
+    v_.markup_is_percent = true;
+    v_.markup = 0;
+    v_.amount = Amount{};
+    const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
+    group_lines_->SetExpanding(true);
+    try {
+        for (const ItemGroupComponent& component : details ? details->GroupComponents()
+                                                           : std::vector<ItemGroupComponent>{}) {
+            v_.description = IsPurchaseSide() ? item->PurchaseDescription() : item->SalesDescription();
+            auto member = group_lines_->Add(component.item, component.quantity * v_.quantity);
+            member->SetGroupBaseQuantity(component.quantity);
+        }
+    } catch (...) {
+        group_lines_->SetExpanding(false);
+        throw;
+    }
+    group_lines_->SetExpanding(false);
+}
+
+void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref) {
+    const bool purchase = IsPurchaseSide();
+    const bool non_us = Session().IsNonUS;
+    const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
+    const std::int32_t type = item->ItemType();
+    switch (type) {
+        case kService: case kInventory: case kNonInventory: case kOtherCharge: case kAssembly: case kFixedAsset:
+            if (purchase) {
+                if (item->PurchaseCostIsPercent()) RaiseLineError(ErrorId::APPercentItem);
+                v_.item_ref = std::move(ref);
+                v_.cost = static_cast<double>(item->PurchaseCost());
+                v_.cost_is_percent = item->PurchaseCostIsPercent();
+                v_.description = item->PurchaseDescription();
+                if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForPurchase() : std::string());
+            } else {
+                v_.item_ref = std::move(ref);
+                v_.cost = static_cast<double>(item->SalesCost());
+                v_.cost_is_percent = item->SalesCostIsPercent();
+                v_.description = item->SalesDescription();
+                if (!non_us) SetSalesTaxCode(item->SalesTaxCode());
+                CheckInventoryQuantity();
+                if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForSale() : std::string());
+            }
+            break;
+        case kSubtotal:
+            v_.item_ref = std::move(ref);
+            v_.description = details ? details->Description() : std::string();
+            v_.cost = 0;
+            v_.quantity = 0;
+            break;
+        case kDiscount:
+            if (purchase) RaiseLineError(ErrorId::UnsupportedItemType);
+            v_.item_ref = std::move(ref);
+            v_.cost = details ? details->DiscountAmount() : 0;
+            v_.cost_is_percent = details && details->DiscountIsPercent();
+            v_.description = details ? details->Description() : std::string();
+            v_.quantity = 0;
+            SetSalesTaxCode(item->SalesTaxCode());
+            break;
+        case kPayment:
+            if (purchase || owner_type_ == kEstimate) RaiseLineError(ErrorId::UnsupportedItemType);
+            v_.item_ref = std::move(ref);
+            break;
+        case kSalesTax:
+        case kSalesTaxGroup: {
+            if (purchase && Session().Country == "US") RaiseLineError(ErrorId::UnsupportedItemType);
+            if (sink_) {
+                sink_disabled_ = false;
+                const bool accepted = QueryHeaderTaxItem(item->FullName());
+                sink_disabled_ = true;
+                if (!accepted) RaiseLineError(ErrorId::TaxItemInHeader);
+            }
+            const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
+            v_.item_ref = std::move(ref);
+            v_.description = details ? details->Description() : std::string();
+            v_.cost = tax ? tax->TaxRate().ToDouble() : 0;
+            v_.cost_is_percent = true;
+            v_.quantity = 1;
+            break;
+        }
+        default:
+            RaiseLineError(ErrorId::UnsupportedItemType);
+    }
+}
+
+void txnItemLine::ApplyDefaultSalesTaxCode() {
+    if (Session().IsNonUS) return;
+    const auto item = ItemObject();
+    if (!item) return;
+    switch (item->ItemType()) {
+        case kSubtotal: case kGroup: case kPayment: case kSalesTax: case kSalesTaxGroup: case kFixedAsset:
+            v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes);
+            return;
+        default:
+            break;
+    }
+    auto own = NewRef(kListSalesTaxCodes, item->SalesTaxCode());
+    const auto item_code = item->SalesTaxCode().empty() ? nullptr : own->Object();
+    if (!item_code) {
+        v_.sales_tax_code_ref = header_tax_code_;
+        return;
+    }
+    const auto item_kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(item_code);
+    if (item_kind && item_kind->IsTaxable()) {
+        if (header_tax_code_->FullName().empty()) {
+            v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, item_code->Name());
+        } else {
+            v_.sales_tax_code_ref = header_tax_code_;
+        }
+        return;
+    }
+    const auto header_code = header_tax_code_->FullName().empty() ? nullptr : header_tax_code_->Object();
+    const auto header_kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(header_code);
+    if (!header_code || (header_kind && header_kind->IsTaxable())) {
+        v_.sales_tax_code_ref = std::move(own);
+    } else {
+        v_.sales_tax_code_ref = header_tax_code_;
+    }
+}
+
+void txnItemLine::CheckInventoryQuantity() {
+    if (IsPurchaseSide() || v_.item_ref->FullName().empty()) return;
+    if (Session().SessionVersion <= Amount::FromWhole(2)) return;
+    const auto item = ItemObject();
+    if (!item || item->ItemType() != kInventory) return;
+    const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
+    if (!details) return;
+    const float free_stock = details->QuantityOnHand() - details->QuantityOnSalesOrder();
+    if (free_stock >= v_.quantity) return;
+    if (on_insufficient_quantity_) on_insufficient_quantity_(item);
+    if (sink_) {
+        std::string param = item->FullName();
+        sink_(ywEventNoQuantity, param);
+    }
+}
+
+// --- internal operations ---------------------------------------------------------------
+
+void txnItemLine::SetOwnerType(std::int32_t object_type) {
+    owner_type_ = object_type;
+    group_lines_->SetOwnerType(object_type);
+    CustomFields();
+}
+
+void txnItemLine::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
+    header_tax_code_ = ref ? std::move(ref) : NewRef(kListSalesTaxCodes);
+    ApplyDefaultSalesTaxCode();
+    if (v_.is_group && group_lines_->Count() > 0) group_lines_->SetHeaderTaxCode(header_tax_code_);
+}
+
+void txnItemLine::SetGroupFlag(bool flag) {
+    if (!flag) group_lines_->Clear();
+    v_.is_group = flag;
+}
+
+bool txnItemLine::ValidateLine() {
+    Errors()->Clear();
+    if (!v_.amount.IsZero() && !v_.override_account && v_.item_ref->FullName().empty()) {
+        errors_->Add(ErrorId::LineNeedsItem, "Item");
+    }
+    return errors_->Count() == 0;
+}
+
+}  // namespace quadrel

@@ -1,0 +1,228 @@
+// One item line of a transaction: an item with its quantity, rate, amount
+// and description and the references that qualify it (class, customer or
+// job, sales tax code, tax code, unit of measure, inventory site).
+//
+// What a line allows, how its item fills it and how its amount is reckoned
+// depend on the object type of the transaction that owns it (its owner
+// type). A line whose item is a group item owns a second line list, its
+// GroupLines, with one member line per component of the group. Lines are
+// made only by their txnItemLines; they tell the owner of their changes
+// through the owner's event relay. ItemLineFormats.cpp holds the parser
+// and the request forms.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "library/framework/Amount.h"
+#include "library/framework/Errors.h"
+#include "library/framework/ListEngineTypes.h"
+#include "library/framework/ObjectState.h"
+#include "library/framework/OleDate.h"
+#include "library/records/LineSupport.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+class xmlBldr;
+class yxItem;
+class yxListObjectRef;
+class txnItemLines;
+class DataExtensions;
+
+// The ten grid columns of an item line.
+enum ywEnumFldTxn : std::int32_t {
+    ywFldTxnItem = 1,
+    ywFldTxnQuantity = 2,
+    ywFldTxnDescription = 3,
+    ywFldTxnCost = 4,
+    ywFldTxnServiceDate = 5,
+    ywFldTxnClass = 6,
+    ywFldTxnAmount = 7,
+    ywFldTxnTax = 8,
+    ywFldTxnMarkup = 9,
+    ywFldTxnCustomer = 10,
+};
+
+class txnItemLine {
+public:
+    static constexpr std::string_view kClassName = "txnItemLine";
+
+    txnItemLine();
+    ~txnItemLine();
+
+    // Invoices and sales receipts only; the account must exist and post.
+    void SetOverrideAccount(std::string full_name);
+    const std::string& OverrideAccount() const;
+    const std::string& TaxCode() const;
+    // Non-US editions only.
+    void SetTaxCode(std::string full_name);
+    std::shared_ptr<DataExtensions> CustomFields();
+    const std::string& LinkedTxnId() const noexcept { return linked_txn_id_; }
+    void SetLinkedTxnId(std::string id);
+    const std::string& LinkedTxnLineId() const noexcept { return linked_txn_line_id_; }
+    void SetLinkedTxnLineId(std::string id);
+    // From qbXML 6.0.
+    const std::string& Other1() const noexcept { return v_.other1; }
+    void SetOther1(std::string text);
+    const std::string& Other2() const noexcept { return v_.other2; }
+    void SetOther2(std::string text);
+    // From qbXML 2.0; purchase lines only.
+    std::int32_t BillableStatus() const;
+    void SetBillableStatus(std::int32_t status);
+    const std::string& TxnLineId() const noexcept { return txn_line_id_; }
+    const UserDataValue& UserData() const noexcept { return user_data_; }
+    void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
+    ywEnumObjectState ObjectState() const noexcept { return v_.state; }
+    // The item the line's item reference resolves to, or null.
+    std::shared_ptr<yxItem> ItemObject() const;
+    std::shared_ptr<yxErrors> Errors();
+    bool IsGroup() const noexcept { return v_.is_group; }
+    bool CostIsPercent() const noexcept { return v_.cost_is_percent; }
+    void SetCostIsPercent(bool percent);
+    Amount GetAmount() const noexcept { return v_.amount; }
+    void SetAmount(Amount amount);
+    const std::string& Description() const noexcept { return v_.description; }
+    void SetDescription(std::string text);
+    float Quantity() const noexcept { return v_.quantity; }
+    void SetQuantity(float quantity);
+    double Cost() const noexcept { return v_.cost; }
+    void SetCost(double cost);
+    const std::string& Class() const;
+    void SetClass(std::string full_name);
+    const std::string& UnitOfMeasure() const noexcept { return v_.unit_of_measure; }
+    void SetUnitOfMeasure(std::string unit);
+    // From qbXML 7.0.
+    const std::string& ManufacturerPartNumber() const noexcept { return v_.manufacturer_part_number; }
+    void SetManufacturerPartNumber(std::string number);
+    // Purchase lines only; the customer or job must exist.
+    void SetCustomer(std::string full_name);
+    const std::string& Customer() const;
+    // Fills the line from the item (a group item expands into GroupLines).
+    // A refused item leaves the line as it was.
+    void SetItem(std::string full_name);
+    const std::string& Item() const;
+    OleDate ServiceDate() const noexcept { return v_.service_date; }
+    void SetServiceDate(OleDate date);
+    float ReceivedQuantity() const noexcept { return v_.received_quantity; }
+    const std::string& SalesTaxCode() const;
+    void SetSalesTaxCode(std::string full_name);
+    // Estimates only.
+    bool MarkupIsPercent() const noexcept { return v_.markup_is_percent; }
+    void SetMarkupIsPercent(bool percent);
+    float Markup() const noexcept { return v_.markup; }
+    void SetMarkup(float markup);
+    bool PrintItemsInGroup() const noexcept { return v_.print_items_in_group; }
+    const std::shared_ptr<txnItemLines>& GroupLines() const noexcept { return group_lines_; }
+    bool IsTaxable() const noexcept { return v_.is_taxable; }
+    // Sales orders only.
+    Amount Invoiced() const noexcept { return v_.invoiced; }
+    void SetInvoiced(Amount invoiced);
+    // -1 when set, 0 when not; any non-zero value sets it.
+    Amount IsManuallyClosed() const noexcept { return v_.is_manually_closed ? -Amount::FromWhole(1) : Amount{}; }
+    void SetIsManuallyClosed(Amount value);
+    // False for a line whose item is a group item; else the group flag.
+    bool IsGroupMemberLine() const;
+    // Grid editing (ItemLineGrid.cpp): whether a column may be edited, its
+    // text, and the update of the line from an edited text through the
+    // setters (true when the text differed from the column's text). A rate
+    // text ending in "%" comes back without it.
+    bool FieldCanBeUpdated(std::int32_t field) const;
+    std::string FieldDisplayString(std::int32_t field) const;
+    bool FieldUpdate(std::int32_t field, std::string& data);
+    // Nothing to fetch again: a line holds only what its owner parsed.
+    void Refresh() {}
+    const std::string& InventorySiteRef() const;
+    // Only with multi-location inventory from qbXML 10.0; ignored otherwise.
+    void SetInventorySiteRef(std::string full_name);
+    // The stock check's own event: the inventory item whose free stock is
+    // short of the line's quantity.
+    void SetInsufficientQuantityHandler(std::function<void(const std::shared_ptr<yxItem>&)> handler) {
+        on_insufficient_quantity_ = std::move(handler);
+    }
+
+    // --- library-internal ------------------------------------------------------------
+    void SetOwnerType(std::int32_t object_type);
+    std::int32_t OwnerType() const noexcept { return owner_type_; }
+    void SetEventSink(LineEventSink sink) { sink_ = std::move(sink); }
+    void SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref);
+    void SetGroupFlag(bool flag);
+    void SetAddingAsMember(bool flag) noexcept { v_.adding_as_member = flag; }
+    void SetComputedAmount(Amount amount) noexcept { v_.amount = amount; }
+    void SetGroupBaseQuantity(float quantity) noexcept { v_.group_base_quantity = quantity; }
+    void ScaleToGroupQuantity(float quantity) noexcept { v_.quantity = v_.group_base_quantity * quantity; }
+    void ReadItemLine(platform::XmlNode node);
+    // The company settings the request forms follow, read once per body
+    // (the unit-of-measure answer asks QuickBooks).
+    struct WriteContext {
+        bool units_on = false;               // qbXML 7.0 and units of measure in use
+        bool sites_on = false;               // qbXML 10.0 and multi-location inventory
+        bool default_item_sales_tax = false;  // the company names a default tax item
+        static WriteContext Current();
+    };
+    void WriteItemLine(xmlBldr& builder, bool as_ret, bool as_mod) {
+        WriteItemLine(builder, as_ret, as_mod, WriteContext::Current());
+    }
+    void WriteItemLine(xmlBldr& builder, bool as_ret, bool as_mod, const WriteContext& context);
+    bool ValidateLine();
+
+private:
+    // Everything a refused item must leave as it was.
+    struct Values {
+        std::string description;
+        float quantity = 1;
+        bool quantity_set = false;
+        double cost = 0;
+        bool cost_is_percent = false;
+        Amount amount;
+        bool print_items_in_group = false;
+        OleDate service_date;
+        float received_quantity = 0;
+        bool is_taxable = false;
+        bool sales_tax_code_set = false;  // the SalesTaxCode setter ran
+        float group_base_quantity = 0;
+        bool adding_as_member = false;
+        float markup = 0;
+        bool markup_is_percent = false;
+        Amount invoiced;
+        std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref, tax_code_ref;
+        std::shared_ptr<yxListObjectRef> override_account;  // none until its setter runs
+        std::shared_ptr<yxListObjectRef> inventory_site;    // none without multi-location inventory
+        std::string unit_of_measure, manufacturer_part_number, other1, other2;
+        bool is_manually_closed = false;
+        std::int32_t billable_status = 0;
+        bool is_group = false;
+        ywEnumObjectState state = ywObjectStateNew;
+    };
+
+    void MarkDirty(bool restricted);
+    void CheckOwnerType(std::initializer_list<std::int32_t> types) const;
+    bool IsPurchaseSide() const;
+    void RaiseEvent(std::int32_t event_id);
+    bool QueryHeaderTaxItem(const std::string& name);
+    void FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref);
+    void ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref);
+    void RecalculateAmount();
+    void ApplyDefaultSalesTaxCode();
+    void CheckInventoryQuantity();
+    std::int32_t ResolvedItemType() const;
+    void WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext& context);
+    void WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& context);
+
+    Values v_;
+    std::string txn_line_id_;
+    std::string linked_txn_id_, linked_txn_line_id_;
+    std::shared_ptr<yxListObjectRef> header_tax_code_;
+    std::int32_t owner_type_ = 0;
+    LineEventSink sink_;
+    bool sink_disabled_ = false;
+    std::function<void(const std::shared_ptr<yxItem>&)> on_insufficient_quantity_;
+    std::shared_ptr<txnItemLines> group_lines_;
+    std::shared_ptr<DataExtensions> custom_fields_;
+    std::shared_ptr<yxErrors> errors_;
+    UserDataValue user_data_;
+};
+
+}  // namespace quadrel

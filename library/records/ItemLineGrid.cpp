@@ -1,0 +1,249 @@
+// The grid helpers of an item line: a client shows and edits a line as a
+// row of ten columns without knowing the item rules. Texts use fixed forms
+// (comma thousands, point decimals, mm/dd/yyyy), whatever the region.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "library/framework/Convert.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ListRefs.h"
+#include "library/records/ItemLine.h"
+#include "library/session/SessionState.h"
+#include "platform/error/Error.h"
+
+namespace quadrel {
+namespace {
+
+constexpr std::int32_t kNoItem = 99;
+
+bool In(std::int32_t t, std::initializer_list<std::int32_t> set) {
+    for (std::int32_t v : set) {
+        if (v == t) return true;
+    }
+    return false;
+}
+
+// Groups the digits before the point in threes.
+std::string WithThousands(std::string_view text) {
+    const std::size_t start = text.starts_with("-") ? 1 : 0;
+    std::size_t point = text.find('.');
+    if (point == std::string_view::npos) point = text.size();
+    std::string out(text.substr(0, start));
+    for (std::size_t i = start; i < point; ++i) {
+        if (i > start && (point - i) % 3 == 0) out.push_back(',');
+        out.push_back(text[i]);
+    }
+    out.append(text.substr(point));
+    return out;
+}
+
+std::string Fixed2(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+std::string Standard(double value) { return WithThousands(Fixed2(value)); }
+
+// "#,###,###.#####": up to five decimals, no trailing zeros or point, and
+// an empty text for 0.
+std::string QuantityText(float quantity) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.5f", static_cast<double>(quantity));
+    std::string text(buffer);
+    while (text.ends_with("0")) text.pop_back();
+    if (text.ends_with(".")) text.pop_back();
+    if (text == "0" || text == "-0") return {};
+    if (text.starts_with("0.")) text.erase(0, 1);
+    return WithThousands(text);
+}
+
+std::string PlainNumberText(float quantity) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(quantity));
+    return buffer;
+}
+
+std::string DateText(OleDate date) {
+    const CivilDateTime c = date.ToCivil();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", c.month, c.day, c.year);
+    return buffer;
+}
+
+// The leading number of a text ("12abc" is 12); 0 when there is none.
+double LeadingNumber(std::string_view text, bool* numeric = nullptr) {
+    std::string digits;
+    for (char c : text) {
+        if (c != ',') digits.push_back(c);
+    }
+    const char* first = digits.data();
+    const char* last = digits.data() + digits.size();
+    while (first != last && *first == ' ') ++first;
+    if (first != last && *first == '+') ++first;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (numeric) *numeric = first != last && ec == std::errc() && end == last;
+    return ec == std::errc() ? value : 0;
+}
+
+double NumberOrMismatch(std::string_view text) {
+    bool numeric = false;
+    const double value = LeadingNumber(text, &numeric);
+    if (!numeric) throw Error(platform_errors::kTypeMismatch, "txnItemLine", "Type mismatch");
+    return value;
+}
+
+// mm/dd/yyyy as shown, else the general year-month-day reading.
+bool ReadDate(std::string_view text, OleDate& out) {
+    int month = 0, day = 0, year = 0;
+    char tail = 0;
+    const std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%d/%d/%d%c", &month, &day, &year, &tail) == 3 && year >= 100 && month >= 1 &&
+        month <= 12 && day >= 1 && day <= 31) {
+        out = OleDate::FromParts(year, month, day);
+        return out.ToCivil().day == day;
+    }
+    try {
+        out = ParseGeneralDate(text);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool txnItemLine::FieldCanBeUpdated(std::int32_t field) const {
+    if (Session().SessionVersion < Amount::FromDouble(2.1) && v_.state != ywObjectStateNew) return false;
+    const std::shared_ptr<yxItem> item = ItemObject();
+    if (!item) return true;
+    const std::int32_t t = item->ItemType();
+    const bool member = IsGroupMemberLine();
+    switch (field) {
+        case ywFldTxnItem:
+        case ywFldTxnDescription:
+            return !member;
+        case ywFldTxnQuantity:
+            if (In(t, {1, 3, 4})) return !item->SalesCostIsPercent();
+            return In(t, {2, 6, 11});
+        case ywFldTxnCost:
+            return In(t, {1, 2, 3, 4, 7, 11});
+        case ywFldTxnServiceDate:
+        case ywFldTxnClass:
+            return !member && t != 5;
+        case ywFldTxnAmount:
+            return !v_.is_group && t != 5;
+        case ywFldTxnTax:
+            return !In(t, {5, 6, 8, 9, 10});
+        case ywFldTxnMarkup:
+            return owner_type_ == 40 && In(t, {1, 2, 3, 4, 11});
+        case ywFldTxnCustomer:
+            return IsPurchaseSide();
+        default:
+            return true;
+    }
+}
+
+std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
+    const std::shared_ptr<yxItem> item = ItemObject();
+    const std::int32_t t = item ? item->ItemType() : kNoItem;
+    switch (field) {
+        case ywFldTxnItem:
+            return Item();
+        case ywFldTxnQuantity:
+            if (In(t, {1, 3, 4})) return v_.cost_is_percent || !v_.quantity_set ? std::string() : QuantityText(v_.quantity);
+            if (In(t, {2, 6, 11}) || (t == kNoItem && v_.quantity != 1.0f)) {
+                return v_.quantity_set ? QuantityText(v_.quantity) : std::string();
+            }
+            if (v_.quantity_set) return PlainNumberText(v_.quantity);
+            return v_.quantity == 0.0f || v_.quantity == 1.0f ? std::string() : QuantityText(v_.quantity);
+        case ywFldTxnDescription:
+            return v_.description;
+        case ywFldTxnCost:
+            if (v_.cost_is_percent) return Fixed2(v_.cost) + "%";
+            if (In(t, {5, 6, 8}) || (v_.cost == 0 && t == kNoItem)) return {};
+            return Standard(v_.cost);
+        case ywFldTxnServiceDate:
+            return t == 5 || v_.service_date.IsNone() ? std::string() : DateText(v_.service_date);
+        case ywFldTxnClass:
+            return In(t, {5, 6}) ? std::string() : Class();
+        case ywFldTxnAmount:
+            return v_.amount.IsZero() && t == kNoItem ? std::string() : Standard(v_.amount.ToDouble());
+        case ywFldTxnTax:
+            return In(t, {5, 6, 8, 9, 10, kNoItem}) ? std::string() : SalesTaxCode();
+        case ywFldTxnMarkup:
+            if (v_.markup_is_percent) return Fixed2(static_cast<double>(v_.markup)) + "%";
+            if (In(t, {5, 6, 9, 10}) || (v_.cost == 0 && t == kNoItem)) return {};
+            return Fixed2(static_cast<double>(v_.markup));
+        case ywFldTxnCustomer:
+            return Customer();
+        default:
+            return {};
+    }
+}
+
+bool txnItemLine::FieldUpdate(std::int32_t field, std::string& data) {
+    if (FieldDisplayString(field) == data) return false;
+    switch (field) {
+        case ywFldTxnItem:
+            SetItem(data);
+            break;
+        case ywFldTxnQuantity:
+            if (data.empty()) {
+                SetQuantity(1);
+                v_.quantity_set = false;
+            } else {
+                SetQuantity(static_cast<float>(NumberOrMismatch(data)));
+            }
+            break;
+        case ywFldTxnDescription:
+            SetDescription(data);
+            break;
+        case ywFldTxnCost: {
+            const bool percent = data.ends_with("%");
+            if (percent) data.pop_back();
+            SetCostIsPercent(percent);
+            if (!data.empty()) NumberOrMismatch(data);
+            if (data.empty() || LeadingNumber(data) == 0) v_.amount = Amount{};
+            SetCost(static_cast<double>(ParseQbPercent(data)));
+            break;
+        }
+        case ywFldTxnServiceDate: {
+            OleDate date;
+            if (!data.empty() && !ReadDate(data, date)) Raise(ErrorId::InvalidDateFormat);
+            SetServiceDate(date);
+            break;
+        }
+        case ywFldTxnClass:
+            SetClass(data);
+            break;
+        case ywFldTxnAmount: {
+            if (ResolvedItemType() == 7) {
+                v_.cost = std::fabs(LeadingNumber(data));
+                v_.cost_is_percent = false;
+            }
+            bool numeric = false;
+            const double value = LeadingNumber(data, &numeric);
+            if ((data.empty() || !numeric) && v_.quantity != 0.0f) v_.cost = 0;
+            SetAmount(Amount::FromDouble(value));
+            break;
+        }
+        case ywFldTxnTax:
+            SetSalesTaxCode(data);
+            break;
+        case ywFldTxnMarkup:
+            SetMarkupIsPercent(data.ends_with("%"));
+            SetMarkup(static_cast<float>(LeadingNumber(data)));
+            break;
+        case ywFldTxnCustomer:
+            SetCustomer(data);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+}  // namespace quadrel

@@ -1,0 +1,414 @@
+// Tests of the item lines: the amount arithmetic, filling a line from its
+// item (group expansion, refused items), the request forms and the parser,
+// and the line total by item type.
+#include "library/records/ItemLine.h"
+#include "library/records/ItemLines.h"
+#include "library/records/RecordsTestLists.h"
+
+#include <gtest/gtest.h>
+
+#include "library/session/SessionState.h"
+#include "library/session/xmlBldr.h"
+#include "platform/error/Error.h"
+
+namespace quadrel {
+namespace {
+
+using testing::FakeCompanyLists;
+using testing::FakeItem;
+using testing::FakeSalesTaxCode;
+
+constexpr std::int32_t kInvoice = 36;
+constexpr std::int32_t kBill = 23;
+
+const Error* Caught(const std::function<void()>& f, Error& slot) {
+    try {
+        f();
+    } catch (const Error& e) {
+        slot = e;
+        return &slot;
+    }
+    return nullptr;
+}
+
+std::uint32_t ErrorOf(const std::function<void()>& f) {
+    Error e(0, "", "");
+    return Caught(f, e) ? e.Number() : 0;
+}
+
+class ItemLineTest : public ::testing::Test {
+protected:
+    ItemLineTest() {
+        session.Version(7.0);
+        Session().Country = "US";
+        widget = AddItem("Widget", 1);
+        widget->sales_description = "A widget";
+        widget->sales_cost = 10.5f;
+        AddItem("Bolt", 3)->sales_cost = 2;
+        AddItem("Nut", 3)->sales_cost = 1;
+        kit = AddItem("Kit", 6);
+        kit->sales_description = "Kit of parts";
+        kit->components = {{"Bolt", 2}, {"Nut", 3}};
+        AddItem("Sub", 5);
+        auto discount = AddItem("Off10", 7);
+        discount->discount_amount = 10;
+        discount->discount_is_percent = true;
+        auto tax = AddItem("StateTax", 9);
+        tax->tax_rate = Amount::FromWhole(5);
+        lists.sales_tax_codes->Put(std::make_shared<FakeSalesTaxCode>("Tax", true));
+        lists.sales_tax_codes->Put(std::make_shared<FakeSalesTaxCode>("Non", false));
+        invoice.SetOwnerType(kInvoice);
+        invoice.SetEventSink([this](std::int32_t id, std::string& param) {
+            events.push_back(id);
+            if (id == ywEventItemTaxCodeQuery && refuse_tax_items) param.clear();
+        });
+    }
+    std::shared_ptr<FakeItem> AddItem(std::string name, std::int32_t type) {
+        auto item = std::make_shared<FakeItem>(std::move(name), type);
+        lists.items->Put(item);
+        return item;
+    }
+    static std::string Write(txnItemLines& lines, bool as_ret, bool as_mod) {
+        xmlBldr b;
+        lines.WriteLines(b, as_ret, as_mod);
+        return b.Text();
+    }
+    static void Parse(txnItemLines& lines, const std::string& xml) {
+        platform::XmlDocument doc;
+        ASSERT_TRUE(doc.LoadXml(xml));
+        lines.Clear();
+        lines.AddParsedLine(doc.RootElement());
+    }
+
+    ScopedSessionForTesting session;
+    FakeCompanyLists lists;
+    std::shared_ptr<FakeItem> widget, kit;
+    txnItemLines invoice;
+    std::vector<std::int32_t> events;
+    bool refuse_tax_items = false;
+};
+
+TEST_F(ItemLineTest, NewLineDefaultsAndAmountArithmetic) {
+    auto line = invoice.Add();
+    EXPECT_EQ(line->Quantity(), 1.0f);
+    EXPECT_TRUE(line->GetAmount().IsZero());
+    EXPECT_EQ(line->ObjectState(), ywObjectStateNew);
+
+    line->SetCost(10.5);
+    line->SetQuantity(3);
+    EXPECT_EQ(line->GetAmount(), Amount::FromDouble(31.5));
+    EXPECT_EQ(line->ObjectState(), ywObjectStateNew);
+
+    // An amount on a line of quantity 4 keeps the rate until the next
+    // reckoning derives it.
+    auto other = invoice.Add();
+    other->SetQuantity(4);
+    other->SetAmount(Amount::FromWhole(100));
+    EXPECT_EQ(other->Cost(), 0.0);
+    other->SetQuantity(4);
+    EXPECT_DOUBLE_EQ(other->Cost(), 25.0);
+    EXPECT_EQ(other->GetAmount(), Amount::FromWhole(100));
+
+    auto single = invoice.Add();
+    single->SetAmount(Amount::FromWhole(40));
+    EXPECT_DOUBLE_EQ(single->Cost(), 40.0);
+    EXPECT_FALSE(single->CostIsPercent());
+}
+
+TEST_F(ItemLineTest, EstimateMarkup) {
+    txnItemLines estimate;
+    estimate.SetOwnerType(40);
+    auto line = estimate.Add();
+    line->SetQuantity(2);
+    line->SetCost(10);
+    line->SetMarkupIsPercent(true);
+    line->SetMarkup(15);
+    EXPECT_EQ(line->GetAmount(), Amount::FromWhole(23));
+    line->SetMarkupIsPercent(false);
+    line->SetMarkup(15);
+    EXPECT_EQ(line->GetAmount(), Amount::FromWhole(35));
+    Error e(0, "", "");
+    ASSERT_TRUE(Caught([&] { invoice.Add()->SetMarkupIsPercent(true); }, e));
+    EXPECT_EQ(e.Number(), 0x800407E7u);
+    EXPECT_EQ(e.Description(), "Markup property is only valid for estimates");
+}
+
+TEST_F(ItemLineTest, ItemFillsTheLineAndTellsTheOwnerOnce) {
+    auto line = invoice.Add();
+    events.clear();
+    line->SetItem("Widget");
+    EXPECT_EQ(line->Description(), "A widget");
+    EXPECT_DOUBLE_EQ(line->Cost(), 10.5);
+    EXPECT_EQ(line->GetAmount(), Amount::FromDouble(10.5));
+    EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
+    EXPECT_EQ(ErrorOf([&] { line->SetItem("Nothing"); }), 0x800407D1u);
+    EXPECT_EQ(ErrorOf([&] { line->SetItem(""); }), 0x800407D1u);
+    EXPECT_EQ(line->Item(), "Widget");
+}
+
+TEST_F(ItemLineTest, GroupItemExpandsIntoLockedMemberLines) {
+    auto line = invoice.Add();
+    events.clear();
+    line->SetItem("Kit");
+    EXPECT_TRUE(line->IsGroup());
+    EXPECT_FALSE(line->IsGroupMemberLine());
+    auto& members = *line->GroupLines();
+    ASSERT_EQ(members.Count(), 2);
+    EXPECT_EQ(members.Item(1)->Item(), "Bolt");
+    EXPECT_EQ(members.Item(1)->Quantity(), 2.0f);
+    EXPECT_EQ(members.Item(2)->Quantity(), 3.0f);
+    EXPECT_TRUE(members.Item(2)->IsGroupMemberLine());
+    EXPECT_EQ(line->Description(), "Kit of parts");
+    EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
+
+    line->SetQuantity(4);
+    EXPECT_EQ(members.Item(1)->Quantity(), 8.0f);
+    EXPECT_EQ(members.Item(2)->Quantity(), 12.0f);
+
+    Error e(0, "", "");
+    ASSERT_TRUE(Caught([&] { members.Add("Bolt"); }, e));
+    EXPECT_EQ(e.Number(), 0x800407D0u);
+    EXPECT_EQ(e.Description(), "Line items within item groups cannot be changed");
+    EXPECT_EQ(ErrorOf([&] { members.Remove(1); }), 0x800407D0u);
+    EXPECT_EQ(members.Count(), 2);
+
+    // The owner's total reckons the members: 8 x 2 + 12 x 1.
+    EXPECT_EQ(invoice.Total(), Amount::FromWhole(28));
+    EXPECT_EQ(line->GetAmount(), Amount::FromWhole(28));
+}
+
+// A refused item leaves the line as it was: fields, members, state, and
+// the relay to the owner still open.
+TEST_F(ItemLineTest, RefusedItemLeavesTheLineAsItWas) {
+    txnItemLines bill;
+    bill.SetOwnerType(kBill);
+    bill.SetEventSink([this](std::int32_t id, std::string&) { events.push_back(id); });
+    AddItem("Percent", 4)->purchase_cost_is_percent = true;
+    auto line = bill.Add("Kit", 2);
+    ASSERT_EQ(line->GroupLines()->Count(), 2);
+    for (const char* refused : {"StateTax", "Off10", "Percent"}) {
+        EXPECT_NE(ErrorOf([&] { line->SetItem(refused); }), 0u) << refused;
+        EXPECT_EQ(line->Item(), "Kit") << refused;
+        EXPECT_TRUE(line->IsGroup()) << refused;
+        EXPECT_EQ(line->Quantity(), 2.0f) << refused;
+        EXPECT_EQ(line->GroupLines()->Count(), 2) << refused;
+        EXPECT_EQ(line->ObjectState(), ywObjectStateNew) << refused;
+    }
+    events.clear();
+    line->SetQuantity(3);
+    EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
+    EXPECT_EQ(line->GroupLines()->Item(2)->Quantity(), 9.0f);
+
+    // The header refuses a tax item it already holds; the sink is open again.
+    auto taxed = invoice.Add("Widget");
+    refuse_tax_items = true;
+    EXPECT_EQ(ErrorOf([&] { taxed->SetItem("StateTax"); }), 0x800407E0u);
+    EXPECT_EQ(taxed->Item(), "Widget");
+    events.clear();
+    taxed->SetQuantity(2);
+    EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
+}
+
+TEST_F(ItemLineTest, InvoiceAddBody) {
+    auto line = invoice.Add("Widget", 3);
+    line->SetAmount(Amount::FromDouble(31.5));
+    EXPECT_EQ(Write(invoice, false, false),
+              "<InvoiceLineAdd><ItemRef><FullName>Widget</FullName></ItemRef><Desc>A widget</Desc>"
+              "<Quantity>0000003.00000</Quantity><Rate>0000010.50000</Rate><Amount>31.50</Amount>"
+              "<Other1></Other1><Other2></Other2></InvoiceLineAdd>");
+}
+
+TEST_F(ItemLineTest, ParsedLineInAModifyBody) {
+    Parse(invoice,
+          "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><ListID>I-1</ListID><FullName>Widget</FullName>"
+          "</ItemRef><Desc>A widget</Desc><Quantity>3</Quantity><Rate>10.5</Rate><Amount>31.50</Amount>"
+          "<Unknown/></InvoiceLineRet>");
+    EXPECT_EQ(invoice.ObjectState(), ywObjectStateClean);
+    auto parsed = invoice.Item(1);
+    EXPECT_EQ(parsed->Quantity(), 3.0f);
+    std::string mod = Write(invoice, false, true);
+    EXPECT_EQ(mod,
+              "<InvoiceLineMod><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
+              "<Desc>A widget</Desc><Rate>0000010.50000</Rate><Amount>31.50</Amount>"
+              "<Other1></Other1><Other2></Other2></InvoiceLineMod>");
+
+    auto added = invoice.Add("Widget");
+    EXPECT_EQ(invoice.ObjectState(), ywObjectStateDirty);
+    mod = Write(invoice, false, true);
+    EXPECT_NE(mod.find("<InvoiceLineMod><TxnLineID>-1</TxnLineID>"), std::string::npos);
+    EXPECT_EQ(added->TxnLineId(), "-1");
+}
+
+TEST_F(ItemLineTest, RateTextsAndPercentForms) {
+    Parse(invoice, "<InvoiceLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Rate>15%</Rate></InvoiceLineRet>");
+    EXPECT_DOUBLE_EQ(invoice.Item(1)->Cost(), 15.0);
+    EXPECT_TRUE(invoice.Item(1)->CostIsPercent());
+    EXPECT_EQ(ErrorOf([&] { Parse(invoice, "<InvoiceLineRet><Rate>ten</Rate></InvoiceLineRet>"); }), 0x800A000Du);
+
+    // A percentage line of an invoice sends RatePercent and no amount.
+    invoice.Clear();
+    auto line = invoice.Add("Widget");
+    line->SetCostIsPercent(true);
+    const std::string add = Write(invoice, false, false);
+    EXPECT_NE(add.find("<RatePercent>0000010.50000</RatePercent>"), std::string::npos);
+    EXPECT_EQ(add.find("<Amount>"), std::string::npos);
+}
+
+TEST_F(ItemLineTest, BillLinesUseThePlainForm) {
+    txnItemLines bill;
+    bill.SetOwnerType(kBill);
+    auto bolt = std::dynamic_pointer_cast<FakeItem>(lists.items->Item("Bolt"));
+    bolt->purchase_cost = 12.5f;
+    bolt->purchase_description = "Bolt";
+    bill.Add("Bolt");
+    auto cheap = bill.Add("Bolt");
+    cheap->SetCost(0.25);
+    EXPECT_EQ(Write(bill, false, false),
+              "<ItemLineAdd><ItemRef><FullName>Bolt</FullName></ItemRef><Desc>Bolt</Desc>"
+              "<Quantity>0000001.00000</Quantity><Cost> 12.5</Cost><Amount>12.50</Amount></ItemLineAdd>"
+              "<ItemLineAdd><ItemRef><FullName>Bolt</FullName></ItemRef><Desc>Bolt</Desc>"
+              "<Quantity>0000001.00000</Quantity><Cost> .25</Cost><Amount>0.25</Amount></ItemLineAdd>");
+    EXPECT_EQ(ErrorOf([&] { bill.Add("Off10"); }), 0x800407D2u);
+    EXPECT_EQ(bill.Count(), 2);
+}
+
+TEST_F(ItemLineTest, GroupRecordCarriesItsMembersAndReadsBack) {
+    auto line = invoice.Add("Kit", 2);
+    const std::string ret = Write(invoice, true, false);
+    EXPECT_EQ(ret.find("<InvoiceLineGroupRet><ItemGroupRef><FullName>Kit</FullName></ItemGroupRef>"
+                       "<Quantity>0000002.00000</Quantity><InvoiceLineRet><ItemGroupRef><FullName>Bolt"),
+              0u);
+    txnItemLines copy;
+    copy.SetOwnerType(kInvoice);
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml(ret));
+    copy.AddParsedLine(doc.RootElement(), true);
+    auto read = copy.Item(1);
+    ASSERT_EQ(read->GroupLines()->Count(), 2);
+    EXPECT_EQ(read->GroupLines()->Item(2)->Item(), "Nut");
+    EXPECT_EQ(read->GroupLines()->Item(2)->Quantity(), 6.0f);
+    // An add body carries the group alone; quantity 1 writes none.
+    line->SetQuantity(1);
+    EXPECT_EQ(Write(invoice, false, false),
+              "<InvoiceLineGroupAdd><ItemGroupRef><FullName>Kit</FullName></ItemGroupRef></InvoiceLineGroupAdd>");
+}
+
+TEST_F(ItemLineTest, TotalBySubtotalDiscountAndTax) {
+    auto first = invoice.Add("Widget", 10);  // 105.00
+    first->SetSalesTaxCode("Tax");
+    invoice.Add("Sub");
+    auto off = invoice.Add("Off10");
+    off->SetSalesTaxCode("Tax");
+    invoice.Add("StateTax");
+    // 105 - 10.50 = 94.50 taxable; tax 5 % of 94.50 = 4.725
+    EXPECT_EQ(invoice.Total(), Amount::FromDouble(105 - 10.5 + 4.725));
+    EXPECT_EQ(invoice.TaxableTotal(), Amount::FromDouble(94.5));
+    EXPECT_EQ(invoice.Item(2)->GetAmount(), Amount::FromWhole(105));
+    EXPECT_EQ(ErrorOf([&] { invoice.Item(2)->SetAmount(Amount::FromWhole(1)); }), 0x800407D6u);
+    txnItemLines empty;
+    EXPECT_TRUE(empty.Total().IsZero());
+}
+
+TEST_F(ItemLineTest, ParsedCollectionRulesOnOldSessions) {
+    Parse(invoice, "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><Desc>x</Desc></InvoiceLineRet>");
+    session.Version(2.0);
+    EXPECT_EQ(ErrorOf([&] { invoice.Item(1)->SetDescription("y"); }), 0x800403EAu);
+    EXPECT_EQ(ErrorOf([&] { invoice.Clear(); }), 0x800403EAu);
+    session.Version(2.1);
+    invoice.Item(1)->SetDescription("y");
+    EXPECT_EQ(invoice.ObjectState(), ywObjectStateDirty);
+}
+
+// Values the owner's line form cannot carry are refused at once rather than
+// dropped at the commit.
+TEST_F(ItemLineTest, ValuesTheFormCannotCarryAreRefused) {
+    txnItemLines bill, estimate, order;
+    bill.SetOwnerType(kBill);
+    estimate.SetOwnerType(40);
+    order.SetOwnerType(52);
+    auto bill_line = bill.Add();
+    auto estimate_line = estimate.Add();
+    auto invoice_line = invoice.Add();
+    for (auto refused : std::vector<std::function<void()>>{
+             [&] { bill_line->SetOther1("x"); }, [&] { bill_line->SetOther2("x"); },
+             [&] { invoice_line->SetManufacturerPartNumber("M-1"); }, [&] { estimate_line->SetLinkedTxnId("T-1"); },
+             [&] { order.Add()->SetInvoiced(Amount::FromWhole(1)); }}) {
+        EXPECT_EQ(ErrorOf(refused), 0x800403EAu);
+    }
+    invoice_line->SetOther1("note");
+    EXPECT_EQ(invoice_line->Other1(), "note");
+}
+
+// A line linked by one id only still sends its item; a line's own tax code
+// is sent on a US company too.
+TEST_F(ItemLineTest, ItemAndOwnTaxCodeAreNeverDropped) {
+    auto line = invoice.Add("Widget");
+    line->SetLinkedTxnId("T-1");
+    line->SetSalesTaxCode("Non");
+    const std::string add = Write(invoice, false, false);
+    EXPECT_NE(add.find("<ItemRef><FullName>Widget</FullName></ItemRef>"), std::string::npos);
+    EXPECT_NE(add.find("<SalesTaxCodeRef><FullName>Non</FullName></SalesTaxCodeRef>"), std::string::npos);
+    EXPECT_EQ(add.find("LinkToTxn"), std::string::npos);
+    line->SetLinkedTxnLineId("TL-1");
+    const std::string linked = Write(invoice, false, false);
+    EXPECT_EQ(linked.find("<ItemRef>"), std::string::npos);
+    EXPECT_NE(linked.find("<LinkToTxn><TxnID>T-1</TxnID><TxnLineID>TL-1</TxnLineID></LinkToTxn>"), std::string::npos);
+}
+
+TEST_F(ItemLineTest, GridColumnsFollowTheItemRules) {
+    auto bare = invoice.Add();
+    for (std::int32_t field = ywFldTxnItem; field <= ywFldTxnMarkup; ++field) {
+        EXPECT_TRUE(bare->FieldCanBeUpdated(field)) << field;
+    }
+    auto group = invoice.Add("Kit");
+    EXPECT_FALSE(group->FieldCanBeUpdated(ywFldTxnAmount));
+    auto member = group->GroupLines()->Item(1);
+    for (auto field : {ywFldTxnItem, ywFldTxnDescription, ywFldTxnServiceDate, ywFldTxnClass}) {
+        EXPECT_FALSE(member->FieldCanBeUpdated(field)) << field;
+    }
+
+    auto discount = invoice.Add("Off10");
+    EXPECT_EQ(discount->FieldDisplayString(ywFldTxnCost), "10.00%");
+    std::string rate = "15%";
+    EXPECT_TRUE(discount->FieldUpdate(ywFldTxnCost, rate));
+    EXPECT_EQ(rate, "15");
+    EXPECT_DOUBLE_EQ(discount->Cost(), 15.0);
+    EXPECT_TRUE(discount->CostIsPercent());
+
+    auto line = invoice.Add("Widget");
+    std::string shown = line->FieldDisplayString(ywFldTxnAmount);
+    EXPECT_EQ(shown, "10.50");
+    events.clear();
+    EXPECT_FALSE(line->FieldUpdate(ywFldTxnAmount, shown));
+    EXPECT_TRUE(events.empty());
+    std::string quantity = "1234.5";
+    EXPECT_TRUE(line->FieldUpdate(ywFldTxnQuantity, quantity));
+    EXPECT_EQ(line->FieldDisplayString(ywFldTxnQuantity), "1,234.5");
+    EXPECT_EQ(line->FieldDisplayString(ywFldTxnAmount), "12,962.25");
+    quantity.clear();
+    EXPECT_TRUE(line->FieldUpdate(ywFldTxnQuantity, quantity));
+    EXPECT_EQ(line->Quantity(), 1.0f);
+    EXPECT_EQ(line->FieldDisplayString(ywFldTxnQuantity), "");
+
+    std::string date = "03/04/2026";
+    line->FieldUpdate(ywFldTxnServiceDate, date);
+    EXPECT_EQ(line->FieldDisplayString(ywFldTxnServiceDate), "03/04/2026");
+    std::string bad = "soon";
+    EXPECT_EQ(ErrorOf([&] { line->FieldUpdate(ywFldTxnServiceDate, bad); }), 0x800403FCu);
+
+    Parse(invoice, "<InvoiceLineRet><ItemRef><FullName>Widget</FullName></ItemRef><Quantity>2</Quantity></InvoiceLineRet>");
+    EXPECT_EQ(invoice.Item(1)->FieldDisplayString(ywFldTxnQuantity), "");
+    session.Version(2.0);
+    EXPECT_FALSE(invoice.Item(1)->FieldCanBeUpdated(ywFldTxnItem));
+}
+
+TEST_F(ItemLineTest, LineCheckNeedsAnItemForAnAmount) {
+    auto line = invoice.Add();
+    line->SetAmount(Amount::FromWhole(10));
+    EXPECT_FALSE(line->ValidateLine());
+    EXPECT_EQ(line->Errors()->Item(1)->Number(), 0x800407E5u);
+    EXPECT_EQ(line->Errors()->Item(1)->Field(), "Item");
+}
+
+}  // namespace
+}  // namespace quadrel

@@ -1,0 +1,200 @@
+// The item-line list: adding, removing and parsing lines, the group lock of
+// a group's member list, the aggregated state and the line total by item
+// type.
+#include "library/records/ItemLines.h"
+
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ListRefs.h"
+#include "library/session/SessionState.h"
+
+namespace quadrel {
+namespace {
+
+std::string LineSource() { return "Quadrel:" + std::string(txnItemLines::kClassName); }
+
+}  // namespace
+
+ywEnumObjectState txnItemLines::ObjectState() const noexcept {
+    if (state_ != ywObjectStateClean) return state_;
+    for (const Entry& line : lines_) {
+        if (line->ObjectState() != ywObjectStateClean) return ywObjectStateDirty;
+    }
+    return ywObjectStateClean;
+}
+
+std::shared_ptr<yxErrors> txnItemLines::Errors() {
+    if (!errors_) errors_ = std::make_shared<yxErrors>();
+    return errors_;
+}
+
+void txnItemLines::MarkDirty(bool restricted) {
+    if (state_ == ywObjectStateNew) return;
+    if (restricted && Session().SessionVersion <= Amount::FromWhole(2)) {
+        Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
+    }
+    state_ = ywObjectStateDirty;
+}
+
+void txnItemLines::CheckGroupLock() const {
+    if (is_group_members_ && !expanding_) Raise(ErrorId::GroupLineLocked, LineSource());
+}
+
+bool txnItemLines::IsPurchaseSide() const {
+    if (IsPurchaseOwnerType(owner_type_)) return true;
+    if (IsSalesOwnerType(owner_type_)) return false;
+    RaiseLibraryError(kClassName, "Unknown Transaction Type");
+}
+
+void txnItemLines::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
+    header_tax_code_ = std::move(ref);
+    for (const Entry& line : lines_) line->SetHeaderTaxCode(header_tax_code_);
+}
+
+txnItemLines::Entry txnItemLines::Add(std::string item, float quantity, std::string description,
+                                      std::string class_name, std::string customer, std::string unit_of_measure,
+                                      OleDate service_date, std::string inventory_site, std::int16_t before_index) {
+    CheckGroupLock();
+    MarkDirty(false);
+    Errors()->Clear();
+    auto line = std::make_shared<txnItemLine>();
+    line->SetOwnerType(owner_type_);
+    line->SetGroupFlag(is_group_members_);
+    line->SetHeaderTaxCode(header_tax_code_);
+    line->SetEventSink(sink_);
+    line->SetAddingAsMember(expanding_);
+    if (!class_name.empty()) line->SetClass(std::move(class_name));
+    if (!unit_of_measure.empty()) line->SetUnitOfMeasure(std::move(unit_of_measure));
+    if (!inventory_site.empty()) line->SetInventorySiteRef(std::move(inventory_site));
+    if (!customer.empty()) line->SetCustomer(std::move(customer));
+    if (quantity != 0.0f) line->SetQuantity(quantity);
+    if (!item.empty()) {
+        line->SetItem(std::move(item));
+        // A group item starts the group at quantity 1; the quantity given
+        // then scales its members.
+        if (quantity != 0.0f && line->IsGroup() && !expanding_) line->SetQuantity(quantity);
+    }
+    if (!service_date.IsNone()) line->SetServiceDate(service_date);
+    if (!description.empty()) line->SetDescription(std::move(description));
+    line->SetAddingAsMember(false);
+    lines_.Insert(line, before_index);
+    if (!expanding_) RaiseLineEvent(sink_, ywEventAmountChange);
+    return line;
+}
+
+void txnItemLines::Remove(long position) {
+    MarkDirty(true);
+    CheckGroupLock();
+    lines_.Remove(position);
+    RaiseLineEvent(sink_, ywEventAmountChange);
+}
+
+void txnItemLines::Clear() {
+    MarkDirty(true);
+    lines_.Clear();
+}
+
+void txnItemLines::AddParsedLine(platform::XmlNode node, bool is_group) {
+    auto line = std::make_shared<txnItemLine>();
+    line->SetOwnerType(owner_type_);
+    line->SetGroupFlag(is_group);
+    if (!is_group) line->SetEventSink(sink_);
+    line->ReadItemLine(node);
+    state_ = ywObjectStateClean;
+    lines_.Insert(std::move(line), 0);
+}
+
+void txnItemLines::WriteLines(xmlBldr& builder, bool as_ret, bool as_mod,
+                              const txnItemLine::WriteContext& context) const {
+    for (const Entry& line : lines_) line->WriteItemLine(builder, as_ret, as_mod, context);
+}
+
+Amount txnItemLines::Total() {
+    Amount running, taxable, last, base;
+    for (const Entry& line : lines_) {
+        const std::shared_ptr<yxItem> item = line->ItemObject();
+        if (!item) continue;
+        const std::int32_t type = item->ItemType();
+        if (type < 1 || type > 12) RaiseLibraryError(kClassName, "Unknown item type");
+        switch (type) {
+            case 1: case 3: case 4:
+                if (!IsPurchaseSide() && item->SalesCostIsPercent()) {
+                    line->SetComputedAmount(Amount::FromDouble(last.ToDouble() * line->Cost() / 100.0));
+                }
+                [[fallthrough]];
+            case 2: case 11: case 12:
+                last = line->GetAmount();
+                running += last;
+                if (line->IsTaxable()) {
+                    taxable += last;
+                    base = last;
+                } else {
+                    base = Amount{};
+                }
+                break;
+            case 5:
+                line->SetComputedAmount(running);
+                base = running;
+                last = running;
+                break;
+            case 6: {
+                Amount group;
+                for (const Entry& member : *line->GroupLines()) {
+                    const std::shared_ptr<yxItem> member_item = member->ItemObject();
+                    const std::int32_t member_type = member_item ? member_item->ItemType() : 0;
+                    if (member_type >= 1 && member_type <= 4) {
+                        member->SetComputedAmount(Amount::FromDouble(static_cast<double>(member->Quantity()) *
+                                                                     member->Cost()));
+                        group += member->GetAmount();
+                        if (member->IsTaxable()) taxable += member->GetAmount();
+                    } else if (member_type == 5) {
+                        member->SetComputedAmount(group);
+                    }
+                    base = member->IsTaxable() ? member->GetAmount() : Amount{};
+                }
+                line->SetComputedAmount(group);
+                running += group;
+                last = group;
+                break;
+            }
+            case 7: {
+                const Amount discount = line->CostIsPercent()
+                                            ? Amount::FromDouble(-(last.ToDouble() * line->Cost() / 100.0))
+                                            : -Amount::FromDouble(line->Cost());
+                line->SetComputedAmount(discount);
+                last = discount;
+                if (line->IsTaxable()) {
+                    taxable += discount;
+                    base += discount;
+                }
+                running += discount;
+                break;
+            }
+            case 8:
+                last = -line->GetAmount();
+                running += last;
+                break;
+            case 9:
+                if (line->CostIsPercent()) {
+                    const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
+                    const double rate = tax ? tax->TaxRate().ToDouble() : 0;
+                    line->SetComputedAmount(Amount::FromDouble(base.ToDouble() * rate / 100.0));
+                }
+                last = line->GetAmount();
+                running += last;
+                break;
+            case 10: {
+                const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
+                line->SetComputedAmount(tax ? tax->CalculateTax(base) : Amount{});
+                last = line->GetAmount();
+                running += last;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    taxable_total_ = taxable;
+    return running;
+}
+
+}  // namespace quadrel
