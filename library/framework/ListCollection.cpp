@@ -21,6 +21,7 @@ QueryMirror& MirrorSlot() {
 }  // namespace
 
 void RegisterQueryMirror(QueryMirror mirror) { MirrorSlot() = std::move(mirror); }
+const QueryMirror& RegisteredQueryMirror() { return MirrorSlot(); }
 
 ListCollectionBase::ListCollectionBase(const ListDescriptor& descriptor)
     : descriptor_(descriptor), errors_(std::make_shared<yxErrors>()) {}

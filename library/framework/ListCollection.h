@@ -39,6 +39,9 @@ namespace quadrel {
 using QueryMirror =
     std::function<void(platform::XmlNode response, std::string_view path, std::string_view table)>;
 void RegisterQueryMirror(QueryMirror mirror);
+// The mirror registered, empty when none is built in (the transaction
+// collections hand their responses to the same one).
+const QueryMirror& RegisteredQueryMirror();
 
 class ListCollectionBase : public yxList {
 public:

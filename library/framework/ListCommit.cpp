@@ -116,16 +116,7 @@ long ListCollectionBase::AppendAllRequests(xmlBldr& builder, bool as_query_rs) {
     return appended;
 }
 
-namespace {
-
-enum class RequestForm { Add, Mod, QueryRs };
-
-// One member as one request: <KindAddRq requestID = "n"><KindAdd> body
-// </KindAdd></KindAddRq>, and likewise for a modify and a record. Written
-// here rather than through the builder's 16-bit wrappers so that a member
-// past position 32,767 still carries its own position as its request id
-// and its response finds it.
-void WriteMemberRequest(xmlBldr& builder, ListObjectBase& member, std::string_view kind, RequestForm form,
+void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind, CommitRequestForm form,
                         long position) {
     static constexpr std::string_view kOuter[] = {"AddRq", "ModRq", "QueryRs"};
     static constexpr std::string_view kInner[] = {"Add", "Mod", "Ret"};
@@ -135,36 +126,34 @@ void WriteMemberRequest(xmlBldr& builder, ListObjectBase& member, std::string_vi
     builder.OpenAggregate(outer, "requestID", std::to_string(position));
     builder.OpenAggregateOnly(inner);
     switch (form) {
-        case RequestForm::Add: member.XMLInsert(builder); break;
-        case RequestForm::Mod: member.XMLModify(builder); break;
-        case RequestForm::QueryRs: member.XMLQueryRs(builder); break;
+        case CommitRequestForm::Add: member.XMLInsert(builder); break;
+        case CommitRequestForm::Mod: member.XMLModify(builder); break;
+        case CommitRequestForm::QueryRs: member.XMLQueryRs(builder); break;
     }
     builder.EndAggregate(inner);
     builder.EndAggregate(outer);
 }
 
-}  // namespace
-
 bool ListCollectionBase::AppendObjectRequest(ListObjectBase& member, xmlBldr& builder, bool as_query_rs,
                                              long position) {
     const std::string_view kind = descriptor_.kind;
     if (as_query_rs) {
-        WriteMemberRequest(builder, member, kind, RequestForm::QueryRs, position);
+        WriteCommitRequest(builder, member, kind, CommitRequestForm::QueryRs, position);
         return true;
     }
     switch (member.ObjectState()) {
         case ywObjectStateNew:
-            WriteMemberRequest(builder, member, kind, RequestForm::Add, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Add, position);
             return true;
         case ywObjectStateDirty:
             if (descriptor_.commit_family == CommitFamily::AddOnly) {
                 RaiseLibraryError(descriptor_.collection_context, "Modify not allowed");
             }
-            WriteMemberRequest(builder, member, kind, RequestForm::Mod, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
             return true;
         case ywObjectStateClean:
             if (descriptor_.commit_family == CommitFamily::WithSubRecords && HasDirtySubRecords(member)) {
-                WriteMemberRequest(builder, member, kind, RequestForm::Mod, position);
+                WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
                 return true;
             }
             return false;

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "library/framework/Errors.h"
+#include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ListEngine.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -30,6 +31,15 @@ struct CommitStatus {
     std::int32_t code = 0;     // statusCode
     std::string message;       // statusMessage, entity references resolved
 };
+
+// The request forms of a member in a commit message set.
+enum class CommitRequestForm { Add, Mod, QueryRs };
+
+// Writes one member's request: the kind's AddRq, ModRq (or, for the
+// library's own record file, QueryRs) with the member's position as its
+// requestID, around the member's add, modify or Ret body.
+void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind, CommitRequestForm form,
+                        long position);
 
 // Reads requestID, statusCode and statusMessage by name from a parsed
 // response element.

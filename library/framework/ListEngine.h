@@ -213,6 +213,32 @@ void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node
 
 // --- The generic parser and body writers ----------------------------------------
 
+// Sets the member of `row` from one record element.
+template <class T>
+void ReadField(T& object, const Field<T>& row, platform::XmlNode child) {
+    std::visit(
+        [&](auto member) {
+            using V = std::remove_cvref_t<decltype(object.*member)>;
+            auto& value = object.*member;
+            if constexpr (std::is_same_v<V, std::string>) {
+                value = child.Text();
+            } else if constexpr (std::is_same_v<V, bool>) {
+                value = ReadQbFlag(child.Text());
+            } else if constexpr (std::is_same_v<V, OleDate>) {
+                value = ParseQbDateTime(child.Text());
+            } else if constexpr (std::is_same_v<V, std::int16_t>) {
+                value = ReadQbInt16(child.Text());
+            } else if constexpr (std::is_same_v<V, Amount>) {
+                value = ParseQbAmount(child.Text());
+            } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
+                detail::ReadRef(value, child);
+            } else {
+                value = UserDataValue(child.Text());
+            }
+        },
+        row.slot);
+}
+
 // Fills `object` from a ...Ret record: each child element whose name is a
 // parsed row of `fields` sets that member (the last occurrence wins); any
 // other goes to the unknown-field hook with `context`. The object's state is
@@ -227,65 +253,50 @@ void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& 
             IgnoreUnknownField(context, std::string("Unknown Field: ").append(name));
             continue;
         }
-        std::visit(
-            [&](auto member) {
-                using V = std::remove_cvref_t<decltype(object.*member)>;
-                auto& value = object.*member;
-                if constexpr (std::is_same_v<V, std::string>) {
-                    value = child.Text();
-                } else if constexpr (std::is_same_v<V, bool>) {
-                    value = ReadQbFlag(child.Text());
-                } else if constexpr (std::is_same_v<V, OleDate>) {
-                    value = ParseQbDateTime(child.Text());
-                } else if constexpr (std::is_same_v<V, std::int16_t>) {
-                    value = ReadQbInt16(child.Text());
-                } else if constexpr (std::is_same_v<V, Amount>) {
-                    value = ParseQbAmount(child.Text());
-                } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
-                    detail::ReadRef(value, child);
-                } else {
-                    value = UserDataValue(child.Text());
-                }
-            },
-            fields[static_cast<std::size_t>(row)].slot);
+        ReadField(object, fields[static_cast<std::size_t>(row)], child);
     }
+}
+
+// Writes one row into the aggregate the caller has opened, when it takes
+// part in `body` (kAdd, kMod or kRet).
+template <class T>
+void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body) {
+    if (!(f.bodies & body)) return;
+    const bool request = body != kRet;
+    const Amount min = request ? f.min_version : Amount{};
+    const WriteWhen when = request ? f.when : WriteWhen::Always;
+    std::visit(
+        [&](auto member) {
+            using V = std::remove_cvref_t<decltype(object.*member)>;
+            const auto& value = object.*member;
+            if constexpr (std::is_same_v<V, std::string>) {
+                detail::WriteText(builder, f.element, value, when, min);
+            } else if constexpr (std::is_same_v<V, bool>) {
+                const bool words = !request && f.ret_flag == FlagText::TrueFalse;
+                detail::WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value),
+                                  when, min);
+            } else if constexpr (std::is_same_v<V, OleDate>) {
+                const bool with_time = request && f.date_text == DateText::DateTime;
+                detail::WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value),
+                                  when, min);
+            } else if constexpr (std::is_same_v<V, std::int16_t>) {
+                detail::WriteText(builder, f.element, std::to_string(value), when, min);
+            } else if constexpr (std::is_same_v<V, Amount>) {
+                detail::WriteText(builder, f.element, FormatQbAmount(value), when, min);
+            } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
+                detail::WriteRef(builder, f.element, value, min);
+            } else {
+                if (!request) detail::WriteUserData(builder, f.element, value);
+            }
+        },
+        f.slot);
 }
 
 // Writes the rows of `fields` that take part in `body` (kAdd, kMod or kRet),
 // in table order, into the aggregate the caller has opened.
 template <class T>
 void WriteFields(const T& object, std::span<const Field<T>> fields, xmlBldr& builder, Body body) {
-    const bool request = body != kRet;
-    for (const Field<T>& f : fields) {
-        if (!(f.bodies & body)) continue;
-        const Amount min = request ? f.min_version : Amount{};
-        const WriteWhen when = request ? f.when : WriteWhen::Always;
-        std::visit(
-            [&](auto member) {
-                using V = std::remove_cvref_t<decltype(object.*member)>;
-                const auto& value = object.*member;
-                if constexpr (std::is_same_v<V, std::string>) {
-                    detail::WriteText(builder, f.element, value, when, min);
-                } else if constexpr (std::is_same_v<V, bool>) {
-                    const bool words = !request && f.ret_flag == FlagText::TrueFalse;
-                    detail::WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value),
-                                      when, min);
-                } else if constexpr (std::is_same_v<V, OleDate>) {
-                    const bool with_time = request && f.date_text == DateText::DateTime;
-                    detail::WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value),
-                                      when, min);
-                } else if constexpr (std::is_same_v<V, std::int16_t>) {
-                    detail::WriteText(builder, f.element, std::to_string(value), when, min);
-                } else if constexpr (std::is_same_v<V, Amount>) {
-                    detail::WriteText(builder, f.element, FormatQbAmount(value), when, min);
-                } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
-                    detail::WriteRef(builder, f.element, value, min);
-                } else {
-                    if (!request) detail::WriteUserData(builder, f.element, value);
-                }
-            },
-            f.slot);
-    }
+    for (const Field<T>& f : fields) WriteField(object, f, builder, body);
 }
 
 }  // namespace quadrel

@@ -1,0 +1,93 @@
+// The commit protocol of transaction collections: position keys, the line
+// test of Clean members, the transaction form of the response.
+#include <string>
+
+#include "library/framework/ListCommit.h"
+#include "library/framework/TxnCollection.h"
+#include "library/session/SessionState.h"
+#include "library/session/xmlBldr.h"
+
+namespace quadrel {
+
+long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
+    errors_->Clear();
+    long appended = 0;
+    for (long position = 1; position <= members_.Count(); ++position) {
+        const MemberPtr member = members_.Item(position);
+        member->SetCollectionKey(std::to_string(position));
+        if (member->Validate()) {
+            if (AppendObjectRequest(*member, builder, position)) ++appended;
+        } else {
+            errors_->Add(ErrorId::ValidateFailed, descriptor_.validate_field == TxnValidateField::Position
+                                                      ? std::to_string(position)
+                                                      : member->CollectionKey());
+        }
+    }
+    return appended;
+}
+
+bool TxnCollectionBase::AppendObjectRequest(TxnObjectBase& member, xmlBldr& builder, long position) {
+    switch (member.ObjectState()) {
+        case ywObjectStateNew:
+            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Add, position);
+            return true;
+        case ywObjectStateDirty:
+            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
+            return true;
+        case ywObjectStateClean:
+            // Lines never loaded are never Dirty; the test loads nothing.
+            if (!TxnObjectAccess::LinesDirty(member)) return false;
+            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
+            return true;
+    }
+    RaiseLibraryError(descriptor_.class_name, "Unknown Object State");
+}
+
+std::int32_t TxnCollectionBase::ProcessCommitResponse(platform::XmlNode response) {
+    const CommitStatus status = ReadCommitStatus(response);
+    if (status.request_id < 1 || status.request_id > members_.Count()) return status.code;
+    const MemberPtr member = members_.Item(status.request_id);
+    if (status.code != 0) {
+        FileCommitFailure(*errors_, *member->Errors(), member->CollectionKey(), status,
+                          CommitResponseForm::Transaction);
+        return status.code;
+    }
+    TxnObjectAccess::ParseRet(*member, response.FirstChild());
+    return 0;
+}
+
+std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
+    const std::string class_name(descriptor_.class_name);
+    if (!is_master_) Raise(ErrorId::MasterCollectionOnly, class_name);
+
+    errors_->Clear();
+    xmlBldr& builder = Builder();
+    builder.NewClear();
+
+    bool send = false;
+    if (!given) {
+        send = AppendAllRequests(builder) > 0;
+    } else if (!*given) {
+        errors_->Add(ErrorId::NotAMember, class_name);
+    } else if (!(*given)->Validate()) {
+        errors_->Add(ErrorId::ValidateFailed, "0");
+    } else if (const long position = MemberIndex(given->get()); position == 0) {
+        errors_->Add(ErrorId::NotAMember, class_name);
+    } else {
+        (*given)->SetCollectionKey(std::to_string(position));
+        send = AppendObjectRequest(**given, builder, position);
+    }
+
+    if (send) {
+        auto response = builder.NewSendRequest();
+        for (platform::XmlNode element : response->RootElement().Child(0).ChildNodes()) {
+            ProcessCommitResponse(element);
+        }
+    }
+
+    RaiseCommitOutcome(*errors_, builder.ErrNumber(), builder.ErrMsg(), class_name);
+    if (Session().SessionVersion >= Amount::FromWhole(2)) AfterCommit(given);
+    return static_cast<std::int32_t>(errors_->Count());
+}
+
+}  // namespace quadrel

@@ -1,0 +1,100 @@
+// The relay between a transaction and its lines.
+//
+// Lines never hold the transaction that owns them. The transaction creates
+// one yxEventSink, hands it to each of its line collections (which hand it
+// to every line), and listens to the relay's one event, ywEvent. A line
+// that needs its owner (its amount changed, a tax item wants approval, a
+// warning, an item short on hand) calls Raise; the owner's handler runs at
+// once, on the same thread, and may change the event's parameter, which
+// the line reads back after Raise returns. Disabled silences the relay, so
+// that one line operation changing several fields reports once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "library/framework/Signal.h"
+
+namespace quadrel {
+
+// What a line tells its owner (ywEnumEventTypes).
+enum ywEnumEventTypes : std::int32_t {
+    ywEventAmountChange = 1,      // amount, quantity, cost, markup, item or tax code changed; param empty
+    ywEventItemTaxCodeQuery = 2,  // param: the tax item's FullName; the owner empties it to refuse
+    ywEventWarning = 3,           // param: the ywEnumWarning code as decimal text
+    ywEventNoQuantity = 4,        // param: the inventory item's FullName
+};
+
+// The warnings a line passes on (ywEnumWarning); their texts are the
+// descriptions of the catalogue's Warnings enumeration.
+enum ywEnumWarning : std::int32_t {
+    ywWarningItemHasExpenseAccount = 1,
+    ywWarningJournalEntryDebitCreditError = 2,
+};
+
+// The text of a warning code, from the catalogue.
+std::string WarningText(std::int32_t code);
+
+class yxEventSink {
+public:
+    // The owner's handler: both arguments by reference, so a change the
+    // handler makes is what the raiser sees afterwards.
+    using Handler = std::function<void(ywEnumEventTypes& event_id, std::string& event_param)>;
+
+    // Subscribes the owner (or a test) to ywEvent; returns its number.
+    std::size_t Connect(Handler handler) { return event_.Connect(std::move(handler)); }
+    void Disconnect(std::size_t number) { event_.Disconnect(number); }
+
+    // Raises ywEvent to every handler while the relay is enabled; does
+    // nothing while it is disabled. A handler's failure passes through.
+    void Raise(ywEnumEventTypes& event_id, std::string& event_param) const {
+        if (!disabled_) event_.Raise(event_id, event_param);
+    }
+    // The same with an empty parameter, for a raiser that reads nothing back.
+    void Raise(ywEnumEventTypes event_id) const {
+        std::string event_param;
+        Raise(event_id, event_param);
+    }
+
+    // Raises even while disabled: the switch is set off for the event and
+    // put back as it was afterwards, also when a handler fails.
+    void RaiseAlways(ywEnumEventTypes& event_id, std::string& event_param);
+
+    bool Disabled() const noexcept { return disabled_; }
+    void SetDisabled(bool disabled) noexcept { disabled_ = disabled; }
+
+private:
+    Signal<ywEnumEventTypes&, std::string&> event_;
+    bool disabled_ = false;
+};
+
+// A raiser that holds no relay raises nothing.
+inline void RaiseTxnEvent(const std::shared_ptr<yxEventSink>& sink, ywEnumEventTypes event_id,
+                          std::string& event_param) {
+    if (sink) sink->Raise(event_id, event_param);
+}
+inline void RaiseTxnEvent(const std::shared_ptr<yxEventSink>& sink, ywEnumEventTypes event_id) {
+    std::string param;
+    RaiseTxnEvent(sink, event_id, param);
+}
+
+// Silences a relay for one line operation and enables it again when the
+// operation ends, however it ends. A missing relay is left alone.
+class SinkSilence {
+public:
+    explicit SinkSilence(std::shared_ptr<yxEventSink> sink) : sink_(std::move(sink)) {
+        if (sink_) sink_->SetDisabled(true);
+    }
+    ~SinkSilence() {
+        if (sink_) sink_->SetDisabled(false);
+    }
+    SinkSilence(const SinkSilence&) = delete;
+    SinkSilence& operator=(const SinkSilence&) = delete;
+
+private:
+    std::shared_ptr<yxEventSink> sink_;
+};
+
+}  // namespace quadrel
