@@ -97,7 +97,7 @@ void txnAppliedTo::SetAmount(Amount amount) {
     if (amount == amount_) return;
     RequireNew();
     amount_ = amount;
-    RaiseLineEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 void txnAppliedTo::SetDiscountAccount(std::string full_name) {
@@ -206,7 +206,7 @@ txnAppliedTos::Entry txnAppliedTos::Add(std::string txn_id, Amount payment_amoun
     line->SetDiscountAccount(std::move(discount_account));
     lines_.push_back(line);
     line->SetEventSink(sink_);
-    RaiseLineEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
     return line;
 }
 
@@ -219,7 +219,7 @@ void txnAppliedTos::Remove(long position) {
     RequireNew();
     if (!ItemExists(position)) OutOfRange(kClassName);
     lines_.erase(lines_.begin() + (position - 1));
-    RaiseLineEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 Amount txnAppliedTos::TotalDiscounts() const noexcept {

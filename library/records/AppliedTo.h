@@ -20,6 +20,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
+#include "library/framework/TxnEventSink.h"
 #include "library/framework/OleDate.h"
 #include "library/records/LineSupport.h"
 #include "platform/collections/KeyedCollection.h"
@@ -119,7 +120,7 @@ public:
 
     // --- library-internal ------------------------------------------------------------
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
-    void SetEventSink(LineEventSink sink) { sink_ = std::move(sink); }
+    void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void WriteAppliedTo(xmlBldr& builder, bool as_ret);
     bool ValidateCredits();
     Amount CreditsTotal() const noexcept { return credits_ ? credits_->Total() : Amount{}; }
@@ -141,7 +142,7 @@ private:
     UserDataValue user_data_;
     ywEnumObjectState state_ = ywObjectStateNew;
     std::int32_t owner_type_ = 0;
-    LineEventSink sink_;
+    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
 };
 
 class txnAppliedTos {
@@ -167,7 +168,7 @@ public:
     void Remove(long position);
 
     // --- library-internal ------------------------------------------------------------
-    void SetEventSink(LineEventSink sink) { sink_ = std::move(sink); }
+    void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     void AddParsedLine(platform::XmlNode node);
     void WriteLines(xmlBldr& builder, bool as_ret) const;
@@ -178,7 +179,7 @@ private:
     std::vector<Entry> lines_;
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
-    LineEventSink sink_;
+    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     std::int32_t owner_type_ = 0;
 };
 

@@ -19,7 +19,7 @@ protected:
     AppliedToTest() {
         session.Version(6.0);
         list.SetOwnerType(41);
-        list.SetEventSink([this](std::int32_t id, std::string&) { events.push_back(id); });
+        list.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     }
     std::string Write(bool as_ret) {
         xmlBldr b;

@@ -125,7 +125,7 @@ void txnExpenseLine::SetAmount(Amount amount) {
     MarkDirty(false);
     amount_ = amount;
     amount_changed_ = true;
-    RaiseLineEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 // Goes through SetAmount, so that a stored line is sent again and the owner
@@ -252,14 +252,14 @@ txnExpenseLines::Entry txnExpenseLines::Add(std::string account, Amount amount, 
     line->SetMemo(std::move(memo));
     line->SetEventSink(sink_);
     lines_.Insert(line, before);
-    RaiseLineEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
     return line;
 }
 
 void txnExpenseLines::Remove(long position) {
     MarkDirty();
     lines_.Remove(position);
-    RaiseLineEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 void txnExpenseLines::Clear() {

@@ -17,6 +17,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
+#include "library/framework/TxnEventSink.h"
 #include "library/records/LineList.h"
 #include "library/records/LineSupport.h"
 #include "platform/xml/XmlDocument.h"
@@ -70,7 +71,7 @@ public:
 
     // --- library-internal ------------------------------------------------------------
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
-    void SetEventSink(LineEventSink sink) { sink_ = std::move(sink); }
+    void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     // ExpenseLineRet with `as_ret`, else ExpenseLineMod with `as_mod`, else
     // ExpenseLineAdd. A modify gives a line without an id the id "-1".
     void WriteExpenseLine(xmlBldr& builder, bool as_ret, bool as_mod);
@@ -93,7 +94,7 @@ private:
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
     std::int32_t owner_type_ = 0;
-    LineEventSink sink_;
+    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     UserDataValue user_data_;
 };
 
@@ -120,7 +121,7 @@ public:
     void Remove(long position);
 
     // --- library-internal ------------------------------------------------------------
-    void SetEventSink(LineEventSink sink) { sink_ = std::move(sink); }
+    void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     void AddParsedLine(platform::XmlNode node);
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const;
@@ -132,7 +133,7 @@ private:
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
     std::int32_t owner_type_ = 0;
-    LineEventSink sink_;
+    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
 };
 
 }  // namespace quadrel

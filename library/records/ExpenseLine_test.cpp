@@ -39,7 +39,7 @@ protected:
         lists.accounts->Put(std::make_shared<FakeListObject>("Memo Only", 0, 16));
         lists.customers->Put(std::make_shared<FakeListObject>("Ann", 14));
         list.SetOwnerType(23);
-        list.SetEventSink([this](std::int32_t id, std::string&) { events.push_back(id); });
+        list.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     }
     std::string Write(bool as_ret, bool as_mod) {
         xmlBldr b;
@@ -114,7 +114,7 @@ TEST_F(ExpenseLineTest, ParsedLineRulesAndModifyBody) {
 // when the new amount is 0, and the owner hears of it.
 TEST_F(ExpenseLineTest, AmountTextChangeIsSent) {
     Parse(kParsedLine);
-    list.SetEventSink([this](std::int32_t id, std::string&) { events.push_back(id); });
+    list.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     auto line = list.Item(1);
     EXPECT_EQ(ErrorOf([&] { line->SetAmountAsString("abc"); }), 0x80040404u);
     EXPECT_EQ(line->ObjectState(), ywObjectStateClean);

@@ -115,10 +115,6 @@ bool txnItemLine::IsPurchaseSide() const {
     RaiseLibraryError(kClassName, "Unknown Transaction Type");
 }
 
-void txnItemLine::RaiseEvent(std::int32_t event_id) {
-    if (!sink_disabled_) RaiseLineEvent(sink_, event_id);
-}
-
 std::shared_ptr<yxItem> txnItemLine::ItemObject() const {
     if (v_.item_ref->FullName().empty() && v_.item_ref->ListID().empty()) return nullptr;
     return std::dynamic_pointer_cast<yxItem>(ResolveListRef(*v_.item_ref));
@@ -219,7 +215,7 @@ void txnItemLine::SetCost(double cost) {
     MarkDirty(true);
     v_.cost = cost;
     RecalculateAmount();
-    RaiseEvent(ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 const std::string& txnItemLine::Class() const { return v_.class_ref->FullName(); }
@@ -280,7 +276,7 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
     v_.sales_tax_code_ref = std::move(ref);
     v_.sales_tax_code_set = true;
     RecalculateAmount();
-    RaiseEvent(ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 void txnItemLine::SetMarkupIsPercent(bool percent) {
@@ -294,7 +290,7 @@ void txnItemLine::SetMarkup(float markup) {
     MarkDirty(true);
     v_.markup = markup;
     RecalculateAmount();
-    RaiseEvent(ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 // QuickBooks reckons the invoiced quantity itself; no request carries it.
@@ -337,7 +333,7 @@ void txnItemLine::SetAmount(Amount amount) {
         v_.cost = 0;
         RecalculateAmount();
     }
-    RaiseEvent(ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 void txnItemLine::SetQuantity(float quantity) {
@@ -350,7 +346,7 @@ void txnItemLine::SetQuantity(float quantity) {
         CheckInventoryQuantity();
     }
     RecalculateAmount();
-    RaiseEvent(ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 void txnItemLine::RecalculateAmount() {
@@ -378,10 +374,13 @@ void txnItemLine::RecalculateAmount() {
 
 // --- the item -------------------------------------------------------------------------
 
+// The owner is asked even while the item setter silences the relay: its
+// answer decides whether the item is taken.
 bool txnItemLine::QueryHeaderTaxItem(const std::string& name) {
-    if (name.empty()) return true;
+    if (name.empty() || !sink_) return true;
+    ywEnumEventTypes event_id = ywEventItemTaxCodeQuery;
     std::string param = name;
-    if (sink_) sink_(ywEventItemTaxCodeQuery, param);
+    sink_->RaiseAlways(event_id, param);
     return !param.empty();
 }
 
@@ -391,10 +390,10 @@ void txnItemLine::SetItem(std::string full_name) {
         full_name.empty() ? nullptr : std::dynamic_pointer_cast<yxItem>(ref->Object());
     if (!item) RaiseLineError(ErrorId::InvalidItem);
 
-    // A refused item puts everything back: fields, members, relay state.
+    // A refused item puts everything back: fields and members; the relay
+    // opens again however the silenced part ends.
     const Values saved = v_;
     auto saved_members = group_lines_->Save();
-    const bool saved_disabled = sink_disabled_;
     try {
         MarkDirty(true);
         group_lines_->Clear();
@@ -402,25 +401,23 @@ void txnItemLine::SetItem(std::string full_name) {
             ExpandGroup(item, std::move(ref));
         } else {
             if (!v_.adding_as_member) v_.is_group = false;
-            sink_disabled_ = true;
+            SinkSilence silence(sink_);  // the item's fields report once, below
             FillFromItem(item, std::move(ref));
             v_.cost = RoundTo5(v_.cost);
             if (v_.quantity == 0.0f) SetQuantity(1);
             ApplyDefaultSalesTaxCode();
-            sink_disabled_ = false;
         }
     } catch (...) {
         v_ = saved;
         group_lines_->Restore(std::move(saved_members));
-        sink_disabled_ = saved_disabled;
         throw;
     }
     if (!IsPurchaseSide() && !item->HasSalesAndPurchase() && item->ContainsExpenseAccount()) {
-        std::string param = "1";
-        if (sink_ && !sink_disabled_) sink_(ywEventWarning, param);
+        std::string param = std::to_string(ywWarningItemHasExpenseAccount);
+        RaiseTxnEvent(sink_, ywEventWarning, param);
     }
     RecalculateAmount();
-    RaiseEvent(ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref) {
@@ -496,12 +493,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
         case kSalesTax:
         case kSalesTaxGroup: {
             if (purchase && Session().Country == "US") RaiseLineError(ErrorId::UnsupportedItemType);
-            if (sink_) {
-                sink_disabled_ = false;
-                const bool accepted = QueryHeaderTaxItem(item->FullName());
-                sink_disabled_ = true;
-                if (!accepted) RaiseLineError(ErrorId::TaxItemInHeader);
-            }
+            if (!QueryHeaderTaxItem(item->FullName())) RaiseLineError(ErrorId::TaxItemInHeader);
             const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
             v_.item_ref = std::move(ref);
             v_.description = details ? details->Description() : std::string();
@@ -560,9 +552,12 @@ void txnItemLine::CheckInventoryQuantity() {
     const float free_stock = details->QuantityOnHand() - details->QuantityOnSalesOrder();
     if (free_stock >= v_.quantity) return;
     if (on_insufficient_quantity_) on_insufficient_quantity_(item);
+    // The stock notice reaches the owner even while the item setter
+    // silences the relay.
     if (sink_) {
+        ywEnumEventTypes event_id = ywEventNoQuantity;
         std::string param = item->FullName();
-        sink_(ywEventNoQuantity, param);
+        sink_->RaiseAlways(event_id, param);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
+#include "library/framework/TxnEventSink.h"
 #include "library/framework/OleDate.h"
 #include "library/records/LineSupport.h"
 #include "platform/xml/XmlDocument.h"
@@ -146,7 +147,7 @@ public:
     // --- library-internal ------------------------------------------------------------
     void SetOwnerType(std::int32_t object_type);
     std::int32_t OwnerType() const noexcept { return owner_type_; }
-    void SetEventSink(LineEventSink sink) { sink_ = std::move(sink); }
+    void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref);
     void SetGroupFlag(bool flag);
     void SetAddingAsMember(bool flag) noexcept { v_.adding_as_member = flag; }
@@ -200,7 +201,6 @@ private:
     void MarkDirty(bool restricted);
     void CheckOwnerType(std::initializer_list<std::int32_t> types) const;
     bool IsPurchaseSide() const;
-    void RaiseEvent(std::int32_t event_id);
     bool QueryHeaderTaxItem(const std::string& name);
     void FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref);
     void ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref);
@@ -216,8 +216,7 @@ private:
     std::string linked_txn_id_, linked_txn_line_id_;
     std::shared_ptr<yxListObjectRef> header_tax_code_;
     std::int32_t owner_type_ = 0;
-    LineEventSink sink_;
-    bool sink_disabled_ = false;
+    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     std::function<void(const std::shared_ptr<yxItem>&)> on_insufficient_quantity_;
     std::shared_ptr<txnItemLines> group_lines_;
     std::shared_ptr<DataExtensions> custom_fields_;

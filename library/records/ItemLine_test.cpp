@@ -58,10 +58,10 @@ protected:
         lists.sales_tax_codes->Put(std::make_shared<FakeSalesTaxCode>("Tax", true));
         lists.sales_tax_codes->Put(std::make_shared<FakeSalesTaxCode>("Non", false));
         invoice.SetOwnerType(kInvoice);
-        invoice.SetEventSink([this](std::int32_t id, std::string& param) {
+        invoice.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string& param) {
             events.push_back(id);
             if (id == ywEventItemTaxCodeQuery && refuse_tax_items) param.clear();
-        });
+        }));
     }
     std::shared_ptr<FakeItem> AddItem(std::string name, std::int32_t type) {
         auto item = std::make_shared<FakeItem>(std::move(name), type);
@@ -182,7 +182,7 @@ TEST_F(ItemLineTest, GroupItemExpandsIntoLockedMemberLines) {
 TEST_F(ItemLineTest, RefusedItemLeavesTheLineAsItWas) {
     txnItemLines bill;
     bill.SetOwnerType(kBill);
-    bill.SetEventSink([this](std::int32_t id, std::string&) { events.push_back(id); });
+    bill.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     AddItem("Percent", 4)->purchase_cost_is_percent = true;
     auto line = bill.Add("Kit", 2);
     ASSERT_EQ(line->GroupLines()->Count(), 2);

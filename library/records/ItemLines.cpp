@@ -77,7 +77,7 @@ txnItemLines::Entry txnItemLines::Add(std::string item, float quantity, std::str
     if (!description.empty()) line->SetDescription(std::move(description));
     line->SetAddingAsMember(false);
     lines_.Insert(line, before_index);
-    if (!expanding_) RaiseLineEvent(sink_, ywEventAmountChange);
+    if (!expanding_) RaiseTxnEvent(sink_, ywEventAmountChange);
     return line;
 }
 
@@ -85,7 +85,7 @@ void txnItemLines::Remove(long position) {
     MarkDirty(true);
     CheckGroupLock();
     lines_.Remove(position);
-    RaiseLineEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
 void txnItemLines::Clear() {

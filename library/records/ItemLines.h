@@ -14,6 +14,7 @@
 #include "library/framework/Amount.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
+#include "library/framework/TxnEventSink.h"
 #include "library/framework/OleDate.h"
 #include "library/records/ItemLine.h"
 #include "library/records/LineList.h"
@@ -51,7 +52,7 @@ public:
     // --- library-internal ------------------------------------------------------------
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     std::int32_t OwnerType() const noexcept { return owner_type_; }
-    void SetEventSink(LineEventSink sink) { sink_ = std::move(sink); }
+    void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref);
     void SetIsGroupMembers(bool flag) noexcept { is_group_members_ = flag; }
     void SetExpanding(bool flag) noexcept { expanding_ = flag; }
@@ -86,7 +87,7 @@ private:
     bool is_group_members_ = false;
     bool expanding_ = false;
     std::shared_ptr<yxListObjectRef> header_tax_code_;
-    LineEventSink sink_;
+    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     Amount taxable_total_;
 };
 

@@ -1,39 +1,18 @@
-// What the lines of a transaction need from their surroundings: the event
-// relay to the owning transaction, and what they read of resolved list
-// objects (an account's type, a sales tax code's taxability, the details of
-// an item kind that the common item interface does not carry).
+// What the lines of a transaction read of resolved list objects (an
+// account's type, a sales tax code's taxability, the details of an item
+// kind that the common item interface does not carry).
 //
-// Lines never hold their owner: they report through the relay the owner
-// hands down (amount changed, tax-code query, warning, no quantity).
+// Lines never hold their owner: they report through the yxEventSink the
+// owner hands down (library/framework/TxnEventSink.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "library/framework/Amount.h"
 
 namespace quadrel {
-
-// ywEnumEventTypes
-enum ywEnumEventTypes : std::int32_t {
-    ywEventAmountChange = 1,
-    ywEventItemTaxCodeQuery = 2,
-    ywEventWarning = 3,
-    ywEventNoQuantity = 4,
-};
-
-// The relay from a line collection to its transaction: called with the
-// event id and its parameter (which the owner may change); empty when the
-// line has no owner yet.
-using LineEventSink = std::function<void(std::int32_t event_id, std::string& param)>;
-
-inline void RaiseLineEvent(const LineEventSink& sink, std::int32_t event_id) {
-    if (!sink) return;
-    std::string param;
-    sink(event_id, param);
-}
 
 // What a line needs of a resolved account: its qbEnumAccountType. An
 // account object that does not answer it is not checked by type.

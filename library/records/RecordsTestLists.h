@@ -1,6 +1,6 @@
 // Test support for the records: small in-memory lists (accounts, classes,
 // names, customers, items, sales tax codes, tax codes) filed in a company root of their own, so that references resolve
-// without QuickBooks.
+// without QuickBooks, and a relay that hands a line's events to a test.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ListRefs.h"
+#include "library/framework/TxnEventSink.h"
 #include "library/records/LineSupport.h"
 #include "library/session/Company.h"
 #include "library/session/SessionState.h"
@@ -198,5 +199,13 @@ struct FakeCompanyLists {
     std::shared_ptr<FakeList> sales_tax_codes = std::make_shared<FakeList>(2);
     std::shared_ptr<FakeList> tax_codes = std::make_shared<FakeList>(54);
 };
+
+// A relay with one handler connected, standing in for the owning
+// transaction.
+inline std::shared_ptr<yxEventSink> ConnectedSink(yxEventSink::Handler handler) {
+    auto sink = std::make_shared<yxEventSink>();
+    sink->Connect(std::move(handler));
+    return sink;
+}
 
 }  // namespace quadrel::testing
