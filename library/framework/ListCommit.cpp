@@ -44,6 +44,7 @@ CommitStatus ReadCommitStatus(platform::XmlNode response) {
     // A response without a readable status is a failure, never a success.
     if (!ReadNumber(code.Value(), status.code)) status.code = -1;
     status.message = std::string(response.Attribute("statusMessage").Value());
+    status.warning = status.code > 0 && response.Attribute("statusSeverity").Value() == "Warn";
     return status;
 }
 

@@ -30,6 +30,10 @@ struct CommitStatus {
     long request_id = 0;       // the member's position; 0 when absent or unreadable
     std::int32_t code = 0;     // statusCode
     std::string message;       // statusMessage, entity references resolved
+    bool warning = false;      // statusSeverity "Warn": QuickBooks stored the record all the same
+
+    // Whether QuickBooks stored the record: success, or a warning.
+    bool Saved() const noexcept { return code == 0 || warning; }
 };
 
 // The request forms of a member in a commit message set.

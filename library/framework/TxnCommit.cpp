@@ -47,12 +47,16 @@ std::int32_t TxnCollectionBase::ProcessCommitResponse(platform::XmlNode response
     const CommitStatus status = ReadCommitStatus(response);
     if (status.request_id < 1 || status.request_id > members_.Count()) return status.code;
     const MemberPtr member = members_.Item(status.request_id);
-    if (status.code != 0) {
+    // A warning still stores the transaction: the member takes the returned
+    // record (its TxnID and EditSequence) and is Clean, so that the next
+    // commit does not add it a second time.
+    const platform::XmlNode record = response.FirstChild();
+    if (status.code != 0 && !(status.Saved() && !record.Empty())) {
         FileCommitFailure(*errors_, *member->Errors(), member->CollectionKey(), status,
                           CommitResponseForm::Transaction);
         return status.code;
     }
-    TxnObjectAccess::ParseRet(*member, response.FirstChild());
+    TxnObjectAccess::ParseRet(*member, record);
     return 0;
 }
 

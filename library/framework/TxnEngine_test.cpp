@@ -1,8 +1,9 @@
 // The transaction engine: the line event relay, the query requests of the
 // transaction collection template (their exact text), its answers from the
 // sandbox host's sample company, Delete and Void, Add, and the object
-// template's parse and Validate, on a test kind with the common invoice
-// header fields and simple lines.
+// template's parse and Validate, its commit (warnings count as stored), on
+// a test kind with the common invoice header fields and simple lines; and a
+// round trip of an invoice with real item lines on the sandbox host.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "library/framework/TxnCollection.h"
 #include "library/framework/TxnEventSink.h"
 #include "library/framework/TxnObject.h"
+#include "library/records/ItemLines.h"
+#include "library/records/RecordsTestLists.h"
 #include "library/session/QuadrelGlobals.h"
 #include "library/session/SessionState.h"
 #include "library/session/SessionTestSupport.h"
@@ -506,6 +509,31 @@ TEST_F(TxnQueryTest, CommitSendsAddsModifiesAndChangedLinesByPosition) {
     EXPECT_THROW(own.Commit(), Error);
 }
 
+TEST_F(TxnQueryTest, AWarningStoresTheMemberAndTheNextCommitDoesNotAddItAgain) {
+    invoices.MakeMaster();
+    const auto added = invoices.Add("warned");
+    added->item_lines.lines = {{"line", "1.00"}};
+    Answer(R"(<InvoiceAddRs requestID="1" statusCode="3250" statusSeverity="Warn" statusMessage="Feature off">)"
+           "<InvoiceRet><TxnID>5-1</TxnID><EditSequence>3</EditSequence></InvoiceRet></InvoiceAddRs>");
+    EXPECT_EQ(invoices.Commit(), 0);
+    EXPECT_EQ(added->TxnId(), "5-1");
+    EXPECT_EQ(added->EditSequence(), "3");
+    EXPECT_EQ(added->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(added->Errors()->Count(), 0);
+
+    // Nothing left to store: no second add is sent.
+    const std::size_t sent = processor->Requests().size();
+    EXPECT_EQ(invoices.Commit(), 0);
+    EXPECT_EQ(processor->Requests().size(), sent);
+
+    // A warning without the stored record is no proof of a save.
+    const auto other = invoices.Add("no record");
+    other->item_lines.lines = {{"line", "1.00"}};
+    Answer(R"(<InvoiceAddRs requestID="2" statusCode="3250" statusSeverity="Warn" statusMessage="Odd"/>)");
+    EXPECT_EQ(invoices.Commit(), 1);
+    EXPECT_EQ(other->ObjectState(), ywObjectStateNew);
+}
+
 // --- against the sandbox host --------------------------------------------------------------
 
 class TxnSandboxTest : public testing::SessionTest {
@@ -539,6 +567,128 @@ TEST_F(TxnSandboxTest, QueriesOfTheSampleCompany) {
     EXPECT_EQ(invoices.Count(), 3);
     EXPECT_EQ(invoices.GetByTxnID("nope-1"), nullptr);
     EXPECT_EQ(invoices.Errors()->Count(), 1);
+}
+
+// The item line collection as the engine's line set: the transaction
+// template asks its lines through TxnLineSet, which txnItemLines does not
+// take on itself.
+class ItemLineSet final : public TxnLineSet {
+public:
+    txnItemLines lines;
+
+    long LineCount() const override { return lines.Count(); }
+    void ClearLines() override { lines.Clear(); }
+    void AddParsedLine(platform::XmlNode node, bool is_group) override { lines.AddParsedLine(node, is_group); }
+    bool ValidateLine(long n) override { return lines.Item(n)->ValidateLine(); }
+    bool IsLineEmpty(long n) const override {
+        const auto& l = lines.Item(n);
+        return l->Item().empty() && l->Description().empty() && l->GetAmount() == Amount{};
+    }
+    void RemoveLine(long n) override { lines.Remove(n); }
+    void SetLinesClean() override { lines.SetObjectState(ywObjectStateClean); }
+    bool LinesDirty() const override { return lines.ObjectState() == ywObjectStateDirty; }
+    void WriteLines(xmlBldr& b, bool as_ret, bool mod_mode) override { lines.WriteLines(b, as_ret, mod_mode); }
+};
+
+// The test kind with a customer and real item lines.
+class LinedInvoice final : public TxnObject<LinedInvoice> {
+public:
+    static constexpr TxnDescriptor kDescriptor = TestInvoice::kDescriptor;
+    static std::span<const Field<LinedInvoice>> Fields() {
+        static constexpr Field<LinedInvoice> kRows[] = {
+            TxnIdRow<LinedInvoice>(),
+            TimeCreatedRow<LinedInvoice>(),
+            TimeModifiedRow<LinedInvoice>(),
+            EditSequenceRow<LinedInvoice>(),
+            TxnDateRow<LinedInvoice>(WriteWhen::NotEmpty),
+            RefNumberRow<LinedInvoice>(),
+            MemoRow<LinedInvoice>(),
+        };
+        return kRows;
+    }
+    static std::span<const TxnLineElement> LineKinds() { return TestInvoice::LineKinds(); }
+
+    LinedInvoice() {
+        item_lines.lines.SetOwnerType(kDescriptor.object_type);
+        item_lines.lines.SetEventSink(EventSink());
+    }
+    ItemLineSet item_lines;
+    std::string customer;
+    void SetDate(OleDate date) { SetTxnDateValue(date); }
+
+protected:
+    std::span<TxnLineSet* const> LineSets() override {
+        sets_[0] = &item_lines;
+        return sets_;
+    }
+    // The customer goes with the add only; the sandbox takes the header in
+    // any order.
+    void WriteTrailer(xmlBldr& b, bool mod_mode) override {
+        if (mod_mode || customer.empty()) return;
+        b.OpenAggregateOnly("CustomerRef");
+        b.CreateElement("FullName", customer);
+        b.EndAggregate("CustomerRef");
+    }
+    bool ParseOther(platform::XmlNode node) override {
+        if (node.BaseName() != "CustomerRef") return false;
+        customer = node.Child("FullName").Text();
+        return true;
+    }
+
+private:
+    TxnLineSet* sets_[1] = {};
+};
+
+class LinedInvoices final : public TxnCollection<LinedInvoice> {
+public:
+    LinedInvoices() { SetMasterCollection(true); }
+    Pointer Add(OleDate date) {
+        Pointer invoice = BeginAddTyped();
+        invoice->SetDate(date);
+        FinishAdd(invoice);
+        return invoice;
+    }
+};
+
+TEST_F(TxnSandboxTest, AnInvoiceWithItemLinesRoundTrips) {
+    // The lines resolve their item from the company's item list, which the
+    // connected company does not file yet: a list of the sample's item.
+    testing::FakeCompanyLists lists;
+    auto consulting = std::make_shared<testing::FakeItem>("Consulting", 1);
+    consulting->sales_cost = 100;
+    lists.items->Put(consulting);
+    lists.sales_tax_codes->Put(std::make_shared<testing::FakeSalesTaxCode>("Non", false));
+
+    const OleDate day = OleDate::FromParts(2025, 6, 14);
+    LinedInvoices invoices;
+    const auto invoice = invoices.Add(day);
+    invoice->customer = "Abercrombie & Kent";
+    invoice->item_lines.lines.Add("Consulting", 2, "first");
+    invoice->item_lines.lines.Add("Consulting", 3, "second");
+    ASSERT_EQ(invoice->item_lines.LineCount(), 2);
+    ASSERT_EQ(invoices.Commit(), 0) << invoices.Errors()->Item(1)->Description()
+                                    << invoice->Errors()->Item(1)->Description();
+    EXPECT_FALSE(invoice->TxnId().empty());
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);
+
+    LinedInvoices found;
+    ASSERT_EQ(found.GetByDateSpan(day, day), 1);
+    const auto back = found.Item(invoice->TxnId());
+    EXPECT_EQ(back->customer, "Abercrombie & Kent");
+    ASSERT_EQ(back->item_lines.LineCount(), 2);
+    EXPECT_EQ(back->item_lines.lines.Item(2)->Description(), "second");
+    EXPECT_FALSE(back->item_lines.LinesDirty());
+
+    back->item_lines.lines.Item(2)->SetDescription("second, revised");
+    EXPECT_TRUE(back->item_lines.LinesDirty());
+    ASSERT_EQ(found.Commit(), 0) << found.Errors()->Item(1)->Description();
+    EXPECT_NE(back->EditSequence(), invoice->EditSequence());
+    ASSERT_EQ(found.GetByDateSpan(day, day), 1);
+    EXPECT_EQ(found.Item(1)->item_lines.LineCount(), 2);
+    EXPECT_EQ(found.Item(1)->item_lines.lines.Item(2)->Description(), "second, revised");
+
+    EXPECT_EQ(found.Void(invoice->TxnId()), 0);
+    EXPECT_EQ(found.Count(), 0);
 }
 
 }  // namespace
