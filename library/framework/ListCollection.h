@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/framework/TypedMemberIterator.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ListObject.h"
@@ -228,20 +229,7 @@ public:
     std::int32_t Commit(std::shared_ptr<yxListObject> member) { return CommitMembers(&member); }
 
     // The members in order, as T.
-    class iterator {
-    public:
-        explicit iterator(Store::const_iterator it) : it_(it) {}
-        Pointer operator*() const { return Cast(*it_); }
-        iterator& operator++() {
-            ++it_;
-            return *this;
-        }
-        bool operator==(const iterator& o) const { return it_ == o.it_; }
-        bool operator!=(const iterator& o) const { return it_ != o.it_; }
-
-    private:
-        Store::const_iterator it_;
-    };
+    using iterator = TypedMemberIterator<T, typename Store::const_iterator>;
     iterator begin() const { return iterator(MemberStore().begin()); }
     iterator end() const { return iterator(MemberStore().end()); }
 

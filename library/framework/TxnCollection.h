@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/framework/TypedMemberIterator.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/TxnObject.h"
@@ -214,20 +215,7 @@ public:
         return Cast(FetchByTxnID(txn_id, include_line_items, mdb_path));
     }
 
-    class iterator {
-    public:
-        explicit iterator(Store::const_iterator it) : it_(it) {}
-        Pointer operator*() const { return Cast(*it_); }
-        iterator& operator++() {
-            ++it_;
-            return *this;
-        }
-        bool operator==(const iterator& o) const { return it_ == o.it_; }
-        bool operator!=(const iterator& o) const { return it_ != o.it_; }
-
-    private:
-        Store::const_iterator it_;
-    };
+    using iterator = TypedMemberIterator<T, typename Store::const_iterator>;
     iterator begin() const { return iterator(MemberStore().begin()); }
     iterator end() const { return iterator(MemberStore().end()); }
 
