@@ -143,6 +143,15 @@ enum class FlagText : std::uint8_t { OneZero, TrueFalse };
 // the date alone, "yyyy-mm-dd" or "None").
 enum class DateText : std::uint8_t { Date, DateTime };
 
+// A value the plain slots cannot hold (an address aggregate): the row's
+// own reader and writer. `write` gets the row's element and the body
+// (kAdd, kMod or kRet) and writes nothing for a body it takes no part in.
+template <class T>
+struct FieldCodec {
+    void (*read)(T& object, platform::XmlNode child);
+    void (*write)(const T& object, xmlBldr& builder, std::string_view element, Body body);
+};
+
 // Where a field's value lives in an object of class T.
 template <class T>
 using FieldSlot = std::variant<std::string T::*,            // text
@@ -151,7 +160,8 @@ using FieldSlot = std::variant<std::string T::*,            // text
                                std::int16_t T::*,           // 16-bit number
                                Amount T::*,                 // fixed-point amount
                                std::shared_ptr<yxListObjectRef> T::*,  // list reference
-                               UserDataValue T::*>;         // the caller's value
+                               UserDataValue T::*,          // the caller's value
+                               const FieldCodec<T>*>;       // read and written by the row's codec
 
 template <class T>
 struct Field {
@@ -213,27 +223,62 @@ void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node
 
 // --- The generic parser and body writers ----------------------------------------
 
+namespace detail {
+// One plain slot's value from a record element.
+template <class V>
+void ReadValue(V& value, platform::XmlNode child) {
+    if constexpr (std::is_same_v<V, std::string>) {
+        value = child.Text();
+    } else if constexpr (std::is_same_v<V, bool>) {
+        value = ReadQbFlag(child.Text());
+    } else if constexpr (std::is_same_v<V, OleDate>) {
+        value = ParseQbDateTime(child.Text());
+    } else if constexpr (std::is_same_v<V, std::int16_t>) {
+        value = ReadQbInt16(child.Text());
+    } else if constexpr (std::is_same_v<V, Amount>) {
+        value = ParseQbAmount(child.Text());
+    } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
+        ReadRef(value, child);
+    } else {
+        value = UserDataValue(child.Text());
+    }
+}
+
+// One plain slot's value into a body, as the row says.
+template <class V, class T>
+void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) {
+    const bool request = body != kRet;
+    const Amount min = request ? f.min_version : Amount{};
+    const WriteWhen when = request ? f.when : WriteWhen::Always;
+    if constexpr (std::is_same_v<V, std::string>) {
+        WriteText(builder, f.element, value, when, min);
+    } else if constexpr (std::is_same_v<V, bool>) {
+        const bool words = !request && f.ret_flag == FlagText::TrueFalse;
+        WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value), when, min);
+    } else if constexpr (std::is_same_v<V, OleDate>) {
+        const bool with_time = request && f.date_text == DateText::DateTime;
+        WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value), when, min);
+    } else if constexpr (std::is_same_v<V, std::int16_t>) {
+        WriteText(builder, f.element, std::to_string(value), when, min);
+    } else if constexpr (std::is_same_v<V, Amount>) {
+        WriteText(builder, f.element, FormatQbAmount(value), when, min);
+    } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
+        WriteRef(builder, f.element, value, min);
+    } else {
+        if (!request) WriteUserData(builder, f.element, value);
+    }
+}
+}  // namespace detail
+
 // Sets the member of `row` from one record element.
 template <class T>
 void ReadField(T& object, const Field<T>& row, platform::XmlNode child) {
     std::visit(
         [&](auto member) {
-            using V = std::remove_cvref_t<decltype(object.*member)>;
-            auto& value = object.*member;
-            if constexpr (std::is_same_v<V, std::string>) {
-                value = child.Text();
-            } else if constexpr (std::is_same_v<V, bool>) {
-                value = ReadQbFlag(child.Text());
-            } else if constexpr (std::is_same_v<V, OleDate>) {
-                value = ParseQbDateTime(child.Text());
-            } else if constexpr (std::is_same_v<V, std::int16_t>) {
-                value = ReadQbInt16(child.Text());
-            } else if constexpr (std::is_same_v<V, Amount>) {
-                value = ParseQbAmount(child.Text());
-            } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
-                detail::ReadRef(value, child);
+            if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
+                member->read(object, child);
             } else {
-                value = UserDataValue(child.Text());
+                detail::ReadValue(object.*member, child);
             }
         },
         row.slot);
@@ -262,31 +307,12 @@ void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& 
 template <class T>
 void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body) {
     if (!(f.bodies & body)) return;
-    const bool request = body != kRet;
-    const Amount min = request ? f.min_version : Amount{};
-    const WriteWhen when = request ? f.when : WriteWhen::Always;
     std::visit(
         [&](auto member) {
-            using V = std::remove_cvref_t<decltype(object.*member)>;
-            const auto& value = object.*member;
-            if constexpr (std::is_same_v<V, std::string>) {
-                detail::WriteText(builder, f.element, value, when, min);
-            } else if constexpr (std::is_same_v<V, bool>) {
-                const bool words = !request && f.ret_flag == FlagText::TrueFalse;
-                detail::WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value),
-                                  when, min);
-            } else if constexpr (std::is_same_v<V, OleDate>) {
-                const bool with_time = request && f.date_text == DateText::DateTime;
-                detail::WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value),
-                                  when, min);
-            } else if constexpr (std::is_same_v<V, std::int16_t>) {
-                detail::WriteText(builder, f.element, std::to_string(value), when, min);
-            } else if constexpr (std::is_same_v<V, Amount>) {
-                detail::WriteText(builder, f.element, FormatQbAmount(value), when, min);
-            } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
-                detail::WriteRef(builder, f.element, value, min);
+            if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
+                member->write(object, builder, f.element, body);
             } else {
-                if (!request) detail::WriteUserData(builder, f.element, value);
+                detail::WriteValue(object.*member, f, builder, body);
             }
         },
         f.slot);

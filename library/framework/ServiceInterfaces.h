@@ -1,5 +1,5 @@
-// What the framework and the company root need of the shared records and
-// the custom-field classes, as interfaces those classes implement.
+// What the framework and the company root need of the shared records, the
+// custom-field classes and accounts, as interfaces those classes implement.
 //
 // The address record (Address) and the custom-field classes
 // (DataExtensionDefinitions, DataExtensions) live with the shared records;
@@ -21,6 +21,15 @@ namespace quadrel {
 
 class xmlBldr;
 class yxErrors;
+
+// What a transaction or a line needs of a resolved account: its
+// qbEnumAccountType. An account object that does not answer it is not
+// checked by type.
+class yxAccountKind {
+public:
+    virtual ~yxAccountKind() = default;
+    virtual std::int32_t AccountType() const = 0;
+};
 
 // One postal address of an object.
 class yxAddressRecord {

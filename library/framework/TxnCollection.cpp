@@ -4,10 +4,13 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "library/framework/Catalogue.h"
 #include "library/framework/ListCollection.h"
+#include "library/session/Company.h"
 #include "library/session/ResponseNav.h"
+#include "library/session/SessionState.h"
 #include "library/session/xmlBldr.h"
 
 namespace quadrel {
@@ -175,6 +178,24 @@ long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool 
     return FinishQuery(mdb_path);
 }
 
+long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bool with_children,
+                                     bool include_line_items, long max_returned, std::int32_t paid_status,
+                                     std::string_view mdb_path) {
+    errors_->Clear();
+    if (entities.empty()) {
+        members_.Clear();
+        errors_->Add(ErrorId::EmptyGetByArray, "GetByEntity");
+        return static_cast<std::int32_t>(ErrorNumber(ErrorId::EmptyGetByArray));
+    }
+    std::vector<std::string> names;
+    names.reserve(entities.size());
+    for (const UserDataValue& entity : entities) {
+        if (entity.IsObject()) throw TypeMismatch("an object in the entity list");
+        names.push_back(entity.Text());
+    }
+    return GetByEntity(names, with_children, include_line_items, max_returned, paid_status, mdb_path);
+}
+
 long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool with_children,
                                      bool include_line_items, long, std::int32_t paid_status,
                                      std::string_view mdb_path) {
@@ -284,6 +305,39 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
     TxnObjectAccess::ParseRet(*member, record);
     AddKeyedMember(member);
     return member;
+}
+
+// --- the late line load ------------------------------------------------------------------
+
+std::shared_ptr<TxnCollectionBase> TxnCollectionBase::MasterOf(const TxnDescriptor& descriptor) {
+    const std::shared_ptr<Company> company = Session().CompanyRoot;
+    if (!company || descriptor.master_getter.empty()) return nullptr;
+    return std::dynamic_pointer_cast<TxnCollectionBase>(company->CollectionInterfaceNamed(descriptor.master_getter));
+}
+
+void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
+    if (committing_) return;
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    b.CreateElement("TxnID", object.TxnId());
+    b.CreateElement("IncludeLineItems", "true");
+    if (descriptor_.reload_takes_linked_txns || include_linked_txns_) {
+        b.CreateElement("IncludeLinkedTxns", "true");
+    }
+    b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
+    b.EndAggregate(descriptor_.QueryRequest());
+    auto response = b.NewSendRequest();
+    if (b.ErrNumber() != 0) {
+        Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind), b.ErrMsg());
+    }
+    const platform::XmlNode record = FirstResponse(*response).FirstChild();
+    if (record.Empty()) Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind));
+    // Unsaved changes are never overwritten by what QuickBooks holds.
+    if (object.ObjectState() == ywObjectStateClean) {
+        TxnObjectAccess::ParseRet(object, record);
+    } else {
+        TxnObjectAccess::ParseLines(object, record);
+    }
 }
 
 // --- Add, Delete, Void, Validate -------------------------------------------------------------

@@ -26,9 +26,10 @@
 #include <string>
 #include <string_view>
 
-#include "library/framework/TypedMemberIterator.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ListEngineTypes.h"
+#include "library/framework/TypedMemberIterator.h"
 #include "library/framework/TxnObject.h"
 #include "platform/collections/KeyedCollection.h"
 #include "platform/xml/XmlDocument.h"
@@ -84,6 +85,11 @@ public:
     long GetByEntity(std::span<const std::string> entities, bool with_children, bool include_line_items = true,
                      long max_returned = 0, std::int32_t paid_status = qbPaidStatusAll,
                      std::string_view mdb_path = {});
+    // GetByEntity over a list of values, each taken as its text (an object
+    // is a type mismatch); the same checks.
+    long GetByEntityV(std::span<const UserDataValue> entities, bool with_children = false,
+                      bool include_line_items = true, long max_returned = 0,
+                      std::int32_t paid_status = qbPaidStatusAll, std::string_view mdb_path = {});
     long GetByAccount(std::span<const std::string> accounts, bool with_children, bool include_line_items = true,
                       long max_returned = 0, std::int32_t paid_status = qbPaidStatusAll,
                       std::string_view mdb_path = {});
@@ -122,6 +128,10 @@ public:
     // Commits `member` alone (0x800403FE in Errors when it is not a member).
     std::int32_t Commit(const MemberPtr& member) { return CommitMembers(&member); }
 
+    // The master collection of a kind: the company root's collection under
+    // the descriptor's getter; null without a company root or such a row.
+    static std::shared_ptr<TxnCollectionBase> MasterOf(const TxnDescriptor& descriptor);
+
 protected:
     explicit TxnCollectionBase(const TxnDescriptor& descriptor);
 
@@ -158,9 +168,19 @@ protected:
     bool AppendObjectRequest(TxnObjectBase& member, xmlBldr& builder, long position);
     std::int32_t ProcessCommitResponse(platform::XmlNode response);
     std::int32_t CommitMembers(const MemberPtr* member);
-    // After an exchange that raised nothing, from qbXML 2.0: the custom-field
-    // save of the kind; `member` is null when every member was committed.
-    virtual void AfterCommit(const MemberPtr* /*member*/) {}
+    // After an exchange that raised nothing, from qbXML 2.0: the custom
+    // fields of the committed members (of `member` alone when given) are
+    // saved, as the kind's descriptor says; a member never stored has no
+    // transaction to save them for.
+    void SaveCustomFieldsAfterCommit(const MemberPtr* member);
+
+    // The late line load of one object (not a member necessarily): the
+    // transaction read again by its TxnID with lines (and linked
+    // transactions when the kind or the collection asks), parsed into the
+    // object in place: wholly while it is Clean, else its lines and linked
+    // transactions alone. A refusal or a record not found raises and
+    // changes nothing. Does nothing while this collection commits.
+    void ReloadLines(TxnObjectBase& object);
 
 private:
     // Opens the query request in the collection's builder.
@@ -186,6 +206,7 @@ private:
     bool include_data_extensions_ = false;
     std::shared_ptr<yxErrors> errors_;
     std::unique_ptr<xmlBldr> builder_;
+    bool committing_ = false;
 };
 
 // The library's way to the internal procedures of a transaction collection.
@@ -197,6 +218,7 @@ public:
     static long AddKeyedMember(TxnCollectionBase& c, TxnCollectionBase::MemberPtr member) {
         return c.AddKeyedMember(std::move(member));
     }
+    static void ReloadLines(TxnCollectionBase& c, TxnObjectBase& object) { c.ReloadLines(object); }
 };
 
 // The typed face of the template: members are T.

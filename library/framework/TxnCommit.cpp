@@ -66,32 +66,60 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
 
     errors_->Clear();
     xmlBldr& builder = Builder();
-    builder.NewClear();
+    {
+        // No late line load (from a class's checks, say) may start a
+        // request of its own on this builder, or clear these Errors, while
+        // the commit writes and exchanges its message set.
+        struct Committing {
+            bool& flag;
+            explicit Committing(bool& f) : flag(f) { flag = true; }
+            ~Committing() { flag = false; }
+        } committing(committing_);
+        builder.NewClear();
 
-    bool send = false;
-    if (!given) {
-        send = AppendAllRequests(builder) > 0;
-    } else if (!*given) {
-        errors_->Add(ErrorId::NotAMember, class_name);
-    } else if (!(*given)->Validate()) {
-        errors_->Add(ErrorId::ValidateFailed, "0");
-    } else if (const long position = MemberIndex(given->get()); position == 0) {
-        errors_->Add(ErrorId::NotAMember, class_name);
-    } else {
-        (*given)->SetCollectionKey(std::to_string(position));
-        send = AppendObjectRequest(**given, builder, position);
-    }
+        bool send = false;
+        if (!given) {
+            send = AppendAllRequests(builder) > 0;
+        } else if (!*given) {
+            errors_->Add(ErrorId::NotAMember, class_name);
+        } else if (!(*given)->Validate()) {
+            errors_->Add(ErrorId::ValidateFailed, "0");
+        } else if (const long position = MemberIndex(given->get()); position == 0) {
+            errors_->Add(ErrorId::NotAMember, class_name);
+        } else {
+            (*given)->SetCollectionKey(std::to_string(position));
+            send = AppendObjectRequest(**given, builder, position);
+        }
 
-    if (send) {
-        auto response = builder.NewSendRequest();
-        for (platform::XmlNode element : response->RootElement().Child(0).ChildNodes()) {
-            ProcessCommitResponse(element);
+        if (send) {
+            if (given) TxnObjectAccess::SetAsideLineValues(**given);
+            auto response = builder.NewSendRequest();
+            for (platform::XmlNode element : response->RootElement().Child(0).ChildNodes()) {
+                ProcessCommitResponse(element);
+            }
+            if (given) TxnObjectAccess::RestoreLineValues(**given);
         }
     }
 
     RaiseCommitOutcome(*errors_, builder.ErrNumber(), builder.ErrMsg(), class_name);
-    if (Session().SessionVersion >= Amount::FromWhole(2)) AfterCommit(given);
+    if (Session().SessionVersion >= Amount::FromWhole(2)) SaveCustomFieldsAfterCommit(given);
     return static_cast<std::int32_t>(errors_->Count());
+}
+
+void TxnCollectionBase::SaveCustomFieldsAfterCommit(const MemberPtr* given) {
+    const auto save = [this](TxnObjectBase& member) {
+        if (member.TxnId().empty()) return;
+        if (descriptor_.custom_field_save == TxnCustomFieldSave::MembersWithoutErrors &&
+            member.Errors()->Count() != 0) {
+            return;
+        }
+        member.SaveDataExtensions(member.TxnId());
+    };
+    if (!given) {
+        for (const MemberPtr& member : members_) save(*member);
+    } else if (*given && MemberIndex(given->get()) != 0) {
+        save(**given);
+    }
 }
 
 }  // namespace quadrel

@@ -16,6 +16,7 @@
 #include "library/framework/TxnObject.h"
 #include "library/records/ItemLines.h"
 #include "library/records/RecordsTestLists.h"
+#include "library/records/TxnTestInvoice.h"
 #include "library/session/QuadrelGlobals.h"
 #include "library/session/SessionState.h"
 #include "library/session/SessionTestSupport.h"
@@ -569,126 +570,249 @@ TEST_F(TxnSandboxTest, QueriesOfTheSampleCompany) {
     EXPECT_EQ(invoices.Errors()->Count(), 1);
 }
 
-// The item line collection as the engine's line set: the transaction
-// template asks its lines through TxnLineSet, which txnItemLines does not
-// take on itself.
-class ItemLineSet final : public TxnLineSet {
-public:
-    txnItemLines lines;
-
-    long LineCount() const override { return lines.Count(); }
-    void ClearLines() override { lines.Clear(); }
-    void AddParsedLine(platform::XmlNode node, bool is_group) override { lines.AddParsedLine(node, is_group); }
-    bool ValidateLine(long n) override { return lines.Item(n)->ValidateLine(); }
-    bool IsLineEmpty(long n) const override {
-        const auto& l = lines.Item(n);
-        return l->Item().empty() && l->Description().empty() && l->GetAmount() == Amount{};
-    }
-    void RemoveLine(long n) override { lines.Remove(n); }
-    void SetLinesClean() override { lines.SetObjectState(ywObjectStateClean); }
-    bool LinesDirty() const override { return lines.ObjectState() == ywObjectStateDirty; }
-    void WriteLines(xmlBldr& b, bool as_ret, bool mod_mode) override { lines.WriteLines(b, as_ret, mod_mode); }
-};
-
-// The test kind with a customer and real item lines.
-class LinedInvoice final : public TxnObject<LinedInvoice> {
-public:
-    static constexpr TxnDescriptor kDescriptor = TestInvoice::kDescriptor;
-    static std::span<const Field<LinedInvoice>> Fields() {
-        static constexpr Field<LinedInvoice> kRows[] = {
-            TxnIdRow<LinedInvoice>(),
-            TimeCreatedRow<LinedInvoice>(),
-            TimeModifiedRow<LinedInvoice>(),
-            EditSequenceRow<LinedInvoice>(),
-            TxnDateRow<LinedInvoice>(WriteWhen::NotEmpty),
-            RefNumberRow<LinedInvoice>(),
-            MemoRow<LinedInvoice>(),
-        };
-        return kRows;
-    }
-    static std::span<const TxnLineElement> LineKinds() { return TestInvoice::LineKinds(); }
-
-    LinedInvoice() {
-        item_lines.lines.SetOwnerType(kDescriptor.object_type);
-        item_lines.lines.SetEventSink(EventSink());
-    }
-    ItemLineSet item_lines;
-    std::string customer;
-    void SetDate(OleDate date) { SetTxnDateValue(date); }
-
-protected:
-    std::span<TxnLineSet* const> LineSets() override {
-        sets_[0] = &item_lines;
-        return sets_;
-    }
-    // The customer goes with the add only; the sandbox takes the header in
-    // any order.
-    void WriteTrailer(xmlBldr& b, bool mod_mode) override {
-        if (mod_mode || customer.empty()) return;
-        b.OpenAggregateOnly("CustomerRef");
-        b.CreateElement("FullName", customer);
-        b.EndAggregate("CustomerRef");
-    }
-    bool ParseOther(platform::XmlNode node) override {
-        if (node.BaseName() != "CustomerRef") return false;
-        customer = node.Child("FullName").Text();
-        return true;
-    }
-
-private:
-    TxnLineSet* sets_[1] = {};
-};
-
-class LinedInvoices final : public TxnCollection<LinedInvoice> {
-public:
-    LinedInvoices() { SetMasterCollection(true); }
-    Pointer Add(OleDate date) {
-        Pointer invoice = BeginAddTyped();
-        invoice->SetDate(date);
-        FinishAdd(invoice);
-        return invoice;
-    }
-};
-
 TEST_F(TxnSandboxTest, AnInvoiceWithItemLinesRoundTrips) {
     // The lines resolve their item from the company's item list, which the
-    // connected company does not file yet: a list of the sample's item.
-    testing::FakeCompanyLists lists;
-    auto consulting = std::make_shared<testing::FakeItem>("Consulting", 1);
-    consulting->sales_cost = 100;
-    lists.items->Put(consulting);
-    lists.sales_tax_codes->Put(std::make_shared<testing::FakeSalesTaxCode>("Non", false));
-
+    // connected company does not file yet: the test company's lists stand
+    // in, the sandbox's sample company answers the requests.
+    testing::LinedInvoiceCompany lists;
     const OleDate day = OleDate::FromParts(2025, 6, 14);
-    LinedInvoices invoices;
-    const auto invoice = invoices.Add(day);
-    invoice->customer = "Abercrombie & Kent";
-    invoice->item_lines.lines.Add("Consulting", 2, "first");
-    invoice->item_lines.lines.Add("Consulting", 3, "second");
-    ASSERT_EQ(invoice->item_lines.LineCount(), 2);
-    ASSERT_EQ(invoices.Commit(), 0) << invoices.Errors()->Item(1)->Description()
-                                    << invoice->Errors()->Item(1)->Description();
+    const auto invoices = lists.Invoices();
+    const auto invoice = invoices->Add(day, "Abercrombie & Kent");
+    invoice->ItemLines()->Add("Consulting", 2, "first");
+    invoice->ItemLines()->Add("Consulting", 3, "second");
+    invoice->ShipTo()->SetCity("Bayshore");
+    ASSERT_EQ(invoices->Commit(), 0) << invoices->Errors()->Item(1)->Description()
+                                     << invoice->Errors()->Item(1)->Description();
     EXPECT_FALSE(invoice->TxnId().empty());
     EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);
 
-    LinedInvoices found;
-    ASSERT_EQ(found.GetByDateSpan(day, day), 1);
-    const auto back = found.Item(invoice->TxnId());
-    EXPECT_EQ(back->customer, "Abercrombie & Kent");
-    ASSERT_EQ(back->item_lines.LineCount(), 2);
-    EXPECT_EQ(back->item_lines.lines.Item(2)->Description(), "second");
-    EXPECT_FALSE(back->item_lines.LinesDirty());
+    // Queried back without lines: they load late, by one query.
+    ASSERT_EQ(invoices->GetByDateSpan(day, day, false, false), 1);
+    const auto back = invoices->Item(invoice->TxnId());
+    EXPECT_EQ(back->Customer(), "Abercrombie & Kent");
+    EXPECT_EQ(back->ShipTo()->City(), "Bayshore");
+    EXPECT_TRUE(TxnObjectAccess::LinesNotLoaded(*back));
+    ASSERT_EQ(back->ItemLines()->Count(), 2);
+    EXPECT_EQ(back->ItemLines()->Item(2)->Description(), "second");
+    EXPECT_EQ(back->ObjectState(), ywObjectStateClean);
 
-    back->item_lines.lines.Item(2)->SetDescription("second, revised");
-    EXPECT_TRUE(back->item_lines.LinesDirty());
-    ASSERT_EQ(found.Commit(), 0) << found.Errors()->Item(1)->Description();
-    EXPECT_NE(back->EditSequence(), invoice->EditSequence());
+    back->ItemLines()->Item(2)->SetDescription("second, revised");
+    back->ItemLines()->Add("Consulting", 1, "third");
+    EXPECT_EQ(back->ObjectState(), ywObjectStateDirty);
+    ASSERT_EQ(invoices->Commit(back), 0) << invoices->Errors()->Item(1)->Description();
+    testing::LinedInvoices found;
     ASSERT_EQ(found.GetByDateSpan(day, day), 1);
-    EXPECT_EQ(found.Item(1)->item_lines.LineCount(), 2);
-    EXPECT_EQ(found.Item(1)->item_lines.lines.Item(2)->Description(), "second, revised");
+    const auto again = found.Item(1);
+    EXPECT_NE(again->EditSequence(), invoice->EditSequence());
+    ASSERT_EQ(again->ItemLines()->Count(), 3);
+    EXPECT_EQ(again->ItemLines()->Item(2)->Description(), "second, revised");
+    EXPECT_EQ(again->ItemLines()->Item(3)->Description(), "third");
 
     EXPECT_EQ(found.Void(invoice->TxnId()), 0);
     EXPECT_EQ(found.Count(), 0);
+}
+
+// --- the declared kind: references, addresses, late lines, custom fields ---------------
+
+class LinedInvoiceTest : public TxnQueryTest {
+protected:
+    testing::LinedInvoiceCompany company;
+    std::shared_ptr<testing::LinedInvoices> master = company.Invoices();
+    const std::vector<std::string>& Requests() const { return processor->Requests(); }
+};
+
+constexpr const char* kHeaderOnly =
+    R"(<InvoiceQueryRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="Status OK">)"
+    "<InvoiceRet><TxnID>1-1</TxnID><EditSequence>7</EditSequence><CustomerRef><FullName>Abercrombie &amp; Kent"
+    "</FullName></CustomerRef><RefNumber>1001</RefNumber><ShipAddress><Addr1>1 Main St</Addr1><City>Bayshore"
+    "</City></ShipAddress><ShipAddressBlock><Addr1>1 Main St</Addr1></ShipAddressBlock><Memo>stored</Memo>"
+    "</InvoiceRet></InvoiceQueryRs>";
+constexpr const char* kWithLines =
+    R"(<InvoiceQueryRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="Status OK">)"
+    "<InvoiceRet><TxnID>1-1</TxnID><EditSequence>8</EditSequence><Memo>in QuickBooks</Memo>"
+    "<LinkedTxn><TxnID>P-1</TxnID><TxnType>ReceivePayment</TxnType><TxnDate>2011-11-05</TxnDate>"
+    "<RefNumber>77</RefNumber><LinkType>AMTTYPE</LinkType><Amount>-5.00</Amount></LinkedTxn>"
+    "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><Desc>one</Desc><Amount>12.50</Amount></InvoiceLineRet>"
+    "<InvoiceLineRet><TxnLineID>L-2</TxnLineID><Desc>two</Desc><Amount>1.50</Amount></InvoiceLineRet>"
+    "</InvoiceRet></InvoiceQueryRs>";
+
+TEST_F(LinedInvoiceTest, LinesLoadLateByOneQueryAndACleanObjectTakesTheRecord) {
+    Answer(kHeaderOnly);
+    ASSERT_EQ(master->GetAll(false), 1);
+    const auto invoice = master->Item(1);
+    EXPECT_EQ(invoice->Customer(), "Abercrombie & Kent");
+    EXPECT_EQ(invoice->ShipTo()->City(), "Bayshore");
+    EXPECT_EQ(invoice->LinkedTxns()->Count(), 0);  // the linked transactions never reload
+
+    Answer(kWithLines);
+    EXPECT_EQ(invoice->ItemLines()->Count(), 2);
+    EXPECT_EQ(LastBody(), "<InvoiceQueryRq><TxnID>1-1</TxnID><IncludeLineItems>true</IncludeLineItems>"
+                          "<IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>");
+    EXPECT_EQ(invoice->Memo(), "in QuickBooks");
+    EXPECT_EQ(invoice->EditSequence(), "8");
+    EXPECT_EQ(invoice->LinkedTxns()->Count(), 1);
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);
+
+    const auto sent = Requests().size();
+    invoice->ItemLines();
+    EXPECT_EQ(Requests().size(), sent);
+}
+
+TEST_F(LinedInvoiceTest, TheLateLoadKeepsUnsavedChanges) {
+    Answer(kHeaderOnly);
+    master->GetAll(false);
+    const auto invoice = master->Item(1);
+    invoice->SetMemo("typed, not saved");
+    invoice->ShipTo()->SetCity("Middlefield");
+
+    Answer(kWithLines);
+    EXPECT_EQ(invoice->ItemLines()->Count(), 2);
+    EXPECT_EQ(invoice->LinkedTxns()->Count(), 1);
+    EXPECT_EQ(invoice->Memo(), "typed, not saved");
+    EXPECT_EQ(invoice->ShipTo()->City(), "Middlefield");
+    EXPECT_EQ(invoice->EditSequence(), "7");
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateDirty);
+}
+
+TEST_F(LinedInvoiceTest, AReloadThatFindsNothingChangesNothing) {
+    Answer(kHeaderOnly);
+    master->GetAll(false);
+    const auto invoice = master->Item(1);
+    const char* answers[] = {
+        R"(<InvoiceQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)",
+        R"(<InvoiceQueryRs requestID="1" statusCode="500" statusSeverity="Error" statusMessage="Deleted"/>)",
+    };
+    for (const char* answer : answers) {
+        Answer(answer);
+        try {
+            invoice->ItemLines();
+            ADD_FAILURE() << "no error for " << answer;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x80040405u);
+            EXPECT_EQ(e.Source(), "Invoice");
+        }
+        EXPECT_TRUE(TxnObjectAccess::LinesNotLoaded(*invoice));
+        EXPECT_EQ(invoice->Memo(), "stored");
+        EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);
+    }
+}
+
+TEST_F(LinedInvoiceTest, ACommitNeverReloadsAndAHeaderChangeSendsNoLines) {
+    Answer(kHeaderOnly);
+    master->GetAll(false);
+    const auto invoice = master->Item(1);
+    invoice->read_lines_in_checks = true;  // its checks read the lines
+    invoice->SetMemo("new memo");
+    Answer(R"(<InvoiceModRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK">)"
+           "<InvoiceRet><TxnID>1-1</TxnID><EditSequence>9</EditSequence></InvoiceRet></InvoiceModRs>");
+    const auto sent = Requests().size();
+    EXPECT_EQ(master->Commit(), 0);
+    EXPECT_EQ(Requests().size(), sent + 1);
+    EXPECT_NE(LastBody().find("<Memo>new memo</Memo>"), std::string::npos);
+    EXPECT_EQ(LastBody().find("InvoiceLineMod"), std::string::npos);
+    EXPECT_EQ(invoice->EditSequence(), "9");
+}
+
+TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
+    Answer(kWithLines);
+    master->GetAll();
+    const auto invoice = master->Item(1);
+    invoice->ItemLines()->Add("Consulting", 1, "added");
+    invoice->SetClass("Remodel");
+    xmlBldr b;
+    invoice->XMLModify(b);
+    const std::string body = b.Text();
+    EXPECT_NE(body.find("<InvoiceLineMod><TxnLineID>L-1</TxnLineID>"), std::string::npos);
+    EXPECT_NE(body.find("<InvoiceLineMod><TxnLineID>-1</TxnLineID>"), std::string::npos);
+    EXPECT_NE(body.find("<ClassRef><FullName>Remodel</FullName></ClassRef>"), std::string::npos);
+    EXPECT_NE(body.find("<ShipAddress><Addr1></Addr1>"), std::string::npos);  // always opened
+    EXPECT_EQ(body.find("Addr5"), std::string::npos);                            // four lines in a modify
+    EXPECT_NE(body.find("<LinkToTxnID>P-1</LinkToTxnID>"), std::string::npos);
+    EXPECT_EQ(body.find("RefNumber"), std::string::npos);
+}
+
+TEST_F(LinedInvoiceTest, OneAddedLineRaisesOneAmountChange) {
+    master->GetAll();  // no answer queued: the test only needs a master
+    const auto invoice = master->Add(Nov(1));
+    invoice->ItemLines()->Add("Consulting", 2);
+    EXPECT_EQ(invoice->amount_changes, 1);
+    invoice->ItemLines()->Remove(1);
+    EXPECT_EQ(invoice->amount_changes, 2);
+}
+
+TEST_F(LinedInvoiceTest, ValidatedReferenceSetters) {
+    const auto invoice = master->Add(Nov(1));
+    struct Refusal {
+        const char* what;
+        std::function<void()> set;
+        std::uint32_t number;
+        const char* description;
+    };
+    const Refusal refusals[] = {
+        {"unknown customer", [&] { invoice->SetCustomer("Nobody"); }, 0x800407E2u, "Invalid customer specified"},
+        {"empty account", [&] { invoice->SetARAccount(""); }, 0x800407E3u, "Invalid account specified"},
+        {"bank account", [&] { invoice->SetARAccount("Checking"); }, 0x800407E4u,
+         "Account type must be Accounts Receivable"},
+        {"unknown tax code", [&] { invoice->SetSalesTaxCode("Exempt"); }, 0x800407DFu,
+         "Sales tax code does not exist"},
+    };
+    invoice->SetCustomer("Abercrombie & Kent");
+    invoice->SetARAccount("Accounts Receivable");
+    invoice->SetSalesTaxCode("Tax");
+    for (const Refusal& r : refusals) {
+        try {
+            r.set();
+            ADD_FAILURE() << "no error: " << r.what;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), r.number) << r.what;
+            EXPECT_EQ(e.Source(), "Quadrel:Invoice") << r.what;
+            EXPECT_EQ(e.Description(), r.description) << r.what;
+        }
+    }
+    EXPECT_EQ(invoice->Customer(), "Abercrombie & Kent");
+    EXPECT_EQ(invoice->ARAccount(), "Accounts Receivable");
+    EXPECT_EQ(invoice->SalesTaxCode(), "Tax");
+
+    invoice->SetCustomer("");  // ignored
+    EXPECT_EQ(invoice->Customer(), "Abercrombie & Kent");
+    invoice->SetSalesTaxCode("");  // clears
+    EXPECT_EQ(invoice->SalesTaxCode(), "");
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateNew);
+}
+
+TEST_F(LinedInvoiceTest, ANamedCommitSavesTheCustomFieldsOfTheLinesThatCameBack) {
+    Module();
+    const auto invoice = master->Add(Nov(1), "Abercrombie & Kent");
+    invoice->ItemLines()->Add("Consulting", 1, "first");
+    invoice->ItemLines()->Item(1)->CustomFields()->Item("Color")->SetValue(std::string("Red"));
+    invoice->CustomFields()->Item("Job")->SetValue(std::string("Kitchen"));
+    Answer(R"(<InvoiceAddRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK">)"
+           "<InvoiceRet><TxnID>5-1</TxnID><EditSequence>1</EditSequence><InvoiceLineRet><TxnLineID>L-9"
+           "</TxnLineID><Desc>first</Desc></InvoiceLineRet></InvoiceRet></InvoiceAddRs>");
+    Answer(R"(<DataExtModRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK"/>)");
+    Answer(R"(<DataExtModRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK"/>)");
+    ASSERT_EQ(master->Commit(invoice), 0);
+    EXPECT_EQ(invoice->ItemLines()->Item(1)->TxnLineId(), "L-9");
+    ASSERT_GE(Requests().size(), 3u);
+    const std::string& header = Requests()[Requests().size() - 2];
+    const std::string& line = Requests().back();
+    EXPECT_NE(header.find("<DataExtName>Job</DataExtName>"), std::string::npos);
+    EXPECT_NE(header.find("<TxnID>5-1</TxnID>"), std::string::npos);
+    EXPECT_NE(line.find("<DataExtName>Color</DataExtName>"), std::string::npos);
+    EXPECT_NE(line.find("<TxnLineID>L-9</TxnLineID>"), std::string::npos);
+    EXPECT_NE(line.find("<DataExtValue>Red</DataExtValue>"), std::string::npos);
+}
+
+TEST_F(TxnQueryTest, GetByEntityVTakesTheTextOfEachValue) {
+    const std::vector<UserDataValue> values = {UserDataValue(std::string("A")), UserDataValue(12.0)};
+    AnswerEmpty();
+    invoices.GetByEntityV(values, false, false);
+    EXPECT_EQ(LastBody(), "<InvoiceQueryRq><EntityFilter><FullName>A</FullName><FullName>12</FullName>"
+                          "</EntityFilter></InvoiceQueryRq>");
+    EXPECT_EQ(static_cast<std::uint32_t>(invoices.GetByEntityV({})), 0x800403FBu);
+    EXPECT_EQ(invoices.Errors()->Item(1)->Field(), "GetByEntity");
+    const std::vector<UserDataValue> with_object = {UserDataValue(std::make_shared<int>(1))};
+    EXPECT_THROW(invoices.GetByEntityV(with_object), Error);
 }
 
 }  // namespace

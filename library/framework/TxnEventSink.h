@@ -50,7 +50,8 @@ public:
     // Raises ywEvent to every handler while the relay is enabled; does
     // nothing while it is disabled. A handler's failure passes through.
     void Raise(ywEnumEventTypes& event_id, std::string& event_param) const {
-        if (!disabled_) event_.Raise(event_id, event_param);
+        if (disabled_ || (event_id == ywEventAmountChange && amount_holds_ > 0)) return;
+        event_.Raise(event_id, event_param);
     }
     // The same with an empty parameter, for a raiser that reads nothing back.
     void Raise(ywEnumEventTypes event_id) const {
@@ -66,8 +67,11 @@ public:
     void SetDisabled(bool disabled) noexcept { disabled_ = disabled; }
 
 private:
+    friend class AmountChangeHold;
+
     Signal<ywEnumEventTypes&, std::string&> event_;
     bool disabled_ = false;
+    int amount_holds_ = 0;
 };
 
 // A raiser that holds no relay raises nothing.
@@ -79,6 +83,25 @@ inline void RaiseTxnEvent(const std::shared_ptr<yxEventSink>& sink, ywEnumEventT
     std::string param;
     RaiseTxnEvent(sink, event_id, param);
 }
+
+// Holds back the amount changes of a relay while a line collection fills a
+// new line through the line's own setters, so that the collection reports
+// the new line once, when it is in; the other events still reach the
+// owner (a tax item's approval, a warning, an item short on hand).
+class AmountChangeHold {
+public:
+    explicit AmountChangeHold(std::shared_ptr<yxEventSink> sink) : sink_(std::move(sink)) {
+        if (sink_) ++sink_->amount_holds_;
+    }
+    ~AmountChangeHold() {
+        if (sink_) --sink_->amount_holds_;
+    }
+    AmountChangeHold(const AmountChangeHold&) = delete;
+    AmountChangeHold& operator=(const AmountChangeHold&) = delete;
+
+private:
+    std::shared_ptr<yxEventSink> sink_;
+};
 
 // Silences a relay for one line operation and enables it again when the
 // operation ends, however it ends. A missing relay is left alone.

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "library/framework/Convert.h"
+#include "library/framework/ListRefs.h"
+#include "library/framework/ObjLib.h"
+#include "library/framework/TxnCollection.h"
+#include "library/session/SessionState.h"
 #include "library/session/xmlBldr.h"
 
 namespace quadrel {
@@ -30,27 +34,105 @@ std::int32_t ReadTxnNumber(std::string_view text) {
 
 TxnObjectBase::TxnObjectBase(const TxnDescriptor& descriptor, bool with_event_sink)
     : txn_date_(Today()), descriptor_(descriptor), errors_(std::make_shared<yxErrors>()) {
-    if (with_event_sink) event_sink_ = std::make_shared<yxEventSink>();
+    if (with_event_sink) {
+        event_sink_ = std::make_shared<yxEventSink>();
+        event_sink_->Connect([this](ywEnumEventTypes& event_id, std::string& event_param) {
+            OnLineEvent(event_id, event_param);
+        });
+    }
 }
 
 TxnObjectBase::~TxnObjectBase() = default;
 
 void TxnObjectBase::SetObjectState(ywEnumObjectState state) { state_ = state; }
 
+void TxnObjectBase::MarkDirty(bool flag) {
+    if (descriptor_.guard == TxnGuard::Flagged) {
+        MarkDirtyFlagged(state_, flag, descriptor_.refusal_level, descriptor_.class_name);
+    } else {
+        MarkDirtyNewOnly(state_, flag, descriptor_.class_name);
+    }
+}
+
 void TxnObjectBase::RaiseObjectError(std::uint32_t number, std::string_view description) const {
     throw Error(number, std::string("Quadrel:").append(descriptor_.class_name), std::string(description));
 }
 
+void TxnObjectBase::RaiseObjectError(ErrorId id) const {
+    RaiseObjectError(ErrorNumber(id), ErrorText(id));
+}
+
+void TxnObjectBase::OnLineEvent(ywEnumEventTypes& event_id, std::string&) {
+    if (event_id == ywEventAmountChange) RecalculateTotals();
+}
+
+// --- validated references --------------------------------------------------------------
+
+std::shared_ptr<yxListObjectRef> TxnObjectBase::ResolveValidatedRef(const ValidatedRef& rule,
+                                                                    std::string_view full_name) const {
+    if (full_name.empty()) {
+        switch (rule.empty) {
+            case EmptyName::KeepsOld:
+                return nullptr;
+            case EmptyName::Clears:
+                return yxListObjectRef::Make(rule.list_type);
+            case EmptyName::Refused:
+                RaiseObjectError(rule.not_found);
+        }
+    }
+    auto ref = yxListObjectRef::Make(rule.list_type);
+    ref->SetFullName(std::string(full_name));
+    const std::shared_ptr<yxListObject> found = ref->Object();
+    if (!found) RaiseObjectError(rule.not_found);
+    if (rule.account_type != 0) {
+        const auto* account = dynamic_cast<const yxAccountKind*>(found.get());
+        if (account && account->AccountType() != rule.account_type) RaiseObjectError(rule.wrong_account_type);
+    }
+    return ref;
+}
+
+// --- late line load ----------------------------------------------------------------------
+
+void TxnObjectBase::LoadLinesLate() {
+    if (!lines_not_loaded_ || txn_id_.empty()) return;
+    const std::shared_ptr<TxnCollectionBase> master = TxnCollectionBase::MasterOf(descriptor_);
+    if (!master) {
+        RaiseLibraryError(descriptor_.class_name, "The transaction's lines cannot be loaded without a company root");
+    }
+    TxnCollectionAccess::ReloadLines(*master, *this);
+}
+
 // --- ParseRet ----------------------------------------------------------------------------
 
-void TxnObjectBase::ParseRet(platform::XmlNode record) {
-    const std::span<TxnLineSet* const> sets = LineSets();
-    for (TxnLineSet* set : sets) set->ClearLines();
-    TxnLineSet* linked = LinkedTxns();
-    if (linked) linked->ClearLines();
+void TxnObjectBase::ClearLinesForParse() {
+    for (TxnLineSet* set : LineSets()) set->ClearLines();
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->ClearLines();
     lines_not_loaded_ = true;
+}
 
-    const std::span<const TxnLineElement> line_elements = LineElements();
+bool TxnObjectBase::ReadLineElement(platform::XmlNode child) {
+    const std::string_view name = child.BaseName();
+    const std::span<TxnLineSet* const> sets = LineSets();
+    for (const TxnLineElement& kind : LineElements()) {
+        if (kind.element != name || kind.line_set >= sets.size()) continue;
+        sets[kind.line_set]->AddParsedLine(child, kind.is_group);
+        lines_not_loaded_ = false;
+        return true;
+    }
+    if (name == "LinkedTxn") {
+        if (TxnLineSet* linked = LinkedTxnLines()) linked->AddParsedLine(child, false);
+        return true;
+    }
+    return false;
+}
+
+void TxnObjectBase::SetLinesCleanAfterParse() {
+    for (TxnLineSet* set : LineSets()) set->SetLinesClean();
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->SetLinesClean();
+}
+
+void TxnObjectBase::ParseRet(platform::XmlNode record) {
+    ClearLinesForParse();
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (ReadHeaderField(child)) continue;
@@ -62,34 +144,30 @@ void TxnObjectBase::ParseRet(platform::XmlNode record) {
             user_data_ = UserDataValue(child.Text());
             continue;
         }
-        bool was_line = false;
-        for (const TxnLineElement& kind : line_elements) {
-            if (kind.element != name || kind.line_set >= sets.size()) continue;
-            sets[kind.line_set]->AddParsedLine(child, kind.is_group);
-            lines_not_loaded_ = false;
-            was_line = true;
-            break;
-        }
-        if (was_line) continue;
-        if (name == "LinkedTxn") {
-            if (linked) linked->AddParsedLine(child, false);
+        if (ReadLineElement(child)) continue;
+        if (name == "BillAddressBlock" || name == "ShipAddressBlock") continue;
+        if (name == "DataExtRet") {
+            ReadDataExtRet(*this, child);
             continue;
         }
-        if (name == "BillAddressBlock" || name == "ShipAddressBlock") continue;
         if (ParseOther(child)) continue;
         IgnoreUnknownField(descriptor_.class_name, std::string("Unknown Field: ").append(name));
     }
-
     state_ = ywObjectStateClean;
-    for (TxnLineSet* set : sets) set->SetLinesClean();
-    if (linked) linked->SetLinesClean();
+    SetLinesCleanAfterParse();
+}
+
+void TxnObjectBase::ParseLines(platform::XmlNode record) {
+    ClearLinesForParse();
+    for (platform::XmlNode child : record.ChildNodes()) ReadLineElement(child);
+    SetLinesCleanAfterParse();
 }
 
 // --- request bodies ----------------------------------------------------------------------
 
 void TxnObjectBase::WriteAddBody(xmlBldr& builder, bool mod_mode) {
     WriteHeaderFields(builder, mod_mode ? kMod : kAdd);
-    if (TxnLineSet* linked = LinkedTxns()) linked->WriteLines(builder, false, mod_mode);
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->WriteLines(builder, false, mod_mode);
     for (TxnLineSet* set : LineSets()) set->WriteLines(builder, false, mod_mode);
     WriteTrailer(builder, mod_mode);
 }
@@ -108,7 +186,7 @@ void TxnObjectBase::WriteRetBody(xmlBldr& builder) {
     builder.CreateElement("EditSequence", edit_sequence_);
     builder.CreateElement("TxnNumber", std::to_string(txn_number_));
     WriteHeaderFields(builder, kRet);
-    if (TxnLineSet* linked = LinkedTxns()) linked->WriteLines(builder, true, false);
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->WriteLines(builder, true, false);
     for (TxnLineSet* set : LineSets()) set->WriteLines(builder, true, false);
     if (user_data_.HasText()) builder.CreateElement("UserData", user_data_.Text());
 }
@@ -134,31 +212,37 @@ bool TxnObjectBase::Validate() {
     errors_->Clear();
     if (ObjectState() != ywObjectStateClean) {
         ValidateHeader(*errors_);
-        long walked_last = 0;
-        long remaining = 0;
-        for (TxnLineSet* set : LineSets()) {
-            const long walked = set->LineCount();
-            long kept = 0;
-            for (long n = 1; n <= walked; ++n) {
-                if (!set->ValidateLine(n)) {
-                    errors_->Add(ErrorId::ValidateFailed, std::to_string(n));
-                    kept = n;
-                } else if (!set->IsLineEmpty(n)) {
-                    kept = n;
-                }
-            }
-            // The empty lines after the last kept one go.
-            while (set->LineCount() > kept) set->RemoveLine(kept + 1);
-            walked_last = walked;
-            remaining += set->LineCount();
-        }
-        const TxnLineSet* linked = LinkedTxns();
-        if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
-            errors_->Add(ErrorId::NoLines, std::to_string(walked_last));
-        }
+        // Lines never loaded are not walked: a modify without line
+        // elements leaves the transaction's lines in QuickBooks as they are.
+        if (!lines_not_loaded_) ValidateLines();
     }
     ValidateAlways(*errors_);
     return errors_->Count() == 0;
+}
+
+void TxnObjectBase::ValidateLines() {
+    long walked_last = 0;
+    long remaining = 0;
+    for (TxnLineSet* set : LineSets()) {
+        const long walked = set->LineCount();
+        long kept = 0;
+        for (long n = 1; n <= walked; ++n) {
+            if (!set->ValidateLine(n)) {
+                errors_->Add(ErrorId::ValidateFailed, std::to_string(n));
+                kept = n;
+            } else if (!set->IsLineEmpty(n)) {
+                kept = n;
+            }
+        }
+        // The empty lines after the last kept one go.
+        while (set->LineCount() > kept) set->RemoveLine(kept + 1);
+        walked_last = walked;
+        remaining += set->LineCount();
+    }
+    const TxnLineSet* linked = LinkedTxnLines();
+    if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
+        errors_->Add(ErrorId::NoLines, std::to_string(walked_last));
+    }
 }
 
 bool TxnObjectAccess::LinesDirty(TxnObjectBase& o) {

@@ -124,6 +124,9 @@ public:
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     void AddParsedLine(platform::XmlNode node);
+    // Empties the list for the owner's parse: no guard, no event, the
+    // state as it was.
+    void ClearForParse() noexcept { lines_.Clear(); }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const;
 
 private:

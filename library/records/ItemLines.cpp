@@ -62,19 +62,23 @@ txnItemLines::Entry txnItemLines::Add(std::string item, float quantity, std::str
     line->SetHeaderTaxCode(header_tax_code_);
     line->SetEventSink(sink_);
     line->SetAddingAsMember(expanding_);
-    if (!class_name.empty()) line->SetClass(std::move(class_name));
-    if (!unit_of_measure.empty()) line->SetUnitOfMeasure(std::move(unit_of_measure));
-    if (!inventory_site.empty()) line->SetInventorySiteRef(std::move(inventory_site));
-    if (!customer.empty()) line->SetCustomer(std::move(customer));
-    if (quantity != 0.0f) line->SetQuantity(quantity);
-    if (!item.empty()) {
-        line->SetItem(std::move(item));
-        // A group item starts the group at quantity 1; the quantity given
-        // then scales its members.
-        if (quantity != 0.0f && line->IsGroup() && !expanding_) line->SetQuantity(quantity);
+    {
+        // The owner hears of the new line once, below, when it is in.
+        AmountChangeHold hold(sink_);
+        if (!class_name.empty()) line->SetClass(std::move(class_name));
+        if (!unit_of_measure.empty()) line->SetUnitOfMeasure(std::move(unit_of_measure));
+        if (!inventory_site.empty()) line->SetInventorySiteRef(std::move(inventory_site));
+        if (!customer.empty()) line->SetCustomer(std::move(customer));
+        if (quantity != 0.0f) line->SetQuantity(quantity);
+        if (!item.empty()) {
+            line->SetItem(std::move(item));
+            // A group item starts the group at quantity 1; the quantity
+            // given then scales its members.
+            if (quantity != 0.0f && line->IsGroup() && !expanding_) line->SetQuantity(quantity);
+        }
+        if (!service_date.IsNone()) line->SetServiceDate(service_date);
+        if (!description.empty()) line->SetDescription(std::move(description));
     }
-    if (!service_date.IsNone()) line->SetServiceDate(service_date);
-    if (!description.empty()) line->SetDescription(std::move(description));
     line->SetAddingAsMember(false);
     lines_.Insert(line, before_index);
     if (!expanding_) RaiseTxnEvent(sink_, ywEventAmountChange);

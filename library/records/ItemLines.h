@@ -60,6 +60,9 @@ public:
     // left it (Clean with parsed lines, else as it was).
     void SetObjectState(ywEnumObjectState) noexcept {}
     void AddParsedLine(platform::XmlNode node, bool is_group = false);
+    // Empties the list for the owner's parse: no guard, no event, the
+    // state as it was.
+    void ClearForParse() noexcept { lines_.Clear(); }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const {
         WriteLines(builder, as_ret, as_mod, txnItemLine::WriteContext::Current());
     }

@@ -1,6 +1,6 @@
-// What the lines of a transaction read of resolved list objects (an
-// account's type, a sales tax code's taxability, the details of an item
-// kind that the common item interface does not carry).
+// What the lines of a transaction read of resolved list objects (a sales
+// tax code's taxability, the details of an item kind that the common item
+// interface does not carry); an account's type is yxAccountKind.
 //
 // Lines never hold their owner: they report through the yxEventSink the
 // owner hands down (library/framework/TxnEventSink.h).
@@ -11,16 +11,9 @@
 #include <vector>
 
 #include "library/framework/Amount.h"
+#include "library/framework/ServiceInterfaces.h"  // yxAccountKind
 
 namespace quadrel {
-
-// What a line needs of a resolved account: its qbEnumAccountType. An
-// account object that does not answer it is not checked by type.
-class yxAccountKind {
-public:
-    virtual ~yxAccountKind() = default;
-    virtual std::int32_t AccountType() const = 0;
-};
 
 // The sides of a line's owner type (ywEnumListObjectType): bills, checks,
 // purchase orders, vendor credits, credit-card charges and credits, item

@@ -101,6 +101,8 @@ public:
     // Reads one element into a new entry, filed under its TxnID when it has
     // one (a TxnID already filed raises the duplicate-key error).
     void AddParsedLine(platform::XmlNode node);
+    // Empties the list for the owner's parse; the state stays.
+    void ClearForParse() noexcept { entries_.Clear(); }
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     void WriteLines(xmlBldr& builder) const;
 

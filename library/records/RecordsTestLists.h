@@ -179,8 +179,9 @@ inline const CompanyCollectionRow kFakeCompanyRows[] = {
 };
 
 struct FakeCompanyLists {
-    FakeCompanyLists() {
-        company = std::make_shared<Company>(std::span<const CompanyCollectionRow>(kFakeCompanyRows));
+    // Over the one row above, or over a table of the test's own.
+    explicit FakeCompanyLists(std::span<const CompanyCollectionRow> rows = kFakeCompanyRows) {
+        company = std::make_shared<Company>(rows);
         company->Lists()->AddObject(accounts, "Account");
         company->Lists()->AddObject(classes, "Class");
         company->Lists()->AddObject(names, "Entity");

@@ -136,6 +136,13 @@ std::shared_ptr<yxList> Company::ListCollectionNamed(std::string_view getter) {
     return nullptr;
 }
 
+std::shared_ptr<yxCollection> Company::CollectionInterfaceNamed(std::string_view getter) {
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        if (table_[i].getter == getter) return table_[i].as_collection(CollectionAt(i));
+    }
+    return nullptr;
+}
+
 const CompanyCollectionRow* Company::RowOfRole(CollectionRole role) const noexcept {
     for (const CompanyCollectionRow& row : table_) {
         if (row.role == role) return &row;

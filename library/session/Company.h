@@ -166,6 +166,8 @@ public:
     std::shared_ptr<void> CollectionNamed(std::string_view getter);
     // The same as a list collection; null when the row is not one.
     std::shared_ptr<yxList> ListCollectionNamed(std::string_view getter);
+    // The same through the collection interface.
+    std::shared_ptr<yxCollection> CollectionInterfaceNamed(std::string_view getter);
 
     // --- operations -----------------------------------------------------------------------
     // Stores the changed custom-field values of the company; returns the

@@ -1,0 +1,32 @@
+// An address aggregate as a row of a field table.
+//
+// A transaction's (or a list entry's) addresses sit among its plain fields
+// in qbXML order, so they are rows of its field table too:
+//
+//   {"BillAddress", &kAddressField<Invoice, &Invoice::bill_to_>, kRecord | kAdd | kMod},
+//
+// The row parses the aggregate with ParseAddress and writes it always
+// opened and closed: five address lines in add and record bodies, four in
+// modify bodies, where QuickBooks takes no fifth.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "library/framework/ListEngine.h"
+#include "library/records/Address.h"
+#include "library/session/xmlBldr.h"
+
+namespace quadrel {
+
+template <class T, std::shared_ptr<Address> T::*Member>
+inline constexpr FieldCodec<T> kAddressField{
+    [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
+    [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
+        builder.OpenAggregateOnly(element);
+        (object.*Member)->WriteAddressBody(builder, body != kMod);
+        builder.EndAggregate(element);
+    },
+};
+
+}  // namespace quadrel

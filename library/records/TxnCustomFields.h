@@ -1,0 +1,44 @@
+// The custom fields of one transaction.
+//
+// A transaction keeps two sets of values, each made on first use: its
+// public custom fields (owner id "0", on invoices, sales receipts, credit
+// memos, estimates, sales orders and purchase orders) and the values of the
+// application's own fields (owner id the one the session registered). The
+// parse files a "DataExtRet" element under one or the other by its owner
+// id; after a commit the owner's class saves the changed values with the
+// transaction's TxnID, its item lines' values with their TxnLineID.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "library/records/DataExtension.h"
+#include "library/records/ItemLines.h"
+
+namespace quadrel {
+
+class TxnCustomFields {
+public:
+    explicit TxnCustomFields(std::int32_t owner_type) : owner_type_(owner_type) {}
+
+    // Told owner id "0" and the owner type at every get.
+    std::shared_ptr<DataExtensions> CustomFields();
+    // Told the owner type and the session's registered owner id at every get.
+    std::shared_ptr<DataExtensions> ApplicationFields();
+
+    // Stores the changed public values of transaction `txn_id`, then, line
+    // by line, those of each item line (told the owner type again) under
+    // its TxnLineID.
+    void CommitCustomFields(std::string_view txn_id, const txnItemLines* item_lines);
+    // Stores the changed application values; the number of errors that
+    // commit recorded.
+    std::int32_t CommitApplicationFields(std::string_view txn_id);
+
+private:
+    std::int32_t owner_type_;
+    std::shared_ptr<DataExtensions> custom_;
+    std::shared_ptr<DataExtensions> application_;
+};
+
+}  // namespace quadrel

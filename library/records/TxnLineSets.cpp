@@ -1,0 +1,56 @@
+// The line collections of a transaction as the transaction template sees
+// them.
+#include "library/records/TxnLineSets.h"
+
+#include "library/session/xmlBldr.h"
+
+namespace quadrel {
+
+ItemLineSet::ItemLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, ItemLineContent content)
+    : content_(content) {
+    lines_->SetOwnerType(owner_type);
+    lines_->SetEventSink(std::move(sink));
+}
+
+bool ItemLineSet::IsLineEmpty(long position) const {
+    const txnItemLine& line = *lines_->Item(position);
+    if (content_ == ItemLineContent::DescriptionOrAmount) {
+        return line.Description().empty() && line.GetAmount() == Amount{};
+    }
+    return line.Item().empty() && line.LinkedTxnId().empty();
+}
+
+ItemLineSet::SetAside ItemLineSet::SetAsideCustomFields() const {
+    SetAside saved;
+    saved.reserve(static_cast<std::size_t>(lines_->Count()));
+    for (const auto& line : *lines_) saved.push_back(line->CustomFields());
+    return saved;
+}
+
+void ItemLineSet::RestoreCustomFields(const SetAside& saved) const {
+    long position = 0;
+    for (const std::shared_ptr<DataExtensions>& values : saved) {
+        ++position;
+        if (!lines_->ItemExists(position)) break;
+        const std::shared_ptr<DataExtensions> target = lines_->Item(position)->CustomFields();
+        if (target == values) continue;  // the line survived the parse
+        for (const DataExtensions::Member& value : *values) target->Item(value->Name())->SetValue(value->Value());
+    }
+}
+
+ExpenseLineSet::ExpenseLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink) {
+    lines_->SetOwnerType(owner_type);
+    lines_->SetEventSink(std::move(sink));
+}
+
+LinkedTxnSet::LinkedTxnSet(std::int32_t owner_type) { lines_->SetOwnerType(owner_type); }
+
+void LinkedTxnSet::WriteLines(xmlBldr& builder, bool as_ret, bool) {
+    if (as_ret) {
+        lines_->WriteLines(builder);
+        return;
+    }
+    for (const auto& entry : *lines_) builder.CreateElement("LinkToTxnID", entry->TxnId());
+}
+
+}  // namespace quadrel

@@ -1,0 +1,112 @@
+// The line collections of a transaction as the transaction template sees
+// them.
+//
+// A transaction object owns its item lines, expense lines and linked
+// transactions; the template (library/framework/TxnObject.h) parses, writes,
+// validates and prunes them through TxnLineSet. Each set here owns one of
+// those collections, hands it out to the object's public getter, and
+// applies the owning class's rule of an empty line:
+//
+//   - item lines of the sales side are empty without a description and an
+//     amount; of the purchase side, without an item and a linked
+//     transaction;
+//   - an expense line is empty without an account.
+//
+// The linked transactions are written into add and modify bodies as one
+// "LinkToTxnID" per entry, and as "LinkedTxn" records into the library's
+// own record file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "library/framework/TxnObject.h"
+#include "library/records/DataExtension.h"
+#include "library/records/ExpenseLine.h"
+#include "library/records/ItemLines.h"
+#include "library/records/LinkedTransaction.h"
+
+namespace quadrel {
+
+// Which fields make an item line count as not empty.
+enum class ItemLineContent : std::uint8_t {
+    DescriptionOrAmount,  // invoices and the other sales forms
+    ItemOrLinkedTxn,      // bills and the other purchase forms
+};
+
+class ItemLineSet final : public TxnLineSet {
+public:
+    // The lines of a transaction of `owner_type`, reporting through `sink`
+    // (none: they raise nothing).
+    ItemLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, ItemLineContent content);
+
+    const std::shared_ptr<txnItemLines>& Lines() const noexcept { return lines_; }
+
+    // The custom-field values of every line, by position, for a commit
+    // whose response replaces the lines; Restore copies them by position
+    // and field name into the lines that came back.
+    using SetAside = std::vector<std::shared_ptr<DataExtensions>>;
+    SetAside SetAsideCustomFields() const;
+    void RestoreCustomFields(const SetAside& saved) const;
+
+    long LineCount() const override { return lines_->Count(); }
+    void ClearLines() override { lines_->ClearForParse(); }
+    void AddParsedLine(platform::XmlNode node, bool is_group) override { lines_->AddParsedLine(node, is_group); }
+    bool ValidateLine(long position) override { return lines_->Item(position)->ValidateLine(); }
+    bool IsLineEmpty(long position) const override;
+    void RemoveLine(long position) override { lines_->Remove(position); }
+    void SetLinesClean() override { lines_->SetObjectState(ywObjectStateClean); }
+    bool LinesDirty() const override { return lines_->ObjectState() == ywObjectStateDirty; }
+    void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override {
+        lines_->WriteLines(builder, as_ret, mod_mode);
+    }
+
+private:
+    std::shared_ptr<txnItemLines> lines_ = std::make_shared<txnItemLines>();
+    ItemLineContent content_;
+};
+
+class ExpenseLineSet final : public TxnLineSet {
+public:
+    ExpenseLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink);
+
+    const std::shared_ptr<txnExpenseLines>& Lines() const noexcept { return lines_; }
+
+    long LineCount() const override { return lines_->Count(); }
+    void ClearLines() override { lines_->ClearForParse(); }
+    void AddParsedLine(platform::XmlNode node, bool) override { lines_->AddParsedLine(node); }
+    bool ValidateLine(long position) override { return lines_->Item(position)->ValidateLine(); }
+    bool IsLineEmpty(long position) const override { return lines_->Item(position)->Account().empty(); }
+    void RemoveLine(long position) override { lines_->Remove(position); }
+    void SetLinesClean() override {}  // a parsed line list is Clean already
+    bool LinesDirty() const override { return lines_->ObjectState() == ywObjectStateDirty; }
+    void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override {
+        lines_->WriteLines(builder, as_ret, mod_mode);
+    }
+
+private:
+    std::shared_ptr<txnExpenseLines> lines_ = std::make_shared<txnExpenseLines>();
+};
+
+class LinkedTxnSet final : public TxnLineSet {
+public:
+    explicit LinkedTxnSet(std::int32_t owner_type);
+
+    const std::shared_ptr<txnLinkedTransactions>& Lines() const noexcept { return lines_; }
+
+    long LineCount() const override { return lines_->Count(); }
+    void ClearLines() override { lines_->ClearForParse(); }
+    void AddParsedLine(platform::XmlNode node, bool) override { lines_->AddParsedLine(node); }
+    bool ValidateLine(long) override { return true; }
+    bool IsLineEmpty(long) const override { return false; }
+    void RemoveLine(long position) override { lines_->Remove(position); }
+    void SetLinesClean() override { lines_->SetObjectState(ywObjectStateClean); }
+    bool LinesDirty() const override { return lines_->ObjectState() == ywObjectStateDirty; }
+    void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override;
+
+private:
+    std::shared_ptr<txnLinkedTransactions> lines_ = std::make_shared<txnLinkedTransactions>();
+};
+
+}  // namespace quadrel
