@@ -78,7 +78,7 @@ double RoundTo5(double value) { return std::round(value * 100000.0) / 100000.0; 
 
 }  // namespace
 
-txnItemLine::txnItemLine() : group_lines_(std::make_shared<txnItemLines>()) {
+txnItemLine::txnItemLine() {
     v_.customer_ref = NewRef(kListCustomers);
     v_.class_ref = NewRef(kListClasses);
     v_.item_ref = NewRef(kListItems);
@@ -86,7 +86,16 @@ txnItemLine::txnItemLine() : group_lines_(std::make_shared<txnItemLines>()) {
     v_.tax_code_ref = NewRef(kListTaxCodes);
     header_tax_code_ = NewRef(kListSalesTaxCodes);
     if (SitesOn()) v_.inventory_site = NewRef(kListInventorySites);
-    group_lines_->SetIsGroupMembers(true);
+}
+
+// Only group lines have members; the list is made on first use.
+txnItemLines& txnItemLine::Members() const {
+    if (!group_lines_) {
+        group_lines_ = std::make_shared<txnItemLines>();
+        Members().SetIsGroupMembers(true);
+        Members().SetOwnerType(owner_type_);
+    }
+    return *group_lines_;
 }
 
 txnItemLine::~txnItemLine() = default;
@@ -341,7 +350,7 @@ void txnItemLine::SetQuantity(float quantity) {
     v_.quantity = quantity;
     v_.quantity_set = true;
     if (v_.is_group) {
-        for (const auto& member : *group_lines_) member->ScaleToGroupQuantity(quantity);
+        for (const auto& member : Members()) member->ScaleToGroupQuantity(quantity);
     } else {
         CheckInventoryQuantity();
     }
@@ -351,7 +360,7 @@ void txnItemLine::SetQuantity(float quantity) {
 
 void txnItemLine::RecalculateAmount() {
     if (v_.is_group) {
-        v_.amount = group_lines_->Total();
+        v_.amount = Members().Total();
         return;
     }
     const double quantity = static_cast<double>(v_.quantity);
@@ -393,10 +402,10 @@ void txnItemLine::SetItem(std::string full_name) {
     // A refused item puts everything back: fields and members; the relay
     // opens again however the silenced part ends.
     const Values saved = v_;
-    auto saved_members = group_lines_->Save();
+    auto saved_members = Members().Save();
     try {
         MarkDirty(true);
-        group_lines_->Clear();
+        Members().Clear();
         if (item->ItemType() == kGroup) {
             ExpandGroup(item, std::move(ref));
         } else {
@@ -409,7 +418,7 @@ void txnItemLine::SetItem(std::string full_name) {
         }
     } catch (...) {
         v_ = saved;
-        group_lines_->Restore(std::move(saved_members));
+        Members().Restore(std::move(saved_members));
         throw;
     }
     if (!IsPurchaseSide() && !item->HasSalesAndPurchase() && item->ContainsExpenseAccount()) {
@@ -432,19 +441,19 @@ void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_p
     v_.markup = 0;
     v_.amount = Amount{};
     const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
-    group_lines_->SetExpanding(true);
+    Members().SetExpanding(true);
     try {
         for (const ItemGroupComponent& component : details ? details->GroupComponents()
                                                            : std::vector<ItemGroupComponent>{}) {
             v_.description = IsPurchaseSide() ? item->PurchaseDescription() : item->SalesDescription();
-            auto member = group_lines_->Add(component.item, component.quantity * v_.quantity);
+            auto member = Members().Add(component.item, component.quantity * v_.quantity);
             member->SetGroupBaseQuantity(component.quantity);
         }
     } catch (...) {
-        group_lines_->SetExpanding(false);
+        Members().SetExpanding(false);
         throw;
     }
-    group_lines_->SetExpanding(false);
+    Members().SetExpanding(false);
 }
 
 void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref) {
@@ -565,18 +574,19 @@ void txnItemLine::CheckInventoryQuantity() {
 
 void txnItemLine::SetOwnerType(std::int32_t object_type) {
     owner_type_ = object_type;
-    group_lines_->SetOwnerType(object_type);
-    CustomFields();
+    if (group_lines_) Members().SetOwnerType(object_type);
+    // The custom fields take the owner type when they are first read.
+    if (custom_fields_) custom_fields_->SetOwnerType(object_type);
 }
 
 void txnItemLine::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
     header_tax_code_ = ref ? std::move(ref) : NewRef(kListSalesTaxCodes);
     ApplyDefaultSalesTaxCode();
-    if (v_.is_group && group_lines_->Count() > 0) group_lines_->SetHeaderTaxCode(header_tax_code_);
+    if (v_.is_group && group_lines_ && Members().Count() > 0) Members().SetHeaderTaxCode(header_tax_code_);
 }
 
 void txnItemLine::SetGroupFlag(bool flag) {
-    if (!flag) group_lines_->Clear();
+    if (!flag && group_lines_) Members().Clear();
     v_.is_group = flag;
 }
 

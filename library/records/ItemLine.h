@@ -116,7 +116,10 @@ public:
     float Markup() const noexcept { return v_.markup; }
     void SetMarkup(float markup);
     bool PrintItemsInGroup() const noexcept { return v_.print_items_in_group; }
-    const std::shared_ptr<txnItemLines>& GroupLines() const noexcept { return group_lines_; }
+    const std::shared_ptr<txnItemLines>& GroupLines() const {
+        Members();
+        return group_lines_;
+    }
     bool IsTaxable() const noexcept { return v_.is_taxable; }
     // Sales orders only.
     Amount Invoiced() const noexcept { return v_.invoiced; }
@@ -218,7 +221,9 @@ private:
     std::int32_t owner_type_ = 0;
     std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     std::function<void(const std::shared_ptr<yxItem>&)> on_insufficient_quantity_;
-    std::shared_ptr<txnItemLines> group_lines_;
+    txnItemLines& Members() const;
+
+    mutable std::shared_ptr<txnItemLines> group_lines_;
     std::shared_ptr<DataExtensions> custom_fields_;
     std::shared_ptr<yxErrors> errors_;
     UserDataValue user_data_;

@@ -161,7 +161,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
         } else if (name == "ItemLineRet" || name == "PurchaseOrderLineRet" || name == "InvoiceLineRet" ||
                    name == "SalesReceiptLineRet" || name == "CreditMemoLineRet" || name == "EstimateLineRet" ||
                    name == "SalesOrderLineRet") {
-            group_lines_->AddParsedLine(child, true);
+            Members().AddParsedLine(child, true);
         } else if (name == "IsPrintItemsInGroup") {
             v_.print_items_in_group = ReadQbFlag(child.Text());
         } else if (name == "ReceivedQuantity") {
@@ -222,23 +222,23 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
             b.CreateElement("Desc", v_.description);
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
-            if (as_ret) group_lines_->WriteLines(b, true, false, context);
+            if (as_ret) Members().WriteLines(b, true, false, context);
             break;
         case 36: case 38: case 39: case kSalesOrder:
             if (quantity_not_one) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-            if (as_ret) group_lines_->WriteLines(b, true, false, context);
+            if (as_ret) Members().WriteLines(b, true, false, context);
             break;
         case kEstimate:
             if (quantity_not_one) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                 if (context.units_on) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
             }
-            if (as_ret) group_lines_->WriteLines(b, true, false, context);
+            if (as_ret) Members().WriteLines(b, true, false, context);
             break;
         default:
             b.CreateElement("Desc", v_.description);
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-            if (as_ret) group_lines_->WriteLines(b, true, false, context);
+            if (as_ret) Members().WriteLines(b, true, false, context);
             if (v_.billable_status != 0) {
                 b.CreateElement("BillableStatus", EnumCodeToXmlTag(v_.billable_status, yweBillableStatus));
             }
