@@ -630,6 +630,7 @@ constexpr const char* kHeaderOnly =
 constexpr const char* kWithLines =
     R"(<InvoiceQueryRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="Status OK">)"
     "<InvoiceRet><TxnID>1-1</TxnID><EditSequence>8</EditSequence><Memo>in QuickBooks</Memo>"
+    "<ExchangeRate>1.25</ExchangeRate>"
     "<LinkedTxn><TxnID>P-1</TxnID><TxnType>ReceivePayment</TxnType><TxnDate>2011-11-05</TxnDate>"
     "<RefNumber>77</RefNumber><LinkType>AMTTYPE</LinkType><Amount>-5.00</Amount></LinkedTxn>"
     "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><Desc>one</Desc><Amount>12.50</Amount></InvoiceLineRet>"
@@ -729,6 +730,17 @@ TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
     EXPECT_EQ(body.find("Addr5"), std::string::npos);                            // four lines in a modify
     EXPECT_NE(body.find("<LinkToTxnID>P-1</LinkToTxnID>"), std::string::npos);
     EXPECT_EQ(body.find("RefNumber"), std::string::npos);
+    EXPECT_EQ(invoice->ExchangeRate(), 1.25f);
+    EXPECT_EQ(body.find("ExchangeRate"), std::string::npos);  // from qbXML 8.0
+
+    session.Version(8.0);
+    b.Clear();
+    invoice->XMLModify(b);
+    EXPECT_NE(b.Text().find("<ExchangeRate>1.250000</ExchangeRate>"), std::string::npos);
+    invoice->SetExchangeRate(0);
+    b.Clear();
+    invoice->XMLModify(b);
+    EXPECT_EQ(b.Text().find("ExchangeRate"), std::string::npos);  // no rate
 }
 
 TEST_F(LinedInvoiceTest, OneAddedLineRaisesOneAmountChange) {

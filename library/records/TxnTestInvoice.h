@@ -49,6 +49,8 @@ public:
             {"ShipAddress", &kAddressField<LinedInvoice, &LinedInvoice::ship_to_>, kRecord | kAdd | kMod},
             MemoRow<LinedInvoice>(),
             {"CustomerSalesTaxCodeRef", &LinedInvoice::sales_tax_code_, kRecord | kAdd | kMod},
+            {"ExchangeRate", &LinedInvoice::exchange_rate_, kRecord | kAdd | kMod, WriteWhen::NotEmpty,
+             FlagText::OneZero, DateText::Date, Amount::FromWhole(8)},
         };
         return kRows;
     }
@@ -97,6 +99,11 @@ public:
             MarkDirty(true);
             sales_tax_code_ = std::move(ref);
         }
+    }
+    float ExchangeRate() const noexcept { return exchange_rate_; }
+    void SetExchangeRate(float rate) {
+        MarkDirty(false);
+        exchange_rate_ = rate;
     }
     const std::string& Class() const { return class_->FullName(); }
     void SetClass(std::string name) {
@@ -154,6 +161,7 @@ private:
     std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(1);
     std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
     std::shared_ptr<Address> ship_to_ = std::make_shared<Address>();
+    float exchange_rate_ = 0;
     ItemLineSet item_lines_;
     LinkedTxnSet linked_;
     TxnCustomFields custom_fields_;
