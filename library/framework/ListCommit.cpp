@@ -168,11 +168,14 @@ std::int32_t ListCollectionBase::ProcessCommitResponse(platform::XmlNode respons
     // does not is passed over.
     if (status.request_id < 1 || status.request_id > members_.Count()) return status.code;
     const MemberPtr member = members_.Item(status.request_id);
-    if (status.code != 0) {
+    // A warning still stores the entry: the member takes the returned
+    // record and is Clean, so that the next commit does not add it again.
+    const platform::XmlNode record = response.FirstChild();
+    if (status.code != 0 && !(status.Saved() && !record.Empty())) {
         FileCommitFailure(*errors_, *member->Errors(), member->CollectionKey(), status, descriptor_.response_form);
         return status.code;
     }
-    ListObjectAccess::ParseRet(*member, response.FirstChild());
+    ListObjectAccess::ParseRet(*member, record);
     OnMemberStored(member);
     return 0;
 }

@@ -319,6 +319,20 @@ TEST_F(ShipMethodsCommitTest, OneMessageSetWithTheMembersPositionsAsRequestIds) 
     EXPECT_EQ(qb.Requests().size(), sent);
 }
 
+TEST_F(ShipMethodsCommitTest, AWarningWithTheStoredRecordCountsAsStored) {
+    Prepare();
+    std::string warned = Rs("ShipMethodAddRs", Ret("ShipMethod", "80000002-1", "DHL"), 530, "Stored with a note", "3");
+    warned.replace(warned.find("\"Error\""), 7, "\"Warn\"");
+    AnswerCommit(warned);
+    EXPECT_EQ(methods->Commit(), 0);
+    EXPECT_EQ(methods->Member(3)->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(methods->Member(3)->ListID(), "80000002-1");
+    EXPECT_EQ(methods->Errors()->Count(), 0);
+    const auto sent = qb.Requests().size();
+    EXPECT_EQ(methods->Commit(), 0);  // not added a second time
+    EXPECT_EQ(qb.Requests().size(), sent);
+}
+
 TEST_F(ShipMethodsCommitTest, ANameInUseIsRecordedAndRaisedWhileErrorModeIsOn) {
     Prepare();
     AnswerCommit(Rs("ShipMethodAddRs", "", 3100, "The name &quot;DHL&quot; of the list element is already in use.", "3"));
