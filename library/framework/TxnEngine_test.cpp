@@ -2,8 +2,11 @@
 // transaction collection template (their exact text), its answers from the
 // sandbox host's sample company, Delete and Void, Add, and the object
 // template's parse and Validate, its commit (warnings count as stored), on
-// a test kind with the common invoice header fields and simple lines; and a
-// round trip of an invoice with real item lines on the sandbox host.
+// a test kind with the common invoice header fields and simple lines; then
+// a kind declared the way the transaction classes are (validated
+// references, an address, item lines, linked transactions, custom fields):
+// its late line load, its request bodies, its custom-field save, and its
+// round trip on the sandbox host.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,17 +126,10 @@ public:
     }
 };
 
+// The invoice kind's descriptor over lines the test fills by hand.
 class TestInvoice final : public TxnObject<TestInvoice> {
 public:
-    static constexpr TxnDescriptor kDescriptor{
-        .kind = "Invoice",
-        .class_name = "Invoice",
-        .mirror_table = "Invoice",
-        .object_type = 36,
-        .keying = TxnKeying::ByTxnId,
-        .validate_field = TxnValidateField::Position,
-        .date_queries_take_entity = true,
-    };
+    static constexpr TxnDescriptor kDescriptor = testing::LinedInvoice::kDescriptor;
     static std::span<const Field<TestInvoice>> Fields() {
         static constexpr Field<TestInvoice> kRows[] = {
             TxnIdRow<TestInvoice>(),
