@@ -9,7 +9,6 @@
 #include "library/framework/ListRefs.h"
 #include "library/framework/ObjLib.h"
 #include "library/framework/TxnCollection.h"
-#include "library/session/SessionState.h"
 #include "library/session/xmlBldr.h"
 
 namespace quadrel {
@@ -97,7 +96,7 @@ void TxnObjectBase::LoadLinesLate() {
     if (!lines_not_loaded_ || txn_id_.empty()) return;
     const std::shared_ptr<TxnCollectionBase> master = TxnCollectionBase::MasterOf(descriptor_);
     if (!master) {
-        RaiseLibraryError(descriptor_.class_name, "The transaction's lines cannot be loaded without a company root");
+        RaiseLibraryError(descriptor_.class_name, "The lines cannot be loaded without the master collection of this kind of transaction");
     }
     TxnCollectionAccess::ReloadLines(*master, *this);
 }
