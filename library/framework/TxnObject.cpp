@@ -96,7 +96,8 @@ void TxnObjectBase::LoadLinesLate() {
     if (!lines_not_loaded_ || txn_id_.empty()) return;
     const std::shared_ptr<TxnCollectionBase> master = TxnCollectionBase::MasterOf(descriptor_);
     if (!master) {
-        RaiseLibraryError(descriptor_.class_name, "The lines cannot be loaded without the master collection of this kind of transaction");
+        RaiseLibraryError(descriptor_.class_name,
+                          "The lines cannot be loaded without the master collection of this kind of transaction");
     }
     TxnCollectionAccess::ReloadLines(*master, *this);
 }
