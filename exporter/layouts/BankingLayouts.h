@@ -8,84 +8,64 @@
 // only for non-US editions; the other tables have one variant.
 #pragma once
 
+#include "exporter/layouts/ColumnGroups.h"
 #include "exporter/layouts/LayoutTable.h"
 
 namespace tessaly::layouts {
 
 // "Check": expense lines "TxnExpLine", item lines "TxnItemLine".
-inline constexpr ColumnRow kCheckColumns[] = {
-    {"TxnId"},
-    {"Bank Account"},
-    {"Check Number"},
-    {"TxnDate"},
-    {"Payee"},
-    {"Address Line 1"},
-    {"Address Line2"},
-    {"Address Line3"},
-    {"Address Line4"},
-    {"Address City"},
-    {"Address State"},
-    {"Address Postal Code"},
-    {"Address Country"},
-    {"Amount"},
-    {"To be printed"},
-    {"Memo"},
-    {"TxnExpLine Account", kWithLines},
-    {"TxnExpLine Amount", kWithLines},
-    {"TxnExpLine Memo", kWithLines},
-    {"TxnExpLine Customer", kWithLines},
-    {"TxnExpLine Billable Status", kWithLines},
-    {"TxnExpLine Class", kWithLines},
-    {"TxnExpLine Sales Tax Code", kWithLines | kNonUs},
-    {"TxnItemLine Item", kWithLines},
-    {"TxnItemLine Description", kWithLines},
-    {"TxnItemLine Quantity", kWithLines},
-    {"TxnItemLine Cost", kWithLines},
-    {"TxnItemLine Amount", kWithLines},
-    {"TxnItemLine Customer", kWithLines},
-    {"TxnItemLine Billable Status", kWithLines},
-    {"TxnItemLine Class", kWithLines},
-    {"TxnItemLine Sales Tax Code", kWithLines | kNonUs},
-    {"Currency", kMultiCurrency},
-    {"Exchange Rate", kMultiCurrency},
-};
+inline constexpr auto kCheckColumns = Columns(
+    {
+        {"TxnId"},
+        {"Bank Account"},
+        {"Check Number"},
+        {"TxnDate"},
+        {"Payee"},
+    },
+    kPayeeAddressColumns,
+    {
+        {"Amount"},
+        {"To be printed"},
+        {"Memo"},
+    },
+    kExpenseLineColumns,
+    {
+        {"TxnExpLine Sales Tax Code", kWithLines | kNonUs},
+    },
+    kPurchaseItemLineColumns,
+    {
+        {"TxnItemLine Sales Tax Code", kWithLines | kNonUs},
+        {"Currency", kMultiCurrency},
+        {"Exchange Rate", kMultiCurrency},
+    });
 
 // "Credit Card Charge" and "Credit Card Credit": expense lines "ExpLine", no "To be printed".
-inline constexpr ColumnRow kCreditCardColumns[] = {
-    {"TxnId"},
-    {"Credit Card"},
-    {"Ref Number"},
-    {"TxnDate"},
-    {"Payee"},
-    {"Address Line 1"},
-    {"Address Line2"},
-    {"Address Line3"},
-    {"Address Line4"},
-    {"Address City"},
-    {"Address State"},
-    {"Address Postal Code"},
-    {"Address Country"},
-    {"Amount"},
-    {"Memo"},
-    {"ExpLine Account", kWithLines},
-    {"ExpLine Amount", kWithLines},
-    {"ExpLine Memo", kWithLines},
-    {"ExpLine Customer", kWithLines},
-    {"ExpLine Billable Status", kWithLines},
-    {"ExpLine Class", kWithLines},
-    {"ExpLine Sales Tax Code", kWithLines | kNonUs},
-    {"TxnItemLine Item", kWithLines},
-    {"TxnItemLine Description", kWithLines},
-    {"TxnItemLine Quantity", kWithLines},
-    {"TxnItemLine Cost", kWithLines},
-    {"TxnItemLine Amount", kWithLines},
-    {"TxnItemLine Customer", kWithLines},
-    {"TxnItemLine Billable Status", kWithLines},
-    {"TxnItemLine Class", kWithLines},
-    {"TxnItemLine Sales Tax Code", kWithLines | kNonUs},
-    {"Currency", kMultiCurrency},
-    {"Exchange Rate", kMultiCurrency},
-};
+inline constexpr auto kCreditCardColumns = Columns(
+    {
+        {"TxnId"},
+        {"Credit Card"},
+        {"Ref Number"},
+        {"TxnDate"},
+        {"Payee"},
+    },
+    kPayeeAddressColumns,
+    {
+        {"Amount"},
+        {"Memo"},
+        {"ExpLine Account", kWithLines},
+        {"ExpLine Amount", kWithLines},
+        {"ExpLine Memo", kWithLines},
+        {"ExpLine Customer", kWithLines},
+        {"ExpLine Billable Status", kWithLines},
+        {"ExpLine Class", kWithLines},
+        {"ExpLine Sales Tax Code", kWithLines | kNonUs},
+    },
+    kPurchaseItemLineColumns,
+    {
+        {"TxnItemLine Sales Tax Code", kWithLines | kNonUs},
+        {"Currency", kMultiCurrency},
+        {"Exchange Rate", kMultiCurrency},
+    });
 
 // "Deposit": no edition test; currency on multicurrency alone.
 inline constexpr ColumnRow kDepositColumns[] = {

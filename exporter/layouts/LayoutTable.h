@@ -11,6 +11,9 @@
 // custom-field columns of the owner words it names.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -61,6 +64,16 @@ struct ColumnRow {
 // The custom-field columns of the owner words given, by variant.
 constexpr ColumnRow CustomFieldColumns(OwnerWords suppressed, OwnerWords withLines) {
     return ColumnRow{{}, kAlways, true, suppressed, withLines};
+}
+
+// A layout table composed of runs in order: shared runs (ColumnGroups.h)
+// and the layout's own rows, given in braces.
+template <std::size_t... N>
+constexpr std::array<ColumnRow, (N + ...)> Columns(const ColumnRow (&... runs)[N]) {
+    std::array<ColumnRow, (N + ...)> table{};
+    std::size_t at = 0;
+    ((std::copy(runs, runs + N, table.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+    return table;
 }
 
 // The kind of export type, which decides the filter captions at the start of
