@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "library/framework/ErrorTable.h"
-#include "library/session/SessionState.h"
+#include "library/framework/SessionState.h"
 
 namespace quadrel {
 namespace {

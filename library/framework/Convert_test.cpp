@@ -5,7 +5,7 @@
 #include <clocale>
 #include <gtest/gtest.h>
 
-#include "library/session/SessionState.h"
+#include "library/framework/SessionState.h"
 
 namespace quadrel {
 namespace {

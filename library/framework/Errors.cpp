@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "library/session/SessionState.h"
+#include "library/framework/SessionState.h"
 
 namespace quadrel {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/session/SessionState.h"
+#include "library/framework/SessionState.h"
 
 namespace quadrel {
 namespace {

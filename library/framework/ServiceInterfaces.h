@@ -1,10 +1,16 @@
-// What the framework and the company root need of the shared records, the
-// custom-field classes and accounts, as interfaces those classes implement.
+// The services one layer of the library offers the layers below it, as
+// interfaces the higher classes implement.
 //
 // The address record (Address) and the custom-field classes
 // (DataExtensionDefinitions, DataExtensions) live with the shared records;
 // the company root, the custom-field reader of every parser and the
 // request builder's owner tags reach them through these members only.
+//
+// The company root and its preferences live at the top of the library;
+// the request builder, the engines, the records and the classes reach the
+// open company through yxCompanyServices, which the company root
+// implements and the connection makes the thread's current one
+// (SessionState::CompanyRoot).
 #pragma once
 
 #include <cstdint>
@@ -80,6 +86,40 @@ public:
     virtual std::shared_ptr<yxDataExtValues> CustomFieldValues() = 0;
     // The owner's values of the application's own custom fields.
     virtual std::shared_ptr<yxDataExtValues> ApplicationFieldValues() = 0;
+};
+
+// The company preferences the classes read; the company's Preferences
+// implement it.
+class yxCompanyPreferences {
+public:
+    virtual ~yxCompanyPreferences() = default;
+    // Units of measure are on when the company holds a unit-of-measure set
+    // (asked of QuickBooks at each call).
+    virtual bool IsUOMEnabled() = 0;
+    virtual bool IsMultiLocationInventoryEnabled() const noexcept = 0;
+    // The full name of the default sales-tax item; empty when none is set.
+    virtual std::string DefaultItemSalesTax() const = 0;
+};
+
+// The open company as the classes below the company root see it.
+class yxCompanyServices {
+public:
+    virtual ~yxCompanyServices() = default;
+    // A collection of the company's table by its getter's name ("Classes",
+    // "CustomFields"); null when no row has that name. The caller knows the
+    // row's class.
+    virtual std::shared_ptr<void> CollectionNamed(std::string_view getter) = 0;
+    // The same through the collection interface (the master collection of
+    // a transaction kind); null when the row is not one.
+    virtual std::shared_ptr<yxCollection> CollectionInterfaceNamed(std::string_view getter) = 0;
+    // The list collection filed under `lists_key` in the list registry.
+    virtual std::shared_ptr<yxList> FiledList(std::string_view lists_key) = 0;
+    // True when one of the application's custom-field definitions is
+    // assigned to `object_type`.
+    virtual bool HasApplicationFieldsFor(std::int32_t object_type) = 0;
+    // The company's own custom-field values, with the registered owner id.
+    virtual std::shared_ptr<yxDataExtValues> CompanyApplicationFieldValues() = 0;
+    virtual std::shared_ptr<yxCompanyPreferences> CompanyPreferences() = 0;
 };
 
 }  // namespace quadrel

@@ -2,8 +2,8 @@
 #include "library/framework/Startup.h"
 
 #include "library/framework/ReportDescriptor.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
-#include "library/session/SessionState.h"
 
 namespace quadrel {
 namespace {

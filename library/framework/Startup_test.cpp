@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
-#include "library/session/SessionState.h"
 #include "platform/folders/ScopedEnvironment.h"
 
 namespace quadrel {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "library/framework/ListRefs.h"
+#include "library/engine/ListRefs.h"
 #include "library/lists/CustomerTypes.h"
 #include "library/lists/ListsTestSupport.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "library/lists/ListsTestSupport.h"
-#include "library/session/xmlBldr.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/lists/Classes.h"
 #include "library/lists/CustomerMessages.h"
@@ -16,7 +17,6 @@
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
-#include "library/session/SessionState.h"
 #include "platform/files/TemporaryFolder.h"
 #include "platform/folders/ScopedEnvironment.h"
 #include "sandbox/SandboxProcessor.h"

@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
-#include "library/session/SessionState.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel::testing {

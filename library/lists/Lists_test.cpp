@@ -13,8 +13,8 @@
 #include "library/lists/PaymentMethods.h"
 #include "library/lists/ShipMethods.h"
 #include "library/lists/VendorTypes.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {
@@ -165,8 +165,9 @@ TEST(ListsInCompanyTest, ValidateAllRecordsEachFailingList) {
                                        CollectionGuard::AnyEdition, CollectionRole::Plain),
     };
     ScopedSessionForTesting session;
-    Session().CompanyRoot = std::make_shared<Company>(kRows);
-    Company& company = *Session().CompanyRoot;
+    const auto root = std::make_shared<Company>(kRows);
+    Session().CompanyRoot = root;
+    Company& company = *root;
     auto ship = std::static_pointer_cast<ShipMethods>(company.CollectionNamed("ShipMethods"));
     auto classes = std::static_pointer_cast<Classes>(company.CollectionNamed("Classes"));
     ship->Add("");

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "library/framework/ListCollection.h"
-#include "library/framework/ListObject.h"
+#include "library/engine/ListCollection.h"
+#include "library/engine/ListObject.h"
 
 namespace quadrel {
 

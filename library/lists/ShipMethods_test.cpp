@@ -7,7 +7,7 @@
 #include "library/framework/Errors.h"
 #include "library/lists/ListsTestSupport.h"
 #include "library/lists/PaymentMethods.h"
-#include "library/session/xmlBldr.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -1,9 +1,9 @@
 // The address record: its field table, parser, request writer and checks.
 #include "library/records/Address.h"
 
-#include "library/framework/ListEngine.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
+#include "library/engine/ListEngine.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "library/engine/ListEngineTypes.h"
 #include "library/framework/Errors.h"
-#include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "platform/xml/XmlDocument.h"

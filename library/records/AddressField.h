@@ -13,9 +13,9 @@
 #include <memory>
 #include <string_view>
 
-#include "library/framework/ListEngine.h"
+#include "library/engine/ListEngine.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 

@@ -2,12 +2,12 @@
 // guarded changes and totals.
 #include "library/records/AppliedTo.h"
 
+#include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListEngine.h"
-#include "library/framework/ListRefs.h"
-#include "library/session/xmlBldr.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "library/engine/ListEngineTypes.h"
+#include "library/engine/TxnEventSink.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Errors.h"
-#include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
-#include "library/framework/TxnEventSink.h"
 #include "library/framework/OleDate.h"
 #include "library/records/LineSupport.h"
 #include "platform/collections/KeyedCollection.h"

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "library/session/SessionState.h"
+#include "library/framework/SessionState.h"
 
 namespace quadrel::detail {
 namespace {

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "library/engine/ListEngine.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
-#include "library/framework/ListEngine.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/CommitStatus.h"
 #include "library/records/DataExtensionDefinition.h"
-#include "library/session/Company.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {

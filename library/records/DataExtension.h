@@ -16,10 +16,10 @@
 #include <string_view>
 #include <variant>
 
+#include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListEngineTypes.h"
 #include "library/framework/OleDate.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "platform/collections/KeyedCollection.h"

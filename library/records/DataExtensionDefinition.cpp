@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "library/engine/ListEngine.h"
 #include "library/framework/Catalogue.h"
-#include "library/framework/ListEngine.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/CommitStatus.h"
-#include "library/session/ResponseNav.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {

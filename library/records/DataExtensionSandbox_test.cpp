@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
-#include "library/session/ResponseNav.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 #include "platform/files/TemporaryFolder.h"
 #include "sandbox/SandboxProcessor.h"
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtensionDefinition.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 #include "platform/error/Error.h"
 #include "platform/files/TemporaryFolder.h"
 

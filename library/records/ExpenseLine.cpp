@@ -1,13 +1,13 @@
 // The expense line (setters, parser, request forms) and its line list.
 #include "library/records/ExpenseLine.h"
 
+#include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListEngine.h"
-#include "library/framework/ListRefs.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -6,13 +6,12 @@
 #include <cmath>
 #include <utility>
 
+#include "library/engine/ListRefs.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListRefs.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SessionState.h"
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLines.h"
-#include "library/session/Company.h"
-#include "library/session/Preferences.h"
-#include "library/session/SessionState.h"
 
 namespace quadrel {
 namespace {
@@ -61,9 +60,9 @@ const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) {
     return ref ? ref->FullName() : kEmpty;
 }
 
-std::shared_ptr<Preferences> CompanyPreferences() {
-    const std::shared_ptr<Company>& root = Session().CompanyRoot;
-    return root ? root->Preferences() : nullptr;
+std::shared_ptr<yxCompanyPreferences> CompanyPreferences() {
+    const std::shared_ptr<yxCompanyServices>& root = Session().CompanyRoot;
+    return root ? root->CompanyPreferences() : nullptr;
 }
 
 bool SitesOn() {

@@ -8,20 +8,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
+#include "library/engine/ObjLib.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListEngine.h"
-#include "library/framework/ListRefs.h"
-#include "library/framework/ObjLib.h"
 #include "library/framework/ServiceInterfaces.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLine.h"
 #include "library/records/ItemLines.h"
-#include "library/session/Company.h"
-#include "library/session/Preferences.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 #include "platform/error/Error.h"
 
 namespace quadrel {
@@ -114,7 +113,7 @@ private:
 txnItemLine::WriteContext txnItemLine::WriteContext::Current() {
     WriteContext context;
     const SessionState& s = Session();
-    const auto prefs = s.CompanyRoot ? s.CompanyRoot->Preferences() : nullptr;
+    const auto prefs = s.CompanyRoot ? s.CompanyRoot->CompanyPreferences() : nullptr;
     if (!prefs) return context;
     context.units_on = s.SessionVersion >= Amount::FromWhole(7) && prefs->IsUOMEnabled();
     context.sites_on = s.SessionVersion >= Amount::FromWhole(10) && prefs->IsMultiLocationInventoryEnabled();

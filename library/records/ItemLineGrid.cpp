@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "library/engine/ListRefs.h"
 #include "library/framework/Convert.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListRefs.h"
+#include "library/framework/SessionState.h"
 #include "library/records/ItemLine.h"
-#include "library/session/SessionState.h"
 #include "platform/error/Error.h"
 
 namespace quadrel {

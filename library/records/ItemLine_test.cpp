@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 #include "platform/error/Error.h"
 
 namespace quadrel {

@@ -3,9 +3,9 @@
 // type.
 #include "library/records/ItemLines.h"
 
+#include "library/engine/ListRefs.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListRefs.h"
-#include "library/session/SessionState.h"
+#include "library/framework/SessionState.h"
 
 namespace quadrel {
 namespace {

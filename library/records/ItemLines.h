@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "library/engine/TxnEventSink.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
-#include "library/framework/TxnEventSink.h"
 #include "library/framework/OleDate.h"
 #include "library/records/ItemLine.h"
 #include "library/records/LineList.h"

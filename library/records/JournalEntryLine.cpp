@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListEngine.h"
-#include "library/framework/ListRefs.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 namespace {

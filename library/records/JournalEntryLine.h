@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Errors.h"
-#include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
 #include "library/records/LineSupport.h"
 #include "platform/xml/XmlDocument.h"

@@ -3,7 +3,7 @@
 // interface does not carry); an account's type is yxAccountKind.
 //
 // Lines never hold their owner: they report through the yxEventSink the
-// owner hands down (library/framework/TxnEventSink.h).
+// owner hands down (library/engine/TxnEventSink.h).
 #pragma once
 
 #include <cstdint>

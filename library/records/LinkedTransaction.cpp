@@ -1,10 +1,10 @@
 // Linked transactions: parsing, the record form, and the list's rules.
 #include "library/records/LinkedTransaction.h"
 
+#include "library/engine/ListEngine.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
-#include "library/framework/ListEngine.h"
-#include "library/session/xmlBldr.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 

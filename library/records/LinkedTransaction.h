@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Errors.h"
-#include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
 #include "library/framework/OleDate.h"
 #include "platform/collections/KeyedCollection.h"

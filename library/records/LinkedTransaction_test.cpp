@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 #include "platform/error/Error.h"
 
 namespace quadrel {

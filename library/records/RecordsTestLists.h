@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "library/engine/ListRefs.h"
+#include "library/engine/TxnEventSink.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListRefs.h"
-#include "library/framework/TxnEventSink.h"
+#include "library/framework/SessionState.h"
 #include "library/records/LineSupport.h"
 #include "library/session/Company.h"
-#include "library/session/SessionState.h"
 #include "platform/collections/KeyedCollection.h"
 
 namespace quadrel::testing {

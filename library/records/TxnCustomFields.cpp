@@ -1,7 +1,7 @@
 // The custom fields of one transaction.
 #include "library/records/TxnCustomFields.h"
 
-#include "library/session/SessionState.h"
+#include "library/framework/SessionState.h"
 
 namespace quadrel {
 

@@ -2,7 +2,7 @@
 // them.
 #include "library/records/TxnLineSets.h"
 
-#include "library/session/xmlBldr.h"
+#include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
 

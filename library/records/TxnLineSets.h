@@ -2,7 +2,7 @@
 // them.
 //
 // A transaction object owns its item lines, expense lines and linked
-// transactions; the template (library/framework/TxnObject.h) parses, writes,
+// transactions; the template (library/engine/TxnObject.h) parses, writes,
 // validates and prunes them through TxnLineSet. Each set here owns one of
 // those collections, hands it out to the object's public getter, and
 // applies the owning class's rule of an empty line:
@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "library/framework/TxnObject.h"
+#include "library/engine/TxnObject.h"
 #include "library/records/DataExtension.h"
 #include "library/records/ExpenseLine.h"
 #include "library/records/ItemLines.h"

@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "library/framework/TxnCollection.h"
-#include "library/framework/TxnObject.h"
+#include "library/engine/TxnCollection.h"
+#include "library/engine/TxnObject.h"
 #include "library/records/AddressField.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/records/TxnCustomFields.h"

@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <array>
 
+#include "library/engine/ListEngine.h"
+#include "library/engine/ObjLib.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
-#include "library/framework/ListEngine.h"
-#include "library/framework/ObjLib.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
 #include "library/session/CompanyCollectionClasses.h"
 #include "library/session/Preferences.h"
-#include "library/session/ResponseNav.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {
@@ -177,6 +177,12 @@ std::shared_ptr<quadrel::Preferences> Company::Preferences() {
     if (!preferences_) preferences_ = std::make_shared<quadrel::Preferences>();
     return preferences_;
 }
+
+std::shared_ptr<yxCompanyPreferences> Company::CompanyPreferences() { return Preferences(); }
+
+std::shared_ptr<yxList> Company::FiledList(std::string_view lists_key) { return lists_->Item(lists_key); }
+
+std::shared_ptr<Company> CurrentCompany() { return std::dynamic_pointer_cast<Company>(Session().CompanyRoot); }
 
 std::shared_ptr<yxErrors> Company::Errors() {
     if (!errors_) errors_ = std::make_shared<yxErrors>();

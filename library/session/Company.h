@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
+#include "library/engine/ListRefs.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
-#include "library/framework/ListRefs.h"
 #include "library/framework/OleDate.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "platform/xml/XmlDocument.h"
@@ -109,7 +109,7 @@ constexpr CompanyCollectionRow CollectionRow(std::string_view getter, Collection
 
 // --- The company root ------------------------------------------------------------
 
-class Company : public yxDataExtOwner {
+class Company : public yxDataExtOwner, public yxCompanyServices {
 public:
     static constexpr std::int32_t kObjectType = 56;  // ywObjectTypeCompany
 
@@ -163,11 +163,11 @@ public:
 
     // A row's collection by its getter's name; null when no row has that
     // name. Runs the row's guard and makes an on-first-read collection.
-    std::shared_ptr<void> CollectionNamed(std::string_view getter);
+    std::shared_ptr<void> CollectionNamed(std::string_view getter) override;
     // The same as a list collection; null when the row is not one.
     std::shared_ptr<yxList> ListCollectionNamed(std::string_view getter);
     // The same through the collection interface.
-    std::shared_ptr<yxCollection> CollectionInterfaceNamed(std::string_view getter);
+    std::shared_ptr<yxCollection> CollectionInterfaceNamed(std::string_view getter) override;
 
     // --- operations -----------------------------------------------------------------------
     // Stores the changed custom-field values of the company; returns the
@@ -200,9 +200,12 @@ public:
     // True when one of the application's custom-field definitions is
     // assigned to `object_type` (57, entity, matches customers, vendors,
     // other names and employees).
-    bool HasApplicationFieldsFor(std::int32_t object_type);
+    bool HasApplicationFieldsFor(std::int32_t object_type) override;
     // The company's own custom-field values, with the registered owner id.
-    std::shared_ptr<yxDataExtValues> CompanyApplicationFieldValues();
+    std::shared_ptr<yxDataExtValues> CompanyApplicationFieldValues() override;
+    // yxCompanyServices: Lists()->Item(lists_key) and Preferences().
+    std::shared_ptr<yxList> FiledList(std::string_view lists_key) override;
+    std::shared_ptr<yxCompanyPreferences> CompanyPreferences() override;
 
     // yxDataExtOwner: the company's values are all application fields.
     std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return nullptr; }
@@ -233,5 +236,9 @@ private:
     std::unique_ptr<xmlBldr> builder_;
     std::string default_ar_account_, default_ap_account_, default_bank_account_;
 };
+
+// The thread's company root (SessionState::CompanyRoot) as the company
+// class; null while the thread has none.
+std::shared_ptr<Company> CurrentCompany();
 
 }  // namespace quadrel

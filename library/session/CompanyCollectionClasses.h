@@ -5,11 +5,11 @@
 
 // #include "library/items/Accounts.h"
 #include "library/lists/Classes.h"
-#include "library/records/DataExtension.h"
-#include "library/records/DataExtensionDefinition.h"
 #include "library/lists/CustomerMessages.h"
 #include "library/lists/CustomerTypes.h"
 #include "library/lists/JobTypes.h"
 #include "library/lists/PaymentMethods.h"
 #include "library/lists/ShipMethods.h"
 #include "library/lists/VendorTypes.h"
+#include "library/records/DataExtension.h"
+#include "library/records/DataExtensionDefinition.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/Catalogue.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
-#include "library/session/SessionState.h"
 #include "library/session/SessionTestSupport.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -4,12 +4,12 @@
 #include <array>
 
 #include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/session/MirrorSettings.h"
 #include "library/session/QBConnection.h"
-#include "library/session/ResponseNav.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {

@@ -5,16 +5,16 @@
 #include <array>
 #include <unordered_map>
 
+#include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
-#include "library/framework/ListEngine.h"
-#include "library/framework/ListRefs.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/SessionErrors.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
-#include "library/session/ResponseNav.h"
-#include "library/session/SessionErrors.h"
-#include "library/session/SessionState.h"
-#include "library/session/xmlBldr.h"
 
 namespace quadrel {
 namespace {
@@ -182,7 +182,7 @@ void Preferences::ParsePreferences(platform::XmlNode record) {
 }
 
 bool Preferences::IsUOMEnabled() {
-    const std::shared_ptr<Company>& root = Session().CompanyRoot;
+    const std::shared_ptr<Company> root = CurrentCompany();
     if (!root) RaiseObjectNotSet("Preferences", "the company root (QBConnect has not been called)");
     if (const std::shared_ptr<yxList> sets = root->ListCollectionNamed("UnitOfMeasureSets")) {
         sets->GetAll(0, {});

@@ -18,20 +18,21 @@
 #include <optional>
 #include <string>
 
+#include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
-#include "library/framework/ListEngineTypes.h"
 #include "library/framework/ObjectState.h"
 #include "library/framework/OleDate.h"
+#include "library/framework/ServiceInterfaces.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
 
 class yxListObjectRef;
 
-class Preferences {
+class Preferences : public yxCompanyPreferences {
 public:
     Preferences();
-    ~Preferences();
+    ~Preferences() override;
 
     // qbXML 2.0 and up (0x800403ED below).
     bool IsAutomaticLoginAllowed() const;
@@ -70,7 +71,7 @@ public:
     Amount DefaultMarkup() const noexcept { return default_markup_; }
     bool IsTrackingReimbursedExpensesAsIncome() const noexcept { return is_tracking_reimbursed_expenses_as_income_; }
     bool IsAutoApplyingPayments() const noexcept { return is_auto_applying_payments_; }
-    std::string DefaultItemSalesTax() const;
+    std::string DefaultItemSalesTax() const override;
     std::int32_t PaySalesTax() const noexcept { return pay_sales_tax_; }
     std::string DefaultTaxableSalesTaxCode() const;
     std::string DefaultNonTaxableSalesTaxCode() const;
@@ -81,10 +82,10 @@ public:
     // Queries the company's unit-of-measure sets (all, active or not) into
     // the company root's UnitOfMeasureSets; true when there is one. Every
     // call asks QuickBooks again.
-    bool IsUOMEnabled();
+    bool IsUOMEnabled() override;
     bool IsMultiCurrencyOn() const noexcept { return is_multi_currency_on_; }
     bool IsMultiLocationInventoryAvailable() const noexcept { return multi_location_available_.value_or(false); }
-    bool IsMultiLocationInventoryEnabled() const noexcept { return multi_location_enabled_.value_or(false); }
+    bool IsMultiLocationInventoryEnabled() const noexcept override { return multi_location_enabled_.value_or(false); }
 
     // The six references, for the library's own defaults.
     const std::shared_ptr<yxListObjectRef>& DefaultShipMethodRef() const noexcept { return default_ship_method_; }

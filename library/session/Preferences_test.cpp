@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "library/framework/SessionState.h"
 #include "library/session/Company.h"
-#include "library/session/SessionState.h"
 #include "library/session/SessionTestSupport.h"
 
 namespace quadrel {

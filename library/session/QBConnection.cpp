@@ -6,18 +6,18 @@
 #include <optional>
 
 #include "library/LibraryInfo.h"
+#include "library/engine/ListEngine.h"
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
-#include "library/framework/ListEngine.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/framework/SystemSettings.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/SessionErrors.h"
+#include "library/qbxml/Trace.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
-#include "library/session/ResponseNav.h"
-#include "library/session/SessionErrors.h"
-#include "library/session/SessionState.h"
-#include "library/session/Trace.h"
-#include "library/session/xmlBldr.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/QuickBooksSettings.h"
 
@@ -330,9 +330,10 @@ void QBConnection::LoadCompany() {
         throw Error(static_cast<std::uint32_t>(b.ErrNumber()), "Quadrel",
                     "QuickBooks refused the company query: " + b.ErrMsg());
     }
-    s.CompanyRoot = std::make_shared<quadrel::Company>();
+    const auto company = std::make_shared<quadrel::Company>();
+    s.CompanyRoot = company;
     try {
-        s.CompanyRoot->LoadFromQueryRs(FirstResponse(*document));
+        company->LoadFromQueryRs(FirstResponse(*document));
     } catch (...) {
         // A company record value that does not read leaves the fields read
         // before it; the session goes on.
@@ -345,11 +346,12 @@ void QBConnection::LoadPreferences() {
         xmlBldr b;
         const XmlDom document = b.QueryFullTableExecute("PreferencesQueryRq");
         const platform::XmlNode record = FirstRecord(*document);
-        if (s.CompanyRoot && record) s.CompanyRoot->Preferences()->ParsePreferences(record);
+        if (const auto company = CurrentCompany(); company && record) company->Preferences()->ParsePreferences(record);
     }
     if (s.SessionVersion >= Amount::FromWhole(7)) {
-        if (!s.CompanyRoot) RaiseObjectNotSet("Quadrel", "the company root");
-        s.CompanyRoot->Preferences()->IsUOMEnabled();
+        const auto company = CurrentCompany();
+        if (!company) RaiseObjectNotSet("Quadrel", "the company root");
+        company->Preferences()->IsUOMEnabled();
     }
 }
 
@@ -448,7 +450,7 @@ std::string QBConnection::Country() const { return Session().Country; }
 
 std::string QBConnection::QuadrelVersion() const { return std::string(LibraryVersion()); }
 
-std::shared_ptr<quadrel::Company> QBConnection::Company() const { return Session().CompanyRoot; }
+std::shared_ptr<quadrel::Company> QBConnection::Company() const { return CurrentCompany(); }
 
 float QBConnection::qbXMLVersionNumber() const { return static_cast<float>(Session().SessionVersion.ToDouble()); }
 

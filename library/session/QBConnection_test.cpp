@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
+#include "library/framework/SessionState.h"
+#include "library/qbxml/SessionErrors.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
-#include "library/session/SessionErrors.h"
-#include "library/session/SessionState.h"
 #include "library/session/SessionTestSupport.h"
-#include "library/session/xmlBldr.h"
 #include "platform/files/Files.h"
 #include "platform/files/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"

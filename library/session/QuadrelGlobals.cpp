@@ -2,11 +2,11 @@
 #include "library/session/QuadrelGlobals.h"
 
 #include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/framework/SystemSettings.h"
+#include "library/qbxml/SessionErrors.h"
 #include "library/session/QBConnection.h"
-#include "library/session/SessionErrors.h"
-#include "library/session/SessionState.h"
 
 namespace quadrel {
 namespace {
@@ -53,16 +53,16 @@ void QuadrelGlobals::RequireConnection() {
     if (Session().SessionTicket.empty()) Raise(ErrorId::NotConnected);
 }
 
-const std::shared_ptr<quadrel::Company>& QuadrelGlobals::RequireCompanyRoot() {
+std::shared_ptr<quadrel::Company> QuadrelGlobals::RequireCompanyRoot() {
     RequireConnection();
-    const std::shared_ptr<quadrel::Company>& root = Session().CompanyRoot;
+    std::shared_ptr<quadrel::Company> root = CurrentCompany();
     if (!root) RaiseObjectNotSet("Quadrel", "the company root (the company query of the connect failed)");
     return root;
 }
 
 std::shared_ptr<quadrel::Company> QuadrelGlobals::Company() {
     RequireConnection();
-    return Session().CompanyRoot;
+    return CurrentCompany();
 }
 
 #define QUADREL_COMPANY_COLLECTION(Getter, Class, Made, Master, ListsKey, Global, Guard, Role) \

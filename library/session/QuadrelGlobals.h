@@ -64,7 +64,7 @@ private:
     static void RequireConnection();
     // The company root of a connected thread; the missing-object error when
     // the company query left none.
-    static const std::shared_ptr<quadrel::Company>& RequireCompanyRoot();
+    static std::shared_ptr<quadrel::Company> RequireCompanyRoot();
 };
 
 }  // namespace quadrel

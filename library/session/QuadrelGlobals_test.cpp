@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "library/framework/SessionState.h"
 #include "library/lists/ShipMethods.h"
 #include "library/session/QBConnection.h"
-#include "library/session/SessionState.h"
 #include "library/session/SessionTestSupport.h"
 
 namespace quadrel {

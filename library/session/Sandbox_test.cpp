@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
+#include "library/framework/SessionState.h"
+#include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
-#include "library/records/DataExtensionDefinition.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
-#include "library/session/SessionState.h"
 #include "library/session/SessionTestSupport.h"
 #include "platform/files/Files.h"
 #include "platform/files/TemporaryFolder.h"

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
+#include "library/framework/SessionState.h"
 #include "library/session/MirrorSettings.h"
-#include "library/session/SessionState.h"
 #include "platform/folders/TestHome.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 

@@ -1,0 +1,244 @@
+// The list collection template: the members of one QuickBooks list.
+//
+// A list collection holds list objects keyed by their FullName (letter case
+// ignored, positions from 1), fills itself from qbXML queries or hands the
+// query response to the database mirror, adds new objects, deletes entries
+// in QuickBooks and commits its new and changed members in one message set
+// (ListCommit.h). The company root makes one instance of each list its
+// master collection; only the master adds and commits, every instance
+// queries, fetches and deletes.
+//
+// ListCollectionBase is the whole template, written once over the member
+// base class ListObjectBase and the list's descriptor; ListCollection<T>
+// puts the member class's type on it (Item, Add and the fetches return T).
+// A concrete collection is
+//
+//   class ShipMethods final : public ListCollection<ShipMethod> {};
+//
+// and overrides the hooks below only for what its list does differently.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "library/engine/ListObject.h"
+#include "library/engine/TypedMemberIterator.h"
+#include "library/framework/Errors.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "platform/collections/KeyedCollection.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+// The database mirror's entry for list queries given a database path: the
+// query-response element, the path ("ADOCON" for the connection set on
+// QBConnection, else a database file) and the table name. The mirror
+// registers it when it is built into the library.
+using QueryMirror =
+    std::function<void(platform::XmlNode response, std::string_view path, std::string_view table)>;
+void RegisterQueryMirror(QueryMirror mirror);
+// The mirror registered, empty when none is built in (the transaction
+// collections hand their responses to the same one).
+const QueryMirror& RegisteredQueryMirror();
+
+class ListCollectionBase : public yxList {
+public:
+    using MemberPtr = std::shared_ptr<ListObjectBase>;
+    using Store = platform::KeyedCollection<MemberPtr>;
+
+    ~ListCollectionBase() override;
+
+    const ListDescriptor& Descriptor() const noexcept { return descriptor_; }
+    bool IsMasterCollection() const override { return is_master_; }
+
+    // --- members ------------------------------------------------------------
+    std::int32_t ListType() const override { return descriptor_.list_type; }
+    std::shared_ptr<yxErrors> Errors() override { return errors_; }
+    long Count() const override { return members_.Count(); }
+    std::shared_ptr<yxListObject> Item(long position) override { return members_.Item(position); }
+    std::shared_ptr<yxListObject> Item(std::string_view key) override { return members_.Item(key); }
+    bool ItemExists(long position) const override { return position >= 1 && position <= Count(); }
+    bool ItemExists(std::string_view key) const override { return members_.Contains(key); }
+    void Remove(long position) override { members_.Remove(position); }
+    void Remove(std::string_view key) override { members_.Remove(key); }
+    // Replaces the members with none; the errors stay.
+    void Clear() override { members_.Clear(); }
+    const Store& MemberStore() const noexcept { return members_; }
+
+    // --- queries ------------------------------------------------------------
+    // Each returns the member count afterwards. A status other than 0 from
+    // QuickBooks is recorded in Errors (the status, an empty field, its
+    // message), never raised; a database path hands the response to the
+    // mirror instead of loading members.
+    long GetAll(long max_returned = 0, std::string_view mdb_path = {}) override;
+    long GetActive(long max_returned = 0, std::string_view mdb_path = {}) override;
+    long GetByNameRange(std::string_view from_name, std::string_view to_name, long max_returned = 0,
+                        std::string_view mdb_path = {});
+    // match_type: 1 starts with, 2 contains, 3 ends with; any other value
+    // raises 0x800403EF before anything is sent.
+    long GetByNameMatch(std::string_view match, std::int32_t match_type, long max_returned = 0,
+                        std::string_view mdb_path = {});
+    long GetByDateSpan(OleDate from_date, OleDate to_date, long max_returned = 0, std::string_view mdb_path = {});
+    // A member by FullName or by ListID: the one held, else fetched from
+    // QuickBooks and added; none for an empty text or when QuickBooks has
+    // no such entry.
+    std::shared_ptr<yxListObject> GetByFullName(std::string_view full_name) override {
+        return FetchByFullName(full_name, {});
+    }
+    std::shared_ptr<yxListObject> GetByListID(std::string_view list_id) override {
+        return FetchByListID(list_id, {});
+    }
+
+    // Deletes the entry in QuickBooks (0x80040402 when refused); with
+    // `remove`, also the member that stood for it. Returns 0.
+    std::int32_t Delete(std::string_view list_id, bool remove = true);
+
+    // --- validation and commit (ListCommit.h) -------------------------------------
+    bool Validate() override;
+    std::int32_t Commit() override { return CommitMembers(nullptr); }
+    std::int32_t Commit2() { return CommitMembers(nullptr); }
+
+protected:
+    explicit ListCollectionBase(const ListDescriptor& descriptor);
+
+    // Internal members of the framework interface.
+    std::int32_t AddObject(std::shared_ptr<yxListObject> object) override;
+    bool AddRequests(xmlBldr& builder, bool as_query_rs) override;
+    bool AddRequest(std::shared_ptr<yxListObject> object, xmlBldr& builder, bool as_query_rs,
+                    std::int16_t request_id) override;
+
+    // --- the template's internal procedures (ListCollectionAccess) -------------------
+    // The 1-based position of this very object among the members, 0 when it
+    // is not one.
+    long MemberIndex(const ListObjectBase* member) const;
+    // Files `member` under its CollectionKey; returns the member count.
+    long AddKeyedMember(MemberPtr member);
+    // Replaces the members with the records of a query response.
+    void LoadFromQueryRs(platform::XmlNode response);
+    void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path);
+    // Commit protocol (ListCommit.cpp).
+    long AppendAllRequests(xmlBldr& builder, bool as_query_rs);
+    bool AppendObjectRequest(ListObjectBase& member, xmlBldr& builder, bool as_query_rs, long position);
+    std::int32_t ProcessCommitResponse(platform::XmlNode response);
+
+    // Internal: the company root makes its own instance the master.
+    void SetMasterCollection(bool master) override { is_master_ = master; }
+
+    // A new member object of the list's class (New).
+    virtual MemberPtr NewMemberObject() const = 0;
+
+    // The queries behind the typed members.
+    MemberPtr FetchByFullName(std::string_view full_name, std::string_view mdb_path);
+    MemberPtr FetchByListID(std::string_view list_id, std::string_view mdb_path);
+    MemberPtr AddMember(std::string name, bool is_active, std::string parent_full_name);
+    // Commits `member` alone, or every member when null.
+    std::int32_t CommitMembers(const std::shared_ptr<yxListObject>* member);
+
+    // Hooks for the lists that need them.
+    // A member's request in the WithSubRecords family: true when one of its
+    // sub-records is Dirty (addresses, earnings).
+    virtual bool HasDirtySubRecords(const ListObjectBase&) const { return false; }
+    // A member was stored by QuickBooks (status 0); after its re-parse.
+    virtual void OnMemberStored(const MemberPtr&) {}
+    // After the commit's exchange and its error check: the custom-field
+    // save of the lists that have one. `member` is null for all members.
+    virtual void AfterCommit(const MemberPtr*) {}
+
+private:
+    long QueryByActiveStatus(std::int32_t status, long max_returned, std::string_view mdb_path);
+    // Sends the filter query written so far and loads or mirrors its answer.
+    long FinishFilterQuery(std::string_view mdb_path);
+    // Status check of the last send through the collection's builder; true
+    // when the response may be used.
+    bool RecordStatus(xmlBldr& builder);
+    MemberPtr FetchOne(std::string_view identifier, std::string_view value, std::string_view mdb_path);
+    // Empties the collection's errors, except while a validation of this
+    // collection runs (its parent lookups fetch through this very
+    // collection, and must not wipe the entries already recorded).
+    void ClearErrorsForQuery();
+    // Commit, re-keying forms: whether a response names a New member, and
+    // the members filed again under their keys after the responses.
+    bool IsNewMember(platform::XmlNode response) const;
+    void RefileMembers();
+    xmlBldr& Builder();
+
+    friend class ValidationScope;
+    friend class ListCollectionAccess;
+
+    const ListDescriptor& descriptor_;
+    Store members_;
+    bool is_master_ = false;
+    std::shared_ptr<yxErrors> errors_;
+    std::unique_ptr<xmlBldr> builder_;
+    int validating_ = 0;
+};
+
+// The library's way to the internal procedures of a list collection.
+class ListCollectionAccess {
+public:
+    static void LoadFromQueryRs(ListCollectionBase& c, platform::XmlNode response) { c.LoadFromQueryRs(response); }
+    static long MemberIndex(const ListCollectionBase& c, const ListObjectBase* member) { return c.MemberIndex(member); }
+    static long AppendAllRequests(ListCollectionBase& c, xmlBldr& builder, bool as_query_rs) {
+        return c.AppendAllRequests(builder, as_query_rs);
+    }
+    static std::int32_t ProcessCommitResponse(ListCollectionBase& c, platform::XmlNode response) {
+        return c.ProcessCommitResponse(response);
+    }
+};
+
+// The typed face of the template: members are T.
+template <class T>
+class ListCollection : public ListCollectionBase {
+public:
+    using Pointer = std::shared_ptr<T>;
+
+    // A member as T, by 1-based position or by key (Item gives the same
+    // member through the list interface); the store's error when none.
+    Pointer Member(long position) { return Cast(MemberStore().Item(position)); }
+    Pointer Member(std::string_view key) { return Cast(MemberStore().Item(key)); }
+
+    // A new member (master collection only: 0x800403FD elsewhere), keyed by
+    // its FullName; a key already held raises the store's duplicate-key
+    // error and keeps nothing. Nothing is sent before Commit.
+    Pointer Add(std::string name = {}, bool is_active = true)
+        requires(!std::is_base_of_v<HierarchicalListObject, T>)
+    {
+        return Cast(AddMember(std::move(name), is_active, {}));
+    }
+    Pointer Add(std::string name = {}, bool is_active = true, std::string parent_full_name = {})
+        requires(std::is_base_of_v<HierarchicalListObject, T>)
+    {
+        return Cast(AddMember(std::move(name), is_active, std::move(parent_full_name)));
+    }
+
+    Pointer GetByFullName(std::string_view full_name, std::string_view mdb_path) {
+        return Cast(FetchByFullName(full_name, mdb_path));
+    }
+    Pointer GetByListID(std::string_view list_id, std::string_view mdb_path) {
+        return Cast(FetchByListID(list_id, mdb_path));
+    }
+    using ListCollectionBase::GetByFullName;
+    using ListCollectionBase::GetByListID;
+
+    using ListCollectionBase::Commit;
+    // Commits `member` alone: validated, found by identity (0x800403FE on
+    // the collection when it is not a member), sent.
+    std::int32_t Commit(std::shared_ptr<yxListObject> member) { return CommitMembers(&member); }
+
+    // The members in order, as T.
+    using iterator = TypedMemberIterator<T, typename Store::const_iterator>;
+    iterator begin() const { return iterator(MemberStore().begin()); }
+    iterator end() const { return iterator(MemberStore().end()); }
+
+protected:
+    ListCollection() : ListCollectionBase(T::kDescriptor) {}
+    ListCollectionBase::MemberPtr NewMemberObject() const override { return std::make_shared<T>(); }
+
+private:
+    static Pointer Cast(const ListCollectionBase::MemberPtr& m) { return std::static_pointer_cast<T>(m); }
+};
+
+}  // namespace quadrel

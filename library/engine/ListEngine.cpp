@@ -1,0 +1,79 @@
+// The value readers and writers behind the field tables of the list classes.
+#include "library/engine/ListEngine.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "library/engine/ListRefs.h"
+#include "library/framework/Errors.h"
+#include "library/qbxml/xmlBldr.h"
+#include "platform/text/CaseFold.h"
+
+namespace quadrel {
+
+std::string UserDataValue::Text() const {
+    if (const auto* text = std::get_if<std::string>(&value_)) return *text;
+    if (const auto* number = std::get_if<double>(&value_)) {
+        char buffer[32];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *number);
+        return ec == std::errc() ? std::string(buffer, end) : std::string();
+    }
+    return {};
+}
+
+std::shared_ptr<void> UserDataValue::Object() const {
+    if (const auto* object = std::get_if<std::shared_ptr<void>>(&value_)) return *object;
+    return nullptr;
+}
+
+std::size_t TextLength(std::string_view text) noexcept {
+    std::size_t count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) ++count;
+    }
+    return count;
+}
+
+bool ReadQbFlag(std::string_view text) {
+    if (platform::EqualsNoCase(text, "true")) return true;
+    if (platform::EqualsNoCase(text, "false")) return false;
+    double number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) throw TypeMismatch(text);
+    return number != 0;
+}
+
+std::int16_t ReadQbInt16(std::string_view text) {
+    if (text.empty()) return 0;
+    long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range) throw Overflow(text);
+    if (ec != std::errc() || end != text.data() + text.size()) throw TypeMismatch(text);
+    if (value < INT16_MIN || value > INT16_MAX) throw Overflow(text);
+    return static_cast<std::int16_t>(value);
+}
+
+void IgnoreUnknownField(std::string_view, std::string_view) {}
+
+namespace detail {
+
+void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, WriteWhen when, Amount min_version) {
+    if (when == WriteWhen::NotEmpty && value.empty()) return;
+    builder.CreateElement(tag, value, min_version);
+}
+
+void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
+              Amount min_version) {
+    if (ref) WriteListRef(*ref, builder, tag, false, min_version);
+}
+
+void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value) {
+    if (value.HasText()) builder.CreateElement(tag, value.Text());
+}
+
+void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node) {
+    if (ref) ref->FromRefNode(node);
+}
+
+}  // namespace detail
+}  // namespace quadrel

@@ -1,0 +1,267 @@
+// The list engine beyond the classification lists: a list with fields of
+// every kind, a modify body, a version gate and the re-keying commit form,
+// declared the way later lists declare theirs; and the commit status reader.
+#include "library/engine/ListEngine.h"
+
+#include <gtest/gtest.h>
+
+#include "library/engine/ListCollection.h"
+#include "library/engine/ListCommit.h"
+#include "library/engine/ListObject.h"
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/qbxml/xmlBldr.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
+
+namespace quadrel {
+namespace {
+
+// A test list with a field of each kind; it adds and modifies, and files a
+// stored new member again under its key.
+class Gadget final : public ListObject<Gadget> {
+public:
+    static constexpr ListDescriptor kDescriptor{
+        .kind = "OtherName",
+        .class_name = "Gadget",
+        .collection_context = "Gadgets",
+        .object_context = "Gadget",
+        .mirror_table = "Gadget",
+        .registry_key = "OtherName",
+        .object_type = 21,
+        .list_type = 17,
+        .shape = ListShape::Flat,
+        .name_limit = 41,
+        .name_too_long = ErrorId::NameTooLong,
+        .setters = SetterRule::Direct,
+        .modify_refusal = {},
+        .list_object_modify_refusal = {},
+        .commit_family = CommitFamily::AddAndModify,
+        .response_form = CommitResponseForm::BaseRekeying,
+    };
+    static std::span<const Field<Gadget>> Fields() {
+        static constexpr Field<Gadget> kRows[] = {
+            ListIDRow<Gadget>(),
+            TimeCreatedRow<Gadget>(),
+            EditSequenceRow<Gadget>(),
+            NameRow<Gadget>(),
+            IsActiveRow<Gadget>(),
+            {"Price", &Gadget::price_, kRecord | kAdd | kMod},
+            {"Count", &Gadget::count_, kRecord | kAdd},
+            {"Shipped", &Gadget::shipped_, kRecord | kAdd, WriteWhen::Always, FlagText::OneZero, DateText::DateTime},
+            {"Note", &Gadget::note_, kRecord | kAdd | kMod, WriteWhen::NotEmpty},
+            {"Colour", &Gadget::colour_, kRecord | kAdd, WriteWhen::Always, FlagText::OneZero, DateText::Date,
+             Amount::FromWhole(6)},
+            UserDataRow<Gadget>(),
+        };
+        return kRows;
+    }
+
+    void Set(Amount price, std::int16_t count, OleDate shipped, std::string note, std::string colour) {
+        MarkDirty(false);
+        price_ = price;
+        count_ = count;
+        shipped_ = shipped;
+        note_ = std::move(note);
+        colour_ = std::move(colour);
+    }
+    Amount Price() const { return price_; }
+    std::int16_t Count() const { return count_; }
+    OleDate Shipped() const { return shipped_; }
+    const std::string& Note() const { return note_; }
+
+private:
+    Amount price_;
+    std::int16_t count_ = 0;
+    OleDate shipped_;
+    std::string note_;
+    std::string colour_;
+};
+
+class Gadgets final : public ListCollection<Gadget> {};
+
+class ListEngineTest : public ::testing::Test {
+protected:
+    ListEngineTest() {
+        Module();  // the thread's start-up first: it resets the session's switches
+        session.Version(5.0).Connected().ErrorMode(false);
+        Session().RequestProcessor = processor;
+        FrameworkAccess::SetMasterCollection(*gadgets, true);
+    }
+
+    static std::string Response(std::string_view responses) {
+        return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>" + std::string(responses) + "</QBXMLMsgsRs></QBXML>";
+    }
+    std::string LastBody() const {
+        const std::string& r = processor->Requests().back();
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        const auto from = r.find(open) + open.size();
+        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
+    }
+
+    ScopedSessionForTesting session;
+    std::shared_ptr<platform::testing::RecordingProcessor> processor =
+        std::make_shared<platform::testing::RecordingProcessor>();
+    std::shared_ptr<Gadgets> gadgets = std::make_shared<Gadgets>();
+};
+
+TEST_F(ListEngineTest, ParsesEveryKindOfField) {
+    Gadget g;
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<OtherNameRet><ListID>7</ListID><Name>Widget</Name><IsActive>0</IsActive>"
+                            "<Price>12.3456</Price><Count>-3</Count><Shipped>2024-05-06T07:08:09</Shipped>"
+                            "<Note>a &amp; b</Note><Later>newer element</Later></OtherNameRet>"));
+    g.FromDom(doc.RootElement());
+    EXPECT_EQ(g.ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(g.ListID(), "7");
+    EXPECT_FALSE(g.IsActive());
+    EXPECT_EQ(g.Price(), Amount::FromUnits(123456));
+    EXPECT_EQ(g.Count(), -3);
+    EXPECT_EQ(g.Shipped(), OleDate::FromParts(2024, 5, 6, 7, 8, 9));
+    EXPECT_EQ(g.Note(), "a & b");
+
+    ASSERT_TRUE(doc.LoadXml("<OtherNameRet><Count>40000</Count></OtherNameRet>"));
+    EXPECT_THROW(g.FromDom(doc.RootElement()), Error);
+    ASSERT_TRUE(doc.LoadXml("<OtherNameRet><IsActive>maybe</IsActive></OtherNameRet>"));
+    EXPECT_THROW(g.FromDom(doc.RootElement()), Error);
+}
+
+TEST_F(ListEngineTest, BodiesFollowTheRowsRules) {
+    auto g = gadgets->Add("Widget");
+    g->Set(Amount::FromUnits(25000), 4, OleDate::FromParts(2024, 1, 2, 3, 4, 5), "", "Blue");
+    xmlBldr b;
+    g->XMLInsert(b);
+    // Note is empty and left out; Colour needs qbXML 6.0; Shipped goes out
+    // with its time.
+    EXPECT_EQ(b.Text(), "<Name>Widget</Name><IsActive>1</IsActive><Price>2.50</Price><Count>4</Count>"
+                        "<Shipped>2024-01-02T03:04:05</Shipped>");
+
+    Session().SessionVersion = Amount::FromWhole(6);
+    b.Clear();
+    g->XMLInsert(b);
+    EXPECT_NE(b.Text().find("<Colour>Blue</Colour>"), std::string::npos);
+
+    b.Clear();
+    g->XMLModify(b);
+    EXPECT_EQ(b.Text(), "<ListID></ListID><EditSequence></EditSequence><Name>Widget</Name><IsActive>1</IsActive>"
+                        "<Price>2.50</Price>");
+
+    // The record writes every value, dates as dates, the caller's value last.
+    b.Clear();
+    g->SetUserData(UserDataValue(2.5));
+    g->XMLQueryRs(b);
+    EXPECT_EQ(b.Text(), "<ListID></ListID><TimeCreated>None</TimeCreated><EditSequence></EditSequence>"
+                        "<Name>Widget</Name><IsActive>1</IsActive><Price>2.50</Price><Count>4</Count>"
+                        "<Shipped>2024-01-02</Shipped><Note></Note><Colour>Blue</Colour><UserData>2.5</UserData>");
+    // An object held as UserData has no text form: nothing is written.
+    b.Clear();
+    g->SetUserData(UserDataValue(std::make_shared<int>(1)));
+    g->XMLQueryRs(b);
+    EXPECT_EQ(b.Text().find("UserData"), std::string::npos);
+}
+
+TEST_F(ListEngineTest, DirtyMembersAreModifiedAndStoredNewMembersRekeyedInPlace) {
+    processor->QueueResponse(Response(
+        "<OtherNameQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">"
+        "<OtherNameRet><ListID>1</ListID><EditSequence>10</EditSequence><Name>Old</Name></OtherNameRet>"
+        "</OtherNameQueryRs>"));
+    gadgets->GetAll();
+    gadgets->Member(1)->Set(Amount::FromWhole(3), 1, OleDate(), "", "");
+    auto first = gadgets->Add("first");
+    auto second = gadgets->Add("second");
+
+    // QuickBooks stores the new ones under names of its own; the responses
+    // come with their attributes in another order.
+    processor->QueueResponse(Response(
+        "<OtherNameModRs statusCode=\"0\" requestID=\"1\" statusMessage=\"Status OK\" statusSeverity=\"Info\">"
+        "<OtherNameRet><ListID>1</ListID><EditSequence>11</EditSequence><Name>Old</Name></OtherNameRet>"
+        "</OtherNameModRs>"
+        "<OtherNameAddRs statusMessage=\"Status OK\" requestID=\"2\" statusCode=\"0\" statusSeverity=\"Info\">"
+        "<OtherNameRet><ListID>2</ListID><Name>FIRST</Name></OtherNameRet></OtherNameAddRs>"
+        "<OtherNameAddRs requestID=\"3\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">"
+        "<OtherNameRet><ListID>3</ListID><Name>Second One</Name></OtherNameRet></OtherNameAddRs>"));
+    EXPECT_EQ(gadgets->Commit(), 0);
+    EXPECT_EQ(LastBody().find("<OtherNameModRq requestID = \"1\"><OtherNameMod><ListID>1</ListID><EditSequence>10"
+                              "</EditSequence><Name>Old</Name><IsActive>1</IsActive><Price>3.00</Price>"),
+              0u);
+    EXPECT_EQ(gadgets->Member(1)->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(gadgets->Member("FIRST"), first);
+    EXPECT_EQ(first->ListID(), "2");
+    EXPECT_EQ(second->ListID(), "3");
+    EXPECT_EQ(gadgets->Count(), 3);
+    EXPECT_EQ(gadgets->Member(3), second);  // filed again where it stood
+    EXPECT_EQ(gadgets->Member("second one"), second);
+    EXPECT_FALSE(gadgets->ItemExists("second"));
+}
+
+TEST_F(ListEngineTest, MembersPastPosition32767KeepTheirOwnRequestIds) {
+    constexpr long kMembers = 32770;
+    for (long i = 1; i <= kMembers; ++i) gadgets->Add("G" + std::to_string(i));
+    // QuickBooks answers each request with its own id and a fresh ListID.
+    processor->SetResponder([](const std::string& request) {
+        std::string answer = "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>";
+        const std::string mark = "requestID = \"";
+        for (auto at = request.find(mark); at != std::string::npos; at = request.find(mark, at + 1)) {
+            const auto from = at + mark.size();
+            const std::string id = request.substr(from, request.find('"', from) - from);
+            answer += "<OtherNameAddRs requestID=\"" + id + "\" statusCode=\"0\" statusSeverity=\"Info\" "
+                      "statusMessage=\"Status OK\"><OtherNameRet><ListID>L" + id + "</ListID><Name>G" + id +
+                      "</Name></OtherNameRet></OtherNameAddRs>";
+        }
+        return answer + "</QBXMLMsgsRs></QBXML>";
+    });
+    EXPECT_EQ(gadgets->Commit(), 0);
+    EXPECT_EQ(processor->Requests().size(), 1u);
+    EXPECT_EQ(gadgets->Member(kMembers)->ListID(), "L32770");
+    EXPECT_EQ(gadgets->Member(32768)->ObjectState(), ywObjectStateClean);
+}
+
+TEST(CommitStatusTest, ReadsTheAttributesByName) {
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<XAddRs statusMessage=\"Say &quot;hi&quot; &amp; go\" statusSeverity=\"Error\" "
+                            "statusCode=\"3100\" requestID=\"12\"/>"));
+    const CommitStatus s = ReadCommitStatus(doc.RootElement());
+    EXPECT_EQ(s.request_id, 12);
+    EXPECT_EQ(s.code, 3100);
+    EXPECT_EQ(s.message, "Say \"hi\" & go");
+
+    ASSERT_TRUE(doc.LoadXml("<XAddRs requestID=\"1\"/>"));
+    EXPECT_NE(ReadCommitStatus(doc.RootElement()).code, 0);  // no status is no success
+}
+
+TEST(CommitStatusTest, FilesFailuresByForm) {
+    struct Case {
+        CommitResponseForm form;
+        const char* field;
+        const char* text;
+    };
+    const Case cases[] = {
+        {CommitResponseForm::Base, "QuickBooks: ", "Bad"},
+        {CommitResponseForm::Unescaping, "QuickBooks response: ", "x QuickBooks error message: Bad"},
+        {CommitResponseForm::Transaction, "QuickBooks: ", "x QuickBooks error message: Bad"},
+    };
+    for (const Case& c : cases) {
+        yxErrors collection, member;
+        FileCommitFailure(collection, member, "Key", {1, 3180, "x QuickBooks error message: Bad"}, c.form);
+        EXPECT_EQ(collection.Item(1)->Number(), 0x800403FAu);
+        EXPECT_EQ(collection.Item(1)->Field(), "Key");
+        EXPECT_EQ(member.Item(1)->Number(), 0x800403E9u);
+        EXPECT_EQ(member.Item(1)->Field(), c.field);
+        EXPECT_EQ(member.Item(1)->Description(), c.text);
+    }
+}
+
+TEST(FieldReadersTest, FlagsAndNumbers) {
+    EXPECT_TRUE(ReadQbFlag("TRUE"));
+    EXPECT_FALSE(ReadQbFlag("false"));
+    EXPECT_TRUE(ReadQbFlag("-1"));
+    EXPECT_FALSE(ReadQbFlag("0"));
+    EXPECT_THROW(ReadQbFlag(""), Error);
+    EXPECT_EQ(ReadQbInt16(""), 0);
+    EXPECT_EQ(ReadQbInt16("-32768"), -32768);
+    EXPECT_THROW(ReadQbInt16("32768"), Error);
+    EXPECT_THROW(ReadQbInt16("1.5"), Error);
+    EXPECT_EQ(TextLength("\xC3\xA9t\xC3\xA9"), 3u);
+}
+
+}  // namespace
+}  // namespace quadrel

@@ -1,0 +1,242 @@
+// The list object template: one entry of a QuickBooks list.
+//
+// Every list object of the library is a plain record of one list entry with
+// its object state (New, Clean, Dirty), its error list and the caller's
+// UserData. ListObjectBase holds what all of them store: ListID, Name,
+// IsActive, TimeCreated, TimeModified, EditSequence; HierarchicalListObject
+// adds what a tree list stores: the parent reference, the full name as
+// QuickBooks returned it, the level and the children. ListObject<Derived>
+// binds a concrete class to its descriptor and field table (ListEngine.h),
+// so parsing and the three bodies come from the table; the class writes by
+// hand only what differs.
+//
+// A concrete list class:
+//
+//   class ShipMethod final : public ListObject<ShipMethod> {
+//   public:
+//       static constexpr ListDescriptor kDescriptor{.kind = "ShipMethod", ...};
+//       static std::span<const Field<ShipMethod>> Fields();  // its rows
+//   };
+//
+// The internal members (the setters a collection's Add uses, ParseRet and
+// the body writers) are reached by the library only, through
+// ListObjectAccess.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/engine/ListEngine.h"
+#include "library/framework/Errors.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ObjectState.h"
+
+namespace quadrel {
+
+class ListObjectAccess;
+
+class ListObjectBase : public yxListObject {
+public:
+    ~ListObjectBase() override;
+
+    // --- the public members shared by every list object -------------------
+    ywEnumObjectState ObjectState() const override { return state_; }
+    std::string ListID() const override { return list_id_; }
+    std::string Name() const override { return name_; }
+    // The key under which the collection keeps the object: its FullName.
+    std::string CollectionKey() const override { return FullName(); }
+    std::shared_ptr<yxErrors> Errors() override;
+    const UserDataValue& UserData() const noexcept { return user_data_; }
+    void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
+    bool IsActive() const noexcept { return is_active_; }
+    OleDate TimeCreated() const noexcept { return time_created_; }
+    OleDate TimeModified() const noexcept { return time_modified_; }
+    const std::string& EditSequence() const noexcept { return edit_sequence_; }
+    std::string FullName() const override { return name_; }
+    // Empties the object's errors; a Clean object passes at once; otherwise
+    // the name rule of the list, the class's own checks and, in a tree
+    // list, the parent. True when no error was recorded.
+    bool Validate() override;
+
+    // --- framework interfaces ----------------------------------------------
+    std::int32_t ObjectType() const override { return Descriptor().object_type; }
+    bool SupportsChildren() const override { return false; }
+    std::string Parent() const override { return {}; }
+    std::shared_ptr<yxListObjectRefs> Children() override { return nullptr; }
+    std::int16_t Sublevel() const override { return 0; }
+    void FromDom(platform::XmlNode record) override { ParseRet(record); }
+    std::int32_t XMLInsert(xmlBldr& builder) override;
+    std::int32_t XMLQueryRs(xmlBldr& builder) override;
+    std::int32_t XMLModify(xmlBldr& builder) override;
+
+    virtual const ListDescriptor& Descriptor() const noexcept = 0;
+
+protected:
+    explicit ListObjectBase(const ListDescriptor& descriptor);
+
+    // The internal members of yxListObject (FrameworkAccess): the name
+    // stored as it is, and the modify body as that interface reaches it,
+    // which some lists refuse with a text of their own.
+    void SetNameInternal(std::string name) override { name_ = std::move(name); }
+    std::int32_t ListObjectXMLModify(xmlBldr& builder) override;
+
+    // The template's guard, form 1: with `new_only`, an object that is not
+    // New refuses the change (0x800403EA, source the class's name); without,
+    // an object that is not New becomes Dirty.
+    void MarkDirty(bool new_only);
+
+    // Hooks for the lists that need them.
+    // The class's own checks, run by Validate after the name rule (only for
+    // an object that is not Clean); record entries in Errors().
+    virtual void ValidateFields() {}
+    // The parent check of a tree list (HierarchicalListObject).
+    virtual void ValidateParent() {}
+    // The generic parser and body writer over the class's field table
+    // (ListObject<Derived>).
+    virtual void ParseFields(platform::XmlNode record) = 0;
+    virtual void WriteBody(xmlBldr& builder, Body body) const = 0;
+
+    // --- internal members, reached through ListObjectAccess -----------------
+    virtual void SetName(std::string name);
+    virtual void SetIsActive(bool active);
+    virtual void SetParent(std::string parent_full_name);
+    void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
+    // Fills the object from a ...Ret record; it ends Clean.
+    void ParseRet(platform::XmlNode record);
+    void WriteAddBody(xmlBldr& builder) const { WriteBody(builder, kAdd); }
+    void WriteRetBody(xmlBldr& builder) const { WriteBody(builder, kRet); }
+    // The modify body from the field table; a list of the add-only family
+    // is never modified and raises 0x800403EB instead.
+    virtual void WriteModBody(xmlBldr& builder) const;
+
+    // The rows every list shares, for the field tables of the classes.
+    template <class T>
+    static constexpr Field<T> ListIDRow() { return {"ListID", &ListObjectBase::list_id_, kRecord | kMod}; }
+    template <class T>
+    static constexpr Field<T> TimeCreatedRow() { return {"TimeCreated", &ListObjectBase::time_created_, kRecord}; }
+    template <class T>
+    static constexpr Field<T> TimeModifiedRow() { return {"TimeModified", &ListObjectBase::time_modified_, kRecord}; }
+    template <class T>
+    static constexpr Field<T> EditSequenceRow() {
+        return {"EditSequence", &ListObjectBase::edit_sequence_, kRecord | kMod};
+    }
+    template <class T>
+    static constexpr Field<T> NameRow(WriteWhen when = WriteWhen::Always) {
+        return {"Name", &ListObjectBase::name_, kRecord | kAdd | kMod, when};
+    }
+    template <class T>
+    static constexpr Field<T> IsActiveRow(FlagText ret_flag = FlagText::OneZero) {
+        return {"IsActive", &ListObjectBase::is_active_, kRecord | kAdd | kMod, WriteWhen::Always, ret_flag};
+    }
+    template <class T>
+    static constexpr Field<T> UserDataRow() { return {"UserData", &ListObjectBase::user_data_, kRecord}; }
+
+    // The whole table of a flat list of the template: ListID, TimeCreated,
+    // TimeModified, EditSequence, Name, IsActive, UserData.
+    template <class T>
+    static constexpr std::array<Field<T>, 7> FlatListRows(WriteWhen name_when = WriteWhen::Always) {
+        return {ListIDRow<T>(),   TimeCreatedRow<T>(),  TimeModifiedRow<T>(), EditSequenceRow<T>(),
+                NameRow<T>(name_when), IsActiveRow<T>(), UserDataRow<T>()};
+    }
+
+    std::string list_id_;
+    std::string name_;
+    bool is_active_ = true;
+    OleDate time_created_;
+    OleDate time_modified_;
+    std::string edit_sequence_;
+    UserDataValue user_data_;
+
+private:
+    friend class ListObjectAccess;
+
+    const ListDescriptor& descriptor_;
+    ywEnumObjectState state_ = ywObjectStateNew;
+    std::shared_ptr<yxErrors> errors_;
+};
+
+// The tree form: a parent reference of the object's own list type, the
+// received full name and level, and the children the collection links.
+class HierarchicalListObject : public ListObjectBase {
+public:
+    // Name, or the parent's FullName + ":" + Name.
+    std::string FullName() const override;
+    std::string Parent() const override;
+    std::shared_ptr<yxListObjectRefs> Children() override;
+    std::int16_t Sublevel() const override { return sublevel_; }
+    bool SupportsChildren() const override { return true; }
+
+    const std::shared_ptr<yxListObjectRef>& ParentRef() const noexcept { return parent_ref_; }
+
+protected:
+    explicit HierarchicalListObject(const ListDescriptor& descriptor);
+
+    void SetParent(std::string parent_full_name) override;
+    // The parent must name a member of the master collection of this list
+    // (loaded, or fetched from QuickBooks); else 0x800403F2.
+    void ValidateParent() override;
+
+    template <class T>
+    static constexpr Field<T> FullNameRow() {
+        return {"FullName", &HierarchicalListObject::received_full_name_, kRecord};
+    }
+    template <class T>
+    static constexpr Field<T> ParentRefRow() {
+        return {"ParentRef", &HierarchicalListObject::parent_ref_, kRecord | kAdd | kMod};
+    }
+    template <class T>
+    static constexpr Field<T> SublevelRow() { return {"Sublevel", &HierarchicalListObject::sublevel_, kRecord}; }
+
+    // The whole table of a tree list of the template: ListID, TimeCreated,
+    // TimeModified, EditSequence, Name, FullName, IsActive, ParentRef,
+    // Sublevel, UserData.
+    template <class T>
+    static constexpr std::array<Field<T>, 10> HierarchicalListRows(FlagText ret_flag) {
+        return {ListIDRow<T>(),   TimeCreatedRow<T>(),        TimeModifiedRow<T>(), EditSequenceRow<T>(),
+                NameRow<T>(),     FullNameRow<T>(),           IsActiveRow<T>(ret_flag), ParentRefRow<T>(),
+                SublevelRow<T>(), UserDataRow<T>()};
+    }
+
+    std::shared_ptr<yxListObjectRef> parent_ref_;
+    std::string received_full_name_;
+    std::int16_t sublevel_ = 0;
+    std::shared_ptr<yxListObjectRefs> children_;
+};
+
+// Binds a concrete list class to its descriptor and field table.
+template <class Derived, class Base = ListObjectBase>
+class ListObject : public Base {
+public:
+    const ListDescriptor& Descriptor() const noexcept override { return Derived::kDescriptor; }
+
+protected:
+    ListObject() : Base(Derived::kDescriptor) {}
+
+    void ParseFields(platform::XmlNode record) override {
+        static const FieldIndex index(Derived::Fields());
+        quadrel::ParseFields(static_cast<Derived&>(*this), Derived::Fields(), index, record,
+                             Derived::kDescriptor.object_context);
+    }
+    void WriteBody(xmlBldr& builder, Body body) const override {
+        WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body);
+    }
+};
+
+// The library's way to the internal members of a list object.
+class ListObjectAccess {
+public:
+    static void SetName(ListObjectBase& o, std::string name) { o.SetName(std::move(name)); }
+    static void SetNameInternal(ListObjectBase& o, std::string name) { o.SetNameInternal(std::move(name)); }
+    static void SetIsActive(ListObjectBase& o, bool active) { o.SetIsActive(active); }
+    static void SetParent(ListObjectBase& o, std::string parent) { o.SetParent(std::move(parent)); }
+    static void SetObjectState(ListObjectBase& o, ywEnumObjectState s) { o.SetObjectState(s); }
+    static void ParseRet(ListObjectBase& o, platform::XmlNode record) { o.ParseRet(record); }
+    static void WriteAddBody(const ListObjectBase& o, xmlBldr& b) { o.WriteAddBody(b); }
+    static void WriteModBody(const ListObjectBase& o, xmlBldr& b) { o.WriteModBody(b); }
+    static void WriteRetBody(const ListObjectBase& o, xmlBldr& b) { o.WriteRetBody(b); }
+};
+
+}  // namespace quadrel

@@ -1,0 +1,191 @@
+// List references, child references, the registry and the reference
+// routines.
+#include "library/engine/ListRefs.h"
+
+#include <utility>
+
+#include "library/framework/Catalogue.h"
+#include "library/framework/Errors.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/qbxml/SessionErrors.h"
+#include "library/qbxml/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+// The catalogue key of a list type ("Customer" for 5).
+const std::string& ListTypeKey(std::int32_t list_type) {
+    if (list_type < INT16_MIN || list_type > INT16_MAX) RaiseLibraryError("TypeCodes", "Unknown Code");
+    return CatalogueEnum(yweListType).ItemByCode(static_cast<std::int16_t>(list_type))->CollectionKey();
+}
+
+void WriteRefAggregate(xmlBldr& builder, std::string_view tag, std::string_view element, std::string_view value) {
+    builder.OpenAggregateOnly(tag);
+    builder.CreateElement(element, value);
+    builder.EndAggregate(tag);
+}
+
+}  // namespace
+
+// --- Lists ---------------------------------------------------------------------
+
+void Lists::AddObject(std::shared_ptr<yxList> collection, std::string_view key) {
+    items_.Add(std::move(collection), key);
+}
+
+std::shared_ptr<yxList> ListOfType(std::int32_t list_type) {
+    const std::string& key = ListTypeKey(list_type);
+    const std::shared_ptr<yxCompanyServices>& root = Session().CompanyRoot;
+    if (!root) RaiseObjectNotSet("Quadrel", "the company root (QBConnect has not been called)");
+    return root->FiledList(key);
+}
+
+// --- yxListObjectRef ------------------------------------------------------------
+
+std::shared_ptr<yxListObjectRef> yxListObjectRef::Make(std::int32_t list_type) {
+    auto ref = std::make_shared<yxListObjectRef>();
+    ref->list_type_ = list_type;
+    return ref;
+}
+
+void yxListObjectRef::SetListID(std::string list_id) {
+    list_id_ = std::move(list_id);
+    resolved_.reset();
+}
+
+void yxListObjectRef::SetFullName(std::string full_name) {
+    full_name_ = std::move(full_name);
+    resolved_.reset();
+}
+
+std::shared_ptr<yxListObject> yxListObjectRef::Object() {
+    if (full_name_.empty()) return nullptr;
+    if (resolved_) return resolved_;
+    const std::shared_ptr<yxList> list = ListOfType(list_type_);
+    resolved_ = list->ItemExists(full_name_) ? list->Item(full_name_) : list->GetByFullName(full_name_);
+    return resolved_;
+}
+
+void yxListObjectRef::FromRefNode(platform::XmlNode node) {
+    for (platform::XmlNode child : node.ChildNodes()) {
+        const std::string_view name = child.BaseName();
+        if (name == "ListID") {
+            list_id_ = child.Text();
+        } else if (name == "FullName") {
+            full_name_ = child.Text();
+        }
+    }
+}
+
+void yxListObjectRef::WriteRef(xmlBldr& builder, std::string& tag) {
+    if (tag.empty()) {
+        if (is_parent_) {
+            tag = "ParentRef";
+            if (const auto parent = Object()) list_id_ = parent->ListID();
+        } else {
+            tag = ListTypeKey(list_type_);
+            tag.append("Ref");
+        }
+    }
+    if (!list_id_.empty()) {
+        WriteRefAggregate(builder, tag, "ListID", list_id_);
+    } else if (!full_name_.empty()) {
+        WriteRefAggregate(builder, tag, "FullName", full_name_);
+    }
+}
+
+// --- yxListObjectRefs -------------------------------------------------------------
+
+std::shared_ptr<yxListObjectRef> yxListObjectRefs::Add(std::string full_name, std::int32_t list_type,
+                                                       std::string list_id) {
+    // Keys are unique without regard to case, so at most one held reference
+    // can match; an exact match is a reference already there.
+    if (const auto* held = refs_.Find(full_name, std::nothrow); held && (*held)->FullName() == full_name) {
+        return nullptr;
+    }
+    auto ref = yxListObjectRef::Make(list_type);
+    ref->SetListID(std::move(list_id));
+    ref->SetFullName(full_name);
+    refs_.Add(ref, full_name);
+    return ref;
+}
+
+std::shared_ptr<yxListObject> yxListObjectRefs::Object(long position) const {
+    return ResolveListRef(*refs_.Item(position));
+}
+
+std::shared_ptr<yxListObject> yxListObjectRefs::Object(std::string_view key) const {
+    return ResolveListRef(*refs_.Item(key));
+}
+
+// --- The reference routines ------------------------------------------------------------
+
+std::shared_ptr<yxListObject> ResolveListRef(yxListObjectRef& ref) {
+    const std::shared_ptr<yxList> list = ListOfType(ref.List());
+    if (list->ItemExists(std::string_view(ref.FullName()))) return list->Item(std::string_view(ref.FullName()));
+    if (!ref.ListID().empty()) return list->GetByListID(ref.ListID());
+    if (ref.FullName().empty()) return nullptr;
+    std::shared_ptr<yxListObject> found = list->GetByFullName(ref.FullName());
+    if (found) ref.SetListID(found->ListID());
+    return found;
+}
+
+bool ListRefExists(yxListObjectRef& ref) { return ResolveListRef(ref) != nullptr; }
+
+bool IsValidListRef(yxListObjectRef& ref) {
+    if (ref.ListID().empty() && ref.FullName().empty()) return true;
+    return ListRefExists(ref);
+}
+
+std::shared_ptr<yxListObject> ResolveListName(std::string_view full_name, std::int32_t list_type) {
+    const std::shared_ptr<yxList> list = ListOfType(list_type);
+    if (list->ItemExists(full_name)) return list->Item(full_name);
+    return list->GetByFullName(full_name);
+}
+
+std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32_t list_type) {
+    const std::string parent = object.Parent();
+    if (parent.empty()) return nullptr;
+    std::shared_ptr<yxListObject> found = ResolveListName(parent, list_type);
+    if (!found) object.Errors()->Add(ErrorId::InvalidParent);
+    return found;
+}
+
+void WriteListRef(const yxListObjectRef& ref, xmlBldr& builder, std::string_view tag, bool force,
+                  Amount min_version) {
+    if (Session().SessionVersion < min_version) return;
+    if (!ref.FullName().empty() || force) {
+        WriteRefAggregate(builder, tag, "FullName", ref.FullName());
+    } else if (!ref.ListID().empty()) {
+        WriteRefAggregate(builder, tag, "ListID", ref.ListID());
+    }
+}
+
+void LinkAllChildren(yxList& list) {
+    const long count = list.Count();
+    for (long position = 1; position <= count; ++position) {
+        const std::shared_ptr<yxListObject> member = list.Item(position);
+        if (!member) continue;
+        const std::string parent = member->Parent();
+        if (parent.empty() || !list.ItemExists(std::string_view(parent))) continue;
+        if (auto children = list.Item(std::string_view(parent))->Children()) {
+            children->Add(member->FullName(), list.ListType());
+        }
+    }
+}
+
+void LinkToParent(yxList& list, yxListObject& object) {
+    try {
+        const std::string parent = object.Parent();
+        if (parent.empty()) return;
+        if (auto children = list.Item(std::string_view(parent))->Children()) {
+            children->Add(object.FullName(), list.ListType());
+        }
+    } catch (...) {
+        // A parent that is not in the list, or a duplicate: the link is left out.
+    }
+}
+
+}  // namespace quadrel

@@ -1,0 +1,159 @@
+// List references and the list registry.
+//
+// An object points at a member of a QuickBooks list (an invoice at its
+// customer, an item at its accounts) through a list reference: the member's
+// ListID and FullName and the list type that says where to look. The
+// reference is read from the ...Ref aggregates of a response, written into
+// requests, and resolved on demand into the live list object through the
+// registry `Lists`, where the company root files its master list collections
+// under the catalogue keys of their list types ("Customer", "Account").
+// yxListObjectRefs holds the child references of a hierarchical list entry.
+//
+// The free functions are the shared reference routines of the library:
+// resolving, checking, writing, and linking children to parents.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "library/engine/ListEngineTypes.h"
+#include "library/framework/Amount.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "platform/collections/KeyedCollection.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+class xmlBldr;
+
+// The registry of the company root's master list collections, in the order
+// they were filed, each under a key unique without regard to case.
+class Lists {
+public:
+    // Files `collection` at the end under `key`; a key already held raises
+    // the collection's duplicate-key error.
+    void AddObject(std::shared_ptr<yxList> collection, std::string_view key);
+    // By 1-based position or by key; the collection's not-found errors
+    // otherwise.
+    const std::shared_ptr<yxList>& Item(long position) const { return items_.Item(position); }
+    const std::shared_ptr<yxList>& Item(std::string_view key) const { return items_.Item(key); }
+    long Count() const noexcept { return items_.Count(); }
+    // The key of the collection at `position`.
+    const std::string& KeyAt(long position) const { return items_.KeyAt(position); }
+
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+private:
+    platform::KeyedCollection<std::shared_ptr<yxList>> items_;
+};
+
+// One reference to a list entry. Every field starts empty; the owner sets
+// the list type when it makes the reference, a parse or a setter the rest.
+class yxListObjectRef {
+public:
+    // A new, empty reference of `list_type` (ywEnumListType).
+    static std::shared_ptr<yxListObjectRef> Make(std::int32_t list_type);
+
+    const std::string& ListID() const noexcept { return list_id_; }
+    // The list type.
+    std::int32_t List() const noexcept { return list_type_; }
+    const std::string& FullName() const noexcept { return full_name_; }
+    bool IsParent() const noexcept { return is_parent_; }
+
+    // The referenced list object, found by FullName in the registry's list
+    // (held or fetched) and kept; null when FullName is empty or nothing is
+    // found (then the next call looks again).
+    std::shared_ptr<yxListObject> Object();
+
+    const UserDataValue& UserData() const noexcept { return user_data_; }
+    void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
+
+    // --- library-internal ---------------------------------------------------
+    void SetIsParent(bool is_parent) noexcept { is_parent_ = is_parent; }
+    // Both drop the resolved object; the other text keeps its value.
+    void SetListID(std::string list_id);
+    void SetFullName(std::string full_name);
+    void SetList(std::int32_t list_type) noexcept { list_type_ = list_type; }
+    // Reads the "ListID" and "FullName" children of a ...Ref element; other
+    // children are passed over. The resolved object stays.
+    void FromRefNode(platform::XmlNode node);
+    // Writes the reference as the aggregate `tag`, ListID before FullName.
+    // An empty `tag` is filled in: "ParentRef" for a parent reference
+    // (which then resolves itself to fill its ListID), else the list's key
+    // followed by "Ref".
+    void WriteRef(xmlBldr& builder, std::string& tag);
+
+private:
+    std::int32_t list_type_ = 0;
+    std::string list_id_;
+    std::string full_name_;
+    bool is_parent_ = false;
+    UserDataValue user_data_;
+    std::shared_ptr<yxListObject> resolved_;
+};
+
+// The child references of a hierarchical list entry, in the order added,
+// each under its FullName (unique without regard to case).
+class yxListObjectRefs {
+public:
+    // A new reference, or null (adding nothing) when one with exactly this
+    // FullName is held; a FullName differing only in letter case raises the
+    // collection's duplicate-key error.
+    std::shared_ptr<yxListObjectRef> Add(std::string full_name, std::int32_t list_type, std::string list_id = {});
+    bool ItemExists(long position) const noexcept { return position >= 1 && position <= Count(); }
+    bool ItemExists(std::string_view key) const { return refs_.Contains(key); }
+    const std::shared_ptr<yxListObjectRef>& Item(long position) const { return refs_.Item(position); }
+    const std::shared_ptr<yxListObjectRef>& Item(std::string_view key) const { return refs_.Item(key); }
+    void Clear() noexcept { refs_.Clear(); }
+    // The referenced object of Item(key), resolved by ResolveListRef.
+    std::shared_ptr<yxListObject> Object(long position) const;
+    std::shared_ptr<yxListObject> Object(std::string_view key) const;
+    long Count() const noexcept { return refs_.Count(); }
+    void Remove(long position) { refs_.Remove(position); }
+    void Remove(std::string_view key) { refs_.Remove(key); }
+
+    auto begin() const { return refs_.begin(); }
+    auto end() const { return refs_.end(); }
+
+private:
+    platform::KeyedCollection<std::shared_ptr<yxListObjectRef>> refs_;
+};
+
+// --- The reference routines ---------------------------------------------------
+
+// The registry collection of `list_type`: its catalogue key looked up in the
+// Lists of the session's company root. Raises 0x800403EB "Unknown Code"
+// (source "Quadrel: TypeCodes") for a type without a catalogue value, the
+// registry's not-found error for a key nothing is filed under, and the
+// missing-object error when the session has no company root.
+std::shared_ptr<yxList> ListOfType(std::int32_t list_type);
+
+// The referenced object: the member held under the FullName, else fetched
+// by ListID, else by FullName (which then fills the reference's ListID).
+// Holds nothing in the reference.
+std::shared_ptr<yxListObject> ResolveListRef(yxListObjectRef& ref);
+// True when ResolveListRef finds an object.
+bool ListRefExists(yxListObjectRef& ref);
+// True for an empty reference (no ListID, no FullName), else ListRefExists.
+bool IsValidListRef(yxListObjectRef& ref);
+// The member held under `full_name` in the list of `list_type`, else fetched.
+std::shared_ptr<yxListObject> ResolveListName(std::string_view full_name, std::int32_t list_type);
+// The parent of `object` in the list of `list_type`; null for a top-level
+// object. A parent that cannot be found records 0x800403F2 on the object.
+std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32_t list_type);
+// Writes the reference as the aggregate `tag` with its FullName (or, when
+// that is empty, its ListID); with `force`, an empty FullName element is
+// written for an empty reference. Nothing below `min_version`.
+void WriteListRef(const yxListObjectRef& ref, xmlBldr& builder, std::string_view tag, bool force,
+                  Amount min_version);
+// Files every member of `list` whose parent is held in the list among that
+// parent's children (once).
+void LinkAllChildren(yxList& list);
+// Files `object` among the children of its parent in `list`; failures are
+// ignored.
+void LinkToParent(yxList& list, yxListObject& object);
+
+}  // namespace quadrel

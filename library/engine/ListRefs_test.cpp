@@ -1,0 +1,274 @@
+// List references, child references, the registry routines and linking.
+#include "library/engine/ListRefs.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/session/Company.h"
+#include "library/session/SessionTestSupport.h"
+#include "platform/collections/KeyedCollection.h"
+
+namespace quadrel {
+namespace {
+
+// A list entry with a name, an id and a parent.
+class Entry final : public yxListObject {
+public:
+    Entry(std::string name, std::string id, std::string parent = {})
+        : name_(std::move(name)), id_(std::move(id)), parent_(std::move(parent)) {}
+    std::int32_t XMLInsert(xmlBldr&) override { return 0; }
+    std::int32_t XMLQueryRs(xmlBldr&) override { return 0; }
+    std::int32_t XMLModify(xmlBldr&) override { return 0; }
+    std::int32_t ObjectType() const override { return 13; }
+    void FromDom(platform::XmlNode) override {}
+    std::string ListID() const override { return id_; }
+    std::string Name() const override { return name_; }
+    std::string CollectionKey() const override { return FullName(); }
+    std::shared_ptr<yxErrors> Errors() override { return errors_; }
+    bool SupportsChildren() const override { return true; }
+    std::string Parent() const override { return parent_; }
+    std::shared_ptr<yxListObjectRefs> Children() override { return children_; }
+    std::string FullName() const override { return parent_.empty() ? name_ : parent_ + ":" + name_; }
+    std::int16_t Sublevel() const override { return 0; }
+    ywEnumObjectState ObjectState() const override { return ywObjectStateClean; }
+    bool Validate() override { return true; }
+
+protected:
+    void SetNameInternal(std::string name) override { name_ = std::move(name); }
+    std::int32_t ListObjectXMLModify(xmlBldr&) override { return 0; }
+
+private:
+    std::string name_, id_, parent_;
+    std::shared_ptr<yxErrors> errors_ = std::make_shared<yxErrors>();
+    std::shared_ptr<yxListObjectRefs> children_ = std::make_shared<yxListObjectRefs>();
+};
+
+// A class list: members held, and entries QuickBooks knows that a fetch
+// adds.
+class ClassList final : public yxList {
+public:
+    std::int32_t ListType() const override { return 10; }
+    std::shared_ptr<yxListObject> Item(long position) override { return members.Item(position); }
+    std::shared_ptr<yxListObject> Item(std::string_view key) override { return members.Item(key); }
+    std::shared_ptr<yxErrors> Errors() override { return errors_; }
+    bool ItemExists(long position) const override { return position >= 1 && position <= Count(); }
+    bool ItemExists(std::string_view key) const override { return members.Contains(key); }
+    long Count() const override { return members.Count(); }
+    void Remove(long position) override { members.Remove(position); }
+    void Remove(std::string_view key) override { members.Remove(key); }
+    void Clear() override { members.Clear(); }
+    std::int32_t Commit() override { return 0; }
+    bool Validate() override { return true; }
+    long GetActive(long, std::string_view) override { return 0; }
+    long GetAll(long, std::string_view) override { return 0; }
+    std::shared_ptr<yxListObject> GetByFullName(std::string_view name) override {
+        ++fetches;
+        return Fetch([&](const Entry& e) { return e.FullName() == name; });
+    }
+    std::shared_ptr<yxListObject> GetByListID(std::string_view id) override {
+        ++fetches;
+        return Fetch([&](const Entry& e) { return e.ListID() == id; });
+    }
+    bool IsMasterCollection() const override { return true; }
+
+    void Hold(std::shared_ptr<Entry> e) { members.Add(e, e->CollectionKey()); }
+
+    platform::KeyedCollection<std::shared_ptr<yxListObject>> members;
+    std::vector<std::shared_ptr<Entry>> in_quickbooks;
+    int fetches = 0;
+
+protected:
+    void SetMasterCollection(bool) override {}
+    std::int32_t AddObject(std::shared_ptr<yxListObject>) override { return 0; }
+    bool AddRequests(xmlBldr&, bool) override { return false; }
+    bool AddRequest(std::shared_ptr<yxListObject>, xmlBldr&, bool, std::int16_t) override { return false; }
+
+private:
+    template <class Match>
+    std::shared_ptr<yxListObject> Fetch(Match match) {
+        for (const auto& e : in_quickbooks) {
+            if (match(*e)) {
+                if (!members.Contains(e->CollectionKey())) members.Add(e, e->CollectionKey());
+                return e;
+            }
+        }
+        return nullptr;
+    }
+    std::shared_ptr<yxErrors> errors_ = std::make_shared<yxErrors>();
+};
+
+const CompanyCollectionRow kTable[] = {
+    detail::CollectionRow<ClassList>("Classes", CollectionMade::Filed, true, "Class", true,
+                                     CollectionGuard::AnyEdition, CollectionRole::Plain),
+};
+
+constexpr std::int32_t kClasses = 10;
+
+class ListRefsTest : public testing::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        Session().CompanyRoot = std::make_shared<Company>(kTable);
+        classes = std::static_pointer_cast<ClassList>(Session().CompanyRoot->CollectionNamed("Classes"));
+        classes->in_quickbooks = {std::make_shared<Entry>("Retail", "80000001"),
+                                  std::make_shared<Entry>("East", "80000002", "Retail")};
+    }
+    std::shared_ptr<ClassList> classes;
+};
+
+TEST_F(ListRefsTest, ObjectResolvesByNameAndHoldsWhatItFound) {
+    auto ref = yxListObjectRef::Make(kClasses);
+    ref->SetListID("80000001");
+    EXPECT_EQ(ref->Object(), nullptr);  // no FullName: no object, whatever the id
+    EXPECT_EQ(classes->fetches, 0);
+
+    ref->SetFullName("Retail");
+    const auto found = ref->Object();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Name(), "Retail");
+    EXPECT_EQ(ref->Object(), found);
+    EXPECT_EQ(classes->fetches, 1);
+
+    auto by_name = yxListObjectRef::Make(kClasses);
+    by_name->SetFullName("Retail:East");
+    ASSERT_NE(by_name->Object(), nullptr);
+    EXPECT_TRUE(by_name->ListID().empty());  // Object leaves the id alone
+}
+
+TEST_F(ListRefsTest, ResolveListRefLooksHeldThenByIdThenByNameAndFillsTheId) {
+    auto ref = yxListObjectRef::Make(kClasses);
+    ref->SetListID("80000002");
+    EXPECT_EQ(ResolveListRef(*ref)->Name(), "East");
+
+    auto by_name = yxListObjectRef::Make(kClasses);
+    by_name->SetFullName("Retail");
+    EXPECT_NE(ResolveListRef(*by_name), nullptr);
+    EXPECT_EQ(by_name->ListID(), "80000001");
+
+    auto unknown = yxListObjectRef::Make(kClasses);
+    unknown->SetFullName("Nowhere");
+    EXPECT_FALSE(ListRefExists(*unknown));
+    auto empty = yxListObjectRef::Make(kClasses);
+    EXPECT_TRUE(IsValidListRef(*empty));
+    EXPECT_FALSE(IsValidListRef(*unknown));
+}
+
+TEST_F(ListRefsTest, TypesWithoutARegistryEntryOrCatalogueValueFail) {
+    auto journal = yxListObjectRef::Make(14);  // a catalogue key nothing is filed under
+    journal->SetFullName("JE-1");
+    try {
+        ResolveListRef(*journal);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), platform_errors::kInvalidProcedureCall);
+    }
+    auto units = yxListObjectRef::Make(56);  // no catalogue value
+    units->SetFullName("Each");
+    try {
+        units->Object();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EBu);
+        EXPECT_EQ(e.Source(), "Quadrel: TypeCodes");
+        EXPECT_EQ(e.Description(), "Unknown Code");
+    }
+    Session().CompanyRoot.reset();
+    EXPECT_THROW(ResolveListName("Retail", kClasses), Error);
+}
+
+TEST_F(ListRefsTest, ValidateParentRefRecordsAnUnknownParentOnce) {
+    Entry top("Top", "1");
+    EXPECT_EQ(ValidateParentRef(top, kClasses), nullptr);
+    EXPECT_EQ(top.Errors()->Count(), 0);
+    Entry orphan("Child", "2", "Nowhere");
+    EXPECT_EQ(ValidateParentRef(orphan, kClasses), nullptr);
+    ASSERT_EQ(orphan.Errors()->Count(), 1);
+    EXPECT_EQ(orphan.Errors()->Item(1)->Number(), 0x800403F2u);
+    EXPECT_EQ(orphan.Errors()->Item(1)->Field(), "Parent");
+    Entry child("West", "3", "Retail");
+    EXPECT_NE(ValidateParentRef(child, kClasses), nullptr);
+}
+
+TEST_F(ListRefsTest, WritersPreferNameOrIdAsTheirFormSays) {
+    Session().SessionVersion = Amount::FromWhole(2);
+    auto both = yxListObjectRef::Make(2);
+    both->SetFullName("Tax");
+    both->SetListID("20000-1");
+    xmlBldr b;
+    WriteListRef(*both, b, "SalesTaxCodeRef", false, {});
+    std::string tag;
+    both->WriteRef(b, tag);
+    EXPECT_EQ(tag, "SalesTaxCodeRef");
+    auto empty = yxListObjectRef::Make(2);
+    WriteListRef(*empty, b, "ClassRef", false, {});
+    WriteListRef(*empty, b, "ClassRef", true, {});
+    WriteListRef(*empty, b, "ClassRef", true, Amount::FromWhole(3));
+    EXPECT_EQ(b.GetXML(),
+              "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+              "<SalesTaxCodeRef><ListID>20000-1</ListID></SalesTaxCodeRef>"
+              "<ClassRef><FullName></FullName></ClassRef>");
+}
+
+TEST_F(ListRefsTest, AParentReferenceWritesParentRefWithTheResolvedId) {
+    auto parent = yxListObjectRef::Make(kClasses);
+    parent->SetIsParent(true);
+    parent->SetFullName("Retail");
+    xmlBldr b;
+    std::string tag;
+    parent->WriteRef(b, tag);
+    EXPECT_EQ(tag, "ParentRef");
+    EXPECT_EQ(b.GetXML(), "<ParentRef><ListID>80000001</ListID></ParentRef>");
+}
+
+TEST_F(ListRefsTest, FromRefNodeReadsIdAndName) {
+    platform::XmlDocument d;
+    ASSERT_TRUE(d.LoadXml("<ClassRef><ListID>7</ListID><FullName>A:B</FullName><Other>x</Other></ClassRef>"));
+    auto ref = yxListObjectRef::Make(kClasses);
+    ref->FromRefNode(d.RootElement());
+    EXPECT_EQ(ref->ListID(), "7");
+    EXPECT_EQ(ref->FullName(), "A:B");
+}
+
+TEST(ListObjectRefs, AddKeepsOneReferencePerFullName) {
+    yxListObjectRefs refs;
+    ASSERT_NE(refs.Add("Retail", kClasses), nullptr);
+    EXPECT_EQ(refs.Add("Retail", kClasses), nullptr);
+    EXPECT_EQ(refs.Count(), 1);
+    EXPECT_THROW(refs.Add("RETAIL", kClasses), Error);
+    EXPECT_TRUE(refs.ItemExists("retail"));
+    EXPECT_FALSE(refs.ItemExists(2));
+}
+
+TEST_F(ListRefsTest, LinkingFilesEachChildOnceUnderItsParent) {
+    auto retail = std::make_shared<Entry>("Retail", "1");
+    auto east = std::make_shared<Entry>("East", "2", "Retail");
+    auto lost = std::make_shared<Entry>("Lost", "3", "Missing");
+    classes->Hold(retail);
+    classes->Hold(east);
+    classes->Hold(lost);
+    LinkAllChildren(*classes);
+    LinkAllChildren(*classes);
+    ASSERT_EQ(retail->Children()->Count(), 1);
+    EXPECT_EQ(retail->Children()->Item(1)->FullName(), "Retail:East");
+    EXPECT_EQ(retail->Children()->Item(1)->List(), kClasses);
+
+    LinkToParent(*classes, *lost);  // a parent outside the list is passed over
+    auto west = std::make_shared<Entry>("West", "4", "Retail");
+    LinkToParent(*classes, *west);
+    EXPECT_EQ(retail->Children()->Count(), 2);
+}
+
+TEST_F(ListRefsTest, TheRegistryRefusesASecondKey) {
+    Lists lists;
+    lists.AddObject(classes, "Class");
+    EXPECT_THROW(lists.AddObject(classes, "class"), Error);
+    EXPECT_EQ(lists.Item(1), classes);
+    EXPECT_THROW(lists.Item(2), Error);
+}
+
+}  // namespace
+}  // namespace quadrel

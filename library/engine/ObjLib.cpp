@@ -1,0 +1,98 @@
+// The shared parsing and writing helpers.
+#include "library/engine/ObjLib.h"
+
+#include <algorithm>
+#include <array>
+
+#include "library/engine/ListEngine.h"
+#include "library/framework/Convert.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+struct Reference {
+    std::string_view text;
+    char character;
+};
+constexpr std::array<Reference, 6> kReferences = {{
+    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&#64;", '@'},
+}};
+
+constexpr std::array<std::int32_t, 17> kTxnObjectTypes = {22, 23, 27, 29, 33, 34, 36, 38, 39,
+                                                          40, 41, 42, 44, 48, 50, 51, 52};
+
+constexpr std::int32_t kCompanyObjectType = 56;
+
+}  // namespace
+
+std::string XmlUnescape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t amp = text.find('&', pos);
+        if (amp == std::string_view::npos) break;
+        out.append(text, pos, amp - pos);
+        const std::string_view rest = text.substr(amp);
+        const auto match = std::find_if(kReferences.begin(), kReferences.end(),
+                                        [&](const Reference& r) { return rest.starts_with(r.text); });
+        if (match == kReferences.end()) {
+            out.push_back('&');
+            pos = amp + 1;
+        } else {
+            out.push_back(match->character);
+            pos = amp + match->text.size();
+        }
+    }
+    if (pos < text.size()) out.append(text, pos, std::string_view::npos);
+    return out;
+}
+
+void XmlUnescapeArray(std::span<std::string> texts) {
+    for (std::string& text : texts) text = XmlUnescape(text);
+}
+
+void ReadDataExtRet(yxDataExtOwner& owner, platform::XmlNode node) {
+    std::shared_ptr<yxDataExtValues> target;
+    bool owner_read = false;
+    std::string name;
+    for (platform::XmlNode child : node.ChildNodes()) {
+        const std::string_view element = child.BaseName();
+        if (element == "OwnerID") {
+            owner_read = true;
+            const std::string owner_id = child.Text();
+            if (owner_id == "0") {
+                target = owner.CustomFieldValues();
+            } else if (owner.ObjectType() == kCompanyObjectType && Session().CompanyRoot) {
+                target = Session().CompanyRoot->CompanyApplicationFieldValues();
+            } else {
+                target = owner.ApplicationFieldValues();
+            }
+        } else if (element == "DataExtName") {
+            name = child.Text();
+        } else if (element == "DataExtType") {
+            // The value's type comes from the definitions when it is made.
+        } else if (element == "DataExtValue") {
+            // Public custom fields may come without an owner id of their own.
+            if (!owner_read) target = owner.CustomFieldValues();
+            if (target) target->LoadValue(name, child.Text());
+        } else {
+            IgnoreUnknownField("DataExtRet", std::string("Unknown Field: ").append(element));
+        }
+    }
+}
+
+bool IsTxnObjectType(std::int32_t object_type) noexcept {
+    return std::find(kTxnObjectTypes.begin(), kTxnObjectTypes.end(), object_type) != kTxnObjectTypes.end();
+}
+
+void WriteIsTaxIncluded(xmlBldr& builder, bool flag) {
+    const bool before_6 = Session().SessionVersion < Amount::FromWhole(6);
+    builder.CreateElement(before_6 ? "AmountIncludesVAT" : "IsTaxIncluded", FormatBoolFlag(flag));
+}
+
+}  // namespace quadrel

@@ -1,0 +1,404 @@
+// The transaction collection template: members, queries, Add, Delete, Void,
+// Validate.
+#include "library/engine/TxnCollection.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "library/engine/ListCollection.h"
+#include "library/framework/Catalogue.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/xmlBldr.h"
+
+namespace quadrel {
+
+TxnCollectionBase::TxnCollectionBase(const TxnDescriptor& descriptor)
+    : descriptor_(descriptor), errors_(std::make_shared<yxErrors>()) {}
+
+TxnCollectionBase::~TxnCollectionBase() = default;
+
+xmlBldr& TxnCollectionBase::Builder() {
+    if (!builder_) builder_ = std::make_unique<xmlBldr>();
+    return *builder_;
+}
+
+void TxnCollectionBase::SetIncludeDataExtensions(bool include) {
+    RequireQbxmlVersion(2);
+    include_data_extensions_ = include;
+}
+
+// --- members -----------------------------------------------------------------------------
+
+long TxnCollectionBase::AddKeyedMember(MemberPtr member) {
+    const std::string key = member->CollectionKey();
+    members_.Add(std::move(member), key);
+    return members_.Count();
+}
+
+long TxnCollectionBase::MemberIndex(const TxnObjectBase* member) const {
+    long position = 0;
+    for (const MemberPtr& m : members_) {
+        ++position;
+        if (m.get() == member) return position;
+    }
+    return 0;
+}
+
+bool TxnCollectionBase::ContainsTxnId(std::string_view txn_id) const {
+    for (const MemberPtr& m : members_) {
+        if (m && m->TxnId() == txn_id) return true;
+    }
+    return false;
+}
+
+bool TxnCollectionBase::AddBuilderError(const xmlBldr& builder) {
+    if (builder.ErrNumber() == 0) return false;
+    errors_->Add(static_cast<std::uint32_t>(builder.ErrNumber()), {}, builder.ErrMsg());
+    return true;
+}
+
+void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
+    members_.Clear();
+    members_.Reserve(response.ChildCount());
+    const bool keyed = descriptor_.keying == TxnKeying::ByTxnId;
+    for (platform::XmlNode record : response.ChildNodes()) {
+        MemberPtr member = NewMemberObject();
+        TxnObjectAccess::ParseRet(*member, record);
+        const std::string key = keyed ? member->TxnId() : std::string();
+        members_.Add(std::move(member), key);
+    }
+}
+
+void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
+    const QueryMirror& mirror = RegisteredQueryMirror();
+    if (!mirror) RaiseLibraryError(descriptor_.class_name, "The database mirror is not available");
+    mirror(response, mdb_path, descriptor_.mirror_table);
+}
+
+// --- the query request ---------------------------------------------------------------------
+
+xmlBldr& TxnCollectionBase::OpenQuery() {
+    xmlBldr& b = Builder();
+    b.NewClear();
+    b.OpenAggregateOnly(descriptor_.QueryRequest());
+    return b;
+}
+
+void TxnCollectionBase::WriteMaxReturned(xmlBldr& builder, long max_returned) {
+    if (max_returned != 0) builder.CreateElement("MaxReturned", std::to_string(max_returned));
+}
+
+void TxnCollectionBase::WriteSingleNameFilter(xmlBldr& builder, std::string_view filter, std::string_view name,
+                                              bool with_children) {
+    builder.OpenAggregateOnly(filter);
+    builder.CreateElement(with_children ? "FullNameWithChildren" : "FullName", name);
+    builder.EndAggregate(filter);
+}
+
+void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
+                                       bool include_line_items) {
+    if (with_paid_status && paid_status != qbPaidStatusAll) {
+        builder.CreateElement("PaidStatus", EnumCodeToXmlTag(paid_status, ywePaidStatus));
+    }
+    if (include_line_items) builder.CreateElement("IncludeLineItems", "true");
+    if (include_linked_txns_) builder.CreateElement("IncludeLinkedTxns", "true");
+    builder.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
+}
+
+long TxnCollectionBase::FinishQuery(std::string_view mdb_path) {
+    xmlBldr& b = Builder();
+    b.EndAggregate(descriptor_.QueryRequest());
+    auto response = b.NewSendRequest();
+    // A refusal is an error, not "no transactions"; status 1 reads 0.
+    AddBuilderError(b);
+    const platform::XmlNode first_response = FirstResponse(*response);
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(first_response, mdb_path);
+    } else {
+        LoadFromQueryRs(first_response);
+    }
+    return Count();
+}
+
+// --- query members ------------------------------------------------------------------------
+
+long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_line_items, long max_returned,
+                                       std::int32_t paid_status, std::string_view mdb_path, std::string_view entity,
+                                       bool with_children) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
+    b.InsertDateFilter("Txn", {}, {}, date_macro);
+    if (descriptor_.date_queries_take_entity && !entity.empty()) {
+        WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
+    }
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+long TxnCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date,
+                                      bool include_line_items, long max_returned, std::int32_t paid_status,
+                                      std::string_view mdb_path, std::string_view entity, bool with_children) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
+    b.InsertDateFilter(use_modified_date ? "Modified" : "Txn", from_date, to_date);
+    if (descriptor_.date_queries_take_entity && !entity.empty()) {
+        WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
+    }
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+std::int32_t TxnCollectionBase::CheckNameList(std::span<const std::string> names, bool with_children,
+                                              std::string_view member) {
+    if (names.empty()) {
+        errors_->Add(ErrorId::EmptyGetByArray, std::string(member));
+        return static_cast<std::int32_t>(ErrorNumber(ErrorId::EmptyGetByArray));
+    }
+    if (with_children && names.size() > 1) {
+        errors_->Add(ErrorId::WithChildrenOneName, std::string(descriptor_.kind));
+        return static_cast<std::int32_t>(ErrorNumber(ErrorId::WithChildrenOneName));
+    }
+    return 0;
+}
+
+long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool with_children,
+                                    bool include_line_items, long, std::int32_t paid_status,
+                                    std::string_view mdb_path) {
+    errors_->Clear();
+    members_.Clear();
+    if (const std::int32_t refused = CheckNameList(entities, with_children, "GetByEntity")) return refused;
+    xmlBldr& b = OpenQuery();
+    b.InsertEntityFilter(entities, with_children);
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bool with_children,
+                                     bool include_line_items, long max_returned, std::int32_t paid_status,
+                                     std::string_view mdb_path) {
+    errors_->Clear();
+    if (entities.empty()) {
+        members_.Clear();
+        errors_->Add(ErrorId::EmptyGetByArray, "GetByEntity");
+        return static_cast<std::int32_t>(ErrorNumber(ErrorId::EmptyGetByArray));
+    }
+    std::vector<std::string> names;
+    names.reserve(entities.size());
+    for (const UserDataValue& entity : entities) {
+        if (entity.IsObject()) throw TypeMismatch("an object in the entity list");
+        names.push_back(entity.Text());
+    }
+    return GetByEntity(names, with_children, include_line_items, max_returned, paid_status, mdb_path);
+}
+
+long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool with_children,
+                                     bool include_line_items, long, std::int32_t paid_status,
+                                     std::string_view mdb_path) {
+    errors_->Clear();
+    members_.Clear();
+    if (const std::int32_t refused = CheckNameList(accounts, with_children, "GetByAccount")) return refused;
+    xmlBldr& b = OpenQuery();
+    b.InsertAccountFilter(accounts, with_children);
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::string_view to_ref_number,
+                                       bool include_line_items, long max_returned, std::int32_t paid_status,
+                                       std::string_view mdb_path) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
+    b.OpenAggregateOnly("RefNumberRangeFilter");
+    b.CreateElement("FromRefNumber", from_ref_number);
+    b.CreateElement("ToRefNumber", to_ref_number);
+    b.EndAggregate("RefNumberRangeFilter");
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t match_type,
+                                            bool include_line_items, long max_returned, std::int32_t paid_status,
+                                            std::string_view mdb_path) {
+    errors_->Clear();
+    const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
+    xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
+    b.OpenAggregateOnly("RefNumberFilter");
+    b.CreateElement("MatchCriterion", criterion);
+    b.CreateElement("RefNumber", match);
+    b.EndAggregate("RefNumberFilter");
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::int32_t paid_status,
+                               std::string_view mdb_path) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool include_line_items,
+                                    std::string_view mdb_path) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
+    WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+    b.EndAggregate(descriptor_.QueryRequest());
+    auto response = b.NewSendRequest();
+    if (AddBuilderError(b)) return;
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
+    } else {
+        LoadFromQueryRs(FirstResponse(*response));
+    }
+}
+
+long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_children, bool include_line_items,
+                                          std::string_view mdb_path) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
+    WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
+                                           std::int32_t paid_status, std::string_view mdb_path) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    WriteSingleNameFilter(b, "AccountFilter", account, with_children);
+    WriteQueryTail(b, true, paid_status, include_line_items);
+    return FinishQuery(mdb_path);
+}
+
+TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view txn_id, bool include_line_items,
+                                                             std::string_view mdb_path) {
+    errors_->Clear();
+    if (mdb_path.empty()) {
+        for (const MemberPtr& m : members_) {
+            if (m->TxnId() == txn_id) return m;
+        }
+    }
+    xmlBldr& b = OpenQuery();
+    b.CreateElement("TxnID", txn_id);
+    WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+    b.EndAggregate(descriptor_.QueryRequest());
+    auto response = b.NewSendRequest();
+    if (AddBuilderError(b)) return nullptr;
+    const platform::XmlNode first_response = FirstResponse(*response);
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(first_response, mdb_path);
+        return nullptr;
+    }
+    const platform::XmlNode record = first_response.FirstChild();
+    if (record.Empty()) return nullptr;
+    MemberPtr member = NewMemberObject();
+    TxnObjectAccess::ParseRet(*member, record);
+    AddKeyedMember(member);
+    return member;
+}
+
+// --- the late line load ------------------------------------------------------------------
+
+std::shared_ptr<TxnCollectionBase> TxnCollectionBase::MasterOf(const TxnDescriptor& descriptor) {
+    const std::shared_ptr<yxCompanyServices> company = Session().CompanyRoot;
+    if (!company || descriptor.master_getter.empty()) return nullptr;
+    return std::dynamic_pointer_cast<TxnCollectionBase>(company->CollectionInterfaceNamed(descriptor.master_getter));
+}
+
+void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
+    if (committing_) return;
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    b.CreateElement("TxnID", object.TxnId());
+    b.CreateElement("IncludeLineItems", "true");
+    if (descriptor_.reload_takes_linked_txns || include_linked_txns_) {
+        b.CreateElement("IncludeLinkedTxns", "true");
+    }
+    b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
+    b.EndAggregate(descriptor_.QueryRequest());
+    auto response = b.NewSendRequest();
+    if (b.ErrNumber() != 0) {
+        Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind), b.ErrMsg());
+    }
+    const platform::XmlNode record = FirstResponse(*response).FirstChild();
+    if (record.Empty()) Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind));
+    // Unsaved changes are never overwritten by what QuickBooks holds.
+    if (object.ObjectState() == ywObjectStateClean) {
+        TxnObjectAccess::ParseRet(object, record);
+    } else {
+        TxnObjectAccess::ParseLines(object, record);
+    }
+}
+
+// --- Add, Delete, Void, Validate -------------------------------------------------------------
+
+TxnCollectionBase::MemberPtr TxnCollectionBase::BeginAdd() {
+    errors_->Clear();
+    MemberPtr object = NewMemberObject();
+    if (!is_master_) Raise(ErrorId::MasterCollectionOnly, std::string(descriptor_.kind));
+    return object;
+}
+
+void TxnCollectionBase::FinishAdd(MemberPtr member) { members_.Add(std::move(member)); }
+
+std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it) {
+    const bool held = ContainsTxnId(txn_id);
+    const std::string_view request = void_it ? "TxnVoidRq" : "TxnDelRq";
+    xmlBldr b;
+    b.NewClear();
+    b.OpenAggregate(request, "requestID", "1");
+    b.CreateElement(void_it ? "TxnVoidType" : "TxnDelType",
+                    EnumCodeToDescription(descriptor_.object_type, yweObjectType));
+    b.CreateElement("TxnID", txn_id);
+    b.EndAggregate(request);
+    b.NewSendRequest();
+    if (b.ErrNumber() != 0) {
+        Raise(void_it ? ErrorId::VoidRefused : ErrorId::DeleteRefused, std::string(descriptor_.kind), b.ErrMsg());
+    }
+    if (remove && held) {
+        long position = 0;
+        for (const MemberPtr& m : members_) {
+            ++position;
+            if (m->TxnId() == txn_id) {
+                members_.Remove(position);
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+std::int32_t TxnCollectionBase::Delete(std::string_view txn_id, bool remove) {
+    return DeleteOrVoid(txn_id, remove, false);
+}
+
+std::int32_t TxnCollectionBase::Void(std::string_view txn_id, bool remove) {
+    return DeleteOrVoid(txn_id, remove, true);
+}
+
+bool TxnCollectionBase::Validate() {
+    errors_->Clear();
+    bool all_passed = true;
+    long position = 0;
+    for (const MemberPtr& m : members_) {
+        ++position;
+        if (m->Validate()) continue;
+        all_passed = false;
+        errors_->Add(ErrorId::ValidateFailed, descriptor_.validate_field == TxnValidateField::Position
+                                                  ? std::to_string(position)
+                                                  : m->CollectionKey());
+    }
+    return all_passed;
+}
+
+}  // namespace quadrel

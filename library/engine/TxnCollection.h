@@ -1,0 +1,253 @@
+// The transaction collection template: the transactions of one kind.
+//
+// A transaction collection queries QuickBooks for transactions of its kind
+// (by id, several ids, reference number or range, date span by transaction
+// or modified date, entity, account, paid status), holds the resulting
+// objects in order, adds new ones, deletes and voids transactions in
+// QuickBooks and validates its members. Every query writes the same tail:
+// PaidStatus (when it is not "all"), IncludeLineItems, IncludeLinkedTxns
+// and the custom-field owner ids.
+//
+// TxnCollectionBase is the whole template over TxnObjectBase and the kind's
+// descriptor; TxnCollection<T> puts the member class's type on it. A
+// concrete collection is
+//
+//   class Invoices final : public TxnCollection<Invoice> { ... its Add ... };
+//
+// A query that QuickBooks refuses is recorded in Errors (the status, an
+// empty field, its message) and leaves the collection empty, so that a
+// refusal never reads as "no transactions"; status 1 (no match) is no
+// transactions. Misuse and transport failures are raised.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/engine/ListEngineTypes.h"
+#include "library/engine/TxnObject.h"
+#include "library/engine/TypedMemberIterator.h"
+#include "library/framework/Errors.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "platform/collections/KeyedCollection.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+// qbEnumPaidStatus
+enum qbEnumPaidStatus : std::int32_t {
+    qbPaidStatusAll = 1,
+    qbPaidStatusPaidOnly = 2,
+    qbPaidStatusNotPaidOnly = 3,
+};
+
+class TxnCollectionBase : public yxCollection {
+public:
+    using MemberPtr = std::shared_ptr<TxnObjectBase>;
+    using Store = platform::KeyedCollection<MemberPtr>;
+
+    ~TxnCollectionBase() override;
+
+    const TxnDescriptor& Descriptor() const noexcept { return descriptor_; }
+    bool IsMasterCollection() const override { return is_master_; }
+
+    // --- members ----------------------------------------------------------------
+    std::shared_ptr<yxErrors> Errors() { return errors_; }
+    long Count() const { return members_.Count(); }
+    bool ItemExists(long position) const { return position >= 1 && position <= Count(); }
+    bool ItemExists(std::string_view key) const { return members_.Contains(key); }
+    void Remove(long position) { members_.Remove(position); }
+    void Remove(std::string_view key) { members_.Remove(key); }
+    void Clear() { members_.Clear(); }
+    const Store& MemberStore() const noexcept { return members_; }
+
+    bool IncludeLinkedTxns() const noexcept { return include_linked_txns_; }
+    void SetIncludeLinkedTxns(bool include) noexcept { include_linked_txns_ = include; }
+    bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
+    // Needs qbXML 2.0 (0x800403ED below it).
+    void SetIncludeDataExtensions(bool include);
+
+    // --- queries ----------------------------------------------------------------
+    // Each replaces the members with the response's transactions (a
+    // database path hands the response to the mirror instead) and returns
+    // the member count. paid_status: a qbEnumPaidStatus value.
+    long GetByDateMacro(std::int32_t date_macro, bool include_line_items = true, long max_returned = 0,
+                        std::int32_t paid_status = qbPaidStatusAll, std::string_view mdb_path = {},
+                        std::string_view entity = {}, bool with_children = false);
+    long GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date = false,
+                       bool include_line_items = true, long max_returned = 0,
+                       std::int32_t paid_status = qbPaidStatusAll, std::string_view mdb_path = {},
+                       std::string_view entity = {}, bool with_children = false);
+    // Empty the collection first; an empty list records and returns
+    // 0x800403FB, several names with children 0x80040640, sending nothing.
+    long GetByEntity(std::span<const std::string> entities, bool with_children, bool include_line_items = true,
+                     long max_returned = 0, std::int32_t paid_status = qbPaidStatusAll,
+                     std::string_view mdb_path = {});
+    // GetByEntity over a list of values, each taken as its text (an object
+    // is a type mismatch); the same checks.
+    long GetByEntityV(std::span<const UserDataValue> entities, bool with_children = false,
+                      bool include_line_items = true, long max_returned = 0,
+                      std::int32_t paid_status = qbPaidStatusAll, std::string_view mdb_path = {});
+    long GetByAccount(std::span<const std::string> accounts, bool with_children, bool include_line_items = true,
+                      long max_returned = 0, std::int32_t paid_status = qbPaidStatusAll,
+                      std::string_view mdb_path = {});
+    long GetByRefNumber(std::string_view from_ref_number, std::string_view to_ref_number,
+                        bool include_line_items = true, long max_returned = 0,
+                        std::int32_t paid_status = qbPaidStatusAll, std::string_view mdb_path = {});
+    // match_type: 1 starts with, 2 contains, 3 ends with.
+    long GetByRefNumberMatch(std::string_view match, std::int32_t match_type, bool include_line_items = true,
+                             long max_returned = 0, std::int32_t paid_status = qbPaidStatusAll,
+                             std::string_view mdb_path = {});
+    long GetAll(bool include_line_items = true, long max_returned = 0, std::int32_t paid_status = qbPaidStatusAll,
+                std::string_view mdb_path = {});
+    // A refused query is recorded and the members stay as they were.
+    void GetMultiple(std::span<const std::string> txn_ids, bool include_line_items = true,
+                     std::string_view mdb_path = {});
+    long GetBySingleEntity(std::string_view entity, bool with_children, bool include_line_items = true,
+                           std::string_view mdb_path = {});
+    long GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items = true,
+                            std::int32_t paid_status = qbPaidStatusAll, std::string_view mdb_path = {});
+
+    // Deletes (voids) the transaction in QuickBooks; 0x80040402 (0x80040403)
+    // with QuickBooks' message when refused. With `remove`, the loaded
+    // member of that id goes too. Returns 0.
+    std::int32_t Delete(std::string_view txn_id, bool remove = true);
+    std::int32_t Void(std::string_view txn_id, bool remove = true);
+
+    // Validates every member; each failure adds 0x800403F3 under the
+    // member's position or CollectionKey, as the kind declares.
+    bool Validate();
+
+    // Stores the New and changed members in QuickBooks in one message set
+    // (master collection only: 0x800403FD elsewhere); returns the number of
+    // entries in Errors. Each member's CollectionKey becomes its position.
+    std::int32_t Commit() { return CommitMembers(nullptr); }
+    std::int32_t Commit2() { return CommitMembers(nullptr); }
+    // Commits `member` alone (0x800403FE in Errors when it is not a member).
+    std::int32_t Commit(const MemberPtr& member) { return CommitMembers(&member); }
+
+    // The master collection of a kind: the company root's collection under
+    // the descriptor's getter; null without a company root or such a row.
+    static std::shared_ptr<TxnCollectionBase> MasterOf(const TxnDescriptor& descriptor);
+
+protected:
+    explicit TxnCollectionBase(const TxnDescriptor& descriptor);
+
+    void SetMasterCollection(bool master) override { is_master_ = master; }
+    virtual MemberPtr NewMemberObject() const = 0;
+
+    // --- the template's internal procedures -------------------------------------
+    // The member of that id: the loaded one, else fetched and added.
+    MemberPtr FetchByTxnID(std::string_view txn_id, bool include_line_items, std::string_view mdb_path);
+    // Replaces the members with the records of a query response.
+    void LoadFromQueryRs(platform::XmlNode response);
+    // Files `member` under its CollectionKey (no key when empty); returns Count.
+    long AddKeyedMember(MemberPtr member);
+    void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path);
+    // True, with an entry in Errors, when the builder's last status is not 0.
+    bool AddBuilderError(const xmlBldr& builder);
+    // Whether a loaded member has that TxnId.
+    bool ContainsTxnId(std::string_view txn_id) const;
+    // The 1-based position of this very member, 0 when it is not one.
+    long MemberIndex(const TxnObjectBase* member) const;
+
+    // Add, in two halves around the class's setters: a New object (Errors
+    // cleared; 0x800403FD outside the master collection, before it joins),
+    // then appended without a key.
+    MemberPtr BeginAdd();
+    void FinishAdd(MemberPtr member);
+
+    xmlBldr& Builder();
+
+    // Commit protocol (TxnCommit.cpp).
+    long AppendAllRequests(xmlBldr& builder);
+    // A New member's add, a Dirty member's modify, a Clean member's modify
+    // when its loaded lines changed; false when nothing was written.
+    bool AppendObjectRequest(TxnObjectBase& member, xmlBldr& builder, long position);
+    std::int32_t ProcessCommitResponse(platform::XmlNode response);
+    std::int32_t CommitMembers(const MemberPtr* member);
+    // After an exchange that raised nothing, from qbXML 2.0: the custom
+    // fields of the committed members (of `member` alone when given) are
+    // saved, as the kind's descriptor says; a member never stored has no
+    // transaction to save them for.
+    void SaveCustomFieldsAfterCommit(const MemberPtr* member);
+
+    // The late line load of one object (not a member necessarily): the
+    // transaction read again by its TxnID with lines (and linked
+    // transactions when the kind or the collection asks), parsed into the
+    // object in place: wholly while it is Clean, else its lines and linked
+    // transactions alone. A refusal or a record not found raises and
+    // changes nothing. Does nothing while this collection commits.
+    void ReloadLines(TxnObjectBase& object);
+
+private:
+    // Opens the query request in the collection's builder.
+    xmlBldr& OpenQuery();
+    // The common tail; PaidStatus only for the members that take it.
+    void WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
+                        bool include_line_items);
+    // Closes, sends, and loads or mirrors the response; returns Count.
+    long FinishQuery(std::string_view mdb_path);
+    void WriteMaxReturned(xmlBldr& builder, long max_returned);
+    void WriteSingleNameFilter(xmlBldr& builder, std::string_view filter, std::string_view name,
+                               bool with_children);
+    // The checks of GetByEntity and GetByAccount; 0 when the list may go.
+    std::int32_t CheckNameList(std::span<const std::string> names, bool with_children, std::string_view member);
+    std::int32_t DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it);
+
+    friend class TxnCollectionAccess;
+
+    const TxnDescriptor& descriptor_;
+    Store members_;
+    bool is_master_ = false;
+    bool include_linked_txns_ = false;
+    bool include_data_extensions_ = false;
+    std::shared_ptr<yxErrors> errors_;
+    std::unique_ptr<xmlBldr> builder_;
+    bool committing_ = false;
+};
+
+// The library's way to the internal procedures of a transaction collection.
+class TxnCollectionAccess {
+public:
+    static void LoadFromQueryRs(TxnCollectionBase& c, platform::XmlNode response) { c.LoadFromQueryRs(response); }
+    static bool AddBuilderError(TxnCollectionBase& c, const xmlBldr& builder) { return c.AddBuilderError(builder); }
+    static bool ContainsTxnId(const TxnCollectionBase& c, std::string_view id) { return c.ContainsTxnId(id); }
+    static long AddKeyedMember(TxnCollectionBase& c, TxnCollectionBase::MemberPtr member) {
+        return c.AddKeyedMember(std::move(member));
+    }
+    static void ReloadLines(TxnCollectionBase& c, TxnObjectBase& object) { c.ReloadLines(object); }
+};
+
+// The typed face of the template: members are T.
+template <class T>
+class TxnCollection : public TxnCollectionBase {
+public:
+    using Pointer = std::shared_ptr<T>;
+
+    Pointer Item(long position) { return Cast(MemberStore().Item(position)); }
+    Pointer Item(std::string_view key) { return Cast(MemberStore().Item(key)); }
+
+    // The member of that id: answered from the loaded members when it can
+    // (no request), else fetched and added; none when QuickBooks refuses
+    // (recorded in Errors) or with a database path.
+    Pointer GetByTxnID(std::string_view txn_id, bool include_line_items = true, std::string_view mdb_path = {}) {
+        return Cast(FetchByTxnID(txn_id, include_line_items, mdb_path));
+    }
+
+    using iterator = TypedMemberIterator<T, typename Store::const_iterator>;
+    iterator begin() const { return iterator(MemberStore().begin()); }
+    iterator end() const { return iterator(MemberStore().end()); }
+
+protected:
+    TxnCollection() : TxnCollectionBase(T::kDescriptor) {}
+    TxnCollectionBase::MemberPtr NewMemberObject() const override { return std::make_shared<T>(); }
+    Pointer BeginAddTyped() { return Cast(BeginAdd()); }
+
+private:
+    static Pointer Cast(const TxnCollectionBase::MemberPtr& m) { return std::static_pointer_cast<T>(m); }
+};
+
+}  // namespace quadrel

@@ -1,0 +1,20 @@
+// The relay between a transaction and its lines.
+#include "library/engine/TxnEventSink.h"
+
+#include "library/framework/Catalogue.h"
+
+namespace quadrel {
+
+std::string WarningText(std::int32_t code) { return EnumCodeToDescription(code, yweWarnings); }
+
+void yxEventSink::RaiseAlways(ywEnumEventTypes& event_id, std::string& event_param) {
+    struct Restore {
+        yxEventSink& sink;
+        bool saved;
+        ~Restore() { sink.disabled_ = saved; }
+    } restore{*this, disabled_};
+    disabled_ = false;
+    event_.Raise(event_id, event_param);
+}
+
+}  // namespace quadrel

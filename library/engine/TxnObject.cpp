@@ -1,0 +1,256 @@
+// The transaction object template: parse, the request bodies, Validate.
+#include "library/engine/TxnObject.h"
+
+#include <charconv>
+#include <ctime>
+#include <string>
+
+#include "library/engine/ListRefs.h"
+#include "library/engine/ObjLib.h"
+#include "library/engine/TxnCollection.h"
+#include "library/framework/Convert.h"
+#include "library/qbxml/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+// Today's date on the local calendar, without a time.
+OleDate Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return OleDate::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::int32_t ReadTxnNumber(std::string_view text) {
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return 0;
+    return value;
+}
+
+}  // namespace
+
+TxnObjectBase::TxnObjectBase(const TxnDescriptor& descriptor, bool with_event_sink)
+    : txn_date_(Today()), descriptor_(descriptor), errors_(std::make_shared<yxErrors>()) {
+    if (with_event_sink) {
+        event_sink_ = std::make_shared<yxEventSink>();
+        event_sink_->Connect([this](ywEnumEventTypes& event_id, std::string& event_param) {
+            OnLineEvent(event_id, event_param);
+        });
+    }
+}
+
+TxnObjectBase::~TxnObjectBase() = default;
+
+void TxnObjectBase::SetObjectState(ywEnumObjectState state) { state_ = state; }
+
+void TxnObjectBase::MarkDirty(bool flag) {
+    if (descriptor_.guard == TxnGuard::Flagged) {
+        MarkDirtyFlagged(state_, flag, descriptor_.refusal_level, descriptor_.class_name);
+    } else {
+        MarkDirtyNewOnly(state_, flag, descriptor_.class_name);
+    }
+}
+
+void TxnObjectBase::RaiseObjectError(std::uint32_t number, std::string_view description) const {
+    throw Error(number, std::string("Quadrel:").append(descriptor_.class_name), std::string(description));
+}
+
+void TxnObjectBase::RaiseObjectError(ErrorId id) const {
+    RaiseObjectError(ErrorNumber(id), ErrorText(id));
+}
+
+void TxnObjectBase::OnLineEvent(ywEnumEventTypes& event_id, std::string&) {
+    if (event_id == ywEventAmountChange) RecalculateTotals();
+}
+
+// --- validated references --------------------------------------------------------------
+
+std::shared_ptr<yxListObjectRef> TxnObjectBase::ResolveValidatedRef(const ValidatedRef& rule,
+                                                                    std::string_view full_name) const {
+    if (full_name.empty()) {
+        switch (rule.empty) {
+            case EmptyName::KeepsOld:
+                return nullptr;
+            case EmptyName::Clears:
+                return yxListObjectRef::Make(rule.list_type);
+            case EmptyName::Refused:
+                RaiseObjectError(rule.not_found);
+        }
+    }
+    auto ref = yxListObjectRef::Make(rule.list_type);
+    ref->SetFullName(std::string(full_name));
+    const std::shared_ptr<yxListObject> found = ref->Object();
+    if (!found) RaiseObjectError(rule.not_found);
+    if (rule.account_type != 0) {
+        const auto* account = dynamic_cast<const yxAccountKind*>(found.get());
+        if (account && account->AccountType() != rule.account_type) RaiseObjectError(rule.wrong_account_type);
+    }
+    return ref;
+}
+
+// --- late line load ----------------------------------------------------------------------
+
+void TxnObjectBase::LoadLinesLate() {
+    if (!lines_not_loaded_ || txn_id_.empty()) return;
+    const std::shared_ptr<TxnCollectionBase> master = TxnCollectionBase::MasterOf(descriptor_);
+    if (!master) {
+        RaiseLibraryError(descriptor_.class_name,
+                          "The lines cannot be loaded without the master collection of this kind of transaction");
+    }
+    TxnCollectionAccess::ReloadLines(*master, *this);
+}
+
+// --- ParseRet ----------------------------------------------------------------------------
+
+void TxnObjectBase::ClearLinesForParse() {
+    for (TxnLineSet* set : LineSets()) set->ClearLines();
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->ClearLines();
+    lines_not_loaded_ = true;
+}
+
+bool TxnObjectBase::ReadLineElement(platform::XmlNode child) {
+    const std::string_view name = child.BaseName();
+    const std::span<TxnLineSet* const> sets = LineSets();
+    for (const TxnLineElement& kind : LineElements()) {
+        if (kind.element != name || kind.line_set >= sets.size()) continue;
+        sets[kind.line_set]->AddParsedLine(child, kind.is_group);
+        lines_not_loaded_ = false;
+        return true;
+    }
+    if (name == "LinkedTxn") {
+        if (TxnLineSet* linked = LinkedTxnLines()) linked->AddParsedLine(child, false);
+        return true;
+    }
+    return false;
+}
+
+void TxnObjectBase::SetLinesCleanAfterParse() {
+    for (TxnLineSet* set : LineSets()) set->SetLinesClean();
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->SetLinesClean();
+}
+
+void TxnObjectBase::ParseRet(platform::XmlNode record) {
+    ClearLinesForParse();
+    for (platform::XmlNode child : record.ChildNodes()) {
+        const std::string_view name = child.BaseName();
+        if (ReadHeaderField(child)) continue;
+        if (name == "TxnNumber") {
+            txn_number_ = ReadTxnNumber(child.Text());
+            continue;
+        }
+        if (name == "UserData") {
+            user_data_ = UserDataValue(child.Text());
+            continue;
+        }
+        if (ReadLineElement(child)) continue;
+        if (name == "BillAddressBlock" || name == "ShipAddressBlock") continue;
+        if (name == "DataExtRet") {
+            ReadDataExtRet(*this, child);
+            continue;
+        }
+        if (ParseOther(child)) continue;
+        IgnoreUnknownField(descriptor_.class_name, std::string("Unknown Field: ").append(name));
+    }
+    state_ = ywObjectStateClean;
+    SetLinesCleanAfterParse();
+}
+
+void TxnObjectBase::ParseLines(platform::XmlNode record) {
+    ClearLinesForParse();
+    for (platform::XmlNode child : record.ChildNodes()) ReadLineElement(child);
+    SetLinesCleanAfterParse();
+}
+
+// --- request bodies ----------------------------------------------------------------------
+
+void TxnObjectBase::WriteAddBody(xmlBldr& builder, bool mod_mode) {
+    WriteHeaderFields(builder, mod_mode ? kMod : kAdd);
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->WriteLines(builder, false, mod_mode);
+    for (TxnLineSet* set : LineSets()) set->WriteLines(builder, false, mod_mode);
+    WriteTrailer(builder, mod_mode);
+}
+
+void TxnObjectBase::WriteModBody(xmlBldr& builder) {
+    if (!descriptor_.modifiable) RaiseLibraryError(descriptor_.class_name, "ModRq not supported");
+    builder.CreateElement("TxnID", txn_id_);
+    builder.CreateElement("EditSequence", edit_sequence_);
+    WriteAddBody(builder, true);
+}
+
+void TxnObjectBase::WriteRetBody(xmlBldr& builder) {
+    builder.CreateElement("TxnID", txn_id_);
+    builder.CreateElement("TimeCreated", FormatQbDate(time_created_));
+    builder.CreateElement("TimeModified", FormatQbDate(time_modified_));
+    builder.CreateElement("EditSequence", edit_sequence_);
+    builder.CreateElement("TxnNumber", std::to_string(txn_number_));
+    WriteHeaderFields(builder, kRet);
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->WriteLines(builder, true, false);
+    for (TxnLineSet* set : LineSets()) set->WriteLines(builder, true, false);
+    if (user_data_.HasText()) builder.CreateElement("UserData", user_data_.Text());
+}
+
+std::int32_t TxnObjectBase::XMLInsert(xmlBldr& builder) {
+    WriteAddBody(builder, false);
+    return 0;
+}
+
+std::int32_t TxnObjectBase::XMLModify(xmlBldr& builder) {
+    WriteModBody(builder);
+    return 0;
+}
+
+std::int32_t TxnObjectBase::XMLQueryRs(xmlBldr& builder) {
+    WriteRetBody(builder);
+    return 0;
+}
+
+// --- Validate -------------------------------------------------------------------------------
+
+bool TxnObjectBase::Validate() {
+    errors_->Clear();
+    if (ObjectState() != ywObjectStateClean) {
+        ValidateHeader(*errors_);
+        // Lines never loaded are not walked: a modify without line
+        // elements leaves the transaction's lines in QuickBooks as they are.
+        if (!lines_not_loaded_) ValidateLines();
+    }
+    ValidateAlways(*errors_);
+    return errors_->Count() == 0;
+}
+
+void TxnObjectBase::ValidateLines() {
+    long walked_last = 0;
+    long remaining = 0;
+    for (TxnLineSet* set : LineSets()) {
+        const long walked = set->LineCount();
+        long kept = 0;
+        for (long n = 1; n <= walked; ++n) {
+            if (!set->ValidateLine(n)) {
+                errors_->Add(ErrorId::ValidateFailed, std::to_string(n));
+                kept = n;
+            } else if (!set->IsLineEmpty(n)) {
+                kept = n;
+            }
+        }
+        // The empty lines after the last kept one go.
+        while (set->LineCount() > kept) set->RemoveLine(kept + 1);
+        walked_last = walked;
+        remaining += set->LineCount();
+    }
+    const TxnLineSet* linked = LinkedTxnLines();
+    if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
+        errors_->Add(ErrorId::NoLines, std::to_string(walked_last));
+    }
+}
+
+bool TxnObjectAccess::LinesDirty(TxnObjectBase& o) {
+    if (o.lines_not_loaded_) return false;  // lines never loaded are never Dirty
+    for (TxnLineSet* set : o.LineSets()) {
+        if (set->LinesDirty()) return true;
+    }
+    return false;
+}
+
+}  // namespace quadrel

@@ -1,0 +1,341 @@
+// The transaction object template: what every transaction object shares.
+//
+// A QuickBooks transaction of the library (invoices, bills, checks, ...) is
+// an object class and a collection class that repeat one shape. Each
+// transaction kind states that shape once, as data:
+//
+//   - a TxnDescriptor: its names (the qbXML kind that request and record
+//     elements are built from, the class name its errors carry, the
+//     mirror's table, the company root's getter of its master collection),
+//     its object type, its modification guard, how its collection keys
+//     members, and the departures of the kind (a kind QuickBooks cannot
+//     modify, the Validate field of its collection, the reload's linked
+//     transactions, the custom-field save after a commit);
+//   - a field table of its header (Field rows of ListEngine.h, in qbXML
+//     order), including the common rows below (TxnID, TxnDate, ...);
+//   - its line kinds: which record elements are lines and which of the
+//     object's line collections takes each.
+//
+// TxnObjectBase holds the common fields (TxnId, EditSequence, TxnDate,
+// RefNumber with its set flag, Memo, UserData, CollectionKey, state and
+// errors, the lines-not-loaded flag) and the event relay the lines report
+// through, whose events reach the class's OnLineEvent; TxnObject<T> parses,
+// writes and validates from T's declaration. A class hand-writes only its
+// setters and what truly differs, through the hooks below; its validated
+// references go through ResolveValidatedRef, its line getters through
+// LoadLinesLate.
+//
+// Lines load late: a query without lines leaves LinesNotLoaded set, and the
+// first read of a line collection reads the transaction again, with its
+// lines, through the master collection of its kind. That reload replaces
+// the header only while the object is Clean: an object with unsaved
+// changes takes the lines and linked transactions alone. A reload that
+// finds nothing changes nothing and raises; none runs while the master
+// collection is committing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/engine/ListEngine.h"
+#include "library/engine/MarkDirty.h"
+#include "library/engine/TxnEventSink.h"
+#include "library/framework/ErrorTable.h"
+#include "library/framework/Errors.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+// How a transaction collection keys the members a query loads.
+enum class TxnKeying : std::uint8_t { ByTxnId, None };
+// The field of the collection's "failed validation" entry for a member.
+enum class TxnValidateField : std::uint8_t { Position, CollectionKey };
+// The modification guard of a kind's setters (MarkDirty.h): the version-
+// gated form, or the new-only form.
+enum class TxnGuard : std::uint8_t { Flagged, NewOnly };
+// Whose custom fields a commit saves afterwards: every committed member, or
+// only those whose Errors stayed empty.
+enum class TxnCustomFieldSave : std::uint8_t { EveryMember, MembersWithoutErrors };
+
+struct TxnDescriptor {
+    std::string_view kind;          // "Invoice": InvoiceQueryRq, InvoiceAdd, InvoiceRet
+    std::string_view class_name;    // source of the collection's errors, context of the object's
+    std::string_view mirror_table;  // the database mirror's table for this kind
+    std::int32_t object_type;       // ywEnumListObjectType
+    TxnKeying keying;
+    TxnValidateField validate_field;
+    bool modifiable = true;              // false: the modify body raises "ModRq not supported"
+    bool date_queries_take_entity = false;  // the date queries may add an EntityFilter
+    // The company root's getter of the kind's master collection ("Invoices"),
+    // through which an object loads its lines late.
+    std::string_view master_getter = {};
+    TxnGuard guard = TxnGuard::NewOnly;
+    RefusalLevel refusal_level = RefusalLevel::AtOrBelow2_0;  // the Flagged guard's level
+    bool reload_takes_linked_txns = false;  // the late load always asks for linked transactions
+    TxnCustomFieldSave custom_field_save = TxnCustomFieldSave::EveryMember;
+
+    std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
+    std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }
+    std::string RetElement() const { return std::string(kind) + "Ret"; }
+};
+
+// What the template needs of one line collection of a transaction (item
+// lines, expense lines, applied-to lines, linked transactions).
+class TxnLineSet {
+public:
+    virtual ~TxnLineSet() = default;
+    virtual long LineCount() const = 0;
+    virtual void ClearLines() = 0;
+    // A line element of a record; `is_group` for a group line.
+    virtual void AddParsedLine(platform::XmlNode node, bool is_group) = 0;
+    // The line's own check (1-based); false when it failed.
+    virtual bool ValidateLine(long position) = 0;
+    // The owning class's rule of an empty line.
+    virtual bool IsLineEmpty(long position) const = 0;
+    virtual void RemoveLine(long position) = 0;
+    virtual void SetLinesClean() = 0;
+    virtual bool LinesDirty() const = 0;
+    // The lines as add or modify aggregates (numbered from 1), or as Ret
+    // records for the library's own record file.
+    virtual void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) = 0;
+};
+
+// What an empty name does to a validated reference.
+enum class EmptyName : std::uint8_t {
+    KeepsOld,  // ignored: the old reference stays
+    Clears,    // the reference becomes empty
+    Refused,   // fails like an unknown name
+};
+
+// The rule of a validated reference setter: the list the name must be found
+// in, what an empty name does, the error of a name not found, and for an
+// account the type it must have (0: any) with the error of another type.
+struct ValidatedRef {
+    std::int32_t list_type;  // ywEnumListType
+    EmptyName empty;
+    ErrorId not_found;
+    std::int32_t account_type = 0;  // qbEnumAccountType
+    ErrorId wrong_account_type = ErrorId::BadAccount;
+};
+
+// One kind of line element of a record.
+struct TxnLineElement {
+    std::string_view element;  // "InvoiceLineRet", "ExpenseLineRet"
+    std::size_t line_set;      // position in the object's LineSets()
+    bool is_group = false;
+};
+
+class TxnObjectBase : public yxBase, public yxDataExtOwner {
+public:
+    ~TxnObjectBase() override;
+    TxnObjectBase(const TxnObjectBase&) = delete;
+    TxnObjectBase& operator=(const TxnObjectBase&) = delete;
+
+    const TxnDescriptor& Descriptor() const noexcept { return descriptor_; }
+
+    const std::string& TxnId() const noexcept { return txn_id_; }
+    OleDate TimeCreated() const noexcept { return time_created_; }
+    OleDate TimeModified() const noexcept { return time_modified_; }
+    const std::string& EditSequence() const noexcept { return edit_sequence_; }
+    OleDate TxnDate() const noexcept { return txn_date_; }
+    const std::string& RefNumber() const noexcept { return ref_number_; }
+    bool RefNumberSet() const noexcept { return ref_number_set_; }
+    const std::string& Memo() const noexcept { return memo_; }
+    const UserDataValue& UserData() const noexcept { return user_data_; }
+    void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
+    const std::string& CollectionKey() const noexcept { return collection_key_; }
+    void SetCollectionKey(std::string key) { collection_key_ = std::move(key); }
+    std::int32_t ObjectType() const override { return descriptor_.object_type; }
+    // The stored state; a class whose sub-records count overrides it.
+    virtual ywEnumObjectState ObjectState() const { return state_; }
+    std::shared_ptr<yxErrors> Errors() { return errors_; }
+    const std::shared_ptr<yxEventSink>& EventSink() const noexcept { return event_sink_; }
+
+    // True when Errors is empty afterwards. A Clean object runs no checks
+    // of its own and no line checks and keeps all its lines.
+    bool Validate();
+
+    // Stores the changed custom-field values of the transaction `txn_id`
+    // after a commit; the class decides which sets and what it returns.
+    // A class without custom fields saves nothing.
+    virtual bool SaveDataExtensions(std::string_view /*txn_id*/) { return false; }
+
+    // yxDataExtOwner: the values a "DataExtRet" record element is filed
+    // under; none for a class without custom fields.
+    std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return nullptr; }
+    std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return nullptr; }
+
+    // yxBase
+    void FromDom(platform::XmlNode record) override { ParseRet(record); }
+    std::int32_t XMLInsert(xmlBldr& builder) override;
+    std::int32_t XMLModify(xmlBldr& builder) override;
+    std::int32_t XMLQueryRs(xmlBldr& builder) override;
+
+protected:
+    explicit TxnObjectBase(const TxnDescriptor& descriptor, bool with_event_sink = true);
+
+    // Reads a Ret record: the lines are emptied first and the object ends
+    // Clean, with its lines.
+    void ParseRet(platform::XmlNode record);
+    // Reads only the lines and linked transactions of a Ret record; the
+    // header and the state stay as they are.
+    void ParseLines(platform::XmlNode record);
+    void WriteAddBody(xmlBldr& builder, bool mod_mode);
+    void WriteModBody(xmlBldr& builder);
+    void WriteRetBody(xmlBldr& builder);
+
+    // Setter helpers for the classes.
+    void SetTxnDateValue(OleDate date) { txn_date_ = date; }
+    void SetRefNumberValue(std::string ref_number) {
+        ref_number_ = std::move(ref_number);
+        ref_number_set_ = true;
+    }
+    void SetMemoValue(std::string memo) { memo_ = std::move(memo); }
+    void SetObjectState(ywEnumObjectState state);
+    // The kind's guard, called by every client setter before it stores: a
+    // New object stays New; a stored one becomes Dirty or, for a flagged
+    // field (Flagged guard) or any field (NewOnly guard with `flag`), is
+    // refused with 0x800403EA.
+    void MarkDirty(bool flag);
+    // Raises with the source "Quadrel:" and the class name.
+    [[noreturn]] void RaiseObjectError(std::uint32_t number, std::string_view description) const;
+    [[noreturn]] void RaiseObjectError(ErrorId id) const;
+
+    // The reference a validated setter keeps: a new one of the rule's list
+    // named `full_name` and found through the company's lists (Object()
+    // answers what was found, and an account's type was checked), or an
+    // empty one when an empty name clears; null when an empty name keeps
+    // the old one. A name not found, an empty name the rule refuses and an
+    // account of another type raise the rule's error; the caller's field
+    // is then untouched.
+    std::shared_ptr<yxListObjectRef> ResolveValidatedRef(const ValidatedRef& rule, std::string_view full_name) const;
+
+    // The first read of a line collection calls it: an object parsed from
+    // a record without lines reads itself again, with its lines, through
+    // the master collection of its kind (see the file comment).
+    void LoadLinesLate();
+    bool LinesNotLoaded() const noexcept { return lines_not_loaded_; }
+
+    // --- the declaration, supplied by TxnObject<T> --------------------------
+    // One header field element: true when it was one of the table's rows.
+    virtual bool ReadHeaderField(platform::XmlNode child) = 0;
+    // The header rows that take part in `body`, in table order;
+    // "RefNumber" only when RefNumberSet is raised in requests.
+    virtual void WriteHeaderFields(xmlBldr& builder, Body body) = 0;
+    virtual std::span<const TxnLineElement> LineElements() const = 0;
+
+    // --- hooks of the classes ------------------------------------------------
+    // The object's line collections, in the order Validate walks them and
+    // the bodies write them (expense lines before item lines).
+    virtual std::span<TxnLineSet* const> LineSets() { return {}; }
+    // The linked transactions, when the class has them.
+    virtual TxnLineSet* LinkedTxnLines() { return nullptr; }
+    // A record element the table does not know (addresses, custom fields):
+    // true when the class handled it.
+    virtual bool ParseOther(platform::XmlNode) { return false; }
+    // The class's own checks while not Clean, and those of every state.
+    virtual void ValidateHeader(yxErrors&) {}
+    virtual void ValidateAlways(yxErrors&) {}
+    // The end of the add and modify bodies after the lines (the edition block).
+    virtual void WriteTrailer(xmlBldr&, bool /*mod_mode*/) {}
+    // A line's event through the relay (the owner's handler): by default an
+    // amount change recalculates the totals and the other events go unheard.
+    virtual void OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param);
+    virtual void RecalculateTotals() {}
+    // A commit of this object alone: what the re-parse of the response
+    // would lose of its lines (the custom-field values of its item lines)
+    // is set aside before the request and handed to the new lines after.
+    virtual void SetAsideLineValues() {}
+    virtual void RestoreLineValues() {}
+
+    std::string txn_id_;
+    OleDate time_created_;
+    OleDate time_modified_;
+    std::string edit_sequence_;
+    std::int32_t txn_number_ = 0;
+    OleDate txn_date_;
+    std::string ref_number_;
+    std::string memo_;
+    UserDataValue user_data_;
+
+    // The rows every transaction shares, for the field tables of the classes.
+    template <class T>
+    static constexpr Field<T> TxnIdRow() { return {"TxnID", &TxnObjectBase::txn_id_, kParse}; }
+    template <class T>
+    static constexpr Field<T> TimeCreatedRow() { return {"TimeCreated", &TxnObjectBase::time_created_, kParse}; }
+    template <class T>
+    static constexpr Field<T> TimeModifiedRow() { return {"TimeModified", &TxnObjectBase::time_modified_, kParse}; }
+    template <class T>
+    static constexpr Field<T> EditSequenceRow() { return {"EditSequence", &TxnObjectBase::edit_sequence_, kParse}; }
+    template <class T>
+    static constexpr Field<T> TxnDateRow(WriteWhen when = WriteWhen::Always) {
+        return {"TxnDate", &TxnObjectBase::txn_date_, kRecord | kAdd | kMod, when};
+    }
+    template <class T>
+    static constexpr Field<T> RefNumberRow() { return {"RefNumber", &TxnObjectBase::ref_number_, kRecord | kAdd | kMod}; }
+    template <class T>
+    static constexpr Field<T> MemoRow() { return {"Memo", &TxnObjectBase::memo_, kRecord | kAdd | kMod}; }
+
+private:
+    friend class TxnObjectAccess;
+
+    // The line checks and pruning of Validate.
+    void ValidateLines();
+    // Empties every line collection and the linked transactions for a parse.
+    void ClearLinesForParse();
+    // One line or linked-transaction element: true when it was one.
+    bool ReadLineElement(platform::XmlNode child);
+    void SetLinesCleanAfterParse();
+
+    const TxnDescriptor& descriptor_;
+    bool ref_number_set_ = false;
+    bool lines_not_loaded_ = false;
+    std::string collection_key_;
+    ywEnumObjectState state_ = ywObjectStateNew;
+    std::shared_ptr<yxErrors> errors_;
+    std::shared_ptr<yxEventSink> event_sink_;
+};
+
+// The library's way to the internal procedures of a transaction object.
+class TxnObjectAccess {
+public:
+    static void ParseRet(TxnObjectBase& o, platform::XmlNode record) { o.ParseRet(record); }
+    static void ParseLines(TxnObjectBase& o, platform::XmlNode record) { o.ParseLines(record); }
+    static void SetObjectState(TxnObjectBase& o, ywEnumObjectState state) { o.SetObjectState(state); }
+    static bool LinesNotLoaded(const TxnObjectBase& o) { return o.lines_not_loaded_; }
+    static bool LinesDirty(TxnObjectBase& o);
+    static void SetAsideLineValues(TxnObjectBase& o) { o.SetAsideLineValues(); }
+    static void RestoreLineValues(TxnObjectBase& o) { o.RestoreLineValues(); }
+};
+
+// The typed template: T declares
+//   static constexpr TxnDescriptor kDescriptor;
+//   static std::span<const Field<T>> Fields();             the header, in qbXML order
+//   static std::span<const TxnLineElement> LineKinds();    may be empty
+template <class T>
+class TxnObject : public TxnObjectBase {
+protected:
+    explicit TxnObject(bool with_event_sink = true) : TxnObjectBase(T::kDescriptor, with_event_sink) {}
+
+    bool ReadHeaderField(platform::XmlNode child) override {
+        static const FieldIndex index(T::Fields());
+        const std::ptrdiff_t row = index.Find(child.BaseName());
+        if (row < 0) return false;
+        ReadField(static_cast<T&>(*this), T::Fields()[static_cast<std::size_t>(row)], child);
+        return true;
+    }
+    void WriteHeaderFields(xmlBldr& builder, Body body) override {
+        for (const Field<T>& f : T::Fields()) {
+            if (body != kRet && f.element == "RefNumber" && !RefNumberSet()) continue;
+            WriteField(static_cast<const T&>(*this), f, builder, body);
+        }
+    }
+    std::span<const TxnLineElement> LineElements() const override { return T::LineKinds(); }
+};
+
+}  // namespace quadrel

@@ -1,0 +1,136 @@
+// The request trace file: header, cleaning, masking and the writes.
+#include "library/qbxml/Trace.h"
+
+#include <array>
+
+#include "library/framework/SessionState.h"
+#include "platform/files/Files.h"
+
+namespace quadrel::detail {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// Taken out of every traced text, in this order.
+constexpr std::string_view kBareDeclaration = "<?xml version=\"1.0\" ?>";
+constexpr std::array<std::string_view, 12> kTracedDoctypeVersions = {
+    "1.0", "1.1", "2.0", "CA2.0", "CA3.0", "2.1", "3.0", "4.0", "4.1", "5.0", "6.0", "7.0"};
+
+// Elements whose text is personal data; all but the last four characters
+// are masked.
+constexpr std::array<std::string_view, 2> kMaskedElements = {"SSN", "CreditCardNumber"};
+constexpr std::size_t kVisibleTail = 4;
+
+void RemoveAll(std::string& text, std::string_view what) {
+    std::size_t at = text.find(what);
+    if (at == std::string::npos) return;
+    std::string kept;
+    kept.reserve(text.size());
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = text.find(what, from)) {
+        kept.append(text, from, at - from);
+        from = at + what.size();
+    }
+    kept.append(text, from, std::string::npos);
+    text.swap(kept);
+}
+
+void MaskElement(std::string& text, std::string_view name) {
+    std::string open = "<";
+    open.append(name).push_back('>');
+    std::string close = "</";
+    close.append(name).push_back('>');
+    std::size_t at = text.find(open);
+    while (at != std::string::npos) {
+        const std::size_t value = at + open.size();
+        const std::size_t end = text.find(close, value);
+        if (end == std::string::npos) return;
+        const std::size_t length = end - value;
+        const std::size_t masked = length > kVisibleTail ? length - kVisibleTail : length;
+        for (std::size_t i = 0; i < masked; ++i) text[value + i] = '*';
+        at = text.find(open, end + close.size());
+    }
+}
+
+void AppendAttributeValue(std::string& out, std::string_view value) {
+    for (char c : value) {
+        switch (c) {
+            case '&': out.append("&amp;"); break;
+            case '<': out.append("&lt;"); break;
+            case '>': out.append("&gt;"); break;
+            case '"': out.append("&quot;"); break;
+            default: out.push_back(c); break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string TraceHeaderLine(const TraceHeader& header) {
+    std::string company = header.CompanyPath;
+    for (char& c : company) {
+        if (c == '&') c = '+';
+    }
+    std::string line = "<QuadrelLog CompanyPath=\"";
+    AppendAttributeValue(line, company);
+    line.append("\" qbXMLVersion=\"");
+    AppendAttributeValue(line, header.QbxmlVersion);
+    line.append("\" ProductName=\"");
+    AppendAttributeValue(line, header.ProductName);
+    line.append("\" MajorVersion=\"");
+    AppendAttributeValue(line, header.MajorVersion);
+    line.append("\" MinorVersion = \"");
+    AppendAttributeValue(line, header.MinorVersion);
+    line.append("\" QuadrelVersion=\"");
+    AppendAttributeValue(line, header.QuadrelVersion);
+    line.append("\">");
+    return line;
+}
+
+std::string TraceText(std::string_view text) {
+    std::string out(text);
+    RemoveAll(out, kBareDeclaration);
+    for (std::string_view version : kTracedDoctypeVersions) {
+        std::string doctype = "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD ";
+        doctype.append(version).append("//EN' >");
+        RemoveAll(out, doctype);
+    }
+    for (std::string_view name : kMaskedElements) MaskElement(out, name);
+    return out;
+}
+
+void WriteTrace(std::string_view text) {
+    const std::string& path = Session().TracePath;
+    if (path.empty()) return;
+    try {
+        std::string line = TraceText(text);
+        line.append(kLineEnd);
+        platform::AppendToFile(path, line);
+    } catch (...) {
+        // A trace write that fails is lost; the send goes on.
+    }
+}
+
+bool StartTraceFile(const std::string& path, const TraceHeader& header) {
+    try {
+        std::string line = TraceHeaderLine(header);
+        line.append(kLineEnd);
+        platform::WriteFileAtomically(path, line);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool EndTraceFile(const std::string& path) {
+    try {
+        std::string line = "</QuadrelLog>";
+        line.append(kLineEnd);
+        platform::AppendToFile(path, line);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace quadrel::detail

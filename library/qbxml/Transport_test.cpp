@@ -1,0 +1,209 @@
+// The sends: response status, the processor call, failures and the trace.
+#include <gtest/gtest.h>
+
+#include "library/framework/Notices.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/SessionErrors.h"
+#include "library/qbxml/Trace.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/session/SessionTestSupport.h"
+#include "platform/files/Files.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+
+namespace quadrel {
+namespace {
+
+using testing::QbxmlResponse;
+using testing::StatusResponse;
+
+class TransportTest : public testing::SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        Session().RequestProcessor = processor;
+        Session().SessionTicket = "ticket";
+        Session().VersionText = "6.0";
+        Session().SessionVersion = Amount::FromWhole(6);
+    }
+    // One query sent through a fresh request.
+    XmlDom SendQuery(std::string_view name = "CustomerQueryRq") {
+        b.NewClear();
+        b.OpenAggregate(name, "requestID", "1");
+        b.EndAggregate(name);
+        return b.NewSendRequest();
+    }
+    std::shared_ptr<platform::testing::RecordingProcessor> processor =
+        std::make_shared<platform::testing::RecordingProcessor>();
+    xmlBldr b;
+};
+
+TEST_F(TransportTest, ABuilderThatNeverSentHasNoError) {
+    EXPECT_EQ(b.ErrNumber(), 0);
+    EXPECT_EQ(b.ErrMsg(), "");
+}
+
+TEST_F(TransportTest, TheFirstResponseGivesTheStatusAndNoMatchCountsAsSuccess) {
+    processor->QueueResponse(QbxmlResponse(StatusResponse("CustomerQueryRs", 1, "No match")));
+    const XmlDom document = SendQuery();
+    EXPECT_EQ(b.ErrNumber(), 0);
+    EXPECT_EQ(b.ErrMsg(), "No match");
+    EXPECT_EQ(document->Child(1).BaseName(), "QBXML");  // the declaration is child 0
+
+    processor->QueueResponse(QbxmlResponse(StatusResponse("CustomerAddRs", 0, "Status OK") +
+                                           StatusResponse("CustomerAddRs", 3100, "Name in use")));
+    SendQuery("CustomerAddRq");
+    EXPECT_EQ(b.ErrNumber(), 0);
+
+    processor->QueueResponse(QbxmlResponse(StatusResponse("CustomerAddRs", 3100, "The name is in use")));
+    SendQuery("CustomerAddRq");
+    EXPECT_EQ(b.ErrNumber(), 3100);
+    EXPECT_EQ(b.ErrMsg(), "The name is in use");
+}
+
+TEST_F(TransportTest, AResponseWithoutStatusIsAnErrorNotTheLastSendsSuccess) {
+    processor->QueueResponse(QbxmlResponse(StatusResponse("CustomerQueryRs", 0, "Status OK")));
+    SendQuery();
+    ASSERT_EQ(b.ErrNumber(), 0);
+
+    processor->QueueResponse(QbxmlResponse("<CustomerQueryRs requestID=\"1\"/>"));
+    SendQuery();
+    EXPECT_EQ(static_cast<std::uint32_t>(b.ErrNumber()), kResponseUnreadable);
+
+    processor->QueueResponse("<QBXML><QBXMLMsgsRs><Broken></QBXMLMsgsRs>");
+    const XmlDom document = SendQuery();
+    EXPECT_EQ(static_cast<std::uint32_t>(b.ErrNumber()), kResponseUnreadable);
+    EXPECT_NE(b.ErrMsg().find("could not be read"), std::string::npos);
+    EXPECT_EQ(document->ChildCount(), 0u);
+}
+
+TEST_F(TransportTest, SubscriptionTextsGoThroughProcessSubscription) {
+    b.NewClearSubscriptions();
+    b.NewSendSubscriptionRequest();
+    SendQuery();
+    b.NewClear();
+    b.InsertRawXML("<QBXMLSubscriptionMsgsRq>");
+    EXPECT_FALSE(b.XMLSendToQB().empty());
+    const std::vector<std::string> expected = {"ProcessSubscription", "ProcessRequest", "ProcessRequest"};
+    EXPECT_EQ(processor->Operations(), expected);
+    EXPECT_FALSE(b.GetXML().empty());  // the raw send keeps its text
+}
+
+TEST_F(TransportTest, WithoutAProcessorTheSendRaisesAndKeepsTheRequest) {
+    Session().RequestProcessor.reset();
+    b.NewClear();
+    try {
+        b.NewSendRequest();
+        FAIL() << "a send without a connection must raise";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), kObjectNotSet);
+        EXPECT_EQ(e.Source(), "XMLBldr");
+    }
+    EXPECT_EQ(static_cast<std::uint32_t>(b.ErrNumber()), kObjectNotSet);
+    EXPECT_FALSE(b.GetXML().empty());
+}
+
+TEST_F(TransportTest, AProcessorFailureIsRaisedWithTheBuilderAsSource) {
+    processor->FailOn("ProcessRequest", Error(0x80040408, "QBXMLRP2", "The request was refused"));
+    try {
+        SendQuery();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x80040408u);
+        EXPECT_EQ(e.Source(), "XMLBldr");
+        EXPECT_EQ(e.Description(), "The request was refused");
+    }
+    EXPECT_EQ(b.ErrMsg(), "The request was refused");
+}
+
+class RecordingNotices final : public NoticeWindows {
+public:
+    void ShowParserMissing(const ParserMissingNotice& n) override { parser_caption = n.Caption; }
+    void ShowConnectError(const ConnectErrorNotice&) override {}
+    std::string parser_caption;
+};
+
+TEST_F(TransportTest, AnObjectThatCannotBeCreatedShowsTheParserNotice) {
+    auto notices = std::make_shared<RecordingNotices>();
+    InstallNoticeWindows(notices);
+    processor->FailOn("ProcessRequest", Error(platform::kCannotCreateObject, "COM", "cannot create object"));
+    try {
+        SendQuery();
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800407CFu);
+        EXPECT_EQ(e.Source(), "quadrel");
+        EXPECT_EQ(e.Description(), "Microsoft XML 4.0 parser not installed.");
+    }
+    InstallNoticeWindows(nullptr);
+    EXPECT_EQ(notices->parser_caption, "ERROR - This application cannot continue.");
+}
+
+// --- the trace -------------------------------------------------------------------
+
+class TraceTest : public TransportTest {
+protected:
+    void SetUp() override {
+        TransportTest::SetUp();
+        ASSERT_TRUE(detail::StartTraceFile(path.string(), TraceHeader{"/c/A&B \"Co\".qbw", "6.0", "QuickBooks Pro",
+                                                                       "24", "0", "5.0.5"}));
+        Session().TracePath = path.string();
+    }
+    std::string Trace() const { return platform::ReadFileBytes(path); }
+    platform::TemporaryFolder folder;
+    std::filesystem::path path = folder / "trace.log";
+};
+
+TEST_F(TraceTest, EachSendWritesSixLinesUnderTheHeader) {
+    const std::string response = QbxmlResponse(StatusResponse("CustomerQueryRs", 0, "Status OK"));
+    processor->QueueResponse(response);
+    SendQuery();
+    const std::string request =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><QBXML><QBXMLMsgsRq onError = \"continueOnError\">"
+        "<CustomerQueryRq requestID = \"1\"></CustomerQueryRq></QBXMLMsgsRq></QBXML>";
+    EXPECT_EQ(Trace(),
+              "<QuadrelLog CompanyPath=\"/c/A+B &quot;Co&quot;.qbw\" qbXMLVersion=\"6.0\" ProductName=\"QuickBooks "
+              "Pro\" MajorVersion=\"24\" MinorVersion = \"0\" QuadrelVersion=\"5.0.5\">\r\n"
+              "<OUTGOING>\r\n" +
+                  request + "\r\n</OUTGOING>\r\n<RETURNS>\r\n" +
+                  response.substr(std::string("<?xml version=\"1.0\" ?>").size()) + "\r\n</RETURNS>\r\n");
+
+    ASSERT_TRUE(detail::EndTraceFile(path.string()));
+    EXPECT_TRUE(Trace().ends_with("</RETURNS>\r\n</QuadrelLog>\r\n"));
+}
+
+TEST_F(TraceTest, AVersion10RequestLosesItsDeclarationAndDoctype) {
+    Session().VersionText = "1.0";
+    SendQuery();
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("<OUTGOING>\r\n<QBXML><QBXMLMsgsRq"), std::string::npos);
+    EXPECT_EQ(trace.find("DOCTYPE"), std::string::npos);
+}
+
+TEST_F(TraceTest, AFailedSendTracesOnlyTheOutgoingLines) {
+    processor->FailOn("ProcessRequest", Error(0x80040416, "QBXMLRP2", "QuickBooks is not running"));
+    EXPECT_THROW(SendQuery(), Error);
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("</OUTGOING>\r\n"), std::string::npos);
+    EXPECT_EQ(trace.find("<RETURNS>"), std::string::npos);
+}
+
+TEST(TraceText, MasksSocialSecurityAndCardNumbers) {
+    EXPECT_EQ(detail::TraceText("<SSN>123-45-6789</SSN><CreditCardNumber>4111111111111111</CreditCardNumber>"
+                                "<SSN>12</SSN><Name>Ann</Name>"),
+              "<SSN>*******6789</SSN><CreditCardNumber>************1111</CreditCardNumber><SSN>**</SSN>"
+              "<Name>Ann</Name>");
+}
+
+TEST(TraceText, RemovesTheBareDeclarationAndTheKnownDoctypesOnly) {
+    EXPECT_EQ(detail::TraceText("<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD CA3.0//EN' >"
+                                "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 8.0//EN' ><QBXML/>"),
+              "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 8.0//EN' ><QBXML/>");
+}
+
+TEST(TraceFile, AFolderThatDoesNotExistLeavesTheTraceOff) {
+    EXPECT_FALSE(detail::StartTraceFile("/nonexistent-folder/x/trace.log", TraceHeader{}));
+}
+
+}  // namespace
+}  // namespace quadrel

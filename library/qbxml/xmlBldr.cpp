@@ -1,0 +1,374 @@
+// The request builder: envelope, elements, aggregates, escaping, object
+// wrappers, filters, owner tags and the one-shot requests. The sends are in
+// Transport.cpp, the record file in RecordFile.cpp.
+#include "library/qbxml/xmlBldr.h"
+
+#include <array>
+#include <charconv>
+
+#include "library/framework/Catalogue.h"
+#include "library/framework/Convert.h"
+#include "library/framework/Errors.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/qbxml/SessionErrors.h"
+#include "platform/text/Cp1252.h"
+
+namespace quadrel {
+namespace {
+
+constexpr std::string_view kTop10 =
+    "<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 1.0//EN' >";
+constexpr std::string_view kTopDeclaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+constexpr std::string_view kDoctypeStart = "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD ";
+constexpr std::string_view kDoctypeEnd = "//EN' >";
+constexpr std::string_view kMessageSetOpen = "<QBXMLMsgsRq onError = \"continueOnError\">";
+
+enum Body { kAddBody, kModBody, kRetBody };
+
+// The bytes that need a look: the six escaped characters and every byte of
+// a character beyond ASCII.
+constexpr std::array<bool, 256> MakeSpecialTable() {
+    std::array<bool, 256> t{};
+    for (char c : std::string_view("&>\"'<@")) t[static_cast<unsigned char>(c)] = true;
+    for (int b = 0x80; b < 0x100; ++b) t[static_cast<std::size_t>(b)] = true;
+    return t;
+}
+constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
+
+std::string DecimalText(long long value) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;
+    return std::string(digits, end);
+}
+
+// The catalogue key of an object type ("Invoice" for 36).
+const std::string& ObjectTypeKey(std::int32_t object_type) {
+    if (object_type < INT16_MIN || object_type > INT16_MAX) RaiseLibraryError("TypeCodes", "Unknown Code");
+    return CatalogueEnum(yweObjectType).ItemByCode(static_cast<std::int16_t>(object_type))->CollectionKey();
+}
+
+}  // namespace
+
+xmlBldr::xmlBldr() { text_.reserve(4096); }
+
+// --- escaping ------------------------------------------------------------------------
+
+void xmlBldr::AppendEscaped(std::string& out, std::string_view value) {
+    std::size_t run = 0;  // start of the bytes not yet copied
+    std::size_t pos = 0;
+    while (pos < value.size()) {
+        const auto byte = static_cast<unsigned char>(value[pos]);
+        if (!kSpecial[byte]) {
+            ++pos;
+            continue;
+        }
+        out.append(value, run, pos - run);
+        if (byte < 0x80) {
+            switch (byte) {
+                case '&': out.append("&amp;"); break;
+                case '>': out.append("&gt;"); break;
+                case '"': out.append("&quot;"); break;
+                case '\'': out.append("&apos;"); break;
+                case '<': out.append("&lt;"); break;
+                default: out.append("&#64;"); break;  // '@'
+            }
+            ++pos;
+        } else {
+            const std::size_t start = pos;
+            const char32_t code_point = platform::DecodeUtf8(value, pos);
+            // A malformed byte decodes as U+FFFD, which the code page lacks:
+            // it is copied as it stands.
+            const auto cp1252 = platform::UnicodeToCp1252(code_point);
+            if (cp1252 && *cp1252 >= 0x80) {
+                char reference[8] = {'&', '#', 0, 0, 0, ';', 0, 0};
+                reference[2] = static_cast<char>('0' + *cp1252 / 100);
+                reference[3] = static_cast<char>('0' + *cp1252 / 10 % 10);
+                reference[4] = static_cast<char>('0' + *cp1252 % 10);
+                out.append(reference, 6);
+            } else {
+                out.append(value, start, pos - start);  // not in the code page: as it stands
+            }
+        }
+        run = pos;
+    }
+    out.append(value, run, value.size() - run);
+}
+
+std::string xmlBldr::XmlEscape(std::string_view value) {
+    std::string out;
+    out.reserve(value.size() + 8);
+    AppendEscaped(out, value);
+    return out;
+}
+
+// --- text and envelope -------------------------------------------------------------
+
+std::string xmlBldr::InsertRawXML(std::string_view xml) {
+    text_.append(xml);
+    return {};
+}
+
+void xmlBldr::CreateTop() {
+    Clear();
+    const std::string& version = Session().VersionText;
+    if (version.empty() || version == "1.0") {
+        text_.append(kTop10);
+        return;
+    }
+    text_.append(kTopDeclaration).append(kDoctypeStart).append(version).append(kDoctypeEnd);
+}
+
+void xmlBldr::CreateRptTop() { text_.append("<?xml version=\"1.0\" ?>"); }
+
+void xmlBldr::NewClear() {
+    Clear();
+    CreateTop();
+    OpenAggregateOnly("QBXML");
+    OpenAggregate("QBXMLMsgsRq", "onError", "continueOnError");
+}
+
+void xmlBldr::NewClearSubscriptions() {
+    Clear();
+    CreateTop();
+    OpenAggregateOnly("QBXML");
+    OpenAggregateOnly("QBXMLSubscriptionMsgsRq");
+}
+
+void xmlBldr::IOClear() {
+    Clear();
+    OpenAggregateOnly("Quadrel");
+    OpenAggregate("QBXMLMsgsRq", "onError", "continueOnError");
+}
+
+// --- elements and aggregates --------------------------------------------------------
+
+void xmlBldr::AppendElement(std::string_view tag, std::string_view value) {
+    text_.push_back('<');
+    text_.append(tag).push_back('>');
+    AppendEscaped(text_, value);
+    text_.append("</").append(tag).push_back('>');
+}
+
+void xmlBldr::CreateElement(std::string_view tag, std::string_view value, Amount min_version) {
+    if (Session().SessionVersion < min_version) return;
+    AppendElement(tag, value);
+}
+
+void xmlBldr::CreateElement2(std::string_view tag, std::string_view value, bool force_null, Amount min_version) {
+    if (Session().SessionVersion < min_version) return;
+    if (value.empty() && !force_null) return;
+    AppendElement(tag, value);
+}
+
+void xmlBldr::CreateDateElement(std::string_view tag, OleDate date, Amount min_version) {
+    if (date.IsNone()) return;
+    CreateElement2(tag, FormatQbDate(date), true, min_version);
+}
+
+void xmlBldr::CreateBlankTag(std::string_view tag) { text_.append("<").append(tag).append("/>"); }
+
+void xmlBldr::OpenAggregate(std::string_view tag, std::string_view attribute, std::string_view value) {
+    last_aggregate_.assign(tag);
+    text_.push_back('<');
+    text_.append(tag).push_back(' ');
+    text_.append(attribute).append(" = \"");
+    AppendEscaped(text_, value);
+    text_.append("\">");
+}
+
+void xmlBldr::OpenAggregateOnly(std::string_view tag, std::string_view meta_data, std::string_view iterator,
+                                std::string_view iterator_id) {
+    last_aggregate_.assign(tag);
+    text_.push_back('<');
+    text_.append(tag);
+    if (!meta_data.empty()) {
+        text_.append(" metaData=\"").append(meta_data).append("\" iterator=\"").append(iterator).push_back('"');
+        if (!iterator_id.empty()) text_.append(" iteratorID=\"").append(iterator_id).push_back('"');
+        text_.push_back(' ');
+    }
+    text_.push_back('>');
+}
+
+void xmlBldr::EndAggregate(std::string_view tag) {
+    text_.append("</").append(tag.empty() ? std::string_view(last_aggregate_) : tag).push_back('>');
+}
+
+void xmlBldr::EnterValueOnly(std::string_view value) { AppendEscaped(text_, value); }
+
+// --- object wrappers ------------------------------------------------------------------
+
+void xmlBldr::WriteObjectRequest(yxBase& object, std::int16_t request_id, std::string_view outer_suffix,
+                                 std::string_view inner_suffix, int body) {
+    const std::string& key = ObjectTypeKey(object.ObjectType());
+    std::string outer = key;
+    outer.append(outer_suffix);
+    std::string inner = key;
+    inner.append(inner_suffix);
+    OpenAggregate(outer, "requestID", DecimalText(request_id));
+    OpenAggregateOnly(inner);
+    switch (body) {
+        case kAddBody: object.XMLInsert(*this); break;
+        case kModBody: object.XMLModify(*this); break;
+        default: object.XMLQueryRs(*this); break;
+    }
+    EndAggregate(inner);
+    EndAggregate(outer);
+}
+
+void xmlBldr::InsertAddRq(yxBase& object, std::int16_t request_id) {
+    WriteObjectRequest(object, request_id, "AddRq", "Add", kAddBody);
+}
+
+void xmlBldr::InsertModRq(yxBase& object, std::int16_t request_id) {
+    WriteObjectRequest(object, request_id, "ModRq", "Mod", kModBody);
+}
+
+void xmlBldr::InsertQueryRs(yxBase& object, std::int16_t request_id) {
+    WriteObjectRequest(object, request_id, "QueryRs", "Ret", kRetBody);
+}
+
+// --- filters -----------------------------------------------------------------------------
+
+void xmlBldr::WriteNameFilter(std::string_view filter, std::span<const std::string> names, bool with_children) {
+    OpenAggregateOnly(filter);
+    if (with_children) {
+        if (names.empty()) {
+            throw Error(platform_errors::kSubscriptOutOfRange, "XMLBldr", "Subscript out of range");
+        }
+        CreateElement("FullNameWithChildren", names.front());
+    } else {
+        for (const std::string& name : names) CreateElement("FullName", name);
+    }
+    EndAggregate(filter);
+}
+
+void xmlBldr::InsertAccountFilter(std::span<const std::string> accounts, bool with_children) {
+    WriteNameFilter("AccountFilter", accounts, with_children);
+}
+
+void xmlBldr::InsertEntityFilter(std::span<const std::string> entities, bool with_children) {
+    WriteNameFilter("EntityFilter", entities, with_children);
+}
+
+std::int32_t xmlBldr::InsertDateFilter(std::string_view filter_type, OleDate from_date, OleDate to_date,
+                                       std::int32_t date_macro) {
+    const bool with_time = filter_type == "Modified";
+    const auto date_text = [&](OleDate d) { return with_time ? FormatQbDateTime(d) : FormatQbDate(d); };
+    std::string filter(filter_type);
+    filter.append("DateRangeFilter");
+    OpenAggregateOnly(filter);
+    if (!from_date.IsNone()) CreateElement(std::string("From").append(filter_type).append("Date"), date_text(from_date));
+    if (!to_date.IsNone()) CreateElement(std::string("To").append(filter_type).append("Date"), date_text(to_date));
+    if (date_macro != 0) {
+        if (date_macro < INT16_MIN || date_macro > INT16_MAX) RaiseLibraryError("TypeCodes", "Unknown Code");
+        CreateElement("DateMacro",
+                      CatalogueEnum(yweDateMacro).ItemByCode(static_cast<std::int16_t>(date_macro))->CollectionKey());
+    }
+    EndAggregate(filter);
+    return 0;
+}
+
+void xmlBldr::AddDataExtTag(bool add, std::int32_t object_type) {
+    const SessionState& s = Session();
+    if (!add || s.SessionVersion < Amount::FromWhole(2)) return;
+    CreateElement("OwnerID", "0");
+    if (s.DataExtOwnerID.empty()) return;
+    if (!s.CompanyRoot) RaiseObjectNotSet("XMLBldr", "the company root (QBConnect has not been called)");
+    if (s.CompanyRoot->HasApplicationFieldsFor(object_type)) CreateElement("OwnerID", s.DataExtOwnerID);
+}
+
+// --- one-shot requests ----------------------------------------------------------------------
+
+void xmlBldr::OpenQueryEnvelope(std::string_view request, std::string_view request_id) {
+    CreateTop();
+    OpenAggregateOnly("QBXML");
+    text_.append(kMessageSetOpen);
+    OpenAggregate(request, "requestID", request_id);
+}
+
+XmlDom xmlBldr::QueryFullTableExecute(std::string_view query_name, std::int32_t) {
+    OpenQueryEnvelope(query_name, "1");
+    EndAggregate(query_name);
+    text_.append("</QBXMLMsgsRq></QBXML>");
+    return SendToQB();
+}
+
+void xmlBldr::WriteSingleQuery(std::string_view query_type, std::string_view value, std::string_view identifier,
+                               std::int32_t max_rows, std::int32_t object_type, std::string_view filter_type,
+                               bool include_data_extensions, bool with_max_returned) {
+    OpenQueryEnvelope(query_type, "1");
+    if (with_max_returned && max_rows != 0) CreateElement("MaxReturned", DecimalText(max_rows));
+    if (!filter_type.empty()) {
+        OpenAggregateOnly(filter_type);
+        CreateElement(identifier, value);
+        EndAggregate(filter_type);
+    } else {
+        CreateElement(identifier, value);
+    }
+    AddDataExtTag(include_data_extensions, object_type);
+    EndAggregate(query_type);
+}
+
+XmlDom xmlBldr::QuerySingleExecute(std::string_view query_type, std::string_view value, std::string_view identifier,
+                                   std::int32_t max_rows, std::int32_t object_type, std::string_view filter_type,
+                                   bool include_data_extensions) {
+    WriteSingleQuery(query_type, value, identifier, max_rows, object_type, filter_type, include_data_extensions,
+                     false);
+    text_.append("</QBXMLMsgsRq></QBXML>");
+    return SendToQB();
+}
+
+std::string xmlBldr::XMLQuerySingleExecute(std::string_view query_type, std::string_view value,
+                                           std::string_view identifier, std::int32_t max_rows,
+                                           std::int32_t object_type, std::string_view filter_type,
+                                           bool include_data_extensions) {
+    WriteSingleQuery(query_type, value, identifier, max_rows, object_type, filter_type, include_data_extensions,
+                     true);
+    return XMLSendToQB();
+}
+
+std::string xmlBldr::XMLInsertBegin(std::string_view query_type, std::string_view insert_cmd) {
+    try {
+        OpenQueryEnvelope(query_type, "2");
+        OpenAggregateOnly(insert_cmd);
+    } catch (const Error& e) {
+        SetStatus(DecimalText(e.SignedNumber()), e.Description());
+    }
+    return {};
+}
+
+XmlDom xmlBldr::XMLInsertFinish(std::string_view query_type, std::string_view insert_cmd) {
+    try {
+        EndAggregate(insert_cmd);
+        EndAggregate(query_type);
+        EndAggregate("QBXMLMsgsRq");
+        EndAggregate("QBXML");
+        return SendToQB();
+    } catch (const Error& e) {
+        SetStatus(DecimalText(e.SignedNumber()), e.Description());
+        return nullptr;
+    }
+}
+
+// --- status ------------------------------------------------------------------------------
+
+std::int32_t xmlBldr::ErrNumber() const noexcept {
+    if (status_number_.empty()) return 0;
+    long long value = 0;
+    const char* begin = status_number_.data();
+    const char* end = begin + status_number_.size();
+    auto [stop, ec] = std::from_chars(begin, end, value);
+    if (ec != std::errc() || stop != end || value < INT32_MIN || value > UINT32_MAX) return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+void xmlBldr::SetStatus(std::string number, std::string message) {
+    status_number_ = std::move(number);
+    status_message_ = std::move(message);
+}
+
+}  // namespace quadrel

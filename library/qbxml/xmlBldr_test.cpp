@@ -1,0 +1,241 @@
+// The request builder: envelope, escaping, version gate, aggregates,
+// wrappers, filters and owner tags.
+#include "library/qbxml/xmlBldr.h"
+
+#include <gtest/gtest.h>
+
+#include "library/framework/Catalogue.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/OleDate.h"
+#include "library/framework/SessionState.h"
+#include "library/session/SessionTestSupport.h"
+
+namespace quadrel {
+namespace {
+
+using testing::SessionTest;
+
+class BuilderTest : public SessionTest {
+protected:
+    void AtVersion(std::string text, double number) {
+        Session().VersionText = std::move(text);
+        Session().SessionVersion = Amount::FromDouble(number);
+    }
+    xmlBldr b;
+};
+
+struct EnvelopeCase {
+    const char* version;
+    const char* top;
+};
+
+TEST_F(BuilderTest, CreateTopWritesTheEnvelopeOfTheSessionVersion) {
+    const EnvelopeCase cases[] = {
+        {"", "<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 1.0//EN' >"},
+        {"1.0", "<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 1.0//EN' >"},
+        {"4.0",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 4.0//EN' >"},
+        {"CA3.0",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD "
+         "CA3.0//EN' >"},
+    };
+    for (const auto& c : cases) {
+        Session().VersionText = c.version;
+        b.InsertRawXML("left over");
+        b.CreateTop();
+        EXPECT_EQ(b.GetXML(), c.top) << c.version;
+    }
+}
+
+TEST_F(BuilderTest, PreferencesQueryAtVersion4IsSentByteForByte) {
+    AtVersion("4.0", 4.0);
+    auto processor = std::make_shared<platform::testing::RecordingProcessor>();
+    Session().RequestProcessor = processor;
+    Session().SessionTicket = "ticket";
+    b.QueryFullTableExecute("PreferencesQueryRq");
+    ASSERT_EQ(processor->Requests().size(), 1u);
+    EXPECT_EQ(processor->Requests()[0],
+              "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD "
+              "4.0//EN' ><QBXML><QBXMLMsgsRq onError = \"continueOnError\"><PreferencesQueryRq requestID = "
+              "\"1\"></PreferencesQueryRq></QBXMLMsgsRq></QBXML>");
+    EXPECT_EQ(processor->Calls()[0].args[0], "ticket");
+    EXPECT_TRUE(b.GetXML().empty());  // a send clears the request
+}
+
+TEST_F(BuilderTest, NewClearStartsAMessageSetAndSubscriptionsTheirOwn) {
+    AtVersion("", 0);
+    b.NewClear();
+    EXPECT_TRUE(b.GetXML().ends_with("<QBXML><QBXMLMsgsRq onError = \"continueOnError\">"));
+    b.NewClearSubscriptions();
+    EXPECT_TRUE(b.GetXML().ends_with("<QBXML><QBXMLSubscriptionMsgsRq>"));
+    b.Clear();
+    b.CreateRptTop();
+    EXPECT_EQ(b.GetXML(), "<?xml version=\"1.0\" ?>");
+}
+
+struct EscapeCase {
+    const char* value;
+    const char* escaped;
+};
+
+TEST(XmlEscape, ReplacesTheSixCharactersAndTheCodePageCharacters) {
+    const EscapeCase cases[] = {
+        {"", ""},
+        {"plain text 123", "plain text 123"},
+        {"A&B", "A&amp;B"},
+        {"&amp;", "&amp;amp;"},
+        {"a>b<c", "a&gt;b&lt;c"},
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"O'Neil", "O&apos;Neil"},
+        {"ann@example.com", "ann&#64;example.com"},
+        {"Caf\xC3\xA9", "Caf&#233;"},                 // é
+        {"\xE2\x82\xAC" "5", "&#128;5"},              // €
+        {"it\xE2\x80\x99s", "it&#146;s"},             // right single quotation mark
+        {"a\xC2\xA0" "b", "a&#160;b"},                // no-break space
+        {"\xC2\x81", "&#129;"},                        // unassigned byte 129: its control character
+        {"\xC2\xAD", "&#173;"},                        // soft hyphen
+        {"\xC2\x80", "\xC2\x80"},                      // U+0080 is not in the code page
+        {"\xC4\x80 \xE6\x97\xA5", "\xC4\x80 \xE6\x97\xA5"},  // outside the code page: unchanged
+        {"bad \xFF byte", "bad \xFF byte"},            // not UTF-8: copied as it stands
+    };
+    for (const auto& c : cases) EXPECT_EQ(xmlBldr::XmlEscape(c.value), c.escaped) << c.value;
+}
+
+TEST_F(BuilderTest, TheVersionGateWritesAnElementFromItsMinimumVersion) {
+    AtVersion("2.0", 2.0);
+    b.CreateElement("At20", "x", Amount::FromDouble(2.0));
+    b.CreateElement("At21", "x", Amount::FromDouble(2.1));
+    b.CreateElement("Always", "x");
+    b.CreateElement2("Forced", "", true, Amount::FromDouble(2.1));
+    EXPECT_EQ(b.GetXML(), "<At20>x</At20><Always>x</Always>");
+
+    AtVersion("", 0);  // before any session only ungated elements are written
+    b.Clear();
+    b.CreateElement("Gated", "x", Amount::FromDouble(1.0));
+    b.CreateElement("Ungated", "x");
+    EXPECT_EQ(b.GetXML(), "<Ungated>x</Ungated>");
+}
+
+TEST_F(BuilderTest, ElementWritersAndEmptyValues) {
+    b.CreateElement("Memo", "");
+    b.CreateElement2("Skipped", "", false, {});
+    b.CreateElement2("Forced", "", true, {});
+    b.CreateElement("Name", "A&B");
+    b.CreateBlankTag("Blank");
+    b.EnterValueOnly("x<y");
+    b.CreateDateElement("TxnDate", OleDate{});
+    b.CreateDateElement("DueDate", OleDate::FromParts(2011, 3, 9));
+    EXPECT_EQ(b.GetXML(),
+              "<Memo></Memo><Forced></Forced><Name>A&amp;B</Name><Blank/>x&lt;y<DueDate>2011-03-09</DueDate>");
+}
+
+TEST_F(BuilderTest, AggregatesRememberOneLevelOnly) {
+    b.OpenAggregate("CustomerAddRq", "requestID", "3");
+    b.OpenAggregateOnly("Outer");
+    b.OpenAggregateOnly("Inner");
+    b.EndAggregate();
+    b.EndAggregate();
+    b.OpenAggregateOnly("CustomerQueryRq", "MetaDataAndResponseData", "Start");
+    b.OpenAggregateOnly("CustomerQueryRq", "NoMetaData", "Continue", "{it-1}");
+    b.OpenAggregateOnly("Q", "NoMetaData", "");
+    EXPECT_EQ(b.GetXML(),
+              "<CustomerAddRq requestID = \"3\"><Outer><Inner></Inner></Inner>"
+              "<CustomerQueryRq metaData=\"MetaDataAndResponseData\" iterator=\"Start\" >"
+              "<CustomerQueryRq metaData=\"NoMetaData\" iterator=\"Continue\" iteratorID=\"{it-1}\" >"
+              "<Q metaData=\"NoMetaData\" iterator=\"\" >");
+}
+
+// A framework object with a fixed type and bodies.
+class FakeObject final : public yxBase {
+public:
+    explicit FakeObject(std::int32_t type) : type_(type) {}
+    std::int32_t XMLInsert(xmlBldr& b) override { return b.CreateElement("Body", "add"), 0; }
+    std::int32_t XMLQueryRs(xmlBldr& b) override { return b.CreateElement("Body", "ret"), 0; }
+    std::int32_t XMLModify(xmlBldr& b) override { return b.CreateElement("Body", "mod"), 0; }
+    std::int32_t ObjectType() const override { return type_; }
+    void FromDom(platform::XmlNode) override {}
+
+private:
+    std::int32_t type_;
+};
+
+TEST_F(BuilderTest, ObjectWrappersNameTheRequestByTheObjectTypeKey) {
+    FakeObject invoice(36);
+    FakeObject service(3);
+    b.InsertAddRq(invoice, 12);
+    b.InsertModRq(invoice, -2);
+    b.InsertQueryRs(service, 1);
+    EXPECT_EQ(b.GetXML(),
+              "<InvoiceAddRq requestID = \"12\"><InvoiceAdd><Body>add</Body></InvoiceAdd></InvoiceAddRq>"
+              "<InvoiceModRq requestID = \"-2\"><InvoiceMod><Body>mod</Body></InvoiceMod></InvoiceModRq>"
+              "<ItemServiceQueryRs requestID = \"1\"><ItemServiceRet><Body>ret</Body></ItemServiceRet>"
+              "</ItemServiceQueryRs>");
+
+    FakeObject unknown(999);
+    try {
+        b.InsertAddRq(unknown, 1);
+        FAIL() << "an object type without a catalogue value must fail";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EBu);
+    }
+}
+
+TEST_F(BuilderTest, Filters) {
+    Session().SessionVersion = Amount::FromWhole(6);
+    const std::vector<std::string> accounts = {"Checking", "Savings"};
+    b.InsertAccountFilter(accounts, true);
+    b.InsertEntityFilter(accounts, false);
+    b.InsertDateFilter("Txn");
+    b.InsertDateFilter("Txn", OleDate::FromParts(2011, 1, 2), OleDate::FromParts(2011, 2, 3), 1);
+    b.InsertDateFilter("Modified", OleDate::FromParts(2011, 1, 2, 13, 4, 5));
+    EXPECT_EQ(b.GetXML(),
+              "<AccountFilter><FullNameWithChildren>Checking</FullNameWithChildren></AccountFilter>"
+              "<EntityFilter><FullName>Checking</FullName><FullName>Savings</FullName></EntityFilter>"
+              "<TxnDateRangeFilter></TxnDateRangeFilter>"
+              "<TxnDateRangeFilter><FromTxnDate>2011-01-02</FromTxnDate><ToTxnDate>2011-02-03</ToTxnDate>"
+              "<DateMacro>ThisWeekToDate</DateMacro></TxnDateRangeFilter>"
+              "<ModifiedDateRangeFilter><FromModifiedDate>2011-01-02T13:04:05</FromModifiedDate>"
+              "</ModifiedDateRangeFilter>");
+}
+
+TEST_F(BuilderTest, DataExtensionOwnerTags) {
+    AtVersion("1.1", 1.1);
+    b.AddDataExtTag(true, 14);
+    EXPECT_EQ(b.GetXML(), "");
+    AtVersion("2.0", 2.0);
+    b.AddDataExtTag(false, 14);
+    EXPECT_EQ(b.GetXML(), "");
+    b.AddDataExtTag(true, 14);
+    EXPECT_EQ(b.GetXML(), "<OwnerID>0</OwnerID>");
+}
+
+TEST_F(BuilderTest, OneShotQueriesWriteMaxReturnedOnlyInTheRawForm) {
+    AtVersion("6.0", 6.0);
+    auto processor = std::make_shared<platform::testing::RecordingProcessor>();
+    Session().RequestProcessor = processor;
+    b.QuerySingleExecute("CustomerQueryRq", "Ann", "FullName", 5, 14, "NameFilter");
+    b.XMLQuerySingleExecute("CustomerQueryRq", "Ann", "FullName", -1, 14);
+    b.XMLQuerySingleExecute("CustomerQueryRq", "Ann", "FullName", 0, 14);
+    ASSERT_EQ(processor->Requests().size(), 3u);
+    EXPECT_NE(processor->Requests()[0].find("<CustomerQueryRq requestID = \"1\"><NameFilter><FullName>Ann</FullName>"
+                                            "</NameFilter></CustomerQueryRq>"),
+              std::string::npos);
+    EXPECT_EQ(processor->Requests()[0].find("MaxReturned"), std::string::npos);
+    EXPECT_NE(processor->Requests()[1].find("<MaxReturned>-1</MaxReturned><FullName>Ann</FullName>"),
+              std::string::npos);
+    EXPECT_EQ(processor->Requests()[2].find("MaxReturned"), std::string::npos);
+}
+
+TEST_F(BuilderTest, InsertByHandUsesRequestIdTwoAndKeepsFailuresAsStatus) {
+    AtVersion("6.0", 6.0);
+    b.XMLInsertBegin("CustomerAddRq", "CustomerAdd");
+    b.CreateElement("Name", "Ann");
+    EXPECT_TRUE(b.GetXML().ends_with("<CustomerAddRq requestID = \"2\"><CustomerAdd><Name>Ann</Name>"));
+    // No processor: the send fails, and the failure becomes the status.
+    EXPECT_EQ(b.XMLInsertFinish("CustomerAddRq", "CustomerAdd"), nullptr);
+    EXPECT_NE(b.ErrNumber(), 0);
+    EXPECT_FALSE(b.ErrMsg().empty());
+}
+
+}  // namespace
+}  // namespace quadrel
