@@ -1,0 +1,188 @@
+// The layer table and the include scan.
+#include "tools/layercheck/Layers.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <limits>
+
+namespace layercheck {
+namespace {
+
+// The components, each over the ones before it; the sandbox host stands
+// beside the library and the exporter, and the free folders over all.
+enum class Component { kPlatform, kLibrary, kExporter, kSandbox, kFree };
+
+struct Layer {
+    std::string_view folder;
+    Component component;
+    int rank;  // order within the platform-library-exporter chain
+    // The program's entry point registers the sandbox host as its
+    // request processor; no other code reaches the stand-in.
+    bool registers_sandbox = false;
+};
+
+// Bottom to top. The longest folder that holds a path names its layer, so a
+// new folder under library/ ranks with the framework until it gets a row.
+constexpr std::array kLayers{
+    Layer{"platform", Component::kPlatform, 0},
+    Layer{"library", Component::kLibrary, 10},
+    Layer{"library/framework", Component::kLibrary, 10},
+    Layer{"library/qbxml", Component::kLibrary, 11},
+    Layer{"library/engine", Component::kLibrary, 12},
+    Layer{"library/records", Component::kLibrary, 13},
+    Layer{"library/lists", Component::kLibrary, 14},
+    Layer{"library/names", Component::kLibrary, 15},
+    Layer{"library/items", Component::kLibrary, 16},
+    Layer{"library/sales", Component::kLibrary, 17},
+    Layer{"library/purchases", Component::kLibrary, 18},
+    Layer{"library/ledger", Component::kLibrary, 19},
+    Layer{"library/reports", Component::kLibrary, 20},
+    Layer{"library/mirror", Component::kLibrary, 21},
+    Layer{"library/session", Component::kLibrary, 22},
+    Layer{"exporter/app", Component::kExporter, 30},
+    Layer{"exporter/layouts", Component::kExporter, 30},
+    Layer{"exporter/readers", Component::kExporter, 31},
+    Layer{"exporter/program", Component::kExporter, 32},
+    Layer{"exporter/ui", Component::kExporter, 33, true},
+    Layer{"sandbox", Component::kSandbox, 0},
+    Layer{"tools", Component::kFree, 0},
+    Layer{"bench", Component::kFree, 0},
+};
+
+constexpr std::array<std::string_view, 6> kTopFolders{"platform", "library", "exporter", "sandbox", "tools", "bench"};
+
+const Layer* Find(std::string_view path) {
+    const Layer* best = nullptr;
+    for (const Layer& layer : kLayers) {
+        const bool holds = path.starts_with(layer.folder) &&
+                           (path.size() == layer.folder.size() || path[layer.folder.size()] == '/');
+        if (holds && (best == nullptr || layer.folder.size() > best->folder.size())) best = &layer;
+    }
+    return best;
+}
+
+// The highest rank of a component: where its tests stand.
+int TopRank(Component component) {
+    int top = 0;
+    for (const Layer& layer : kLayers) {
+        if (layer.component == component) top = std::max(top, layer.rank);
+    }
+    return top;
+}
+
+bool InChain(Component component) {
+    return component == Component::kPlatform || component == Component::kLibrary ||
+           component == Component::kExporter;
+}
+
+bool MayIncludeLayer(const Layer& from, const Layer& to, bool test) {
+    if (from.component == Component::kFree) return true;
+    if (to.component == Component::kFree) return false;
+    if (from.component == Component::kSandbox) {
+        return to.component == Component::kSandbox || to.component == Component::kPlatform;
+    }
+    if (to.component == Component::kSandbox) {
+        return from.registers_sandbox || (test && from.component != Component::kPlatform);
+    }
+    if (!InChain(to.component)) return false;
+    const int reach = test ? TopRank(from.component) : from.rank;
+    return to.rank <= reach;
+}
+
+// The text of a quoted include on `line`, or "" when the line holds none.
+std::string_view QuotedInclude(std::string_view line) {
+    auto skipBlanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipBlanks();
+    if (!line.starts_with('#')) return {};
+    line.remove_prefix(1);
+    skipBlanks();
+    if (!line.starts_with("include")) return {};
+    line.remove_prefix(7);
+    skipBlanks();
+    if (!line.starts_with('"')) return {};
+    line.remove_prefix(1);
+    const std::size_t end = line.find('"');
+    return end == std::string_view::npos ? std::string_view{} : line.substr(0, end);
+}
+
+bool IsSource(const std::filesystem::path& path) {
+    static constexpr std::array<std::string_view, 6> kExtensions{".h", ".hpp", ".cpp", ".cc", ".def", ".inc"};
+    const std::string extension = path.extension().string();
+    return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+}
+
+// The tree-relative path an include names: from the top as the build's
+// include path reads it, else beside the including file.
+std::string Resolve(const std::filesystem::path& top, const std::string& file, std::string_view included) {
+    const std::filesystem::path fromTop(included);
+    if (std::filesystem::exists(top / fromTop)) return fromTop.lexically_normal().generic_string();
+    const std::filesystem::path beside = (std::filesystem::path(file).parent_path() / included).lexically_normal();
+    if (std::filesystem::exists(top / beside)) return beside.generic_string();
+    return fromTop.lexically_normal().generic_string();
+}
+
+}  // namespace
+
+std::string_view LayerOf(std::string_view path) {
+    const Layer* layer = Find(path);
+    return layer == nullptr ? std::string_view{} : layer->folder;
+}
+
+bool MayInclude(std::string_view from, std::string_view to, bool test) {
+    const Layer* includer = Find(from);
+    const Layer* included = Find(to);
+    if (includer == nullptr || included == nullptr) return true;
+    return MayIncludeLayer(*includer, *included, test);
+}
+
+bool IsTestFile(std::string_view path) {
+    if (path.find("/testing/") != std::string_view::npos || path.find("/testdata/") != std::string_view::npos) {
+        return true;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name.find("_test") != std::string_view::npos || name.find("Test") != std::string_view::npos;
+}
+
+std::vector<Violation> CheckTree(const std::filesystem::path& top) {
+    std::vector<std::string> files;
+    for (std::string_view folder : kTopFolders) {
+        const std::filesystem::path root = top / folder;
+        if (!std::filesystem::is_directory(root)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file() && IsSource(entry.path())) {
+                files.push_back(entry.path().lexically_relative(top).generic_string());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<Violation> violations;
+    for (const std::string& file : files) {
+        const Layer* from = Find(file);
+        if (from == nullptr) continue;
+        const bool test = IsTestFile(file);
+        std::ifstream in(top / file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            const std::string_view included = QuotedInclude(line);
+            if (included.empty()) continue;
+            const std::string target = Resolve(top, file, included);
+            const Layer* to = Find(target);
+            if (to == nullptr || MayIncludeLayer(*from, *to, test)) continue;
+            violations.push_back({file, number, std::string(included), std::string(from->folder),
+                                  std::string(to->folder)});
+        }
+    }
+    return violations;
+}
+
+std::string Describe(const Violation& v) {
+    return v.file + ":" + std::to_string(v.line) + ": includes \"" + v.included + "\": " + v.from +
+           " may not include " + v.to;
+}
+
+}  // namespace layercheck

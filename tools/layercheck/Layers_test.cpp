@@ -1,0 +1,98 @@
+// The layering check on small trees written for each case, and on this tree.
+#include "tools/layercheck/Layers.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/files/TemporaryFolder.h"
+
+namespace layercheck {
+namespace {
+
+struct IncludeCase {
+    const char* file;
+    const char* included;
+    bool refused;
+};
+
+class LayerCheckTest : public ::testing::TestWithParam<IncludeCase> {};
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+TEST_P(LayerCheckTest, NamesTheFileLineAndBothLayersOfAnUpwardInclude) {
+    const IncludeCase& c = GetParam();
+    platform::TemporaryFolder top;
+    Write(top / c.included, "#pragma once\n");
+    Write(top / c.file, std::string("// a file\n#include <string>\n  #  include \"") + c.included + "\"\n");
+
+    const auto violations = CheckTree(top.Path());
+    if (!c.refused) {
+        EXPECT_TRUE(violations.empty()) << Describe(violations.front());
+        return;
+    }
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(violations[0].file, c.file);
+    EXPECT_EQ(violations[0].line, 3);
+    EXPECT_EQ(violations[0].included, c.included);
+    EXPECT_EQ(violations[0].from, LayerOf(c.file));
+    EXPECT_EQ(violations[0].to, LayerOf(c.included));
+    EXPECT_NE(Describe(violations[0]).find(std::string(c.file) + ":3:"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Includes, LayerCheckTest,
+    ::testing::Values(
+        IncludeCase{"library/framework/Fixture.cpp", "library/session/Company.h", true},
+        IncludeCase{"library/session/Company.cpp", "library/framework/Errors.h", false},
+        IncludeCase{"library/engine/ListObject.cpp", "library/records/Address.h", true},
+        IncludeCase{"library/records/Address.cpp", "library/engine/ObjLib.h", false},
+        IncludeCase{"library/qbxml/xmlBldr.cpp", "library/engine/ListEngine.h", true},
+        IncludeCase{"library/sales/Invoice.cpp", "library/names/Customer.h", false},
+        IncludeCase{"library/names/Customer.cpp", "library/sales/Invoice.h", true},
+        IncludeCase{"library/session/Company.cpp", "exporter/app/ExportGrid.h", true},
+        IncludeCase{"platform/xml/XmlDocument.cpp", "library/framework/Amount.h", true},
+        IncludeCase{"exporter/app/ExportGrid.cpp", "exporter/layouts/Layout.h", false},
+        IncludeCase{"exporter/layouts/Layout.cpp", "exporter/app/ExportGrid.h", false},
+        IncludeCase{"exporter/app/LookupTables.cpp", "exporter/readers/InvoiceReader.h", true},
+        IncludeCase{"exporter/program/Start.cpp", "exporter/ui/MainWindow.h", true},
+        IncludeCase{"exporter/ui/MainWindow.cpp", "library/session/QBConnection.h", false},
+        IncludeCase{"library/framework/Foo.cpp", "sandbox/Company.h", true},
+        IncludeCase{"sandbox/Company.cpp", "library/framework/Amount.h", true},
+        IncludeCase{"sandbox/Company.cpp", "platform/xml/XmlDocument.h", false},
+        IncludeCase{"library/engine/ListEngine.cpp", "tools/layercheck/Layers.h", true},
+        // Tests reach their whole component and the sandbox host they run
+        // against, nothing of a component above.
+        IncludeCase{"library/framework/Convert_test.cpp", "library/session/Company.h", false},
+        IncludeCase{"library/records/RecordsTestLists.h", "sandbox/SandboxProcessor.h", false},
+        IncludeCase{"library/framework/Convert_test.cpp", "exporter/app/ExportGrid.h", true},
+        IncludeCase{"sandbox/Company_test.cpp", "library/session/Company.h", true},
+        IncludeCase{"platform/xml/XmlDocument_test.cpp", "sandbox/Company.h", true},
+        IncludeCase{"bench/transactions/main.cpp", "exporter/ui/MainWindow.h", false},
+        IncludeCase{"tools/qbsandbox/main.cpp", "sandbox/Company.h", false}));
+
+TEST(LayerCheck, ReadsIncludesBesideTheFileAndIgnoresAngleIncludes) {
+    platform::TemporaryFolder top;
+    Write(top / "library/session/Company.h", "#pragma once\n");
+    Write(top / "library/session/Table.def", "\n");
+    Write(top / "library/framework/Errors.cpp", "#include <library/session/Company.h>\n#include \"../session/Table.def\"\n");
+    const auto violations = CheckTree(top.Path());
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_EQ(violations[0].line, 2);
+    EXPECT_EQ(violations[0].to, "library/session");
+}
+
+TEST(LayerCheck, TellsTestFilesByName) {
+    EXPECT_TRUE(IsTestFile("library/session/SessionTestSupport.cpp"));
+    EXPECT_TRUE(IsTestFile("sandbox/sandbox_test_support.h"));
+    EXPECT_TRUE(IsTestFile("library/records/TxnTestInvoice.h"));
+    EXPECT_TRUE(IsTestFile("platform/requestprocessor/testing/RecordingProcessor.h"));
+    EXPECT_FALSE(IsTestFile("library/framework/Convert.cpp"));
+    EXPECT_FALSE(IsTestFile("platform/files/TemporaryFolder.h"));
+}
+
+}  // namespace
+}  // namespace layercheck
