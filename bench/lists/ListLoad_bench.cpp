@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "library/framework/ListRefs.h"
+#include "library/engine/ListRefs.h"
 #include "library/lists/Classes.h"
 #include "platform/xml/XmlDocument.h"
 

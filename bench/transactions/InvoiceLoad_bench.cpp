@@ -9,9 +9,9 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/records/TxnTestInvoice.h"
-#include "library/session/SessionState.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace {
