@@ -376,14 +376,7 @@ std::string FormatQbDecimal6(double value) { return WriteFloating(value, 6, 1); 
 
 std::string FormatQbDisplayAmount(Amount value) { return WriteHundredths(value, /*group=*/true); }
 
-std::string FormatQbAmount(Amount value) {
-    const Wide shifted = static_cast<Wide>(value.Units()) + 10;  // + 0.001
-    const unsigned __int128 magnitude = Magnitude(shifted);
-    unsigned __int128 hundredths = magnitude / 100;
-    const unsigned __int128 rest = magnitude % 100;
-    if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
-    return WriteScaled(shifted < 0, hundredths, 2, 1);
-}
+std::string FormatQbAmount(Amount value) { return WriteHundredths(value, /*group=*/false); }
 
 std::string FormatBoolFlag(bool flag) { return flag ? "1" : "0"; }
 

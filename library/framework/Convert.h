@@ -81,9 +81,10 @@ std::string FormatQbDecimal6(double value);
 // Mask #,##0.00: display text only, never sent.
 std::string FormatQbDisplayAmount(Amount value);
 
-// Every amount written to QuickBooks: 0.001 is added, the sum rounded to
-// hundredths (a tie to the even hundredth) and written #######0.00. So
-// 2.345 gives 2.35 and -2.345 gives -2.34; zero never carries a minus sign.
+// Every amount written to QuickBooks: the exact amount rounded to
+// hundredths, half away from zero, and written #######0.00. So 1.0049 gives
+// 1.00, 1.005 gives 1.01 and -1.005 gives -1.01; zero never carries a minus
+// sign.
 std::string FormatQbAmount(Amount value);
 
 // "1" for true, "0" for false.

@@ -24,17 +24,21 @@ std::uint32_t FailureNumber(F&& f) {
     return 0;
 }
 
-TEST(FormatQbAmount, RoundsWithTheOffsetAndEvenTies) {
+// Amounts are exact ten-thousandths: the cents are rounded from the exact
+// value, half away from zero, with no allowance for binary error.
+TEST(FormatQbAmount, RoundsTheExactAmountHalfAwayFromZero) {
     const struct {
-        double value;
+        const char* read;
         const char* text;
     } cases[] = {
-        {10, "10.00"},       {0, "0.00"},       {1234567.5, "1234567.50"}, {2.345, "2.35"},
-        {2.344, "2.34"},     {2.354, "2.36"},   {2.3441, "2.35"},          {-2.345, "-2.34"},
-        {-2.3461, "-2.35"},  {-0.004, "0.00"},  {-2.3, "-2.30"},           {0.0049, "0.01"},
-        {123456789012.34, "123456789012.34"},
+        {"1.0049", "1.00"},  {"1.005", "1.01"},   {"-1.005", "-1.01"}, {"2.675", "2.68"},
+        {"10", "10.00"},     {"0", "0.00"},       {"1234567.5", "1234567.50"},
+        {"2.345", "2.35"},   {"-2.345", "-2.35"}, {"2.344", "2.34"},   {"2.3441", "2.34"},
+        {"2.354", "2.35"},   {"-2.3461", "-2.35"}, {"-0.004", "0.00"}, {"-0.005", "-0.01"},
+        {"0.0049", "0.00"},  {"-2.3", "-2.30"},   {"123456789012.34", "123456789012.34"},
+        {"922337203685477.5807", "922337203685477.58"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatQbAmount(Amt(c.value)), c.text) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(FormatQbAmount(ParseQbAmount(c.read)), c.text) << c.read;
 }
 
 // Quantities, prices and rates are written back with the digits they were
