@@ -506,6 +506,25 @@ TEST_F(TxnQueryTest, CommitSendsAddsModifiesAndChangedLinesByPosition) {
     EXPECT_THROW(own.Commit(), Error);
 }
 
+// The collection's one builder serves its queries and its commits: a
+// commit with nothing to send must not raise the status of a query that
+// QuickBooks refused before it.
+TEST_F(TxnQueryTest, ACommitThatSendsNothingRaisesNoStatusOfARefusedQuery) {
+    session.ErrorMode(true);  // commit failures are raised
+    invoices.MakeMaster();
+    Answer(R"(<InvoiceQueryRs requestID="1" statusCode="3120" statusSeverity="Error" statusMessage="Refused"/>)");
+    EXPECT_EQ(invoices.GetAll(), 0);
+    ASSERT_EQ(invoices.Errors()->Count(), 1);
+    const auto sent = processor->Requests().size();
+    try {
+        EXPECT_EQ(invoices.Commit(), 0);
+    } catch (const Error& e) {
+        ADD_FAILURE() << "the commit raised " << e.Number() << " " << e.Description();
+    }
+    EXPECT_EQ(processor->Requests().size(), sent);
+    EXPECT_EQ(invoices.Errors()->Count(), 0);
+}
+
 TEST_F(TxnQueryTest, AWarningStoresTheMemberAndTheNextCommitDoesNotAddItAgain) {
     invoices.MakeMaster();
     const auto added = invoices.Add("warned");
