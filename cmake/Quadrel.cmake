@@ -1,8 +1,23 @@
 # Build helpers shared by every folder of the tree.
 
-# Our own code builds with every warning as an error.
+# Our own code builds with every warning on; with QUADREL_WERROR (scripts/test
+# and CI) a warning stops the build.
+#
+# GCC 12 at -O3 (Release) reports -Wrestrict for the plain string idiom
+# `"text" + std::string(...)`: the prepend it inlines is shown as a copy of
+# 2^63 bytes at a negative offset (GCC bug 105329, a false positive). The
+# idiom is everywhere in the tree, so that one warning is off for GCC 12
+# Release builds only; -O2 builds (RelWithDebInfo, the test build) and
+# other compilers keep it.
 function(quadrel_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)
+  endif()
+  if(QUADREL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # quadrel_test(NAME SOURCES a_test.cpp ... LIBS lib ...)

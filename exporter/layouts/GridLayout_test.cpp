@@ -201,7 +201,7 @@ TEST(LayoutColumns, VersionGates) {
     EXPECT_EQ(TitleAt(layout, 51), "TxnLine Service Date");
     EXPECT_EQ(TitleAt(layout, 52), "TxnLine Manuf Part Number");
     EXPECT_EQ(TitleAt(layout, 53), "Unit of Measure");
-    order.edition = {"6.1", 6.1f, "US"};
+    order.edition = {"6.1", 6.1, "US"};
     layout = Lay(order);
     EXPECT_EQ(TitleAt(layout, 52), "Unit of Measure");
     EXPECT_FALSE(layout.FindColumn("TxnLine Manuf Part Number"));

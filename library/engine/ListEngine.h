@@ -158,7 +158,7 @@ using FieldSlot = std::variant<std::string T::*,            // text
                                bool T::*,                   // flag
                                OleDate T::*,                // date and date-time
                                std::int16_t T::*,           // 16-bit number
-                               float T::*,                  // single-precision number (a rate)
+                               double T::*,                 // decimal number (a rate, a quantity)
                                Amount T::*,                 // fixed-point amount
                                std::shared_ptr<yxListObjectRef> T::*,  // list reference
                                UserDataValue T::*,          // the caller's value
@@ -236,8 +236,8 @@ void ReadValue(V& value, platform::XmlNode child) {
         value = ParseQbDateTime(child.Text());
     } else if constexpr (std::is_same_v<V, std::int16_t>) {
         value = ReadQbInt16(child.Text());
-    } else if constexpr (std::is_same_v<V, float>) {
-        value = ParseQbSingle(child.Text());
+    } else if constexpr (std::is_same_v<V, double>) {
+        value = ParseQbNumber(child.Text());
     } else if constexpr (std::is_same_v<V, Amount>) {
         value = ParseQbAmount(child.Text());
     } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
@@ -263,9 +263,9 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
         WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value), when, min);
     } else if constexpr (std::is_same_v<V, std::int16_t>) {
         WriteText(builder, f.element, std::to_string(value), when, min);
-    } else if constexpr (std::is_same_v<V, float>) {
+    } else if constexpr (std::is_same_v<V, double>) {
         // A rate of 0 is no rate: "not empty" leaves it out.
-        if (when == WriteWhen::NotEmpty && value == 0.0f) return;
+        if (when == WriteWhen::NotEmpty && value == 0.0) return;
         WriteText(builder, f.element, FormatQbDecimal6(value), WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, Amount>) {
         WriteText(builder, f.element, FormatQbAmount(value), when, min);

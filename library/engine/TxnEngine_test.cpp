@@ -506,6 +506,25 @@ TEST_F(TxnQueryTest, CommitSendsAddsModifiesAndChangedLinesByPosition) {
     EXPECT_THROW(own.Commit(), Error);
 }
 
+// The collection's one builder serves its queries and its commits: a
+// commit with nothing to send must not raise the status of a query that
+// QuickBooks refused before it.
+TEST_F(TxnQueryTest, ACommitThatSendsNothingRaisesNoStatusOfARefusedQuery) {
+    session.ErrorMode(true);  // commit failures are raised
+    invoices.MakeMaster();
+    Answer(R"(<InvoiceQueryRs requestID="1" statusCode="3120" statusSeverity="Error" statusMessage="Refused"/>)");
+    EXPECT_EQ(invoices.GetAll(), 0);
+    ASSERT_EQ(invoices.Errors()->Count(), 1);
+    const auto sent = processor->Requests().size();
+    try {
+        EXPECT_EQ(invoices.Commit(), 0);
+    } catch (const Error& e) {
+        ADD_FAILURE() << "the commit raised " << e.Number() << " " << e.Description();
+    }
+    EXPECT_EQ(processor->Requests().size(), sent);
+    EXPECT_EQ(invoices.Errors()->Count(), 0);
+}
+
 TEST_F(TxnQueryTest, AWarningStoresTheMemberAndTheNextCommitDoesNotAddItAgain) {
     invoices.MakeMaster();
     const auto added = invoices.Add("warned");
@@ -726,7 +745,7 @@ TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
     EXPECT_EQ(body.find("Addr5"), std::string::npos);                            // four lines in a modify
     EXPECT_NE(body.find("<LinkToTxnID>P-1</LinkToTxnID>"), std::string::npos);
     EXPECT_EQ(body.find("RefNumber"), std::string::npos);
-    EXPECT_EQ(invoice->ExchangeRate(), 1.25f);
+    EXPECT_EQ(invoice->ExchangeRate(), 1.25);
     EXPECT_EQ(body.find("ExchangeRate"), std::string::npos);  // from qbXML 8.0
 
     session.Version(8.0);
@@ -737,6 +756,56 @@ TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
     b.Clear();
     invoice->XMLModify(b);
     EXPECT_EQ(b.Text().find("ExchangeRate"), std::string::npos);  // no rate
+}
+
+// Quantities, rates and exchange rates are decimal numbers in qbXML: a
+// record read from QuickBooks and changed elsewhere sends them back as they
+// were read, and a value set by the caller keeps the decimals qbXML carries.
+TEST_F(LinedInvoiceTest, NumbersReadAreSentBackDigitForDigit) {
+    auto kit = std::make_shared<testing::FakeItem>("Kit", 6);
+    kit->components = {{"Consulting", 1}};
+    company.items->Put(kit);
+    session.Version(8.0);  // exchange rates are sent from qbXML 8.0
+    const struct {
+        const char* read;
+        const char* sent;       // quantities and rates: 0000000.00000
+        const char* rate_sent;  // exchange rates: 0.000000
+    } cases[] = {
+        {"1234.56", "0001234.56000", "1234.560000"},
+        {"12345.678", "0012345.67800", "12345.678000"},
+        {"0.00001", "0000000.00001", "0.000010"},
+        {"99999.99999", "0099999.99999", "99999.999990"},
+        {"19.99", "0000019.99000", "19.990000"},
+    };
+    for (const auto& c : cases) {
+        const std::string read = c.read;
+        Answer(R"(<InvoiceQueryRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="Status OK">)"
+               "<InvoiceRet><TxnID>1-1</TxnID><EditSequence>8</EditSequence><CustomerRef><FullName>Abercrombie &amp; Kent"
+               "</FullName></CustomerRef><ExchangeRate>" + read +
+               "</ExchangeRate><InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Consulting</FullName>"
+               "</ItemRef><Desc>one</Desc><Rate>" + read + "</Rate><Amount>12.50</Amount></InvoiceLineRet>"
+               "<InvoiceLineGroupRet><TxnLineID>G-1</TxnLineID><ItemGroupRef><FullName>Kit</FullName>"
+               "</ItemGroupRef><Quantity>" + read + "</Quantity></InvoiceLineGroupRet></InvoiceRet></InvoiceQueryRs>");
+        ASSERT_EQ(master->GetAll(), 1) << read;
+        const auto invoice = master->Item(1);
+        invoice->ItemLines()->Item(1)->SetDescription("changed");
+        invoice->ItemLines()->Add("Consulting", ParseQbNumber(read));  // the caller's value
+        Answer(R"(<InvoiceModRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK">)"
+               "<InvoiceRet><TxnID>1-1</TxnID><EditSequence>9</EditSequence></InvoiceRet></InvoiceModRs>");
+        ASSERT_EQ(master->Commit(), 0) << read << ": " << master->Errors()->Item(1)->Description();
+        const std::string body = LastBody();
+        const std::string sent = c.sent;
+        EXPECT_NE(body.find("<ExchangeRate>" + std::string(c.rate_sent) + "</ExchangeRate>"), std::string::npos)
+            << body;
+        EXPECT_NE(body.find("<Desc>changed</Desc><Rate>" + sent + "</Rate>"), std::string::npos) << body;
+        EXPECT_NE(body.find("<ItemGroupRef><FullName>Kit</FullName></ItemGroupRef><Quantity>" + sent + "</Quantity>"),
+                  std::string::npos)
+            << body;
+        EXPECT_NE(body.find("<TxnLineID>-1</TxnLineID><ItemRef><FullName>Consulting</FullName></ItemRef><Desc></Desc>"
+                            "<Quantity>" + sent + "</Quantity>"),
+                  std::string::npos)
+            << body;
+    }
 }
 
 TEST_F(LinedInvoiceTest, OneAddedLineRaisesOneAmountChange) {

@@ -59,8 +59,9 @@ TEST(Catalogue, CodesToTexts) {
     EXPECT_EQ(e.Description(), "An invalid enumeration value was supplied.");
     // Codes the interface enumerations define but the catalogue lacks, empty
     // enumerations and enumerations outside the catalogue.
-    for (auto [code, which] : {std::pair{70, 2}, {71, 2}, {55, 3}, {99, 6}, {66, 53}, {120, 56}, {1, 9},
-                               {1, 0}, {1, 57}}) {
+    for (const auto& bad : {std::pair{70, 2}, {71, 2}, {55, 3}, {99, 6}, {66, 53}, {120, 56}, {1, 9},
+                            {1, 0}, {1, 57}}) {
+        const int code = bad.first, which = bad.second;  // clang 14 lambdas capture no structured binding
         EXPECT_EQ(Failure([&] { EnumCodeToDescription(code, Enum(which)); }).Number(), 0x800403EFu)
             << code << " in " << which;
     }

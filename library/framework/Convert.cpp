@@ -6,7 +6,7 @@
 // "1.50" and not "1,50".
 #include "library/framework/Convert.h"
 
-#include <cfloat>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -93,6 +93,25 @@ Amount ReadAmount(std::string_view number, std::string_view original) {
     return Amount::FromUnits(static_cast<std::int64_t>(units));
 }
 
+// Reads `number` as a decimal number to the nearest double; `original`
+// names the text in the error. Too small for a double reads as zero; too
+// large is an overflow.
+double ReadNumber(std::string_view number, std::string_view original) {
+    number = TrimBlanks(number);
+    const auto parts = SplitDecimal(number);
+    if (!parts) throw TypeMismatch(original);
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        bool big = false;
+        for (char c : parts->whole) big |= c != '0';
+        if (big) throw Overflow(original);
+        return 0.0;
+    }
+    if (ec != std::errc() || ptr != number.data() + number.size()) throw TypeMismatch(original);
+    return value;
+}
+
 // Writes a magnitude counted in 10^-decimals units: at least `min_whole`
 // integer digits (zero-padded), the decimals, "-" in front when `negative`
 // and the value is not zero, thousands grouped with "," when asked.
@@ -132,31 +151,59 @@ std::string WriteScaled(bool negative, unsigned __int128 magnitude, int decimals
 
 unsigned __int128 Magnitude(Wide v) { return static_cast<unsigned __int128>(v < 0 ? -v : v); }
 
-// A floating value with `decimals` decimals (correctly rounded from its
-// exact binary value) and at least `min_whole` integer digits.
+// A number with `decimals` decimals and at least `min_whole` integer digits.
+// The rounding works on the number's shortest decimal form, the digits it
+// was read from or set with (1234.56, not the binary 1234.559999999...),
+// half away from zero; so a number read is written back digit for digit.
 std::string WriteFloating(double value, int decimals, int min_whole) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
+    // The shortest fixed form of any double: at most 309 integer digits, or
+    // "0." and up to 327 decimals.
     char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (ec != std::errc()) return {};
     std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     const bool negative = !text.empty() && text.front() == '-';
     if (negative) text.remove_prefix(1);
     const std::size_t point = text.find('.');
-    std::string whole(text.substr(0, point));
+    const std::string_view whole = text.substr(0, point);
     const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    bool zero = true;
-    for (char c : whole) zero &= c == '0';
-    for (char c : fraction) zero &= c == '0';
-    while (static_cast<int>(whole.size()) < min_whole) whole.insert(whole.begin(), '0');
+    const auto kept = static_cast<std::size_t>(decimals);
+
+    // The kept digits, whole and fraction together, then the rounding carry.
+    std::string digits(whole);
+    digits.append(fraction.substr(0, kept));
+    digits.append(kept - std::min(kept, fraction.size()), '0');
+    if (fraction.size() > kept && fraction[kept] >= '5') {
+        std::size_t at = digits.size();
+        while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
+        if (at == 0) {
+            digits.insert(digits.begin(), '1');
+        } else {
+            ++digits[at - 1];
+        }
+    }
+    std::string whole_digits = digits.substr(0, digits.size() - kept);
+    const std::string fraction_digits = digits.substr(digits.size() - kept);
+    while (whole_digits.size() > 1 && whole_digits.front() == '0') whole_digits.erase(0, 1);
+    while (static_cast<int>(whole_digits.size()) < min_whole) whole_digits.insert(whole_digits.begin(), '0');
+
     std::string out;
-    if (negative && !zero) out += '-';
-    out += whole;
-    if (point != std::string_view::npos) {
+    if (negative && digits.find_first_not_of('0') != std::string::npos) out += '-';
+    out += whole_digits;
+    if (kept > 0) {
         out += '.';
-        out += fraction;
+        out += fraction_digits;
     }
     return out;
+}
+
+// An exact amount in hundredths, half away from zero, with at least one
+// integer digit (grouped in thousands when asked).
+std::string WriteHundredths(Amount value, bool group) {
+    const Wide units = value.Units();
+    const unsigned __int128 hundredths = (Magnitude(units) + 50) / 100;
+    return WriteScaled(units < 0, hundredths, 2, 1, group);
 }
 
 std::string TwoDigits(int v) {
@@ -221,31 +268,14 @@ Amount ParseQbAmount(std::string_view text) {
     return ReadAmount(DropOnePercent(text), text);
 }
 
-float ParseQbSingle(std::string_view text) {
-    if (text.empty()) return 0.0f;
-    return static_cast<float>(ReadAmount(text, text).ToDouble());
+double ParseQbNumber(std::string_view text) {
+    if (text.empty()) return 0.0;
+    return ReadNumber(text, text);
 }
 
-float ParseQbPercent(std::string_view text) {
-    if (text.empty()) return 0.0f;
-    const std::string_view number = TrimBlanks(DropOnePercent(text));
-    if (!SplitDecimal(number)) throw TypeMismatch(text);
-    double value = 0.0;
-    auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (ec == std::errc::result_out_of_range) {
-        // Too small for a double reads as zero; too large is an overflow.
-        bool any_digit = false;
-        for (char c : number) any_digit |= (c >= '1' && c <= '9');
-        std::size_t point = number.find('.');
-        std::string_view whole = number.substr(0, point);
-        bool big = false;
-        for (char c : whole) big |= (c >= '1' && c <= '9');
-        if (big || !any_digit) throw Overflow(text);
-        return 0.0f;
-    }
-    if (ec != std::errc() || ptr != number.data() + number.size()) throw TypeMismatch(text);
-    if (std::fabs(value) > static_cast<double>(FLT_MAX)) throw Overflow(text);
-    return static_cast<float>(value);
+double ParseQbPercent(std::string_view text) {
+    if (text.empty()) return 0.0;
+    return ReadNumber(DropOnePercent(text), text);
 }
 
 OleDate ParseQbDateTime(std::string_view text) {
@@ -340,27 +370,13 @@ std::string FormatQbFixed4(Amount value) {
     return WriteScaled(units < 0, Magnitude(units), 4, 7);
 }
 
-std::string FormatQbFixed5(float value) { return WriteFloating(static_cast<double>(value), 5, 7); }
+std::string FormatQbFixed5(double value) { return WriteFloating(value, 5, 7); }
 
-std::string FormatQbDecimal6(float value) { return WriteFloating(static_cast<double>(value), 6, 1); }
+std::string FormatQbDecimal6(double value) { return WriteFloating(value, 6, 1); }
 
-std::string FormatQbFixed5Var(double value) { return WriteFloating(value, 5, 7); }
+std::string FormatQbDisplayAmount(Amount value) { return WriteHundredths(value, /*group=*/true); }
 
-std::string FormatQbDisplayAmount(Amount value) {
-    const Wide units = value.Units();
-    // Hundredths, half away from zero.
-    const unsigned __int128 hundredths = (Magnitude(units) + 50) / 100;
-    return WriteScaled(units < 0, hundredths, 2, 1, /*group=*/true);
-}
-
-std::string FormatQbAmount(Amount value) {
-    const Wide shifted = static_cast<Wide>(value.Units()) + 10;  // + 0.001
-    const unsigned __int128 magnitude = Magnitude(shifted);
-    unsigned __int128 hundredths = magnitude / 100;
-    const unsigned __int128 rest = magnitude % 100;
-    if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
-    return WriteScaled(shifted < 0, hundredths, 2, 1);
-}
+std::string FormatQbAmount(Amount value) { return WriteHundredths(value, /*group=*/false); }
 
 std::string FormatBoolFlag(bool flag) { return flag ? "1" : "0"; }
 

@@ -1,7 +1,7 @@
 // Conversions between qbXML element text and the library's value types.
 //
 // The response parsers read amounts, prices, quantities, rates, dates and
-// date-times through the four parsers; the request writers and the library's
+// date-times through the parsers below; the request writers and the library's
 // record file write values and flags through the writers. The text forms are
 // exactly what QuickBooks receives and what the library accepts back: "."
 // as decimal point, no thousands separator (except the display form), dates
@@ -24,17 +24,25 @@ namespace quadrel {
 
 // --- Reading -------------------------------------------------------------
 
-// "" gives 0; otherwise read as an amount (four decimals) and then as single,
-// so no more than four decimals of the text survive.
-float ParseQbSingle(std::string_view text);
+// Quantities, prices, rates, percentages, markups and exchange rates are
+// decimal numbers in qbXML (five or six decimals, more than a single or an
+// amount holds); the library holds them as double. The double nearest to a
+// decimal text gives that text back as its shortest form, and the writers
+// below round that form, so a number read from QuickBooks is written back
+// digit for digit.
+
+// "" gives 0; otherwise a decimal number (optional "-", digits, optional "."
+// and decimals), read to the nearest double: every digit counts.
+double ParseQbNumber(std::string_view text);
 
 // "" gives 0; one trailing "%" is dropped; the rest is a decimal number
 // (optional "-", digits, optional "." and decimals) rounded to four decimals,
 // a tie going to the even ten-thousandth.
 Amount ParseQbAmount(std::string_view text);
 
-// "" gives 0; one trailing "%" is dropped; the rest is read as a single.
-float ParseQbPercent(std::string_view text);
+// "" gives 0; one trailing "%" is dropped; the rest is read as by
+// ParseQbNumber (a number too small for a double reads as 0).
+double ParseQbPercent(std::string_view text);
 
 // "None" (that spelling only) and "" give 0. Otherwise the fixed layout
 // yyyy-mm-dd[Thh:mm:ss...]: the date parts roll over out of range
@@ -62,22 +70,22 @@ std::string FormatQbDateTime(OleDate date);
 // Mask 0000000.0000 ("-0000001.5000" for -1.5).
 std::string FormatQbFixed4(Amount value);
 
-// Mask 0000000.00000.
-std::string FormatQbFixed5(float value);
+// Mask 0000000.00000: quantities, prices, rates, percentages and markups.
+// The number's shortest decimal form is rounded to five decimals, half away
+// from zero (1234.56 gives 0001234.56000, 1.000005 gives 0000001.00001).
+std::string FormatQbFixed5(double value);
 
-// Mask 0.000000.
-std::string FormatQbDecimal6(float value);
+// Mask 0.000000 (exchange rates), rounded as FormatQbFixed5.
+std::string FormatQbDecimal6(double value);
 
 // Mask #,##0.00: display text only, never sent.
 std::string FormatQbDisplayAmount(Amount value);
 
-// Every amount written to QuickBooks: 0.001 is added, the sum rounded to
-// hundredths (a tie to the even hundredth) and written #######0.00. So
-// 2.345 gives 2.35 and -2.345 gives -2.34; zero never carries a minus sign.
+// Every amount written to QuickBooks: the exact amount rounded to
+// hundredths, half away from zero, and written #######0.00. So 1.0049 gives
+// 1.00, 1.005 gives 1.01 and -1.005 gives -1.01; zero never carries a minus
+// sign.
 std::string FormatQbAmount(Amount value);
-
-// Mask 0000000.00000 for a number of any kind (prices, rates held as double).
-std::string FormatQbFixed5Var(double value);
 
 // "1" for true, "0" for false.
 std::string FormatBoolFlag(bool flag);

@@ -24,17 +24,41 @@ std::uint32_t FailureNumber(F&& f) {
     return 0;
 }
 
-TEST(FormatQbAmount, RoundsWithTheOffsetAndEvenTies) {
+// Amounts are exact ten-thousandths: the cents are rounded from the exact
+// value, half away from zero, with no allowance for binary error.
+TEST(FormatQbAmount, RoundsTheExactAmountHalfAwayFromZero) {
     const struct {
-        double value;
+        const char* read;
         const char* text;
     } cases[] = {
-        {10, "10.00"},       {0, "0.00"},       {1234567.5, "1234567.50"}, {2.345, "2.35"},
-        {2.344, "2.34"},     {2.354, "2.36"},   {2.3441, "2.35"},          {-2.345, "-2.34"},
-        {-2.3461, "-2.35"},  {-0.004, "0.00"},  {-2.3, "-2.30"},           {0.0049, "0.01"},
-        {123456789012.34, "123456789012.34"},
+        {"1.0049", "1.00"},  {"1.005", "1.01"},   {"-1.005", "-1.01"}, {"2.675", "2.68"},
+        {"10", "10.00"},     {"0", "0.00"},       {"1234567.5", "1234567.50"},
+        {"2.345", "2.35"},   {"-2.345", "-2.35"}, {"2.344", "2.34"},   {"2.3441", "2.34"},
+        {"2.354", "2.35"},   {"-2.3461", "-2.35"}, {"-0.004", "0.00"}, {"-0.005", "-0.01"},
+        {"0.0049", "0.00"},  {"-2.3", "-2.30"},   {"123456789012.34", "123456789012.34"},
+        {"922337203685477.5807", "922337203685477.58"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatQbAmount(Amt(c.value)), c.text) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(FormatQbAmount(ParseQbAmount(c.read)), c.text) << c.read;
+}
+
+// Quantities, prices and rates are written back with the digits they were
+// read with; a value of more decimals than the mask carries is rounded at
+// its own decimal digits, half away from zero.
+TEST(FormatQbFixed5, WritesWhatWasReadDigitForDigit) {
+    const struct {
+        const char* read;
+        const char* text;
+    } cases[] = {
+        {"1234.56", "0001234.56000"},    {"12345.678", "0012345.67800"}, {"0.00001", "0000000.00001"},
+        {"99999.99999", "0099999.99999"}, {"19.99", "0000019.99000"},    {"-0.25", "-0000000.25000"},
+        {"1234567.12345", "1234567.12345"}, {"12345678.5", "12345678.50000"}, {"", "0000000.00000"},
+        {"1.234565", "0000001.23457"},   {"1.234564999", "0000001.23456"}, {"9.999995", "0000010.00000"},
+        {"-0.000005", "-0000000.00001"}, {"-0.0000049", "0000000.00000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatQbFixed5(ParseQbNumber(c.read)), c.text) << c.read;
+    EXPECT_EQ(FormatQbFixed5(0.1 + 0.2), "0000000.30000");  // a computed value
+    EXPECT_EQ(FormatQbFixed5(1e300).substr(0, 4), "1000");
+    EXPECT_EQ(FormatQbFixed5(4.9e-324), "0000000.00000");
 }
 
 TEST(FormatMasks, PadDigitsAndKeepTheSignInFront) {
@@ -42,10 +66,11 @@ TEST(FormatMasks, PadDigitsAndKeepTheSignInFront) {
     EXPECT_EQ(FormatQbFixed4(Amt(1)), "0000001.0000");
     EXPECT_EQ(FormatQbFixed4(Amt(12345678.25)), "12345678.2500");  // extra integer digits kept
     EXPECT_EQ(FormatQbFixed5(3), "0000003.00000");
-    EXPECT_EQ(FormatQbFixed5(-0.25f), "-0000000.25000");
-    EXPECT_EQ(FormatQbFixed5Var(12.125), "0000012.12500");
-    EXPECT_EQ(FormatQbDecimal6(1.5f), "1.500000");
-    EXPECT_EQ(FormatQbDecimal6(0.25f), "0.250000");
+    EXPECT_EQ(FormatQbFixed5(12.125), "0000012.12500");
+    EXPECT_EQ(FormatQbDecimal6(1.5), "1.500000");
+    EXPECT_EQ(FormatQbDecimal6(0.25), "0.250000");
+    EXPECT_EQ(FormatQbDecimal6(1234.567891), "1234.567891");
+    EXPECT_EQ(FormatQbDecimal6(-0.0000005), "-0.000001");
     EXPECT_EQ(FormatQbDisplayAmount(Amt(1234.5)), "1,234.50");
     EXPECT_EQ(FormatQbDisplayAmount(Amt(-1234567.005)), "-1,234,567.01");
     EXPECT_EQ(FormatQbDisplayAmount(Amt(12)), "12.00");
@@ -69,15 +94,20 @@ TEST(ParseQbAmount, ReadsDecimalsAndOneTrailingPercent) {
     EXPECT_EQ(FailureNumber([] { ParseQbAmount("922337203685478"); }), platform_errors::kOverflow);
 }
 
-TEST(ParseQbSingleAndPercent, GoThroughTheirOwnKinds) {
-    EXPECT_EQ(ParseQbSingle("1.234567"), 1.2346f);  // four decimals survive
-    EXPECT_EQ(ParseQbSingle(""), 0.0f);
-    EXPECT_EQ(ParseQbPercent("12.5%"), 12.5f);
-    EXPECT_EQ(ParseQbPercent("1.234567"), 1.234567f);  // straight to single
-    EXPECT_EQ(ParseQbPercent(""), 0.0f);
+TEST(ParseQbNumberAndPercent, KeepEveryDigit) {
+    EXPECT_EQ(ParseQbNumber("1.234567"), 1.234567);
+    EXPECT_EQ(ParseQbNumber("0.00001"), 0.00001);
+    EXPECT_EQ(ParseQbNumber(" -12.5 "), -12.5);
+    EXPECT_EQ(ParseQbNumber(""), 0.0);
+    EXPECT_EQ(ParseQbPercent("12.5%"), 12.5);
+    EXPECT_EQ(ParseQbPercent("1.234567"), 1.234567);
+    EXPECT_EQ(ParseQbPercent(""), 0.0);
+    EXPECT_EQ(ParseQbPercent("0." + std::string(400, '0') + "1"), 0.0);  // below a double: 0
+    for (const char* bad : {"x", "12.5%", "1e5", "1,5", "-", "inf"}) {
+        EXPECT_EQ(FailureNumber([&] { ParseQbNumber(bad); }), platform_errors::kTypeMismatch) << bad;
+    }
     EXPECT_EQ(FailureNumber([] { ParseQbPercent("12.5%%"); }), platform_errors::kTypeMismatch);
-    EXPECT_EQ(FailureNumber([] { ParseQbPercent("1" + std::string(60, '0')); }), platform_errors::kOverflow);
-    EXPECT_EQ(FailureNumber([] { ParseQbSingle("x"); }), platform_errors::kTypeMismatch);
+    EXPECT_EQ(FailureNumber([] { ParseQbPercent("1" + std::string(400, '0')); }), platform_errors::kOverflow);
 }
 
 TEST(ParseQbDateTime, ReadsTheFixedLayoutAsWallClockTime) {
@@ -130,9 +160,9 @@ TEST(Converters, IgnoreTheProcessLocale) {
         }
     }
     if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    EXPECT_EQ(FormatQbFixed5(1.5f), "0000001.50000");
-    EXPECT_EQ(FormatQbDecimal6(1.5f), "1.500000");
-    EXPECT_EQ(ParseQbPercent("1.5"), 1.5f);
+    EXPECT_EQ(FormatQbFixed5(1.5), "0000001.50000");
+    EXPECT_EQ(FormatQbDecimal6(1.5), "1.500000");
+    EXPECT_EQ(ParseQbPercent("1.5"), 1.5);
     EXPECT_EQ(ParseQbDateTime("2011/1/5"), OleDate::FromParts(2011, 1, 5));
     std::setlocale(LC_ALL, "C");
 }

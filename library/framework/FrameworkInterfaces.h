@@ -149,8 +149,8 @@ public:
     virtual std::string PurchaseDescription() const = 0;
     virtual bool SalesCostIsPercent() const = 0;
     virtual bool PurchaseCostIsPercent() const = 0;
-    virtual float SalesCost() const = 0;
-    virtual float PurchaseCost() const = 0;
+    virtual double SalesCost() const = 0;
+    virtual double PurchaseCost() const = 0;
     virtual std::string SalesTaxCode() const = 0;
     virtual bool HasSalesAndPurchase() const = 0;
     virtual bool ContainsExpenseAccount() const = 0;

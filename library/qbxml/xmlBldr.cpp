@@ -126,6 +126,7 @@ void xmlBldr::CreateRptTop() { text_.append("<?xml version=\"1.0\" ?>"); }
 
 void xmlBldr::NewClear() {
     Clear();
+    SetStatus({}, {});
     CreateTop();
     OpenAggregateOnly("QBXML");
     OpenAggregate("QBXMLMsgsRq", "onError", "continueOnError");
@@ -133,6 +134,7 @@ void xmlBldr::NewClear() {
 
 void xmlBldr::NewClearSubscriptions() {
     Clear();
+    SetStatus({}, {});
     CreateTop();
     OpenAggregateOnly("QBXML");
     OpenAggregateOnly("QBXMLSubscriptionMsgsRq");
@@ -140,6 +142,7 @@ void xmlBldr::NewClearSubscriptions() {
 
 void xmlBldr::IOClear() {
     Clear();
+    SetStatus({}, {});
     OpenAggregateOnly("Quadrel");
     OpenAggregate("QBXMLMsgsRq", "onError", "continueOnError");
 }

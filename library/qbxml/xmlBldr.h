@@ -58,12 +58,15 @@ public:
     // Appends the bare declaration of report requests; does not clear.
     void CreateRptTop();
     // Starts an ordinary request: envelope, <QBXML>, the message set
-    // continuing on errors. NewSendRequest closes it.
+    // continuing on errors. NewSendRequest closes it. The status of the
+    // last send is dropped too: a request never sent has no status.
     void NewClear();
-    // Starts a subscription request; NewSendSubscriptionRequest closes it.
+    // Starts a subscription request (the status dropped as by NewClear);
+    // NewSendSubscriptionRequest closes it.
     void NewClearSubscriptions();
     // Starts the library's record file: <Quadrel> and the record container,
-    // without declaration. SaveToFile closes and writes it.
+    // without declaration (the status dropped as by NewClear). SaveToFile
+    // closes and writes it.
     void IOClear();
 
     // --- elements and aggregates ----------------------------------------------
@@ -140,7 +143,7 @@ public:
     std::string XMLSendToQB();
 
     // The status code of the last send's first response (1, no match,
-    // reads as 0); 0 before any send.
+    // reads as 0); 0 before any send and after NewClear.
     std::int32_t ErrNumber() const noexcept;
     const std::string& ErrMsg() const noexcept { return status_message_; }
 

@@ -235,6 +235,10 @@ TEST_F(BuilderTest, InsertByHandUsesRequestIdTwoAndKeepsFailuresAsStatus) {
     EXPECT_EQ(b.XMLInsertFinish("CustomerAddRq", "CustomerAdd"), nullptr);
     EXPECT_NE(b.ErrNumber(), 0);
     EXPECT_FALSE(b.ErrMsg().empty());
+    // until the next request starts: a request not sent has no status.
+    b.NewClear();
+    EXPECT_EQ(b.ErrNumber(), 0);
+    EXPECT_EQ(b.ErrMsg(), "");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ double AsNumber(const DataExtVariant& v) {
         double operator()(std::monostate) const { return 0; }
         double operator()(std::int32_t n) const { return n; }
         double operator()(Amount a) const { return a.ToDouble(); }
-        double operator()(float f) const { return f; }
+        double operator()(double d) const { return d; }
         double operator()(OleDate d) const { return d.Days(); }
         double operator()(const std::string& s) const { return ParseNumber(s); }
     };
@@ -52,15 +52,6 @@ std::int32_t ToInt32(double d) {
     const double r = std::nearbyint(d);
     if (r > 2147483647.0 || r < -2147483648.0) throw Overflow(std::to_string(d));
     return static_cast<std::int32_t>(r);
-}
-
-float ToSingle(const DataExtVariant& v) { return static_cast<float>(AsNumber(v)); }
-
-// A single's own text (seven significant digits).
-std::string SingleText(float f) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(f));
-    return buffer;
 }
 
 std::string NumberText(double d) {
@@ -74,7 +65,7 @@ std::string AsText(const DataExtVariant& v) {
         std::string operator()(std::monostate) const { return {}; }
         std::string operator()(std::int32_t n) const { return std::to_string(n); }
         std::string operator()(Amount a) const { return NumberText(a.ToDouble()); }
-        std::string operator()(float f) const { return SingleText(f); }
+        std::string operator()(double d) const { return NumberText(d); }
         std::string operator()(OleDate d) const { return FormatQbDate(d); }
         std::string operator()(const std::string& s) const { return s; }
     };
@@ -91,10 +82,10 @@ OleDate AsDate(const DataExtVariant& v) {
 DataExtVariant ConvertSet(std::int32_t data_type, const DataExtVariant& v) {
     switch (data_type) {
         case qbDataExtTypeINTTYPE: return ToInt32(AsNumber(v));
-        case qbDataExtTypeAMTTYPE:
-        case qbDataExtTypeQUANTYPE: return Amount::FromDouble(AsNumber(v));
-        case qbDataExtTypePRICETYPE: return ParseQbPercent(SingleText(ToSingle(v)));
-        case qbDataExtTypePERCENTTYPE: return ToSingle(v);
+        case qbDataExtTypeAMTTYPE: return Amount::FromDouble(AsNumber(v));
+        case qbDataExtTypePRICETYPE:
+        case qbDataExtTypeQUANTYPE:
+        case qbDataExtTypePERCENTTYPE: return AsNumber(v);
         case qbDataExtTypeDATETIMETYPE: return AsDate(v);
         case qbDataExtTypeSTR255TYPE:
         case qbDataExtTypeSTR1024TYPE: return AsText(v);
@@ -109,7 +100,7 @@ DataExtVariant ConvertText(std::int32_t data_type, std::string_view text) {
         case qbDataExtTypeAMTTYPE: return ParseQbAmount(text);
         case qbDataExtTypePRICETYPE: return ParseQbPercent(text);
         case qbDataExtTypeQUANTYPE:
-        case qbDataExtTypePERCENTTYPE: return Amount::FromDouble(ParseNumber(text));
+        case qbDataExtTypePERCENTTYPE: return ParseNumber(text);
         case qbDataExtTypeDATETIMETYPE: return ParseQbDateTime(text);
         case qbDataExtTypeSTR255TYPE:
         case qbDataExtTypeSTR1024TYPE: return std::string(text);
@@ -117,17 +108,15 @@ DataExtVariant ConvertText(std::int32_t data_type, std::string_view text) {
     }
 }
 
-// The text of DataExtValue: the add form, or with `modify` the modify form
-// (they differ for prices only).
-std::string RequestText(std::int32_t data_type, const DataExtVariant& v, bool modify) {
+// The text of DataExtValue, in an add and a modify alike: prices,
+// quantities and percentages with the five decimals qbXML carries.
+std::string RequestText(std::int32_t data_type, const DataExtVariant& v) {
     switch (data_type) {
         case qbDataExtTypeINTTYPE: return std::to_string(ToInt32(AsNumber(v)));
         case qbDataExtTypeAMTTYPE: return FormatQbAmount(Amount::FromDouble(AsNumber(v)));
         case qbDataExtTypePRICETYPE:
-            return modify ? FormatQbFixed5Var(Amount::FromDouble(AsNumber(v)).ToDouble())
-                          : FormatQbFixed5Var(static_cast<double>(ToSingle(v)));
-        case qbDataExtTypeQUANTYPE: return FormatQbFixed5(ToSingle(v));
-        case qbDataExtTypePERCENTTYPE: return FormatQbFixed5Var(Amount::FromDouble(AsNumber(v)).ToDouble());
+        case qbDataExtTypeQUANTYPE:
+        case qbDataExtTypePERCENTTYPE: return FormatQbFixed5(AsNumber(v));
         case qbDataExtTypeDATETIMETYPE: return FormatQbDate(AsDate(v).DateOnly());
         case qbDataExtTypeSTR255TYPE:
         case qbDataExtTypeSTR1024TYPE: return AsText(v);
@@ -181,7 +170,7 @@ bool DataExtValuesEqual(const DataExtVariant& a, const DataExtVariant& b) {
         std::holds_alternative<std::monostate>(b)) {
         return x == y;
     }
-    // A single against a fixed-point number: equal at the amount's precision.
+    // A decimal number against a fixed-point amount: equal at the amount's precision.
     return std::nearbyint(x * 10000.0) == std::nearbyint(y * 10000.0);
 }
 
@@ -253,7 +242,7 @@ void DataExtension::WriteOwnerElements(xmlBldr& b) const {
 }
 
 std::int32_t DataExtension::XMLInsert(xmlBldr& b) {
-    const std::string text = RequestText(data_type_, value_, false);
+    const std::string text = RequestText(data_type_, value_);
     b.OpenAggregateOnly("DataExtAdd");
     b.CreateElement("OwnerID", owner_id_);
     b.CreateElement("DataExtName", name_);
@@ -266,7 +255,7 @@ std::int32_t DataExtension::XMLInsert(xmlBldr& b) {
 std::int32_t DataExtension::XMLModify(xmlBldr& b) {
     const bool remove = IsEmptyValue();
     const std::string_view tag = remove ? "DataExtDel" : "DataExtMod";
-    const std::string text = remove ? std::string() : RequestText(data_type_, value_, true);
+    const std::string text = remove ? std::string() : RequestText(data_type_, value_);
     b.OpenAggregateOnly(tag);
     b.CreateElement("OwnerID", owner_id_);
     b.CreateElement("DataExtName", name_);

@@ -42,9 +42,9 @@ enum qbEnumDataExtDataType : std::int32_t {
 };
 
 // A value of a custom field: nothing yet, or of the kind its data type
-// gives (integer, fixed-point amount, single, date, text). Numbers compare
-// by value whatever their kind, and nothing equals 0, no date and "".
-using DataExtVariant = std::variant<std::monostate, std::int32_t, Amount, float, OleDate, std::string>;
+// gives (integer, fixed-point amount, decimal number, date, text). Numbers
+// compare by value whatever their kind, and nothing equals 0, no date and "".
+using DataExtVariant = std::variant<std::monostate, std::int32_t, Amount, double, OleDate, std::string>;
 bool DataExtValuesEqual(const DataExtVariant& a, const DataExtVariant& b);
 
 class DataExtension : public yxBase {

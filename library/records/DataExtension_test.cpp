@@ -49,16 +49,39 @@ TEST_F(DataExtensionTest, ReadTextClearedIsDeleted) {
               "</DataExtDel></DataExtDelRq>");
 }
 
-TEST_F(DataExtensionTest, PriceTextsOfAddAndModify) {
-    auto value = customer.Add("Price");
-    value->SetDataType(qbDataExtTypePRICETYPE);
-    value->SetValue(12.345678f);
-    EXPECT_NE(Request(*value).find("<DataExtAddRq requestID = \"1\"><DataExtAdd><OwnerID>0</OwnerID>"),
-              std::string::npos);
-    EXPECT_NE(Request(*value).find("<DataExtValue>0000012.34568</DataExtValue>"), std::string::npos);
-    value->SetObjectState(ywObjectStateDirty);
-    EXPECT_NE(Request(*value).find("<DataExtModRq"), std::string::npos);
-    EXPECT_NE(Request(*value).find("<DataExtValue>0000012.34570</DataExtValue>"), std::string::npos);
+// Prices, quantities and percentages carry five decimals in an add and a
+// modify alike, and a value read is written back as it was read.
+TEST_F(DataExtensionTest, DecimalTypesKeepFiveDecimalsInAddAndModify) {
+    struct Case {
+        std::int32_t type;
+        DataExtVariant value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {qbDataExtTypePRICETYPE, 12.345678, "0000012.34568"},
+        {qbDataExtTypeQUANTYPE, std::string("0.00001"), "0000000.00001"},
+        {qbDataExtTypeQUANTYPE, 12345.678, "0012345.67800"},
+        {qbDataExtTypePERCENTTYPE, std::string("99999.99999"), "0099999.99999"},
+    };
+    for (const Case& c : cases) {
+        auto value = customer.Add("F");
+        value->SetDataType(c.type);
+        value->SetValue(c.value);
+        const std::string add = Request(*value);
+        EXPECT_NE(add.find("<DataExtAddRq requestID = \"1\"><DataExtAdd><OwnerID>0</OwnerID>"), std::string::npos);
+        EXPECT_NE(add.find(std::string("<DataExtValue>") + c.text + "</DataExtValue>"), std::string::npos) << add;
+        value->SetObjectState(ywObjectStateDirty);
+        const std::string mod = Request(*value);
+        EXPECT_NE(mod.find("<DataExtModRq"), std::string::npos);
+        EXPECT_NE(mod.find(std::string("<DataExtValue>") + c.text + "</DataExtValue>"), std::string::npos) << mod;
+        customer.Clear();
+    }
+
+    // The text reading of a response's DataExtValue keeps them too.
+    auto value = customer.Add("Length");
+    value->SetDataType(qbDataExtTypeQUANTYPE);
+    value->SetValueAsString("0.00001");
+    EXPECT_NE(Request(*value).find("<DataExtValue>0000000.00001</DataExtValue>"), std::string::npos);
 }
 
 TEST_F(DataExtensionTest, TextFormsOfTheOtherTypes) {
@@ -69,7 +92,7 @@ TEST_F(DataExtensionTest, TextFormsOfTheOtherTypes) {
     };
     const Case cases[] = {
         {qbDataExtTypeINTTYPE, std::string("42"), "42"},
-        {qbDataExtTypeAMTTYPE, 10.5f, "10.50"},
+        {qbDataExtTypeAMTTYPE, 10.5, "10.50"},
         {qbDataExtTypeQUANTYPE, std::string("3.25"), "0000003.25000"},
         {qbDataExtTypeDATETIMETYPE, OleDate::FromParts(2024, 3, 9), "2024-03-09"},
         {qbDataExtTypeSTR1024TYPE, std::string("a&b"), "a&amp;b"},

@@ -293,7 +293,7 @@ void txnItemLine::SetMarkupIsPercent(bool percent) {
     v_.markup_is_percent = percent;
 }
 
-void txnItemLine::SetMarkup(float markup) {
+void txnItemLine::SetMarkup(double markup) {
     if (owner_type_ != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
     v_.markup = markup;
@@ -336,7 +336,7 @@ void txnItemLine::SetAmount(Amount amount) {
     MarkDirty(true);
     v_.amount = amount;
     v_.cost_is_percent = false;
-    if (v_.quantity == 0.0f || v_.quantity == 1.0f) v_.cost = amount.ToDouble();
+    if (v_.quantity == 0.0 || v_.quantity == 1.0) v_.cost = amount.ToDouble();
     if (amount.IsZero()) {
         v_.cost = 0;
         RecalculateAmount();
@@ -344,7 +344,7 @@ void txnItemLine::SetAmount(Amount amount) {
     RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
-void txnItemLine::SetQuantity(float quantity) {
+void txnItemLine::SetQuantity(double quantity) {
     MarkDirty(true);
     v_.quantity = quantity;
     v_.quantity_set = true;
@@ -362,11 +362,10 @@ void txnItemLine::RecalculateAmount() {
         v_.amount = Members().Total();
         return;
     }
-    const double quantity = static_cast<double>(v_.quantity);
+    const double quantity = v_.quantity;
     if (owner_type_ == kEstimate) {
         double x = quantity * v_.cost;
-        const double markup = static_cast<double>(v_.markup);
-        x = v_.markup_is_percent ? x * (markup / 100.0 + 1.0) : x + markup;
+        x = v_.markup_is_percent ? x * (v_.markup / 100.0 + 1.0) : x + v_.markup;
         v_.amount = RoundedAmount(x);
         return;
     }
@@ -374,7 +373,7 @@ void txnItemLine::RecalculateAmount() {
     if (v_.amount > zero && v_.cost == 0 && quantity > 0) {
         v_.cost = v_.amount.ToDouble() / quantity;
     } else if (v_.amount > zero && quantity == 0 && v_.cost > 0) {
-        v_.quantity = static_cast<float>(v_.amount.ToDouble() / v_.cost);
+        v_.quantity = v_.amount.ToDouble() / v_.cost;
     } else {
         v_.amount = RoundedAmount(quantity * v_.cost);
     }
@@ -412,7 +411,7 @@ void txnItemLine::SetItem(std::string full_name) {
             SinkSilence silence(sink_);  // the item's fields report once, below
             FillFromItem(item, std::move(ref));
             v_.cost = RoundTo5(v_.cost);
-            if (v_.quantity == 0.0f) SetQuantity(1);
+            if (v_.quantity == 0.0) SetQuantity(1);
             ApplyDefaultSalesTaxCode();
         }
     } catch (...) {
@@ -465,13 +464,13 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             if (purchase) {
                 if (item->PurchaseCostIsPercent()) RaiseLineError(ErrorId::APPercentItem);
                 v_.item_ref = std::move(ref);
-                v_.cost = static_cast<double>(item->PurchaseCost());
+                v_.cost = item->PurchaseCost();
                 v_.cost_is_percent = item->PurchaseCostIsPercent();
                 v_.description = item->PurchaseDescription();
                 if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForPurchase() : std::string());
             } else {
                 v_.item_ref = std::move(ref);
-                v_.cost = static_cast<double>(item->SalesCost());
+                v_.cost = item->SalesCost();
                 v_.cost_is_percent = item->SalesCostIsPercent();
                 v_.description = item->SalesDescription();
                 if (!non_us) SetSalesTaxCode(item->SalesTaxCode());
@@ -557,7 +556,7 @@ void txnItemLine::CheckInventoryQuantity() {
     if (!item || item->ItemType() != kInventory) return;
     const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
     if (!details) return;
-    const float free_stock = details->QuantityOnHand() - details->QuantityOnSalesOrder();
+    const double free_stock = details->QuantityOnHand() - details->QuantityOnSalesOrder();
     if (free_stock >= v_.quantity) return;
     if (on_insufficient_quantity_) on_insufficient_quantity_(item);
     // The stock notice reaches the owner even while the item setter

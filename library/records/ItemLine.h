@@ -87,8 +87,8 @@ public:
     void SetAmount(Amount amount);
     const std::string& Description() const noexcept { return v_.description; }
     void SetDescription(std::string text);
-    float Quantity() const noexcept { return v_.quantity; }
-    void SetQuantity(float quantity);
+    double Quantity() const noexcept { return v_.quantity; }
+    void SetQuantity(double quantity);
     double Cost() const noexcept { return v_.cost; }
     void SetCost(double cost);
     const std::string& Class() const;
@@ -107,14 +107,14 @@ public:
     const std::string& Item() const;
     OleDate ServiceDate() const noexcept { return v_.service_date; }
     void SetServiceDate(OleDate date);
-    float ReceivedQuantity() const noexcept { return v_.received_quantity; }
+    double ReceivedQuantity() const noexcept { return v_.received_quantity; }
     const std::string& SalesTaxCode() const;
     void SetSalesTaxCode(std::string full_name);
     // Estimates only.
     bool MarkupIsPercent() const noexcept { return v_.markup_is_percent; }
     void SetMarkupIsPercent(bool percent);
-    float Markup() const noexcept { return v_.markup; }
-    void SetMarkup(float markup);
+    double Markup() const noexcept { return v_.markup; }
+    void SetMarkup(double markup);
     bool PrintItemsInGroup() const noexcept { return v_.print_items_in_group; }
     const std::shared_ptr<txnItemLines>& GroupLines() const {
         Members();
@@ -155,8 +155,8 @@ public:
     void SetGroupFlag(bool flag);
     void SetAddingAsMember(bool flag) noexcept { v_.adding_as_member = flag; }
     void SetComputedAmount(Amount amount) noexcept { v_.amount = amount; }
-    void SetGroupBaseQuantity(float quantity) noexcept { v_.group_base_quantity = quantity; }
-    void ScaleToGroupQuantity(float quantity) noexcept { v_.quantity = v_.group_base_quantity * quantity; }
+    void SetGroupBaseQuantity(double quantity) noexcept { v_.group_base_quantity = quantity; }
+    void ScaleToGroupQuantity(double quantity) noexcept { v_.quantity = v_.group_base_quantity * quantity; }
     void ReadItemLine(platform::XmlNode node);
     // The company settings the request forms follow, read once per body
     // (the unit-of-measure answer asks QuickBooks).
@@ -176,19 +176,19 @@ private:
     // Everything a refused item must leave as it was.
     struct Values {
         std::string description;
-        float quantity = 1;
+        double quantity = 1;
         bool quantity_set = false;
         double cost = 0;
         bool cost_is_percent = false;
         Amount amount;
         bool print_items_in_group = false;
         OleDate service_date;
-        float received_quantity = 0;
+        double received_quantity = 0;
         bool is_taxable = false;
         bool sales_tax_code_set = false;  // the SalesTaxCode setter ran
-        float group_base_quantity = 0;
+        double group_base_quantity = 0;
         bool adding_as_member = false;
-        float markup = 0;
+        double markup = 0;
         bool markup_is_percent = false;
         Amount invoiced;
         std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref, tax_code_ref;

@@ -142,7 +142,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
         } else if (name == "Desc") {
             v_.description = child.Text();
         } else if (name == "Quantity") {
-            v_.quantity = static_cast<float>(NumberText(child.Text()));
+            v_.quantity = NumberText(child.Text());
         } else if (name == "TxnLineID") {
             txn_line_id_ = child.Text();
         } else if (name == "ItemRef" || name == "ItemGroupRef") {
@@ -215,7 +215,7 @@ void txnItemLine::WriteItemLine(xmlBldr& b, bool as_ret, bool as_mod, const Writ
 
 void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext& context) {
     WriteRef(b, v_.item_ref, "ItemGroupRef");
-    const bool quantity_not_one = v_.quantity != 1.0f;
+    const bool quantity_not_one = v_.quantity != 1.0;
     switch (owner_type_) {
         case kPurchaseOrder:
             b.CreateElement("Desc", v_.description);
@@ -264,7 +264,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         b.CreateElement("Other2", v_.other2);
     };
     const auto write_rate = [&](bool percent_element) {
-        b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5Var(v_.cost));
+        b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
     };
     switch (owner_type_) {
         case kPurchaseOrder:
@@ -336,9 +336,9 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 if (type != 5) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (!s.IsNonUS) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
                 if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
-                if (v_.quantity != 0.0f) {
+                if (v_.quantity != 0.0) {
                     b.CreateElement(v_.markup_is_percent ? "MarkupRatePercent" : "MarkupRate",
-                                    FormatQbFixed5Var(static_cast<double>(v_.markup)));
+                                    FormatQbFixed5(v_.markup));
                 }
             }
             write_others();

@@ -48,9 +48,9 @@ std::string Standard(double value) { return WithThousands(Fixed2(value)); }
 
 // "#,###,###.#####": up to five decimals, no trailing zeros or point, and
 // an empty text for 0.
-std::string QuantityText(float quantity) {
+std::string QuantityText(double quantity) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.5f", static_cast<double>(quantity));
+    std::snprintf(buffer, sizeof buffer, "%.5f", quantity);
     std::string text(buffer);
     while (text.ends_with("0")) text.pop_back();
     if (text.ends_with(".")) text.pop_back();
@@ -59,9 +59,9 @@ std::string QuantityText(float quantity) {
     return WithThousands(text);
 }
 
-std::string PlainNumberText(float quantity) {
+std::string PlainNumberText(double quantity) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(quantity));
+    std::snprintf(buffer, sizeof buffer, "%.15g", quantity);
     return buffer;
 }
 
@@ -154,11 +154,11 @@ std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
             return Item();
         case ywFldTxnQuantity:
             if (In(t, {1, 3, 4})) return v_.cost_is_percent || !v_.quantity_set ? std::string() : QuantityText(v_.quantity);
-            if (In(t, {2, 6, 11}) || (t == kNoItem && v_.quantity != 1.0f)) {
+            if (In(t, {2, 6, 11}) || (t == kNoItem && v_.quantity != 1.0)) {
                 return v_.quantity_set ? QuantityText(v_.quantity) : std::string();
             }
             if (v_.quantity_set) return PlainNumberText(v_.quantity);
-            return v_.quantity == 0.0f || v_.quantity == 1.0f ? std::string() : QuantityText(v_.quantity);
+            return v_.quantity == 0.0 || v_.quantity == 1.0 ? std::string() : QuantityText(v_.quantity);
         case ywFldTxnDescription:
             return v_.description;
         case ywFldTxnCost:
@@ -174,9 +174,9 @@ std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
         case ywFldTxnTax:
             return In(t, {5, 6, 8, 9, 10, kNoItem}) ? std::string() : SalesTaxCode();
         case ywFldTxnMarkup:
-            if (v_.markup_is_percent) return Fixed2(static_cast<double>(v_.markup)) + "%";
+            if (v_.markup_is_percent) return Fixed2(v_.markup) + "%";
             if (In(t, {5, 6, 9, 10}) || (v_.cost == 0 && t == kNoItem)) return {};
-            return Fixed2(static_cast<double>(v_.markup));
+            return Fixed2(v_.markup);
         case ywFldTxnCustomer:
             return Customer();
         default:
@@ -195,7 +195,7 @@ bool txnItemLine::FieldUpdate(std::int32_t field, std::string& data) {
                 SetQuantity(1);
                 v_.quantity_set = false;
             } else {
-                SetQuantity(static_cast<float>(NumberOrMismatch(data)));
+                SetQuantity(NumberOrMismatch(data));
             }
             break;
         case ywFldTxnDescription:
@@ -207,7 +207,7 @@ bool txnItemLine::FieldUpdate(std::int32_t field, std::string& data) {
             SetCostIsPercent(percent);
             if (!data.empty()) NumberOrMismatch(data);
             if (data.empty() || LeadingNumber(data) == 0) v_.amount = Amount{};
-            SetCost(static_cast<double>(ParseQbPercent(data)));
+            SetCost(ParseQbPercent(data));
             break;
         }
         case ywFldTxnServiceDate: {
@@ -226,7 +226,7 @@ bool txnItemLine::FieldUpdate(std::int32_t field, std::string& data) {
             }
             bool numeric = false;
             const double value = LeadingNumber(data, &numeric);
-            if ((data.empty() || !numeric) && v_.quantity != 0.0f) v_.cost = 0;
+            if ((data.empty() || !numeric) && v_.quantity != 0.0) v_.cost = 0;
             SetAmount(Amount::FromDouble(value));
             break;
         }
@@ -235,7 +235,7 @@ bool txnItemLine::FieldUpdate(std::int32_t field, std::string& data) {
             break;
         case ywFldTxnMarkup:
             SetMarkupIsPercent(data.ends_with("%"));
-            SetMarkup(static_cast<float>(LeadingNumber(data)));
+            SetMarkup(LeadingNumber(data));
             break;
         case ywFldTxnCustomer:
             SetCustomer(data);

@@ -43,7 +43,7 @@ protected:
         Session().Country = "US";
         widget = AddItem("Widget", 1);
         widget->sales_description = "A widget";
-        widget->sales_cost = 10.5f;
+        widget->sales_cost = 10.5;
         AddItem("Bolt", 3)->sales_cost = 2;
         AddItem("Nut", 3)->sales_cost = 1;
         kit = AddItem("Kit", 6);
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(ItemLineTest, NewLineDefaultsAndAmountArithmetic) {
     auto line = invoice.Add();
-    EXPECT_EQ(line->Quantity(), 1.0f);
+    EXPECT_EQ(line->Quantity(), 1.0);
     EXPECT_TRUE(line->GetAmount().IsZero());
     EXPECT_EQ(line->ObjectState(), ywObjectStateNew);
 
@@ -155,15 +155,15 @@ TEST_F(ItemLineTest, GroupItemExpandsIntoLockedMemberLines) {
     auto& members = *line->GroupLines();
     ASSERT_EQ(members.Count(), 2);
     EXPECT_EQ(members.Item(1)->Item(), "Bolt");
-    EXPECT_EQ(members.Item(1)->Quantity(), 2.0f);
-    EXPECT_EQ(members.Item(2)->Quantity(), 3.0f);
+    EXPECT_EQ(members.Item(1)->Quantity(), 2.0);
+    EXPECT_EQ(members.Item(2)->Quantity(), 3.0);
     EXPECT_TRUE(members.Item(2)->IsGroupMemberLine());
     EXPECT_EQ(line->Description(), "Kit of parts");
     EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
 
     line->SetQuantity(4);
-    EXPECT_EQ(members.Item(1)->Quantity(), 8.0f);
-    EXPECT_EQ(members.Item(2)->Quantity(), 12.0f);
+    EXPECT_EQ(members.Item(1)->Quantity(), 8.0);
+    EXPECT_EQ(members.Item(2)->Quantity(), 12.0);
 
     Error e(0, "", "");
     ASSERT_TRUE(Caught([&] { members.Add("Bolt"); }, e));
@@ -190,14 +190,14 @@ TEST_F(ItemLineTest, RefusedItemLeavesTheLineAsItWas) {
         EXPECT_NE(ErrorOf([&] { line->SetItem(refused); }), 0u) << refused;
         EXPECT_EQ(line->Item(), "Kit") << refused;
         EXPECT_TRUE(line->IsGroup()) << refused;
-        EXPECT_EQ(line->Quantity(), 2.0f) << refused;
+        EXPECT_EQ(line->Quantity(), 2.0) << refused;
         EXPECT_EQ(line->GroupLines()->Count(), 2) << refused;
         EXPECT_EQ(line->ObjectState(), ywObjectStateNew) << refused;
     }
     events.clear();
     line->SetQuantity(3);
     EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
-    EXPECT_EQ(line->GroupLines()->Item(2)->Quantity(), 9.0f);
+    EXPECT_EQ(line->GroupLines()->Item(2)->Quantity(), 9.0);
 
     // The header refuses a tax item it already holds; the sink is open again.
     auto taxed = invoice.Add("Widget");
@@ -225,7 +225,7 @@ TEST_F(ItemLineTest, ParsedLineInAModifyBody) {
           "<Unknown/></InvoiceLineRet>");
     EXPECT_EQ(invoice.ObjectState(), ywObjectStateClean);
     auto parsed = invoice.Item(1);
-    EXPECT_EQ(parsed->Quantity(), 3.0f);
+    EXPECT_EQ(parsed->Quantity(), 3.0);
     std::string mod = Write(invoice, false, true);
     EXPECT_EQ(mod,
               "<InvoiceLineMod><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
@@ -258,7 +258,7 @@ TEST_F(ItemLineTest, BillLinesUseThePlainForm) {
     txnItemLines bill;
     bill.SetOwnerType(kBill);
     auto bolt = std::dynamic_pointer_cast<FakeItem>(lists.items->Item("Bolt"));
-    bolt->purchase_cost = 12.5f;
+    bolt->purchase_cost = 12.5;
     bolt->purchase_description = "Bolt";
     bill.Add("Bolt");
     auto cheap = bill.Add("Bolt");
@@ -286,7 +286,7 @@ TEST_F(ItemLineTest, GroupRecordCarriesItsMembersAndReadsBack) {
     auto read = copy.Item(1);
     ASSERT_EQ(read->GroupLines()->Count(), 2);
     EXPECT_EQ(read->GroupLines()->Item(2)->Item(), "Nut");
-    EXPECT_EQ(read->GroupLines()->Item(2)->Quantity(), 6.0f);
+    EXPECT_EQ(read->GroupLines()->Item(2)->Quantity(), 6.0);
     // An add body carries the group alone; quantity 1 writes none.
     line->SetQuantity(1);
     EXPECT_EQ(Write(invoice, false, false),
@@ -387,7 +387,7 @@ TEST_F(ItemLineTest, GridColumnsFollowTheItemRules) {
     EXPECT_EQ(line->FieldDisplayString(ywFldTxnAmount), "12,962.25");
     quantity.clear();
     EXPECT_TRUE(line->FieldUpdate(ywFldTxnQuantity, quantity));
-    EXPECT_EQ(line->Quantity(), 1.0f);
+    EXPECT_EQ(line->Quantity(), 1.0);
     EXPECT_EQ(line->FieldDisplayString(ywFldTxnQuantity), "");
 
     std::string date = "03/04/2026";

@@ -50,7 +50,7 @@ void txnItemLines::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
     for (const Entry& line : lines_) line->SetHeaderTaxCode(header_tax_code_);
 }
 
-txnItemLines::Entry txnItemLines::Add(std::string item, float quantity, std::string description,
+txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::string description,
                                       std::string class_name, std::string customer, std::string unit_of_measure,
                                       OleDate service_date, std::string inventory_site, std::int16_t before_index) {
     CheckGroupLock();
@@ -69,12 +69,12 @@ txnItemLines::Entry txnItemLines::Add(std::string item, float quantity, std::str
         if (!unit_of_measure.empty()) line->SetUnitOfMeasure(std::move(unit_of_measure));
         if (!inventory_site.empty()) line->SetInventorySiteRef(std::move(inventory_site));
         if (!customer.empty()) line->SetCustomer(std::move(customer));
-        if (quantity != 0.0f) line->SetQuantity(quantity);
+        if (quantity != 0.0) line->SetQuantity(quantity);
         if (!item.empty()) {
             line->SetItem(std::move(item));
             // A group item starts the group at quantity 1; the quantity
             // given then scales its members.
-            if (quantity != 0.0f && line->IsGroup() && !expanding_) line->SetQuantity(quantity);
+            if (quantity != 0.0 && line->IsGroup() && !expanding_) line->SetQuantity(quantity);
         }
         if (!service_date.IsNone()) line->SetServiceDate(service_date);
         if (!description.empty()) line->SetDescription(std::move(description));

@@ -38,7 +38,7 @@ public:
     // A new line filled through its own setters (only the values given);
     // inserted before `before_index` (0 appends). A refused value adds
     // nothing. A group's member list refuses it (0x800407D0).
-    Entry Add(std::string item = {}, float quantity = 0, std::string description = {}, std::string class_name = {},
+    Entry Add(std::string item = {}, double quantity = 0, std::string description = {}, std::string class_name = {},
               std::string customer = {}, std::string unit_of_measure = {}, OleDate service_date = {},
               std::string inventory_site = {}, std::int16_t before_index = 0);
     bool ItemExists(long position) const noexcept { return lines_.Exists(position); }

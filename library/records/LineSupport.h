@@ -37,7 +37,7 @@ public:
 // unit of the group.
 struct ItemGroupComponent {
     std::string item;
-    float quantity = 0;
+    double quantity = 0;
 };
 
 // What an item line reads of the item kinds beyond yxItem: each kind
@@ -52,8 +52,8 @@ public:
     virtual bool DiscountIsPercent() const { return false; }
     virtual std::string TaxCodeForSale() const { return {}; }
     virtual std::string TaxCodeForPurchase() const { return {}; }
-    virtual float QuantityOnHand() const { return 0; }
-    virtual float QuantityOnSalesOrder() const { return 0; }
+    virtual double QuantityOnHand() const { return 0; }
+    virtual double QuantityOnSalesOrder() const { return 0; }
     virtual std::vector<ItemGroupComponent> GroupComponents() const { return {}; }
 };
 

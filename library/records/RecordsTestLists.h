@@ -69,12 +69,12 @@ public:
     FakeItem(std::string name, std::int32_t item_type) : FakeListObject(std::move(name), 45), item_type_(item_type) {}
 
     std::string sales_description, purchase_description, description, sales_tax_code;
-    float sales_cost = 0, purchase_cost = 0;
+    double sales_cost = 0, purchase_cost = 0;
     bool sales_cost_is_percent = false, purchase_cost_is_percent = false;
     bool has_sales_and_purchase = true, contains_expense_account = false;
     double discount_amount = 0;
     bool discount_is_percent = false;
-    float on_hand = 0, on_sales_order = 0;
+    double on_hand = 0, on_sales_order = 0;
     Amount tax_rate;
     std::vector<ItemGroupComponent> components;
 
@@ -88,8 +88,8 @@ public:
     std::string PurchaseDescription() const override { return purchase_description; }
     bool SalesCostIsPercent() const override { return sales_cost_is_percent; }
     bool PurchaseCostIsPercent() const override { return purchase_cost_is_percent; }
-    float SalesCost() const override { return sales_cost; }
-    float PurchaseCost() const override { return purchase_cost; }
+    double SalesCost() const override { return sales_cost; }
+    double PurchaseCost() const override { return purchase_cost; }
     std::string SalesTaxCode() const override { return sales_tax_code; }
     bool HasSalesAndPurchase() const override { return has_sales_and_purchase; }
     bool ContainsExpenseAccount() const override { return contains_expense_account; }
@@ -106,8 +106,8 @@ public:
     std::string Description() const override { return description; }
     double DiscountAmount() const override { return discount_amount; }
     bool DiscountIsPercent() const override { return discount_is_percent; }
-    float QuantityOnHand() const override { return on_hand; }
-    float QuantityOnSalesOrder() const override { return on_sales_order; }
+    double QuantityOnHand() const override { return on_hand; }
+    double QuantityOnSalesOrder() const override { return on_sales_order; }
     std::vector<ItemGroupComponent> GroupComponents() const override { return components; }
     // yxItemTax
     bool IsGroup() const override { return item_type_ == 10; }

@@ -100,8 +100,8 @@ public:
             sales_tax_code_ = std::move(ref);
         }
     }
-    float ExchangeRate() const noexcept { return exchange_rate_; }
-    void SetExchangeRate(float rate) {
+    double ExchangeRate() const noexcept { return exchange_rate_; }
+    void SetExchangeRate(double rate) {
         MarkDirty(false);
         exchange_rate_ = rate;
     }
@@ -161,7 +161,7 @@ private:
     std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(1);
     std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
     std::shared_ptr<Address> ship_to_ = std::make_shared<Address>();
-    float exchange_rate_ = 0;
+    double exchange_rate_ = 0;
     ItemLineSet item_lines_;
     LinkedTxnSet linked_;
     TxnCustomFields custom_fields_;

@@ -452,7 +452,7 @@ std::string QBConnection::QuadrelVersion() const { return std::string(LibraryVer
 
 std::shared_ptr<quadrel::Company> QBConnection::Company() const { return CurrentCompany(); }
 
-float QBConnection::qbXMLVersionNumber() const { return static_cast<float>(Session().SessionVersion.ToDouble()); }
+double QBConnection::qbXMLVersionNumber() const { return Session().SessionVersion.ToDouble(); }
 
 void QBConnection::qbxmlVersionOverride(std::string version) { Session().VersionText = std::move(version); }
 

@@ -94,7 +94,7 @@ public:
     const std::string& CompanyPath() const noexcept { return company_path_; }
     // The session's company root, without any check.
     std::shared_ptr<quadrel::Company> Company() const;
-    float qbXMLVersionNumber() const;
+    double qbXMLVersionNumber() const;
     // The host's last supported qbXML version, with its edition prefix.
     const std::string& qbxmlVersion() const noexcept { return host_version_text_; }
     // Later requests declare `version` in their envelope; the numeric

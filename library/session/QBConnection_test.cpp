@@ -371,7 +371,7 @@ TEST_F(ConnectionTest, VersionOverrideChangesOnlyTheEnvelope) {
     b.QueryFullTableExecute("HostQueryRq");
     EXPECT_NE(scripted.processor().Requests().back().find("QBD 5.0//EN"), std::string::npos);
     EXPECT_EQ(c->qbxmlVersion(), "8.0");
-    EXPECT_FLOAT_EQ(c->qbXMLVersionNumber(), 8.0f);
+    EXPECT_EQ(c->qbXMLVersionNumber(), 8.0);
 }
 
 TEST_F(ConnectionTest, BeforeAnyConnect) {
