@@ -92,7 +92,7 @@ std::optional<Route> RouteFor(std::string_view name, Company& company) {
 std::optional<Route> SubscriptionRouteFor(std::string_view name) {
     static constexpr std::string_view kNames[] = {
         "UIEventSubscriptionAddRq", "UIExtensionSubscriptionAddRq", "DataEventSubscriptionAddRq",
-        "UISubscriptionQueryRq", "UIExtensionSubscriptionQueryRq", "DataEventSubscriptionQueryRq",
+        "UIEventSubscriptionQueryRq", "UIExtensionSubscriptionQueryRq", "DataEventSubscriptionQueryRq",
         "SubscriptionQueryRq", "SubscriptionDelRq"};
     for (std::string_view known : kNames) {
         if (name == known) {

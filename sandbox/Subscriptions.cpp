@@ -20,7 +20,7 @@ struct SubscriptionKind {
 };
 
 constexpr SubscriptionKind kSubscriptionKinds[] = {
-    {"UI", "UIEventSubscriptionAddRq", "UIEventSubscriptionAdd", "UISubscriptionQueryRq", "UIEventSubscriptionRet"},
+    {"UI", "UIEventSubscriptionAddRq", "UIEventSubscriptionAdd", "UIEventSubscriptionQueryRq", "UIEventSubscriptionRet"},
     {"UIExtension", "UIExtensionSubscriptionAddRq", "UIExtensionSubscriptionAdd", "UIExtensionSubscriptionQueryRq",
      "UIExtensionSubscriptionRet"},
     {"Data", "DataEventSubscriptionAddRq", "DataEventSubscriptionAdd", "DataEventSubscriptionQueryRq",
