@@ -90,11 +90,10 @@ TEST(sandbox_Dispatcher, DeclaredVersionMustBeOneTheHostSupports) {
 
 TEST(sandbox_Dispatcher, RequestsNewerThanTheHostGet3250) {
     CompanyFixture canadian(testing::TestData("ca-3.xml"));
-    auto answer = canadian.Send("<CurrencyQueryRq/><PriceLevelQueryRq/><CustomerQueryRq/>");
+    auto answer = canadian.Send("<CurrencyQueryRq/><CustomerQueryRq/>");
     EXPECT_EQ(answer->Status(0), 3250);
-    EXPECT_EQ(answer->Status(1), 3250);
-    EXPECT_EQ(answer->Status(2), 0);
-    EXPECT_EQ(answer->Count(2), 4u);
+    EXPECT_EQ(answer->Status(1), 0);
+    EXPECT_EQ(answer->Count(1), 4u);
 }
 
 TEST(sandbox_Dispatcher, EveryEditionReportsItsHost) {

@@ -28,9 +28,34 @@ Status InvalidObjectId(std::string_view id, std::string_view field) {
                       " is invalid."};
 }
 
+Status InvalidBoolean(std::string_view value, std::string_view field) {
+    return {3010, "There was an error when converting the boolean value " + Quoted(value) +
+                      " in the field " + Quoted(field) + "."};
+}
+
 Status InvalidDate(std::string_view value, std::string_view field) {
     return {3020, "There was an error when converting the date value " + Quoted(value) +
                       " in the field " + Quoted(field) + "."};
+}
+
+Status InvalidTimeInterval(std::string_view value, std::string_view field) {
+    return {3035, "There was an error when converting the time interval value " + Quoted(value) +
+                      " in the field " + Quoted(field) + "."};
+}
+
+// QuickBooks ends this one with a blank after the full stop.
+Status InvalidAmount(std::string_view value, std::string_view field) {
+    return {3040, "There was an error when converting the amount " + Quoted(value) + " in the field " +
+                      Quoted(field) + ". "};
+}
+
+Status InvalidNumber(std::string_view value, std::string_view field) {
+    return {3050, "There was an error when converting the number " + Quoted(value) + " in the field " +
+                      Quoted(field) + "."};
+}
+
+Status StringTooLong(std::string_view value, std::string_view field) {
+    return {3070, "The string " + Quoted(value) + " in the field " + Quoted(field) + " is too long."};
 }
 
 Status NameInUse(std::string_view name) {
