@@ -10,7 +10,6 @@
 #include "platform/text/CaseFold.h"
 #include "sandbox/Dates.h"
 #include "sandbox/Handlers.h"
-#include "sandbox/MessageCheck.h"
 #include "sandbox/QueryFilters.h"
 #include "sandbox/Records.h"
 #include "sandbox/XmlText.h"
@@ -42,12 +41,6 @@ std::optional<Status> CheckName(const Company& company, const KindInfo& kind, pu
         return status::SaveFailed("Items", full, "The name of the list element is already in use.");
     }
     return status::NameInUse(full);
-}
-
-// Writes a built record as the host's definitions lay it out.
-void WriteInHostForm(const Context& context, const KindInfo& kind, pugi::xml_node record) {
-    if (context.form == nullptr) return;
-    if (const ElementDefinition* definition = context.form->Record(kind.ret)) WriteInForm(*definition, record);
 }
 
 // Inserts the id, times and edit sequence at the front of a new record.
@@ -176,7 +169,7 @@ Response AddRecord(Context& context, const KindInfo& kind) {
         ComputeTotals(kind, record, false);
     }
     WriteHeader(company, kind, record);
-    WriteInHostForm(context, kind, record);
+    WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
     AppendRecord(response.body, stored.node, FullView(company), 3);
     return response;
@@ -231,7 +224,7 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
         ComputeTotals(kind, record, linesChanged && !body.child(kind.total.c_str()));
     }
     Touch(company, record);
-    WriteInHostForm(context, kind, record);
+    WriteInHostForm(context.form, record);
     const std::string newFull = Company::FullNameOf(record, kind);
     company.Replace(*target, record);
     if (kind.naming == Naming::Hierarchical && platform::FoldCase(newFull) != oldKey) {
