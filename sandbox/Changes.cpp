@@ -332,6 +332,7 @@ Response VoidTxn(Context& context) {
     const std::string memo(ChildText(node, "Memo"));
     if (!memo.starts_with("VOID:")) SetChildText(node, "Memo", memo.empty() ? "VOID:" : "VOID: " + memo);
     Touch(company, node);
+    WriteInHostForm(context.form, node);
     company.Reindex(*record);
     response.body += "\n   ";
     AppendElement(response.body, "TxnVoidType", kind.name);

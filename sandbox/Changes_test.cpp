@@ -215,10 +215,15 @@ TEST_F(sandbox_Changes, ClearedStatusIsKeptOutsideTheRecord) {
     auto answer = tiny.Send("<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id + "</TxnID><ClearedStatus>Cleared</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>");
     EXPECT_EQ(answer->Status(), 0);
     EXPECT_STREQ(answer->Response().child_value("ClearedStatus"), "Cleared");
-    // A status QuickBooks does not know is not parsed at all.
-    EXPECT_THROW(tiny.Send("<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id +
-                           "</TxnID><ClearedStatus>Maybe</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>"),
-                 quadrel::Error);
+    // A status QuickBooks does not know: its parser refuses the message;
+    // checking well-formedness only, the sandbox answers it with 3210.
+    const std::string maybe = "<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id +
+                              "</TxnID><ClearedStatus>Maybe</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>";
+    if (DefinitionsFolder().empty()) {
+        EXPECT_EQ(tiny.Send(maybe)->Status(), 3210);
+    } else {
+        EXPECT_THROW(tiny.Send(maybe), quadrel::Error);
+    }
 }
 
 }  // namespace

@@ -240,6 +240,7 @@ Response AddDataExt(Context& context, bool modify) {
         SetChildText(value, "DataExtType", ChildText(definition, "DataExtType"));
     }
     SetChildText(value, "DataExtValue", ChildText(body, "DataExtValue"));
+    WriteInHostForm(context.form, holder);
     company.MarkDirty();
     AppendChildren(response.body, value);
     return response;

@@ -191,3 +191,65 @@ TEST(sandbox_TwoDecimals, AmountsAreRoundedHalfAwayFromZero) {
 
 }  // namespace
 }  // namespace qbsandbox
+
+namespace qbsandbox {
+namespace {
+
+// What every kind of change leaves behind is what QuickBooks answers with.
+TEST(sandbox_RecordForm, ChangedRecordsStayInTheHostsForm) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    CompanyFixture sample(testing::SampleCompany());
+    const MessageDefinitions& host = *DefinitionsFor("13.0", "US");
+    const auto inForm = [&](pugi::xml_node record) {
+        SCOPED_TRACE(record.name());
+        const ElementDefinition* definition = host.Record(record.name());
+        ASSERT_NE(definition, nullptr);
+        const CheckResult result = CheckElement(*definition, record, 13.0, CheckOf::Record);
+        EXPECT_EQ(result.fault, "");
+        EXPECT_FALSE(result.status) << result.status->message;
+    };
+
+    auto added = sample.Send(
+        "<CustomerAddRq><CustomerAdd><Name>Form Check</Name><IsActive>1</IsActive><CompanyName>Form Check Ltd</CompanyName>"
+        "<OpenBalance>12.5</OpenBalance><OpenBalanceDate>2024-01-31</OpenBalanceDate></CustomerAdd></CustomerAddRq>");
+    pugi::xml_node customer = added->Response().child("CustomerRet");
+    inForm(customer);
+    EXPECT_STREQ(customer.child_value("Balance"), "12.50");
+    const std::string id = customer.child_value("ListID");
+
+    auto modified = sample.Send("<CustomerModRq><CustomerMod><ListID>" + id + "</ListID><EditSequence>" +
+                                customer.child_value("EditSequence") +
+                                "</EditSequence><IsActive>0</IsActive><Phone>555-0100</Phone></CustomerMod></CustomerModRq>");
+    inForm(modified->Response().child("CustomerRet"));
+    EXPECT_STREQ(modified->Response().child("CustomerRet").child_value("IsActive"), "false");
+
+    ASSERT_EQ(sample.Send("<DataExtAddRq><DataExtAdd><OwnerID>0</OwnerID><DataExtName>Region Code</DataExtName>"
+                          "<ListDataExtType>Customer</ListDataExtType><ListObjRef><ListID>" + id +
+                          "</ListID></ListObjRef><DataExtValue>N</DataExtValue></DataExtAdd></DataExtAddRq>")->Status(), 0);
+    inForm(sample.Send("<CustomerQueryRq><ListID>" + id + "</ListID><OwnerID>0</OwnerID></CustomerQueryRq>")
+               ->Response().child("CustomerRet"));
+
+    auto invoice = sample.Send(
+        "<InvoiceAddRq><InvoiceAdd><CustomerRef><ListID>" + id + "</ListID></CustomerRef><TxnDate>2024-02-01</TxnDate>"
+        "<InvoiceLineAdd><ItemRef><FullName>Consulting</FullName></ItemRef><Quantity>2</Quantity><Rate>95</Rate></InvoiceLineAdd>"
+        "<InvoiceLineGroupAdd><ItemGroupRef><FullName>Starter Kit</FullName></ItemGroupRef></InvoiceLineGroupAdd>"
+        "</InvoiceAdd></InvoiceAddRq>");
+    ASSERT_EQ(invoice->Status(), 0);
+    inForm(invoice->Response().child("InvoiceRet"));
+    const std::string invoiceId = invoice->Response().child("InvoiceRet").child_value("TxnID");
+
+    auto payment = sample.Send(
+        "<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><ListID>" + id + "</ListID></CustomerRef>"
+        "<TotalAmount>50.00</TotalAmount><AppliedToTxnAdd><TxnID>" + invoiceId + "</TxnID><PaymentAmount>50</PaymentAmount>"
+        "</AppliedToTxnAdd></ReceivePaymentAdd></ReceivePaymentAddRq>");
+    ASSERT_EQ(payment->Status(), 0);
+    inForm(payment->Response().child("ReceivePaymentRet"));
+    EXPECT_STREQ(payment->Response().child("ReceivePaymentRet").child("AppliedToTxnRet").child_value("TxnType"), "Invoice");
+
+    ASSERT_EQ(sample.Send("<TxnVoidRq><TxnVoidType>Invoice</TxnVoidType><TxnID>" + invoiceId + "</TxnID></TxnVoidRq>")->Status(), 0);
+    inForm(sample.Send("<InvoiceQueryRq><TxnID>" + invoiceId + "</TxnID><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>")
+               ->Response().child("InvoiceRet"));
+}
+
+}  // namespace
+}  // namespace qbsandbox

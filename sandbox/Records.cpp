@@ -91,20 +91,24 @@ void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& inf
     }
 }
 
-// Line elements of adds and modifies whose value the record keeps under
-// another name: a deposit line names the payment it deposits by TxnID, an
-// applied-to line keeps the payment's amount as Amount.
+// Elements of adds and modifies whose value the record keeps under another
+// name: a deposit line names the payment it deposits by TxnID, an
+// applied-to line keeps the payment's amount as Amount, an opening balance
+// is the balance of a new name or account.
 struct KeptAs {
-    std::string_view line, from, to;
+    std::string_view record, from, to;
 };
 constexpr KeptAs kKeptAs[] = {
     {"DepositLineRet", "PaymentTxnID", "TxnID"},
     {"AppliedToTxnRet", "PaymentAmount", "Amount"},
+    {"CustomerRet", "OpenBalance", "Balance"},
+    {"VendorRet", "OpenBalance", "Balance"},
+    {"AccountRet", "OpenBalance", "Balance"},
 };
 
-std::string_view RecordName(std::string_view line, std::string_view name) {
+std::string_view RecordName(std::string_view record, std::string_view name) {
     for (const KeptAs& kept : kKeptAs) {
-        if (kept.line == line && kept.from == name) return kept.to;
+        if (kept.record == record && kept.from == name) return kept.to;
     }
     return name;
 }
@@ -375,6 +379,8 @@ void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, 
         if (child.type() != pugi::node_element) continue;
         if (const LineInfo* line = kind.LineByAdd(child.name())) {
             ConvertLine(company, kind, *line, child, record, {});
+        } else if (const std::string_view kept = RecordName(kind.ret, child.name()); kept != child.name()) {
+            SetChildText(record, std::string(kept).c_str(), child.text().get());
         } else {
             record.append_copy(child);
         }
