@@ -28,8 +28,13 @@ struct Route {
 
 // `why` (what broke the definition) follows QuickBooks' text in brackets.
 [[noreturn]] void ParseError(std::string_view why = {}) {
-    platform::RaiseProcessorError(platform::processor_errors::kParseError, kSource,
-                                  why.empty() ? std::string() : "(" + std::string(why) + ")");
+    std::string detail;
+    if (!why.empty()) {
+        detail += '(';
+        detail += why;
+        detail += ')';
+    }
+    platform::RaiseProcessorError(platform::processor_errors::kParseError, kSource, detail);
 }
 
 std::vector<const KindInfo*> NameSpaceKinds(std::string_view space) { return KindsInNameSpace(space); }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "sandbox/Dates.h"
@@ -111,8 +112,13 @@ public:
     CheckResult result;
 
 private:
-    void Fault(const std::string& what) {
-        if (result.fault.empty()) result.fault = path_ + ": " + what;
+    // The first fault, as "Path/To/Element: what", from its pieces (appended:
+    // GCC 12 at -O3 warns falsely about "literal" + std::string).
+    void Fault(std::initializer_list<std::string_view> what) {
+        if (!result.fault.empty()) return;
+        result.fault = path_;
+        result.fault += ": ";
+        for (std::string_view part : what) result.fault += part;
     }
 
     void Value(const Status& status) {
@@ -123,14 +129,14 @@ private:
         if (definition.since > version_ + 1e-9) {
             char version[32];
             std::snprintf(version, sizeof version, "%.1f", definition.since);
-            return Fault(std::string("not in this qbXML version (it came with ") + version + ")");
+            return Fault({"not in this qbXML version (it came with ", version, ")"});
         }
         Attributes(definition, node);
         if (definition.type == ValueType::Aggregate) return Children(definition.content, node);
 
         std::string_view text;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-            if (child.type() == pugi::node_element) return Fault("holds elements where a value belongs");
+            if (child.type() == pugi::node_element) return Fault({"holds elements where a value belongs"});
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text = child.value();
         }
         Leaf(definition, node.name(), text);
@@ -144,16 +150,16 @@ private:
             if (declared == definition.attributes.end()) {
                 // The company file keeps its own notes (clearedStatus) as attributes.
                 if (what_ == CheckOf::Record) continue;
-                return Fault("has no attribute \"" + std::string(name) + "\"");
+                return Fault({"has no attribute \"", name, "\""});
             }
             if (!declared->values.empty() &&
                 std::find(declared->values.begin(), declared->values.end(), attribute.value()) == declared->values.end()) {
-                return Fault("attribute " + std::string(name) + "=\"" + attribute.value() + "\" is not one of its values");
+                return Fault({"attribute ", name, "=\"", attribute.value(), "\" is not one of its values"});
             }
         }
         for (const AttributeDefinition& declared : definition.attributes) {
             if (declared.required && !node.attribute(std::string(declared.name).c_str())) {
-                return Fault("lacks the attribute \"" + std::string(declared.name) + "\"");
+                return Fault({"lacks the attribute \"", declared.name, "\""});
             }
         }
     }
@@ -163,7 +169,7 @@ private:
         std::string_view previous;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                if (!Trim(child.value()).empty()) return Fault("holds text where elements belong");
+                if (!Trim(child.value()).empty()) return Fault({"holds text where elements belong"});
                 continue;
             }
             if (child.type() != pugi::node_element) continue;
@@ -178,10 +184,12 @@ private:
                 }
             }
             if (next.empty()) {
-                if (content.RankOf(name) < 0) return Fault("\"" + std::string(name) + "\" is not an element of it");
-                return Fault("\"" + std::string(name) + "\" is out of order or one too many" +
-                             (previous.empty() ? std::string(" (first)") : " (after \"" + std::string(previous) + "\")") +
-                             Expected(states, content));
+                if (content.RankOf(name) < 0) return Fault({"\"", name, "\" is not an element of it"});
+                if (previous.empty()) {
+                    return Fault({"\"", name, "\" is out of order or one too many (first)", Expected(states, content)});
+                }
+                return Fault({"\"", name, "\" is out of order or one too many (after \"", previous, "\")",
+                              Expected(states, content)});
             }
             Element(content.At(next.front() - 1), child);
             if (result.Refused()) return;
@@ -189,8 +197,8 @@ private:
             previous = name;
         }
         if (std::none_of(states.begin(), states.end(), [&](std::uint32_t state) { return content.Accepts(state); })) {
-            Fault("a required element is missing" +
-                  (previous.empty() ? std::string() : " after \"" + std::string(previous) + "\"") + Expected(states, content));
+            if (previous.empty()) return Fault({"a required element is missing", Expected(states, content)});
+            Fault({"a required element is missing after \"", previous, "\"", Expected(states, content)});
         }
     }
 
@@ -218,7 +226,7 @@ private:
         switch (definition.type) {
             case ValueType::Aggregate:
             case ValueType::Empty:
-                if (!text.empty()) Fault("holds a value where none belongs");
+                if (!text.empty()) Fault({"holds a value where none belongs"});
                 return;
             case ValueType::Text:
                 if (definition.max_length != 0 && Characters(raw) > definition.max_length) {
@@ -228,7 +236,7 @@ private:
             case ValueType::Enumeration:
                 if (!definition.values.empty() &&
                     std::find(definition.values.begin(), definition.values.end(), text) == definition.values.end()) {
-                    Fault("\"" + std::string(text) + "\" is not one of its values");
+                    Fault({"\"", text, "\" is not one of its values"});
                 }
                 return;
             case ValueType::Boolean:

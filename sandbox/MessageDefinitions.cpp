@@ -443,10 +443,14 @@ std::unique_ptr<MessageDefinitions> MessageDefinitions::Read(const fs::path& fil
     const std::string_view token = editions ? kTokens[static_cast<int>(edition)] : kTokens[0];
 
     auto definitions = std::unique_ptr<MessageDefinitions>(new MessageDefinitions());
-    std::string stem = file.stem().string();  // "qbxmlops130", "qbxmlopsCA30"
-    stem.erase(0, std::min<std::size_t>(stem.size(), 8));
-    if (stem.size() >= 2) stem.insert(stem.size() - 1, ".");
-    definitions->version_ = stem;
+    // "qbxmlops130" is 13.0, "qbxmlopsCA30" CA3.0: the last digit is the minor version.
+    const std::string stem = file.stem().string();
+    const std::string_view code = std::string_view(stem).substr(std::min<std::size_t>(stem.size(), 8));
+    if (!code.empty()) {
+        definitions->version_.assign(code.data(), code.size() - 1);
+        definitions->version_ += '.';
+        definitions->version_ += code.back();
+    }
     DefinitionReader(*definitions, token).ReadDocument(document.child("QBXML"));
     if (definitions->requests_.empty()) {
         throw quadrel::Error(kUnreadable, kSource, "The file \"" + file.string() + "\" holds no qbXML requests.");

@@ -11,7 +11,16 @@ std::string_view Status::Severity() const noexcept {
 
 namespace status {
 namespace {
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended rather than "\"" + std::string(...): GCC 12 at -O3 warns falsely
+// (-Wrestrict) about the latter.
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
 }  // namespace
 
 Status Ok() { return {0, "Status OK"}; }
