@@ -20,8 +20,22 @@ function(quadrel_warnings target)
   endif()
 endfunction()
 
+# Reference data beside the tree that the tests read (never copied into it):
+# Intuit's qbXML definitions the sandbox checks every request against, and
+# real traffic of QuickBooks clients.
+get_filename_component(_quadrel_shared "${PROJECT_SOURCE_DIR}/../shared" ABSOLUTE)
+set(QBSANDBOX_QBXML_DIR "${_quadrel_shared}/qbxml" CACHE PATH
+    "Folder of Intuit's qbxmlopsNN.xml files the sandbox checks requests against in the tests")
+set(QUADREL_REALDATA_DIR "${_quadrel_shared}/realdata" CACHE PATH
+    "Folder of real qbXML requests and responses the tests replay")
+if(QUADREL_BUILD_TESTS AND NOT EXISTS "${QBSANDBOX_QBXML_DIR}")
+  message(WARNING "QBSANDBOX_QBXML_DIR (${QBSANDBOX_QBXML_DIR}) does not exist: "
+                  "the tests' sandbox checks requests for well-formedness only")
+endif()
+
 # quadrel_test(NAME SOURCES a_test.cpp ... LIBS lib ...)
-# One GoogleTest executable; every case is registered with CTest.
+# One GoogleTest executable; every case is registered with CTest and runs
+# with the reference data folders above.
 function(quadrel_test name)
   if(NOT QUADREL_BUILD_TESTS)
     return()
@@ -33,8 +47,15 @@ function(quadrel_test name)
   target_compile_definitions(${name} PRIVATE
     QUADREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUADREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "QUADREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." TEST_LIST ${name}_TESTS)
+  # The environment is set once the tests are known (gtest_discover_tests
+  # passes no list-valued property through).
+  set(environment "QUADREL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "QBSANDBOX_QBXML_DIR=${QBSANDBOX_QBXML_DIR}"
+                  "QUADREL_REALDATA_DIR=${QUADREL_REALDATA_DIR}")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(WRITE "${script}"
+       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${environment}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # quadrel_bench(NAME SOURCES a_bench.cpp ... LIBS lib ...)

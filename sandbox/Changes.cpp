@@ -169,6 +169,7 @@ Response AddRecord(Context& context, const KindInfo& kind) {
         ComputeTotals(kind, record, false);
     }
     WriteHeader(company, kind, record);
+    WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
     AppendRecord(response.body, stored.node, FullView(company), 3);
     return response;
@@ -223,6 +224,7 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
         ComputeTotals(kind, record, linesChanged && !body.child(kind.total.c_str()));
     }
     Touch(company, record);
+    WriteInHostForm(context.form, record);
     const std::string newFull = Company::FullNameOf(record, kind);
     company.Replace(*target, record);
     if (kind.naming == Naming::Hierarchical && platform::FoldCase(newFull) != oldKey) {
@@ -330,6 +332,7 @@ Response VoidTxn(Context& context) {
     const std::string memo(ChildText(node, "Memo"));
     if (!memo.starts_with("VOID:")) SetChildText(node, "Memo", memo.empty() ? "VOID:" : "VOID: " + memo);
     Touch(company, node);
+    WriteInHostForm(context.form, node);
     company.Reindex(*record);
     response.body += "\n   ";
     AppendElement(response.body, "TxnVoidType", kind.name);

@@ -3,6 +3,7 @@
 // cascading renames, deleted entries and onError.
 #include <gtest/gtest.h>
 
+#include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "sandbox/sandbox_test_support.h"
 
@@ -47,7 +48,8 @@ TEST_F(sandbox_Changes, NameInUseGets3100AcrossTheNameSpace) {
     EXPECT_STREQ(customer->Response().attribute("statusSeverity").value(), "Error");
     auto vendor = tiny.Send("<VendorAddRq><VendorAdd><Name>Dogwood Inc</Name></VendorAdd></VendorAddRq>");
     EXPECT_EQ(vendor->Status(), 3100);
-    auto item = tiny.Send("<ItemNonInventoryAddRq><ItemNonInventoryAdd><Name>Labour</Name></ItemNonInventoryAdd></ItemNonInventoryAddRq>");
+    auto item = tiny.Send("<ItemNonInventoryAddRq><ItemNonInventoryAdd><Name>Labour</Name><SalesOrPurchase><AccountRef>"
+                          "<FullName>Sales</FullName></AccountRef></SalesOrPurchase></ItemNonInventoryAdd></ItemNonInventoryAddRq>");
     EXPECT_EQ(item->Status(), 3180);
 }
 
@@ -213,8 +215,15 @@ TEST_F(sandbox_Changes, ClearedStatusIsKeptOutsideTheRecord) {
     auto answer = tiny.Send("<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id + "</TxnID><ClearedStatus>Cleared</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>");
     EXPECT_EQ(answer->Status(), 0);
     EXPECT_STREQ(answer->Response().child_value("ClearedStatus"), "Cleared");
-    auto bad = tiny.Send("<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id + "</TxnID><ClearedStatus>Maybe</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>");
-    EXPECT_EQ(bad->Status(), 3210);
+    // A status QuickBooks does not know: its parser refuses the message;
+    // checking well-formedness only, the sandbox answers it with 3210.
+    const std::string maybe = "<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id +
+                              "</TxnID><ClearedStatus>Maybe</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>";
+    if (DefinitionsFolder().empty()) {
+        EXPECT_EQ(tiny.Send(maybe)->Status(), 3210);
+    } else {
+        EXPECT_THROW(tiny.Send(maybe), quadrel::Error);
+    }
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ double Company::HostVersionNumber() const {
     return versions.empty() ? 0.0 : VersionNumber(versions.back());
 }
 
+std::string_view Company::Country() const { return Host().child("Country").text().get(); }
+
 int Company::FirstFiscalMonth() const {
     static const char* const kMonths[] = {"January", "February", "March", "April", "May", "June",
                                           "July", "August", "September", "October", "November",

@@ -75,6 +75,7 @@ public:
 
     std::vector<std::string> SupportedVersions() const;
     double HostVersionNumber() const;   // numeric part of the last supported version
+    std::string_view Country() const;   // the host's: "US", "CA", "UK" or "AU"
     int FirstFiscalMonth() const;       // 1 unless the company record says otherwise
 
     // Lookups.

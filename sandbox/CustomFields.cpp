@@ -11,6 +11,7 @@
 #include "platform/text/CaseFold.h"
 #include "sandbox/Dates.h"
 #include "sandbox/Handlers.h"
+#include "sandbox/Records.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -129,11 +130,23 @@ Response AddDataExtDef(Context& context) {
         response.status = status::NameInUse(name);
         return response;
     }
-    pugi::xml_node definition = context.company.Section("DataExtDefs").append_child("DataExtDefRet");
+    pugi::xml_node definitions = context.company.Section("DataExtDefs");
+    int lastId = 0;
+    for (pugi::xml_node existing : definitions.children("DataExtDefRet")) {
+        lastId = std::max(lastId, existing.child("DataExtID").text().as_int());
+    }
+    pugi::xml_node definition = definitions.append_child("DataExtDefRet");
     SetChildText(definition, "OwnerID", owner);
+    SetChildText(definition, "DataExtID", std::to_string(lastId + 1));
     for (pugi::xml_node child : body.children()) {
         if (std::string_view(child.name()) != "OwnerID") definition.append_copy(child);
     }
+    // QuickBooks answers these even when the add leaves them out.
+    for (const char* flag : {"DataExtListRequire", "DataExtTxnRequire"}) {
+        if (!definition.child(flag)) SetChildText(definition, flag, "false");
+    }
+    if (!definition.child("DataExtFormatString")) definition.append_child("DataExtFormatString");
+    WriteInHostForm(context.form, definition);
     context.company.MarkDirty();
     AppendChildren(response.body, definition);
     return response;
@@ -172,6 +185,7 @@ Response ModifyDataExtDef(Context& context) {
         for (pugi::xml_node value : ValuesOf(company, owner, name)) SetChildText(value, "DataExtName", newName);
         SetChildText(definition, "DataExtName", newName);
     }
+    WriteInHostForm(context.form, definition);
     company.MarkDirty();
     AppendChildren(response.body, definition);
     return response;
@@ -226,6 +240,7 @@ Response AddDataExt(Context& context, bool modify) {
         SetChildText(value, "DataExtType", ChildText(definition, "DataExtType"));
     }
     SetChildText(value, "DataExtValue", ChildText(body, "DataExtValue"));
+    WriteInHostForm(context.form, holder);
     company.MarkDirty();
     AppendChildren(response.body, value);
     return response;

@@ -10,8 +10,8 @@ using testing::CompanyFixture;
 
 TEST(sandbox_CustomFields, DefinitionsAreFilteredByOwnerAndObject) {
     CompanyFixture sample(testing::SampleCompany());
-    EXPECT_EQ(sample.Send("<DataExtDefQueryRq></DataExtDefQueryRq>")->Count(), 4u);
-    EXPECT_EQ(sample.Send("<DataExtDefQueryRq><OwnerID>0</OwnerID></DataExtDefQueryRq>")->Count(), 3u);
+    EXPECT_EQ(sample.Send("<DataExtDefQueryRq></DataExtDefQueryRq>")->Count(), 7u);
+    EXPECT_EQ(sample.Send("<DataExtDefQueryRq><OwnerID>0</OwnerID></DataExtDefQueryRq>")->Count(), 4u);
     auto vendor = sample.Send("<DataExtDefQueryRq><AssignToObject>Vendor</AssignToObject></DataExtDefQueryRq>");
     EXPECT_EQ(vendor->Texts(0, "DataExtName"), std::vector<std::string>{"Shelf"});
 }

@@ -82,6 +82,28 @@ std::optional<CivilDate> ParseDate(std::string_view text) {
     return date;
 }
 
+bool IsDateText(std::string_view text) {
+    const std::optional<CivilDate> date = ParseDate(text);
+    if (!date || text.size() != 10) return false;
+    const CivilDate last = LastOfMonth(date->year, date->month);
+    return date->day <= last.day;
+}
+
+bool IsDateTimeText(std::string_view text) {
+    if (text.size() == 10) return IsDateText(text);
+    int hour = 0, minute = 0, second = 0;
+    if (text.size() < 19 || !IsDateText(text.substr(0, 10)) || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' || !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) ||
+        !Digits(text, 17, 2, second) || hour > 23 || minute > 59 || second > 59) {
+        return false;
+    }
+    const std::string_view zone = text.substr(19);
+    if (zone.empty() || zone == "Z") return true;
+    int zoneHour = 0, zoneMinute = 0;
+    return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
+           Digits(zone, 1, 2, zoneHour) && Digits(zone, 4, 2, zoneMinute) && zoneHour <= 14 && zoneMinute <= 59;
+}
+
 std::string FormatDate(CivilDate date) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);

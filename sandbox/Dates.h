@@ -21,6 +21,12 @@ struct CivilDate {
 std::optional<CivilDate> ParseDate(std::string_view text);
 std::string FormatDate(CivilDate date);
 
+// Whether a text is exactly a qbXML date ("yyyy-mm-dd", a day the month
+// has), or a date-time ("yyyy-mm-ddThh:mm:ss" with an optional "Z" or
+// "+hh:mm" / "-hh:mm"; a date alone is taken too).
+bool IsDateText(std::string_view text);
+bool IsDateTimeText(std::string_view text);
+
 // Now as a qbXML date-time with the local zone offset, and today's date.
 std::string NowDateTime();
 std::string Today();

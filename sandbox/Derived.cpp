@@ -80,7 +80,8 @@ Response QueryFundsToDeposit(Context& context) {
     std::unordered_set<std::string> deposited;
     for (const auto& [key, record] : company.TxnOrder(*KindByName("Deposit"))) {
         for (pugi::xml_node line : record->node.children("DepositLineRet")) {
-            if (std::string_view id = ChildText(line, "PaymentTxnID"); !id.empty()) deposited.emplace(id);
+            // A line that deposits a payment names it by TxnID (and TxnType).
+            if (std::string_view id = ChildText(line, "TxnID"); !id.empty()) deposited.emplace(id);
         }
     }
     for (const char* kindName : {"ReceivePayment", "SalesReceipt"}) {

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "platform/requestprocessor/ProcessorErrors.h"
+#include "sandbox/MessageCheck.h"
+#include "sandbox/MessageDefinitions.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -24,8 +26,15 @@ struct Route {
     std::string body;  // child element the request must hold, if any
 };
 
-[[noreturn]] void ParseError() {
-    platform::RaiseProcessorError(platform::processor_errors::kParseError, kSource);
+// `why` (what broke the definition) follows QuickBooks' text in brackets.
+[[noreturn]] void ParseError(std::string_view why = {}) {
+    std::string detail;
+    if (!why.empty()) {
+        detail += '(';
+        detail += why;
+        detail += ')';
+    }
+    platform::RaiseProcessorError(platform::processor_errors::kParseError, kSource, detail);
 }
 
 std::vector<const KindInfo*> NameSpaceKinds(std::string_view space) { return KindsInNameSpace(space); }
@@ -92,7 +101,7 @@ std::optional<Route> RouteFor(std::string_view name, Company& company) {
 std::optional<Route> SubscriptionRouteFor(std::string_view name) {
     static constexpr std::string_view kNames[] = {
         "UIEventSubscriptionAddRq", "UIExtensionSubscriptionAddRq", "DataEventSubscriptionAddRq",
-        "UISubscriptionQueryRq", "UIExtensionSubscriptionQueryRq", "DataEventSubscriptionQueryRq",
+        "UIEventSubscriptionQueryRq", "UIExtensionSubscriptionQueryRq", "DataEventSubscriptionQueryRq",
         "SubscriptionQueryRq", "SubscriptionDelRq"};
     for (std::string_view known : kNames) {
         if (name == known) {
@@ -198,28 +207,57 @@ std::string Process(Company& company, SessionState& session, std::string_view te
     if (!subscriptions && !onError.empty() && onError != "stopOnError" && onError != "continueOnError") ParseError();
     const bool stopOnError = !subscriptions && onError != "continueOnError";
 
-    // Every request is checked before any is carried out.
-    std::vector<std::pair<pugi::xml_node, Route>> requests;
+    // The message's definitions (its declared version, else the host's) and
+    // the host's own, whose form stored records take.
+    const std::vector<std::string> supported = company.SupportedVersions();
+    const std::string hostVersion = supported.empty() ? std::string() : supported.back();
+    const std::string version = declared.empty() ? hostVersion : declared;
+    const MessageDefinitions* definitions = version.empty() ? nullptr : DefinitionsFor(version, company.Country());
+    const MessageDefinitions* form = hostVersion.empty() ? nullptr : DefinitionsFor(hostVersion, company.Country());
+    if (definitions != nullptr && subscriptions && !definitions->HasSubscriptions()) definitions = nullptr;
+
+    // Every request is checked before any is carried out: a request that
+    // breaks its definition fails the whole set; a value that does not
+    // convert fails its own request.
+    struct Checked {
+        pugi::xml_node request;
+        Route route;
+        std::optional<Status> value_fault;
+    };
+    std::vector<Checked> requests;
     for (pugi::xml_node request : set.children()) {
         if (request.type() != pugi::node_element) continue;
+        if (TooDeep(request)) ParseError();
+        std::optional<Status> valueFault;
+        if (definitions != nullptr) {
+            const ElementDefinition* definition = subscriptions ? definitions->SubscriptionRequest(request.name())
+                                                                : definitions->Request(request.name());
+            if (definition == nullptr) {
+                ParseError(std::string(request.name()) + ": not a request of qbXML " + definitions->Version());
+            }
+            CheckResult checked = CheckElement(*definition, request, VersionNumber(version));
+            if (checked.Refused()) ParseError(checked.fault);
+            valueFault = std::move(checked.status);
+        }
         std::optional<Route> route = subscriptions ? SubscriptionRouteFor(request.name())
                                                    : RouteFor(request.name(), company);
         if (!route) ParseError();
         if (!route->body.empty() && !request.child(route->body.c_str())) ParseError();
-        if (TooDeep(request)) ParseError();
-        requests.emplace_back(request, std::move(*route));
+        requests.push_back({request, std::move(*route), std::move(valueFault)});
     }
 
     std::string out = "<?xml version=\"1.0\" ?>\n<QBXML>\n <";
     out += subscriptions ? "QBXMLSubscriptionMsgsRs" : "QBXMLMsgsRs";
     out += '>';
-    const double hostVersion = company.HostVersionNumber();
-    for (auto& [request, route] : requests) {
+    const double hostNumber = company.HostVersionNumber();
+    for (auto& [request, route, valueFault] : requests) {
         Response response;
-        if (route.min_version > hostVersion + 1e-9) {
+        if (valueFault) {
+            response.status = *valueFault;
+        } else if (route.min_version > hostNumber + 1e-9) {
             response.status = status::NotSupportedByVersion();
         } else {
-            Context context{company, session, request};
+            Context context{company, session, request, form};
             try {
                 response = route.handler(context);
             } catch (const std::exception&) {

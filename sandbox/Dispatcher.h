@@ -1,10 +1,12 @@
 // Processing one qbXML message set against a company.
 //
 // The request text is parsed once; a text that is not well-formed qbXML
-// (or names a request QuickBooks does not know, or lacks a request's body)
-// fails as a whole with the processor's parse error and changes nothing.
-// Otherwise every request is answered in order, each response carrying its
-// status as QuickBooks lays it out; onError="stopOnError" ends the set at
+// (or names a request QuickBooks does not know, or lacks a request's body,
+// or breaks the qbXML definitions of the message's version, see
+// MessageCheck.h) fails as a whole with the processor's parse error and
+// changes nothing. Otherwise every request is answered in order, each
+// response carrying its status as QuickBooks lays it out (a value that does
+// not convert fails its own request); onError="stopOnError" ends the set at
 // the first request that fails.
 #pragma once
 

@@ -90,11 +90,10 @@ TEST(sandbox_Dispatcher, DeclaredVersionMustBeOneTheHostSupports) {
 
 TEST(sandbox_Dispatcher, RequestsNewerThanTheHostGet3250) {
     CompanyFixture canadian(testing::TestData("ca-3.xml"));
-    auto answer = canadian.Send("<CurrencyQueryRq/><PriceLevelQueryRq/><CustomerQueryRq/>");
+    auto answer = canadian.Send("<CurrencyQueryRq/><CustomerQueryRq/>");
     EXPECT_EQ(answer->Status(0), 3250);
-    EXPECT_EQ(answer->Status(1), 3250);
-    EXPECT_EQ(answer->Status(2), 0);
-    EXPECT_EQ(answer->Count(2), 4u);
+    EXPECT_EQ(answer->Status(1), 0);
+    EXPECT_EQ(answer->Count(1), 4u);
 }
 
 TEST(sandbox_Dispatcher, EveryEditionReportsItsHost) {
@@ -105,12 +104,14 @@ TEST(sandbox_Dispatcher, EveryEditionReportsItsHost) {
         const char* last;
     };
     for (const Case& c : {Case{"us-13.xml", "24", "US", "13.0"}, Case{"ca-3.xml", "14", "CA", "CA3.0"},
-                          Case{"v9.xml", "9", "US", "1.0"}}) {
+                          Case{"v9.xml", "9", "", "1.0"}}) {  // a qbXML 1.0 host names no country
         CompanyFixture fixture(testing::TestData(c.file));
         pugi::xml_node host = fixture.Send("<HostQueryRq/>")->Response().child("HostRet");
         EXPECT_STREQ(host.child_value("MajorVersion"), c.major) << c.file;
         EXPECT_STREQ(host.child_value("Country"), c.country) << c.file;
-        EXPECT_STREQ(host.last_child().previous_sibling().previous_sibling().child_value(), c.last) << c.file;
+        pugi::xml_node last;
+        for (pugi::xml_node version : host.children("SupportedQBXMLVersion")) last = version;
+        EXPECT_STREQ(last.child_value(), c.last) << c.file;
     }
 }
 

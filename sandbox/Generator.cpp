@@ -32,6 +32,29 @@ constexpr std::string_view kLast[] = {"Lindqvist", "Moreau", "Okafor", "Novak", 
                                       "Tanaka", "Walsh", "Haddad", "Kowalski", "Reyes", "Ødegaard"};
 constexpr const char* kStamp = "2023-01-01T09:00:00-05:00";
 
+// The preferences every company answers with (those QuickBooks always
+// writes), as a new company has them.
+struct Preferences {
+    std::string_view name;
+    std::pair<std::string_view, std::string_view> values[5];
+};
+constexpr Preferences kPreferences[] = {
+    {"AccountingPreferences",
+     {{"IsUsingAccountNumbers", "false"}, {"IsRequiringAccounts", "true"}, {"IsUsingClassTracking", "false"},
+      {"IsUsingAuditTrail", "true"}, {"IsAssigningJournalEntryNumbers", "true"}}},
+    {"FinanceChargePreferences",
+     {{"GracePeriod", "10"}, {"IsAssessingForOverdueCharges", "false"}, {"CalculateChargesFrom", "DueDate"},
+      {"IsMarkedToBePrinted", "false"}}},
+    {"JobsAndEstimatesPreferences",
+     {{"IsUsingEstimates", "true"}, {"IsUsingProgressInvoicing", "false"}, {"IsPrintingItemsWithZeroAmounts", "false"}}},
+    {"PurchasesAndVendorsPreferences",
+     {{"IsUsingInventory", "false"}, {"DaysBillsAreDue", "10"}, {"IsAutomaticallyUsingDiscounts", "false"}}},
+    {"ReportsPreferences", {{"AgingReportBasis", "AgeFromDueDate"}, {"SummaryReportBasis", "Accrual"}}},
+    {"SalesAndCustomersPreferences",
+     {{"IsTrackingReimbursedExpensesAsIncome", "false"}, {"IsAutoApplyingPayments", "true"}}},
+    {"CurrentAppAccessRights", {{"IsAutomaticLoginAllowed", "false"}, {"IsPersonalDataAccessAllowed", "true"}}},
+};
+
 struct Ref {
     std::string id, name;
 };
@@ -116,7 +139,19 @@ std::string GenerateCompany(const GeneratorOptions& options) {
     Leaf(out, 4, "IsSampleCompany", "false");
     Leaf(out, 4, "CompanyName", "Generated Company " + std::to_string(options.seed));
     Leaf(out, 4, "FirstMonthFiscalYear", "January");
-    out += "\n  </CompanyRet>\n  <PreferencesRet/>\n  <Lists>";
+    out += "\n  </CompanyRet>\n  <PreferencesRet>";
+    for (const Preferences& group : kPreferences) {
+        out += "\n    <";
+        out += group.name;
+        out += '>';
+        for (const auto& [name, value] : group.values) {
+            if (!name.empty()) Leaf(out, 6, name, value);
+        }
+        out += "\n    </";
+        out += group.name;
+        out += '>';
+    }
+    out += "\n  </PreferencesRet>\n  <Lists>";
 
     std::uint64_t listCounter = 0x80000001;
     const auto account = [&](std::string_view name, std::string_view type) {

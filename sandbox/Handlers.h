@@ -34,10 +34,15 @@ struct SessionState {
     std::uint64_t next_iterator = 1;
 };
 
+class MessageDefinitions;
+
 struct Context {
     Company& company;
     SessionState& session;
     pugi::xml_node request;
+    // The host's own definitions: records it stores are written in their
+    // form. Null without definitions (records are kept as sent).
+    const MessageDefinitions* form = nullptr;
 };
 
 struct Response {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/text/CaseFold.h"
+#include "sandbox/MessageCheck.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -44,19 +45,30 @@ const LineInfo* ByRet(const std::vector<const LineInfo*>& lines, std::string_vie
 }
 
 // Expands an item group added to a sales form into its component lines.
-void ExpandGroup(const Company& company, pugi::xml_node groupLine, const LineInfo& info) {
+void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& info) {
     if (info.child.empty()) return;
-    for (pugi::xml_node child : groupLine.children()) {
-        if (info.child == child.name()) return;  // lines given
-    }
     pugi::xml_node ref = groupLine.child("ItemGroupRef");
     const Record* group = nullptr;
     if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) group = company.FindById(id);
     if (group == nullptr) group = company.FindByName("Item", ChildText(ref, "FullName"));
     if (group == nullptr) return;
+    // The line shows the group's description and printing choice.
+    if (!groupLine.child("Desc") && group->node.child("ItemDesc")) {
+        InsertLeafAfter(groupLine, ref, "Desc", ChildText(group->node, "ItemDesc"));
+    }
+    if (!groupLine.child("IsPrintItemsInGroup")) {
+        const std::string_view print = ChildText(group->node, "IsPrintItemsInGroup");
+        SetChildText(groupLine, "IsPrintItemsInGroup", print.empty() ? "false" : print);
+    }
+    for (pugi::xml_node child : groupLine.children()) {
+        if (info.child == child.name()) return;  // lines given
+    }
     const double groupQuantity = groupLine.child("Quantity") ? ParseAmount(ChildText(groupLine, "Quantity")) : 1.0;
     for (pugi::xml_node component : group->node.children("ItemGroupLine")) {
         pugi::xml_node line = groupLine.append_child(std::string(info.child).c_str());
+        if (const LineInfo* inner = LineInfoByRet(info.child); inner != nullptr && inner->has_id) {
+            line.append_child("TxnLineID").text().set(company.NewTxnLineId().c_str());
+        }
         pugi::xml_node itemRef = line.append_copy(component.child("ItemRef"));
         (void)itemRef;
         const double quantity = (component.child("Quantity") ? ParseAmount(ChildText(component, "Quantity")) : 1.0) *
@@ -79,6 +91,40 @@ void ExpandGroup(const Company& company, pugi::xml_node groupLine, const LineInf
     }
 }
 
+// Elements of adds and modifies whose value the record keeps under another
+// name: a deposit line names the payment it deposits by TxnID, an
+// applied-to line keeps the payment's amount as Amount, an opening balance
+// is the balance of a new name or account.
+struct KeptAs {
+    std::string_view record, from, to;
+};
+constexpr KeptAs kKeptAs[] = {
+    {"DepositLineRet", "PaymentTxnID", "TxnID"},
+    {"AppliedToTxnRet", "PaymentAmount", "Amount"},
+    {"CustomerRet", "OpenBalance", "Balance"},
+    {"VendorRet", "OpenBalance", "Balance"},
+    {"AccountRet", "OpenBalance", "Balance"},
+};
+
+std::string_view RecordName(std::string_view record, std::string_view name) {
+    for (const KeptAs& kept : kKeptAs) {
+        if (kept.record == record && kept.from == name) return kept.to;
+    }
+    return name;
+}
+
+// A line that refers to another transaction names its type and, where the
+// record shows them, its date and number.
+void DescribeLinkedTxn(const Company& company, pugi::xml_node line) {
+    const Record* linked = company.FindById(ChildText(line, "TxnID"));
+    if (linked == nullptr || linked->kind->IsList()) return;
+    if (!line.child("TxnType")) SetChildText(line, "TxnType", linked->kind->name);
+    if (std::string_view(line.name()) != "AppliedToTxnRet") return;
+    for (const char* name : {"TxnDate", "RefNumber"}) {
+        if (!line.child(name) && linked->node.child(name)) SetChildText(line, name, ChildText(linked->node, name));
+    }
+}
+
 // Builds a record line from an add or modify line element.
 void ConvertLine(Company& company, const KindInfo& kind, const LineInfo& info, pugi::xml_node source,
                  pugi::xml_node parent, pugi::xml_node before) {
@@ -93,10 +139,13 @@ void ConvertLine(Company& company, const KindInfo& kind, const LineInfo& info, p
             ConvertLine(company, kind, *innerLine, child, line, {});
         } else if (auto mods = ByMod(inner, name); !mods.empty()) {
             ConvertLine(company, kind, *mods.front(), child, line, {});
+        } else if (const std::string_view kept = RecordName(info.ret, name); kept != name) {
+            SetChildText(line, std::string(kept).c_str(), child.text().get());
         } else {
             line.append_copy(child);
         }
     }
+    if (line.child("TxnID")) DescribeLinkedTxn(company, line);
     ExpandGroup(company, line, info);
 }
 
@@ -176,6 +225,10 @@ std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const Li
             const std::string group(lines.front()->group);
             if (!lineMods.contains(group)) groups.push_back(group);
             lineMods[group].push_back(child);
+            continue;
+        }
+        if (const std::string_view kept = RecordName(target.name(), name); kept != name) {
+            SetChildText(target, std::string(kept).c_str(), child.text().get());
             continue;
         }
         pugi::xml_node existing = target.child(name.c_str());
@@ -303,6 +356,11 @@ void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* nam
 
 }  // namespace
 
+void WriteInHostForm(const MessageDefinitions* form, pugi::xml_node record) {
+    if (form == nullptr) return;
+    if (const ElementDefinition* definition = form->Record(record.name())) WriteInForm(*definition, record);
+}
+
 std::string FormatAmount(double value) {
     char buffer[64];
     const double rounded = std::round(value * 100) / 100;
@@ -321,6 +379,8 @@ void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, 
         if (child.type() != pugi::node_element) continue;
         if (const LineInfo* line = kind.LineByAdd(child.name())) {
             ConvertLine(company, kind, *line, child, record, {});
+        } else if (const std::string_view kept = RecordName(kind.ret, child.name()); kept != child.name()) {
+            SetChildText(record, std::string(kept).c_str(), child.text().get());
         } else {
             record.append_copy(child);
         }

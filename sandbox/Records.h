@@ -40,6 +40,13 @@ void ComputeHierarchy(pugi::xml_node record);
 // balance and paid flag when `recompute` or when they are missing.
 void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute);
 
+class MessageDefinitions;
+
+// Writes a built record in the form of the host's definitions (`form`):
+// the Ret definition's order, booleans and amounts as QuickBooks writes
+// them. Nothing happens without definitions.
+void WriteInHostForm(const MessageDefinitions* form, pugi::xml_node record);
+
 std::string FormatAmount(double value);
 double ParseAmount(std::string_view text);
 

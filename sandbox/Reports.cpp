@@ -108,13 +108,22 @@ Response QueryReport(Context& context, std::string_view requestName) {
         }
     }
     if (!report) {
+        // No rows: the report still has its title and a label column.
         report = scratch.append_child("ReportRet");
         SetChildText(report, "ReportTitle", type);
+        report.append_child("ReportSubtitle");
         SetChildText(report, "ReportBasis", ChildText(context.request, "ReportBasis").empty()
                                                ? "Accrual" : ChildText(context.request, "ReportBasis"));
         SetChildText(report, "NumRows", "0");
-        SetChildText(report, "NumColumns", "0");
+        SetChildText(report, "NumColumns", "1");
         SetChildText(report, "NumColTitleRows", "1");
+        pugi::xml_node column = report.append_child("ColDesc");
+        column.append_attribute("colID").set_value("1");
+        column.append_attribute("dataType").set_value("STRTYPE");
+        pugi::xml_node title = column.append_child("ColTitle");
+        title.append_attribute("titleRow").set_value("1");
+        title.append_attribute("value").set_value("");
+        SetChildText(column, "ColType", "Label");
     }
 
     std::optional<DateRange> period;

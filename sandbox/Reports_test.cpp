@@ -54,7 +54,8 @@ TEST(sandbox_Reports, IncludeColumnChoosesAndNumbersTheColumns) {
 TEST(sandbox_Reports, ReportWithoutStoredResultIsEmpty) {
     CompanyFixture tiny(testing::TestData("us-13.xml"));
     auto answer = tiny.Send("<CustomDetailReportQueryRq><CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>"
-                            "<ReportDateMacro>ThisYear</ReportDateMacro></CustomDetailReportQueryRq>");
+                            "<ReportDateMacro>ThisYear</ReportDateMacro><SummarizeRowsBy>TotalOnly</SummarizeRowsBy>"
+                            "<IncludeColumn>Date</IncludeColumn><IncludeColumn>Amount</IncludeColumn></CustomDetailReportQueryRq>");
     EXPECT_EQ(answer->Status(), 0);
     EXPECT_STREQ(answer->Response().child("ReportRet").child_value("NumRows"), "0");
 }

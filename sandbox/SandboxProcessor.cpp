@@ -47,7 +47,9 @@ void WriteLastCompany(const fs::path& company) {
         text += platform::kQuickBooksIniSection;
         text += "]\r\n";
         text += platform::kQuickBooksIniDataFileKey;
-        text += "=" + company.string() + "\r\n";
+        text += '=';
+        text += company.string();
+        text += "\r\n";
         platform::WriteFileAtomically(ini, text);
     } catch (const quadrel::Error&) {
         // QuickBooks' own settings are a courtesy to the library; a session

@@ -146,12 +146,14 @@ TEST_F(sandbox_Processor, SubscriptionsNeedAConnectionButNoSession) {
     SandboxProcessor processor;
     const std::string request =
         "<?xml version=\"1.0\"?><QBXML><QBXMLSubscriptionMsgsRq><UIExtensionSubscriptionAddRq><UIExtensionSubscriptionAdd>"
-        "<SubscriberID>{M-1}</SubscriberID><COMCallbackInfo><AppName>App</AppName><ProgID>App.Menu</ProgID></COMCallbackInfo>"
-        "</UIExtensionSubscriptionAdd></UIExtensionSubscriptionAddRq></QBXMLSubscriptionMsgsRq></QBXML>";
+        "<SubscriberID>{6B4C3D2E-1111-4F60-9BAC-1D2E3F4A5B6C}</SubscriberID>"
+        "<COMCallbackInfo><AppName>App</AppName><ProgID>App.Menu</ProgID></COMCallbackInfo>"
+        "<MenuExtensionSubscription><AddToMenu>Customers</AddToMenu><MenuItem><MenuText>Export</MenuText>"
+        "<EventTag>export</EventTag></MenuItem></MenuExtensionSubscription></UIExtensionSubscriptionAdd></UIExtensionSubscriptionAddRq></QBXMLSubscriptionMsgsRq></QBXML>";
     EXPECT_EQ(FailureNumber([&] { processor.ProcessSubscription(request); }), platform::processor_errors::kConnectionNotOpen);
     processor.OpenConnection("", "App");
     EXPECT_EQ(testing::ParseAnswer(processor.ProcessSubscription(request))->Status(), 0);
-    EXPECT_NE(platform::ReadFileBytes(company).find("{M-1}"), std::string::npos);
+    EXPECT_NE(platform::ReadFileBytes(company).find("{6B4C3D2E-1111-4F60-9BAC-1D2E3F4A5B6C}"), std::string::npos);
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 bool TemporaryFileStarted(const fs::path& target) {
-    const std::string prefix = "." + target.filename().string() + ".tmp-";
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += ".tmp-";
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(target.parent_path(), error)) {
         if (entry.path().filename().string().starts_with(prefix) && entry.file_size(error) > 0) return true;

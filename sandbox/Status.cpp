@@ -11,7 +11,16 @@ std::string_view Status::Severity() const noexcept {
 
 namespace status {
 namespace {
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended rather than "\"" + std::string(...): GCC 12 at -O3 warns falsely
+// (-Wrestrict) about the latter.
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
 }  // namespace
 
 Status Ok() { return {0, "Status OK"}; }
@@ -28,9 +37,34 @@ Status InvalidObjectId(std::string_view id, std::string_view field) {
                       " is invalid."};
 }
 
+Status InvalidBoolean(std::string_view value, std::string_view field) {
+    return {3010, "There was an error when converting the boolean value " + Quoted(value) +
+                      " in the field " + Quoted(field) + "."};
+}
+
 Status InvalidDate(std::string_view value, std::string_view field) {
     return {3020, "There was an error when converting the date value " + Quoted(value) +
                       " in the field " + Quoted(field) + "."};
+}
+
+Status InvalidTimeInterval(std::string_view value, std::string_view field) {
+    return {3035, "There was an error when converting the time interval value " + Quoted(value) +
+                      " in the field " + Quoted(field) + "."};
+}
+
+// QuickBooks ends this one with a blank after the full stop.
+Status InvalidAmount(std::string_view value, std::string_view field) {
+    return {3040, "There was an error when converting the amount " + Quoted(value) + " in the field " +
+                      Quoted(field) + ". "};
+}
+
+Status InvalidNumber(std::string_view value, std::string_view field) {
+    return {3050, "There was an error when converting the number " + Quoted(value) + " in the field " +
+                      Quoted(field) + "."};
+}
+
+Status StringTooLong(std::string_view value, std::string_view field) {
+    return {3070, "The string " + Quoted(value) + " in the field " + Quoted(field) + " is too long."};
 }
 
 Status NameInUse(std::string_view name) {

@@ -24,7 +24,12 @@ Status Ok();
 Status NoMatch();                                                 // 1
 Status NotFoundInList(std::string_view what);                     // 500
 Status InvalidObjectId(std::string_view id, std::string_view field);    // 3000
+Status InvalidBoolean(std::string_view value, std::string_view field);  // 3010
 Status InvalidDate(std::string_view value, std::string_view field);     // 3020
+Status InvalidTimeInterval(std::string_view value, std::string_view field);  // 3035
+Status InvalidAmount(std::string_view value, std::string_view field);   // 3040
+Status InvalidNumber(std::string_view value, std::string_view field);   // 3050
+Status StringTooLong(std::string_view value, std::string_view field);   // 3070
 Status NameInUse(std::string_view name);                          // 3100
 Status ObjectNotFound(std::string_view id);                       // 3120
 Status InvalidReference(std::string_view targetKind, std::string_view name,

@@ -3,9 +3,12 @@
 //
 // QuickBooks keeps them outside any session; the sandbox keeps them in the
 // Subscriptions section of the company open in QuickBooks. Each kind
-// stores its records as <Kind>Ret copies of the add bodies.
+// stores its records as <Kind>Ret copies of the add bodies, with the time
+// they were made.
 #include "platform/text/CaseFold.h"
+#include "sandbox/Dates.h"
 #include "sandbox/Handlers.h"
+#include "sandbox/Records.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -20,7 +23,7 @@ struct SubscriptionKind {
 };
 
 constexpr SubscriptionKind kSubscriptionKinds[] = {
-    {"UI", "UIEventSubscriptionAddRq", "UIEventSubscriptionAdd", "UISubscriptionQueryRq", "UIEventSubscriptionRet"},
+    {"UI", "UIEventSubscriptionAddRq", "UIEventSubscriptionAdd", "UIEventSubscriptionQueryRq", "UIEventSubscriptionRet"},
     {"UIExtension", "UIExtensionSubscriptionAddRq", "UIExtensionSubscriptionAdd", "UIExtensionSubscriptionQueryRq",
      "UIExtensionSubscriptionRet"},
     {"Data", "DataEventSubscriptionAddRq", "DataEventSubscriptionAdd", "DataEventSubscriptionQueryRq",
@@ -45,6 +48,9 @@ Response HandleSubscription(Context& context, std::string_view requestName) {
             }
             pugi::xml_node stored = section.append_child(ret.c_str());
             for (pugi::xml_node child : body.children()) stored.append_copy(child);
+            SetChildText(stored, "TimeCreated", NowDateTime());
+            if (kind.type == "Data" && !stored.child("TrackLostEvents")) SetChildText(stored, "TrackLostEvents", "None");
+            WriteInHostForm(context.form, stored);
             context.company.MarkDirty();
             AppendRecord(response.body, stored, RecordView{}, 3);
             return response;

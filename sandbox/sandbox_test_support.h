@@ -12,6 +12,14 @@
 #include "platform/files/TemporaryFolder.h"
 #include "sandbox/Company.h"
 #include "sandbox/Handlers.h"
+#include "sandbox/MessageDefinitions.h"
+
+// Skips a test that needs Intuit's definitions when QBSANDBOX_QBXML_DIR is
+// not set (every test CTest runs has it).
+#define QBSANDBOX_REQUIRE_DEFINITIONS()                                                                   \
+    if (::qbsandbox::DefinitionsFolder().empty())                                                         \
+    GTEST_SKIP() << "QBSANDBOX_QBXML_DIR is not set: the qbXML definitions this test checks against are " \
+                    "missing (scripts/test and CTest point it at ../shared/qbxml)"
 
 namespace qbsandbox::testing {
 

@@ -1,7 +1,11 @@
 // An InvoiceQueryRq with line items over 10,000 and 100,000 generated
 // invoices of 5 lines: the time of one answer and the process's peak
-// memory (VmHWM), which should grow in proportion to the company.
+// memory (VmHWM), which should grow in proportion to the company. Requests
+// are checked against Intuit's definitions as in the tests (the folder of
+// QBSANDBOX_QBXML_DIR, else the one the build was configured with; an
+// empty QBSANDBOX_QBXML_DIR checks well-formedness only).
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <map>
@@ -11,6 +15,7 @@
 #include "sandbox/Company.h"
 #include "sandbox/Dispatcher.h"
 #include "sandbox/Generator.h"
+#include "sandbox/MessageDefinitions.h"
 
 namespace {
 
@@ -46,6 +51,7 @@ void InvoiceQueryWithLines(benchmark::State& state) {
     const int invoices = static_cast<int>(state.range(0));
     qbsandbox::Company& company = CompanyOf(invoices);
     qbsandbox::SessionState session;
+    qbsandbox::DefinitionsFor("13.0", "US");  // read once, as QuickBooks reads them when it starts
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::string response = qbsandbox::ProcessMessageSet(company, session, kQuery);
@@ -74,4 +80,11 @@ BENCHMARK(InvoiceByRefNumber)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrose
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    ::setenv("QBSANDBOX_QBXML_DIR", QBSANDBOX_QBXML_DIR, 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,80 @@
+// Every company the tree holds (the sample company, the test companies)
+// and the generator's, held to QuickBooks' own form: each record is what
+// its host would answer, by the Ret definition of the host's last qbXML
+// version and edition.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "platform/files/Files.h"
+#include "sandbox/Generator.h"
+#include "sandbox/KindTable.h"
+#include "sandbox/MessageCheck.h"
+#include "sandbox/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+// The records of a company file: the single records, the entries of each
+// section, and the stored reports' results.
+std::vector<pugi::xml_node> RecordsOf(pugi::xml_node root) {
+    std::vector<pugi::xml_node> records;
+    for (pugi::xml_node child : root.children()) {
+        const std::string_view name = child.name();
+        if (name.ends_with("Ret")) {
+            records.push_back(child);
+        } else if (name == "Reports") {
+            for (pugi::xml_node stored : child.children("StoredReport")) records.push_back(stored.child("ReportRet"));
+        } else {
+            for (pugi::xml_node record : child.children()) records.push_back(record);
+        }
+    }
+    return records;
+}
+
+// One line per record that breaks its definition.
+std::string Problems(const std::string& text) {
+    pugi::xml_document document;
+    if (!document.load_string(text.c_str())) return "not well-formed";
+    const pugi::xml_node root = document.child("QBSandboxCompany");
+    const pugi::xml_node host = root.child("HostRet");
+    std::string problems;
+    std::string_view lastVersion;
+    for (pugi::xml_node supported : host.children("SupportedQBXMLVersion")) lastVersion = supported.child_value();
+    const MessageDefinitions* definitions = DefinitionsFor(lastVersion, host.child_value("Country"));
+    if (definitions == nullptr) return "no definitions for the host's version";
+    for (pugi::xml_node record : RecordsOf(root)) {
+        const ElementDefinition* definition = definitions->Record(record.name());
+        if (definition == nullptr) {
+            problems += std::string(record.name()) + ": no such record in qbXML " + definitions->Version() + "\n";
+            continue;
+        }
+        const CheckResult result = CheckElement(*definition, record, VersionNumber(lastVersion), CheckOf::Record);
+        if (result.Refused()) problems += result.fault + "\n";
+        if (result.status) problems += std::string(record.name()) + ": " + result.status->message + "\n";
+    }
+    return problems;
+}
+
+TEST(sandbox_CompanyFiles, EveryRecordIsInItsHostsForm) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    std::vector<std::filesystem::path> files{testing::SampleCompany()};
+    for (const auto& entry : std::filesystem::directory_iterator(testing::TestData(""))) {
+        if (entry.path().extension() == ".xml") files.push_back(entry.path());
+    }
+    EXPECT_GE(files.size(), 4u);
+    for (const std::filesystem::path& file : files) {
+        EXPECT_EQ(Problems(platform::ReadFileBytes(file)), "") << file;
+    }
+}
+
+TEST(sandbox_CompanyFiles, GeneratedCompaniesAreInTheirHostsFormToo) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    GeneratorOptions options;
+    options.customers = 30;
+    options.invoices = 40;
+    EXPECT_EQ(Problems(GenerateCompany(options)), "");
+}
+
+}  // namespace
+}  // namespace qbsandbox

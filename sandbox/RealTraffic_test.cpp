@@ -1,0 +1,142 @@
+// Requests real clients sent to QuickBooks, replayed to the sample company
+// through the processor: each message set QuickBooks answered is answered,
+// one response per request, named after it and carrying its requestID;
+// the one QuickBooks refused is refused and leaves the company file as it
+// was. The folder comes from QUADREL_REALDATA_DIR (scripts/test and CTest
+// set it).
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <cstdlib>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/text/Cp1252.h"
+#include "sandbox/MessageCheck.h"
+#include "sandbox/SandboxProcessor.h"
+#include "sandbox/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path RealData() {
+    const char* folder = std::getenv("QUADREL_REALDATA_DIR");
+    return folder == nullptr ? fs::path() : fs::path(folder);
+}
+
+#define REQUIRE_REAL_DATA()                                                                              \
+    QBSANDBOX_REQUIRE_DEFINITIONS();                                                                    \
+    if (RealData().empty() || !fs::is_directory(RealData() / "requests"))                               \
+    GTEST_SKIP() << "QUADREL_REALDATA_DIR does not name the folder of real qbXML traffic "               \
+                    "(requests/, requests-refused/); scripts/test and CTest point it at ../shared/realdata"
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A request file as a client hands it to the processor: Unicode text. A
+// file in a single-byte code page is read in it (its declaration is then
+// not acted on, as the processor never acts on it).
+std::string RequestText(const fs::path& file) {
+    const std::string bytes = platform::ReadFileBytes(file);
+    return platform::IsValidUtf8(bytes) ? bytes : platform::Cp1252ToUtf8(bytes);
+}
+
+// One session of the sandbox processor on a copy of the sample company.
+class SampleCopy {
+public:
+    SampleCopy() : path_(folder_ / "sample-company.xml") {
+        platform::WriteFileAtomically(path_, platform::ReadFileBytes(testing::SampleCompany()));
+        processor_.OpenConnection("", "Real traffic");
+        ticket_ = processor_.BeginSession(path_.string(), 0);
+    }
+    ~SampleCopy() { processor_.CloseConnection(); }
+    std::string Process(const std::string& request) { return processor_.ProcessRequest(ticket_, request); }
+    void End() { processor_.EndSession(ticket_); }
+    const fs::path& path() const { return path_; }
+
+private:
+    platform::TemporaryFolder folder_;
+    fs::path path_;
+    SandboxProcessor processor_;
+    std::string ticket_;
+};
+
+TEST(sandbox_RealTraffic, EveryRequestQuickBooksAnsweredIsAnswered) {
+    REQUIRE_REAL_DATA();
+    const std::vector<fs::path> files = FilesIn(RealData() / "requests");
+    EXPECT_GE(files.size(), 40u);
+    const MessageDefinitions& host = *DefinitionsFor("13.0", "US");
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string request = RequestText(file);
+        pugi::xml_document sent;
+        ASSERT_TRUE(sent.load_string(request.c_str()));
+        const pugi::xml_node requests = sent.child("QBXML").child("QBXMLMsgsRq");
+        const bool stopOnError = std::string_view(requests.attribute("onError").value()) == "stopOnError";
+
+        SampleCopy company;
+        std::string response;
+        try {
+            response = company.Process(request);
+        } catch (const quadrel::Error& error) {
+            ADD_FAILURE() << error.Description();
+            continue;
+        }
+        pugi::xml_document answer;
+        ASSERT_TRUE(answer.load_string(response.c_str())) << response;
+        pugi::xml_node rs = answer.child("QBXML").child("QBXMLMsgsRs").first_child();
+        for (pugi::xml_node rq = requests.first_child(); rq; rq = rq.next_sibling()) {
+            std::string name = rq.name();
+            name.replace(name.size() - 2, 2, "Rs");
+            ASSERT_TRUE(rs) << "no answer to " << rq.name();
+            EXPECT_EQ(rs.name(), name);
+            EXPECT_STREQ(rs.attribute("requestID").value(), rq.attribute("requestID").value());
+            // An iterator continued from another session is unknown to this one.
+            if (std::string_view(rq.attribute("iterator").value()) != "Continue") {
+                EXPECT_LT(rs.attribute("statusCode").as_int(), 1000) << rs.attribute("statusMessage").value();
+            }
+            if (stopOnError && rs.attribute("statusCode").as_int() >= 1000) break;
+            // Records come back in the host's form (the sample company is a
+            // qbXML 13.0 host).
+            for (pugi::xml_node record : rs.children()) {
+                const ElementDefinition* definition = host.Record(record.name());
+                if (definition == nullptr) continue;
+                const CheckResult form = CheckElement(*definition, record, 13.0, CheckOf::Record);
+                EXPECT_EQ(form.fault, "");
+                if (form.status) ADD_FAILURE() << record.name() << ": " << form.status->message;
+            }
+            rs = rs.next_sibling();
+        }
+    }
+}
+
+TEST(sandbox_RealTraffic, TheRequestQuickBooksRefusedIsRefusedAndChangesNothing) {
+    REQUIRE_REAL_DATA();
+    const std::vector<fs::path> files = FilesIn(RealData() / "requests-refused");
+    EXPECT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        SampleCopy company;
+        const std::string before = platform::ReadFileBytes(company.path());
+        try {
+            company.Process(RequestText(file));
+            ADD_FAILURE() << "answered";
+        } catch (const quadrel::Error& error) {
+            EXPECT_EQ(error.Number(), platform::processor_errors::kParseError);
+        }
+        company.End();
+        EXPECT_EQ(platform::ReadFileBytes(company.path()), before);
+    }
+}
+
+}  // namespace
+}  // namespace qbsandbox
