@@ -61,7 +61,7 @@ long ListCollectionBase::MemberIndex(const ListObjectBase* member) const {
 
 std::int32_t ListCollectionBase::AddObject(std::shared_ptr<yxListObject> object) {
     auto member = std::dynamic_pointer_cast<ListObjectBase>(object);
-    if (!member || &member->Descriptor() != &descriptor_) {
+    if (!member || !HoldsMembersOf(member->Descriptor())) {
         Raise(ErrorId::NotAMember, std::string(descriptor_.class_name));
     }
     return static_cast<std::int32_t>(AddKeyedMember(std::move(member)));
@@ -69,8 +69,12 @@ std::int32_t ListCollectionBase::AddObject(std::shared_ptr<yxListObject> object)
 
 ListCollectionBase::MemberPtr ListCollectionBase::AddMember(std::string name, bool is_active,
                                                            std::string parent_full_name) {
+    return AddMember(NewMemberObject(), std::move(name), is_active, std::move(parent_full_name));
+}
+
+ListCollectionBase::MemberPtr ListCollectionBase::AddMember(MemberPtr object, std::string name, bool is_active,
+                                                           std::string parent_full_name) {
     if (descriptor_.add_clears_errors) errors_->Clear();
-    MemberPtr object = NewMemberObject();
     if (!is_master_) Raise(ErrorId::MasterCollectionOnly, std::string(descriptor_.class_name));
     ListObjectAccess::SetName(*object, std::move(name));
     ListObjectAccess::SetIsActive(*object, is_active);
@@ -85,21 +89,24 @@ ListCollectionBase::MemberPtr ListCollectionBase::AddMember(std::string name, bo
 
 // --- loading ---------------------------------------------------------------------------
 
+ListCollectionBase::MemberPtr ListCollectionBase::NewMemberFromRecord(platform::XmlNode record) const {
+    MemberPtr member = NewMemberObject();
+    ListObjectAccess::ParseRet(*member, record);
+    return member;
+}
+
 void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
-    for (platform::XmlNode record : response.ChildNodes()) {
-        MemberPtr member = NewMemberObject();
-        ListObjectAccess::ParseRet(*member, record);
-        AddKeyedMember(std::move(member));
-    }
+    for (platform::XmlNode record : response.ChildNodes()) AddKeyedMember(NewMemberFromRecord(record));
     if (descriptor_.IsHierarchical()) quadrel::LinkAllChildren(*this);
 }
 
-void ListCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
+void ListCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path,
+                                               std::string_view table) {
     const QueryMirror& mirror = MirrorSlot();
     if (!mirror) RaiseLibraryError(descriptor_.class_name, "The database mirror is not available");
-    mirror(response, mdb_path, descriptor_.mirror_table);
+    mirror(response, mdb_path, table);
 }
 
 // --- queries ---------------------------------------------------------------------------
@@ -110,17 +117,18 @@ bool ListCollectionBase::RecordStatus(xmlBldr& builder) {
     return false;
 }
 
-long ListCollectionBase::QueryByActiveStatus(std::int32_t status, long max_returned, std::string_view mdb_path) {
+long ListCollectionBase::QueryByActiveStatus(const QueryTarget& target, std::int32_t status, long max_returned,
+                                             std::string_view mdb_path) {
     members_.Clear();
     errors_->Clear();
     xmlBldr& b = Builder();
     b.Clear();
     const std::string status_text = EnumCodeToDescription(status, yweActiveStatus);
-    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), status_text, "ActiveStatus", max_returned,
+    auto response = b.QuerySingleExecute(target.request, status_text, "ActiveStatus", max_returned,
                                          descriptor_.object_type);
     if (!RecordStatus(b)) return Count();
     if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
+        MirrorQueryToDatabase(FirstResponse(*response), mdb_path, target.mirror_table);
     } else {
         LoadFromQueryRs(FirstResponse(*response));
     }
@@ -128,20 +136,20 @@ long ListCollectionBase::QueryByActiveStatus(std::int32_t status, long max_retur
 }
 
 long ListCollectionBase::GetAll(long max_returned, std::string_view mdb_path) {
-    return QueryByActiveStatus(3, max_returned, mdb_path);
+    return QueryByActiveStatus(OwnQuery(), 3, max_returned, mdb_path);
 }
 
 long ListCollectionBase::GetActive(long max_returned, std::string_view mdb_path) {
-    return QueryByActiveStatus(1, max_returned, mdb_path);
+    return QueryByActiveStatus(OwnQuery(), 1, max_returned, mdb_path);
 }
 
-long ListCollectionBase::FinishFilterQuery(std::string_view mdb_path) {
+long ListCollectionBase::FinishFilterQuery(const QueryTarget& target, std::string_view mdb_path) {
     xmlBldr& b = Builder();
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(target.request);
     auto response = b.NewSendRequest();
     if (!RecordStatus(b)) return Count();
     if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
+        MirrorQueryToDatabase(FirstResponse(*response), mdb_path, target.mirror_table);
     } else {
         LoadFromQueryRs(FirstResponse(*response));
     }
@@ -150,43 +158,54 @@ long ListCollectionBase::FinishFilterQuery(std::string_view mdb_path) {
 
 long ListCollectionBase::GetByNameRange(std::string_view from_name, std::string_view to_name, long max_returned,
                                         std::string_view mdb_path) {
+    return QueryByNameRange(OwnQuery(), from_name, to_name, max_returned, mdb_path);
+}
+
+long ListCollectionBase::QueryByNameRange(const QueryTarget& target, std::string_view from_name,
+                                          std::string_view to_name, long max_returned, std::string_view mdb_path) {
     errors_->Clear();
     xmlBldr& b = Builder();
     b.NewClear();
-    b.OpenAggregateOnly(descriptor_.QueryRequest());
+    b.OpenAggregateOnly(target.request);
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
     b.OpenAggregateOnly("NameRangeFilter");
     b.CreateElement("FromName", from_name);
     b.CreateElement("ToName", to_name);
     b.EndAggregate("NameRangeFilter");
-    return FinishFilterQuery(mdb_path);
+    return FinishFilterQuery(target, mdb_path);
 }
 
 long ListCollectionBase::GetByNameMatch(std::string_view match, std::int32_t match_type, long max_returned,
                                         std::string_view mdb_path) {
+    return QueryByNameMatch(OwnQuery(), match, match_type, max_returned, mdb_path);
+}
+
+long ListCollectionBase::QueryByNameMatch(const QueryTarget& target, std::string_view match, std::int32_t match_type,
+                                          long max_returned, std::string_view mdb_path) {
     errors_->Clear();
     xmlBldr& b = Builder();
     b.NewClear();
     const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
-    b.OpenAggregateOnly(descriptor_.QueryRequest());
+    b.OpenAggregateOnly(target.request);
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
     b.OpenAggregateOnly("NameFilter");
     b.CreateElement("MatchCriterion", criterion);
     b.CreateElement("Name", match);
     b.EndAggregate("NameFilter");
-    return FinishFilterQuery(mdb_path);
+    return FinishFilterQuery(target, mdb_path);
 }
 
 long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long max_returned,
                                        std::string_view mdb_path) {
     errors_->Clear();
+    const QueryTarget target = OwnQuery();
     xmlBldr& b = Builder();
     b.NewClear();
-    b.OpenAggregateOnly(descriptor_.QueryRequest());
+    b.OpenAggregateOnly(target.request);
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
     b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
     b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
-    return FinishFilterQuery(mdb_path);
+    return FinishFilterQuery(target, mdb_path);
 }
 
 // --- fetches ---------------------------------------------------------------------------
@@ -198,14 +217,12 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view iden
     if (!RecordStatus(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(first_response, mdb_path);
+        MirrorQueryToDatabase(first_response, mdb_path, descriptor_.mirror_table);
         return nullptr;
     }
     const platform::XmlNode record = first_response.FirstChild();
     if (record.Empty()) return nullptr;
-    MemberPtr member = NewMemberObject();
-    ListObjectAccess::ParseRet(*member, record);
-    return member;
+    return NewMemberFromRecord(record);
 }
 
 ListCollectionBase::MemberPtr ListCollectionBase::FetchByFullName(std::string_view full_name,
@@ -238,23 +255,30 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByListID(std::string_view
 // --- Delete ------------------------------------------------------------------------------
 
 std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
+    return DeleteAs(list_id, remove, EnumCodeToDescription(descriptor_.object_type, yweObjectType));
+}
+
+std::int32_t ListCollectionBase::DeleteAs(std::string_view list_id, bool remove, std::string_view del_type) {
     std::string key;
     bool held = false;
     if (MemberPtr found = FetchByListID(list_id, {})) {
         key = found->FullName();
         held = members_.Contains(key);
     }
+    SendListDelete(del_type, list_id);
+    if (remove && held) members_.Remove(key);
+    return 0;
+}
 
+void ListCollectionBase::SendListDelete(std::string_view del_type, std::string_view list_id) {
     xmlBldr b;
     b.NewClear();
     b.OpenAggregate("ListDelRq", "requestID", "1");
-    b.CreateElement("ListDelType", EnumCodeToDescription(descriptor_.object_type, yweObjectType));
+    b.CreateElement("ListDelType", del_type);
     b.CreateElement("ListID", list_id);
     b.EndAggregate("ListDelRq");
     b.NewSendRequest();
     if (b.ErrNumber() != 0) Raise(ErrorId::DeleteRefused, std::string(descriptor_.class_name), b.ErrMsg());
-    if (remove && held) members_.Remove(key);
-    return 0;
 }
 
 }  // namespace quadrel

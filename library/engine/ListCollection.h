@@ -118,7 +118,8 @@ protected:
     long AddKeyedMember(MemberPtr member);
     // Replaces the members with the records of a query response.
     void LoadFromQueryRs(platform::XmlNode response);
-    void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path);
+    // Hands a query response to the database mirror, for `table`.
+    void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path, std::string_view table);
     // Commit protocol (ListCommit.cpp).
     long AppendAllRequests(xmlBldr& builder, bool as_query_rs);
     bool AppendObjectRequest(ListObjectBase& member, xmlBldr& builder, bool as_query_rs, long position);
@@ -129,11 +130,45 @@ protected:
 
     // A new member object of the list's class (New).
     virtual MemberPtr NewMemberObject() const = 0;
+    // A new member holding `record`, Clean: by default a NewMemberObject
+    // that parses it. A list of several member classes picks the class
+    // from the record.
+    virtual MemberPtr NewMemberFromRecord(platform::XmlNode record) const;
+    // Whether an object of `descriptor` may be a member (AddObject): by
+    // default an object of the list's own class.
+    virtual bool HoldsMembersOf(const ListDescriptor& descriptor) const { return &descriptor == &descriptor_; }
 
-    // The queries behind the typed members.
+    // What a query asks for: its request element and the mirror table of
+    // its answer. A list has its own (OwnQuery); the terms list also asks
+    // for one kind of its members.
+    struct QueryTarget {
+        std::string request;
+        std::string_view mirror_table;
+    };
+    QueryTarget OwnQuery() const { return {descriptor_.QueryRequest(), descriptor_.mirror_table}; }
+    // The queries behind GetAll and GetActive (status 3 and 1 of the
+    // catalogue's active statuses), GetByNameRange and GetByNameMatch.
+    long QueryByActiveStatus(const QueryTarget& target, std::int32_t status, long max_returned,
+                             std::string_view mdb_path);
+    long QueryByNameRange(const QueryTarget& target, std::string_view from_name, std::string_view to_name,
+                          long max_returned, std::string_view mdb_path);
+    long QueryByNameMatch(const QueryTarget& target, std::string_view match, std::int32_t match_type,
+                          long max_returned, std::string_view mdb_path);
+
+    // The fetches behind the typed members.
     MemberPtr FetchByFullName(std::string_view full_name, std::string_view mdb_path);
     MemberPtr FetchByListID(std::string_view list_id, std::string_view mdb_path);
+    // Add of the template: `object` (New) takes the name, the flag and, in a
+    // tree, the parent, and is filed (master collection only).
     MemberPtr AddMember(std::string name, bool is_active, std::string parent_full_name);
+    MemberPtr AddMember(MemberPtr object, std::string name, bool is_active, std::string parent_full_name);
+    // Delete of the template with `del_type` as the ListDelType: the entry
+    // is looked up (and may join the members), deleted in QuickBooks, and
+    // with `remove` its member is removed.
+    std::int32_t DeleteAs(std::string_view list_id, bool remove, std::string_view del_type);
+    // The delete request alone: 0x80040402 (source the class name) when
+    // QuickBooks refuses it.
+    void SendListDelete(std::string_view del_type, std::string_view list_id);
     // Commits `member` alone, or every member when null.
     std::int32_t CommitMembers(const std::shared_ptr<yxListObject>* member);
 
@@ -147,13 +182,15 @@ protected:
     // save of the lists that have one. `member` is null for all members.
     virtual void AfterCommit(const MemberPtr*) {}
 
-private:
-    long QueryByActiveStatus(std::int32_t status, long max_returned, std::string_view mdb_path);
-    // Sends the filter query written so far and loads or mirrors its answer.
-    long FinishFilterQuery(std::string_view mdb_path);
-    // Status check of the last send through the collection's builder; true
-    // when the response may be used.
+    // Status check of the last send through `builder`; true when the
+    // response may be used, else the status is recorded in Errors.
     bool RecordStatus(xmlBldr& builder);
+    // The collection's own request builder, made on first use.
+    xmlBldr& Builder();
+
+private:
+    // Sends the filter query written so far and loads or mirrors its answer.
+    long FinishFilterQuery(const QueryTarget& target, std::string_view mdb_path);
     MemberPtr FetchOne(std::string_view identifier, std::string_view value, std::string_view mdb_path);
     // Empties the collection's errors, except while a validation of this
     // collection runs (its parent lookups fetch through this very
@@ -163,7 +200,6 @@ private:
     // the members filed again under their keys after the responses.
     bool IsNewMember(platform::XmlNode response) const;
     void RefileMembers();
-    xmlBldr& Builder();
 
     friend class ValidationScope;
     friend class ListCollectionAccess;

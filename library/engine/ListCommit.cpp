@@ -137,7 +137,9 @@ void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind,
 
 bool ListCollectionBase::AppendObjectRequest(ListObjectBase& member, xmlBldr& builder, bool as_query_rs,
                                              long position) {
-    const std::string_view kind = descriptor_.kind;
+    // The member's own kind: a list of two kinds (the terms) sends each
+    // member under its own.
+    const std::string_view kind = member.Descriptor().kind;
     if (as_query_rs) {
         WriteCommitRequest(builder, member, kind, CommitRequestForm::QueryRs, position);
         return true;

@@ -112,6 +112,9 @@ struct ListDescriptor {
     // Departures of single lists, as switches.
     bool add_clears_errors = false;       // Add empties the collection's Errors first
     bool fetch_keeps_asked_name = false;  // GetByFullName names the fetched member as asked
+    // The modify body reached through the list-object interface writes
+    // nothing and answers 0 (instead of the refusal or the body).
+    bool list_object_modify_writes_nothing = false;
 
     bool IsHierarchical() const noexcept { return shape == ListShape::Hierarchical; }
     // The query request element: the kind followed by "QueryRq".
@@ -133,10 +136,11 @@ inline constexpr std::uint8_t kRecord = kParse | kRet;
 enum class WriteWhen : std::uint8_t {
     Always,    // an empty value gives an empty element
     NotEmpty,  // an empty value writes nothing
+    Positive,  // a number of 0 or less writes nothing (day counts, percentages)
 };
 
-// How a flag reads in the library's own Ret record (requests always write
-// "1" or "0").
+// How a flag is written: "1" or "0", or the words "true" or "false". A row
+// names the form of the library's own Ret record and that of requests.
 enum class FlagText : std::uint8_t { OneZero, TrueFalse };
 
 // How a date field is written into requests (the Ret record always writes
@@ -173,6 +177,16 @@ struct Field {
     FlagText ret_flag = FlagText::OneZero;
     DateText date_text = DateText::Date;
     Amount min_version{};      // requests: written from this qbXML version on
+    FlagText request_flag = FlagText::OneZero;  // a flag's form in add and modify bodies
+};
+
+// A row read from records only whose text takes a reader of its own (a
+// percentage with its "%", a number rounded to a whole): `Read` turns the
+// element's text into the value of `Member`. No body writes it.
+template <class T, auto Member, auto Read>
+inline constexpr FieldCodec<T> kReadOnlyCodec{
+    [](T& object, platform::XmlNode child) { object.*Member = Read(child.Text()); },
+    [](const T&, xmlBldr&, std::string_view, Body) {},
 };
 
 // The element index of a field table: element name to row.
@@ -256,19 +270,22 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
     if constexpr (std::is_same_v<V, std::string>) {
         WriteText(builder, f.element, value, when, min);
     } else if constexpr (std::is_same_v<V, bool>) {
-        const bool words = !request && f.ret_flag == FlagText::TrueFalse;
+        const bool words = (request ? f.request_flag : f.ret_flag) == FlagText::TrueFalse;
         WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value), when, min);
     } else if constexpr (std::is_same_v<V, OleDate>) {
         const bool with_time = request && f.date_text == DateText::DateTime;
         WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value), when, min);
     } else if constexpr (std::is_same_v<V, std::int16_t>) {
-        WriteText(builder, f.element, std::to_string(value), when, min);
+        if (when == WriteWhen::Positive && value <= 0) return;
+        WriteText(builder, f.element, std::to_string(value), WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, double>) {
         // A rate of 0 is no rate: "not empty" leaves it out.
         if (when == WriteWhen::NotEmpty && value == 0.0) return;
+        if (when == WriteWhen::Positive && !(value > 0.0)) return;
         WriteText(builder, f.element, FormatQbDecimal6(value), WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, Amount>) {
-        WriteText(builder, f.element, FormatQbAmount(value), when, min);
+        if (when == WriteWhen::Positive && value <= Amount{}) return;
+        WriteText(builder, f.element, FormatQbAmount(value), WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
         WriteRef(builder, f.element, value, min);
     } else {

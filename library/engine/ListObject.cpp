@@ -79,6 +79,7 @@ std::int32_t ListObjectBase::XMLModify(xmlBldr& builder) {
 }
 
 std::int32_t ListObjectBase::ListObjectXMLModify(xmlBldr& builder) {
+    if (descriptor_.list_object_modify_writes_nothing) return 0;
     if (descriptor_.list_object_modify_refusal != descriptor_.modify_refusal) {
         RaiseLibraryError(descriptor_.object_context, descriptor_.list_object_modify_refusal);
     }

@@ -128,8 +128,13 @@ protected:
         return {"Name", &ListObjectBase::name_, kRecord | kAdd | kMod, when};
     }
     template <class T>
-    static constexpr Field<T> IsActiveRow(FlagText ret_flag = FlagText::OneZero) {
-        return {"IsActive", &ListObjectBase::is_active_, kRecord | kAdd | kMod, WriteWhen::Always, ret_flag};
+    static constexpr Field<T> IsActiveRow(FlagText ret_flag = FlagText::OneZero,
+                                          FlagText request_flag = FlagText::OneZero) {
+        return {.element = "IsActive",
+                .slot = &ListObjectBase::is_active_,
+                .bodies = kRecord | kAdd | kMod,
+                .ret_flag = ret_flag,
+                .request_flag = request_flag};
     }
     template <class T>
     static constexpr Field<T> UserDataRow() { return {"UserData", &ListObjectBase::user_data_, kRecord}; }

@@ -40,6 +40,7 @@ public:
     const std::shared_ptr<yxList>& Item(long position) const { return items_.Item(position); }
     const std::shared_ptr<yxList>& Item(std::string_view key) const { return items_.Item(key); }
     long Count() const noexcept { return items_.Count(); }
+    bool Contains(std::string_view key) const { return items_.Contains(key); }
     // The key of the collection at `position`.
     const std::string& KeyAt(long position) const { return items_.KeyAt(position); }
 

@@ -231,11 +231,6 @@ std::optional<int> FixedField(std::string_view text, std::size_t first, std::siz
     return value;
 }
 
-bool InDateRange(OleDate d) {
-    const int year = d.ToCivil().year;
-    return year >= 100 && year <= 9999;
-}
-
 // Reads 1..max_digits digits at `pos`.
 std::optional<int> Digits(std::string_view s, std::size_t& pos, std::size_t min_digits, std::size_t max_digits) {
     std::size_t n = 0;
@@ -287,14 +282,14 @@ OleDate ParseQbDateTime(std::string_view text) {
     if (year && month && day) {
         if (text.size() <= 10) {
             const OleDate date = OleDate::FromParts(*year, *month, *day);
-            if (InDateRange(date)) return date;
+            if (date.InDateRange()) return date;
         } else {
             const auto hour = FixedField(text, 12, 2);
             const auto minute = FixedField(text, 15, 2);
             const auto second = FixedField(text, 18, 2);
             if (hour && minute && second) {
                 const OleDate date = OleDate::FromParts(*year, *month, *day, *hour, *minute, *second);
-                if (InDateRange(date)) return date;
+                if (date.InDateRange()) return date;
             }
         }
     }
@@ -373,6 +368,14 @@ std::string FormatQbFixed4(Amount value) {
 std::string FormatQbFixed5(double value) { return WriteFloating(value, 5, 7); }
 
 std::string FormatQbDecimal6(double value) { return WriteFloating(value, 6, 1); }
+
+std::string FormatQbNumber(double value) {
+    if (!std::isfinite(value)) return WriteFloating(value, 0, 1);
+    if (value == 0.0) return "0";  // never "-0"
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
 
 std::string FormatQbDisplayAmount(Amount value) { return WriteHundredths(value, /*group=*/true); }
 

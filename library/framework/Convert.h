@@ -78,6 +78,10 @@ std::string FormatQbFixed5(double value);
 // Mask 0.000000 (exchange rates), rounded as FormatQbFixed5.
 std::string FormatQbDecimal6(double value);
 
+// The number's shortest decimal form, without exponent or trailing zeros
+// (12.5, -10, 0.125): percentages written as the value was set or read.
+std::string FormatQbNumber(double value);
+
 // Mask #,##0.00: display text only, never sent.
 std::string FormatQbDisplayAmount(Amount value);
 

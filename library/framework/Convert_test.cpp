@@ -79,6 +79,17 @@ TEST(FormatMasks, PadDigitsAndKeepTheSignInFront) {
     EXPECT_EQ(FormatBoolFlag(0), "0");
 }
 
+// Percentages go back in the shortest form of their value: no mask, no
+// exponent, no trailing zeros.
+TEST(FormatQbNumber, WritesTheShortestFixedForm) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{12.5, "12.5"}, {-10, "-10"}, {0.125, "0.125"}, {-0.0, "0"}, {0.00001, "0.00001"},
+                 {1e20, "100000000000000000000"}, {7.3, "7.3"}};
+    for (const auto& c : cases) EXPECT_EQ(FormatQbNumber(c.value), c.text) << c.value;
+}
+
 TEST(ParseQbAmount, ReadsDecimalsAndOneTrailingPercent) {
     EXPECT_EQ(ParseQbAmount("12.5%"), Amt(12.5));
     EXPECT_EQ(ParseQbAmount(""), Amount());

@@ -93,4 +93,21 @@ OleDate OleDate::DateOnly() const noexcept {
     return OleDate(std::trunc(days_));
 }
 
+OleDate OleDate::PlusDays(std::int64_t days) const {
+    const CivilDateTime c = ToCivil();
+    return FromParts(c.year, c.month, c.day + days, c.hour, c.minute, c.second);
+}
+
+std::int64_t OleDate::DaysUntil(OleDate other) const noexcept {
+    const CivilDateTime from = ToCivil();
+    const CivilDateTime to = other.ToCivil();
+    return DaysFromCivil(to.year, static_cast<unsigned>(to.month), static_cast<unsigned>(to.day)) -
+           DaysFromCivil(from.year, static_cast<unsigned>(from.month), static_cast<unsigned>(from.day));
+}
+
+bool OleDate::InDateRange() const noexcept {
+    const int year = ToCivil().year;
+    return year >= 100 && year <= 9999;
+}
+
 }  // namespace quadrel

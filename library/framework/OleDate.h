@@ -40,6 +40,16 @@ public:
     // The same day at midnight.
     OleDate DateOnly() const noexcept;
 
+    // The date `days` calendar days later (earlier for a negative count),
+    // at the same time of day.
+    OleDate PlusDays(std::int64_t days) const;
+    // The calendar days from this date to `other`, times of day ignored;
+    // negative when `other` is the earlier one.
+    std::int64_t DaysUntil(OleDate other) const noexcept;
+    // True for the years 100 to 9999, the range a date of QuickBooks'
+    // clients can hold.
+    bool InDateRange() const noexcept;
+
     constexpr auto operator<=>(const OleDate&) const noexcept = default;
 
 private:
