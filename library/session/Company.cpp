@@ -16,6 +16,7 @@
 #include "library/records/Address.h"
 #include "library/session/CompanyCollectionClasses.h"
 #include "library/session/Preferences.h"
+#include "platform/text/CaseFold.h"
 
 namespace quadrel {
 namespace {
@@ -180,7 +181,19 @@ std::shared_ptr<quadrel::Preferences> Company::Preferences() {
 
 std::shared_ptr<yxCompanyPreferences> Company::CompanyPreferences() { return Preferences(); }
 
-std::shared_ptr<yxList> Company::FiledList(std::string_view lists_key) { return lists_->Item(lists_key); }
+std::shared_ptr<yxList> Company::FiledList(std::string_view lists_key) {
+    if (lists_->Contains(lists_key)) return lists_->Item(lists_key);
+    // A collection made on first read is not filed, yet references of its
+    // key find it (the currencies).
+    for (std::size_t i = 0; i < table_.size(); ++i) {
+        const CompanyCollectionRow& row = table_[i];
+        if (row.made == CollectionMade::OnFirstRead && !row.lists_key.empty() &&
+            platform::EqualsNoCase(row.lists_key, lists_key)) {
+            return row.as_list(CollectionAt(i));
+        }
+    }
+    return lists_->Item(lists_key);
+}
 
 std::shared_ptr<Company> CurrentCompany() { return std::dynamic_pointer_cast<Company>(Session().CompanyRoot); }
 

@@ -1,0 +1,70 @@
+// The field table of the TaxCode record, the whole-table query and the
+// delete of the tax code list.
+#include "library/lists/TaxCodes.h"
+
+#include <array>
+
+#include "library/framework/Convert.h"
+#include "library/framework/LocaleDateText.h"
+#include "library/lists/SalesTaxCodes.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/xmlBldr.h"
+
+namespace quadrel {
+
+std::span<const Field<TaxCode>> TaxCode::Fields() {
+    static constexpr std::array<Field<TaxCode>, 13> kRows = {{
+        ListIDRow<TaxCode>(),
+        TimeCreatedRow<TaxCode>(),
+        TimeModifiedRow<TaxCode>(),
+        EditSequenceRow<TaxCode>(),
+        NameRow<TaxCode>(),
+        IsActiveRow<TaxCode>(FlagText::TrueFalse, FlagText::TrueFalse),
+        {"Desc", &TaxCode::description_, kRecord | kAdd},
+        {"Tax1Rate", &kReadOnlyCodec<TaxCode, &TaxCode::tax1_rate_, &ParseQbPercent>, kParse},
+        {"Tax2Rate", &kReadOnlyCodec<TaxCode, &TaxCode::tax2_rate_, &ParseQbPercent>, kParse},
+        {"IsTax1Exempt", &TaxCode::tax1_exempt_, kParse},
+        {"IsTax2Exempt", &TaxCode::tax2_exempt_, kParse},
+        {"IsPiggybackRate", &TaxCode::is_piggyback_rate_, kParse},
+        UserDataRow<TaxCode>(),
+    }};
+    return kRows;
+}
+
+std::string TaxCode::TimeCreated() const { return LocaleDateTimeText(time_created_); }
+std::string TaxCode::TimeModified() const { return LocaleDateTimeText(time_modified_); }
+
+void TaxCode::ValidateFields() { ValidateTaxCodeDescription(*Errors(), description_); }
+
+long TaxCodes::GetAll(std::string_view mdb_path) {
+    Clear();
+    Errors()->Clear();
+    xmlBldr& b = Builder();
+    b.Clear();
+    const QueryTarget target = OwnQuery();
+    const XmlDom response = b.QueryFullTableExecute(target.request);
+    if (!RecordStatus(b)) return Count();
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(FirstResponse(*response), mdb_path, target.mirror_table);
+    } else {
+        LoadFromQueryRs(FirstResponse(*response));
+    }
+    return Count();
+}
+
+std::int32_t TaxCodes::Delete(std::string_view list_id, bool remove) {
+    // QuickBooks knows the list by its qbXML name, "TaxCode".
+    SendListDelete(TaxCode::kDescriptor.kind, list_id);
+    if (!remove) return 0;
+    long position = 0;
+    for (const MemberPtr& member : MemberStore()) {
+        ++position;
+        if (member->ListID() == list_id) {
+            Remove(position);
+            break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace quadrel
