@@ -160,6 +160,7 @@ Response AddRecord(Context& context, const KindInfo& kind) {
         return response;
     }
     if (kind.naming == Naming::Hierarchical) ComputeHierarchy(record);  // with the resolved parent name
+    ComputeChoiceType(kind, body, record, true);
     if (kind.IsList()) {
         if (auto failure = CheckName(company, kind, record, nullptr)) {
             response.status = *failure;
@@ -201,6 +202,7 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
         response.status = *failure;
         return response;
     }
+    ComputeChoiceType(kind, body, record, false);
     const std::string oldKey = target->name_key;
     if (kind.IsList()) {
         if (kind.naming == Naming::Hierarchical) {

@@ -244,3 +244,36 @@ TEST(sandbox_ChangesNumbering, AddsWithoutNumberOrDateGetTheNextNumberAndToday) 
 
 }  // namespace
 }  // namespace qbsandbox
+
+namespace qbsandbox {
+namespace {
+
+// A price level's type follows from what its add or modify gives: a
+// percentage makes it "FixedPercentage", per-item prices "PerItem", and the
+// other alternative's values go.
+TEST(sandbox_ChangesChoiceType, APriceLevelsTypeFollowsItsBody) {
+    testing::CompanyFixture tiny(testing::TestData("us-13.xml"));
+    auto added = tiny.Send("<PriceLevelAddRq><PriceLevelAdd><Name>Trade</Name><PriceLevelPerItem><ItemRef><FullName>"
+                           "Labour</FullName></ItemRef><CustomPrice>42.00</CustomPrice></PriceLevelPerItem>"
+                           "</PriceLevelAdd></PriceLevelAddRq>");
+    ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+    pugi::xml_node level = added->Response().child("PriceLevelRet");
+    EXPECT_STREQ(level.child_value("PriceLevelType"), "PerItem");
+    EXPECT_STREQ(level.child("PriceLevelPerItemRet").child("ItemRef").child_value("FullName"), "Labour");
+
+    auto changed = tiny.Send("<PriceLevelModRq><PriceLevelMod><ListID>" + std::string(level.child_value("ListID")) +
+                             "</ListID><EditSequence>" + level.child_value("EditSequence") +
+                             "</EditSequence><PriceLevelFixedPercentage>-5</PriceLevelFixedPercentage></PriceLevelMod>"
+                             "</PriceLevelModRq>");
+    ASSERT_EQ(changed->Status(), 0) << changed->Response().attribute("statusMessage").value();
+    level = changed->Response().child("PriceLevelRet");
+    EXPECT_STREQ(level.child_value("PriceLevelType"), "FixedPercentage");
+    EXPECT_FALSE(level.child("PriceLevelPerItemRet"));
+
+    auto bare = tiny.Send("<PriceLevelAddRq><PriceLevelAdd><Name>Bare</Name></PriceLevelAdd></PriceLevelAddRq>");
+    ASSERT_EQ(bare->Status(), 0) << bare->Response().attribute("statusMessage").value();
+    EXPECT_STREQ(bare->Response().child("PriceLevelRet").child_value("PriceLevelType"), "PerItem");
+}
+
+}  // namespace
+}  // namespace qbsandbox

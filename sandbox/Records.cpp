@@ -2,6 +2,7 @@
 #include "sandbox/Records.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -413,6 +414,52 @@ void ComputeHierarchy(pugi::xml_node record) {
         if (!after) after = record.child("IsActive");
         if (!after) after = record.child("FullName");
         InsertLeafAfter(record, after, "Sublevel", level);
+    }
+}
+
+namespace {
+
+// One alternative of a record's type: the element a body gives it by, the
+// element the record keeps of it, and the type text.
+struct TypeAlternative {
+    std::string_view body_element;
+    std::string_view record_element;
+    std::string_view type;
+};
+
+// The kinds whose type QuickBooks sets from the alternative given.
+struct ChoiceTypeRow {
+    std::string_view kind;
+    std::string_view type_element;
+    std::array<TypeAlternative, 2> alternatives;
+};
+
+constexpr ChoiceTypeRow kChoiceTypes[] = {
+    {"PriceLevel",
+     "PriceLevelType",
+     {{{"PriceLevelFixedPercentage", "PriceLevelFixedPercentage", "FixedPercentage"},
+       {"PriceLevelPerItem", "PriceLevelPerItemRet", "PerItem"}}}},
+};
+
+}  // namespace
+
+void ComputeChoiceType(const KindInfo& kind, pugi::xml_node body, pugi::xml_node record, bool is_new) {
+    for (const ChoiceTypeRow& row : kChoiceTypes) {
+        if (row.kind != kind.name) continue;
+        const TypeAlternative* given = nullptr;
+        for (const TypeAlternative& alternative : row.alternatives) {
+            if (body.child(std::string(alternative.body_element).c_str())) given = &alternative;
+        }
+        if (given == nullptr) {
+            if (!is_new) return;
+            given = &row.alternatives.back();
+        }
+        for (const TypeAlternative& alternative : row.alternatives) {
+            if (&alternative == given) continue;
+            const std::string name(alternative.record_element);
+            while (pugi::xml_node stale = record.child(name.c_str())) record.remove_child(stale);
+        }
+        SetChildText(record, std::string(row.type_element).c_str(), given->type);
     }
 }
 

@@ -40,6 +40,13 @@ void ComputeHierarchy(pugi::xml_node record);
 // balance and paid flag when `recompute` or when they are missing.
 void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute);
 
+// Sets the type element of a record whose type follows from the
+// alternative its add or modify `body` gives (a price level's
+// "FixedPercentage" or "PerItem"), and drops what the record held of the
+// other alternative. A body giving neither keeps the type of a stored
+// record; a new one takes the last alternative.
+void ComputeChoiceType(const KindInfo& kind, pugi::xml_node body, pugi::xml_node record, bool is_new);
+
 class MessageDefinitions;
 
 // Writes a built record in the form of the host's definitions (`form`):
