@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "library/framework/Errors.h"
 #include "library/lists/ListsTestSupport.h"
 #include "library/lists/ShipMethods.h"
@@ -227,6 +230,30 @@ TEST_F(TermsTest, AFetchByNameAsksOverBothKinds) {
     EXPECT_TRUE(found->ObjectType() == 25);
     EXPECT_EQ(terms->GetByFullName("15TH"), found);  // held: no request
     EXPECT_EQ(qb.Requests().size(), 1u);
+}
+
+// The mirror's table is the kind asked for; "Terms" where an answer may
+// hold both kinds.
+TEST_F(TermsTest, ADatabasePathHandsTheAnswerOverUnderTheKindsTable) {
+    std::vector<std::string> tables;
+    RegisterQueryMirror([&](platform::XmlNode, std::string_view, std::string_view table) {
+        tables.emplace_back(table);
+    });
+    const struct {
+        std::function<void()> query;
+    } cases[] = {
+        {[&] { terms->GetAll(qbStandardTerms, 0, "ADOCON"); }},
+        {[&] { terms->GetActive(qbDateDrivenTerms, 0, "ADOCON"); }},
+        {[&] { terms->GetByNameRange("A", "Z", qbTerms, 0, "ADOCON"); }},
+        {[&] { EXPECT_EQ(terms->GetByFullName("Net 30", "ADOCON"), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        qb.Answer(Response(Rs("TermsQueryRs", Ret("StandardTerms", "1-1", "Net 30"))));
+        c.query();
+    }
+    RegisterQueryMirror(nullptr);
+    EXPECT_EQ(tables, (std::vector<std::string>{"StandardTerms", "DateDrivenTerms", "Terms", "Terms"}));
+    EXPECT_EQ(terms->Count(), 0);
 }
 
 // --- adds and commits --------------------------------------------------------------------------
