@@ -1,17 +1,25 @@
 // The seven classification and name lists against their descriptors: every
 // list's names and codes agree with the catalogue, and every list sends,
-// loads, commits, deletes and refuses as its descriptor says.
+// loads, commits, deletes and refuses as its descriptor says; the lists of
+// terms, tax codes, price levels and currencies stand where their
+// references look.
 #include <gtest/gtest.h>
 
+#include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Startup.h"
 #include "library/lists/Classes.h"
+#include "library/lists/CurrencyTypes.h"
 #include "library/lists/CustomerMessages.h"
 #include "library/lists/CustomerTypes.h"
 #include "library/lists/JobTypes.h"
 #include "library/lists/ListsTestSupport.h"
 #include "library/lists/PaymentMethods.h"
+#include "library/lists/PriceLevels.h"
+#include "library/lists/SalesTaxCodes.h"
 #include "library/lists/ShipMethods.h"
+#include "library/lists/TaxCodes.h"
+#include "library/lists/Terms.h"
 #include "library/lists/VendorTypes.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
@@ -151,6 +159,42 @@ TEST(ListsInCompanyTest, EachListIsTheMasterFiledUnderItsKey) {
         EXPECT_EQ(row.collection->ListType(), row.list_type) << row.key;
     }
     EXPECT_EQ(lists->Item("customermessage"), company.CustomerMessages());
+}
+
+// The lists of terms, tax codes, price levels and currencies: the request
+// names agree with the catalogue, and each collection stands where the
+// references of its list type look (the currencies' made on that first
+// look, not filed).
+TEST(ListsInCompanyTest, TheRateListsStandWhereTheirReferencesLook) {
+    ScopedSessionForTesting session;
+    Session().IsNonUS = true;
+    const auto root = std::make_shared<Company>();
+    Session().CompanyRoot = root;
+    struct Row {
+        const ListDescriptor& d;
+        std::int32_t reference_type;
+        std::shared_ptr<yxList> collection;
+        bool master;
+    };
+    const Row rows[] = {
+        {StandardTerm::kDescriptor, 15, root->Terms(), true},
+        {DateDrivenTerm::kDescriptor, 15, root->Terms(), true},
+        {SalesTaxCode::kDescriptor, 2, root->SalesTaxCodes(), true},
+        {TaxCode::kDescriptor, 54, root->TaxCodes(), false},
+        {PriceLevel::kDescriptor, 55, root->PriceLevels(), true},
+        {CurrencyType::kDescriptor, 26, root->CurrencyTypes(), false},
+    };
+    for (const Row& row : rows) {
+        const auto& list_type = CatalogueEnum(yweListType).ItemByCode(static_cast<std::int16_t>(row.reference_type));
+        EXPECT_EQ(list_type->CollectionKey(), row.d.registry_key) << row.d.kind;
+        EXPECT_EQ(ListOfType(row.reference_type), row.collection) << row.d.kind;
+        EXPECT_EQ(row.collection->IsMasterCollection(), row.master) << row.d.kind;
+        // The wrappers of adds (TaxCodes: the catalogue's own spelling,
+        // which QuickBooks does not use, so the list never adds).
+        const auto& object_type = CatalogueEnum(yweObjectType).ItemByCode(static_cast<std::int16_t>(row.d.object_type));
+        EXPECT_EQ(object_type->CollectionKey(), &row.d == &TaxCode::kDescriptor ? "TaxCodes" : row.d.kind);
+    }
+    EXPECT_FALSE(root->Lists()->Contains("Currencies"));
 }
 
 // ValidateAll walks the filed master lists and records each that fails
