@@ -1,7 +1,6 @@
 // The locale's date and time texts, through the C library's strftime_l.
 #include "library/framework/LocaleDateText.h"
 
-#include <clocale>
 #include <cmath>
 #include <ctime>
 #include <locale.h>

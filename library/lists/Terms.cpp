@@ -134,9 +134,17 @@ OleDate DateDrivenTerm::CalculateDiscountDate(OleDate post_date) {
     // A term without a discount day grants no discount date.
     if (discount_day_of_month_ <= 0) return OleDate{};
     const CivilDateTime posted = post_date.ToCivil();
-    const OleDate this_month = OleDate::FromParts(posted.year, posted.month, discount_day_of_month_);
+    std::int64_t year = posted.year;
+    std::int64_t month = posted.month;
+    // Capped as the due day is, so that a discount by the 31st never falls
+    // after a due date on the 31st.
+    const OleDate this_month = OleDate::FromParts(year, month, DueDayIn(year, month, discount_day_of_month_));
     if (post_date.DaysUntil(this_month) >= 0) return Checked(this_month);
-    return Checked(OleDate::FromParts(posted.year, posted.month + 1, discount_day_of_month_));
+    if (++month == 13) {
+        month = 1;
+        ++year;
+    }
+    return Checked(OleDate::FromParts(year, month, DueDayIn(year, month, discount_day_of_month_)));
 }
 
 // --- Terms ---------------------------------------------------------------------------

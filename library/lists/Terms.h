@@ -103,7 +103,8 @@ public:
 
     // yxTerm: dates at midnight. The discount date is DiscountDayOfMonth of
     // the posting month while that day has not passed, else of the next
-    // month; none while DiscountDayOfMonth is 0.
+    // month, capped at the month's last day as the due day is; none while
+    // DiscountDayOfMonth is 0.
     bool IsDateDriven() const override { return true; }
     OleDate CalculateDueDate(OleDate post_date) override;
     OleDate CalculateDiscountDate(OleDate post_date) override;

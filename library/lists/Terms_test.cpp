@@ -107,7 +107,8 @@ TEST_F(TermsTest, DateDrivenDueDatesMoveToTheNextMonthAndStopAtItsLastDay) {
 }
 
 // The discount day of the posting month while it has not passed, else of
-// the next month; no discount date without a discount day.
+// the next month, at most the month's last day; no discount date without a
+// discount day.
 TEST_F(TermsTest, DateDrivenDiscountDatesFallOnTheNextDiscountDay) {
     const struct {
         std::int16_t discount_day;
@@ -117,6 +118,11 @@ TEST_F(TermsTest, DateDrivenDiscountDatesFallOnTheNextDiscountDay) {
         {5, Day(2024, 1, 5), Day(2024, 1, 5)},
         {5, Day(2024, 1, 6), Day(2024, 2, 5)},
         {5, Day(2024, 12, 28), Day(2025, 1, 5)},
+        {31, Day(2024, 4, 5), Day(2024, 4, 30)},
+        {31, Day(2024, 1, 31, 12), Day(2024, 1, 31)},
+        {30, Day(2024, 2, 29, 9), Day(2024, 2, 29)},
+        {29, Day(2023, 3, 1), Day(2023, 3, 29)},
+        {30, Day(2024, 1, 31), Day(2024, 2, 29)},
         {0, Day(2024, 1, 3), OleDate{}},
     };
     for (const auto& c : cases) {
