@@ -102,8 +102,8 @@ std::string RecordResponse(yxBase& object) {
     return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs>" + builder.Text() + "</QBXMLMsgsRs></QBXML>";
 }
 
-// Writes the record and reads it into the object again: the text must
-// load and read. With `same_text`,
+// Writes the record and reads it into the object again as the library
+// reads its record file: the text must load and read. With `same_text`,
 // writing it once more must give the same text (`parse` reads a Ret record
 // into the object).
 void CheckRecordRoundTrip(yxBase& object, const std::function<void(platform::XmlNode)>& parse, bool same_text) {
@@ -114,7 +114,8 @@ void CheckRecordRoundTrip(yxBase& object, const std::function<void(platform::Xml
         return;  // a value the writer refuses is the writer's documented error
     }
     platform::XmlDocument document;
-    Require(document.LoadXml(first), "a record the library wrote loads as XML: " + first);
+    Require(document.LoadXml(xmlBldr::CodePageReferencesToText(first)),
+            "a record the library wrote loads as XML: " + first);
     try {
         parse(FirstRecord(document));
     } catch (const Error& e) {
