@@ -36,6 +36,7 @@ std::vector<MapLine> ReadMapLines(std::string_view text) {
         bool endOfLine = false;
         while (!endOfLine) {
             field.clear();
+            std::size_t quoted = 0;  // the length read inside quotation marks
             if (pos < text.size() && text[pos] == '"') {
                 ++pos;
                 while (pos < text.size()) {
@@ -50,13 +51,15 @@ std::vector<MapLine> ReadMapLines(std::string_view text) {
                     }
                     field += text[pos++];
                 }
+                quoted = field.size();
             }
             while (pos < text.size() && text[pos] != ',' && text[pos] != '\n') field += text[pos++];
             if (pos < text.size() && text[pos] == ',') {
                 ++pos;
             } else {
                 endOfLine = true;
-                if (!field.empty() && field.back() == '\r') field.pop_back();
+                // The CR of a CR LF line end; one inside quotation marks is the field's.
+                if (field.size() > quoted && field.back() == '\r') field.pop_back();
             }
             line.fields.push_back(field);
         }
