@@ -62,7 +62,11 @@ QUADREL_FUZZ_TARGET(mapfile) {
     for (std::size_t r = 0; r < rows; ++r) {
         const tessaly::FieldMapRow& a = map.rows[r];
         const tessaly::FieldMapRow& b = again.rows[r];
+        const auto fields = [](const tessaly::FieldMapRow& row) {
+            return "[" + row.include + "] [" + row.label + "] [" + row.staticValue + "] [" + row.order + "]";
+        };
         Require(a.include == b.include && a.label == b.label && a.staticValue == b.staticValue && a.order == b.order,
-                "a saved map reads back as it was saved (row " + std::to_string(r + 1) + "):\n" + text);
+                "a saved map reads back as it was saved (row " + std::to_string(r + 1) + " " + fields(a) +
+                    " reads " + fields(b) + "):\n" + text);
     }
 }
