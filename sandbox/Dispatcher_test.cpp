@@ -107,7 +107,8 @@ TEST(sandbox_Dispatcher, EveryEditionReportsItsHost) {
     for (const Case& c : {Case{"us-13.xml", "24", "US", "13.0"}, Case{"ca-3.xml", "14", "CA", "CA3.0"},
                           Case{"v9.xml", "9", "US", "1.0"}}) {
         CompanyFixture fixture(testing::TestData(c.file));
-        pugi::xml_node host = fixture.Send("<HostQueryRq/>")->Response().child("HostRet");
+        const auto answer = fixture.Send("<HostQueryRq/>");
+        pugi::xml_node host = answer->Response().child("HostRet");
         EXPECT_STREQ(host.child_value("MajorVersion"), c.major) << c.file;
         EXPECT_STREQ(host.child_value("Country"), c.country) << c.file;
         EXPECT_STREQ(host.last_child().previous_sibling().previous_sibling().child_value(), c.last) << c.file;
