@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <span>
-#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
@@ -29,10 +27,7 @@
 #include "sandbox/Dispatcher.h"
 
 namespace quadrel::fuzz {
-namespace {
 
-// Runs one step of a client; the library's own error ends the step only
-// (and is shown when QUADREL_FUZZ_VERBOSE is set).
 void Attempt(const std::function<void()>& step) {
     try {
         step();
@@ -41,6 +36,8 @@ void Attempt(const std::function<void()>& step) {
         if (verbose) std::fprintf(stderr, "fuzz: %s: %s\n", e.Source().c_str(), e.Description().c_str());
     }
 }
+
+namespace {
 
 // --- the scripted host ---------------------------------------------------------------
 

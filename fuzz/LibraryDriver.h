@@ -22,6 +22,7 @@
 // wrote it (the second writing equals the first).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,11 @@ void DriveCompanyCollections(Company& company);
 // Drives the engine's test kind of invoice over a company root of its own;
 // the session's request processor answers its requests.
 void DriveTestInvoices();
+
+// Runs one step of a client: the library's own error (quadrel::Error) ends
+// the step only, and is shown when QUADREL_FUZZ_VERBOSE is set; anything
+// else escapes as a finding.
+void Attempt(const std::function<void()>& step);
 
 // Ends the thread's session and leaves it as a new thread finds it.
 void ResetLibrarySession();

@@ -10,7 +10,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/LibraryDriver.h"
-#include "library/framework/Errors.h"
 #include "library/records/Address.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
@@ -20,14 +19,6 @@ using namespace quadrel;
 using namespace quadrel::fuzz;
 
 namespace {
-
-template <class Step>
-void Attempt(Step step) {
-    try {
-        step();
-    } catch (const Error&) {
-    }
-}
 
 void ReadAddress(const std::shared_ptr<Address>& address) {
     if (!address) return;
@@ -67,8 +58,8 @@ QUADREL_FUZZ_TARGET(session) {
         (void)connection->ProductName();
         (void)connection->qbxmlVersion();
         (void)connection->qbXMLVersionNumber();
-        (void)connection->QBMajorVersion();
-        (void)connection->QBMinorVersion();
+        Attempt([&] { (void)connection->QBMajorVersion(); });
+        Attempt([&] { (void)connection->QBMinorVersion(); });
         (void)connection->IsUSProduct();
         (void)connection->Country();
         (void)connection->QBFileMode();
