@@ -1,5 +1,19 @@
 # Build helpers shared by every folder of the tree.
 
+# The instrumented builds instrument every target of the tree, so that a
+# fault is caught wherever it lies; errors stop the program at once.
+if(QUADREL_SANITIZE OR QUADREL_FUZZ)
+  set(_quadrel_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${_quadrel_sanitizers})
+  add_link_options(-fsanitize=address,undefined)
+  if(QUADREL_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "QUADREL_FUZZ needs clang (libFuzzer): configure with -DCMAKE_CXX_COMPILER=clang++-14")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endif()
+
 # Our own code builds with every warning on; with QUADREL_WERROR (scripts/test
 # and CI) a warning stops the build.
 #

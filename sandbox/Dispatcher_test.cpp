@@ -106,7 +106,8 @@ TEST(sandbox_Dispatcher, EveryEditionReportsItsHost) {
     for (const Case& c : {Case{"us-13.xml", "24", "US", "13.0"}, Case{"ca-3.xml", "14", "CA", "CA3.0"},
                           Case{"v9.xml", "9", "", "1.0"}}) {  // a qbXML 1.0 host names no country
         CompanyFixture fixture(testing::TestData(c.file));
-        pugi::xml_node host = fixture.Send("<HostQueryRq/>")->Response().child("HostRet");
+        const auto answer = fixture.Send("<HostQueryRq/>");
+        pugi::xml_node host = answer->Response().child("HostRet");
         EXPECT_STREQ(host.child_value("MajorVersion"), c.major) << c.file;
         EXPECT_STREQ(host.child_value("Country"), c.country) << c.file;
         pugi::xml_node last;

@@ -175,7 +175,8 @@ TEST_F(sandbox_Queries, CustomFieldsOnlyForTheOwnersAsked) {
     std::snprintf(plain, sizeof plain, query, "");
     std::snprintf(owned, sizeof owned, query, "<OwnerID>0</OwnerID>");
     EXPECT_FALSE(sample.Send(plain)->Response().child("CustomerRet").child("DataExtRet"));
-    pugi::xml_node field = sample.Send(owned)->Response().child("CustomerRet").child("DataExtRet");
+    const auto answer = sample.Send(owned);
+    pugi::xml_node field = answer->Response().child("CustomerRet").child("DataExtRet");
     EXPECT_STREQ(field.child_value("DataExtName"), "Region Code");
     EXPECT_STREQ(field.child_value("DataExtValue"), "NW-1");
 }

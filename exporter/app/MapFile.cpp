@@ -1,6 +1,8 @@
 // Reading and writing map files, and finding the map of an export type.
 #include "exporter/app/MapFile.h"
 
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "exporter/app/DelimitedText.h"
@@ -34,6 +36,7 @@ std::vector<MapLine> ReadMapLines(std::string_view text) {
         bool endOfLine = false;
         while (!endOfLine) {
             field.clear();
+            std::size_t quoted = 0;  // the length read inside quotation marks
             if (pos < text.size() && text[pos] == '"') {
                 ++pos;
                 while (pos < text.size()) {
@@ -48,13 +51,15 @@ std::vector<MapLine> ReadMapLines(std::string_view text) {
                     }
                     field += text[pos++];
                 }
+                quoted = field.size();
             }
             while (pos < text.size() && text[pos] != ',' && text[pos] != '\n') field += text[pos++];
             if (pos < text.size() && text[pos] == ',') {
                 ++pos;
             } else {
                 endOfLine = true;
-                if (!field.empty() && field.back() == '\r') field.pop_back();
+                // The CR of a CR LF line end; one inside quotation marks is the field's.
+                if (field.size() > quoted && field.back() == '\r') field.pop_back();
             }
             line.fields.push_back(field);
         }
@@ -79,8 +84,8 @@ std::string JoinMapFields(const FieldMapRow& row) {
 }
 
 // Headed form: lines apply to the rows of their field name.
-void LoadMap3(FieldMap& map, std::string_view text, UserInterface& ui) {
-    for (const MapLine& line : ReadMapLines(text)) {
+void LoadMap3(FieldMap& map, std::span<const MapLine> lines, UserInterface& ui) {
+    for (const MapLine& line : lines) {
         if (platform::TrimBlanks(line.raw).empty()) continue;
         for (FieldMapRow& row : map.rows) {
             if (line.fields[0] != row.fieldName) continue;
@@ -103,8 +108,7 @@ void LoadMap3(FieldMap& map, std::string_view text, UserInterface& ui) {
 }
 
 // Positional form: line k for option row k + 1.
-void LoadPositional(FieldMap& map, std::string_view text) {
-    const std::vector<MapLine> lines = ReadMapLines(text);
+void LoadPositional(FieldMap& map, std::span<const MapLine> lines) {
     for (std::size_t k = 0; k < lines.size() && k < map.rows.size(); ++k) {
         const MapLine& line = lines[k];
         if (line.raw.empty()) continue;  // skipped, but it counts for the position
@@ -117,11 +121,13 @@ void LoadPositional(FieldMap& map, std::string_view text) {
     }
 }
 
-// The text after the header's line.
-std::string_view AfterHeader(std::string_view text, std::size_t header) {
-    std::size_t start = header + kMapHeader5.size();
-    const std::size_t lineEnd = text.find('\n', start);
-    return lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd + 1);
+// The line that holds `header`: a line of one field (a row's field that
+// holds the header's text, quoted or not, is no header).
+std::optional<std::size_t> HeaderLine(const std::vector<MapLine>& lines, std::string_view header) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].fields.size() == 1 && lines[n].fields[0].find(header) != std::string::npos) return n;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ReadQuietly(const fs::path& path) {
@@ -175,12 +181,13 @@ bool SaveMap(const FieldMap& map, platform::SettingsStore& store, UserInterface&
 }
 
 void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui) {
-    if (const std::size_t at = text.find(kMapHeader3); at != std::string_view::npos) {
-        LoadMap3(map, AfterHeader(text, at), ui);
-    } else if (const std::size_t at5 = text.find(kMapHeader5); at5 != std::string_view::npos) {
-        LoadMap3(map, AfterHeader(text, at5), ui);
+    const std::vector<MapLine> lines = ReadMapLines(text);
+    std::optional<std::size_t> header = HeaderLine(lines, kMapHeader3);
+    if (!header) header = HeaderLine(lines, kMapHeader5);
+    if (header) {
+        LoadMap3(map, std::span<const MapLine>(lines).subspan(*header + 1), ui);
     } else {
-        LoadPositional(map, text);
+        LoadPositional(map, lines);
     }
 }
 

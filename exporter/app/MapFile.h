@@ -9,6 +9,8 @@
 // ("Net, due",...), and both quoted and plain fields are read. Files headed
 // "[TSY 3.0 Map]" read the same way; headless files are read by position
 // (line k for option row k + 1: include flag, label, order, static value).
+// A header is a line of its own: a label that holds a header's text (with
+// line breaks or not) is read as a label.
 //
 // Each export type has a default map file in the documents folder, named
 // after the type without "/" plus " map.dat"; the settings store's section

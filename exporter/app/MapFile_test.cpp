@@ -50,6 +50,28 @@ TEST_F(exporter_MapFile, CommasInFieldsAreQuotedAndReadBack) {
     EXPECT_EQ(loaded.rows[1].label, "Two\r\nlines");
     EXPECT_TRUE(ui_.boxes.empty());
 
+    // A label holding a header's text is a label, on one line or several.
+    FieldMap headed = MemoMap();
+    headed.rows[0].label = "[TSY 3.0 Map]";
+    headed.rows[1].label = "Old\r\n[TSY 3.0 Map]";
+    FieldMap reread = MemoMap();
+    ApplyMapText(reread, MapFileText(headed), ui_);
+    EXPECT_EQ(reread.rows[0].label, "[TSY 3.0 Map]");
+    EXPECT_EQ(reread.rows[1].label, "Old\r\n[TSY 3.0 Map]");
+    EXPECT_EQ(reread.rows[2].label, "Ref");
+
+    // A CR that ends a quoted field is the field's, at the end of a line
+    // (LF alone) or of the text; the CR of a CR LF line end is not.
+    headed.rows[1].order = "2\r";
+    headed.rows[2].order = "3\r";
+    std::string text = MapFileText(headed);
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+    ApplyMapText(reread, text, ui_);
+    EXPECT_EQ(reread.rows[1].order, "2\r");
+    EXPECT_EQ(reread.rows[2].order, "3\r");
+    ApplyMapText(reread, MapFileText(headed) + "\r\n", ui_);
+    EXPECT_EQ(reread.rows[2].order, "3\r");
+
     // Plain fields holding quotation marks, as older files have them.
     ApplyMapText(loaded, "[TSY 5.0 Map]\r\nRef,True,The \"ref\",x,2\r\n", ui_);
     EXPECT_EQ(loaded.rows[2].label, "The \"ref\"");

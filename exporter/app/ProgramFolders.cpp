@@ -2,6 +2,7 @@
 #include "exporter/app/ProgramFolders.h"
 
 #include "exporter/app/ErrorBox.h"
+#include "exporter/app/FieldTypeTable.h"
 #include "exporter/app/ProgramInfo.h"
 #include "platform/files/Files.h"
 #include "platform/folders/SpecialFolders.h"
@@ -36,7 +37,16 @@ ProgramFolders ProgramFolders::Find(const ProgramEdition& edition) {
     folders.commonAppData = under(platform::CommonAppDataFolder());
     folders.appData = under(platform::UserAppDataFolder());
     folders.executable = platform::ExecutableFolder();
+    folders.shipped = ShippedFilesFolder(folders.executable);
     return folders;
+}
+
+fs::path ShippedFilesFolder(const fs::path& executable) {
+    const fs::path installed = (executable / ".." / "share" / "tessaly-exporter").lexically_normal();
+    if (!platform::FileExists(executable / kFieldTypeFileName) && platform::FileExists(installed / kFieldTypeFileName)) {
+        return installed;
+    }
+    return executable;
 }
 
 namespace {

@@ -51,7 +51,8 @@ TEST_F(exporter_ProgramSettings, TheReportListsTheChoicesInOrder) {
     lists_.names.Add("Beta, Inc [V]");
     lists_.names.SetChecked(0, true);
     lists_.names.SetChecked(1, true);
-    const auto more = platform::SplitLines(Report());
+    const std::string moreText = Report();
+    const auto more = platform::SplitLines(moreText);
     ASSERT_EQ(more.size(), 16u);
     EXPECT_EQ(more[5], "FilterBy\tFilterBy Last Export");
     EXPECT_EQ(more[15], "Names Selected\tAcme [C],Beta, Inc [V]");
@@ -135,7 +136,8 @@ TEST_F(exporter_ProgramSettings, StoredValuesReadAsTheirControlsTakeThem) {
     GetProgramSettings(store_, restored, ui_);
     EXPECT_TRUE(restored.FilterEnabled(FilterOption::SinceLastExport));
     EXPECT_EQ(restored.lastExportText, "2012-02-01T09:30:00");
-    const auto lines = platform::SplitLines(SettingsReportText(restored, lists_, session_, {5, 0, 5}));
+    const std::string report = SettingsReportText(restored, lists_, session_, {5, 0, 5});
+    const auto lines = platform::SplitLines(report);
     EXPECT_EQ(lines.at(5), "FilterBy\tFilterBy Last Export");
 }
 

@@ -38,7 +38,7 @@ protected:
         commandLine_ = CommandLine(std::move(arguments));
         folders_ = ProgramFolders::Find(ProgramEdition{});
         CheckUserFolders(folders_, ui_);
-        folders_.executable = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
+        folders_.shipped = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
         model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
             commandLine_, ProgramEdition{}, folders_, ui_, library_, driver_, store_, opener_});
     }

@@ -88,10 +88,10 @@ MainWindowModel::InitResult MainWindowModel::Init() {
         if (!connection_.IsQuickBooksRunning()) return InitResult::EndProgram;
         session_ = services_.session.Info();
         ApplyCompanyFeatures(options, session_.versionNumber, services_.session.Features());
-        helpFile = services_.folders.executable / kHelpFileName;
+        helpFile = services_.folders.shipped / kHelpFileName;
         choices.SelectPaidStatus(0);
         ApplyFirstPass(services_.commandLine, session_, options);
-        if (fieldTypes.Load(services_.folders.executable, kFieldTypeFileName, ui) ==
+        if (fieldTypes.Load(services_.folders.shipped, kFieldTypeFileName, ui) ==
             FieldTypeTable::LoadResult::Missing) {
             return InitResult::EndProgram;
         }

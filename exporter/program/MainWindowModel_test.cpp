@@ -52,7 +52,7 @@ TEST_F(MainWindowModelTest, FirstStartWithoutSettingsOrSwitches) {
     EXPECT_TRUE(ui_.boxes.empty());
     EXPECT_GT(model_->grid.ColumnCount(), 1u);
     EXPECT_EQ(model_->grid.RowCount(), 1u);
-    EXPECT_EQ(model_->helpFile, folders_.executable / "tsy.chm");
+    EXPECT_EQ(model_->helpFile, folders_.shipped / "tsy.chm");
     EXPECT_EQ(model_->WindowTitle(), "Tessaly Exporter 5.0");
 }
 
@@ -80,7 +80,7 @@ TEST_F(MainWindowModelTest, StartUpEndsWhenQuickBooksIsNotRunning) {
 
 TEST_F(MainWindowModelTest, StartUpEndsWithoutTheColumnTypeFile) {
     Make({});
-    folders_.executable = home_.Path();
+    folders_.shipped = home_.Path();
     model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
         commandLine_, ProgramEdition{}, folders_, ui_, session_, driver_, store_, opener_});
     EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);

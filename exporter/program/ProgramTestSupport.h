@@ -105,7 +105,7 @@ protected:
         commandLine_ = CommandLine(std::move(arguments));
         folders_ = ProgramFolders::Find(edition);
         CheckUserFolders(folders_, ui_);
-        folders_.executable = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
+        folders_.shipped = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
         model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
             commandLine_, edition, folders_, ui_, session_, driver_, store_, opener_});
         model_->hooks.closeWindow = [this] { closed_ = true; };

@@ -29,6 +29,18 @@ TEST_F(RecordFileTest, AnEmptyFileIsTheRootAndTheContainer) {
     EXPECT_EQ(document->Child(0).Child(0).BaseName(), "QBXMLMsgsRq");
 }
 
+TEST_F(RecordFileTest, TheCodePagesCharactersReadBackAsWritten) {
+    // The euro sign, dashes and curly quotes are written as the references
+    // of their code page byte (128-159), as requests write them.
+    const std::string memo = "5 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9 &#150;";
+    b.IOClear();
+    b.CreateElement("Memo", memo);
+    b.SaveToFile(path);
+    EXPECT_NE(platform::ReadFileBytes(path).find("5 &#128; &#151; &#147;quoted&#148; caf&#233; &amp;#150;"),
+              std::string::npos);
+    EXPECT_EQ(b.ReadXml(path)->Child(0).Child(0).Child(0).Text(), memo);
+}
+
 class Terms final : public yxBase {
 public:
     std::int32_t XMLInsert(xmlBldr&) override { return 0; }

@@ -159,6 +159,11 @@ public:
     // 128-255 as &#NNN;. Everything else passes unchanged.
     static std::string XmlEscape(std::string_view value);
     static void AppendEscaped(std::string& out, std::string_view value);
+    // The library's own writing read back: the references &#128; to &#159;
+    // that AppendEscaped writes for the code page's characters of that
+    // block (an XML reader takes them for control characters) become those
+    // characters again. ReadXml reads the record file so.
+    static std::string CodePageReferencesToText(std::string_view xml);
 
 private:
     void AppendElement(std::string_view tag, std::string_view value);

@@ -315,10 +315,13 @@ void txnItemLine::SetIsManuallyClosed(Amount value) {
     v_.is_manually_closed = !value.IsZero();
 }
 
-bool txnItemLine::IsGroupMemberLine() const {
-    if (ResolvedItemType() == kGroup) return false;
-    return v_.is_group;
+bool txnItemLine::IsGroupHead() const {
+    if (!v_.is_group) return false;
+    if (const auto item = ItemObject()) return item->ItemType() == kGroup;
+    return group_lines_ && group_lines_->Count() > 0;
 }
+
+bool txnItemLine::IsGroupMemberLine() const { return v_.is_group && !IsGroupHead(); }
 
 const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.inventory_site); }
 

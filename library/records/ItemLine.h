@@ -127,7 +127,8 @@ public:
     // -1 when set, 0 when not; any non-zero value sets it.
     Amount IsManuallyClosed() const noexcept { return v_.is_manually_closed ? -Amount::FromWhole(1) : Amount{}; }
     void SetIsManuallyClosed(Amount value);
-    // False for a line whose item is a group item; else the group flag.
+    // True for a member line of a group: a line of the group that is not
+    // the group line itself (IsGroupHead).
     bool IsGroupMemberLine() const;
     // Grid editing (ItemLineGrid.cpp): whether a column may be edited, its
     // text, and the update of the line from an edited text through the
@@ -211,6 +212,10 @@ private:
     void ApplyDefaultSalesTaxCode();
     void CheckInventoryQuantity();
     std::int32_t ResolvedItemType() const;
+    // The group line itself, not one of its members: a line of a group
+    // whose item is a group item, or, when its item cannot be looked up
+    // (not in the company's item list), the one that holds member lines.
+    bool IsGroupHead() const;
     void WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext& context);
     void WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& context);
 

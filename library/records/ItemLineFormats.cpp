@@ -198,8 +198,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
 
 void txnItemLine::WriteItemLine(xmlBldr& b, bool as_ret, bool as_mod, const WriteContext& context) {
     if (as_ret) as_mod = false;
-    const bool group_element = v_.is_group && ResolvedItemType() == 6;
-    const std::string tag = ElementName(owner_type_, group_element, as_ret, as_mod);
+    const std::string tag = ElementName(owner_type_, IsGroupHead(), as_ret, as_mod);
     b.OpenAggregateOnly(tag);
     if (as_mod) {
         if (txn_line_id_.empty()) txn_line_id_ = "-1";

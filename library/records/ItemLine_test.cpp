@@ -293,6 +293,22 @@ TEST_F(ItemLineTest, GroupRecordCarriesItsMembersAndReadsBack) {
               "<InvoiceLineGroupAdd><ItemGroupRef><FullName>Kit</FullName></ItemGroupRef></InvoiceLineGroupAdd>");
 }
 
+TEST_F(ItemLineTest, AGroupWhoseItemIsNotInTheItemListStaysAGroup) {
+    // Read from QuickBooks; the company's item list does not hold "Old Kit".
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<InvoiceLineGroupRet><ItemGroupRef><FullName>Old Kit</FullName></ItemGroupRef>"
+                            "<InvoiceLineRet><ItemRef><FullName>Bolt</FullName></ItemRef></InvoiceLineRet>"
+                            "</InvoiceLineGroupRet>"));
+    invoice.AddParsedLine(doc.RootElement(), true);
+    EXPECT_FALSE(invoice.Item(1)->IsGroupMemberLine());
+    EXPECT_TRUE(invoice.Item(1)->GroupLines()->Item(1)->IsGroupMemberLine());
+    const std::string ret = Write(invoice, true, false);
+    EXPECT_EQ(ret.find("<InvoiceLineGroupRet><ItemGroupRef><FullName>Old Kit</FullName></ItemGroupRef><InvoiceLineRet>"),
+              0u)
+        << ret;
+    EXPECT_EQ(Write(invoice, false, true).find("<InvoiceLineGroupMod>"), 0u);
+}
+
 TEST_F(ItemLineTest, TotalBySubtotalDiscountAndTax) {
     auto first = invoice.Add("Widget", 10);  // 105.00
     first->SetSalesTaxCode("Tax");

@@ -51,6 +51,15 @@ std::int16_t HostVersionNumber(std::string_view text) {
     return static_cast<std::int16_t>(rounded);
 }
 
+// The leading number of a host version text as a 16-bit integer, rounded
+// half to even; a number beyond the 16-bit range is the conversion's
+// overflow (never a value cut to 16 bits).
+std::int16_t LeadingInteger(std::string_view text) {
+    const double rounded = std::nearbyint(detail::LeadingNumber(text).ToDouble());
+    if (rounded < INT16_MIN || rounded > INT16_MAX) throw Overflow(text);
+    return static_cast<std::int16_t>(rounded);
+}
+
 // A processor's 16-bit version as text.
 std::string VersionText(std::int16_t major, std::int16_t minor) {
     return std::to_string(major) + "." + std::to_string(minor);
@@ -456,13 +465,9 @@ double QBConnection::qbXMLVersionNumber() const { return Session().SessionVersio
 
 void QBConnection::qbxmlVersionOverride(std::string version) { Session().VersionText = std::move(version); }
 
-std::int16_t QBConnection::QBMajorVersion() const {
-    return static_cast<std::int16_t>(std::nearbyint(detail::LeadingNumber(host_major_version_).ToDouble()));
-}
+std::int16_t QBConnection::QBMajorVersion() const { return LeadingInteger(host_major_version_); }
 
-std::int16_t QBConnection::QBMinorVersion() const {
-    return static_cast<std::int16_t>(std::nearbyint(detail::LeadingNumber(host_minor_version_).ToDouble()));
-}
+std::int16_t QBConnection::QBMinorVersion() const { return LeadingInteger(host_minor_version_); }
 
 bool QBConnection::IsUSProduct() const { return !Session().IsNonUS; }
 

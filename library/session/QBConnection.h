@@ -101,6 +101,8 @@ public:
     // version and the edition stay.
     void qbxmlVersionOverride(std::string version);
     const std::string& ProductName() const noexcept { return product_name_; }
+    // The host's version texts as 16-bit numbers: their leading number,
+    // rounded; one beyond the 16-bit range raises the overflow error.
     std::int16_t QBMajorVersion() const;
     std::int16_t QBMinorVersion() const;
     bool IsUSProduct() const;

@@ -67,6 +67,24 @@ TEST_F(ConnectionTest, ConnectWithoutAPathRunsTheStepsInOrder) {
     EXPECT_EQ(c->Company()->Name(), "Hollin & Rowe");
 }
 
+TEST_F(ConnectionTest, HostVersionsBeyondSixteenBitsOverflow) {
+    FakeHost host;
+    host.minor_version = "99999";
+    ScriptedHost scripted(host);
+    auto c = Connection();
+    ASSERT_EQ(c->Connect("id", "app", 0), 0);
+    EXPECT_EQ(c->QBMajorVersion(), 24);
+    try {
+        c->QBMinorVersion();
+        ADD_FAILURE() << "no overflow";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), Overflow("").Number());
+    }
+    scripted.host().minor_version = "-32768.4";
+    ASSERT_EQ(c->Connect("id", "app", 0), 0);
+    EXPECT_EQ(c->QBMinorVersion(), -32768);
+}
+
 TEST_F(ConnectionTest, AtVersion10NoPreferencesAreAskedFor) {
     FakeHost host;
     host.supported_versions = {"1.0"};

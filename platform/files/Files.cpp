@@ -110,8 +110,9 @@ std::string ReadFileBytes(const fs::path& path) {
     return bytes;
 }
 
-std::string ReadTextFile(const fs::path& path) {
-    std::string bytes = ReadFileBytes(path);
+std::string ReadTextFile(const fs::path& path) { return DecodeText(ReadFileBytes(path)); }
+
+std::string DecodeText(std::string bytes) {
     std::string_view text = bytes;
     const bool has_bom = text.starts_with("\xEF\xBB\xBF");
     if (has_bom) text.remove_prefix(3);

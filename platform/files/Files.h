@@ -28,6 +28,10 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // leading UTF-8 byte-order mark is dropped. Raises when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& path);
 
+// The same reading of bytes already in memory: ReadTextFile is
+// DecodeText(ReadFileBytes(path)).
+std::string DecodeText(std::string bytes);
+
 // Replaces the file's content with `bytes` atomically (temporary file in the
 // same folder, flushed, then renamed over the target). Raises on failure and
 // leaves the previous file as it was.

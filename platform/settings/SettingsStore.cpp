@@ -202,7 +202,9 @@ std::string SettingsDocument::Text() const {
     for (const Section& section : sections_) {
         if (section.name.empty() && section.entries.empty()) continue;
         if (!out.empty()) out += '\n';
-        if (!section.name.empty()) {  // entries before any header stay headless
+        // Entries without a section are headless at the top of the file;
+        // after another section they need the empty header "[]".
+        if (!section.name.empty() || !out.empty()) {
             out += '[';
             AppendEscaped(out, section.name, "]");
             out += "]\n";

@@ -92,6 +92,21 @@ TEST_F(platform_settings_Store, ReadsHandEditedAndWindowsFiles) {
     EXPECT_EQ(store.Get("", "orphan"), "1");
 }
 
+TEST_F(platform_settings_Store, EntriesWithoutASectionStayWithoutOne) {
+    // Written after another section ("[]" in a hand-edited file, or a
+    // store that first holds a section), they must not join that section.
+    const auto document = SettingsDocument::Parse("[Settings]\nTxnType=Bill\n[]\norphan=1\n");
+    const auto again = SettingsDocument::Parse(document.Text());
+    EXPECT_EQ(again.Find("", "orphan"), "1");
+    EXPECT_EQ(again.Find("Settings", "orphan"), std::nullopt);
+
+    SettingsStore store("VRZ_TSY5");
+    store.Set("Settings", "TxnType", "Invoice");
+    store.Set("", "orphan", "2");
+    EXPECT_EQ(store.Get("", "orphan"), "2");
+    EXPECT_EQ(store.Get("Settings", "orphan"), "");
+}
+
 TEST_F(platform_settings_Store, WritesReplaceTheFileWholeAndFailuresRaise) {
     SettingsStore store("VRZ_TSY5");
     store.Set("Settings", "A", "1");

@@ -48,9 +48,11 @@ constexpr std::array kLayers{
     Layer{"sandbox", Component::kSandbox, 0},
     Layer{"tools", Component::kFree, 0},
     Layer{"bench", Component::kFree, 0},
+    Layer{"fuzz", Component::kFree, 0},
 };
 
-constexpr std::array<std::string_view, 6> kTopFolders{"platform", "library", "exporter", "sandbox", "tools", "bench"};
+constexpr std::array<std::string_view, 7> kTopFolders{"platform", "library", "exporter", "sandbox",
+                                                      "tools",    "bench",   "fuzz"};
 
 const Layer* Find(std::string_view path) {
     const Layer* best = nullptr;

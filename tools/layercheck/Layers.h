@@ -11,7 +11,8 @@
 //
 // Tests and their support files test a whole component: they may include
 // anything of their component and below it, and the sandbox host they run
-// against. `tools/` and `bench/` drive whatever they serve and are free.
+// against. `tools/`, `bench/` and `fuzz/` drive whatever they serve and are
+// free.
 #pragma once
 
 #include <filesystem>

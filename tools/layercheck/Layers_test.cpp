@@ -72,7 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"sandbox/Company_test.cpp", "library/session/Company.h", true},
         IncludeCase{"platform/xml/XmlDocument_test.cpp", "sandbox/Company.h", true},
         IncludeCase{"bench/transactions/main.cpp", "exporter/ui/MainWindow.h", false},
-        IncludeCase{"tools/qbsandbox/main.cpp", "sandbox/Company.h", false}));
+        IncludeCase{"tools/qbsandbox/main.cpp", "sandbox/Company.h", false},
+        // The fuzz targets drive every parser of the tree; nothing reaches them.
+        IncludeCase{"fuzz/LibraryDriver.cpp", "library/session/Company.h", false},
+        IncludeCase{"fuzz/Dispatcher_fuzz.cpp", "sandbox/Dispatcher.h", false},
+        IncludeCase{"library/engine/ListEngine.cpp", "fuzz/FuzzTarget.h", true}));
 
 TEST(LayerCheck, ReadsIncludesBesideTheFileAndIgnoresAngleIncludes) {
     platform::TemporaryFolder top;

@@ -1,0 +1,90 @@
+# What `cmake --install` puts where, all in one place (README "Install").
+#
+#   lib/libQuadrel60TSY5.so.6.2.3 (.so.6, .so)   the object library
+#   lib/libquadrel_platform.a, lib/libqbsandbox.a the platform layer the library
+#                                                is built over, and the sandbox
+#                                                host for clients that run
+#                                                against it
+#   include/quadrel/{library,platform,sandbox}/  their public headers, in the
+#                                                tree's own layout
+#   lib/cmake/Quadrel60TSY5/                     find_package(Quadrel60TSY5):
+#                                                Quadrel60TSY5::Quadrel60TSY5,
+#                                                Quadrel60TSY5::qbsandbox
+#   lib/pkgconfig/Quadrel60TSY5.pc, Quadrel60TSY5-sandbox.pc
+#   bin/tessaly-exporter, bin/qbsandbox, bin/qbsandbox-gen
+#   share/tessaly-exporter/fields.tsy            where the exporter looks
+#                                                (exporter/app/ProgramFolders.h)
+#   share/qbsandbox/samples/sample-company.xml   where the sandbox host looks
+#                                                (sandbox/README.md)
+#   share/applications/tessaly-exporter.desktop, share/icons/hicolor/scalable/apps/tessaly-exporter.svg
+#
+# The headers keep the tree's layout because they include one another by
+# their tree path ("library/framework/Errors.h", "platform/xml/XmlDocument.h");
+# include/quadrel keeps those folders out of the shared include folder.
+include(CMakePackageConfigHelpers)
+
+set(QUADREL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quadrel)
+set(QUADREL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quadrel60TSY5)
+get_target_property(QUADREL_LIBRARY_VERSION Quadrel60TSY5 VERSION)
+
+# --- the library and the sandbox host -------------------------------------------------
+set_target_properties(quadrel_platform PROPERTIES EXPORT_NAME platform)
+install(TARGETS Quadrel60TSY5 quadrel_platform qbsandbox EXPORT Quadrel60TSY5Targets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(_folder library platform sandbox)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${QUADREL_INCLUDE_DIR}/${_folder}
+          FILES_MATCHING PATTERN "*.h" PATTERN "*.def"
+          PATTERN "*_test*" EXCLUDE PATTERN "*Test*" EXCLUDE PATTERN "testing" EXCLUDE PATTERN "testdata" EXCLUDE)
+endforeach()
+
+install(EXPORT Quadrel60TSY5Targets NAMESPACE Quadrel60TSY5:: DESTINATION ${QUADREL_PACKAGE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/Quadrel60TSY5Config.cmake.in
+                              ${PROJECT_BINARY_DIR}/Quadrel60TSY5Config.cmake
+                              INSTALL_DESTINATION ${QUADREL_PACKAGE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/Quadrel60TSY5ConfigVersion.cmake
+                                 VERSION ${QUADREL_LIBRARY_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/Quadrel60TSY5Config.cmake ${PROJECT_BINARY_DIR}/Quadrel60TSY5ConfigVersion.cmake
+        DESTINATION ${QUADREL_PACKAGE_DIR})
+
+# The pkg-config files name their prefix from where they stand, so that the
+# installed tree may move (and `cmake --install --prefix` is followed).
+file(RELATIVE_PATH _to_prefix "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+string(REGEX REPLACE "/$" "" _to_prefix "${_to_prefix}")
+set(QUADREL_PC_PREFIX "\${pcfiledir}/${_to_prefix}")
+foreach(_pc Quadrel60TSY5 Quadrel60TSY5-sandbox)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${_pc}.pc.in ${PROJECT_BINARY_DIR}/${_pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
+
+# --- the programs and the files they look for ---------------------------------------------
+set_target_properties(tessaly-exporter PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+install(TARGETS tessaly-exporter qbsandbox_tool qbsandbox-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Both programs look for these under "share" beside their "bin" folder.
+install(FILES ${PROJECT_SOURCE_DIR}/samples/fields.tsy DESTINATION share/tessaly-exporter)
+install(FILES ${PROJECT_SOURCE_DIR}/samples/sample-company.xml DESTINATION share/qbsandbox/samples)
+install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# --- the install test ---------------------------------------------------------------------
+# Installs this build into a prefix of its own and builds and runs the
+# sample client (samples/client) against the installed package.
+if(QUADREL_BUILD_TESTS)
+  set(_client_flags "")
+  if(QUADREL_SANITIZE)
+    set(_client_flags "-fsanitize=address,undefined")
+  endif()
+  add_test(NAME install
+           COMMAND ${CMAKE_COMMAND}
+                   -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                   -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                   -DWORK_DIR=${PROJECT_BINARY_DIR}/install-test
+                   -DGENERATOR=${CMAKE_GENERATOR}
+                   -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+                   -DCXX_FLAGS=${_client_flags}
+                   -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/InstallTest.cmake)
+  set_tests_properties(install PROPERTIES TIMEOUT 600)
+endif()
