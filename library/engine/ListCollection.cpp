@@ -37,6 +37,11 @@ void ListCollectionBase::ClearErrorsForQuery() {
     if (validating_ == 0) errors_->Clear();
 }
 
+void ListCollectionBase::SetIncludeDataExtensions(bool include) {
+    RequireQbxmlVersion(2);
+    include_data_extensions_ = include;
+}
+
 // --- members -------------------------------------------------------------------------
 
 long ListCollectionBase::AddKeyedMember(MemberPtr member) {
@@ -89,17 +94,18 @@ void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
     for (platform::XmlNode record : response.ChildNodes()) {
-        MemberPtr member = NewMemberObject();
+        MemberPtr member = NewMemberFor(record);
         ListObjectAccess::ParseRet(*member, record);
         AddKeyedMember(std::move(member));
     }
     if (descriptor_.IsHierarchical()) quadrel::LinkAllChildren(*this);
 }
 
-void ListCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
+void ListCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path,
+                                               std::string_view table) {
     const QueryMirror& mirror = MirrorSlot();
     if (!mirror) RaiseLibraryError(descriptor_.class_name, "The database mirror is not available");
-    mirror(response, mdb_path, descriptor_.mirror_table);
+    mirror(response, mdb_path, table);
 }
 
 // --- queries ---------------------------------------------------------------------------
@@ -117,7 +123,7 @@ long ListCollectionBase::QueryByActiveStatus(std::int32_t status, long max_retur
     b.Clear();
     const std::string status_text = EnumCodeToDescription(status, yweActiveStatus);
     auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), status_text, "ActiveStatus", max_returned,
-                                         descriptor_.object_type);
+                                         descriptor_.object_type, {}, include_data_extensions_);
     if (!RecordStatus(b)) return Count();
     if (!mdb_path.empty()) {
         MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
@@ -136,12 +142,17 @@ long ListCollectionBase::GetActive(long max_returned, std::string_view mdb_path)
 }
 
 long ListCollectionBase::FinishFilterQuery(std::string_view mdb_path) {
+    return SendFilterQuery(descriptor_.QueryRequest(), mdb_path, descriptor_.mirror_table);
+}
+
+long ListCollectionBase::SendFilterQuery(std::string_view request, std::string_view mdb_path,
+                                         std::string_view table) {
     xmlBldr& b = Builder();
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(request);
     auto response = b.NewSendRequest();
     if (!RecordStatus(b)) return Count();
     if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
+        MirrorQueryToDatabase(FirstResponse(*response), mdb_path, table);
     } else {
         LoadFromQueryRs(FirstResponse(*response));
     }
@@ -184,8 +195,8 @@ long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long 
     b.NewClear();
     b.OpenAggregateOnly(descriptor_.QueryRequest());
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
-    b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
+    if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
+    if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
     return FinishFilterQuery(mdb_path);
 }
 
@@ -194,7 +205,8 @@ long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long 
 ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view identifier, std::string_view value,
                                                         std::string_view mdb_path) {
     xmlBldr& b = Builder();
-    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), value, identifier, 0, descriptor_.object_type);
+    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), value, identifier, 0, descriptor_.object_type,
+                                         {}, include_data_extensions_);
     if (!RecordStatus(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {
@@ -203,7 +215,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view iden
     }
     const platform::XmlNode record = first_response.FirstChild();
     if (record.Empty()) return nullptr;
-    MemberPtr member = NewMemberObject();
+    MemberPtr member = NewMemberFor(record);
     ListObjectAccess::ParseRet(*member, record);
     return member;
 }
@@ -238,6 +250,10 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByListID(std::string_view
 // --- Delete ------------------------------------------------------------------------------
 
 std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
+    return DeleteEntry(list_id, EnumCodeToDescription(descriptor_.object_type, yweObjectType), remove);
+}
+
+std::int32_t ListCollectionBase::DeleteEntry(std::string_view list_id, std::string_view list_type, bool remove) {
     std::string key;
     bool held = false;
     if (MemberPtr found = FetchByListID(list_id, {})) {
@@ -248,7 +264,7 @@ std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
     xmlBldr b;
     b.NewClear();
     b.OpenAggregate("ListDelRq", "requestID", "1");
-    b.CreateElement("ListDelType", EnumCodeToDescription(descriptor_.object_type, yweObjectType));
+    b.CreateElement("ListDelType", list_type);
     b.CreateElement("ListID", list_id);
     b.EndAggregate("ListDelRq");
     b.NewSendRequest();
