@@ -215,7 +215,7 @@ private:
     std::shared_ptr<void> CollectionAt(std::size_t row);
     std::shared_ptr<void> CollectionAt(CompanyCollectionId id) { return CollectionAt(static_cast<std::size_t>(id)); }
     const CompanyCollectionRow* RowOfRole(CollectionRole role) const noexcept;
-    std::string DefaultAccount(std::string& cached, std::string_view account_type);
+    std::string DefaultAccount(std::string& cached, std::int32_t account_type);
     OleDate ActivityTime(std::string_view element);
     xmlBldr& Builder();
     void ReadCompanyRet(platform::XmlNode record);
