@@ -343,9 +343,8 @@ void Accounts::LoadFromQueryRs(platform::XmlNode response) {
             }
             if (complete) account->ParentRef()->SetFullName(std::move(path));
         }
-        // An entry QuickBooks answered twice (the same key exactly) is kept once.
-        const MemberPtr* held = MemberStore().Find(account->CollectionKey(), std::nothrow);
-        if (held && (*held)->CollectionKey() == account->CollectionKey()) continue;
+        // A key held already (letter case aside) keeps the account filed first.
+        if (MemberStore().Contains(account->CollectionKey())) continue;
         AddKeyedMember(account);
     }
 

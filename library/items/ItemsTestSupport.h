@@ -4,6 +4,8 @@
 // session; and the record texts the scripted QuickBooks answers with.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,8 +13,10 @@
 #include "library/items/Accounts.h"
 #include "library/items/Items.h"
 #include "library/lists/ListsTestSupport.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/session/Company.h"
+#include "library/session/Preferences.h"
 
 namespace quadrel::testing {
 
@@ -66,6 +70,36 @@ void ParseInto(T& object, std::string_view text) {
     platform::XmlDocument d;
     ASSERT_TRUE(d.LoadXml(text));
     object.FromDom(d.RootElement());
+}
+
+// The body an object writes into a builder of its own: its add, modify or
+// Ret body.
+inline std::string AddBody(yxBase& object) {
+    xmlBldr b;
+    object.XMLInsert(b);
+    return b.Text();
+}
+inline std::string ModBody(yxBase& object) {
+    xmlBldr b;
+    object.XMLModify(b);
+    return b.Text();
+}
+inline std::string RetBody(yxBase& object) {
+    xmlBldr b;
+    object.XMLQueryRs(b);
+    return b.Text();
+}
+
+// The error a call raises (fails the test when it raises none).
+template <class F>
+Error RaisedBy(F&& call) {
+    try {
+        call();
+    } catch (const Error& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no error raised";
+    return Error(0, {}, {});
 }
 
 }  // namespace quadrel::testing
