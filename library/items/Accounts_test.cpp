@@ -65,8 +65,11 @@ TEST_F(AccountsTest, AQueryOfAllSendsItsLimitAndALoadRebuildsTheTreeFromListIDs)
                                          "<Balance>5.00</Balance>") +
                               AccountRet("ID-D", "D", "Expense",
                                          "<ParentRef><ListID>ID-A</ListID></ParentRef><Sublevel>1</Sublevel>"
-                                         "<Balance>20.00</Balance><TotalBalance></TotalBalance>"))));
+                                         "<Balance>20.00</Balance><TotalBalance></TotalBalance>") +
+                              // A key held already, letter case aside, keeps the first.
+                              AccountRet("ID-E", "a", "Expense", "<Balance></Balance>"))));
     EXPECT_EQ(accounts.GetAll(500), 4);
+    EXPECT_EQ(accounts.Member("a")->ListID(), "ID-A");
     EXPECT_EQ(qb.LastBody(),
               "<AccountQueryRq requestID = \"1\"><MaxReturned>500</MaxReturned><ActiveStatus>All</ActiveStatus>"
               "</AccountQueryRq>");

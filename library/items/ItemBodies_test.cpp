@@ -208,6 +208,10 @@ TEST_F(ItemBodiesTest, AParseReplacesTheLinesItReads) {
     ParseInto(group, record);
     ASSERT_EQ(group.GroupLines()->Count(), 2);
     EXPECT_EQ(group.GroupLines()->Item(2)->Item(), "Nut");
+    EXPECT_EQ(group.ObjectState(), ywObjectStateClean);
+    group.GroupLines()->Item(2)->SetQuantity(4);
+    EXPECT_EQ(group.ObjectState(), ywObjectStateDirty);
+    ParseInto(group, record);
     group.SetDescription("Bolt and nut");
     EXPECT_EQ(group.ObjectState(), ywObjectStateDirty);
     EXPECT_EQ(AddBody(group), "<Name>Kit</Name><IsActive>1</IsActive><ItemDesc>Bolt and nut</ItemDesc>"

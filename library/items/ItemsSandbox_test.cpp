@@ -4,12 +4,16 @@
 // the records come back as QuickBooks stores them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/items/Accounts.h"
 #include "library/items/Items.h"
+#include "library/records/DataExtension.h"
 #include "library/records/ExpenseLine.h"
 #include "library/session/Company.h"
 #include "platform/files/TemporaryFolder.h"
@@ -165,6 +169,25 @@ TEST_F(ItemsSandboxTest, EveryKindIsAddedInOneCommitChangedRenamedAndDeleted) {
     EXPECT_FALSE(items->ItemExists("Box Van"));
     reader.Clear();
     EXPECT_EQ(reader.GetByFullName("Box Van", {}), nullptr);
+}
+
+TEST_F(ItemsSandboxTest, AnItemsCustomFieldIsReadAndStoredAfterItsCommit) {
+    const std::vector<std::string> names = items->CustomFieldNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Shelf"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Region Code"), names.end());
+
+    items->SetIncludeDataExtensions(true);
+    const auto widget = items->CastObject<ItemInventory>(items->GetByFullName("Widget", {}));
+    ASSERT_NE(widget, nullptr);
+    widget->CustomFields()->Item("Shelf")->SetValue(std::string("B4"));
+    EXPECT_EQ(items->Commit(), 0);
+    EXPECT_EQ(widget->ObjectState(), ywObjectStateClean);
+
+    Items reader;
+    reader.SetIncludeDataExtensions(true);
+    const auto read = reader.CastObject<ItemInventory>(reader.GetByFullName("Widget", {}));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::get<std::string>(read->CustomFields()->Item("Shelf")->Value()), "B4");
 }
 
 }  // namespace
