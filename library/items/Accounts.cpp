@@ -316,25 +316,31 @@ void Accounts::LoadFromQueryRs(platform::XmlNode response) {
     Clear();
     std::vector<std::shared_ptr<Account>> parsed;
     parsed.reserve(response.ChildCount());
-    std::unordered_map<std::string, Account*> by_list_id;
-    by_list_id.reserve(response.ChildCount());
     for (platform::XmlNode record : response.ChildNodes()) {
         auto account = std::make_shared<Account>();
         ListObjectAccess::ParseRet(*account, record);
-        by_list_id.emplace(account->ListID(), account.get());
         parsed.push_back(std::move(account));
     }
+    LinkChildrenByListID(parsed);
+}
 
-    // Each sub-account's parent path from its ancestors' names; an
-    // ancestor missing from the answer leaves the path it was parsed with.
+void Accounts::LinkChildrenByListID(const std::vector<std::shared_ptr<Account>>& parsed) {
+    std::unordered_map<std::string, const Account*> by_list_id;
+    by_list_id.reserve(parsed.size());
+    for (const auto& account : parsed) by_list_id.emplace(account->ListID(), account.get());
+
+    // Each sub-account's parent path from its ancestors' names; an ancestor
+    // missing from the answer (or a chain that never reaches the top)
+    // leaves the path it was parsed with.
     for (const auto& account : parsed) {
         if (account->Sublevel() > 0) {
             std::string path;
             const Account* current = account.get();
+            std::size_t steps = 0;
             bool complete = true;
             while (current->Sublevel() > 0) {
                 const auto parent = by_list_id.find(current->ParentRef()->ListID());
-                if (parent == by_list_id.end() || parent->second == current) {
+                if (parent == by_list_id.end() || ++steps > parsed.size()) {
                     complete = false;
                     break;
                 }

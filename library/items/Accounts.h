@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/engine/ListCollection.h"
 #include "library/engine/ListObject.h"
@@ -185,6 +186,10 @@ protected:
 
 private:
     long QueryByActiveStatus(std::string_view status, long max_returned, std::string_view mdb_path);
+    // Files the parsed accounts, each under the FullName its ancestors'
+    // names (found by the ListIDs of the parent references) give it, and
+    // lists every loaded child under its loaded parent.
+    void LinkChildrenByListID(const std::vector<std::shared_ptr<Account>>& parsed);
 };
 
 }  // namespace quadrel

@@ -79,6 +79,18 @@ TEST_F(AccountsTest, AQueryOfAllSendsItsLimitAndALoadRebuildsTheTreeFromListIDs)
     EXPECT_TRUE(accounts.Member("A:B")->Children()->ItemExists("A:B:C"));
     EXPECT_EQ(accounts.Member("A")->RollUpBalances(), Amount::FromWhole(135));
 
+    // Parent links that run in a circle end; the accounts keep the names they came with.
+    qb.Answer(Response(Rs("AccountQueryRs",
+                          AccountRet("ID-X", "X", "Expense",
+                                     "<ParentRef><ListID>ID-Y</ListID><FullName>Y</FullName></ParentRef>"
+                                     "<Sublevel>1</Sublevel>") +
+                              AccountRet("ID-Y", "Y", "Expense",
+                                         "<ParentRef><ListID>ID-X</ListID><FullName>X</FullName></ParentRef>"
+                                         "<Sublevel>1</Sublevel>"))));
+    Accounts circle;
+    EXPECT_EQ(circle.GetAll(), 2);
+    EXPECT_TRUE(circle.ItemExists("Y:X"));
+
     // A refused query keeps what was loaded and says why.
     qb.Answer(Response(Rs("AccountQueryRs", "", 3000, "Busy")));
     EXPECT_EQ(accounts.GetActive(), 4);

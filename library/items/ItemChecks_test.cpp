@@ -140,6 +140,9 @@ TEST_F(ItemChecksTest, SalesTaxItemsComputeTheirTax) {
     EXPECT_EQ(outer->TaxRate(), Amount::FromUnits(157500));
     EXPECT_THROW(outer->CalculateTax(Amount::FromWhole(100)), Error);
     EXPECT_TRUE(as_tax.IsGroup());
+    const auto loop = items.AddSalesTaxGroup("Loop");
+    loop->GroupLines()->Add(1, "Loop");
+    EXPECT_THROW(loop->TaxRate(), Error);
     (void)city;
     (void)state;
 }

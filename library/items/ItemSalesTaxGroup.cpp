@@ -69,6 +69,14 @@ void ItemSalesTaxGroup::SetGroupLines(std::shared_ptr<itemGroupLines> lines) {
 }
 
 Amount ItemSalesTaxGroup::TaxRate() const {
+    // Groups within groups are summed through; a group that comes back to
+    // itself has no rate.
+    thread_local int depth = 0;
+    if (depth > 16) RaiseLibraryError("ItemSalesTaxGroup", "The sales tax group " + name_ + " contains itself");
+    ++depth;
+    struct Leave {
+        ~Leave() { --depth; }
+    } leave;
     Amount rate;
     for (const auto& line : *lines_) rate += MemberAs<yxItemTax>(*line, "sales tax item or group")->TaxRate();
     return rate;
