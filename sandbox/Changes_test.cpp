@@ -209,6 +209,47 @@ TEST_F(sandbox_Changes, TransactionDeleteAndVoid) {
     EXPECT_TRUE(std::string_view(invoice.child_value("Memo")).starts_with("VOID:"));
 }
 
+TEST_F(sandbox_Changes, AnItemsModAggregatesChangeTheirRecordParts) {
+    std::unique_ptr<testing::Answer> holder = tiny.Send("<ItemServiceQueryRq><FullName>Labour</FullName></ItemServiceQueryRq>");
+    pugi::xml_node labour = holder->Response().child("ItemServiceRet");
+    const std::string head = std::string("<ItemServiceModRq><ItemServiceMod><ListID>") + labour.child_value("ListID") +
+                             "</ListID><EditSequence>%s</EditSequence>";
+    const auto mod = [&](const std::string& sequence, const std::string& body) {
+        return tiny.Send(std::string(head).replace(head.find("%s"), 2, sequence) + body +
+                         "</ItemServiceMod></ItemServiceModRq>");
+    };
+    auto priced = mod(labour.child_value("EditSequence"),
+                      "<SalesOrPurchaseMod><Desc>Hourly</Desc><Price>55.00</Price></SalesOrPurchaseMod>");
+    ASSERT_EQ(priced->Status(), 0) << priced->Response().attribute("statusMessage").value();
+    pugi::xml_node part = priced->Response().child("ItemServiceRet").child("SalesOrPurchase");
+    EXPECT_STREQ(part.child_value("Desc"), "Hourly");
+    EXPECT_STREQ(part.child_value("Price"), "55.00");
+    EXPECT_STREQ(part.child("AccountRef").child_value("FullName"), "Sales");
+
+    // The other form replaces the one held.
+    auto both = mod(priced->Response().child("ItemServiceRet").child_value("EditSequence"),
+                    "<SalesAndPurchaseMod><SalesPrice>60.00</SalesPrice><PurchaseCost>30.00</PurchaseCost>"
+                    "</SalesAndPurchaseMod>");
+    ASSERT_EQ(both->Status(), 0) << both->Response().attribute("statusMessage").value();
+    pugi::xml_node record = both->Response().child("ItemServiceRet");
+    EXPECT_FALSE(record.child("SalesOrPurchase"));
+    EXPECT_STREQ(record.child("SalesAndPurchase").child_value("PurchaseCost"), "30.00");
+}
+
+TEST_F(sandbox_Changes, ClearItemsInGroupEmptiesAGroup) {
+    auto added = tiny.Send("<ItemGroupAddRq><ItemGroupAdd><Name>Pack</Name><ItemGroupLine><ItemRef><FullName>Labour"
+                           "</FullName></ItemRef><Quantity>2</Quantity></ItemGroupLine></ItemGroupAdd></ItemGroupAddRq>");
+    ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+    pugi::xml_node group = added->Response().child("ItemGroupRet");
+    ASSERT_TRUE(group.child("ItemGroupLine"));
+    auto cleared = tiny.Send(std::string("<ItemGroupModRq><ItemGroupMod><ListID>") + group.child_value("ListID") +
+                             "</ListID><EditSequence>" + group.child_value("EditSequence") +
+                             "</EditSequence><ClearItemsInGroup>true</ClearItemsInGroup></ItemGroupMod></ItemGroupModRq>");
+    ASSERT_EQ(cleared->Status(), 0) << cleared->Response().attribute("statusMessage").value();
+    EXPECT_FALSE(cleared->Response().child("ItemGroupRet").child("ItemGroupLine"));
+    EXPECT_FALSE(cleared->Response().child("ItemGroupRet").child("ClearItemsInGroup"));
+}
+
 TEST_F(sandbox_Changes, ClearedStatusIsKeptOutsideTheRecord) {
     auto query = tiny.Send("<InvoiceQueryRq><RefNumber>2001</RefNumber></InvoiceQueryRq>");
     const std::string id = query->Response().child("InvoiceRet").child_value("TxnID");

@@ -107,6 +107,25 @@ constexpr KeptAs kKeptAs[] = {
     {"AccountRet", "OpenBalance", "Balance"},
 };
 
+// Aggregates of a modify body that change an aggregate of the record under
+// another name (the element without "Mod"); a modify of one form of an
+// item's sales and purchase part replaces the other form.
+struct ModAggregate {
+    std::string_view mod, record, alternative;
+};
+constexpr ModAggregate kModAggregates[] = {
+    {"SalesOrPurchaseMod", "SalesOrPurchase", "SalesAndPurchase"},
+    {"SalesAndPurchaseMod", "SalesAndPurchase", "SalesOrPurchase"},
+    {"FixedAssetSalesInfoMod", "FixedAssetSalesInfo", ""},
+};
+
+const ModAggregate* ModAggregateOf(std::string_view name) {
+    for (const ModAggregate& aggregate : kModAggregates) {
+        if (aggregate.mod == name) return &aggregate;
+    }
+    return nullptr;
+}
+
 std::string_view RecordName(std::string_view record, std::string_view name) {
     for (const KeptAs& kept : kKeptAs) {
         if (kept.record == record && kept.from == name) return kept.to;
@@ -230,6 +249,31 @@ std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const Li
         }
         if (const std::string_view kept = RecordName(target.name(), name); kept != name) {
             SetChildText(target, std::string(kept).c_str(), child.text().get());
+            continue;
+        }
+        if (const ModAggregate* aggregate = ModAggregateOf(name)) {
+            const std::string record_name(aggregate->record);
+            pugi::xml_node existing = target.child(record_name.c_str());
+            if (!existing) {
+                const std::string alternative(aggregate->alternative);
+                pugi::xml_node other = alternative.empty() ? pugi::xml_node() : target.child(alternative.c_str());
+                existing = other ? target.insert_child_before(record_name.c_str(), other)
+                                 : target.append_child(record_name.c_str());
+                if (other) target.remove_child(other);
+            }
+            if (auto failure = MergeNode(company, kind, nullptr, child, existing, false)) return failure;
+            continue;
+        }
+        // A group or assembly modify that lists no lines but clears them.
+        if (topLevel && name == "ClearItemsInGroup") {
+            const std::string_view flag = child.text().get();
+            if (flag == "true" || flag == "1") {
+                std::vector<pugi::xml_node> lines;
+                for (pugi::xml_node line : target.children()) {
+                    if (IsLineElement(kind, line.name())) lines.push_back(line);
+                }
+                for (pugi::xml_node line : lines) target.remove_child(line);
+            }
             continue;
         }
         pugi::xml_node existing = target.child(name.c_str());

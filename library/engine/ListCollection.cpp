@@ -37,6 +37,11 @@ void ListCollectionBase::ClearErrorsForQuery() {
     if (validating_ == 0) errors_->Clear();
 }
 
+void ListCollectionBase::SetIncludeDataExtensions(bool include) {
+    RequireQbxmlVersion(2);
+    include_data_extensions_ = include;
+}
+
 // --- members -------------------------------------------------------------------------
 
 long ListCollectionBase::AddKeyedMember(MemberPtr member) {
@@ -89,16 +94,14 @@ ListCollectionBase::MemberPtr ListCollectionBase::AddMember(MemberPtr object, st
 
 // --- loading ---------------------------------------------------------------------------
 
-ListCollectionBase::MemberPtr ListCollectionBase::NewMemberFromRecord(platform::XmlNode record) const {
-    MemberPtr member = NewMemberObject();
-    ListObjectAccess::ParseRet(*member, record);
-    return member;
-}
-
 void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
-    for (platform::XmlNode record : response.ChildNodes()) AddKeyedMember(NewMemberFromRecord(record));
+    for (platform::XmlNode record : response.ChildNodes()) {
+        MemberPtr member = NewMemberFor(record);
+        ListObjectAccess::ParseRet(*member, record);
+        AddKeyedMember(std::move(member));
+    }
     if (descriptor_.IsHierarchical()) quadrel::LinkAllChildren(*this);
 }
 
@@ -125,7 +128,7 @@ long ListCollectionBase::QueryByActiveStatus(const QueryTarget& target, std::int
     b.Clear();
     const std::string status_text = EnumCodeToDescription(status, yweActiveStatus);
     auto response = b.QuerySingleExecute(target.request, status_text, "ActiveStatus", max_returned,
-                                         descriptor_.object_type);
+                                         descriptor_.object_type, {}, include_data_extensions_);
     if (!RecordStatus(b)) return Count();
     if (!mdb_path.empty()) {
         MirrorQueryToDatabase(FirstResponse(*response), mdb_path, target.mirror_table);
@@ -143,7 +146,7 @@ long ListCollectionBase::GetActive(long max_returned, std::string_view mdb_path)
     return QueryByActiveStatus(OwnQuery(), 1, max_returned, mdb_path);
 }
 
-long ListCollectionBase::FinishFilterQuery(const QueryTarget& target, std::string_view mdb_path) {
+long ListCollectionBase::SendFilterQuery(const QueryTarget& target, std::string_view mdb_path) {
     xmlBldr& b = Builder();
     b.EndAggregate(target.request);
     auto response = b.NewSendRequest();
@@ -172,7 +175,7 @@ long ListCollectionBase::QueryByNameRange(const QueryTarget& target, std::string
     b.CreateElement("FromName", from_name);
     b.CreateElement("ToName", to_name);
     b.EndAggregate("NameRangeFilter");
-    return FinishFilterQuery(target, mdb_path);
+    return SendFilterQuery(target, mdb_path);
 }
 
 long ListCollectionBase::GetByNameMatch(std::string_view match, std::int32_t match_type, long max_returned,
@@ -192,7 +195,7 @@ long ListCollectionBase::QueryByNameMatch(const QueryTarget& target, std::string
     b.CreateElement("MatchCriterion", criterion);
     b.CreateElement("Name", match);
     b.EndAggregate("NameFilter");
-    return FinishFilterQuery(target, mdb_path);
+    return SendFilterQuery(target, mdb_path);
 }
 
 long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long max_returned,
@@ -203,9 +206,9 @@ long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long 
     b.NewClear();
     b.OpenAggregateOnly(target.request);
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
-    b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
-    return FinishFilterQuery(target, mdb_path);
+    if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
+    if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
+    return SendFilterQuery(target, mdb_path);
 }
 
 // --- fetches ---------------------------------------------------------------------------
@@ -213,7 +216,8 @@ long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long 
 ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view identifier, std::string_view value,
                                                         std::string_view mdb_path) {
     xmlBldr& b = Builder();
-    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), value, identifier, 0, descriptor_.object_type);
+    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), value, identifier, 0, descriptor_.object_type,
+                                         {}, include_data_extensions_);
     if (!RecordStatus(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {
@@ -222,7 +226,9 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view iden
     }
     const platform::XmlNode record = first_response.FirstChild();
     if (record.Empty()) return nullptr;
-    return NewMemberFromRecord(record);
+    MemberPtr member = NewMemberFor(record);
+    ListObjectAccess::ParseRet(*member, record);
+    return member;
 }
 
 ListCollectionBase::MemberPtr ListCollectionBase::FetchByFullName(std::string_view full_name,

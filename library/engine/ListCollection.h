@@ -68,6 +68,11 @@ public:
     void Clear() override { members_.Clear(); }
     const Store& MemberStore() const noexcept { return members_; }
 
+    // Whether the queries ask for the members' custom-field values (the
+    // owner-id elements). Setting it needs qbXML 2.0 (0x800403ED below).
+    bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
+    void SetIncludeDataExtensions(bool include);
+
     // --- queries ------------------------------------------------------------
     // Each returns the member count afterwards. A status other than 0 from
     // QuickBooks is recorded in Errors (the status, an empty field, its
@@ -81,6 +86,7 @@ public:
     // raises 0x800403EF before anything is sent.
     long GetByNameMatch(std::string_view match, std::int32_t match_type, long max_returned = 0,
                         std::string_view mdb_path = {});
+    // Entries modified within the span; a bound of no date is left out.
     long GetByDateSpan(OleDate from_date, OleDate to_date, long max_returned = 0, std::string_view mdb_path = {});
     // A member by FullName or by ListID: the one held, else fetched from
     // QuickBooks and added; none for an empty text or when QuickBooks has
@@ -117,8 +123,10 @@ protected:
     // Files `member` under its CollectionKey; returns the member count.
     long AddKeyedMember(MemberPtr member);
     // Replaces the members with the records of a query response.
-    void LoadFromQueryRs(platform::XmlNode response);
-    // Hands a query response to the database mirror, for `table`.
+    virtual void LoadFromQueryRs(platform::XmlNode response);
+    void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
+        MirrorQueryToDatabase(response, mdb_path, descriptor_.mirror_table);
+    }
     void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path, std::string_view table);
     // Commit protocol (ListCommit.cpp).
     long AppendAllRequests(xmlBldr& builder, bool as_query_rs);
@@ -130,10 +138,9 @@ protected:
 
     // A new member object of the list's class (New).
     virtual MemberPtr NewMemberObject() const = 0;
-    // A new member holding `record`, Clean: by default a NewMemberObject
-    // that parses it. A list of several member classes picks the class
-    // from the record.
-    virtual MemberPtr NewMemberFromRecord(platform::XmlNode record) const;
+    // The new member that parses `record` (a list of several classes picks
+    // the class by the record's element); NewMemberObject by default.
+    virtual MemberPtr NewMemberFor(platform::XmlNode /*record*/) const { return NewMemberObject(); }
     // Whether an object of `descriptor` may be a member (AddObject): by
     // default an object of the list's own class.
     virtual bool HoldsMembersOf(const ListDescriptor& descriptor) const { return &descriptor == &descriptor_; }
@@ -172,6 +179,17 @@ protected:
     // Commits `member` alone, or every member when null.
     std::int32_t CommitMembers(const std::shared_ptr<yxListObject>* member);
 
+    // The pieces of the queries, for the lists whose queries differ.
+    // The collection's own request builder.
+    xmlBldr& Builder();
+    // Status check of the last send through `builder`: a status other than 0
+    // is filed in Errors; true when the response may be used.
+    bool RecordStatus(xmlBldr& builder);
+    // Closes the request element of `target` written so far in Builder(),
+    // sends it and loads or mirrors (under the target's table) its answer.
+    // Returns Count.
+    long SendFilterQuery(const QueryTarget& target, std::string_view mdb_path);
+
     // Hooks for the lists that need them.
     // A member's request in the WithSubRecords family: true when one of its
     // sub-records is Dirty (addresses, earnings).
@@ -182,15 +200,7 @@ protected:
     // save of the lists that have one. `member` is null for all members.
     virtual void AfterCommit(const MemberPtr*) {}
 
-    // Status check of the last send through `builder`; true when the
-    // response may be used, else the status is recorded in Errors.
-    bool RecordStatus(xmlBldr& builder);
-    // The collection's own request builder, made on first use.
-    xmlBldr& Builder();
-
 private:
-    // Sends the filter query written so far and loads or mirrors its answer.
-    long FinishFilterQuery(const QueryTarget& target, std::string_view mdb_path);
     MemberPtr FetchOne(std::string_view identifier, std::string_view value, std::string_view mdb_path);
     // Empties the collection's errors, except while a validation of this
     // collection runs (its parent lookups fetch through this very
@@ -210,6 +220,7 @@ private:
     std::shared_ptr<yxErrors> errors_;
     std::unique_ptr<xmlBldr> builder_;
     int validating_ = 0;
+    bool include_data_extensions_ = false;
 };
 
 // The library's way to the internal procedures of a list collection.

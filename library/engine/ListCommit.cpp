@@ -26,7 +26,8 @@ bool CutsQuickBooksPrefix(CommitResponseForm form) {
 }
 
 bool IsUnescapingForm(CommitResponseForm form) {
-    return form == CommitResponseForm::Unescaping || form == CommitResponseForm::UnescapingRekeyingChangeList;
+    return form == CommitResponseForm::Unescaping || form == CommitResponseForm::UnescapingRekeyingChangeList ||
+           form == CommitResponseForm::UnescapingItemList;
 }
 
 bool IsRekeyingForm(CommitResponseForm form) {
@@ -53,6 +54,11 @@ void FileCommitFailure(yxErrors& collection_errors, yxErrors& member_errors, std
     collection_errors.Add(ErrorId::CommitFailed, std::move(field));
     if (status.code == 3100) {
         member_errors.Add(ErrorId::NameInUse);
+        return;
+    }
+    // A name another kind of item holds.
+    if (status.code == 3180 && form == CommitResponseForm::UnescapingItemList) {
+        member_errors.Add(ErrorId::ItemNameInUse);
         return;
     }
     std::string message = status.message;
@@ -137,8 +143,7 @@ void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind,
 
 bool ListCollectionBase::AppendObjectRequest(ListObjectBase& member, xmlBldr& builder, bool as_query_rs,
                                              long position) {
-    // The member's own kind: a list of two kinds (the terms) sends each
-    // member under its own.
+    // The member's own kind names its requests (a mixed list holds several).
     const std::string_view kind = member.Descriptor().kind;
     if (as_query_rs) {
         WriteCommitRequest(builder, member, kind, CommitRequestForm::QueryRs, position);

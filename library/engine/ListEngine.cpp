@@ -6,6 +6,7 @@
 
 #include "library/engine/ListRefs.h"
 #include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/text/CaseFold.h"
 
@@ -55,6 +56,15 @@ std::int16_t ReadQbInt16(std::string_view text) {
 
 void IgnoreUnknownField(std::string_view, std::string_view) {}
 
+bool EditionWrites(EditionGate edition) noexcept {
+    switch (edition) {
+        case EditionGate::Any: return true;
+        case EditionGate::US: return !Session().IsNonUS;
+        case EditionGate::NonUS: return Session().IsNonUS;
+    }
+    return true;
+}
+
 namespace detail {
 
 void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, WriteWhen when, Amount min_version) {
@@ -63,8 +73,14 @@ void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, W
 }
 
 void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
-              Amount min_version) {
-    if (ref) WriteListRef(*ref, builder, tag, false, min_version);
+              Amount min_version, RefOrder order) {
+    if (!ref) return;
+    if (order == RefOrder::FullNameFirst) {
+        WriteListRef(*ref, builder, tag, false, min_version);
+    } else if (Session().SessionVersion >= min_version) {
+        std::string name(tag);
+        ref->WriteRef(builder, name);
+    }
 }
 
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value) {

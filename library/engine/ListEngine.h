@@ -35,6 +35,7 @@
 #include <variant>
 
 #include "library/engine/ListEngineTypes.h"
+#include "library/engine/MarkDirty.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Convert.h"
 #include "library/framework/ErrorTable.h"
@@ -63,6 +64,7 @@ enum class CommitResponseForm : std::uint8_t {
     BaseRekeying,                  // as Base; a New member is filed again under its new key
     Unescaping,                    // message whole; field "QuickBooks response: "
     UnescapingRekeyingChangeList,  // as Unescaping, re-keyed, and the change list filled
+    UnescapingItemList,            // as Unescaping; status 3180 is the item list's name in use
     Transaction,                   // message whole; field "QuickBooks: "
 };
 
@@ -147,6 +149,18 @@ enum class FlagText : std::uint8_t { OneZero, TrueFalse };
 // the date alone, "yyyy-mm-dd" or "None").
 enum class DateText : std::uint8_t { Date, DateTime };
 
+// How a number is written: a decimal number as 0.000000 and an amount as
+// money (0.00), or either in the price mask 0000000.00000 (prices, costs,
+// quantities, rates), which keeps every digit the value holds.
+enum class NumberForm : std::uint8_t { Plain, Fixed5 };
+
+// Which of a reference's two texts a body names it by when it holds both.
+enum class RefOrder : std::uint8_t { FullNameFirst, ListIDFirst };
+
+// The editions a row is written for (US, or the Canadian, British and
+// Australian ones); a parse reads the element in every edition.
+enum class EditionGate : std::uint8_t { Any, US, NonUS };
+
 // A value the plain slots cannot hold (an address aggregate): the row's
 // own reader and writer. `write` gets the row's element and the body
 // (kAdd, kMod or kRet) and writes nothing for a body it takes no part in.
@@ -178,6 +192,11 @@ struct Field {
     DateText date_text = DateText::Date;
     Amount min_version{};      // requests: written from this qbXML version on
     FlagText request_flag = FlagText::OneZero;  // a flag's form in add and modify bodies
+    NumberForm number_form = NumberForm::Plain;
+    RefOrder ref_order = RefOrder::FullNameFirst;
+    EditionGate edition = EditionGate::Any;  // every body the row writes
+    // The setter's rule; the first row of a member carries it (SetterGuardOf).
+    FieldGuard setter{};
 };
 
 // A row read from records only whose text takes a reader of its own (a
@@ -188,6 +207,19 @@ inline constexpr FieldCodec<T> kReadOnlyCodec{
     [](T& object, platform::XmlNode child) { object.*Member = Read(child.Text()); },
     [](const T&, xmlBldr&, std::string_view, Body) {},
 };
+
+// The setter rule of `member`: the rule of the first row whose slot is that
+// member; Free when no row names it.
+template <class T, class V>
+FieldGuard SetterGuardOf(std::span<const Field<T>> fields, V T::*member) {
+    for (const Field<T>& f : fields) {
+        if (const auto* slot = std::get_if<V T::*>(&f.slot); slot && *slot == member) return f.setter;
+    }
+    return {};
+}
+
+// True when the session's edition is one `edition` is written for.
+bool EditionWrites(EditionGate edition) noexcept;
 
 // The element index of a field table: element name to row.
 class FieldIndex {
@@ -231,7 +263,7 @@ namespace detail {
 void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, WriteWhen when,
                Amount min_version);
 void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
-              Amount min_version);
+              Amount min_version, RefOrder order = RefOrder::FullNameFirst);
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
 void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node);
 }  // namespace detail
@@ -273,6 +305,8 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
         const bool words = (request ? f.request_flag : f.ret_flag) == FlagText::TrueFalse;
         WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value), when, min);
     } else if constexpr (std::is_same_v<V, OleDate>) {
+        // No date is no element where an empty value writes nothing.
+        if (when == WriteWhen::NotEmpty && value.IsNone()) return;
         const bool with_time = request && f.date_text == DateText::DateTime;
         WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value), when, min);
     } else if constexpr (std::is_same_v<V, std::int16_t>) {
@@ -282,12 +316,16 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
         // A rate of 0 is no rate: "not empty" leaves it out.
         if (when == WriteWhen::NotEmpty && value == 0.0) return;
         if (when == WriteWhen::Positive && !(value > 0.0)) return;
-        WriteText(builder, f.element, FormatQbDecimal6(value), WriteWhen::Always, min);
+        const std::string text = f.number_form == NumberForm::Fixed5 ? FormatQbFixed5(value) : FormatQbDecimal6(value);
+        WriteText(builder, f.element, text, WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, Amount>) {
+        if (when == WriteWhen::NotEmpty && value.IsZero()) return;
         if (when == WriteWhen::Positive && value <= Amount{}) return;
-        WriteText(builder, f.element, FormatQbAmount(value), WriteWhen::Always, min);
+        const std::string text =
+            f.number_form == NumberForm::Fixed5 ? FormatQbFixed5(value.ToDouble()) : FormatQbAmount(value);
+        WriteText(builder, f.element, text, WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
-        WriteRef(builder, f.element, value, min);
+        WriteRef(builder, f.element, value, min, f.ref_order);
     } else {
         if (!request) WriteUserData(builder, f.element, value);
     }
@@ -330,7 +368,7 @@ void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& 
 // part in `body` (kAdd, kMod or kRet).
 template <class T>
 void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body) {
-    if (!(f.bodies & body)) return;
+    if (!(f.bodies & body) || !EditionWrites(f.edition)) return;
     std::visit(
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {

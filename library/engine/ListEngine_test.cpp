@@ -8,6 +8,7 @@
 #include "library/engine/ListCollection.h"
 #include "library/engine/ListCommit.h"
 #include "library/engine/ListObject.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/qbxml/xmlBldr.h"
@@ -79,8 +80,58 @@ private:
 
 class Gadgets final : public ListCollection<Gadget> {};
 
+// A list whose rows name their request flag form, number mask, reference
+// order, edition and setter rule.
+class Gizmo final : public ListObject<Gizmo> {
+public:
+    static constexpr ListDescriptor kDescriptor = [] {
+        ListDescriptor d = Gadget::kDescriptor;
+        d.class_name = d.object_context = "Gizmo";
+        return d;
+    }();
+    static std::span<const Field<Gizmo>> Fields() {
+        using G = Gizmo;
+        static constexpr Field<G> kRows[] = {
+            {.element = "IsActive", .slot = &G::is_active_, .bodies = kRecord | kAdd, .request_flag = FlagText::TrueFalse,
+             .setter = FieldGuard::NewOnly()},
+            {.element = "Price", .slot = &G::price_, .bodies = kRecord | kAdd, .number_form = NumberForm::Fixed5,
+             .setter = FieldGuard::MarksDirty()},
+            {.element = "Rate", .slot = &G::rate_, .bodies = kRecord | kAdd, .number_form = NumberForm::Fixed5,
+             .setter = FieldGuard::FromVersion(6)},
+            {.element = "Due", .slot = &G::due_, .bodies = kRecord | kAdd, .when = WriteWhen::NotEmpty,
+             .setter = FieldGuard::CheckedFromVersion(6)},
+            {.element = "VendorRef", .slot = &G::vendor_, .bodies = kRecord | kAdd, .ref_order = RefOrder::ListIDFirst,
+             .edition = EditionGate::US},
+            {.element = "TaxCodeRef", .slot = &G::vendor_, .bodies = kAdd, .edition = EditionGate::NonUS},
+            // A rule without a body: the setter's alone.
+            {.element = "Note", .slot = &G::note_, .bodies = 0, .setter = FieldGuard::MarksDirty()},
+        };
+        return kRows;
+    }
+    void SetPrice(double v) { SetField(&Gizmo::price_, v); }
+    void SetRate(Amount v) { SetField(&Gizmo::rate_, v); }
+    void SetDue(OleDate v) { SetField(&Gizmo::due_, v); }
+    void SetNote(std::string v) { SetField(&Gizmo::note_, std::move(v)); }
+    void SetActive(bool v) { SetField(&Gizmo::is_active_, v); }
+    void SetVendor(std::string name) { SetRefName(&Gizmo::vendor_, std::move(name)); }
+    const std::shared_ptr<yxListObjectRef>& Vendor() const { return vendor_; }
+
+private:
+    double price_ = 0;
+    Amount rate_;
+    OleDate due_;
+    std::string note_;
+    std::shared_ptr<yxListObjectRef> vendor_ = yxListObjectRef::Make(3);
+};
+
 class ListEngineTest : public ::testing::Test {
 protected:
+    static void ParsesClean(yxBase& object) {
+        platform::XmlDocument doc;
+        ASSERT_TRUE(doc.LoadXml("<GizmoRet/>"));
+        object.FromDom(doc.RootElement());
+    }
+
     ListEngineTest() {
         Module();  // the thread's start-up first: it resets the session's switches
         session.Version(5.0).Connected().ErrorMode(false);
@@ -157,6 +208,59 @@ TEST_F(ListEngineTest, BodiesFollowTheRowsRules) {
     g->SetUserData(UserDataValue(std::make_shared<int>(1)));
     g->XMLQueryRs(b);
     EXPECT_EQ(b.Text().find("UserData"), std::string::npos);
+}
+
+TEST_F(ListEngineTest, RowsNameTheirFormsEditionsAndSetterRules) {
+    Gizmo g;
+    g.SetPrice(123456.78);
+    g.SetRate(Amount::FromUnits(83750));
+    g.SetVendor("Acme");
+    xmlBldr b;
+    g.XMLInsert(b);
+    EXPECT_EQ(b.Text(), "<IsActive>true</IsActive><Price>0123456.78000</Price><Rate>0000008.37500</Rate>"
+                        "<VendorRef><FullName>Acme</FullName></VendorRef>");
+    Session().IsNonUS = true;
+    b.Clear();
+    g.XMLInsert(b);
+    EXPECT_NE(b.Text().find("<TaxCodeRef><FullName>Acme</FullName></TaxCodeRef>"), std::string::npos);
+    EXPECT_EQ(b.Text().find("VendorRef"), std::string::npos);
+    Session().IsNonUS = false;
+
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<GizmoRet><VendorRef><ListID>V1</ListID><FullName>Acme</FullName></VendorRef></GizmoRet>"));
+    g.FromDom(doc.RootElement());
+    b.Clear();
+    g.XMLInsert(b);
+    EXPECT_NE(b.Text().find("<VendorRef><ListID>V1</ListID></VendorRef>"), std::string::npos);
+    g.SetVendor("Acme");  // the same name keeps its ListID
+    EXPECT_EQ(g.Vendor()->ListID(), "V1");
+    g.SetVendor("Bolt Co");  // another drops it
+    EXPECT_EQ(g.Vendor()->ListID(), "");
+
+    // The rules on a stored object, at qbXML 5.0.
+    ParsesClean(g);
+    EXPECT_THROW(g.SetActive(false), Error);
+    EXPECT_EQ(g.ObjectState(), ywObjectStateClean);
+    try {
+        g.SetRate(Amount::FromWhole(1));
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+        EXPECT_EQ(e.Source(), "Gizmo");
+    }
+    try {
+        g.SetDue(OleDate::FromParts(2024, 1, 1));
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EDu);
+    }
+    EXPECT_EQ(g.ObjectState(), ywObjectStateClean);
+    g.SetNote("marks");
+    EXPECT_EQ(g.ObjectState(), ywObjectStateDirty);
+    Session().SessionVersion = Amount::FromWhole(6);
+    ParsesClean(g);
+    g.SetDue(OleDate::FromParts(2024, 1, 1));
+    EXPECT_EQ(g.ObjectState(), ywObjectStateDirty);
 }
 
 TEST_F(ListEngineTest, DirtyMembersAreModifiedAndStoredNewMembersRekeyedInPlace) {
@@ -238,13 +342,16 @@ TEST(CommitStatusTest, FilesFailuresByForm) {
         {CommitResponseForm::Base, "QuickBooks: ", "Bad"},
         {CommitResponseForm::Unescaping, "QuickBooks response: ", "x QuickBooks error message: Bad"},
         {CommitResponseForm::Transaction, "QuickBooks: ", "x QuickBooks error message: Bad"},
+        {CommitResponseForm::UnescapingItemList, "QuickBooks",
+         "There was an error when saving this Items list.  The name of this list element is already in use."},
     };
     for (const Case& c : cases) {
         yxErrors collection, member;
         FileCommitFailure(collection, member, "Key", {1, 3180, "x QuickBooks error message: Bad"}, c.form);
         EXPECT_EQ(collection.Item(1)->Number(), 0x800403FAu);
         EXPECT_EQ(collection.Item(1)->Field(), "Key");
-        EXPECT_EQ(member.Item(1)->Number(), 0x800403E9u);
+        EXPECT_EQ(member.Item(1)->Number(),
+                  c.form == CommitResponseForm::UnescapingItemList ? 0x80040400u : 0x800403E9u);
         EXPECT_EQ(member.Item(1)->Field(), c.field);
         EXPECT_EQ(member.Item(1)->Description(), c.text);
     }

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ObjectState.h"
@@ -87,6 +88,8 @@ protected:
     // New refuses the change (0x800403EA, source the class's name); without,
     // an object that is not New becomes Dirty.
     void MarkDirty(bool new_only);
+    // A field's setter rule (its row's FieldGuard), applied to the object.
+    void GuardField(const FieldGuard& guard);
 
     // Hooks for the lists that need them.
     // The class's own checks, run by Validate after the name rule (only for
@@ -219,6 +222,23 @@ public:
 
 protected:
     ListObject() : Base(Derived::kDescriptor) {}
+
+    // A public setter's store: the setter rule of the member's row in the
+    // class's field table first, then the value.
+    template <class V, class C>
+    void SetField(V C::*member, V value) {
+        V Derived::*slot = member;
+        this->GuardField(SetterGuardOf(Derived::Fields(), slot));
+        static_cast<Derived&>(*this).*slot = std::move(value);
+    }
+    // A reference setter: the member's setter rule, then the new FullName
+    // (a different name drops the ListID held for the old one).
+    template <class C>
+    void SetRefName(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
+        std::shared_ptr<yxListObjectRef> Derived::*slot = member;
+        this->GuardField(SetterGuardOf(Derived::Fields(), slot));
+        RenameRef(*(static_cast<Derived&>(*this).*slot), std::move(full_name));
+    }
 
     void ParseFields(platform::XmlNode record) override {
         static const FieldIndex index(Derived::Fields());

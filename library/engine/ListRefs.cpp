@@ -163,6 +163,11 @@ void WriteListRef(const yxListObjectRef& ref, xmlBldr& builder, std::string_view
     }
 }
 
+void RenameRef(yxListObjectRef& ref, std::string full_name) {
+    if (full_name != ref.FullName()) ref.SetListID({});
+    ref.SetFullName(std::move(full_name));
+}
+
 void LinkAllChildren(yxList& list) {
     const long count = list.Count();
     for (long position = 1; position <= count; ++position) {

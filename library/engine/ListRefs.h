@@ -150,6 +150,10 @@ std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32
 // written for an empty reference. Nothing below `min_version`.
 void WriteListRef(const yxListObjectRef& ref, xmlBldr& builder, std::string_view tag, bool force,
                   Amount min_version);
+// Sets the FullName of a reference a setter changes: a name other than the
+// one held drops the ListID read for the old entry, so that the request
+// names the new one.
+void RenameRef(yxListObjectRef& ref, std::string full_name);
 // Files every member of `list` whose parent is held in the list among that
 // parent's children (once).
 void LinkAllChildren(yxList& list);

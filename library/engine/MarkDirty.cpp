@@ -40,4 +40,18 @@ void MarkDirtyMinVersion(ywEnumObjectState& state, Amount min_version, std::stri
     state = ywObjectStateDirty;
 }
 
+void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::string_view class_name) {
+    switch (guard.form) {
+        case SetterForm::Free: return;
+        case SetterForm::NewOnly: MarkDirtyNewOnly(state, true, class_name); return;
+        case SetterForm::MarksDirty: MarkDirtyNewOnly(state, false, class_name); return;
+        case SetterForm::MinVersion: MarkDirtyMinVersion(state, guard.version, class_name); return;
+        case SetterForm::CheckModVersion:
+            if (state == ywObjectStateNew) return;
+            if (Session().SessionVersion < guard.version) Raise(ErrorId::VersionNotSupported);
+            state = ywObjectStateDirty;
+            return;
+    }
+}
+
 }  // namespace quadrel

@@ -15,6 +15,7 @@
 // 0x800403EA "Field cannot be modified" with the class's name as source.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "library/framework/Amount.h"
@@ -41,5 +42,33 @@ void MarkDirtyFlagged(ywEnumObjectState& state, bool flagged, RefusalLevel level
 
 // Form 3.
 void MarkDirtyMinVersion(ywEnumObjectState& state, Amount min_version, std::string_view class_name);
+
+// The rule a field's setter applies before it stores a value. A New object
+// passes every rule unchanged.
+enum class SetterForm : std::uint8_t {
+    Free,             // stores; the state stays as it is
+    NewOnly,          // an object that is not New refuses (0x800403EA)
+    MarksDirty,       // an object that is not New becomes Dirty
+    MinVersion,       // from `version` on as MarksDirty; below it refused (0x800403EA)
+    CheckModVersion,  // as MinVersion, but refused with 0x800403ED
+};
+
+struct FieldGuard {
+    SetterForm form = SetterForm::Free;
+    Amount version{};
+
+    static constexpr FieldGuard NewOnly() { return {SetterForm::NewOnly, {}}; }
+    static constexpr FieldGuard MarksDirty() { return {SetterForm::MarksDirty, {}}; }
+    static constexpr FieldGuard FromVersion(std::int64_t whole) {
+        return {SetterForm::MinVersion, Amount::FromWhole(whole)};
+    }
+    static constexpr FieldGuard CheckedFromVersion(std::int64_t whole) {
+        return {SetterForm::CheckModVersion, Amount::FromWhole(whole)};
+    }
+};
+
+// Applies `guard` to an object in `state` before a change: refuses it (the
+// source `class_name` for 0x800403EA) or leaves the state as the rule says.
+void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::string_view class_name);
 
 }  // namespace quadrel

@@ -99,6 +99,8 @@ public:
     virtual bool IsMultiLocationInventoryEnabled() const noexcept = 0;
     // The full name of the default sales-tax item; empty when none is set.
     virtual std::string DefaultItemSalesTax() const = 0;
+    // The accounting preference: accounts are shown with their numbers.
+    virtual bool IsUsingAccountNumbers() const noexcept = 0;
 };
 
 // The open company as the classes below the company root see it.

@@ -236,7 +236,7 @@ ListCollectionBase::MemberPtr Terms::NewMemberObject() const {
     RaiseLibraryError(kDescriptor.collection_context, "Unknown Term");
 }
 
-ListCollectionBase::MemberPtr Terms::NewMemberFromRecord(platform::XmlNode record) const {
+ListCollectionBase::MemberPtr Terms::NewMemberFor(platform::XmlNode record) const {
     const std::string_view name = record.BaseName();
     MemberPtr term;
     if (name == "StandardTermsRet") {
@@ -246,7 +246,6 @@ ListCollectionBase::MemberPtr Terms::NewMemberFromRecord(platform::XmlNode recor
     } else {
         RaiseLibraryError(kDescriptor.collection_context, "Unknown Term");
     }
-    ListObjectAccess::ParseRet(*term, record);
     return term;
 }
 

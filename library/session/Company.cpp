@@ -92,6 +92,13 @@ Company::~Company() = default;
     }
 #include "library/session/CompanyCollections.def"
 
+std::shared_ptr<void> Company::CollectionAt(CompanyCollectionId id) {
+    const std::size_t position = static_cast<std::size_t>(id);
+    const std::span<const CompanyCollectionRow> library_table = CompanyCollectionTable();
+    if (table_.data() == library_table.data()) return CollectionAt(position);
+    return CollectionNamed(library_table[position].getter);
+}
+
 std::shared_ptr<void> Company::CollectionAt(std::size_t position) {
     const CompanyCollectionRow& row = table_[position];
     if (row.guard == CollectionGuard::NonUSOnly) RequireNonUS(true);
@@ -269,21 +276,18 @@ void Company::Refresh() {
 
 // --- default accounts ------------------------------------------------------------------
 
-std::string Company::DefaultAccount(std::string& cached, std::string_view account_type) {
+// The first account of a type, through a list of its own (the master list
+// keeps what it holds).
+std::string Company::DefaultAccount(std::string& cached, std::int32_t account_type) {
     if (!cached.empty()) return cached;
-    xmlBldr b;
-    b.NewClear();
-    b.OpenAggregate("AccountQueryRq", "requestID", "1");
-    b.CreateElement("AccountType", account_type);
-    b.EndAggregate("AccountQueryRq");
-    const XmlDom document = b.NewSendRequest();
-    if (b.ErrNumber() == 0) cached = FirstRecord(*document).Child("FullName").Text();
+    quadrel::Accounts accounts;
+    if (accounts.GetByAccountType(account_type) > 0) cached = accounts.Member(1)->FullName();
     return cached;
 }
 
-std::string Company::DefaultARAccount() { return DefaultAccount(default_ar_account_, "AccountsReceivable"); }
-std::string Company::DefaultAPAccount() { return DefaultAccount(default_ap_account_, "AccountsPayable"); }
-std::string Company::DefaultBankAccount() { return DefaultAccount(default_bank_account_, "Bank"); }
+std::string Company::DefaultARAccount() { return DefaultAccount(default_ar_account_, 2); }
+std::string Company::DefaultAPAccount() { return DefaultAccount(default_ap_account_, 1); }
+std::string Company::DefaultBankAccount() { return DefaultAccount(default_bank_account_, 3); }
 
 // --- company-wide requests -------------------------------------------------------------------
 

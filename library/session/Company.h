@@ -213,9 +213,11 @@ public:
 
 private:
     std::shared_ptr<void> CollectionAt(std::size_t row);
-    std::shared_ptr<void> CollectionAt(CompanyCollectionId id) { return CollectionAt(static_cast<std::size_t>(id)); }
+    // The collection of the library table's row `id`; over another table
+    // (the library's own tests), the row of the same getter, or null.
+    std::shared_ptr<void> CollectionAt(CompanyCollectionId id);
     const CompanyCollectionRow* RowOfRole(CollectionRole role) const noexcept;
-    std::string DefaultAccount(std::string& cached, std::string_view account_type);
+    std::string DefaultAccount(std::string& cached, std::int32_t account_type);
     OleDate ActivityTime(std::string_view element);
     xmlBldr& Builder();
     void ReadCompanyRet(platform::XmlNode record);

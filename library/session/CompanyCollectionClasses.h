@@ -3,7 +3,8 @@
 // row of the table that is in force has its header here.
 #pragma once
 
-// #include "library/items/Accounts.h"
+#include "library/items/Accounts.h"
+#include "library/items/Items.h"
 #include "library/lists/Classes.h"
 #include "library/lists/CurrencyTypes.h"
 #include "library/lists/CustomerMessages.h"

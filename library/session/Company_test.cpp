@@ -253,7 +253,8 @@ TEST_F(CompanyRequestTest, DefaultAccountsAreFoundOnceAndAskedForWhileMissing) {
     processor->QueueResponse(QbxmlResponse(StatusResponse("AccountQueryRs", 1, "No match")));
     EXPECT_EQ(c.DefaultBankAccount(), "");
     processor->QueueResponse(QbxmlResponse(StatusResponse(
-        "AccountQueryRs", 0, "Status OK", "<AccountRet><ListID>1</ListID><FullName>Checking</FullName></AccountRet>")));
+        "AccountQueryRs", 0, "Status OK", "<AccountRet><ListID>1</ListID><Name>Checking</Name><FullName>Checking</FullName>"
+        "<AccountType>Bank</AccountType></AccountRet>")));
     EXPECT_EQ(c.DefaultBankAccount(), "Checking");
     EXPECT_NE(LastRequest().find("<AccountType>Bank</AccountType>"), std::string::npos);
     EXPECT_EQ(c.DefaultBankAccount(), "Checking");

@@ -43,7 +43,7 @@ public:
     const UserDataValue& UserData() const noexcept { return user_data_; }
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
 
-    bool IsUsingAccountNumbers() const noexcept { return is_using_account_numbers_; }
+    bool IsUsingAccountNumbers() const noexcept override { return is_using_account_numbers_; }
     bool IsRequiringAccounts() const noexcept { return is_requiring_accounts_; }
     bool IsUsingClassTracking() const noexcept { return is_using_class_tracking_; }
     bool IsUsingAuditTrail() const noexcept { return is_using_audit_trail_; }

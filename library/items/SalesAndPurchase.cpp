@@ -1,0 +1,112 @@
+// The field tables of the two sales and purchase records.
+#include "library/items/SalesAndPurchase.h"
+
+#include "library/framework/Convert.h"
+#include "library/qbxml/xmlBldr.h"
+
+namespace quadrel {
+namespace {
+
+constexpr std::int32_t kListAccounts = 1;
+constexpr std::int32_t kListVendors = 3;
+constexpr FieldGuard kNewOnly = FieldGuard::NewOnly();
+constexpr FieldGuard kMarks = FieldGuard::MarksDirty();
+
+}  // namespace
+
+template <class Derived>
+void ItemSubRecord<Derived>::WriteAggregate(xmlBldr& builder, Body body, std::string_view element) const {
+    builder.OpenAggregateOnly(element);
+    WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body);
+    builder.EndAggregate(element);
+}
+
+template class ItemSubRecord<itemSalesOrPurchase>;
+template class ItemSubRecord<itemSalesAndPurchase>;
+
+// --- itemSalesOrPurchase -------------------------------------------------------------
+
+// "Price" or "PricePercent": the one read last decides the form.
+struct SalesOrPurchaseRows {
+    using R = itemSalesOrPurchase;
+    static void ReadPrice(R& r, platform::XmlNode child) {
+        r.amount_is_percent_ = false;
+        r.amount_ = ParseQbPercent(child.Text());
+    }
+    static void ReadPercent(R& r, platform::XmlNode child) {
+        r.amount_is_percent_ = true;
+        r.amount_ = ParseQbPercent(child.Text());
+    }
+    static void WritePrice(const R& r, xmlBldr& b, std::string_view, Body) {
+        b.CreateElement(r.amount_is_percent_ ? "PricePercent" : "Price", FormatQbFixed5(r.amount_));
+    }
+    static void WriteNothing(const R&, xmlBldr&, std::string_view, Body) {}
+    static constexpr FieldCodec<R> kPrice{&ReadPrice, &WritePrice};
+    static constexpr FieldCodec<R> kPercent{&ReadPercent, &WriteNothing};
+};
+
+std::span<const Field<itemSalesOrPurchase>> itemSalesOrPurchase::Fields() {
+    using R = itemSalesOrPurchase;
+    static constexpr Field<R> kRows[] = {
+        // A description that is cleared is sent empty in a modify.
+        {.element = "Desc", .slot = &R::description_, .bodies = kParse | kAdd, .when = WriteWhen::NotEmpty,
+         .setter = kMarks},
+        {.element = "Desc", .slot = &R::description_, .bodies = kMod},
+        {.element = "Price", .slot = &SalesOrPurchaseRows::kPrice, .bodies = kParse | kAdd | kMod},
+        {.element = "PricePercent", .slot = &SalesOrPurchaseRows::kPercent, .bodies = kParse},
+        {.element = "AccountRef", .slot = &R::account_, .bodies = kParse | kAdd, .setter = kNewOnly},
+        // The setter rules of the price's two members.
+        {.element = "Price", .slot = &R::amount_, .bodies = 0, .setter = kMarks},
+        {.element = "PricePercent", .slot = &R::amount_is_percent_, .bodies = 0, .setter = kMarks},
+    };
+    return kRows;
+}
+
+itemSalesOrPurchase::itemSalesOrPurchase() : account_(yxListObjectRef::Make(kListAccounts)) {}
+
+bool itemSalesOrPurchase::ValidateRecord() {
+    auto errors = Errors();
+    errors->Clear();
+    if (ObjectState() == ywObjectStateClean) return true;
+    if (!ListRefExists(*account_)) errors->Add(ErrorId::BadAccount, "Account");
+    return errors->Count() == 0;
+}
+
+// --- itemSalesAndPurchase ---------------------------------------------------------------
+
+std::span<const Field<itemSalesAndPurchase>> itemSalesAndPurchase::Fields() {
+    using R = itemSalesAndPurchase;
+    static constexpr Field<R> kRows[] = {
+        {.element = "SalesDesc", .slot = &R::sales_description_, .bodies = kParse | kAdd,
+         .when = WriteWhen::NotEmpty, .setter = kMarks},
+        {.element = "SalesDesc", .slot = &R::sales_description_, .bodies = kMod},
+        {.element = "SalesPrice", .slot = &R::sales_price_, .bodies = kParse | kAdd | kMod,
+         .number_form = NumberForm::Fixed5, .setter = kMarks},
+        {.element = "IncomeAccountRef", .slot = &R::income_account_, .bodies = kParse | kAdd, .setter = kNewOnly},
+        {.element = "PurchaseDesc", .slot = &R::purchase_description_, .bodies = kParse | kAdd,
+         .when = WriteWhen::NotEmpty, .setter = kMarks},
+        {.element = "PurchaseDesc", .slot = &R::purchase_description_, .bodies = kMod},
+        {.element = "PurchaseCost", .slot = &R::purchase_cost_, .bodies = kParse | kAdd | kMod,
+         .number_form = NumberForm::Fixed5, .setter = kMarks},
+        {.element = "ExpenseAccountRef", .slot = &R::expense_account_, .bodies = kParse | kAdd, .setter = kNewOnly},
+        {.element = "PrefVendorRef", .slot = &R::vendor_, .bodies = kParse | kAdd | kMod, .setter = kMarks},
+    };
+    return kRows;
+}
+
+itemSalesAndPurchase::itemSalesAndPurchase()
+    : income_account_(yxListObjectRef::Make(kListAccounts)),
+      expense_account_(yxListObjectRef::Make(kListAccounts)),
+      vendor_(yxListObjectRef::Make(kListVendors)) {}
+
+bool itemSalesAndPurchase::Validate() {
+    auto errors = Errors();
+    errors->Clear();
+    if (ObjectState() == ywObjectStateClean) return true;
+    if (!ListRefExists(*income_account_)) errors->Add(ErrorId::BadAccount, "IncomeAccount");
+    if (!ListRefExists(*expense_account_)) errors->Add(ErrorId::BadAccount, "ExpenseAccount");
+    if (!IsValidListRef(*vendor_)) errors->Add(ErrorId::BadVendor);
+    return errors->Count() == 0;
+}
+
+}  // namespace quadrel
