@@ -41,6 +41,9 @@ void ListCollectionBase::ClearErrorsForQuery() {
 
 long ListCollectionBase::AddKeyedMember(MemberPtr member) {
     const std::string key = member->CollectionKey();
+    if (descriptor_.duplicate_member && members_.Contains(key)) {
+        Raise(*descriptor_.duplicate_member, {}, ErrorText(*descriptor_.duplicate_member, member->FullName()));
+    }
     members_.Add(std::move(member), key);
     return members_.Count();
 }
@@ -83,16 +86,23 @@ ListCollectionBase::MemberPtr ListCollectionBase::AddMember(std::string name, bo
     return object;
 }
 
+void ListCollectionBase::SetIncludeDataExtensions(bool include) {
+    RequireQbxmlVersion(2);
+    include_data_extensions_ = include;
+}
+
 // --- loading ---------------------------------------------------------------------------
+
+ListCollectionBase::MemberPtr ListCollectionBase::MemberFromRecord(platform::XmlNode record) {
+    MemberPtr member = NewMemberObject();
+    ListObjectAccess::ParseRet(*member, record);
+    return member;
+}
 
 void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
-    for (platform::XmlNode record : response.ChildNodes()) {
-        MemberPtr member = NewMemberObject();
-        ListObjectAccess::ParseRet(*member, record);
-        AddKeyedMember(std::move(member));
-    }
+    for (platform::XmlNode record : response.ChildNodes()) AddKeyedMember(MemberFromRecord(record));
     if (descriptor_.IsHierarchical()) quadrel::LinkAllChildren(*this);
 }
 
@@ -104,97 +114,203 @@ void ListCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::
 
 // --- queries ---------------------------------------------------------------------------
 
+namespace {
+
+// The status QuickBooks answers when the application may read only part of
+// a mixed list, and the finding a collection that keeps the part records.
+constexpr std::int32_t kPartialPermissions = 3260;
+constexpr std::string_view kPartialPermissionsText =
+    "Insufficient permissions to fully perform requested operation. Only Customer and OtherNames returned.";
+
+}  // namespace
+
 bool ListCollectionBase::RecordStatus(xmlBldr& builder) {
     if (builder.ErrNumber() == 0) return true;
     errors_->Add(static_cast<std::uint32_t>(builder.ErrNumber()), {}, builder.ErrMsg());
     return false;
 }
 
-long ListCollectionBase::QueryByActiveStatus(std::int32_t status, long max_returned, std::string_view mdb_path) {
-    members_.Clear();
-    errors_->Clear();
-    xmlBldr& b = Builder();
-    b.Clear();
-    const std::string status_text = EnumCodeToDescription(status, yweActiveStatus);
-    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), status_text, "ActiveStatus", max_returned,
-                                         descriptor_.object_type);
-    if (!RecordStatus(b)) return Count();
-    if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
-    } else {
-        LoadFromQueryRs(FirstResponse(*response));
-    }
-    return Count();
+bool ListCollectionBase::OwnerIdsIn(QueryKind kind) const noexcept {
+    return include_data_extensions_ && (descriptor_.queries.owner_ids & kind) != 0;
 }
 
-long ListCollectionBase::GetAll(long max_returned, std::string_view mdb_path) {
-    return QueryByActiveStatus(3, max_returned, mdb_path);
+std::int32_t ListCollectionBase::OwnerType() const noexcept {
+    return descriptor_.queries.owner_type != 0 ? descriptor_.queries.owner_type : descriptor_.object_type;
 }
 
-long ListCollectionBase::GetActive(long max_returned, std::string_view mdb_path) {
-    return QueryByActiveStatus(1, max_returned, mdb_path);
+std::string ListCollectionBase::BalanceOperator(const BalanceFilter& balance, QueryKind kind) const {
+    const QueryProfile& q = descriptor_.queries;
+    if (!(q.balance_filter & kind) || balance.op == 0) return {};
+    if (kind == kDateSpanQuery && q.date_span_positive_operator && balance.op < 0) return {};
+    return EnumCodeToXmlTag(balance.op, yweOperator);
 }
 
-long ListCollectionBase::FinishFilterQuery(std::string_view mdb_path) {
-    xmlBldr& b = Builder();
-    b.EndAggregate(descriptor_.QueryRequest());
-    auto response = b.NewSendRequest();
-    if (!RecordStatus(b)) return Count();
-    if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
-    } else {
-        LoadFromQueryRs(FirstResponse(*response));
-    }
-    return Count();
-}
-
-long ListCollectionBase::GetByNameRange(std::string_view from_name, std::string_view to_name, long max_returned,
-                                        std::string_view mdb_path) {
-    errors_->Clear();
+xmlBldr& ListCollectionBase::BeginQuery(long max_returned) {
     xmlBldr& b = Builder();
     b.NewClear();
     b.OpenAggregateOnly(descriptor_.QueryRequest());
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
+    return b;
+}
+
+XmlDom ListCollectionBase::SendQuery(QueryKind kind, const BalanceFilter& balance) {
+    xmlBldr& b = Builder();
+    const std::string op = BalanceOperator(balance, kind);
+    if (!op.empty()) {
+        b.OpenAggregateOnly("TotalBalanceFilter");
+        b.CreateElement("Operator", op);
+        b.CreateElement("Amount", FormatQbAmount(balance.balance));
+        b.EndAggregate("TotalBalanceFilter");
+    }
+    if (descriptor_.queries.field_list & kind) WriteFieldList(b);
+    b.AddDataExtTag(OwnerIdsIn(kind), OwnerType());
+    b.EndAggregate(descriptor_.QueryRequest());
+    return b.NewSendRequest();
+}
+
+long ListCollectionBase::FinishListQuery(const XmlDom& response, std::string_view mdb_path) {
+    xmlBldr& b = Builder();
+    const platform::XmlNode answer = FirstResponse(*response);
+    // A list that keeps a partial answer loads it and records why.
+    const bool partial = descriptor_.keeps_partial_result && b.ErrNumber() == kPartialPermissions &&
+                         answer.ChildCount() > 0;
+    if (!partial && !RecordStatus(b)) return Count();
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(answer, mdb_path);
+    } else {
+        LoadFromQueryRs(answer);
+    }
+    if (partial) errors_->Add(kPartialPermissions, {}, std::string(kPartialPermissionsText));
+    return Count();
+}
+
+long ListCollectionBase::QueryByActiveStatus(std::int32_t status, long max_returned, std::string_view mdb_path,
+                                             const BalanceFilter& balance) {
+    members_.Clear();
+    errors_->Clear();
+    const std::string status_text = EnumCodeToDescription(status, yweActiveStatus);
+    if (descriptor_.queries.status_with_request_id) {
+        xmlBldr& b = Builder();
+        b.Clear();
+        return FinishListQuery(b.QuerySingleExecute(descriptor_.QueryRequest(), status_text, "ActiveStatus",
+                                                    max_returned, OwnerType(), {}, OwnerIdsIn(kStatusQuery)),
+                               mdb_path);
+    }
+    BalanceOperator(balance, kStatusQuery);  // an unknown operator is refused before anything is written
+    xmlBldr& b = BeginQuery(max_returned);
+    b.CreateElement("ActiveStatus", status_text);
+    return FinishListQuery(SendQuery(kStatusQuery, balance), mdb_path);
+}
+
+long ListCollectionBase::GetAll(long max_returned, std::string_view mdb_path) {
+    return QueryByActiveStatus(3, max_returned, mdb_path, {});
+}
+
+long ListCollectionBase::GetActive(long max_returned, std::string_view mdb_path) {
+    return QueryByActiveStatus(1, max_returned, mdb_path, {});
+}
+
+long ListCollectionBase::QueryByNameRange(std::string_view from_name, std::string_view to_name, long max_returned,
+                                          const BalanceFilter& balance, std::string_view mdb_path) {
+    errors_->Clear();
+    BalanceOperator(balance, kNameRangeQuery);
+    xmlBldr& b = BeginQuery(max_returned);
     b.OpenAggregateOnly("NameRangeFilter");
     b.CreateElement("FromName", from_name);
     b.CreateElement("ToName", to_name);
     b.EndAggregate("NameRangeFilter");
-    return FinishFilterQuery(mdb_path);
+    return FinishListQuery(SendQuery(kNameRangeQuery, balance), mdb_path);
 }
 
-long ListCollectionBase::GetByNameMatch(std::string_view match, std::int32_t match_type, long max_returned,
-                                        std::string_view mdb_path) {
+long ListCollectionBase::QueryByNameMatch(std::string_view match, std::int32_t match_type, long max_returned,
+                                          const BalanceFilter& balance, std::string_view mdb_path) {
     errors_->Clear();
-    xmlBldr& b = Builder();
-    b.NewClear();
     const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
-    b.OpenAggregateOnly(descriptor_.QueryRequest());
-    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
+    BalanceOperator(balance, kNameMatchQuery);
+    xmlBldr& b = BeginQuery(max_returned);
     b.OpenAggregateOnly("NameFilter");
     b.CreateElement("MatchCriterion", criterion);
     b.CreateElement("Name", match);
     b.EndAggregate("NameFilter");
-    return FinishFilterQuery(mdb_path);
+    return FinishListQuery(SendQuery(kNameMatchQuery, balance), mdb_path);
+}
+
+long ListCollectionBase::QueryByDateSpan(OleDate from_date, OleDate to_date, long max_returned,
+                                         const BalanceFilter& balance, std::string_view mdb_path) {
+    errors_->Clear();
+    BalanceOperator(balance, kDateSpanQuery);
+    xmlBldr& b = BeginQuery(max_returned);
+    if (descriptor_.queries.date_span_all) b.CreateElement("ActiveStatus", EnumCodeToDescription(3, yweActiveStatus));
+    // A bound of no date is an open end of the span.
+    if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
+    if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
+    return FinishListQuery(SendQuery(kDateSpanQuery, balance), mdb_path);
+}
+
+long ListCollectionBase::GetByNameRange(std::string_view from_name, std::string_view to_name, long max_returned,
+                                        std::string_view mdb_path) {
+    return QueryByNameRange(from_name, to_name, max_returned, {}, mdb_path);
+}
+
+long ListCollectionBase::GetByNameMatch(std::string_view match, std::int32_t match_type, long max_returned,
+                                        std::string_view mdb_path) {
+    return QueryByNameMatch(match, match_type, max_returned, {}, mdb_path);
 }
 
 long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long max_returned,
                                        std::string_view mdb_path) {
+    return QueryByDateSpan(from_date, to_date, max_returned, {}, mdb_path);
+}
+
+long ListCollectionBase::GetByListIDs(std::span<const std::string> list_ids, std::string_view mdb_path) {
     errors_->Clear();
-    xmlBldr& b = Builder();
-    b.NewClear();
-    b.OpenAggregateOnly(descriptor_.QueryRequest());
-    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
-    b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
-    return FinishFilterQuery(mdb_path);
+    // No id names no entry: a query without a filter would load them all.
+    if (list_ids.empty()) return 0;
+    xmlBldr& b = BeginQuery(0);
+    for (const std::string& id : list_ids) b.CreateElement("ListID", id);
+    const XmlDom response = SendQuery(kListIDsQuery, {});
+    if (!RecordStatus(b)) return 0;
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
+    } else {
+        LoadFromQueryRs(FirstResponse(*response));
+    }
+    return 0;
+}
+
+long ListCollectionBase::GetByFullNames(std::span<const std::string> full_names, std::string_view mdb_path,
+                                        std::string* xml_ret) {
+    errors_->Clear();
+    if (full_names.empty()) return 0;
+    xmlBldr& b = BeginQuery(0);
+    for (const std::string& name : full_names) b.CreateElement("FullName", name);
+    const XmlDom response = SendQuery(kFullNamesQuery, {});
+    if (xml_ret) {
+        *xml_ret = response->Markup();
+        return 0;
+    }
+    if (!RecordStatus(b)) return 0;
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
+    } else {
+        LoadFromQueryRs(FirstResponse(*response));
+    }
+    return 0;
 }
 
 // --- fetches ---------------------------------------------------------------------------
 
 ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view identifier, std::string_view value,
-                                                        std::string_view mdb_path) {
+                                                        std::string_view mdb_path, QueryKind kind) {
     xmlBldr& b = Builder();
-    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), value, identifier, 0, descriptor_.object_type);
+    XmlDom response;
+    if (descriptor_.queries.lookups_with_request_id) {
+        response = b.QuerySingleExecute(descriptor_.QueryRequest(), value, identifier, 0, OwnerType(), {},
+                                        OwnerIdsIn(kind));
+    } else {
+        BeginQuery(0).CreateElement(identifier, value);
+        response = SendQuery(kind, {});
+    }
     if (!RecordStatus(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {
@@ -203,9 +319,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view iden
     }
     const platform::XmlNode record = first_response.FirstChild();
     if (record.Empty()) return nullptr;
-    MemberPtr member = NewMemberObject();
-    ListObjectAccess::ParseRet(*member, record);
-    return member;
+    return MemberFromRecord(record);
 }
 
 ListCollectionBase::MemberPtr ListCollectionBase::FetchByFullName(std::string_view full_name,
@@ -214,7 +328,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByFullName(std::string_vi
     Builder().Clear();
     ClearErrorsForQuery();
     if (const MemberPtr* held = members_.Find(full_name, std::nothrow)) return *held;
-    MemberPtr member = FetchOne("FullName", full_name, mdb_path);
+    MemberPtr member = FetchOne("FullName", full_name, mdb_path, kFullNameLookup);
     if (!member) return nullptr;
     // A list that names the fetched member as the caller asked keys it so.
     if (descriptor_.fetch_keeps_asked_name) ListObjectAccess::SetNameInternal(*member, std::string(full_name));
@@ -229,7 +343,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByListID(std::string_view
     for (const MemberPtr& m : members_) {
         if (m->ListID() == list_id) return m;
     }
-    MemberPtr member = FetchOne("ListID", list_id, mdb_path);
+    MemberPtr member = FetchOne("ListID", list_id, mdb_path, kListIDLookup);
     if (!member) return nullptr;
     AddKeyedMember(member);
     return member;
@@ -237,7 +351,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByListID(std::string_view
 
 // --- Delete ------------------------------------------------------------------------------
 
-std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
+std::int32_t ListCollectionBase::DeleteEntry(std::string_view list_id, std::int32_t object_type, bool remove) {
     std::string key;
     bool held = false;
     if (MemberPtr found = FetchByListID(list_id, {})) {
@@ -245,10 +359,11 @@ std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
         held = members_.Contains(key);
     }
 
+    const std::string delete_type = EnumCodeToDescription(object_type, yweObjectType);
     xmlBldr b;
     b.NewClear();
     b.OpenAggregate("ListDelRq", "requestID", "1");
-    b.CreateElement("ListDelType", EnumCodeToDescription(descriptor_.object_type, yweObjectType));
+    b.CreateElement("ListDelType", delete_type);
     b.CreateElement("ListID", list_id);
     b.EndAggregate("ListDelRq");
     b.NewSendRequest();

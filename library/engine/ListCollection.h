@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,7 @@
 #include "library/engine/TypedMemberIterator.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
+#include "library/qbxml/xmlBldr.h"
 #include "platform/collections/KeyedCollection.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -43,6 +46,13 @@ void RegisterQueryMirror(QueryMirror mirror);
 // The mirror registered, empty when none is built in (the transaction
 // collections hand their responses to the same one).
 const QueryMirror& RegisteredQueryMirror();
+
+// A filter on the total balance of the entries (customers, vendors):
+// `op` is a qbEnumOperator (1 LessThan ... 5 GreaterThanEqual), 0 for none.
+struct BalanceFilter {
+    std::int32_t op = 0;
+    Amount balance{};
+};
 
 class ListCollectionBase : public yxList {
 public:
@@ -91,10 +101,25 @@ public:
     std::shared_ptr<yxListObject> GetByListID(std::string_view list_id) override {
         return FetchByListID(list_id, {});
     }
+    // The entries with these ListIDs, or these FullNames, in one query; the
+    // response replaces the members (or goes to the mirror). An empty list
+    // sends nothing. Return 0; the caller reads Count. With `xml_ret`, the
+    // response text is handed back instead and nothing is loaded.
+    long GetByListIDs(std::span<const std::string> list_ids, std::string_view mdb_path = {});
+    long GetByFullNames(std::span<const std::string> full_names, std::string_view mdb_path = {},
+                        std::string* xml_ret = nullptr);
+
+    // Whether the queries ask for the entries' custom-field values (the
+    // lists whose query profile carries owner ids). Setting it needs qbXML
+    // 2.0 (0x800403ED below, and the flag keeps its value).
+    bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
+    void SetIncludeDataExtensions(bool include);
 
     // Deletes the entry in QuickBooks (0x80040402 when refused); with
     // `remove`, also the member that stood for it. Returns 0.
-    std::int32_t Delete(std::string_view list_id, bool remove = true);
+    std::int32_t Delete(std::string_view list_id, bool remove = true) {
+        return DeleteEntry(list_id, descriptor_.object_type, remove);
+    }
 
     // --- validation and commit (ListCommit.h) -------------------------------------
     bool Validate() override;
@@ -129,6 +154,24 @@ protected:
 
     // A new member object of the list's class (New).
     virtual MemberPtr NewMemberObject() const = 0;
+    // A member built from one record of a response (a mixed list builds
+    // each record as its own class); by default a new member parses it.
+    virtual MemberPtr MemberFromRecord(platform::XmlNode record);
+
+    // The query forms with a balance filter, for the lists that offer one.
+    long QueryByActiveStatus(std::int32_t status, long max_returned, std::string_view mdb_path,
+                             const BalanceFilter& balance);
+    long QueryByNameRange(std::string_view from_name, std::string_view to_name, long max_returned,
+                          const BalanceFilter& balance, std::string_view mdb_path);
+    long QueryByNameMatch(std::string_view match, std::int32_t match_type, long max_returned,
+                          const BalanceFilter& balance, std::string_view mdb_path);
+    long QueryByDateSpan(OleDate from_date, OleDate to_date, long max_returned, const BalanceFilter& balance,
+                         std::string_view mdb_path);
+    // The collection's field list (IncludeRetElement), for the queries its
+    // profile names.
+    virtual void WriteFieldList(xmlBldr&) const {}
+    // ListDelRq of `object_type`'s kind for the entry.
+    std::int32_t DeleteEntry(std::string_view list_id, std::int32_t object_type, bool remove);
 
     // The queries behind the typed members.
     MemberPtr FetchByFullName(std::string_view full_name, std::string_view mdb_path);
@@ -143,18 +186,33 @@ protected:
     virtual bool HasDirtySubRecords(const ListObjectBase&) const { return false; }
     // A member was stored by QuickBooks (status 0); after its re-parse.
     virtual void OnMemberStored(const MemberPtr&) {}
-    // After the commit's exchange and its error check: the custom-field
-    // save of the lists that have one. `member` is null for all members.
-    virtual void AfterCommit(const MemberPtr*) {}
+    // Every response of a commit's exchange has been applied (and the
+    // members filed again under their keys).
+    virtual void OnCommitExchanged() {}
 
 private:
-    long QueryByActiveStatus(std::int32_t status, long max_returned, std::string_view mdb_path);
-    // Sends the filter query written so far and loads or mirrors its answer.
-    long FinishFilterQuery(std::string_view mdb_path);
+    // Starts a query in the collection's request frame: the request element
+    // without attributes, MaxReturned when above 0.
+    xmlBldr& BeginQuery(long max_returned);
+    // Writes the options of the profile for `kind` (balance filter, field
+    // list, owner ids), closes and sends the query.
+    XmlDom SendQuery(QueryKind kind, const BalanceFilter& balance);
+    // Loads or mirrors the answer of a list query; the member count.
+    long FinishListQuery(const XmlDom& response, std::string_view mdb_path);
     // Status check of the last send through the collection's builder; true
     // when the response may be used.
     bool RecordStatus(xmlBldr& builder);
-    MemberPtr FetchOne(std::string_view identifier, std::string_view value, std::string_view mdb_path);
+    bool OwnerIdsIn(QueryKind kind) const noexcept;
+    std::int32_t OwnerType() const noexcept;
+    // The qbXML text of a balance operator; an operator outside 1-5 raises
+    // 0x800403EF.
+    std::string BalanceOperator(const BalanceFilter& balance, QueryKind kind) const;
+    MemberPtr FetchOne(std::string_view identifier, std::string_view value, std::string_view mdb_path,
+                       QueryKind kind);
+    // Saves the custom-field values of the members QuickBooks holds after a
+    // commit; the first error a save raised, to be raised after the
+    // commit's own outcome.
+    std::exception_ptr SaveCustomFields(const MemberPtr& given, bool all);
     // Empties the collection's errors, except while a validation of this
     // collection runs (its parent lookups fetch through this very
     // collection, and must not wipe the entries already recorded).
@@ -174,6 +232,7 @@ private:
     std::shared_ptr<yxErrors> errors_;
     std::unique_ptr<xmlBldr> builder_;
     int validating_ = 0;
+    bool include_data_extensions_ = false;
 };
 
 // The library's way to the internal procedures of a list collection.

@@ -6,6 +6,7 @@
 
 #include "library/engine/ListRefs.h"
 #include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/text/CaseFold.h"
 
@@ -63,8 +64,15 @@ void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, W
 }
 
 void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
-              Amount min_version) {
-    if (ref) WriteListRef(*ref, builder, tag, false, min_version);
+              Amount min_version, RefForm form, Body body) {
+    if (!ref) return;
+    if (form != RefForm::ListID) {
+        WriteListRef(*ref, builder, tag, form == RefForm::ForcedInMod && body == kMod, min_version);
+        return;
+    }
+    if (Session().SessionVersion < min_version) return;
+    std::string element(tag);
+    ref->WriteRef(builder, element);
 }
 
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value) {

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +56,46 @@ enum class CommitFamily : std::uint8_t {
     AddOnly,         // New: add; Dirty: refused; Clean: nothing
     AddAndModify,    // New: add; Dirty: modify; Clean: nothing
     WithSubRecords,  // as AddAndModify, and Clean with a Dirty sub-record: modify
+    ReadOnly,        // New and Dirty: refused; Clean: nothing (a commit only validates)
+};
+
+// The queries of a list collection, as bits: which of them a query option
+// of the collection applies to.
+enum QueryKind : std::uint16_t {
+    kStatusQuery = 1,       // GetAll, GetActive
+    kNameRangeQuery = 2,    // GetByNameRange
+    kNameMatchQuery = 4,    // GetByNameMatch
+    kDateSpanQuery = 8,     // GetByDateSpan
+    kFullNameLookup = 16,   // GetByFullName
+    kListIDLookup = 32,     // GetByListID
+    kFullNamesQuery = 64,   // GetByFullNames
+    kListIDsQuery = 128,    // GetByListIDs
+};
+inline constexpr std::uint16_t kAllQueries = 255;
+
+// How a list collection writes its queries. The defaults are the template's:
+// the status query and the single lookups each in a request of their own
+// with requestID "1", no owner ids, no balance filter, no field list.
+struct QueryProfile {
+    // false: the status query is written in the collection's request frame
+    // (no requestID), MaxReturned first when it is above 0.
+    bool status_with_request_id = true;
+    // false: the single lookups are written in the request frame too.
+    bool lookups_with_request_id = true;
+    // The date-span query asks for ActiveStatus "All" before the dates.
+    bool date_span_all = false;
+    // The date-span query writes the balance filter only for an operator
+    // above 0 (the others for any operator but 0).
+    bool date_span_positive_operator = false;
+    // The queries that carry the owner ids of the custom fields while
+    // IncludeDataExtensions is on, and the object type they name (0: the
+    // list's own).
+    std::uint16_t owner_ids = 0;
+    std::int32_t owner_type = 0;
+    // The queries that take a TotalBalanceFilter, and those that write the
+    // collection's field list (IncludeRetElement).
+    std::uint16_t balance_filter = 0;
+    std::uint16_t field_list = 0;
 };
 
 // How a commit response becomes errors (the forms of ProcessCommitResponse).
@@ -113,6 +154,17 @@ struct ListDescriptor {
     bool add_clears_errors = false;       // Add empties the collection's Errors first
     bool fetch_keeps_asked_name = false;  // GetByFullName names the fetched member as asked
 
+    QueryProfile queries{};
+    // The error a keyed add raises for a key already held (the store's own
+    // duplicate-key error when none).
+    std::optional<ErrorId> duplicate_member{};
+    // A list query answered with 3260 (insufficient permissions) keeps the
+    // part QuickBooks returned and records why.
+    bool keeps_partial_result = false;
+    // After a commit the members QuickBooks holds save their custom-field
+    // values (from qbXML 2.0).
+    bool saves_custom_fields = false;
+
     bool IsHierarchical() const noexcept { return shape == ListShape::Hierarchical; }
     // The query request element: the kind followed by "QueryRq".
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
@@ -129,11 +181,46 @@ enum Body : std::uint8_t {
 };
 inline constexpr std::uint8_t kRecord = kParse | kRet;
 
-// When a request body writes a value.
+// When a request body writes a value. A number, an amount or a date is
+// empty when it is 0.
 enum class WriteWhen : std::uint8_t {
-    Always,    // an empty value gives an empty element
-    NotEmpty,  // an empty value writes nothing
+    Always,         // an empty value gives an empty element
+    NotEmpty,       // an empty value writes nothing
+    NotEmptyInAdd,  // the add body leaves an empty value out; the modify
+                    // body writes it, which clears the field in QuickBooks
 };
+
+// How a list reference is written into the request bodies.
+enum class RefForm : std::uint8_t {
+    FullName,     // the FullName when set, else the ListID, else nothing
+    ListID,       // the ListID when set, else the FullName, else nothing
+    ForcedInMod,  // as FullName; the modify body writes an empty reference
+                  // as an empty FullName, which clears it in QuickBooks
+};
+
+// The guard a property setter runs before it stores the value of a row.
+enum class ChangeRule : std::uint8_t {
+    None,         // stored in any state; the state is left alone
+    FromVersion,  // a stored object becomes Dirty from the guard's qbXML
+                  // version on and refuses the change below it
+    OnChange,     // a different value makes a stored object Dirty, at any
+                  // version; the same value changes nothing
+};
+
+struct ChangeGuard {
+    ChangeRule rule = ChangeRule::None;
+    Amount min_version{};
+};
+
+// The guards of the name records' setters: from a qbXML version, at any
+// version, only while the object is New.
+inline constexpr ChangeGuard kChangeAnyVersion{ChangeRule::FromVersion, Amount{}};
+inline constexpr ChangeGuard kChangeFrom1{ChangeRule::FromVersion, Amount::FromWhole(1)};
+inline constexpr ChangeGuard kChangeFrom2{ChangeRule::FromVersion, Amount::FromWhole(2)};
+inline constexpr ChangeGuard kChangeFrom3{ChangeRule::FromVersion, Amount::FromWhole(3)};
+inline constexpr ChangeGuard kChangeFrom4{ChangeRule::FromVersion, Amount::FromWhole(4)};
+inline constexpr ChangeGuard kChangeAddOnly{ChangeRule::FromVersion, Amount::FromWhole(999)};
+inline constexpr ChangeGuard kChangeWhenDifferent{ChangeRule::OnChange, Amount{}};
 
 // How a flag reads in the library's own Ret record (requests always write
 // "1" or "0").
@@ -173,7 +260,22 @@ struct Field {
     FlagText ret_flag = FlagText::OneZero;
     DateText date_text = DateText::Date;
     Amount min_version{};      // requests: written from this qbXML version on
+    // Requests: written only when this answers true for the object and the
+    // body (an edition, a version of one body, a value the row depends on).
+    bool (*condition)(const T&, Body) = nullptr;
+    RefForm ref_form = RefForm::FullName;
+    FlagText add_flag = FlagText::OneZero;  // the add body's flag text
+    ChangeGuard change{};                   // the setter's guard
 };
+
+// The first parsed row that holds `slot`; null when none does.
+template <class T>
+const Field<T>* RowOf(std::span<const Field<T>> fields, const FieldSlot<T>& slot) {
+    for (const Field<T>& f : fields) {
+        if ((f.bodies & kParse) && f.slot == slot) return &f;
+    }
+    return nullptr;
+}
 
 // The element index of a field table: element name to row.
 class FieldIndex {
@@ -217,7 +319,7 @@ namespace detail {
 void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, WriteWhen when,
                Amount min_version);
 void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
-              Amount min_version);
+              Amount min_version, RefForm form, Body body);
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
 void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node);
 }  // namespace detail
@@ -252,13 +354,17 @@ template <class V, class T>
 void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) {
     const bool request = body != kRet;
     const Amount min = request ? f.min_version : Amount{};
-    const WriteWhen when = request ? f.when : WriteWhen::Always;
+    WriteWhen when = request ? f.when : WriteWhen::Always;
+    if (when == WriteWhen::NotEmptyInAdd) when = body == kAdd ? WriteWhen::NotEmpty : WriteWhen::Always;
     if constexpr (std::is_same_v<V, std::string>) {
         WriteText(builder, f.element, value, when, min);
     } else if constexpr (std::is_same_v<V, bool>) {
-        const bool words = !request && f.ret_flag == FlagText::TrueFalse;
+        const FlagText form = !request ? f.ret_flag : (body == kAdd ? f.add_flag : FlagText::OneZero);
+        const bool words = form == FlagText::TrueFalse;
         WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value), when, min);
     } else if constexpr (std::is_same_v<V, OleDate>) {
+        // No date is no value: "not empty" leaves it out.
+        if (when == WriteWhen::NotEmpty && value.IsNone()) return;
         const bool with_time = request && f.date_text == DateText::DateTime;
         WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value), when, min);
     } else if constexpr (std::is_same_v<V, std::int16_t>) {
@@ -268,9 +374,10 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
         if (when == WriteWhen::NotEmpty && value == 0.0) return;
         WriteText(builder, f.element, FormatQbDecimal6(value), WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, Amount>) {
+        if (when == WriteWhen::NotEmpty && value.IsZero()) return;
         WriteText(builder, f.element, FormatQbAmount(value), when, min);
     } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
-        WriteRef(builder, f.element, value, min);
+        WriteRef(builder, f.element, value, min, f.ref_form, body);
     } else {
         if (!request) WriteUserData(builder, f.element, value);
     }
@@ -314,6 +421,7 @@ void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& 
 template <class T>
 void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body) {
     if (!(f.bodies & body)) return;
+    if (body != kRet && f.condition && !f.condition(object, body)) return;
     std::visit(
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {

@@ -39,6 +39,18 @@ bool ListObjectBase::Validate() {
 
 void ListObjectBase::MarkDirty(bool new_only) { MarkDirtyNewOnly(state_, new_only, descriptor_.object_context); }
 
+void ListObjectBase::GuardChange(const ChangeGuard& guard, bool changed) {
+    switch (guard.rule) {
+        case ChangeRule::None: return;
+        case ChangeRule::FromVersion:
+            MarkDirtyMinVersion(state_, guard.min_version, descriptor_.object_context);
+            return;
+        case ChangeRule::OnChange:
+            if (changed && state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
+            return;
+    }
+}
+
 void ListObjectBase::SetName(std::string name) {
     if (descriptor_.setters == SetterRule::GuardNewOnly) MarkDirty(true);
     name_ = std::move(name);

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ObjectState.h"
@@ -60,6 +61,10 @@ public:
     // the name rule of the list, the class's own checks and, in a tree
     // list, the parent. True when no error was recorded.
     bool Validate() override;
+    // The custom-field values of a list whose collection saves them after a
+    // commit (ListDescriptor::saves_custom_fields), stored for `list_id`;
+    // true when a save recorded errors.
+    virtual bool SaveDataExtensions(std::string_view /*list_id*/) { return false; }
 
     // --- framework interfaces ----------------------------------------------
     std::int32_t ObjectType() const override { return Descriptor().object_type; }
@@ -87,6 +92,13 @@ protected:
     // New refuses the change (0x800403EA, source the class's name); without,
     // an object that is not New becomes Dirty.
     void MarkDirty(bool new_only);
+    // The guard of a row's setter (its ChangeGuard); `changed` says whether
+    // the new value differs from the one held. A refusal raises 0x800403EA
+    // with the class's name as source and leaves the state as it was.
+    void GuardChange(const ChangeGuard& guard, bool changed);
+    // The state as stored, before any roll-up of sub-records a class adds.
+    ywEnumObjectState StoredState() const noexcept { return state_; }
+
 
     // Hooks for the lists that need them.
     // The class's own checks, run by Validate after the name rule (only for
@@ -222,6 +234,34 @@ protected:
     }
     void WriteBody(xmlBldr& builder, Body body) const override {
         WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body);
+    }
+
+    // A property setter of a row: the row's guard runs first (a refusal
+    // stores nothing), then the value is stored.
+    template <class V, class C, class A>
+    void Change(V C::*member, A&& value) {
+        V Derived::*slot = member;
+        V& held = static_cast<Derived&>(*this).*slot;
+        V next(std::forward<A>(value));
+        this->GuardChange(GuardOf(FieldSlot<Derived>(slot)), !(held == next));
+        held = std::move(next);
+    }
+    // A reference setter of a row: the guard, then the referenced FullName.
+    // A different name drops the ListID the reference held, so the request
+    // names the new entry, not the old one.
+    template <class C>
+    void ChangeRef(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
+        std::shared_ptr<yxListObjectRef> Derived::*slot = member;
+        const std::shared_ptr<yxListObjectRef>& ref = static_cast<Derived&>(*this).*slot;
+        const bool changed = ReferencedName(*ref) != full_name;
+        this->GuardChange(GuardOf(FieldSlot<Derived>(slot)), changed);
+        RenameReference(*ref, std::move(full_name));
+    }
+
+private:
+    static ChangeGuard GuardOf(const FieldSlot<Derived>& slot) {
+        const Field<Derived>* row = RowOf(Derived::Fields(), slot);
+        return row ? row->change : ChangeGuard{};
     }
 };
 

@@ -96,6 +96,13 @@ void yxListObjectRef::WriteRef(xmlBldr& builder, std::string& tag) {
     }
 }
 
+const std::string& ReferencedName(const yxListObjectRef& ref) noexcept { return ref.FullName(); }
+
+void RenameReference(yxListObjectRef& ref, std::string full_name) {
+    if (full_name != ref.FullName()) ref.SetListID({});
+    ref.SetFullName(std::move(full_name));
+}
+
 // --- yxListObjectRefs -------------------------------------------------------------
 
 std::shared_ptr<yxListObjectRef> yxListObjectRefs::Add(std::string full_name, std::int32_t list_type,
