@@ -41,8 +41,13 @@ void ListCollectionBase::ClearErrorsForQuery() {
 
 long ListCollectionBase::AddKeyedMember(MemberPtr member) {
     const std::string key = member->CollectionKey();
+    return AddKeyedMember(std::move(member), key);
+}
+
+long ListCollectionBase::AddKeyedMember(MemberPtr member, const std::string& key) {
     if (descriptor_.duplicate_member && members_.Contains(key)) {
-        Raise(*descriptor_.duplicate_member, {}, ErrorText(*descriptor_.duplicate_member, member->FullName()));
+        const ErrorId id = *descriptor_.duplicate_member;
+        Raise(id, std::string(ErrorDetails(id).where), ErrorText(id, member->FullName()));
     }
     members_.Add(std::move(member), key);
     return members_.Count();

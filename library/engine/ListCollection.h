@@ -139,8 +139,10 @@ protected:
     // The 1-based position of this very object among the members, 0 when it
     // is not one.
     long MemberIndex(const ListObjectBase* member) const;
-    // Files `member` under its CollectionKey; returns the member count.
+    // Files `member` under its CollectionKey (or under `key`); returns the
+    // member count.
     long AddKeyedMember(MemberPtr member);
+    long AddKeyedMember(MemberPtr member, const std::string& key);
     // Replaces the members with the records of a query response.
     void LoadFromQueryRs(platform::XmlNode response);
     void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path);
@@ -190,6 +192,14 @@ protected:
     // members filed again under their keys).
     virtual void OnCommitExchanged() {}
 
+    // The collection's own request builder (queries).
+    xmlBldr& Builder();
+    // Loads or mirrors the answer of a list query; the member count.
+    long FinishListQuery(const XmlDom& response, std::string_view mdb_path);
+    // Status check of the last send through `builder`: a status other than
+    // 0 is recorded in Errors; true when the response may be used.
+    bool RecordStatus(xmlBldr& builder);
+
 private:
     // Starts a query in the collection's request frame: the request element
     // without attributes, MaxReturned when above 0.
@@ -197,11 +207,6 @@ private:
     // Writes the options of the profile for `kind` (balance filter, field
     // list, owner ids), closes and sends the query.
     XmlDom SendQuery(QueryKind kind, const BalanceFilter& balance);
-    // Loads or mirrors the answer of a list query; the member count.
-    long FinishListQuery(const XmlDom& response, std::string_view mdb_path);
-    // Status check of the last send through the collection's builder; true
-    // when the response may be used.
-    bool RecordStatus(xmlBldr& builder);
     bool OwnerIdsIn(QueryKind kind) const noexcept;
     std::int32_t OwnerType() const noexcept;
     // The qbXML text of a balance operator; an operator outside 1-5 raises
@@ -221,7 +226,6 @@ private:
     // the members filed again under their keys after the responses.
     bool IsNewMember(platform::XmlNode response) const;
     void RefileMembers();
-    xmlBldr& Builder();
 
     friend class ValidationScope;
     friend class ListCollectionAccess;

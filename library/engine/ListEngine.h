@@ -368,6 +368,7 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
         const bool with_time = request && f.date_text == DateText::DateTime;
         WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value), when, min);
     } else if constexpr (std::is_same_v<V, std::int16_t>) {
+        if (when == WriteWhen::NotEmpty && value == 0) return;
         WriteText(builder, f.element, std::to_string(value), when, min);
     } else if constexpr (std::is_same_v<V, double>) {
         // A rate of 0 is no rate: "not empty" leaves it out.

@@ -241,9 +241,13 @@ protected:
     template <class V, class C, class A>
     void Change(V C::*member, A&& value) {
         V Derived::*slot = member;
-        V& held = static_cast<Derived&>(*this).*slot;
+        ChangeWith(GuardOf(FieldSlot<Derived>(slot)), static_cast<Derived&>(*this).*slot, std::forward<A>(value));
+    }
+    // The same for a value a row's codec holds, with the guard given.
+    template <class V, class A>
+    void ChangeWith(const ChangeGuard& guard, V& held, A&& value) {
         V next(std::forward<A>(value));
-        this->GuardChange(GuardOf(FieldSlot<Derived>(slot)), !(held == next));
+        this->GuardChange(guard, !(held == next));
         held = std::move(next);
     }
     // A reference setter of a row: the guard, then the referenced FullName.
