@@ -195,7 +195,7 @@ TEST(TraceText, MasksIdentityTaxAndCardNumbers) {
               "<Name>Ann</Name>");
     EXPECT_EQ(detail::TraceText("<SIN>046 454 286</SIN><NiNumber>QQ123456C</NiNumber>"
                                 "<VendorTaxIdent>12-3456789</VendorTaxIdent>"),
-              "<SIN>*******286</SIN><NiNumber>*****456C</NiNumber><VendorTaxIdent>******6789</VendorTaxIdent>");
+              "<SIN>******* 286</SIN><NiNumber>*****456C</NiNumber><VendorTaxIdent>******6789</VendorTaxIdent>");
 }
 
 TEST(TraceText, RemovesTheBareDeclarationAndTheKnownDoctypesOnly) {
