@@ -105,7 +105,9 @@ bool Customer::UsSalesTaxGate(const Customer&, Body body) {
 }
 
 bool Customer::RegistrationGate(const Customer&, Body) {
-    return Session().Country != "US" && SessionFrom(QbxmlVersion(8));
+    // QuickBooks takes the number in the editions outside the US only.
+    const SessionState& s = Session();
+    return s.IsNonUS && s.Country != "US" && SessionFrom(QbxmlVersion(8));
 }
 
 bool Customer::UsingTaxCodeGate(const Customer&, Body) { return Session().IsNonUS && SessionFrom(QbxmlVersion(3)); }
