@@ -34,6 +34,16 @@ constexpr EntityKind kKinds[] = {
 
 }  // namespace
 
+std::int32_t Entities::AddObject(std::shared_ptr<yxListObject> object) {
+    auto member = std::dynamic_pointer_cast<ListObjectBase>(object);
+    bool name_record = false;
+    for (const EntityKind& k : kKinds) {
+        name_record = name_record || (member && member->ObjectType() == k.object_type);
+    }
+    if (!name_record) Raise(ErrorId::NotAMember, std::string(kDescriptor.class_name));
+    return static_cast<std::int32_t>(AddKeyedMember(std::move(member)));
+}
+
 MemberPtr Entities::NewMemberObject() const { RaiseLibraryError(kDescriptor.collection_context, "Insert not allowed"); }
 
 MemberPtr Entities::MemberFromRecord(platform::XmlNode record) {

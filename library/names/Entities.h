@@ -56,6 +56,8 @@ public:
     std::int32_t Delete(std::string_view list_id, std::int32_t entity_type, bool remove = true);
 
 protected:
+    // Files a customer, employee, other name or vendor under its key.
+    std::int32_t AddObject(std::shared_ptr<yxListObject> object) override;
     MemberPtr NewMemberObject() const override;
     // A Customer, Employee, OtherName or Vendor by the record's element;
     // any other raises 0x800403EB "Unknown Entity" (source "Quadrel:
