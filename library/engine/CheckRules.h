@@ -23,7 +23,7 @@ struct CheckRule {
     std::string T::*text = nullptr;  // the text a length rule bounds
     std::size_t limit = 0;           // the most characters it may hold
     ErrorId finding{};
-    std::string_view field;
+    std::string_view field{};
     void (*check)(T&, yxErrors&) = nullptr;  // a rule of its own instead
 };
 

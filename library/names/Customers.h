@@ -205,18 +205,19 @@ private:
 // The values Customers.Add gives a new customer; an omitted text is empty,
 // an omitted number or date 0.
 struct NewCustomer {
-    std::string Name, Parent, CustomerType, Terms, SalesRep, SalesTaxCode, SalesTaxItem, ResaleNumber;
+    std::string Name{}, Parent{}, CustomerType{}, Terms{}, SalesRep{}, SalesTaxCode{}, SalesTaxItem{},
+        ResaleNumber{};
     Amount CreditLimit{};
     Amount OpeningBalance{};
     OleDate OpeningBalanceDate{};
     std::int32_t JobStatus = qbJobStatusNone;
     OleDate JobStartDate{}, JobProjectedEndDate{}, JobEndDate{};
-    std::string JobDescription, JobType, AccountNumber, AltContact, AltPhone, CompanyName, Contact, Email, Fax,
-        FirstName, MiddleName, LastName;
+    std::string JobDescription{}, JobType{}, AccountNumber{}, AltContact{}, AltPhone{}, CompanyName{}, Contact{},
+        Email{}, Fax{}, FirstName{}, MiddleName{}, LastName{};
     bool IsActive = true;
-    std::string Phone, Salutation, BillToLine1, BillToLine2, BillToLine3, BillToCity, BillToState,
-        BillToPostalCode, BillToCountry, ShipToLine1, ShipToLine2, ShipToLine3, ShipToCity, ShipToState,
-        ShipToPostalCode, ShipToCountry, CurrencyType, TaxRegistrationNumber;
+    std::string Phone{}, Salutation{}, BillToLine1{}, BillToLine2{}, BillToLine3{}, BillToCity{}, BillToState{},
+        BillToPostalCode{}, BillToCountry{}, ShipToLine1{}, ShipToLine2{}, ShipToLine3{}, ShipToCity{}, ShipToState{},
+        ShipToPostalCode{}, ShipToCountry{}, CurrencyType{}, TaxRegistrationNumber{};
 };
 
 // The field codes of a field list (ywFields).

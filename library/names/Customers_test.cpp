@@ -37,7 +37,8 @@ protected:
     // One customer loaded through `host` (the fixture's QuickBooks unless a
     // test answers from one of another version).
     std::shared_ptr<Customer> LoadOne(std::string_view more = {}, ScriptedQuickBooks* host = nullptr) {
-        (host ? *host : qb).Answer(Response(Rs("CustomerQueryRs", CustomerRet("80-1", "Acme", more), 0, "Status OK", "")));
+        (host ? *host : qb)
+            .Answer(Response(Rs("CustomerQueryRs", CustomerRet("80-1", "Acme", more), 0, "Status OK", "")));
         customers->GetAll();
         return customers->Member(1);
     }

@@ -41,7 +41,8 @@ std::span<const Field<empAccruedTime>> empAccruedTime::Fields() {
             a.accrual_period_ = EnumStringToCode(child.Text(), ywePayrollAccrualPeriod);
         },
         [](const empAccruedTime& a, xmlBldr& b, std::string_view element, Body) {
-            if (a.accrual_period_ != 0) b.CreateElement(element, EnumCodeToXmlTag(a.accrual_period_, ywePayrollAccrualPeriod));
+            if (a.accrual_period_ == 0) return;
+            b.CreateElement(element, EnumCodeToXmlTag(a.accrual_period_, ywePayrollAccrualPeriod));
         },
     };
     static constexpr Field<empAccruedTime> kRows[] = {

@@ -173,7 +173,9 @@ void Employee::WritePayrollInfo(xmlBldr& builder, Body body) const {
     if (body == kRet || !SessionFrom(QbxmlVersion(2))) return;
     const std::string_view tag = body == kAdd ? "EmployeePayrollInfo" : "EmployeePayrollInfoMod";
     builder.OpenAggregateOnly(tag);
-    if (pay_frequency_ != 0) builder.CreateElement("PayPeriod", EnumCodeToXmlTag(pay_frequency_, ywePayrollPayFrequency));
+    if (pay_frequency_ != 0) {
+        builder.CreateElement("PayPeriod", EnumCodeToXmlTag(pay_frequency_, ywePayrollPayFrequency));
+    }
     if (!class_->FullName().empty()) {
         std::string ref_tag;
         class_->WriteRef(builder, ref_tag);

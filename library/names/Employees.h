@@ -172,14 +172,15 @@ private:
 
 // The values Employees.Add gives a new employee.
 struct NewEmployee {
-    std::string Name;
+    std::string Name{};
     bool IsActive = true;
-    std::string Salutation, FirstName, MiddleName, LastName, AddressLine1, AddressLine2, AddressLine3, AddressCity,
-        AddressState, AddressPostalCode, AddressCountry, PrintAs, Phone, AltPhone, SSN, Email;
+    std::string Salutation{}, FirstName{}, MiddleName{}, LastName{}, AddressLine1{}, AddressLine2{},
+        AddressLine3{}, AddressCity{}, AddressState{}, AddressPostalCode{}, AddressCountry{}, PrintAs{}, Phone{},
+        AltPhone{}, SSN{}, Email{};
     std::int32_t EmployeeType = 0;
     std::int32_t Gender = 0;
     OleDate HiredDate{}, ReleasedDate{};
-    std::string AccountNumber;
+    std::string AccountNumber{};
 };
 
 class Employees final : public ListCollection<Employee> {

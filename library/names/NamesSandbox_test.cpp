@@ -4,6 +4,7 @@
 // deleted through it, the requests checked against Intuit's definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "library/framework/SessionState.h"
@@ -13,6 +14,7 @@
 #include "library/names/Entities.h"
 #include "library/names/OtherNames.h"
 #include "library/names/Vendors.h"
+#include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
 #include "platform/files/TemporaryFolder.h"
 #include "sandbox/SandboxProcessor.h"
@@ -32,6 +34,9 @@ protected:
         Filed<Customers>("Customers", "Customer"),   Filed<Vendors>("Vendors", "Vendor"),
         Filed<OtherNames>("OtherNames", "OtherName"), Filed<Employees>("Employees", "Employee"),
         Filed<Entities>("Entities", "Entity"),
+        detail::CollectionRow<DataExtensionDefinitions>("CustomFields", CollectionMade::Owned, true, "", false,
+                                                        CollectionGuard::AnyEdition,
+                                                        CollectionRole::PublicDefinitions),
     };
 
     NamesSandboxTest() {
@@ -167,6 +172,16 @@ TEST_F(NamesSandboxTest, TheMixedListBuildsEachRecordAsItsOwnClass) {
     }
     EXPECT_TRUE(job_linked);
     EXPECT_EQ(entities.Commit(), 0);
+}
+
+TEST_F(NamesSandboxTest, CustomFieldNamesAreThoseOfTheCompanyAssignedToTheList) {
+    auto customers = Master<Customers>("Customers");
+    const std::vector<std::string> names = customers->CustomFieldNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "Region Code"), names.end());
+    EXPECT_EQ(customers->CustomFieldNames(), names);
+    for (const std::string& name : Master<Employees>("Employees")->CustomFieldNames()) {
+        EXPECT_NE(name, "Region Code") << "assigned to customers only";
+    }
 }
 
 }  // namespace

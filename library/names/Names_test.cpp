@@ -96,7 +96,8 @@ TEST(NameChecks, OneTableForTheFourRecords) {
              return v;
          },
          {{0x800403F5, "Name"}}},
-        {"a Clean record with every limit passed", [] { return Parsed<Vendor>("Vendor", "<Fax>" + Repeat('5', 30) + "</Fax>"); },
+        {"a Clean record with every limit passed",
+         [] { return Parsed<Vendor>("Vendor", "<Fax>" + Repeat('5', 30) + "</Fax>"); },
          {}},
     };
     for (const Case& c : cases) {
@@ -159,7 +160,8 @@ TEST(NameBodies, AnOtherNamesFlagAndItsLastName) {
     EXPECT_NE(add.find("<IsActive>true</IsActive>"), std::string::npos) << add;
     EXPECT_TRUE(add.ends_with("<Notes>kept</Notes>")) << add;
 
-    auto parsed = Parsed<OtherName>("OtherName", "<FirstName>Sam</FirstName><LastName>Sam</LastName><Notes>kept</Notes>");
+    auto parsed =
+        Parsed<OtherName>("OtherName", "<FirstName>Sam</FirstName><LastName>Sam</LastName><Notes>kept</Notes>");
     EXPECT_EQ(parsed->Notes(), "kept");
     EXPECT_THROW(parsed->SetNotes("new"), Error);
     parsed->SetPhone("1");

@@ -77,9 +77,9 @@ private:
 
 // The values OtherNames.Add gives a new other name.
 struct NewOtherName {
-    std::string Name, CompanyName, AccountNumber, AltContact, AltPhone, Contact, Email, Fax, FirstName, MiddleName,
-        LastName, Phone, Salutation, AddressLine1, AddressLine2, AddressLine3, AddressCity, AddressState,
-        AddressPostalCode, AddressCountry;
+    std::string Name{}, CompanyName{}, AccountNumber{}, AltContact{}, AltPhone{}, Contact{}, Email{}, Fax{},
+        FirstName{}, MiddleName{}, LastName{}, Phone{}, Salutation{}, AddressLine1{}, AddressLine2{}, AddressLine3{},
+        AddressCity{}, AddressState{}, AddressPostalCode{}, AddressCountry{};
     bool IsActive = true;
 };
 

@@ -145,17 +145,17 @@ private:
 
 // The values Vendors.Add gives a new vendor.
 struct NewVendor {
-    std::string Name, CompanyName, VendorType, NameOnCheck, Terms;
+    std::string Name{}, CompanyName{}, VendorType{}, NameOnCheck{}, Terms{};
     Amount CreditLimit{};
-    std::string TaxId;
+    std::string TaxId{};
     Amount OpeningBalance{};
     OleDate OpeningBalanceDate{};
-    std::string AccountNumber, AltContact, AltPhone, Contact, Email, Fax, FirstName, MiddleName, LastName, Phone,
-        Salutation, AddressLine1, AddressLine2, AddressLine3, AddressCity, AddressState, AddressPostalCode,
-        AddressCountry;
+    std::string AccountNumber{}, AltContact{}, AltPhone{}, Contact{}, Email{}, Fax{}, FirstName{}, MiddleName{},
+        LastName{}, Phone{}, Salutation{}, AddressLine1{}, AddressLine2{}, AddressLine3{}, AddressCity{},
+        AddressState{}, AddressPostalCode{}, AddressCountry{};
     bool EligibleFor1099 = false;
     bool IsActive = true;
-    std::string CurrencyType;
+    std::string CurrencyType{};
 };
 
 class Vendors final : public ListCollection<Vendor> {
