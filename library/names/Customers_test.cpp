@@ -235,5 +235,24 @@ TEST_F(CustomersTest, AJobIsLinkedToItsParentAndRenamedWithinIt) {
     EXPECT_EQ(smith->Name(), "Acme");
 }
 
+TEST_F(CustomersTest, OnlyTheMasterAddsAndCommitsAndOnlyOthersTakeExistingCustomers) {
+    auto acme = LoadOne();
+    Customers other;
+    const auto number_of = [](const std::function<void()>& call) -> std::uint32_t {
+        try {
+            call();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Source(), "Customer");
+            return e.Number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(number_of([&] { other.Add({.Name = "Nope"}); }), 0x800403FDu);
+    EXPECT_EQ(number_of([&] { other.Commit(); }), 0x800403FDu);
+    EXPECT_EQ(number_of([&] { customers->AddExisting(acme); }), 0x80040401u);
+    EXPECT_EQ(other.AddExisting(acme), 1);
+    EXPECT_EQ(other.Member("ACME"), acme);
+}
+
 }  // namespace
 }  // namespace quadrel
