@@ -43,6 +43,31 @@ std::optional<Status> CheckName(const Company& company, const KindInfo& kind, pu
     return status::NameInUse(full);
 }
 
+// The kinds whose list name QuickBooks makes from the person's names when
+// an add gives none (from qbXML 3.0 an employee add carries no name).
+constexpr std::string_view kNamedFromPerson[] = {"Employee"};
+
+// Gives such a record the name "First Middle Last" (the parts it has).
+void NameFromPerson(const KindInfo& kind, pugi::xml_node record) {
+    if (std::find(std::begin(kNamedFromPerson), std::end(kNamedFromPerson), kind.name) == std::end(kNamedFromPerson)) {
+        return;
+    }
+    if (!ChildText(record, "Name").empty()) return;
+    std::string name;
+    for (const char* part : {"FirstName", "MiddleName", "LastName"}) {
+        const std::string_view text = ChildText(record, part);
+        if (text.empty()) continue;
+        if (!name.empty()) name += ' ';
+        name += text;
+    }
+    if (name.empty()) return;
+    if (pugi::xml_node existing = record.child("Name")) {
+        existing.text().set(name.c_str());
+    } else {
+        record.prepend_child("Name").text().set(name.c_str());
+    }
+}
+
 // Inserts the id, times and edit sequence at the front of a new record.
 void WriteHeader(Company& company, const KindInfo& kind, pugi::xml_node record) {
     const std::string now = NowDateTime();
@@ -147,6 +172,7 @@ Response AddRecord(Context& context, const KindInfo& kind) {
     pugi::xml_document scratch;
     pugi::xml_node record = scratch.append_child(kind.ret.c_str());
     AppendAddBody(company, kind, body, record);
+    NameFromPerson(kind, record);
     if (kind.IsList()) {
         if (kind.naming == Naming::Hierarchical) ComputeHierarchy(record);
         if (!record.child("IsActive")) {

@@ -283,6 +283,17 @@ TEST(sandbox_ChangesNumbering, AddsWithoutNumberOrDateGetTheNextNumberAndToday) 
     EXPECT_STREQ(invoice.child_value("TxnNumber"), "6");
 }
 
+TEST_F(sandbox_Changes, AnEmployeeAddedWithoutANameIsNamedAfterThePerson) {
+    auto answer = tiny.Send("<EmployeeAddRq><EmployeeAdd><FirstName>Ann</FirstName><MiddleName>B</MiddleName>"
+                            "<LastName>Lee</LastName></EmployeeAdd></EmployeeAddRq>"
+                            "<EmployeeAddRq><EmployeeAdd><FirstName>Ann</FirstName><MiddleName>B</MiddleName>"
+                            "<LastName>Lee</LastName></EmployeeAdd></EmployeeAddRq>");
+    ASSERT_EQ(answer->Status(0), 0) << answer->Response().attribute("statusMessage").value();
+    pugi::xml_node added = answer->Response().child("EmployeeRet");
+    EXPECT_STREQ(added.child_value("Name"), "Ann B Lee");
+    EXPECT_EQ(answer->Status(1), 3100) << "the name is in use then";
+}
+
 }  // namespace
 }  // namespace qbsandbox
 

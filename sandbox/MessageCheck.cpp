@@ -220,9 +220,35 @@ private:
         return text;
     }
 
+    // Whether the element being checked stands in a modify body (an
+    // aggregate "...Mod" on its path).
+    bool InModifyBody() const {
+        std::string_view rest = path_;
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            if (part.size() > 3 && part.ends_with("Mod")) return true;
+            if (slash == std::string_view::npos) break;
+            rest.remove_prefix(slash + 1);
+        }
+        return false;
+    }
+
     void Leaf(const ElementDefinition& definition, std::string_view field, std::string_view raw) {
         const std::string_view text = Trim(raw);
         const bool record = what_ == CheckOf::Record;
+        // An empty amount, number or date in a modify clears the field.
+        if (!record && text.empty() && InModifyBody()) {
+            switch (definition.type) {
+                case ValueType::Amount:
+                case ValueType::Price:
+                case ValueType::Percent:
+                case ValueType::Quantity:
+                case ValueType::Date:
+                case ValueType::DateTime: return;
+                default: break;
+            }
+        }
         switch (definition.type) {
             case ValueType::Aggregate:
             case ValueType::Empty:

@@ -223,5 +223,63 @@ TEST_F(sandbox_Queries, ReferencesShowTheirCurrentNames) {
     EXPECT_STREQ(invoices->Response().child("InvoiceRet").child("CustomerRef").child_value("FullName"), "Alder Workshop");
 }
 
+TEST_F(sandbox_Queries, TheBalanceFilterComparesCustomersTotalAndVendorsBalance) {
+    ASSERT_EQ(tiny.Send("<CustomerAddRq><CustomerAdd><Name>Owes Fifty</Name><OpenBalance>50</OpenBalance>"
+                        "</CustomerAdd></CustomerAddRq>"
+                        "<CustomerAddRq><CustomerAdd><Name>Owes More</Name><OpenBalance>150.00</OpenBalance>"
+                        "</CustomerAdd></CustomerAddRq>"
+                        "<VendorAddRq><VendorAdd><Name>Owed More</Name><OpenBalance>200</OpenBalance>"
+                        "</VendorAdd></VendorAddRq>")
+                  ->Status(2),
+              0);
+    struct Case {
+        const char* request;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"<CustomerQueryRq><TotalBalanceFilter><Operator>GreaterThan</Operator><Amount>100.00</Amount>"
+         "</TotalBalanceFilter></CustomerQueryRq>",
+         {"Owes More"}},
+        {"<CustomerQueryRq><TotalBalanceFilter><Operator>GreaterThanEqual</Operator><Amount>50</Amount>"
+         "</TotalBalanceFilter></CustomerQueryRq>",
+         {"Owes Fifty", "Owes More"}},
+        {"<CustomerQueryRq><NameRangeFilter><FromName>O</FromName><ToName>P</ToName></NameRangeFilter>"
+         "<TotalBalanceFilter><Operator>LessThan</Operator><Amount>100.00</Amount></TotalBalanceFilter>"
+         "</CustomerQueryRq>",
+         {"Owes Fifty"}},
+        {"<VendorQueryRq><TotalBalanceFilter><Operator>Equal</Operator><Amount>200.00</Amount>"
+         "</TotalBalanceFilter></VendorQueryRq>",
+         {"Owed More"}},
+    };
+    for (const Case& c : cases) {
+        auto answer = tiny.Send(c.request);
+        EXPECT_EQ(answer->Texts(0, "Name"), c.names) << c.request;
+    }
+}
+
+TEST_F(sandbox_Queries, AnEmptyValueInAModifyClearsTheField) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    auto added = sample.Send("<VendorAddRq><VendorAdd><Name>Clears</Name><Phone>555-0100</Phone>"
+                           "<TermsRef><FullName>Net 30</FullName></TermsRef><CreditLimit>500</CreditLimit>"
+                           "</VendorAdd></VendorAddRq>");
+    ASSERT_EQ(added->Status(), 0);
+    pugi::xml_node vendor = added->Response().child("VendorRet");
+    ASSERT_TRUE(vendor.child("CreditLimit"));
+    auto cleared = sample.Send(std::string("<VendorModRq><VendorMod><ListID>") + vendor.child_value("ListID") +
+                             "</ListID><EditSequence>" + vendor.child_value("EditSequence") +
+                             "</EditSequence><Phone></Phone><TermsRef><FullName></FullName></TermsRef>"
+                             "<CreditLimit></CreditLimit></VendorMod></VendorModRq>");
+    ASSERT_EQ(cleared->Status(), 0) << cleared->Response().attribute("statusMessage").value();
+    pugi::xml_node after = cleared->Response().child("VendorRet");
+    EXPECT_FALSE(after.child("Phone"));
+    EXPECT_FALSE(after.child("TermsRef"));
+    EXPECT_FALSE(after.child("CreditLimit"));
+    // An empty amount is no amount anywhere else.
+    EXPECT_EQ(sample.Send("<VendorAddRq><VendorAdd><Name>No Limit</Name><CreditLimit></CreditLimit></VendorAdd>"
+                        "</VendorAddRq>")
+                  ->Status(),
+              3040);
+}
+
 }  // namespace
 }  // namespace qbsandbox

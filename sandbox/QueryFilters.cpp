@@ -1,9 +1,11 @@
 // Reading query filters and matching records against them.
 #include "sandbox/QueryFilters.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/text/CaseFold.h"
+#include "sandbox/Records.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -50,6 +52,34 @@ bool RefInSet(pugi::xml_node ref, const RefSet& set) {
         if (name.starts_with(prefix)) return true;
     }
     return false;
+}
+
+// The balance a TotalBalanceFilter compares, by list kind.
+constexpr struct {
+    std::string_view kind;
+    const char* element;
+} kBalanceElements[] = {
+    {"Customer", "TotalBalance"},
+    {"Vendor", "Balance"},
+};
+
+// Whether a record's balance passes the filter; a kind without a balance
+// has none to compare and passes. Amounts compare in cents.
+bool BalanceMatches(const Record& record, const QuerySpec& query) {
+    const char* element = nullptr;
+    for (const auto& row : kBalanceElements) {
+        if (row.kind == record.kind->name) element = row.element;
+    }
+    if (element == nullptr) return true;
+    const long long balance = std::llround(ParseAmount(ChildText(record.node, element)) * 100);
+    const long long amount = std::llround(query.balance_amount * 100);
+    const std::string& op = query.balance_operator;
+    if (op == "LessThan") return balance < amount;
+    if (op == "LessThanEqual") return balance <= amount;
+    if (op == "Equal") return balance == amount;
+    if (op == "GreaterThan") return balance > amount;
+    if (op == "GreaterThanEqual") return balance >= amount;
+    return true;
 }
 
 bool TextMatches(std::string_view criterion, std::string_view text, std::string_view wanted) {
@@ -152,6 +182,9 @@ std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& compa
             query.paid_status = text;
         } else if (name == "AccountType") {
             query.account_types.emplace_back(text);
+        } else if (name == "TotalBalanceFilter") {
+            query.balance_operator = ChildText(child, "Operator");
+            query.balance_amount = ParseAmount(ChildText(child, "Amount"));
         } else if (name == "IncludeLineItems") {
             query.include_lines = Flag(text);
         } else if (name == "IncludeLinkedTxns") {
@@ -180,6 +213,7 @@ bool MatchesFilters(const Record& record, const QuerySpec& query, const Company&
             if (!from.empty() && record.name_key < from) return false;
             if (!to.empty() && record.name_key > to) return false;
         }
+        if (!query.balance_operator.empty() && !BalanceMatches(record, query)) return false;
         if (!query.account_types.empty()) {
             const std::string_view type = ChildText(node, "AccountType");
             bool any = false;

@@ -3,7 +3,8 @@
 //
 // Lists: ListID / FullName lists (which set the other filters aside),
 // MaxReturned, ActiveStatus (ActiveOnly unless asked otherwise), modified
-// dates, NameFilter, NameRangeFilter, AccountType. Transactions: TxnID and
+// dates, NameFilter, NameRangeFilter, AccountType, TotalBalanceFilter
+// (customers' total balance, vendors' balance). Transactions: TxnID and
 // RefNumber lists, MaxReturned, TxnDateRangeFilter (dates or a macro),
 // ModifiedDateRangeFilter, EntityFilter and AccountFilter (names or ids,
 // with children), RefNumberFilter, RefNumberRangeFilter, PaidStatus. Both:
@@ -50,6 +51,10 @@ struct QuerySpec {
     RefSet entities, accounts;
     std::string paid_status = "All";
     std::vector<std::string> account_types;
+    // TotalBalanceFilter: the operator ("LessThan" ... "GreaterThanEqual")
+    // and the amount; empty operator: no filter.
+    std::string balance_operator;
+    double balance_amount = 0;
 
     bool include_lines = false;
     bool include_linked = false;

@@ -103,6 +103,7 @@ constexpr KeptAs kKeptAs[] = {
     {"DepositLineRet", "PaymentTxnID", "TxnID"},
     {"AppliedToTxnRet", "PaymentAmount", "Amount"},
     {"CustomerRet", "OpenBalance", "Balance"},
+    {"CustomerRet", "OpenBalance", "TotalBalance"},  // a new customer owes its own balance in total
     {"VendorRet", "OpenBalance", "Balance"},
     {"AccountRet", "OpenBalance", "Balance"},
 };
@@ -131,6 +132,18 @@ std::string_view RecordName(std::string_view record, std::string_view name) {
         if (kept.record == record && kept.from == name) return kept.to;
     }
     return name;
+}
+
+// Sets every element the record keeps `child`'s value under; false when it
+// keeps the value under the element's own name.
+bool KeepUnderRecordNames(std::string_view record_name, pugi::xml_node child, pugi::xml_node record) {
+    bool kept_any = false;
+    for (const KeptAs& kept : kKeptAs) {
+        if (kept.record != record_name || kept.from != child.name()) continue;
+        SetChildText(record, std::string(kept.to).c_str(), child.text().get());
+        kept_any = true;
+    }
+    return kept_any;
 }
 
 // A line that refers to another transaction names its type and, where the
@@ -222,6 +235,17 @@ std::optional<Status> RewriteLines(Company& company, const KindInfo& kind, const
     return std::nullopt;
 }
 
+// Whether a modify element clears its field: an empty value, or a
+// reference naming nothing (an empty FullName and ListID).
+bool ClearsField(pugi::xml_node child, std::string_view name) {
+    if (!IsAggregate(child)) return child.text().empty() || std::string_view(child.text().get()).empty();
+    if (!name.ends_with("Ref")) return false;
+    for (pugi::xml_node part : child.children()) {
+        if (part.type() == pugi::node_element && !std::string_view(part.text().get()).empty()) return false;
+    }
+    return true;
+}
+
 bool IsLineElement(const KindInfo& kind, std::string_view name) {
     return kind.LineByRet(name) != nullptr;
 }
@@ -273,6 +297,14 @@ std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const Li
                     if (IsLineElement(kind, line.name())) lines.push_back(line);
                 }
                 for (pugi::xml_node line : lines) target.remove_child(line);
+            }
+            continue;
+        }
+        if (ClearsField(child, name)) {
+            // An empty value in a modify clears the field: QuickBooks then
+            // leaves it out of the record.
+            for (pugi::xml_node old = target.child(name.c_str()); old; old = target.child(name.c_str())) {
+                target.remove_child(old);
             }
             continue;
         }
@@ -424,9 +456,7 @@ void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, 
         if (child.type() != pugi::node_element) continue;
         if (const LineInfo* line = kind.LineByAdd(child.name())) {
             ConvertLine(company, kind, *line, child, record, {});
-        } else if (const std::string_view kept = RecordName(kind.ret, child.name()); kept != child.name()) {
-            SetChildText(record, std::string(kept).c_str(), child.text().get());
-        } else {
+        } else if (!KeepUnderRecordNames(kind.ret, child, record)) {
             record.append_copy(child);
         }
     }

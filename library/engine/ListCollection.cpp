@@ -46,6 +46,14 @@ void ListCollectionBase::SetIncludeDataExtensions(bool include) {
 
 long ListCollectionBase::AddKeyedMember(MemberPtr member) {
     const std::string key = member->CollectionKey();
+    return AddKeyedMember(std::move(member), key);
+}
+
+long ListCollectionBase::AddKeyedMember(MemberPtr member, const std::string& key) {
+    if (descriptor_.duplicate_member && members_.Contains(key)) {
+        const ErrorId id = *descriptor_.duplicate_member;
+        Raise(id, std::string(ErrorDetails(id).where), ErrorText(id, member->FullName()));
+    }
     members_.Add(std::move(member), key);
     return members_.Count();
 }
@@ -92,6 +100,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::AddMember(MemberPtr object, st
     return object;
 }
 
+
 // --- loading ---------------------------------------------------------------------------
 
 void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
@@ -114,28 +123,138 @@ void ListCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::
 
 // --- queries ---------------------------------------------------------------------------
 
+namespace {
+
+// The status QuickBooks answers when the application may read only part of
+// a mixed list, and the finding a collection that keeps the part records.
+constexpr std::int32_t kPartialPermissions = 3260;
+constexpr std::string_view kPartialPermissionsText =
+    "Insufficient permissions to fully perform requested operation. Only Customer and OtherNames returned.";
+
+// A query that takes none of the profile's options.
+constexpr QueryKind kPlainQuery = static_cast<QueryKind>(0);
+
+}  // namespace
+
 bool ListCollectionBase::RecordStatus(xmlBldr& builder) {
     if (builder.ErrNumber() == 0) return true;
     errors_->Add(static_cast<std::uint32_t>(builder.ErrNumber()), {}, builder.ErrMsg());
     return false;
 }
 
+bool ListCollectionBase::OwnerIdsIn(QueryKind kind) const noexcept {
+    return include_data_extensions_ && (descriptor_.queries.owner_ids & kind) != 0;
+}
+
+std::int32_t ListCollectionBase::OwnerType() const noexcept {
+    return descriptor_.queries.owner_type != 0 ? descriptor_.queries.owner_type : descriptor_.object_type;
+}
+
+std::string ListCollectionBase::BalanceOperator(const BalanceFilter& balance, QueryKind kind) const {
+    const QueryProfile& q = descriptor_.queries;
+    if (!(q.balance_filter & kind) || balance.op == 0) return {};
+    if (kind == kDateSpanQuery && q.date_span_positive_operator && balance.op < 0) return {};
+    return EnumCodeToXmlTag(balance.op, yweOperator);
+}
+
+xmlBldr& ListCollectionBase::BeginQuery(const QueryTarget& target, long max_returned) {
+    xmlBldr& b = Builder();
+    b.NewClear();
+    b.OpenAggregateOnly(target.request);
+    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
+    return b;
+}
+
+XmlDom ListCollectionBase::SendQuery(const QueryTarget& target, QueryKind kind, const BalanceFilter& balance) {
+    xmlBldr& b = Builder();
+    const std::string op = BalanceOperator(balance, kind);
+    if (!op.empty()) {
+        b.OpenAggregateOnly("TotalBalanceFilter");
+        b.CreateElement("Operator", op);
+        b.CreateElement("Amount", FormatQbAmount(balance.balance));
+        b.EndAggregate("TotalBalanceFilter");
+    }
+    if (descriptor_.queries.field_list & kind) WriteFieldList(b);
+    b.AddDataExtTag(OwnerIdsIn(kind), OwnerType());
+    b.EndAggregate(target.request);
+    return b.NewSendRequest();
+}
+
+long ListCollectionBase::FinishListQuery(const XmlDom& response, std::string_view mdb_path,
+                                         std::string_view table) {
+    xmlBldr& b = Builder();
+    const platform::XmlNode answer = FirstResponse(*response);
+    // A list that keeps a partial answer loads it and records why.
+    const bool partial = descriptor_.keeps_partial_result && b.ErrNumber() == kPartialPermissions &&
+                         answer.ChildCount() > 0;
+    if (!partial && !RecordStatus(b)) return Count();
+    if (!mdb_path.empty()) {
+        MirrorQueryToDatabase(answer, mdb_path, table);
+    } else {
+        LoadFromQueryRs(answer);
+    }
+    if (partial) errors_->Add(kPartialPermissions, {}, std::string(kPartialPermissionsText));
+    return Count();
+}
+
+long ListCollectionBase::SendFilterQuery(const QueryTarget& target, std::string_view mdb_path) {
+    return FinishListQuery(SendQuery(target, kPlainQuery, {}), mdb_path, target.mirror_table);
+}
+
 long ListCollectionBase::QueryByActiveStatus(const QueryTarget& target, std::int32_t status, long max_returned,
-                                             std::string_view mdb_path) {
+                                             std::string_view mdb_path, const BalanceFilter& balance) {
     members_.Clear();
     errors_->Clear();
-    xmlBldr& b = Builder();
-    b.Clear();
     const std::string status_text = EnumCodeToDescription(status, yweActiveStatus);
-    auto response = b.QuerySingleExecute(target.request, status_text, "ActiveStatus", max_returned,
-                                         descriptor_.object_type, {}, include_data_extensions_);
-    if (!RecordStatus(b)) return Count();
-    if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path, target.mirror_table);
-    } else {
-        LoadFromQueryRs(FirstResponse(*response));
+    if (descriptor_.queries.status_with_request_id) {
+        xmlBldr& b = Builder();
+        b.Clear();
+        return FinishListQuery(b.QuerySingleExecute(target.request, status_text, "ActiveStatus", max_returned,
+                                                    OwnerType(), {}, OwnerIdsIn(kStatusQuery)),
+                               mdb_path, target.mirror_table);
     }
-    return Count();
+    BalanceOperator(balance, kStatusQuery);  // an unknown operator is refused before anything is written
+    xmlBldr& b = BeginQuery(target, max_returned);
+    b.CreateElement("ActiveStatus", status_text);
+    return FinishListQuery(SendQuery(target, kStatusQuery, balance), mdb_path, target.mirror_table);
+}
+
+long ListCollectionBase::QueryByNameRange(const QueryTarget& target, std::string_view from_name,
+                                          std::string_view to_name, long max_returned, std::string_view mdb_path,
+                                          const BalanceFilter& balance) {
+    errors_->Clear();
+    BalanceOperator(balance, kNameRangeQuery);
+    xmlBldr& b = BeginQuery(target, max_returned);
+    b.OpenAggregateOnly("NameRangeFilter");
+    b.CreateElement("FromName", from_name);
+    b.CreateElement("ToName", to_name);
+    b.EndAggregate("NameRangeFilter");
+    return FinishListQuery(SendQuery(target, kNameRangeQuery, balance), mdb_path, target.mirror_table);
+}
+
+long ListCollectionBase::QueryByNameMatch(const QueryTarget& target, std::string_view match, std::int32_t match_type,
+                                          long max_returned, std::string_view mdb_path, const BalanceFilter& balance) {
+    errors_->Clear();
+    const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
+    BalanceOperator(balance, kNameMatchQuery);
+    xmlBldr& b = BeginQuery(target, max_returned);
+    b.OpenAggregateOnly("NameFilter");
+    b.CreateElement("MatchCriterion", criterion);
+    b.CreateElement("Name", match);
+    b.EndAggregate("NameFilter");
+    return FinishListQuery(SendQuery(target, kNameMatchQuery, balance), mdb_path, target.mirror_table);
+}
+
+long ListCollectionBase::QueryByDateSpan(const QueryTarget& target, OleDate from_date, OleDate to_date,
+                                         long max_returned, std::string_view mdb_path, const BalanceFilter& balance) {
+    errors_->Clear();
+    BalanceOperator(balance, kDateSpanQuery);
+    xmlBldr& b = BeginQuery(target, max_returned);
+    if (descriptor_.queries.date_span_all) b.CreateElement("ActiveStatus", EnumCodeToDescription(3, yweActiveStatus));
+    // A bound of no date is an open end of the span.
+    if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
+    if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
+    return FinishListQuery(SendQuery(target, kDateSpanQuery, balance), mdb_path, target.mirror_table);
 }
 
 long ListCollectionBase::GetAll(long max_returned, std::string_view mdb_path) {
@@ -146,36 +265,9 @@ long ListCollectionBase::GetActive(long max_returned, std::string_view mdb_path)
     return QueryByActiveStatus(OwnQuery(), 1, max_returned, mdb_path);
 }
 
-long ListCollectionBase::SendFilterQuery(const QueryTarget& target, std::string_view mdb_path) {
-    xmlBldr& b = Builder();
-    b.EndAggregate(target.request);
-    auto response = b.NewSendRequest();
-    if (!RecordStatus(b)) return Count();
-    if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path, target.mirror_table);
-    } else {
-        LoadFromQueryRs(FirstResponse(*response));
-    }
-    return Count();
-}
-
 long ListCollectionBase::GetByNameRange(std::string_view from_name, std::string_view to_name, long max_returned,
                                         std::string_view mdb_path) {
     return QueryByNameRange(OwnQuery(), from_name, to_name, max_returned, mdb_path);
-}
-
-long ListCollectionBase::QueryByNameRange(const QueryTarget& target, std::string_view from_name,
-                                          std::string_view to_name, long max_returned, std::string_view mdb_path) {
-    errors_->Clear();
-    xmlBldr& b = Builder();
-    b.NewClear();
-    b.OpenAggregateOnly(target.request);
-    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.OpenAggregateOnly("NameRangeFilter");
-    b.CreateElement("FromName", from_name);
-    b.CreateElement("ToName", to_name);
-    b.EndAggregate("NameRangeFilter");
-    return SendFilterQuery(target, mdb_path);
 }
 
 long ListCollectionBase::GetByNameMatch(std::string_view match, std::int32_t match_type, long max_returned,
@@ -183,41 +275,51 @@ long ListCollectionBase::GetByNameMatch(std::string_view match, std::int32_t mat
     return QueryByNameMatch(OwnQuery(), match, match_type, max_returned, mdb_path);
 }
 
-long ListCollectionBase::QueryByNameMatch(const QueryTarget& target, std::string_view match, std::int32_t match_type,
-                                          long max_returned, std::string_view mdb_path) {
-    errors_->Clear();
-    xmlBldr& b = Builder();
-    b.NewClear();
-    const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
-    b.OpenAggregateOnly(target.request);
-    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.OpenAggregateOnly("NameFilter");
-    b.CreateElement("MatchCriterion", criterion);
-    b.CreateElement("Name", match);
-    b.EndAggregate("NameFilter");
-    return SendFilterQuery(target, mdb_path);
-}
-
 long ListCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, long max_returned,
                                        std::string_view mdb_path) {
+    return QueryByDateSpan(OwnQuery(), from_date, to_date, max_returned, mdb_path);
+}
+
+long ListCollectionBase::GetByListIDs(std::span<const std::string> list_ids, std::string_view mdb_path) {
     errors_->Clear();
+    // No id names no entry: a query without a filter would load them all.
+    if (list_ids.empty()) return 0;
     const QueryTarget target = OwnQuery();
-    xmlBldr& b = Builder();
-    b.NewClear();
-    b.OpenAggregateOnly(target.request);
-    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
-    if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
-    return SendFilterQuery(target, mdb_path);
+    xmlBldr& b = BeginQuery(target, 0);
+    for (const std::string& id : list_ids) b.CreateElement("ListID", id);
+    FinishListQuery(SendQuery(target, kListIDsQuery, {}), mdb_path, target.mirror_table);
+    return 0;
+}
+
+long ListCollectionBase::GetByFullNames(std::span<const std::string> full_names, std::string_view mdb_path,
+                                        std::string* xml_ret) {
+    errors_->Clear();
+    if (full_names.empty()) return 0;
+    const QueryTarget target = OwnQuery();
+    xmlBldr& b = BeginQuery(target, 0);
+    for (const std::string& name : full_names) b.CreateElement("FullName", name);
+    const XmlDom response = SendQuery(target, kFullNamesQuery, {});
+    if (xml_ret) {
+        *xml_ret = response->Markup();
+        return 0;
+    }
+    FinishListQuery(response, mdb_path, target.mirror_table);
+    return 0;
 }
 
 // --- fetches ---------------------------------------------------------------------------
 
 ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view identifier, std::string_view value,
-                                                        std::string_view mdb_path) {
+                                                        std::string_view mdb_path, QueryKind kind) {
     xmlBldr& b = Builder();
-    auto response = b.QuerySingleExecute(descriptor_.QueryRequest(), value, identifier, 0, descriptor_.object_type,
-                                         {}, include_data_extensions_);
+    const QueryTarget target = OwnQuery();
+    XmlDom response;
+    if (descriptor_.queries.lookups_with_request_id) {
+        response = b.QuerySingleExecute(target.request, value, identifier, 0, OwnerType(), {}, OwnerIdsIn(kind));
+    } else {
+        BeginQuery(target, 0).CreateElement(identifier, value);
+        response = SendQuery(target, kind, {});
+    }
     if (!RecordStatus(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {
@@ -237,7 +339,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByFullName(std::string_vi
     Builder().Clear();
     ClearErrorsForQuery();
     if (const MemberPtr* held = members_.Find(full_name, std::nothrow)) return *held;
-    MemberPtr member = FetchOne("FullName", full_name, mdb_path);
+    MemberPtr member = FetchOne("FullName", full_name, mdb_path, kFullNameLookup);
     if (!member) return nullptr;
     // A list that names the fetched member as the caller asked keys it so.
     if (descriptor_.fetch_keeps_asked_name) ListObjectAccess::SetNameInternal(*member, std::string(full_name));
@@ -252,7 +354,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByListID(std::string_view
     for (const MemberPtr& m : members_) {
         if (m->ListID() == list_id) return m;
     }
-    MemberPtr member = FetchOne("ListID", list_id, mdb_path);
+    MemberPtr member = FetchOne("ListID", list_id, mdb_path, kListIDLookup);
     if (!member) return nullptr;
     AddKeyedMember(member);
     return member;

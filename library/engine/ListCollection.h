@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,7 @@
 #include "library/engine/TypedMemberIterator.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
+#include "library/qbxml/xmlBldr.h"
 #include "platform/collections/KeyedCollection.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -43,6 +46,13 @@ void RegisterQueryMirror(QueryMirror mirror);
 // The mirror registered, empty when none is built in (the transaction
 // collections hand their responses to the same one).
 const QueryMirror& RegisteredQueryMirror();
+
+// A filter on the total balance of the entries (customers, vendors):
+// `op` is a qbEnumOperator (1 LessThan ... 5 GreaterThanEqual), 0 for none.
+struct BalanceFilter {
+    std::int32_t op = 0;
+    Amount balance{};
+};
 
 class ListCollectionBase : public yxList {
 public:
@@ -68,11 +78,6 @@ public:
     void Clear() override { members_.Clear(); }
     const Store& MemberStore() const noexcept { return members_; }
 
-    // Whether the queries ask for the members' custom-field values (the
-    // owner-id elements). Setting it needs qbXML 2.0 (0x800403ED below).
-    bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
-    void SetIncludeDataExtensions(bool include);
-
     // --- queries ------------------------------------------------------------
     // Each returns the member count afterwards. A status other than 0 from
     // QuickBooks is recorded in Errors (the status, an empty field, its
@@ -97,6 +102,19 @@ public:
     std::shared_ptr<yxListObject> GetByListID(std::string_view list_id) override {
         return FetchByListID(list_id, {});
     }
+    // The entries with these ListIDs, or these FullNames, in one query; the
+    // response replaces the members (or goes to the mirror). An empty list
+    // sends nothing. Return 0; the caller reads Count. With `xml_ret`, the
+    // response text is handed back instead and nothing is loaded.
+    long GetByListIDs(std::span<const std::string> list_ids, std::string_view mdb_path = {});
+    long GetByFullNames(std::span<const std::string> full_names, std::string_view mdb_path = {},
+                        std::string* xml_ret = nullptr);
+
+    // Whether the queries ask for the entries' custom-field values (the
+    // lists whose query profile carries owner ids). Setting it needs qbXML
+    // 2.0 (0x800403ED below, and the flag keeps its value).
+    bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
+    void SetIncludeDataExtensions(bool include);
 
     // Deletes the entry in QuickBooks (0x80040402 when refused); with
     // `remove`, also the member that stood for it. Returns 0.
@@ -120,8 +138,10 @@ protected:
     // The 1-based position of this very object among the members, 0 when it
     // is not one.
     long MemberIndex(const ListObjectBase* member) const;
-    // Files `member` under its CollectionKey; returns the member count.
+    // Files `member` under its CollectionKey (or under `key`); returns the
+    // member count.
     long AddKeyedMember(MemberPtr member);
+    long AddKeyedMember(MemberPtr member, const std::string& key);
     // Replaces the members with the records of a query response.
     virtual void LoadFromQueryRs(platform::XmlNode response);
     void MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
@@ -140,27 +160,33 @@ protected:
     virtual MemberPtr NewMemberObject() const = 0;
     // The new member that parses `record` (a list of several classes picks
     // the class by the record's element); NewMemberObject by default.
-    virtual MemberPtr NewMemberFor(platform::XmlNode /*record*/) const { return NewMemberObject(); }
+    virtual MemberPtr NewMemberFor(platform::XmlNode /*record*/) { return NewMemberObject(); }
     // Whether an object of `descriptor` may be a member (AddObject): by
     // default an object of the list's own class.
     virtual bool HoldsMembersOf(const ListDescriptor& descriptor) const { return &descriptor == &descriptor_; }
 
     // What a query asks for: its request element and the mirror table of
-    // its answer. A list has its own (OwnQuery); the terms list also asks
-    // for one kind of its members.
+    // its answer. A list has its own (OwnQuery); the terms and the items
+    // also ask for one kind of their members.
     struct QueryTarget {
         std::string request;
         std::string_view mirror_table;
     };
     QueryTarget OwnQuery() const { return {descriptor_.QueryRequest(), descriptor_.mirror_table}; }
     // The queries behind GetAll and GetActive (status 3 and 1 of the
-    // catalogue's active statuses), GetByNameRange and GetByNameMatch.
+    // catalogue's active statuses), GetByNameRange, GetByNameMatch and
+    // GetByDateSpan, with the balance filter of the lists that offer one.
     long QueryByActiveStatus(const QueryTarget& target, std::int32_t status, long max_returned,
-                             std::string_view mdb_path);
+                             std::string_view mdb_path, const BalanceFilter& balance = {});
     long QueryByNameRange(const QueryTarget& target, std::string_view from_name, std::string_view to_name,
-                          long max_returned, std::string_view mdb_path);
+                          long max_returned, std::string_view mdb_path, const BalanceFilter& balance = {});
     long QueryByNameMatch(const QueryTarget& target, std::string_view match, std::int32_t match_type,
-                          long max_returned, std::string_view mdb_path);
+                          long max_returned, std::string_view mdb_path, const BalanceFilter& balance = {});
+    long QueryByDateSpan(const QueryTarget& target, OleDate from_date, OleDate to_date, long max_returned,
+                         std::string_view mdb_path, const BalanceFilter& balance = {});
+    // The collection's field list (IncludeRetElement), for the queries its
+    // profile names.
+    virtual void WriteFieldList(xmlBldr&) const {}
 
     // The fetches behind the typed members.
     MemberPtr FetchByFullName(std::string_view full_name, std::string_view mdb_path);
@@ -185,6 +211,9 @@ protected:
     // Status check of the last send through `builder`: a status other than 0
     // is filed in Errors; true when the response may be used.
     bool RecordStatus(xmlBldr& builder);
+    // Loads or mirrors (under `table`) the answer of a list query; the
+    // member count.
+    long FinishListQuery(const XmlDom& response, std::string_view mdb_path, std::string_view table);
     // Closes the request element of `target` written so far in Builder(),
     // sends it and loads or mirrors (under the target's table) its answer.
     // Returns Count.
@@ -196,12 +225,28 @@ protected:
     virtual bool HasDirtySubRecords(const ListObjectBase&) const { return false; }
     // A member was stored by QuickBooks (status 0); after its re-parse.
     virtual void OnMemberStored(const MemberPtr&) {}
-    // After the commit's exchange and its error check: the custom-field
-    // save of the lists that have one. `member` is null for all members.
-    virtual void AfterCommit(const MemberPtr*) {}
+    // Every response of a commit's exchange has been applied (and the
+    // members filed again under their keys).
+    virtual void OnCommitExchanged() {}
 
 private:
-    MemberPtr FetchOne(std::string_view identifier, std::string_view value, std::string_view mdb_path);
+    // Starts a query of `target` in the collection's request frame: the
+    // request element without attributes, MaxReturned when above 0.
+    xmlBldr& BeginQuery(const QueryTarget& target, long max_returned);
+    // Writes the options of the profile for `kind` (balance filter, field
+    // list, owner ids), closes and sends the query.
+    XmlDom SendQuery(const QueryTarget& target, QueryKind kind, const BalanceFilter& balance);
+    bool OwnerIdsIn(QueryKind kind) const noexcept;
+    std::int32_t OwnerType() const noexcept;
+    // The qbXML text of a balance operator; an operator outside 1-5 raises
+    // 0x800403EF.
+    std::string BalanceOperator(const BalanceFilter& balance, QueryKind kind) const;
+    MemberPtr FetchOne(std::string_view identifier, std::string_view value, std::string_view mdb_path,
+                       QueryKind kind);
+    // Saves the custom-field values of the members QuickBooks holds after a
+    // commit; the first error a save raised, to be raised after the
+    // commit's own outcome.
+    std::exception_ptr SaveCustomFields(const MemberPtr& given, bool all);
     // Empties the collection's errors, except while a validation of this
     // collection runs (its parent lookups fetch through this very
     // collection, and must not wipe the entries already recorded).

@@ -149,12 +149,14 @@ bool ListCollectionBase::AppendObjectRequest(ListObjectBase& member, xmlBldr& bu
         WriteCommitRequest(builder, member, kind, CommitRequestForm::QueryRs, position);
         return true;
     }
+    const bool read_only = descriptor_.commit_family == CommitFamily::ReadOnly;
     switch (member.ObjectState()) {
         case ywObjectStateNew:
+            if (read_only) RaiseLibraryError(descriptor_.collection_context, "Insert not allowed");
             WriteCommitRequest(builder, member, kind, CommitRequestForm::Add, position);
             return true;
         case ywObjectStateDirty:
-            if (descriptor_.commit_family == CommitFamily::AddOnly) {
+            if (descriptor_.commit_family == CommitFamily::AddOnly || read_only) {
                 RaiseLibraryError(descriptor_.collection_context, "Modify not allowed");
             }
             WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
@@ -264,11 +266,37 @@ std::int32_t ListCollectionBase::CommitMembers(const std::shared_ptr<yxListObjec
         // Members that QuickBooks stored under a new key are filed again
         // once every response is applied, so positions held meanwhile.
         if (rekey) RefileMembers();
+        OnCommitExchanged();
     }
 
+    // The custom fields of what QuickBooks stored are saved whatever else
+    // failed; a failure of theirs is raised once the commit's own outcome
+    // is (the collection's errors come first).
+    const std::exception_ptr save_failure = SaveCustomFields(member, given == nullptr);
     RaiseCommitOutcome(*errors_, builder.ErrNumber(), builder.ErrMsg(), class_name);
-    AfterCommit(given ? &member : nullptr);
+    if (save_failure) std::rethrow_exception(save_failure);
     return static_cast<std::int32_t>(errors_->Count());
+}
+
+std::exception_ptr ListCollectionBase::SaveCustomFields(const MemberPtr& given, bool all) {
+    if (!descriptor_.saves_custom_fields || Session().SessionVersion < Amount::FromWhole(2)) return nullptr;
+    std::exception_ptr first;
+    const auto save = [&first](ListObjectBase& m) {
+        // Only an entry QuickBooks holds has values to store.
+        if (m.ListID().empty()) return;
+        try {
+            m.SaveDataExtensions(m.ListID());
+        } catch (...) {
+            if (!first) first = std::current_exception();
+        }
+    };
+    if (all) {
+        // By position: a save never changes the members.
+        for (long position = 1; position <= members_.Count(); ++position) save(*members_.Item(position));
+    } else if (given && MemberIndex(given.get()) != 0) {
+        save(*given);
+    }
+    return first;
 }
 
 bool ListCollectionBase::AddRequests(xmlBldr& builder, bool as_query_rs) {

@@ -73,14 +73,15 @@ void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, W
 }
 
 void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
-              Amount min_version, RefOrder order) {
+              Amount min_version, RefForm form, Body body) {
     if (!ref) return;
-    if (order == RefOrder::FullNameFirst) {
-        WriteListRef(*ref, builder, tag, false, min_version);
-    } else if (Session().SessionVersion >= min_version) {
-        std::string name(tag);
-        ref->WriteRef(builder, name);
+    if (form != RefForm::ListID) {
+        WriteListRef(*ref, builder, tag, form == RefForm::ForcedInMod && body == kMod, min_version);
+        return;
     }
+    if (Session().SessionVersion < min_version) return;
+    std::string element(tag);
+    ref->WriteRef(builder, element);
 }
 
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value) {

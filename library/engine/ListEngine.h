@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,46 @@ enum class CommitFamily : std::uint8_t {
     AddOnly,         // New: add; Dirty: refused; Clean: nothing
     AddAndModify,    // New: add; Dirty: modify; Clean: nothing
     WithSubRecords,  // as AddAndModify, and Clean with a Dirty sub-record: modify
+    ReadOnly,        // New and Dirty: refused; Clean: nothing (a commit only validates)
+};
+
+// The queries of a list collection, as bits: which of them a query option
+// of the collection applies to.
+enum QueryKind : std::uint16_t {
+    kStatusQuery = 1,       // GetAll, GetActive
+    kNameRangeQuery = 2,    // GetByNameRange
+    kNameMatchQuery = 4,    // GetByNameMatch
+    kDateSpanQuery = 8,     // GetByDateSpan
+    kFullNameLookup = 16,   // GetByFullName
+    kListIDLookup = 32,     // GetByListID
+    kFullNamesQuery = 64,   // GetByFullNames
+    kListIDsQuery = 128,    // GetByListIDs
+};
+inline constexpr std::uint16_t kAllQueries = 255;
+
+// How a list collection writes its queries. The defaults are the template's:
+// the status query and the single lookups each in a request of their own
+// with requestID "1", no owner ids, no balance filter, no field list.
+struct QueryProfile {
+    // false: the status query is written in the collection's request frame
+    // (no requestID), MaxReturned first when it is above 0.
+    bool status_with_request_id = true;
+    // false: the single lookups are written in the request frame too.
+    bool lookups_with_request_id = true;
+    // The date-span query asks for ActiveStatus "All" before the dates.
+    bool date_span_all = false;
+    // The date-span query writes the balance filter only for an operator
+    // above 0 (the others for any operator but 0).
+    bool date_span_positive_operator = false;
+    // The queries that carry the owner ids of the custom fields while
+    // IncludeDataExtensions is on, and the object type they name (0: the
+    // list's own).
+    std::uint16_t owner_ids = 0;
+    std::int32_t owner_type = 0;
+    // The queries that take a TotalBalanceFilter, and those that write the
+    // collection's field list (IncludeRetElement).
+    std::uint16_t balance_filter = 0;
+    std::uint16_t field_list = 0;
 };
 
 // How a commit response becomes errors (the forms of ProcessCommitResponse).
@@ -118,6 +159,17 @@ struct ListDescriptor {
     // nothing and answers 0 (instead of the refusal or the body).
     bool list_object_modify_writes_nothing = false;
 
+    QueryProfile queries{};
+    // The error a keyed add raises for a key already held (the store's own
+    // duplicate-key error when none).
+    std::optional<ErrorId> duplicate_member{};
+    // A list query answered with 3260 (insufficient permissions) keeps the
+    // part QuickBooks returned and records why.
+    bool keeps_partial_result = false;
+    // After a commit the members QuickBooks holds save their custom-field
+    // values (from qbXML 2.0).
+    bool saves_custom_fields = false;
+
     bool IsHierarchical() const noexcept { return shape == ListShape::Hierarchical; }
     // The query request element: the kind followed by "QueryRq".
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
@@ -134,12 +186,33 @@ enum Body : std::uint8_t {
 };
 inline constexpr std::uint8_t kRecord = kParse | kRet;
 
-// When a request body writes a value.
+// When a request body writes a value. A number, an amount or a date is
+// empty when it is 0.
 enum class WriteWhen : std::uint8_t {
-    Always,    // an empty value gives an empty element
-    NotEmpty,  // an empty value writes nothing
-    Positive,  // a number of 0 or less writes nothing (day counts, percentages)
+    Always,         // an empty value gives an empty element
+    NotEmpty,       // an empty value writes nothing
+    NotEmptyInAdd,  // the add body leaves an empty value out; the modify
+                    // body writes it, which clears the field in QuickBooks
+    Positive,       // a number of 0 or less writes nothing (day counts, percentages)
 };
+
+// How a list reference is written into the request bodies.
+enum class RefForm : std::uint8_t {
+    FullName,     // the FullName when set, else the ListID, else nothing
+    ListID,       // the ListID when set, else the FullName, else nothing
+    ForcedInMod,  // as FullName; the modify body writes an empty reference
+                  // as an empty FullName, which clears it in QuickBooks
+};
+
+// The setter rules of the name records: from a qbXML version, at any
+// version, only while the object is New, on a different value.
+inline constexpr FieldGuard kChangeAnyVersion = FieldGuard::FromVersion(0);
+inline constexpr FieldGuard kChangeFrom1 = FieldGuard::FromVersion(1);
+inline constexpr FieldGuard kChangeFrom2 = FieldGuard::FromVersion(2);
+inline constexpr FieldGuard kChangeFrom3 = FieldGuard::FromVersion(3);
+inline constexpr FieldGuard kChangeFrom4 = FieldGuard::FromVersion(4);
+inline constexpr FieldGuard kChangeAddOnly = FieldGuard::FromVersion(999);
+inline constexpr FieldGuard kChangeWhenDifferent = FieldGuard::WhenDifferent();
 
 // How a flag is written: "1" or "0", or the words "true" or "false". A row
 // names the form of the library's own Ret record and that of requests.
@@ -153,9 +226,6 @@ enum class DateText : std::uint8_t { Date, DateTime };
 // money (0.00), or either in the price mask 0000000.00000 (prices, costs,
 // quantities, rates), which keeps every digit the value holds.
 enum class NumberForm : std::uint8_t { Plain, Fixed5 };
-
-// Which of a reference's two texts a body names it by when it holds both.
-enum class RefOrder : std::uint8_t { FullNameFirst, ListIDFirst };
 
 // The editions a row is written for (US, or the Canadian, British and
 // Australian ones); a parse reads the element in every edition.
@@ -193,7 +263,11 @@ struct Field {
     Amount min_version{};      // requests: written from this qbXML version on
     FlagText request_flag = FlagText::OneZero;  // a flag's form in add and modify bodies
     NumberForm number_form = NumberForm::Plain;
-    RefOrder ref_order = RefOrder::FullNameFirst;
+    // Requests: written only when this answers true for the object and the
+    // body (a version of one body, a value the row depends on).
+    bool (*condition)(const T&, Body) = nullptr;
+    RefForm ref_form = RefForm::FullName;
+    FlagText add_flag = FlagText::OneZero;   // "true"/"false" in the add body only
     EditionGate edition = EditionGate::Any;  // every body the row writes
     // The setter's rule; the first row of a member carries it (SetterGuardOf).
     FieldGuard setter{};
@@ -263,7 +337,7 @@ namespace detail {
 void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, WriteWhen when,
                Amount min_version);
 void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
-              Amount min_version, RefOrder order = RefOrder::FullNameFirst);
+              Amount min_version, RefForm form = RefForm::FullName, Body body = kAdd);
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
 void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node);
 }  // namespace detail
@@ -298,11 +372,13 @@ template <class V, class T>
 void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) {
     const bool request = body != kRet;
     const Amount min = request ? f.min_version : Amount{};
-    const WriteWhen when = request ? f.when : WriteWhen::Always;
+    WriteWhen when = request ? f.when : WriteWhen::Always;
+    if (when == WriteWhen::NotEmptyInAdd) when = body == kAdd ? WriteWhen::NotEmpty : WriteWhen::Always;
     if constexpr (std::is_same_v<V, std::string>) {
         WriteText(builder, f.element, value, when, min);
     } else if constexpr (std::is_same_v<V, bool>) {
-        const bool words = (request ? f.request_flag : f.ret_flag) == FlagText::TrueFalse;
+        const bool add_words = body == kAdd && f.add_flag == FlagText::TrueFalse;
+        const bool words = add_words || (request ? f.request_flag : f.ret_flag) == FlagText::TrueFalse;
         WriteText(builder, f.element, words ? (value ? "true" : "false") : FormatBoolFlag(value), when, min);
     } else if constexpr (std::is_same_v<V, OleDate>) {
         // No date is no element where an empty value writes nothing.
@@ -310,6 +386,7 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
         const bool with_time = request && f.date_text == DateText::DateTime;
         WriteText(builder, f.element, with_time ? FormatQbDateTime(value) : FormatQbDate(value), when, min);
     } else if constexpr (std::is_same_v<V, std::int16_t>) {
+        if (when == WriteWhen::NotEmpty && value == 0) return;
         if (when == WriteWhen::Positive && value <= 0) return;
         WriteText(builder, f.element, std::to_string(value), WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, double>) {
@@ -325,7 +402,7 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) 
             f.number_form == NumberForm::Fixed5 ? FormatQbFixed5(value.ToDouble()) : FormatQbAmount(value);
         WriteText(builder, f.element, text, WriteWhen::Always, min);
     } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
-        WriteRef(builder, f.element, value, min, f.ref_order);
+        WriteRef(builder, f.element, value, min, f.ref_form, body);
     } else {
         if (!request) WriteUserData(builder, f.element, value);
     }
@@ -369,6 +446,7 @@ void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& 
 template <class T>
 void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body) {
     if (!(f.bodies & body) || !EditionWrites(f.edition)) return;
+    if (body != kRet && f.condition && !f.condition(object, body)) return;
     std::visit(
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {

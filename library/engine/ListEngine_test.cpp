@@ -100,7 +100,7 @@ public:
              .setter = FieldGuard::FromVersion(6)},
             {.element = "Due", .slot = &G::due_, .bodies = kRecord | kAdd, .when = WriteWhen::NotEmpty,
              .setter = FieldGuard::CheckedFromVersion(6)},
-            {.element = "VendorRef", .slot = &G::vendor_, .bodies = kRecord | kAdd, .ref_order = RefOrder::ListIDFirst,
+            {.element = "VendorRef", .slot = &G::vendor_, .bodies = kRecord | kAdd, .ref_form = RefForm::ListID,
              .edition = EditionGate::US},
             {.element = "TaxCodeRef", .slot = &G::vendor_, .bodies = kAdd, .edition = EditionGate::NonUS},
             // A rule without a body: the setter's alone.
@@ -108,12 +108,12 @@ public:
         };
         return kRows;
     }
-    void SetPrice(double v) { SetField(&Gizmo::price_, v); }
-    void SetRate(Amount v) { SetField(&Gizmo::rate_, v); }
-    void SetDue(OleDate v) { SetField(&Gizmo::due_, v); }
-    void SetNote(std::string v) { SetField(&Gizmo::note_, std::move(v)); }
-    void SetActive(bool v) { SetField(&Gizmo::is_active_, v); }
-    void SetVendor(std::string name) { SetRefName(&Gizmo::vendor_, std::move(name)); }
+    void SetPrice(double v) { Change(&Gizmo::price_, v); }
+    void SetRate(Amount v) { Change(&Gizmo::rate_, v); }
+    void SetDue(OleDate v) { Change(&Gizmo::due_, v); }
+    void SetNote(std::string v) { Change(&Gizmo::note_, std::move(v)); }
+    void SetActive(bool v) { Change(&Gizmo::is_active_, v); }
+    void SetVendor(std::string name) { ChangeRef(&Gizmo::vendor_, std::move(name)); }
     const std::shared_ptr<yxListObjectRef>& Vendor() const { return vendor_; }
 
 private:

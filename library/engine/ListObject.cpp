@@ -39,7 +39,9 @@ bool ListObjectBase::Validate() {
 
 void ListObjectBase::MarkDirty(bool new_only) { MarkDirtyNewOnly(state_, new_only, descriptor_.object_context); }
 
-void ListObjectBase::GuardField(const FieldGuard& guard) { ApplyFieldGuard(guard, state_, descriptor_.object_context); }
+void ListObjectBase::GuardField(const FieldGuard& guard, bool changed) {
+    ApplyFieldGuard(guard, state_, descriptor_.object_context, changed);
+}
 
 void ListObjectBase::SetName(std::string name) {
     if (descriptor_.setters == SetterRule::GuardNewOnly) MarkDirty(true);

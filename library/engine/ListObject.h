@@ -61,6 +61,10 @@ public:
     // the name rule of the list, the class's own checks and, in a tree
     // list, the parent. True when no error was recorded.
     bool Validate() override;
+    // The custom-field values of a list whose collection saves them after a
+    // commit (ListDescriptor::saves_custom_fields), stored for `list_id`;
+    // true when a save recorded errors.
+    virtual bool SaveDataExtensions(std::string_view /*list_id*/) { return false; }
 
     // --- framework interfaces ----------------------------------------------
     std::int32_t ObjectType() const override { return Descriptor().object_type; }
@@ -88,8 +92,13 @@ protected:
     // New refuses the change (0x800403EA, source the class's name); without,
     // an object that is not New becomes Dirty.
     void MarkDirty(bool new_only);
-    // A field's setter rule (its row's FieldGuard), applied to the object.
-    void GuardField(const FieldGuard& guard);
+    // A field's setter rule (its row's FieldGuard), applied to the object
+    // before a change; `changed` says whether the new value differs from
+    // the one held. A refusal raises 0x800403EA with the class's name as
+    // source and leaves the state as it was.
+    void GuardField(const FieldGuard& guard, bool changed = true);
+    // The state as stored, before any roll-up of sub-records a class adds.
+    ywEnumObjectState StoredState() const noexcept { return state_; }
 
     // Hooks for the lists that need them.
     // The class's own checks, run by Validate after the name rule (only for
@@ -223,23 +232,6 @@ public:
 protected:
     ListObject() : Base(Derived::kDescriptor) {}
 
-    // A public setter's store: the setter rule of the member's row in the
-    // class's field table first, then the value.
-    template <class V, class C>
-    void SetField(V C::*member, V value) {
-        V Derived::*slot = member;
-        this->GuardField(SetterGuardOf(Derived::Fields(), slot));
-        static_cast<Derived&>(*this).*slot = std::move(value);
-    }
-    // A reference setter: the member's setter rule, then the new FullName
-    // (a different name drops the ListID held for the old one).
-    template <class C>
-    void SetRefName(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
-        std::shared_ptr<yxListObjectRef> Derived::*slot = member;
-        this->GuardField(SetterGuardOf(Derived::Fields(), slot));
-        RenameRef(*(static_cast<Derived&>(*this).*slot), std::move(full_name));
-    }
-
     void ParseFields(platform::XmlNode record) override {
         static const FieldIndex index(Derived::Fields());
         quadrel::ParseFields(static_cast<Derived&>(*this), Derived::Fields(), index, record,
@@ -247,6 +239,34 @@ protected:
     }
     void WriteBody(xmlBldr& builder, Body body) const override {
         WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body);
+    }
+
+    // A property setter of a row: the setter rule of the member's row in
+    // the class's field table runs first (a refusal stores nothing), then
+    // the value is stored.
+    template <class V, class C, class A>
+    void Change(V C::*member, A&& value) {
+        V Derived::*slot = member;
+        ChangeWith(SetterGuardOf(Derived::Fields(), slot), static_cast<Derived&>(*this).*slot,
+                   std::forward<A>(value));
+    }
+    // The same for a value a row's codec holds, with the rule given.
+    template <class V, class A>
+    void ChangeWith(const FieldGuard& guard, V& held, A&& value) {
+        V next(std::forward<A>(value));
+        this->GuardField(guard, !(held == next));
+        held = std::move(next);
+    }
+    // A reference setter of a row: the rule, then the referenced FullName.
+    // A different name drops the ListID the reference held, so the request
+    // names the new entry, not the old one.
+    template <class C>
+    void ChangeRef(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
+        std::shared_ptr<yxListObjectRef> Derived::*slot = member;
+        const std::shared_ptr<yxListObjectRef>& ref = static_cast<Derived&>(*this).*slot;
+        const bool changed = ReferencedName(*ref) != full_name;
+        this->GuardField(SetterGuardOf(Derived::Fields(), slot), changed);
+        RenameRef(*ref, std::move(full_name));
     }
 };
 

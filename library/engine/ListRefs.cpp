@@ -96,6 +96,8 @@ void yxListObjectRef::WriteRef(xmlBldr& builder, std::string& tag) {
     }
 }
 
+const std::string& ReferencedName(const yxListObjectRef& ref) noexcept { return ref.FullName(); }
+
 // --- yxListObjectRefs -------------------------------------------------------------
 
 std::shared_ptr<yxListObjectRef> yxListObjectRefs::Add(std::string full_name, std::int32_t list_type,

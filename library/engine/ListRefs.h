@@ -145,6 +145,8 @@ std::shared_ptr<yxListObject> ResolveListName(std::string_view full_name, std::i
 // The parent of `object` in the list of `list_type`; null for a top-level
 // object. A parent that cannot be found records 0x800403F2 on the object.
 std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32_t list_type);
+// The FullName a reference holds.
+const std::string& ReferencedName(const yxListObjectRef& ref) noexcept;
 // Writes the reference as the aggregate `tag` with its FullName (or, when
 // that is empty, its ListID); with `force`, an empty FullName element is
 // written for an empty reference. Nothing below `min_version`.

@@ -40,7 +40,8 @@ void MarkDirtyMinVersion(ywEnumObjectState& state, Amount min_version, std::stri
     state = ywObjectStateDirty;
 }
 
-void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::string_view class_name) {
+void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::string_view class_name,
+                     bool changed) {
     switch (guard.form) {
         case SetterForm::Free: return;
         case SetterForm::NewOnly: MarkDirtyNewOnly(state, true, class_name); return;
@@ -50,6 +51,9 @@ void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::str
             if (state == ywObjectStateNew) return;
             if (Session().SessionVersion < guard.version) Raise(ErrorId::VersionNotSupported);
             state = ywObjectStateDirty;
+            return;
+        case SetterForm::WhenDifferent:
+            if (changed && state != ywObjectStateNew) state = ywObjectStateDirty;
             return;
     }
 }

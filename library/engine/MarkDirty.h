@@ -51,6 +51,8 @@ enum class SetterForm : std::uint8_t {
     MarksDirty,       // an object that is not New becomes Dirty
     MinVersion,       // from `version` on as MarksDirty; below it refused (0x800403EA)
     CheckModVersion,  // as MinVersion, but refused with 0x800403ED
+    WhenDifferent,    // a different value makes an object that is not New Dirty,
+                      // at any version; the same value changes nothing
 };
 
 struct FieldGuard {
@@ -65,10 +67,13 @@ struct FieldGuard {
     static constexpr FieldGuard CheckedFromVersion(std::int64_t whole) {
         return {SetterForm::CheckModVersion, Amount::FromWhole(whole)};
     }
+    static constexpr FieldGuard WhenDifferent() { return {SetterForm::WhenDifferent, {}}; }
 };
 
-// Applies `guard` to an object in `state` before a change: refuses it (the
-// source `class_name` for 0x800403EA) or leaves the state as the rule says.
-void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::string_view class_name);
+// Applies `guard` to an object in `state` before a change (`changed`: the
+// new value differs from the one held): refuses it (the source
+// `class_name` for 0x800403EA) or leaves the state as the rule says.
+void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::string_view class_name,
+                     bool changed = true);
 
 }  // namespace quadrel

@@ -97,6 +97,8 @@ public:
     // (asked of QuickBooks at each call).
     virtual bool IsUOMEnabled() = 0;
     virtual bool IsMultiLocationInventoryEnabled() const noexcept = 0;
+    // Whether the company keeps amounts in more than one currency.
+    virtual bool IsMultiCurrencyOn() const noexcept = 0;
     // The full name of the default sales-tax item; empty when none is set.
     virtual std::string DefaultItemSalesTax() const = 0;
     // The accounting preference: accounts are shown with their numbers.

@@ -50,6 +50,7 @@ public:
         .list_object_modify_refusal = "XMLModify not supported",
         .commit_family = CommitFamily::AddOnly,
         .response_form = CommitResponseForm::Unescaping,
+        .queries = {.owner_ids = kAllQueries},
     };
     static std::span<const Field<Account>> Fields();
 
@@ -67,18 +68,18 @@ public:
     std::int32_t AccountType() const override { return account_type_; }
     void SetAccountType(std::int32_t account_type);
     const std::string& Number() const noexcept { return number_; }
-    void SetNumber(std::string number) { SetField(&Account::number_, std::move(number)); }
+    void SetNumber(std::string number) { Change(&Account::number_, std::move(number)); }
     const std::string& LastCheckNumber() const noexcept { return last_check_number_; }
-    void SetLastCheckNumber(std::string number) { SetField(&Account::last_check_number_, std::move(number)); }
+    void SetLastCheckNumber(std::string number) { Change(&Account::last_check_number_, std::move(number)); }
     const std::string& BankNumber() const noexcept { return bank_number_; }
-    void SetBankNumber(std::string number) { SetField(&Account::bank_number_, std::move(number)); }
+    void SetBankNumber(std::string number) { Change(&Account::bank_number_, std::move(number)); }
     const std::string& Description() const noexcept { return description_; }
-    void SetDescription(std::string text) { SetField(&Account::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&Account::description_, std::move(text)); }
     Amount OpeningBalance() const noexcept { return opening_balance_; }
-    void SetOpeningBalance(Amount balance) { SetField(&Account::opening_balance_, balance); }
+    void SetOpeningBalance(Amount balance) { Change(&Account::opening_balance_, balance); }
     OleDate OpeningBalanceDate() const noexcept { return opening_balance_date_; }
-    void SetOpeningBalanceDate(OleDate date) { SetField(&Account::opening_balance_date_, date); }
-    void SetIsActive(bool active) override { SetField(&Account::is_active_, active); }
+    void SetOpeningBalanceDate(OleDate date) { Change(&Account::opening_balance_date_, date); }
+    void SetIsActive(bool active) override { Change(&Account::is_active_, active); }
 
     // --- read from QuickBooks ----------------------------------------------------
     Amount Balance() const noexcept { return balance_; }
@@ -99,7 +100,7 @@ public:
     std::shared_ptr<DataExtensions> ApplicationFields() { return custom_fields_.ApplicationFields(); }
     // Stores the changed application values of the account `list_id`; true
     // when that commit recorded errors.
-    bool SaveDataExtensions(std::string_view list_id) { return custom_fields_.CommitApplicationFields(list_id) != 0; }
+    bool SaveDataExtensions(std::string_view list_id) override { return custom_fields_.CommitApplicationFields(list_id) != 0; }
 
     // --- framework interfaces ---------------------------------------------------------
     std::int32_t ObjectType() const override { return kDescriptor.object_type; }

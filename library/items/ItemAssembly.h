@@ -30,7 +30,7 @@ public:
     ItemAssembly& operator=(const ItemAssembly&) = delete;
 
     Amount BuildPoint() const { return Amount::FromDouble(build_point_); }
-    void SetBuildPoint(Amount point) { SetField(&ItemAssembly::build_point_, point.ToDouble()); }
+    void SetBuildPoint(Amount point) { Change(&ItemAssembly::build_point_, point.ToDouble()); }
     const std::shared_ptr<itemGroupLines>& Components() const noexcept { return components_; }
 
 protected:

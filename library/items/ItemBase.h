@@ -118,7 +118,7 @@ public:
     // Stores the changed values of the item `list_id`: the application's,
     // then (for the kinds that keep them, from qbXML 3.0) the public ones.
     // True when the last of those commits recorded errors.
-    bool SaveDataExtensions(std::string_view list_id);
+    bool SaveDataExtensions(std::string_view list_id) override;
     std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return CustomFields(); }
     std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return ApplicationFields(); }
 

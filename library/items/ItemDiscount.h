@@ -25,16 +25,16 @@ public:
     ItemDiscount();
 
     std::string Description() const override { return description_; }
-    void SetDescription(std::string text) { SetField(&ItemDiscount::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&ItemDiscount::description_, std::move(text)); }
     // The rate: an amount, or a percentage while AmountIsPercent (a new
     // discount's default).
     double Amount() const noexcept { return amount_; }
-    void SetAmount(double amount) { SetField(&ItemDiscount::amount_, amount); }
+    void SetAmount(double amount) { Change(&ItemDiscount::amount_, amount); }
     bool AmountIsPercent() const noexcept { return amount_is_percent_; }
-    void SetAmountIsPercent(bool percent) { SetField(&ItemDiscount::amount_is_percent_, percent); }
+    void SetAmountIsPercent(bool percent) { Change(&ItemDiscount::amount_is_percent_, percent); }
     const std::string& Account() const { return account_->FullName(); }
-    void SetAccount(std::string name) { SetRefName(&ItemDiscount::account_, std::move(name)); }
-    void SetSalesTaxCode(std::string name) { SetRefName(&ItemDiscount::sales_tax_code_, std::move(name)); }
+    void SetAccount(std::string name) { ChangeRef(&ItemDiscount::account_, std::move(name)); }
+    void SetSalesTaxCode(std::string name) { ChangeRef(&ItemDiscount::sales_tax_code_, std::move(name)); }
     // The tax code of the non-US editions, as read.
     const std::string& TaxCode() const { return tax_code_->FullName(); }
 

@@ -28,13 +28,13 @@ public:
     // The library's record of the asset is empty.
     std::int32_t XMLQueryRs(xmlBldr&) override { return 0; }
 
-    void SetIsActive(bool active) override { SetField(&ItemFixedAsset::is_active_, active); }
+    void SetIsActive(bool active) override { Change(&ItemFixedAsset::is_active_, active); }
     const std::string& AssetAccount() const { return asset_account_->FullName(); }
-    void SetAssetAccount(std::string name) { SetRefName(&ItemFixedAsset::asset_account_, std::move(name)); }
+    void SetAssetAccount(std::string name) { ChangeRef(&ItemFixedAsset::asset_account_, std::move(name)); }
 
 #define QUADREL_FIXED_ASSET_FIELD(Type, Name, member)                       \
     const Type& Name() const noexcept { return member; }                   \
-    void Set##Name(Type value) { SetField(&ItemFixedAsset::member, std::move(value)); }
+    void Set##Name(Type value) { Change(&ItemFixedAsset::member, std::move(value)); }
     QUADREL_FIXED_ASSET_FIELD(bool, AcquiredAsNew, acquired_as_new_)
     QUADREL_FIXED_ASSET_FIELD(std::string, PurchaseDesc, purchase_desc_)
     QUADREL_FIXED_ASSET_FIELD(OleDate, PurchaseDate, purchase_date_)
@@ -55,7 +55,7 @@ public:
     QUADREL_FIXED_ASSET_FIELD(Amount, YearEndBookValue, year_end_book_value_)
 #undef QUADREL_FIXED_ASSET_FIELD
     double PurchaseCost() const override { return purchase_cost_; }
-    void SetPurchaseCost(double cost) { SetField(&ItemFixedAsset::purchase_cost_, cost); }
+    void SetPurchaseCost(double cost) { Change(&ItemFixedAsset::purchase_cost_, cost); }
 
     // --- yxItem -------------------------------------------------------------------------
     std::string SalesDescription() const override { return sales_desc_; }

@@ -29,9 +29,9 @@ public:
     ItemGroup(const ItemGroup&) = delete;
     ItemGroup& operator=(const ItemGroup&) = delete;
 
-    void SetDescription(std::string text) { SetField(&ItemGroup::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&ItemGroup::description_, std::move(text)); }
     bool PrintItemsInGroup() const noexcept { return print_items_in_group_; }
-    void SetPrintItemsInGroup(bool print) { SetField(&ItemGroup::print_items_in_group_, print); }
+    void SetPrintItemsInGroup(bool print) { Change(&ItemGroup::print_items_in_group_, print); }
     const std::shared_ptr<itemGroupLines>& GroupLines() const noexcept { return lines_; }
 
     // --- yxItem -------------------------------------------------------------------------

@@ -22,11 +22,11 @@ public:
 
     const std::string& ManufacturerPartNumber() const noexcept { return manufacturer_part_number_; }
     void SetManufacturerPartNumber(std::string number) {
-        SetField(&ItemInventory::manufacturer_part_number_, std::move(number));
+        Change(&ItemInventory::manufacturer_part_number_, std::move(number));
     }
     double ReOrderPoint() const noexcept { return reorder_point_; }
     void SetReOrderPoint(double point) {
-        SetField(&ItemInventory::reorder_point_, point);
+        Change(&ItemInventory::reorder_point_, point);
         reorder_point_set_ = true;
     }
 

@@ -22,7 +22,7 @@ public:
 
     const std::string& ManufacturerPartNumber() const noexcept { return manufacturer_part_number_; }
     void SetManufacturerPartNumber(std::string number) {
-        SetField(&ItemNonInventory::manufacturer_part_number_, std::move(number));
+        Change(&ItemNonInventory::manufacturer_part_number_, std::move(number));
     }
     using SalesPurchaseItem::SetUnitOfMeasureSetRef;
     using SalesPurchaseItem::UnitOfMeasureSetRef;

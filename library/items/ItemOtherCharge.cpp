@@ -23,7 +23,7 @@ std::span<const Field<ItemOtherCharge>> ItemOtherCharge::Fields() {
         // A stored item names its tax code by ListID; a new name drops it.
         {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kRecord | kAdd,
          .edition = EditionGate::US, .setter = FieldGuard::FromVersion(1)},
-        {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kMod, .ref_order = RefOrder::ListIDFirst,
+        {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kMod, .ref_form = RefForm::ListID,
          .edition = EditionGate::US},
         SubRecordRow(),
         SubRecordBothRow(),

@@ -23,7 +23,7 @@ public:
 
     // A fresh, empty record of the form `both`.
     void SetHasSalesAndPurchase(bool both) {
-        SetField(&ItemOtherCharge::has_sales_and_purchase_, has_sales_and_purchase_);
+        Change(&ItemOtherCharge::has_sales_and_purchase_, has_sales_and_purchase_);
         SwitchSubRecord(both);
     }
 };

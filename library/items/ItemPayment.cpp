@@ -19,7 +19,7 @@ std::span<const Field<ItemPayment>> ItemPayment::Fields() {
          .request_flag = FlagText::TrueFalse},
         {.element = "ItemDesc", .slot = &I::description_, .bodies = kRecord | kAdd, .setter = kNewOnly},
         {.element = "DepositToAccountRef", .slot = &I::deposit_to_account_, .bodies = kParse | kAdd,
-         .ref_order = RefOrder::ListIDFirst, .setter = kNewOnly},
+         .ref_form = RefForm::ListID, .setter = kNewOnly},
         {.element = "DepositToAccountRef", .slot = &I::deposit_to_account_, .bodies = kRet},
         {.element = "PaymentMethodRef", .slot = &I::payment_method_, .bodies = kRecord | kAdd, .setter = kNewOnly},
         UserDataRow<I>(),

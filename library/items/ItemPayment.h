@@ -23,11 +23,11 @@ public:
     ItemPayment();
 
     std::string Description() const override { return description_; }
-    void SetDescription(std::string text) { SetField(&ItemPayment::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&ItemPayment::description_, std::move(text)); }
     const std::string& DepositToAccount() const { return deposit_to_account_->FullName(); }
-    void SetDepositToAccount(std::string name) { SetRefName(&ItemPayment::deposit_to_account_, std::move(name)); }
+    void SetDepositToAccount(std::string name) { ChangeRef(&ItemPayment::deposit_to_account_, std::move(name)); }
     const std::string& PaymentMethod() const { return payment_method_->FullName(); }
-    void SetPaymentMethod(std::string name) { SetRefName(&ItemPayment::payment_method_, std::move(name)); }
+    void SetPaymentMethod(std::string name) { ChangeRef(&ItemPayment::payment_method_, std::move(name)); }
 
     std::string SalesDescription() const override { return description_; }
     std::string PurchaseDescription() const override { return description_; }

@@ -34,12 +34,12 @@ public:
     ItemSalesTax();
 
     std::string Description() const override { return description_; }
-    void SetDescription(std::string text) { SetField(&ItemSalesTax::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&ItemSalesTax::description_, std::move(text)); }
     // The rate in percent (8.25 is 8.25 %).
     Amount TaxRate() const override { return tax_rate_; }
-    void SetTaxRate(Amount rate) { SetField(&ItemSalesTax::tax_rate_, rate); }
+    void SetTaxRate(Amount rate) { Change(&ItemSalesTax::tax_rate_, rate); }
     const std::string& Vendor() const { return vendor_->FullName(); }
-    void SetVendor(std::string name) { SetRefName(&ItemSalesTax::vendor_, std::move(name)); }
+    void SetVendor(std::string name) { ChangeRef(&ItemSalesTax::vendor_, std::move(name)); }
 
     // --- yxItemTax ----------------------------------------------------------------------
     bool IsGroup() const override { return false; }

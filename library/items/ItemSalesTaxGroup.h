@@ -43,7 +43,7 @@ public:
     ItemSalesTaxGroup& operator=(const ItemSalesTaxGroup&) = delete;
 
     std::string Description() const override { return description_; }
-    void SetDescription(std::string text) { SetField(&ItemSalesTaxGroup::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&ItemSalesTaxGroup::description_, std::move(text)); }
     const std::shared_ptr<itemGroupLines>& GroupLines() const noexcept { return lines_; }
     // Takes `lines` as the group's members (only while New).
     void SetGroupLines(std::shared_ptr<itemGroupLines> lines);

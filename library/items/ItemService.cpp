@@ -24,7 +24,7 @@ std::span<const Field<ItemService>> ItemService::Fields() {
          .edition = EditionGate::NonUS, .setter = FieldGuard::FromVersion(3)},
         {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kParse | kAdd | kMod,
          .edition = EditionGate::US, .setter = FieldGuard::FromVersion(1)},
-        {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kRet, .ref_order = RefOrder::ListIDFirst},
+        {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kRet, .ref_form = RefForm::ListID},
         SubRecordRow(),
         SubRecordBothRow(),
         UserDataRow<I>(),

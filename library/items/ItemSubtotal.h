@@ -21,7 +21,7 @@ public:
     static std::span<const Field<ItemSubtotal>> Fields();
 
     std::string Description() const override { return description_; }
-    void SetDescription(std::string text) { SetField(&ItemSubtotal::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&ItemSubtotal::description_, std::move(text)); }
 
     // The name rule of its own; no other check.
     bool Validate() override;

@@ -60,7 +60,7 @@ ListCollectionBase::MemberPtr Items::NewMemberObject() const {
     RaiseLibraryError("Items", "An item is made as the class of its kind");
 }
 
-ListCollectionBase::MemberPtr Items::NewMemberFor(platform::XmlNode record) const {
+ListCollectionBase::MemberPtr Items::NewMemberFor(platform::XmlNode record) {
     const ItemKind* kind = ItemKindOfRecord(record.BaseName());
     if (!kind) RaiseLibraryError("Items", "Unknown Item");
     return NewItemOfKind(kind->item_type);

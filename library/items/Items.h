@@ -56,6 +56,8 @@ public:
         .list_object_modify_refusal = {},
         .commit_family = CommitFamily::AddAndModify,
         .response_form = CommitResponseForm::UnescapingItemList,
+        .queries = {.owner_ids = kAllQueries},
+        .saves_custom_fields = true,
     };
 
     Items();
@@ -209,10 +211,8 @@ protected:
     MemberPtr NewMemberObject() const override;
     // The object of the class the record's element names (0x800403EB
     // "Unknown Item" for an element of no kind).
-    MemberPtr NewMemberFor(platform::XmlNode record) const override;
+    MemberPtr NewMemberFor(platform::XmlNode record) override;
     std::int32_t AddObject(std::shared_ptr<yxListObject> object) override;
-    // From qbXML 2.0, the custom fields of the member, or of every member.
-    void AfterCommit(const MemberPtr* member) override;
 
 private:
     long QueryByActiveStatus(std::string_view status, std::int32_t item_type, long max_returned,

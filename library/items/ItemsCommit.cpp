@@ -395,16 +395,4 @@ bool Items::Rename(const std::shared_ptr<yxItem>& item, std::string new_name) {
     return true;
 }
 
-void Items::AfterCommit(const MemberPtr* member) {
-    if (Session().SessionVersion < Amount::FromWhole(2)) return;
-    const auto save = [](const MemberPtr& m) {
-        if (const auto item = std::dynamic_pointer_cast<ItemBase>(m)) item->SaveDataExtensions(item->ListID());
-    };
-    if (member) {
-        save(*member);
-        return;
-    }
-    for (const MemberPtr& m : MemberStore()) save(m);
-}
-
 }  // namespace quadrel

@@ -56,11 +56,11 @@ protected:
 
     void Guard(const FieldGuard& guard) { ApplyFieldGuard(guard, state_, Derived::kClassName); }
     template <class V>
-    void SetField(V Derived::*member, V value) {
+    void Change(V Derived::*member, V value) {
         Guard(SetterGuardOf(Derived::Fields(), member));
         self().*member = std::move(value);
     }
-    void SetRefName(std::shared_ptr<yxListObjectRef> Derived::*member, std::string full_name) {
+    void ChangeRef(std::shared_ptr<yxListObjectRef> Derived::*member, std::string full_name) {
         Guard(SetterGuardOf(Derived::Fields(), member));
         RenameRef(*(self().*member), std::move(full_name));
     }
@@ -85,14 +85,14 @@ public:
 
     // Only while New (0x800403EA); not part of a modify.
     const std::string& Account() const { return account_->FullName(); }
-    void SetAccount(std::string full_name) { SetRefName(&itemSalesOrPurchase::account_, std::move(full_name)); }
+    void SetAccount(std::string full_name) { ChangeRef(&itemSalesOrPurchase::account_, std::move(full_name)); }
     // The others make a stored record Dirty.
     const std::string& Description() const noexcept { return description_; }
-    void SetDescription(std::string text) { SetField(&itemSalesOrPurchase::description_, std::move(text)); }
+    void SetDescription(std::string text) { Change(&itemSalesOrPurchase::description_, std::move(text)); }
     double Amount() const noexcept { return amount_; }
-    void SetAmount(double amount) { SetField(&itemSalesOrPurchase::amount_, amount); }
+    void SetAmount(double amount) { Change(&itemSalesOrPurchase::amount_, amount); }
     bool AmountIsPercent() const noexcept { return amount_is_percent_; }
-    void SetAmountIsPercent(bool percent) { SetField(&itemSalesOrPurchase::amount_is_percent_, percent); }
+    void SetAmountIsPercent(bool percent) { Change(&itemSalesOrPurchase::amount_is_percent_, percent); }
 
     const std::shared_ptr<yxListObjectRef>& AccountRef() const noexcept { return account_; }
     // Clears the errors; a Clean record passes; the account must exist
@@ -119,26 +119,26 @@ public:
 
     // The accounts: only while New (0x800403EA); not part of a modify.
     const std::string& IncomeAccount() const { return income_account_->FullName(); }
-    void SetIncomeAccount(std::string name) { SetRefName(&itemSalesAndPurchase::income_account_, std::move(name)); }
+    void SetIncomeAccount(std::string name) { ChangeRef(&itemSalesAndPurchase::income_account_, std::move(name)); }
     const std::string& ExpenseAccount() const { return expense_account_->FullName(); }
     void SetExpenseAccount(std::string name) {
-        SetRefName(&itemSalesAndPurchase::expense_account_, std::move(name));
+        ChangeRef(&itemSalesAndPurchase::expense_account_, std::move(name));
     }
     // The others make a stored record Dirty.
     const std::string& Vendor() const { return vendor_->FullName(); }
-    void SetVendor(std::string name) { SetRefName(&itemSalesAndPurchase::vendor_, std::move(name)); }
+    void SetVendor(std::string name) { ChangeRef(&itemSalesAndPurchase::vendor_, std::move(name)); }
     const std::string& SalesDescription() const noexcept { return sales_description_; }
     void SetSalesDescription(std::string text) {
-        SetField(&itemSalesAndPurchase::sales_description_, std::move(text));
+        Change(&itemSalesAndPurchase::sales_description_, std::move(text));
     }
     double SalesPrice() const noexcept { return sales_price_; }
-    void SetSalesPrice(double price) { SetField(&itemSalesAndPurchase::sales_price_, price); }
+    void SetSalesPrice(double price) { Change(&itemSalesAndPurchase::sales_price_, price); }
     const std::string& PurchaseDescription() const noexcept { return purchase_description_; }
     void SetPurchaseDescription(std::string text) {
-        SetField(&itemSalesAndPurchase::purchase_description_, std::move(text));
+        Change(&itemSalesAndPurchase::purchase_description_, std::move(text));
     }
     double PurchaseCost() const noexcept { return purchase_cost_; }
-    void SetPurchaseCost(double cost) { SetField(&itemSalesAndPurchase::purchase_cost_, cost); }
+    void SetPurchaseCost(double cost) { Change(&itemSalesAndPurchase::purchase_cost_, cost); }
 
     // Clears the errors; a Clean record passes; both accounts must exist
     // (0x800403F6 "IncomeAccount", "ExpenseAccount"), a vendor that is set

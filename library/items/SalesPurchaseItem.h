@@ -24,19 +24,19 @@ template <class Derived>
 class SalesPurchaseItem : public ItemObject<Derived> {
 public:
     std::string SalesTaxCode() const override { return sales_tax_code_->FullName(); }
-    void SetSalesTaxCode(std::string name) { this->SetRefName(&SalesPurchaseItem::sales_tax_code_, std::move(name)); }
+    void SetSalesTaxCode(std::string name) { this->ChangeRef(&SalesPurchaseItem::sales_tax_code_, std::move(name)); }
     // Non-US editions only (0x80040408 on a US session).
     std::string TaxCodeForSale() const override { return tax_code_for_sale_->FullName(); }
     void SetTaxCodeForSale(std::string name) {
         RequireNonUS(true);
-        this->SetRefName(&SalesPurchaseItem::tax_code_for_sale_, std::move(name));
+        this->ChangeRef(&SalesPurchaseItem::tax_code_for_sale_, std::move(name));
     }
     std::string TaxCodeForPurchase() const override { return tax_code_for_purchase_->FullName(); }
     void SetTaxCodeForPurchase(std::string name) {
         RequireNonUS(true);
-        this->SetRefName(&SalesPurchaseItem::tax_code_for_purchase_, std::move(name));
+        this->ChangeRef(&SalesPurchaseItem::tax_code_for_purchase_, std::move(name));
     }
-    void SetIsActive(bool active) override { this->SetField(&SalesPurchaseItem::is_active_, active); }
+    void SetIsActive(bool active) override { this->Change(&SalesPurchaseItem::is_active_, active); }
 
     bool HasSalesAndPurchase() const override { return has_sales_and_purchase_; }
     // The record of the item's form; the other is null.
@@ -94,7 +94,7 @@ protected:
 
     const std::string& UnitOfMeasureSetRef() const { return unit_of_measure_set_->FullName(); }
     void SetUnitOfMeasureSetRef(std::string name) {
-        this->SetRefName(&SalesPurchaseItem::unit_of_measure_set_, std::move(name));
+        this->ChangeRef(&SalesPurchaseItem::unit_of_measure_set_, std::move(name));
     }
 
     bool SubRecordChanged() const override {

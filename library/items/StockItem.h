@@ -21,41 +21,41 @@ namespace quadrel {
 template <class Derived>
 class StockItem : public ItemObject<Derived> {
 public:
-    void SetIsActive(bool active) override { this->SetField(&StockItem::is_active_, active); }
+    void SetIsActive(bool active) override { this->Change(&StockItem::is_active_, active); }
 
     std::string SalesTaxCode() const override { return sales_tax_code_->FullName(); }
-    void SetSalesTaxCode(std::string name) { this->SetRefName(&StockItem::sales_tax_code_, std::move(name)); }
+    void SetSalesTaxCode(std::string name) { this->ChangeRef(&StockItem::sales_tax_code_, std::move(name)); }
     // Non-US editions only (0x80040408 on a US session).
     std::string TaxCodeForSale() const override { return tax_code_for_sale_->FullName(); }
     void SetTaxCodeForSale(std::string name) {
         RequireNonUS(true);
-        this->SetRefName(&StockItem::tax_code_for_sale_, std::move(name));
+        this->ChangeRef(&StockItem::tax_code_for_sale_, std::move(name));
     }
     std::string TaxCodeForPurchase() const override { return tax_code_for_purchase_->FullName(); }
     void SetTaxCodeForPurchase(std::string name) {
         RequireNonUS(true);
-        this->SetRefName(&StockItem::tax_code_for_purchase_, std::move(name));
+        this->ChangeRef(&StockItem::tax_code_for_purchase_, std::move(name));
     }
     const std::string& IncomeAccount() const { return income_account_->FullName(); }
-    void SetIncomeAccount(std::string name) { this->SetRefName(&StockItem::income_account_, std::move(name)); }
+    void SetIncomeAccount(std::string name) { this->ChangeRef(&StockItem::income_account_, std::move(name)); }
     const std::string& COGSAccount() const { return cogs_account_->FullName(); }
-    void SetCOGSAccount(std::string name) { this->SetRefName(&StockItem::cogs_account_, std::move(name)); }
+    void SetCOGSAccount(std::string name) { this->ChangeRef(&StockItem::cogs_account_, std::move(name)); }
     const std::string& AssetAccount() const { return asset_account_->FullName(); }
-    void SetAssetAccount(std::string name) { this->SetRefName(&StockItem::asset_account_, std::move(name)); }
+    void SetAssetAccount(std::string name) { this->ChangeRef(&StockItem::asset_account_, std::move(name)); }
     const std::string& Vendor() const { return vendor_->FullName(); }
-    void SetVendor(std::string name) { this->SetRefName(&StockItem::vendor_, std::move(name)); }
+    void SetVendor(std::string name) { this->ChangeRef(&StockItem::vendor_, std::move(name)); }
     const std::string& UnitOfMeasureSetRef() const { return unit_of_measure_set_->FullName(); }
     void SetUnitOfMeasureSetRef(std::string name) {
-        this->SetRefName(&StockItem::unit_of_measure_set_, std::move(name));
+        this->ChangeRef(&StockItem::unit_of_measure_set_, std::move(name));
     }
 
-    void SetSalesDescription(std::string text) { this->SetField(&StockItem::sales_description_, std::move(text)); }
+    void SetSalesDescription(std::string text) { this->Change(&StockItem::sales_description_, std::move(text)); }
     double SalesPrice() const noexcept { return sales_price_; }
-    void SetSalesPrice(double price) { this->SetField(&StockItem::sales_price_, price); }
+    void SetSalesPrice(double price) { this->Change(&StockItem::sales_price_, price); }
     void SetPurchaseDescription(std::string text) {
-        this->SetField(&StockItem::purchase_description_, std::move(text));
+        this->Change(&StockItem::purchase_description_, std::move(text));
     }
-    void SetPurchaseCost(double cost) { this->SetField(&StockItem::purchase_cost_, cost); }
+    void SetPurchaseCost(double cost) { this->Change(&StockItem::purchase_cost_, cost); }
 
     double QuantityOnHand() const override { return quantity_on_hand_; }
     double AverageCost() const noexcept { return average_cost_; }

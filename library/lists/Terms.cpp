@@ -236,7 +236,7 @@ ListCollectionBase::MemberPtr Terms::NewMemberObject() const {
     RaiseLibraryError(kDescriptor.collection_context, "Unknown Term");
 }
 
-ListCollectionBase::MemberPtr Terms::NewMemberFor(platform::XmlNode record) const {
+ListCollectionBase::MemberPtr Terms::NewMemberFor(platform::XmlNode record) {
     const std::string_view name = record.BaseName();
     MemberPtr term;
     if (name == "StandardTermsRet") {

@@ -203,7 +203,7 @@ private:
     MemberPtr NewMemberObject() const override;
     // A StandardTermsRet makes a standard term, a DateDrivenTermsRet a
     // date-driven one; any other record raises "Unknown Term".
-    MemberPtr NewMemberFor(platform::XmlNode record) const override;
+    MemberPtr NewMemberFor(platform::XmlNode record) override;
     bool HoldsMembersOf(const ListDescriptor& descriptor) const override;
     // The request and mirror table of a query of `terms_type`.
     QueryTarget SelectTermsKind(std::int32_t terms_type) const;

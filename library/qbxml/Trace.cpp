@@ -16,9 +16,10 @@ constexpr std::string_view kBareDeclaration = "<?xml version=\"1.0\" ?>";
 constexpr std::array<std::string_view, 12> kTracedDoctypeVersions = {
     "1.0", "1.1", "2.0", "CA2.0", "CA3.0", "2.1", "3.0", "4.0", "4.1", "5.0", "6.0", "7.0"};
 
-// Elements whose text is personal data; all but the last four characters
-// are masked.
-constexpr std::array<std::string_view, 2> kMaskedElements = {"SSN", "CreditCardNumber"};
+// Elements whose text is personal data (identity numbers of every edition,
+// tax ids, card numbers); all but the last four characters are masked.
+constexpr std::array<std::string_view, 5> kMaskedElements = {"SSN", "SIN", "NiNumber", "VendorTaxIdent",
+                                                             "CreditCardNumber"};
 constexpr std::size_t kVisibleTail = 4;
 
 void RemoveAll(std::string& text, std::string_view what) {

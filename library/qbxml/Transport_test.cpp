@@ -188,11 +188,14 @@ TEST_F(TraceTest, AFailedSendTracesOnlyTheOutgoingLines) {
     EXPECT_EQ(trace.find("<RETURNS>"), std::string::npos);
 }
 
-TEST(TraceText, MasksSocialSecurityAndCardNumbers) {
+TEST(TraceText, MasksIdentityTaxAndCardNumbers) {
     EXPECT_EQ(detail::TraceText("<SSN>123-45-6789</SSN><CreditCardNumber>4111111111111111</CreditCardNumber>"
                                 "<SSN>12</SSN><Name>Ann</Name>"),
               "<SSN>*******6789</SSN><CreditCardNumber>************1111</CreditCardNumber><SSN>**</SSN>"
               "<Name>Ann</Name>");
+    EXPECT_EQ(detail::TraceText("<SIN>046 454 286</SIN><NiNumber>QQ123456C</NiNumber>"
+                                "<VendorTaxIdent>12-3456789</VendorTaxIdent>"),
+              "<SIN>******* 286</SIN><NiNumber>*****456C</NiNumber><VendorTaxIdent>******6789</VendorTaxIdent>");
 }
 
 TEST(TraceText, RemovesTheBareDeclarationAndTheKnownDoctypesOnly) {

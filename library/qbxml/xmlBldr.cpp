@@ -190,7 +190,12 @@ void xmlBldr::OpenAggregateOnly(std::string_view tag, std::string_view meta_data
     text_.append(tag);
     if (!meta_data.empty()) {
         text_.append(" metaData=\"").append(meta_data).append("\" iterator=\"").append(iterator).push_back('"');
-        if (!iterator_id.empty()) text_.append(" iteratorID=\"").append(iterator_id).push_back('"');
+        if (!iterator_id.empty()) {
+            // QuickBooks' id travels back as an attribute value: escaped.
+            text_.append(" iteratorID=\"");
+            AppendEscaped(text_, iterator_id);
+            text_.push_back('"');
+        }
         text_.push_back(' ');
     }
     text_.push_back('>');

@@ -138,11 +138,13 @@ TEST_F(BuilderTest, AggregatesRememberOneLevelOnly) {
     b.OpenAggregateOnly("CustomerQueryRq", "MetaDataAndResponseData", "Start");
     b.OpenAggregateOnly("CustomerQueryRq", "NoMetaData", "Continue", "{it-1}");
     b.OpenAggregateOnly("Q", "NoMetaData", "");
+    b.OpenAggregateOnly("R", "NoMetaData", "Continue", "{a\"b&c}");
     EXPECT_EQ(b.GetXML(),
               "<CustomerAddRq requestID = \"3\"><Outer><Inner></Inner></Inner>"
               "<CustomerQueryRq metaData=\"MetaDataAndResponseData\" iterator=\"Start\" >"
               "<CustomerQueryRq metaData=\"NoMetaData\" iterator=\"Continue\" iteratorID=\"{it-1}\" >"
-              "<Q metaData=\"NoMetaData\" iterator=\"\" >");
+              "<Q metaData=\"NoMetaData\" iterator=\"\" >"
+              "<R metaData=\"NoMetaData\" iterator=\"Continue\" iteratorID=\"{a&quot;b&amp;c}\" >");
 }
 
 // A framework object with a fixed type and bodies.

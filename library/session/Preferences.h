@@ -83,7 +83,7 @@ public:
     // the company root's UnitOfMeasureSets; true when there is one. Every
     // call asks QuickBooks again.
     bool IsUOMEnabled() override;
-    bool IsMultiCurrencyOn() const noexcept { return is_multi_currency_on_; }
+    bool IsMultiCurrencyOn() const noexcept override { return is_multi_currency_on_; }
     bool IsMultiLocationInventoryAvailable() const noexcept { return multi_location_available_.value_or(false); }
     bool IsMultiLocationInventoryEnabled() const noexcept override { return multi_location_enabled_.value_or(false); }
 
