@@ -3,6 +3,7 @@
 #include "library/items/Items.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "library/engine/ListRefs.h"
@@ -152,34 +153,25 @@ std::shared_ptr<ItemBase> Items::AddItemWithSalesOrPurchase(std::int32_t item_ty
                                                             std::string account, double amount, bool is_active) {
     Errors()->Clear();
     if (!IsMasterCollection()) Raise(ErrorId::MasterCollectionOnly, "Item");
+    // The three kinds share the sales-or-purchase form; the other charge
+    // may also carry both sub-records, the other two switch to one.
+    const auto fill = [&](auto item) -> std::shared_ptr<ItemBase> {
+        using Kind = typename decltype(item)::element_type;
+        if constexpr (std::is_same_v<Kind, ItemOtherCharge>) {
+            item->SetHasSalesAndPurchase(false);
+        } else {
+            item->SwitchSubRecord(false);
+        }
+        FillSalesOrPurchase(*item, std::move(name), std::move(description), std::move(parent),
+                            std::move(sales_tax_code), amount_is_percent, std::move(account), amount, is_active);
+        return item;
+    };
     std::shared_ptr<ItemBase> made;
     switch (item_type) {
-        case qbItemService: {
-            auto item = std::make_shared<ItemService>();
-            item->SwitchSubRecord(false);
-            FillSalesOrPurchase(*item, std::move(name), std::move(description), std::move(parent),
-                                std::move(sales_tax_code), amount_is_percent, std::move(account), amount, is_active);
-            made = item;
-            break;
-        }
-        case qbItemNonInventory: {
-            auto item = std::make_shared<ItemNonInventory>();
-            item->SwitchSubRecord(false);
-            FillSalesOrPurchase(*item, std::move(name), std::move(description), std::move(parent),
-                                std::move(sales_tax_code), amount_is_percent, std::move(account), amount, is_active);
-            made = item;
-            break;
-        }
-        case qbItemOtherCharge: {
-            auto item = std::make_shared<ItemOtherCharge>();
-            item->SetHasSalesAndPurchase(false);
-            FillSalesOrPurchase(*item, std::move(name), std::move(description), std::move(parent),
-                                std::move(sales_tax_code), amount_is_percent, std::move(account), amount, is_active);
-            made = item;
-            break;
-        }
-        default:
-            RaiseLibraryError(kSharedBody, "Unknown ItemType");
+        case qbItemService: made = fill(std::make_shared<ItemService>()); break;
+        case qbItemNonInventory: made = fill(std::make_shared<ItemNonInventory>()); break;
+        case qbItemOtherCharge: made = fill(std::make_shared<ItemOtherCharge>()); break;
+        default: RaiseLibraryError(kSharedBody, "Unknown ItemType");
     }
     if (amount_is_percent && item_type != qbItemOtherCharge) RaiseLibraryError(kSharedBody, "Percent not allowed");
     AddKeyedMember(made);
