@@ -23,29 +23,36 @@ std::string Customer(std::string_view id, std::string_view full_name, std::strin
 
 TEST(ListEntries, CustomersAskForTheChosenFieldsAndReadThemByEntry) {
     ScriptedQuickBooks qb(5.0);
-    qb.Answer(Response(Rs("CustomerQueryRs",
-                          Customer("80000001-1", "Abercrombie &amp; Kent") +
-                              Customer("80000002-1", "Delta &lt;West&gt;", "<CustomerTypeRef><ListID>9</ListID>"
-                                                                           "<FullName>Retail</FullName></CustomerTypeRef>"))));
+    const std::string customers =
+        Customer("80000001-1", "Abercrombie &amp; Kent") +
+        Customer("80000002-1", "Delta &lt;West&gt;",
+                 "<CustomerTypeRef><ListID>9</ListID><FullName>Retail</FullName></CustomerTypeRef>");
+    qb.Answer(Response(Rs("CustomerQueryRs", customers)));
     ListEntries reader;
     reader.SetListType(5);
-    reader.SetFields({1, 2, 111});
+    reader.SetFields({1, 2});
     EXPECT_EQ(reader.GetByActiveStatus(1), 0);
     EXPECT_EQ(qb.LastBody(),
               "<CustomerQueryRq><ActiveStatus>ActiveOnly</ActiveStatus><IncludeRetElement>FullName</IncludeRetElement>"
-              "<IncludeRetElement>ListID</IncludeRetElement><IncludeRetElement>CustomerTypeRef</IncludeRetElement>"
-              "</CustomerQueryRq>");
+              "<IncludeRetElement>ListID</IncludeRetElement></CustomerQueryRq>");
     ASSERT_EQ(reader.Count(), 2);
     const FieldValueTable& values = reader.FieldValueStrings();
-    EXPECT_EQ(values.Fields(), 3);
+    EXPECT_EQ(values.Fields(), 2);
     EXPECT_EQ(values.Entries(), 2);
     EXPECT_EQ(values.Value(1, 1), "Abercrombie & Kent");
     EXPECT_EQ(values.Value(2, 1), "80000001-1");
-    EXPECT_EQ(values.Value(3, 1), "");
     EXPECT_EQ(values.Value(1, 2), "Delta <West>");
-    EXPECT_EQ(values.Value(3, 2), "Retail");
+    EXPECT_EQ(values.Value(2, 2), "80000002-1");
     ExpectRaises([&] { values.Value(1, 3); }, platform_errors::kSubscriptOutOfRange);
     EXPECT_EQ(reader.Errors()->Count(), 0);
+
+    // A reference gives the FullName inside it; an entry without one, nothing.
+    qb.Answer(Response(Rs("CustomerQueryRs", customers)));
+    reader.SetFields({111});
+    reader.GetByActiveStatus(1);
+    EXPECT_NE(qb.LastBody().find("<IncludeRetElement>CustomerTypeRef</IncludeRetElement>"), std::string::npos);
+    EXPECT_EQ(reader.FieldValueStrings().Value(1, 1), "");
+    EXPECT_EQ(reader.FieldValueStrings().Value(1, 2), "Retail");
 }
 
 TEST(ListEntries, ItemsGiveTheirTypeFromTheEntryAndTheirPriceAndDescriptionFromAnyForm) {

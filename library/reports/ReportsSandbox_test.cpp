@@ -210,6 +210,33 @@ TEST_F(ReportsSandboxTest, ListEntriesReadNamesIdsCustomFieldsAndItemTypes) {
     EXPECT_TRUE(zoe);
 }
 
+TEST_F(ReportsSandboxTest, ListEntriesTakeAnyNumberOfCustomFields) {
+    // Seven more customer fields: nine count for customers, the seventh is F5.
+    for (int i = 1; i <= 7; ++i) {
+        ASSERT_EQ(Send("<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>F" + std::to_string(i) +
+                       "</DataExtName><DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject>"
+                       "</DataExtDefAdd></DataExtDefAddRq>"),
+                  0);
+    }
+    ASSERT_EQ(Send("<DataExtAddRq><DataExtAdd><OwnerID>0</OwnerID><DataExtName>F5</DataExtName>"
+                   "<ListDataExtType>Customer</ListDataExtType><ListObjRef><FullName>Abercrombie &amp; Kent</FullName>"
+                   "</ListObjRef><DataExtValue>fifth &amp; last</DataExtValue></DataExtAdd></DataExtAddRq>"),
+              0);
+    ListEntries customers;
+    customers.SetListType(5);
+    customers.SetFields({1, 13, 7});
+    customers.GetByActiveStatus(1);
+    EXPECT_EQ(customers.Errors()->Count(), 0);
+    bool found = false;
+    for (long entry = 1; entry <= customers.Count(); ++entry) {
+        if (customers.FieldValueStrings().Value(1, entry) != "Abercrombie & Kent") continue;
+        found = true;
+        EXPECT_EQ(customers.FieldValueStrings().Value(2, entry), "fifth & last");
+        EXPECT_EQ(customers.FieldValueStrings().Value(3, entry), "NW-1");
+    }
+    EXPECT_TRUE(found);
+}
+
 TEST_F(ReportsSandboxTest, TxnEntriesReadEveryInvoiceId) {
     TxnEntries invoices;
     invoices.SetTxnType(13);

@@ -187,6 +187,8 @@ TEST_F(SubscriptionCollectionsTest, ACommitGoesThroughTheSubscriptionCall) {
                            "<UIEventSubscriptionAdd><SubscriberID>"),
               std::string::npos);
     EXPECT_EQ(request.find("onError"), std::string::npos);
+    const auto processor = std::static_pointer_cast<platform::testing::RecordingProcessor>(Session().RequestProcessor);
+    EXPECT_EQ(processor->Operations().back(), "ProcessSubscription");
     EXPECT_EQ(record->ObjectState(), ywObjectStateClean);
     EXPECT_EQ(record->CollectionKey(), "1");
 
@@ -214,6 +216,9 @@ TEST_F(SubscriptionCollectionsTest, DeleteRemovesTheSubscribersSubscriptionsOfTh
     UISubscriptions ui;
     qb.Answer(SubscriptionResponse(Rs("SubscriptionDelRs", "", 3120, "Object not found", "")));
     EXPECT_EQ(ui.Delete(), 1);
+    // A commit that sends nothing raises no status of an earlier request.
+    Session().ErrorMode = true;
+    EXPECT_EQ(ui.Commit(), 0);
 }
 
 TEST_F(SubscriptionCollectionsTest, MenuQueriesNeedARegisteredSubscriber) {
@@ -268,6 +273,13 @@ TEST_F(SubscriptionCollectionsTest, DataEventKeysCountOnAcrossClearAndLoads) {
     EXPECT_EQ(data->Item("3")->ObjectState(), ywObjectStateClean);
     EXPECT_EQ(data->Item(1)->SubscriberId(), kGuid);
     EXPECT_EQ(data->Add("Ledger Sync")->CollectionKey(), " 5");
+}
+
+TEST_F(SubscriptionCollectionsTest, TheKeyCounterGoesBeyondSixteenBits) {
+    auto data = MasterDataEvents();
+    for (int i = 1; i < 32768; ++i) data->Add("Ledger Sync");
+    EXPECT_EQ(data->Add("Ledger Sync")->CollectionKey(), " 32768");
+    EXPECT_EQ(data->Count(), 32768);
 }
 
 TEST_F(SubscriptionCollectionsTest, ARefusedDataEventAddNamesTheMemberAndTheCause) {
