@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "library/framework/Errors.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/xmlBldr.h"
-#include "platform/text/CaseFold.h"
 
 namespace quadrel {
 namespace {
