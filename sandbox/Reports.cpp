@@ -5,10 +5,15 @@
 // report type (reportType="Journal") and holding a ReportRet as QuickBooks
 // returns it. A query gets a copy: data rows outside its period (the
 // ReportPeriod dates, or its ReportDateMacro) are dropped when the report
-// has a date column, and when the request lists IncludeColumn elements the
-// columns are those, in that order, numbered from 1. A report the company
+// has a date column, then the data rows its account, entity and class
+// filters do not name (the rows renumbered either way), and when the
+// request lists IncludeColumn elements the columns are those, in that
+// order, numbered from 1. A report the company
 // has no result for comes back empty.
 #include <map>
+#include <unordered_set>
+
+#include "platform/text/CaseFold.h"
 
 #include "sandbox/Dates.h"
 #include "sandbox/Handlers.h"
@@ -62,26 +67,32 @@ void ProjectColumns(pugi::xml_node report, const std::vector<std::string>& wante
     }
 }
 
-void FilterByPeriod(pugi::xml_node report, const DateRange& range) {
-    std::string dateColumn;
+// The colID of the report's column of a type; empty when it has none.
+std::string ColumnOf(pugi::xml_node report, std::string_view type) {
     for (pugi::xml_node column : report.children("ColDesc")) {
-        if (ColType(column) == "Date") dateColumn = column.attribute("colID").value();
+        if (ColType(column) == type) return column.attribute("colID").value();
     }
-    if (dateColumn.empty()) return;
+    return {};
+}
+
+// The value of a row's cell in column `colID`; null when the row has none.
+const char* CellOf(pugi::xml_node row, std::string_view colID) {
+    for (pugi::xml_node cell : row.children("ColData")) {
+        if (colID == cell.attribute("colID").value()) return cell.attribute("value").value();
+    }
+    return nullptr;
+}
+
+// Drops the data rows `keep` refuses (text and total rows stay) and numbers
+// the rows again.
+template <typename Keep>
+void KeepDataRows(pugi::xml_node report, Keep keep) {
     pugi::xml_node data = report.child("ReportData");
     std::vector<pugi::xml_node> drop;
     for (pugi::xml_node row : data.children("DataRow")) {
-        for (pugi::xml_node cell : row.children("ColData")) {
-            if (dateColumn != cell.attribute("colID").value()) continue;
-            const std::string_view date = cell.attribute("value").value();
-            if (!ParseDate(date)) break;
-            if ((!range.from.empty() && date.substr(0, 10) < range.from) ||
-                (!range.to.empty() && date.substr(0, 10) > range.to)) {
-                drop.push_back(row);
-            }
-            break;
-        }
+        if (!keep(row)) drop.push_back(row);
     }
+    if (drop.empty()) return;
     for (pugi::xml_node row : drop) data.remove_child(row);
     int number = 1;
     for (pugi::xml_node row : data.children()) {
@@ -89,6 +100,70 @@ void FilterByPeriod(pugi::xml_node report, const DateRange& range) {
         ++number;
     }
     SetChildText(report, "NumRows", std::to_string(number - 1));
+}
+
+void FilterByPeriod(pugi::xml_node report, const DateRange& range) {
+    const std::string dateColumn = ColumnOf(report, "Date");
+    if (dateColumn.empty()) return;
+    KeepDataRows(report, [&](pugi::xml_node row) {
+        const char* cell = CellOf(row, dateColumn);
+        if (cell == nullptr || !ParseDate(cell)) return true;
+        const std::string_view date = std::string_view(cell).substr(0, 10);
+        return !((!range.from.empty() && date < range.from) || (!range.to.empty() && date > range.to));
+    });
+}
+
+// The name filters of a report request, the column each one looks at and
+// the name space its list ids resolve in.
+struct ReportNameFilter {
+    const char* element;
+    const char* column_type;
+    std::string_view name_space;
+};
+constexpr ReportNameFilter kReportNameFilters[] = {
+    {"ReportAccountFilter", "Account", "Account"},
+    {"ReportEntityFilter", "Name", "Entity"},
+    {"ReportClassFilter", "Class", "Class"},
+};
+
+// Keeps the data rows whose cell in the filter's column names one of the
+// filter's entries (by full name, or by list id through the company's
+// records), or, WithChildren, one of their sub-entries. A filter by type
+// alone is not applied; a row without the cell does not match.
+void FilterByNames(pugi::xml_node report, pugi::xml_node filter, const ReportNameFilter& kind, const Company& company) {
+    std::unordered_set<std::string> names;
+    std::vector<std::string> prefixes;
+    bool named = false;
+    for (pugi::xml_node child : filter.children()) {
+        const std::string_view element = child.name();
+        const bool withChildren = element.ends_with("WithChildren");
+        std::string name;
+        if (element.starts_with("ListID")) {
+            named = true;
+            const Record* record = company.FindById(child.text().get());
+            if (record == nullptr || !record->kind->IsList() || record->kind->name_space != kind.name_space) continue;
+            name = record->name_key;
+        } else if (element.starts_with("FullName")) {
+            named = true;
+            name = platform::FoldCase(child.text().get());
+        } else {
+            continue;
+        }
+        if (withChildren) prefixes.push_back(name + ":");
+        names.insert(std::move(name));
+    }
+    if (!named) return;
+    const std::string column = ColumnOf(report, kind.column_type);
+    KeepDataRows(report, [&](pugi::xml_node row) {
+        const char* cell = column.empty() ? nullptr : CellOf(row, column);
+        if (cell == nullptr) return false;
+        const std::string value = platform::FoldCase(cell);
+        if (names.contains(value)) return true;
+        for (const std::string& prefix : prefixes) {
+            if (value.starts_with(prefix)) return true;
+        }
+        return false;
+    });
 }
 
 }  // namespace
@@ -141,6 +216,11 @@ Response QueryReport(Context& context, std::string_view requestName) {
         }
     }
     if (period) FilterByPeriod(report, *period);
+    for (const ReportNameFilter& filter : kReportNameFilters) {
+        if (pugi::xml_node element = context.request.child(filter.element)) {
+            FilterByNames(report, element, filter, context.company);
+        }
+    }
 
     std::vector<std::string> columns;
     for (pugi::xml_node column : context.request.children("IncludeColumn")) columns.emplace_back(column.text().get());

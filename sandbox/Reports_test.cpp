@@ -51,6 +51,59 @@ TEST(sandbox_Reports, IncludeColumnChoosesAndNumbersTheColumns) {
     EXPECT_EQ(DatesOf(report, "2").size(), 5u);
 }
 
+std::size_t DataRows(pugi::xml_node report) {
+    std::size_t rows = 0;
+    for (pugi::xml_node row : report.child("ReportData").children("DataRow")) {
+        (void)row;
+        ++rows;
+    }
+    return rows;
+}
+
+std::string JournalRequest(std::string_view filter, bool january = true) {
+    return "<GeneralDetailReportQueryRq><GeneralDetailReportType>Journal</GeneralDetailReportType>" +
+           std::string(january ? "<ReportPeriod><FromReportDate>2024-01-01</FromReportDate>"
+                                 "<ToReportDate>2024-01-31</ToReportDate></ReportPeriod>"
+                               : "") +
+           std::string(filter) + "</GeneralDetailReportQueryRq>";
+}
+
+TEST(sandbox_Reports, NameFiltersKeepTheRowsTheyNameAndTheirSubEntries) {
+    CompanyFixture sample(testing::SampleCompany());
+    const struct {
+        std::string request;
+        std::size_t rows;
+    } cases[] = {
+        {JournalRequest("<ReportAccountFilter><FullName>Sales</FullName></ReportAccountFilter>"), 1},
+        {JournalRequest("<ReportAccountFilter><FullNameWithChildren>sales</FullNameWithChildren></ReportAccountFilter>"), 2},
+        {JournalRequest("<ReportEntityFilter><ListID>8000002F-1698938100</ListID></ReportEntityFilter>", false), 3},
+        {JournalRequest("<ReportEntityFilter><ListIDWithChildren>8000002F-1698938100</ListIDWithChildren>"
+                        "</ReportEntityFilter>", false), 6},
+        {JournalRequest("<ReportEntityFilter><FullName>Abercrombie &amp; Kent</FullName>"
+                        "<FullName>Owner Draw</FullName></ReportEntityFilter>"), 4},
+        {JournalRequest("<ReportEntityFilter><FullName>Zo&#235; &amp; &quot;Sons&quot; &lt;Ltd&gt;</FullName>"
+                        "</ReportEntityFilter>", false), 0},
+        {JournalRequest("<ReportEntityFilter><ListID>80000999-1</ListID></ReportEntityFilter>", false), 0},
+        {JournalRequest("<ReportEntityFilter><EntityTypeFilter>Customer</EntityTypeFilter></ReportEntityFilter>"), 5},
+        {"<CustomDetailReportQueryRq><CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>"
+         "<ReportClassFilter><FullName>Region:South</FullName></ReportClassFilter><SummarizeRowsBy>TotalOnly"
+         "</SummarizeRowsBy><IncludeColumn>Date</IncludeColumn><IncludeColumn>Debit</IncludeColumn>"
+         "</CustomDetailReportQueryRq>", 1},
+    };
+    for (const auto& c : cases) {
+        auto answer = sample.Send(c.request);
+        ASSERT_EQ(answer->Status(), 0) << c.request;
+        pugi::xml_node report = answer->Response().child("ReportRet");
+        EXPECT_EQ(DataRows(report), c.rows) << c.request;
+        // Rows are numbered again; the total row stays.
+        int number = 0;
+        for (pugi::xml_node row : report.child("ReportData").children()) {
+            EXPECT_EQ(row.attribute("rowNumber").as_int(), ++number) << c.request;
+        }
+        EXPECT_EQ(report.child("NumRows").text().as_int(), number) << c.request;
+    }
+}
+
 TEST(sandbox_Reports, ReportWithoutStoredResultIsEmpty) {
     CompanyFixture tiny(testing::TestData("us-13.xml"));
     auto answer = tiny.Send("<CustomDetailReportQueryRq><CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>"

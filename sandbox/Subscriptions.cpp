@@ -4,7 +4,13 @@
 // QuickBooks keeps them outside any session; the sandbox keeps them in the
 // Subscriptions section of the company open in QuickBooks. Each kind
 // stores its records as <Kind>Ret copies of the add bodies, with the time
-// they were made.
+// they were made. A request with an empty SubscriberID, or with a value
+// QuickBooks does not take (event types and operations, menus, menu
+// conditions, delivery policies, subscription types), is refused with 3210.
+#include <algorithm>
+#include <optional>
+#include <span>
+
 #include "platform/text/CaseFold.h"
 #include "sandbox/Dates.h"
 #include "sandbox/Handlers.h"
@@ -30,10 +36,88 @@ constexpr SubscriptionKind kSubscriptionKinds[] = {
      "DataEventSubscriptionRet"},
 };
 
+// The values QuickBooks takes in a subscription, by element.
+constexpr std::string_view kListEventTypes[] = {
+    "Account", "Class", "Customer", "CustomerMsg", "CustomerType", "DateDrivenTerms", "Employee", "ItemDiscount",
+    "ItemFixedAsset", "ItemGroup", "ItemInventory", "ItemInventoryAssembly", "ItemNonInventory", "ItemOtherCharge",
+    "ItemPayment", "ItemSalesTax", "ItemSalesTaxGroup", "ItemService", "ItemSubtotal", "JobType", "OtherName",
+    "PaymentMethod", "PriceLevel", "SalesRep", "SalesTaxCode", "ShipMethod", "StandardTerms", "ToDo", "Vendor",
+    "VendorType"};
+constexpr std::string_view kTxnEventTypes[] = {
+    "ARRefundCreditCard", "Bill", "BillPaymentCheck", "BillPaymentCreditCard", "Charge", "Check",
+    "CreditCardCharge", "CreditCardCredit", "CreditMemo", "Deposit", "Estimate", "InventoryAdjustment", "Invoice",
+    "ItemReceipt", "JournalEntry", "PurchaseOrder", "ReceivePayment", "SalesOrder", "SalesReceipt",
+    "SalesTaxPaymentCheck", "TimeTracking", "VendorCredit"};
+constexpr std::string_view kListEventOperations[] = {"Add", "Modify", "Delete", "Merge"};
+constexpr std::string_view kTxnEventOperations[] = {"Add", "Modify", "Delete"};
+constexpr std::string_view kCompanyFileEventOperations[] = {"Close", "Open"};
+constexpr std::string_view kMenus[] = {"File", "Company", "Customers", "Vendors", "Employees", "Banking"};
+constexpr std::string_view kMenuConditions[] = {
+    "AccountantCopyExists", "AssemblyItemsEnabled", "ClassesEnabled", "EstimatesEnabled", "HasCustomers",
+    "HasVendors", "InventoryEnabled", "IsAccountantCopy", "MultiUserMode", "PayrollEnabled", "PriceLevelsEnabled",
+    "SalesOrdersEnabled", "SalesTaxEnabled", "TimeTrackingEnabled"};
+constexpr std::string_view kDeliveryPolicies[] = {"DeliverAlways", "DeliverOnlyIfRunning"};
+constexpr std::string_view kTrackLostEvents[] = {"All", "None"};
+constexpr std::string_view kSubscriptionTypes[] = {"Data", "UI", "UIExtension"};
+
+struct AllowedValues {
+    std::string_view element;
+    std::span<const std::string_view> values;
+};
+constexpr AllowedValues kAllowedValues[] = {
+    {"ListEventType", kListEventTypes},
+    {"TxnEventType", kTxnEventTypes},
+    {"ListEventOperation", kListEventOperations},
+    {"TxnEventOperation", kTxnEventOperations},
+    {"CompanyFileEventOperation", kCompanyFileEventOperations},
+    {"AddToMenu", kMenus},
+    {"VisibleIf", kMenuConditions},
+    {"VisibleIfNot", kMenuConditions},
+    {"EnabledIf", kMenuConditions},
+    {"EnabledIfNot", kMenuConditions},
+    {"DeliveryPolicy", kDeliveryPolicies},
+    {"TrackLostEvents", kTrackLostEvents},
+    {"SubscriptionType", kSubscriptionTypes},
+};
+
+// The status of the first element under `node` whose value QuickBooks does
+// not take; none when every value is taken.
+std::optional<Status> RefusedValueBelow(pugi::xml_node node) {
+    for (pugi::xml_node element : node.children()) {
+        if (element.type() != pugi::node_element) continue;
+        for (const AllowedValues& allowed : kAllowedValues) {
+            if (allowed.element != element.name()) continue;
+            const std::string_view value = element.text().get();
+            if (std::find(allowed.values.begin(), allowed.values.end(), value) == allowed.values.end()) {
+                return status::InvalidValue(allowed.element, value);
+            }
+        }
+        if (std::optional<Status> refused = RefusedValueBelow(element)) return refused;
+    }
+    return std::nullopt;
+}
+
+// The same, and an empty SubscriberID.
+std::optional<Status> RefusedValue(pugi::xml_node node) {
+    if (node.child("SubscriberID") && ChildText(node, "SubscriberID").empty()) {
+        return status::InvalidValue("SubscriberID", "");
+    }
+    return RefusedValueBelow(node);
+}
+
 }  // namespace
 
 Response HandleSubscription(Context& context, std::string_view requestName) {
     Response response;
+    // The body of an add, or the request itself for a query or a delete.
+    pugi::xml_node checked = context.request;
+    for (const SubscriptionKind& kind : kSubscriptionKinds) {
+        if (requestName == kind.add_rq) checked = context.request.child(std::string(kind.add).c_str());
+    }
+    if (std::optional<Status> refused = RefusedValue(checked)) {
+        response.status = *refused;
+        return response;
+    }
     pugi::xml_node section = context.company.Section("Subscriptions");
     for (const SubscriptionKind& kind : kSubscriptionKinds) {
         const std::string ret(kind.ret);

@@ -29,6 +29,9 @@ public:
     long Count() const noexcept { return ids_.Count(); }
     void Remove(long position) { ids_.Remove(position); }
     void Remove(std::string_view key) { ids_.Remove(key); }
+    // The IDs in position order.
+    auto begin() const { return ids_.begin(); }
+    auto end() const { return ids_.end(); }
 
 private:
     platform::KeyedCollection<std::string> ids_;

@@ -98,6 +98,16 @@ OleDate OleDate::PlusDays(std::int64_t days) const {
     return FromParts(c.year, c.month, c.day + days, c.hour, c.minute, c.second);
 }
 
+OleDate OleDate::PlusMonths(std::int64_t months) const {
+    const CivilDateTime c = ToCivil();
+    const std::int64_t month0 = c.month - 1 + months;
+    const std::int64_t year = c.year + FloorDiv(month0, 12);
+    const auto month = static_cast<int>(month0 - FloorDiv(month0, 12) * 12 + 1);
+    int day = c.day;
+    while (day > 28 && !IsValidCivilDate(year, month, day)) --day;
+    return FromParts(year, month, day, c.hour, c.minute, c.second);
+}
+
 std::int64_t OleDate::DaysUntil(OleDate other) const noexcept {
     const CivilDateTime from = ToCivil();
     const CivilDateTime to = other.ToCivil();

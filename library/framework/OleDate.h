@@ -43,6 +43,10 @@ public:
     // The date `days` calendar days later (earlier for a negative count),
     // at the same time of day.
     OleDate PlusDays(std::int64_t days) const;
+    // The date `months` calendar months later (earlier for a negative
+    // count), at the same time of day; a day the target month lacks becomes
+    // its last day (31 January plus one month is 28 or 29 February).
+    OleDate PlusMonths(std::int64_t months) const;
     // The calendar days from this date to `other`, times of day ignored;
     // negative when `other` is the earlier one.
     std::int64_t DaysUntil(OleDate other) const noexcept;

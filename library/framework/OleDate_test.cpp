@@ -23,6 +23,21 @@ TEST(OleDateArithmetic, AddingDaysKeepsTheTimeOfDay) {
     for (const auto& c : cases) EXPECT_EQ(c.from.PlusDays(c.days), c.to) << c.from.Days() << " + " << c.days;
 }
 
+TEST(OleDateArithmetic, AddingMonthsStopsAtTheMonthsLastDay) {
+    const struct {
+        OleDate from;
+        std::int64_t months;
+        OleDate to;
+    } cases[] = {
+        {OleDate::FromParts(2024, 1, 31, 8, 15), 1, OleDate::FromParts(2024, 2, 29, 8, 15)},
+        {OleDate::FromParts(2023, 1, 31), 1, OleDate::FromParts(2023, 2, 28)},
+        {OleDate::FromParts(2024, 11, 1), 3, OleDate::FromParts(2025, 2, 1)},
+        {OleDate::FromParts(2024, 3, 31), -1, OleDate::FromParts(2024, 2, 29)},
+        {OleDate::FromParts(2024, 1, 15), -13, OleDate::FromParts(2022, 12, 15)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.from.PlusMonths(c.months), c.to) << c.from.Days() << " + " << c.months;
+}
+
 TEST(OleDateArithmetic, DayCountsIgnoreTheTimeOfDay) {
     const OleDate late = OleDate::FromParts(2024, 1, 6, 23, 59);
     EXPECT_EQ(late.DaysUntil(OleDate::FromParts(2024, 1, 10)), 4);

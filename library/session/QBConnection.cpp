@@ -16,6 +16,7 @@
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/Trace.h"
 #include "library/qbxml/xmlBldr.h"
+#include "library/reports/SubscriptionCollections.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
@@ -492,6 +493,26 @@ void QBConnection::SetIsRemote(bool remote) { Session().IsRemote = remote; }
 std::int32_t QBConnection::RegisterEventGUID(std::string guid) {
     Session().EventSubscriberID = std::move(guid);
     return 0;
+}
+
+std::shared_ptr<UISubscriptions> QBConnection::UISubscriptions() {
+    if (!ui_subscriptions_) ui_subscriptions_ = std::make_shared<quadrel::UISubscriptions>();
+    return ui_subscriptions_;
+}
+
+std::shared_ptr<UIExtensionSubscriptions> QBConnection::UIExtensionSubscriptions() {
+    if (!ui_extension_subscriptions_) {
+        ui_extension_subscriptions_ = std::make_shared<quadrel::UIExtensionSubscriptions>();
+    }
+    return ui_extension_subscriptions_;
+}
+
+std::shared_ptr<DataEventSubcriptions> QBConnection::DataEventSubscriptions() {
+    if (!data_event_subscriptions_) {
+        data_event_subscriptions_ = std::make_shared<DataEventSubcriptions>();
+        FrameworkAccess::SetMasterCollection(*data_event_subscriptions_, true);
+    }
+    return data_event_subscriptions_;
 }
 
 std::int32_t QBConnection::RegisterDataExtensionsGUID(std::string guid) {

@@ -36,6 +36,9 @@ class RequestProcessor;
 namespace quadrel {
 
 class Company;
+class UISubscriptions;
+class UIExtensionSubscriptions;
+class DataEventSubcriptions;
 
 class QBConnection {
 public:
@@ -115,6 +118,12 @@ public:
     bool IsRemote() const;
     void SetIsRemote(bool remote);
     std::int32_t RegisterEventGUID(std::string guid);
+    // The subscription collections of this connection object, made on first
+    // use and handed out again afterwards; the data-event collection is made
+    // the master collection.
+    std::shared_ptr<quadrel::UISubscriptions> UISubscriptions();
+    std::shared_ptr<quadrel::UIExtensionSubscriptions> UIExtensionSubscriptions();
+    std::shared_ptr<quadrel::DataEventSubcriptions> DataEventSubscriptions();
     std::int32_t RegisterDataExtensionsGUID(std::string guid);
     // Starts, switches or (with "") stops the request trace.
     void SetDebugLogPath(std::string path);
@@ -188,6 +197,9 @@ private:
     std::int32_t connection_preference_ = 0;
     bool use_open_connection2_ = false;
     std::shared_ptr<quadrel::AuthPreferences> auth_preferences_;
+    std::shared_ptr<quadrel::UISubscriptions> ui_subscriptions_;
+    std::shared_ptr<quadrel::UIExtensionSubscriptions> ui_extension_subscriptions_;
+    std::shared_ptr<quadrel::DataEventSubcriptions> data_event_subscriptions_;
 };
 
 namespace detail {

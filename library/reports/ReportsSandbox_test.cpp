@@ -1,0 +1,325 @@
+// The report-area classes against the sandbox host: a copy of the sample
+// company is open as QuickBooks would have it, every request is checked
+// against the qbXML definitions of 13.0, and reports, deleted entries,
+// entry readers and subscriptions run for real.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/records/DataExtensionDefinition.h"
+#include "library/reports/DeletedItems.h"
+#include "library/reports/EntryReaders.h"
+#include "library/reports/Report.h"
+#include "library/reports/ReportsTestSupport.h"
+#include "library/reports/SubscriptionCollections.h"
+#include "library/session/Company.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/folders/ScopedEnvironment.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace quadrel {
+namespace {
+
+using testing::ExpectRaises;
+
+constexpr std::string_view kZoe = "Zo\u00eb & \"Sons\" <Ltd>";
+constexpr std::string_view kGuid = "{5A3B2C1D-0000-4E5F-8A9B-0C1D2E3F4A5B}";
+
+class ReportsSandboxTest : public ::testing::Test {
+protected:
+    static constexpr CompanyCollectionRow kRows[] = {
+        detail::CollectionRow<DataExtensionDefinitions>("CustomFields", CollectionMade::Owned, true, "", false,
+                                                        CollectionGuard::AnyEdition,
+                                                        CollectionRole::PublicDefinitions),
+    };
+
+    ReportsSandboxTest() {
+        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
+        if (sample.empty()) return;
+        company_file = folder / "company.xml";
+        std::filesystem::copy_file(sample, company_file);
+        // Subscriptions live in the company open in QuickBooks.
+        environment.Set("QBSANDBOX_COMPANY", company_file.string());
+        Module();
+        processor->OpenConnection("", "Quadrel report tests");
+        session.Version(13.0).Connected(processor->BeginSession(company_file.string(), 2)).ErrorMode(true);
+        Session().RequestProcessor = processor;
+        Session().CompanyRoot = std::make_shared<Company>(kRows);
+    }
+
+    void SetUp() override {
+        if (company_file.empty()) GTEST_SKIP() << "the sample company is not installed";
+    }
+
+    // Sends one request of the ordinary message set; the response status.
+    std::int32_t Send(std::string_view request) {
+        xmlBldr builder;
+        builder.NewClear();
+        builder.InsertRawXML(request);
+        builder.NewSendRequest();
+        return builder.ErrNumber();
+    }
+
+    platform::TemporaryFolder folder;
+    std::filesystem::path company_file;
+    platform::ScopedEnvironment environment;
+    ScopedSessionForTesting session;
+    std::shared_ptr<qbsandbox::SandboxProcessor> processor = std::make_shared<qbsandbox::SandboxProcessor>();
+};
+
+long DataRows(Report& report) {
+    long rows = 0;
+    for (const auto& row : *report.ReportRows()) rows += row->RowType() == qbRowTypeData ? 1 : 0;
+    return rows;
+}
+
+TEST_F(ReportsSandboxTest, TheJournalAndTransactionDetailNarrowToTheirFilters) {
+    const struct {
+        std::int32_t report;
+        bool january;
+        int filter;  // 0 account, 1 entity, 2 class
+        std::string_view name;
+        bool with_children;
+        long rows;
+    } cases[] = {
+        {14, true, 0, "Sales", false, 1},
+        {14, true, 0, "Sales", true, 2},
+        {14, false, 1, "Abercrombie & Kent", false, 3},
+        {14, false, 1, "Abercrombie & Kent", true, 6},
+        {88, false, 2, "Region:South", false, 1},
+        {14, false, 1, kZoe, false, 0},
+    };
+    for (const auto& c : cases) {
+        Report report;
+        report.SetBaseReport(c.report);
+        report.Filters()->Clear();
+        const std::shared_ptr<rptFilters> filters = report.Filters();
+        rptListFilter& filter = c.filter == 0   ? static_cast<rptListFilter&>(*filters->AccountFilter())
+                                : c.filter == 1 ? static_cast<rptListFilter&>(*filters->EntityFilter())
+                                                : static_cast<rptListFilter&>(*filters->ClassFilter());
+        filter.FullNames()->Add(std::string(c.name));
+        filter.SetWithChildren(c.with_children);
+        if (c.january) {
+            report.SetDateMacro(qbRptDateCustom);
+            report.SetStartDate(OleDate::FromParts(2024, 1, 1));
+            report.SetEndDate(OleDate::FromParts(2024, 1, 31));
+        }
+        report.SetBasis("Accrual");
+        ASSERT_EQ(report.Refresh(), 0) << c.name;
+        EXPECT_EQ(DataRows(report), c.rows) << c.report << " " << c.name << (c.with_children ? " with children" : "");
+    }
+}
+
+TEST_F(ReportsSandboxTest, TheJournalOfJanuaryIsReadAsTheExporterReadsIt) {
+    Report report;
+    report.SetBaseReport(14);
+    for (std::int32_t field : {57, 58, 16, 40, 27, 24, 12, 1, 17, 14}) report.ColumnHeaders()->Add(field);
+    report.SetDateMacro(qbRptDateCustom);
+    report.SetStartDate(OleDate::FromParts(2024, 1, 1));
+    report.SetEndDate(OleDate::FromParts(2024, 1, 31));
+    report.SetBasis("Accrual");
+    std::string markup;
+    ASSERT_EQ(report.Refresh2(markup), 0);
+    EXPECT_NE(markup.find("GeneralDetailReportQueryRs"), std::string::npos);
+    EXPECT_EQ(report.ColumnHeaders()->Count(), 10);
+    EXPECT_EQ(report.ColumnHeaders()->Item(5)->Field(), 27);
+    EXPECT_EQ(DataRows(report), 5);
+    // The first data row's name cell, by the column id the exporter uses.
+    for (const auto& row : *report.ReportRows()) {
+        if (row->RowType() != qbRowTypeData) continue;
+        bool found = false;
+        for (const auto& cell : *row->Columns()) {
+            if (cell->ID() == 5) {
+                EXPECT_EQ(cell->Text(), "Abercrombie & Kent");
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found);
+        break;
+    }
+}
+
+TEST_F(ReportsSandboxTest, ADeletedClassComesBackWithItsFullName) {
+    ASSERT_EQ(Send("<ClassAddRq><ClassAdd><Name>Short Lived</Name><ParentRef><FullName>Region</FullName></ParentRef>"
+                   "</ClassAdd></ClassAddRq>"),
+              0);
+    ListEntries classes;
+    classes.SetListType(10);
+    classes.SetFields({1, 2});
+    classes.GetByActiveStatus(3);
+    std::string id;
+    for (long entry = 1; entry <= classes.Count(); ++entry) {
+        if (classes.FieldValueStrings().Value(1, entry) == "Region:Short Lived") id = classes.FieldValueStrings().Value(2, entry);
+    }
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(Send("<ListDelRq><ListDelType>Class</ListDelType><ListID>" + id + "</ListID></ListDelRq>"), 0);
+
+    DeletedItems deleted;
+    ASSERT_EQ(deleted.GetAll(13), 1);
+    EXPECT_EQ(deleted.Errors()->Count(), 0);
+    EXPECT_EQ(deleted.Item(1)->DeletedObjectType(), 13);
+    EXPECT_EQ(deleted.Item(1)->ListOrTxnId(), id);
+    EXPECT_EQ(deleted.Item(1)->FullNameOrRefNumber(), "Region:Short Lived");
+    EXPECT_FALSE(deleted.Item(1)->TimeDeleted().IsNone());
+
+    // Every type at once is a request QuickBooks takes; the class is among them.
+    EXPECT_GE(deleted.GetAll(), 1);
+    EXPECT_EQ(deleted.Errors()->Count(), 0);
+    EXPECT_EQ(deleted.GetByDateSpan(OleDate::FromParts(2000, 1, 1), OleDate::FromParts(2001, 1, 1), 13), 0);
+    EXPECT_EQ(deleted.Errors()->Count(), 0);
+}
+
+TEST_F(ReportsSandboxTest, ListEntriesReadNamesIdsCustomFieldsAndItemTypes) {
+    ListEntries customers;
+    customers.SetListType(5);
+    customers.SetFields({1, 8, 7});
+    customers.GetByActiveStatus(1);
+    ASSERT_GT(customers.Count(), 0);
+    EXPECT_EQ(customers.Errors()->Count(), 0);
+    bool abercrombie = false;
+    for (long entry = 1; entry <= customers.Count(); ++entry) {
+        if (customers.FieldValueStrings().Value(1, entry) != "Abercrombie & Kent") continue;
+        abercrombie = true;
+        EXPECT_EQ(customers.FieldValueStrings().Value(2, entry), "");  // Spouse's Name
+        EXPECT_EQ(customers.FieldValueStrings().Value(3, entry), "NW-1");  // Region Code
+    }
+    EXPECT_TRUE(abercrombie);
+
+    ListEntries items;
+    items.SetListType(4);
+    items.SetFields({4, 1, 203});
+    items.GetByActiveStatus(3);
+    std::set<std::string> types;
+    for (long entry = 1; entry <= items.Count(); ++entry) types.insert(items.FieldValueStrings().Value(1, entry));
+    EXPECT_TRUE(types.contains("Service"));
+    EXPECT_TRUE(types.contains("InventoryAssembly"));
+
+    ASSERT_EQ(Send("<ClassAddRq><ClassAdd><Name>Zo&#235; &amp; &quot;Sons&quot; &lt;Ltd&gt;</Name></ClassAdd>"
+                   "</ClassAddRq>"),
+              0);
+    ListEntries classes;
+    classes.SetListType(10);
+    classes.GetByActiveStatus(1);
+    bool zoe = false;
+    for (long entry = 1; entry <= classes.Count(); ++entry) zoe = zoe || classes.FieldValueStrings().Value(1, entry) == kZoe;
+    EXPECT_TRUE(zoe);
+}
+
+TEST_F(ReportsSandboxTest, ListEntriesTakeAnyNumberOfCustomFields) {
+    // Seven more customer fields: nine count for customers, the seventh is F5.
+    for (int i = 1; i <= 7; ++i) {
+        ASSERT_EQ(Send("<DataExtDefAddRq><DataExtDefAdd><OwnerID>0</OwnerID><DataExtName>F" + std::to_string(i) +
+                       "</DataExtName><DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer</AssignToObject>"
+                       "</DataExtDefAdd></DataExtDefAddRq>"),
+                  0);
+    }
+    ASSERT_EQ(Send("<DataExtAddRq><DataExtAdd><OwnerID>0</OwnerID><DataExtName>F5</DataExtName>"
+                   "<ListDataExtType>Customer</ListDataExtType><ListObjRef><FullName>Abercrombie &amp; Kent</FullName>"
+                   "</ListObjRef><DataExtValue>fifth &amp; last</DataExtValue></DataExtAdd></DataExtAddRq>"),
+              0);
+    ListEntries customers;
+    customers.SetListType(5);
+    customers.SetFields({1, 13, 7});
+    customers.GetByActiveStatus(1);
+    EXPECT_EQ(customers.Errors()->Count(), 0);
+    bool found = false;
+    for (long entry = 1; entry <= customers.Count(); ++entry) {
+        if (customers.FieldValueStrings().Value(1, entry) != "Abercrombie & Kent") continue;
+        found = true;
+        EXPECT_EQ(customers.FieldValueStrings().Value(2, entry), "fifth & last");
+        EXPECT_EQ(customers.FieldValueStrings().Value(3, entry), "NW-1");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ReportsSandboxTest, TxnEntriesReadEveryInvoiceId) {
+    TxnEntries invoices;
+    invoices.SetTxnType(13);
+    invoices.GetAll();
+    EXPECT_EQ(invoices.Errors()->Count(), 0);
+    ASSERT_EQ(invoices.Count(), 6);
+    std::set<std::string> ids;
+    for (long entry = 1; entry <= invoices.Count(); ++entry) ids.insert(invoices.FieldValueStrings().Value(1, entry));
+    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_FALSE(ids.contains(""));
+    invoices.GetAll(2);
+    EXPECT_EQ(invoices.Count(), 2);
+}
+
+// --- subscriptions -------------------------------------------------------------------------
+
+// Commit, read back, delete, read back empty.
+template <class Collection, class Fill>
+void RoundTrip(Collection& collection, Fill fill) {
+    fill(collection);
+    ASSERT_EQ(collection.Commit(), 0);
+    EXPECT_EQ(collection.Item(1)->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(collection.GetAll(), 1);
+    EXPECT_EQ(collection.Errors()->Count(), 0);
+    EXPECT_EQ(collection.Item(1)->SubscriberId(), kGuid);
+    EXPECT_EQ(collection.Delete(), 0);
+    EXPECT_EQ(collection.GetAll(), 0);
+    EXPECT_EQ(collection.Errors()->Count(), 0);
+}
+
+TEST_F(ReportsSandboxTest, EachKindOfSubscriptionIsStoredListedAndRemoved) {
+    Session().EventSubscriberID = std::string(kGuid);
+    UISubscriptions ui;
+    RoundTrip(ui, [](UISubscriptions& c) {
+        auto record = c.Add("Ledger Sync", "Ledger.Callback");
+        record->SetCompanyFileOpenEvent(true);
+        record->SetCompanyFileCloseEvent(true);
+    });
+    UIExtensionSubscriptions menus;
+    RoundTrip(menus, [](UIExtensionSubscriptions& c) {
+        auto record = c.Add("Ledger Sync", qbMnuCustomers, "Ledger.Callback");
+        record->DisplayConditions()->VisibleIfs()->Add(2);
+        auto sync = record->MenuItems()->Add();
+        sync->SetText("Sync now");
+        sync->SetEventTag("SYNC");
+        auto settings = record->MenuItems()->Add();
+        settings->SetText("Settings");
+        settings->SetEventTag("SETTINGS");
+        settings->DisplayConditions()->EnabledIfs()->Add(12);
+    });
+    auto data = std::make_shared<DataEventSubcriptions>();
+    testing::MakeMaster(*data);
+    RoundTrip(*data, [](DataEventSubcriptions& c) {
+        auto record = c.Add("Ledger Sync", "Ledger.Callback");
+        record->SetSubscriberId(std::string(kGuid));
+        record->EventDescriptors()->Add(36, false, true, false);
+        record->EventDescriptors()->Add(14, true, true, true);
+        record->EventDescriptors()->Add(42, true, false, false);
+    });
+}
+
+TEST_F(ReportsSandboxTest, ASecondDataEventSubscriptionOfTheSubscriberIsRefused) {
+    auto data = std::make_shared<DataEventSubcriptions>();
+    testing::MakeMaster(*data);
+    for (int i = 0; i < 2; ++i) {
+        auto record = data->Add("Ledger Sync", "Ledger.Callback");
+        record->SetSubscriberId(std::string(kGuid));
+        record->EventDescriptors()->Add(14, true, false, false);
+    }
+    ExpectRaises([&] { data->Commit(); }, 0x800403FF, "DataEventSubscription");
+    ASSERT_EQ(data->Errors()->Count(), 2);
+    EXPECT_EQ(data->Errors()->Item(1)->Number(), 0x800403FAu);
+    EXPECT_EQ(data->Errors()->Item(1)->Field(), "2");
+    EXPECT_EQ(data->Errors()->Item(2)->Number(), 0x800403F9u);
+    EXPECT_EQ(data->Errors()->Item(2)->Field(), "Name");
+    EXPECT_EQ(data->Item(1)->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(data->Item(2)->ObjectState(), ywObjectStateNew);
+
+    // An event type QuickBooks does not have stops the commit before it sends.
+    auto mileage = data->Add("Ledger Sync");
+    mileage->EventDescriptors()->Add(68, true, false, false);
+    ExpectRaises([&] { data->Commit(mileage); }, 0x800403EF);
+}
+
+}  // namespace
+}  // namespace quadrel
