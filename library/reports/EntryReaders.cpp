@@ -9,6 +9,7 @@
 #include "library/framework/Catalogue.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
+#include "library/names/Customers.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtensionDefinition.h"
@@ -85,11 +86,6 @@ struct CustomFieldOwner {
 };
 constexpr CustomFieldOwner kCustomFieldOwners[] = {{kCustomersList, 14}, {kVendorsList, 20}, {kItemsList, 45}};
 
-ListEntries::EntryObjectMaker& EntryMaker() {
-    static ListEntries::EntryObjectMaker maker;
-    return maker;
-}
-
 // A raw value with its entity and character references resolved; child
 // elements (an address) give their texts joined.
 std::string Decode(std::string_view raw) {
@@ -135,7 +131,6 @@ std::string& FieldValueTable::Value(long field, long entry) {
 ListEntries::ListEntries() = default;
 ListEntries::~ListEntries() = default;
 
-void ListEntries::SetEntryObjectMaker(EntryObjectMaker maker) { EntryMaker() = std::move(maker); }
 
 std::shared_ptr<yxErrors> ListEntries::Errors() {
     if (!errors_) errors_ = std::make_shared<yxErrors>();
@@ -319,8 +314,9 @@ std::shared_ptr<yxListObject> ListEntries::GetNext() {
     if (position_ >= page_.size()) {
         RaiseObjectNotSet("ListEntries", "the page of entries (GetFirst has not loaded one)");
     }
-    if (!EntryMaker()) RaiseObjectNotSet("ListEntries", "the customer class that reads each entry");
-    std::shared_ptr<yxListObject> entry = EntryMaker()();
+    // Each entry is read as a customer record, whatever the list: the name
+    // record reads the elements every list entry shares.
+    std::shared_ptr<yxListObject> entry = std::make_shared<Customer>();
     entry->FromDom(page_[position_]);
     ++position_;
     return entry;

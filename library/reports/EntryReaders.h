@@ -20,27 +20,11 @@
 #include <vector>
 
 #include "library/framework/Errors.h"
+#include "library/framework/FieldCodes.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
-
-// The field codes of the readers (ywFields).
-enum ywFields : std::int32_t {
-    ywFldFullName = 1,
-    ywFldListId = 2,
-    ywFldItemSalesDesc = 3,
-    ywFldItemType = 4,
-    ywFldTxnId = 5,
-    ywFldIsActive = 6,
-    ywFldCustom1 = 7,
-    ywFldCustom7 = 13,
-    ywFldName = 14,
-    ywFldEntityType = 15,
-    ywFldCustType = 111,
-    ywFldCustBillToAddress = 120,
-    ywFldItemPrice = 203,
-};
 
 // The values of a read: field positions 1..Fields() by entries 1..Entries().
 class FieldValueTable {
@@ -96,11 +80,6 @@ public:
     std::shared_ptr<yxListObject> GetFirst(std::int32_t max_returned = 0);
     std::shared_ptr<yxListObject> GetNext();
 
-    // Library-internal: what makes the list object of one entry (the
-    // customer class, which reads the entry of any list). Set by the layer
-    // that holds that class; without it GetNext raises.
-    using EntryObjectMaker = std::function<std::shared_ptr<yxListObject>()>;
-    static void SetEntryObjectMaker(EntryObjectMaker maker);
 
 private:
     std::string ListName() const;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/names/Customers.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/reports/ReportsTestSupport.h"
 
@@ -149,46 +150,14 @@ TEST(ListEntries, ARefusalIsKeptAndNoEntryIsNoError) {
     EXPECT_EQ(reader.Errors()->Item(1)->Description(), "The feature is off & away");
 }
 
-// A list object that keeps the ListID and FullName of the entry it reads.
-class EntryProbe final : public yxListObject {
-public:
-    std::int32_t XMLInsert(xmlBldr&) override { return 0; }
-    std::int32_t XMLQueryRs(xmlBldr&) override { return 0; }
-    std::int32_t XMLModify(xmlBldr&) override { return 0; }
-    std::int32_t ObjectType() const override { return 14; }
-    void FromDom(platform::XmlNode record) override {
-        id_ = record.Child("ListID").Text();
-        full_name_ = record.Child("FullName").Text();
-    }
-    std::string ListID() const override { return id_; }
-    std::string Name() const override { return full_name_; }
-    std::string CollectionKey() const override { return full_name_; }
-    std::shared_ptr<yxErrors> Errors() override { return nullptr; }
-    bool SupportsChildren() const override { return false; }
-    std::string Parent() const override { return {}; }
-    std::shared_ptr<yxListObjectRefs> Children() override { return nullptr; }
-    std::string FullName() const override { return full_name_; }
-    std::int16_t Sublevel() const override { return 0; }
-    ywEnumObjectState ObjectState() const override { return ywObjectStateClean; }
-    bool Validate() override { return true; }
-
-protected:
-    void SetNameInternal(std::string) override {}
-    std::int32_t ListObjectXMLModify(xmlBldr&) override { return 0; }
-
-private:
-    std::string id_, full_name_;
-};
-
-TEST(ListEntries, APageOfEntriesIsWalkedAsObjects) {
+TEST(ListEntries, APageOfEntriesIsWalkedAsCustomerRecords) {
     ScriptedQuickBooks qb(13.0);
-    ListEntries::SetEntryObjectMaker([] { return std::make_shared<EntryProbe>(); });
     ListEntries reader;
     reader.SetListType(3);
     reader.SetFields({5, 2});  // not used by a page
-    qb.Answer(Response(Rs("VendorQueryRs", "<VendorRet><ListID>V1</ListID><FullName>One</FullName></VendorRet>"
-                                           "<VendorRet><ListID>V2</ListID><FullName>Two</FullName></VendorRet>"
-                                           "<VendorRet><ListID>V3</ListID><FullName>Three</FullName></VendorRet>")));
+    qb.Answer(Response(Rs("VendorQueryRs", "<VendorRet><ListID>V1</ListID><Name>One</Name><FullName>One</FullName></VendorRet>"
+                                           "<VendorRet><ListID>V2</ListID><Name>Two</Name><FullName>Two</FullName></VendorRet>"
+                                           "<VendorRet><ListID>V3</ListID><Name>Three</Name><FullName>Three</FullName></VendorRet>")));
     const auto first = reader.GetFirst(3);
     EXPECT_NE(qb.LastBody().find("<VendorQueryRq requestID = \"1\"><MaxReturned>3</MaxReturned>"
                                  "<ActiveStatus>All</ActiveStatus></VendorQueryRq>"),
@@ -199,10 +168,7 @@ TEST(ListEntries, APageOfEntriesIsWalkedAsObjects) {
     EXPECT_EQ(reader.GetNext()->ListID(), "V3");
     EXPECT_EQ(reader.GetNext(), nullptr);
     EXPECT_EQ(reader.Count(), 3);
-
-    ListEntries::SetEntryObjectMaker(nullptr);
-    qb.Answer(Response(Rs("VendorQueryRs", "<VendorRet><ListID>V1</ListID></VendorRet>")));
-    ExpectRaises([&] { reader.GetFirst(); }, kObjectNotSet);
+    EXPECT_NE(std::dynamic_pointer_cast<quadrel::Customer>(first), nullptr);
 }
 
 TEST(TxnEntries, InvoiceIdsAreReadFromTheResponseText) {
