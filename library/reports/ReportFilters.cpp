@@ -36,8 +36,13 @@ void rptListFilter::Clear() {
 
 void rptListFilter::Write(xmlBldr& builder) const {
     if (list_ids_->Count() == 0 && full_names_->Count() == 0) return;
-    if (with_children_ && (list_ids_->Count() > 1 || full_names_->Count() > 1)) {
+    // QuickBooks takes one form of a filter: names or ids, and with
+    // children a single entry; a request holding more is refused whole.
+    if (with_children_ && list_ids_->Count() + full_names_->Count() > 1) {
         Raise(ErrorId::WithChildrenOneName, "Quadrel");
+    }
+    if (list_ids_->Count() > 0 && full_names_->Count() > 0) {
+        RaiseLibraryError("rptFilters", "A report filter names its entries by full name or by ListID, not both");
     }
     builder.OpenAggregateOnly(kind_->request_element);
     for (const std::string& name : *full_names_) {

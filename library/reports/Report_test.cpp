@@ -461,25 +461,30 @@ TEST(ReportFilters, ATypeFilterSendsOnlyTheType) {
     ExpectRaises([&] { report.SaveToXml(); }, 0x800403EF);
 }
 
-TEST(ReportFilters, NamesComeBeforeIdsAndWithChildrenTakesOneOfEach) {
+TEST(ReportFilters, AFilterTakesNamesOrIdsAndWithChildrenOneEntry) {
     ScriptedQuickBooks qb(13.0);
     Report report;
     report.SetBaseReport(kJournal);
     auto entities = report.Filters()->EntityFilter();
-    entities->ListIds()->Add("80000001-1");
     entities->FullNames()->Add("Abercrombie & Kent");
     entities->FullNames()->Add("Bjørn Ødegård");
     EXPECT_NE(report.SaveToXml().find("<ReportEntityFilter><FullName>Abercrombie &amp; Kent</FullName>"
-                                      "<FullName>Bj&#248;rn &#216;deg&#229;rd</FullName>"
-                                      "<ListID>80000001-1</ListID></ReportEntityFilter>"),
+                                      "<FullName>Bj&#248;rn &#216;deg&#229;rd</FullName></ReportEntityFilter>"),
               std::string::npos);
+    // QuickBooks refuses a filter of names and ids both: nothing is written.
+    entities->ListIds()->Add("80000001-1");
+    ExpectRaises([&] { report.SaveToXml(); }, 0x800403EB);
 
     entities->SetWithChildren(true);
     ExpectRaises([&] { report.SaveToXml(); }, 0x80040640, "Quadrel", "If WithChildren is specified only one name is allowed");
-    entities->FullNames()->Remove(2);
-    EXPECT_NE(report.SaveToXml().find("<ReportEntityFilter><FullNameWithChildren>Abercrombie &amp; Kent"
-                                      "</FullNameWithChildren><ListIDWithChildren>80000001-1</ListIDWithChildren>"
+    entities->FullNames()->Clear();
+    EXPECT_NE(report.SaveToXml().find("<ReportEntityFilter><ListIDWithChildren>80000001-1</ListIDWithChildren>"
                                       "</ReportEntityFilter>"),
+              std::string::npos);
+    entities->ListIds()->Clear();
+    entities->FullNames()->Add("Abercrombie & Kent");
+    EXPECT_NE(report.SaveToXml().find("<ReportEntityFilter><FullNameWithChildren>Abercrombie &amp; Kent"
+                                      "</FullNameWithChildren></ReportEntityFilter>"),
               std::string::npos);
 
     report.Filters()->TxnTypes()->Add(13);
