@@ -114,24 +114,32 @@ std::string_view XmlNode::Name() const noexcept { return node_.name(); }
 
 std::string_view XmlNode::BaseName() const noexcept { return AfterPrefix(Name()); }
 
-std::string XmlNode::Text() const {
+std::string_view XmlNode::TextView(std::string& buffer) const {
     switch (node_.type()) {
         case pugi::node_document:
         case pugi::node_element: {
-            // The usual case, a value element: one text child.
+            // The usual case, a value element: one text child, or none.
             const pugi::xml_node first = node_.first_child();
-            if (first && !first.next_sibling() && IsText(first)) {
-                return std::string(TrimXmlSpace(first.value()));
-            }
-            std::string text;
-            AppendDescendantText(node_, text);
-            const std::string_view trimmed = TrimXmlSpace(text);
-            return trimmed.size() == text.size() ? text : std::string(trimmed);
+            if (!first) return {};
+            if (IsText(first) && !first.next_sibling()) return TrimXmlSpace(first.value());
+            buffer.clear();
+            AppendDescendantText(node_, buffer);
+            return TrimXmlSpace(buffer);
         }
         case pugi::node_pcdata:
-        case pugi::node_cdata: return std::string(TrimXmlSpace(node_.value()));
-        default: return std::string(node_.value());
+        case pugi::node_cdata: return TrimXmlSpace(node_.value());
+        default: return node_.value();
     }
+}
+
+std::string XmlNode::Text() const {
+    std::string buffer;
+    const std::string_view text = TextView(buffer);
+    if (text.data() == buffer.data()) {
+        buffer.resize(text.size());  // assembled here: only its end can be trimmed off
+        return buffer;
+    }
+    return std::string(text);
 }
 
 std::string XmlNode::Markup() const {
@@ -158,6 +166,15 @@ XmlNode XmlNode::LastChild() const noexcept {
 XmlNode XmlNode::NextSibling() const noexcept {
     if (!node_) return {};
     return XmlNode(NextListed(node_.parent().type(), node_));
+}
+
+XmlNode XmlNode::NextListedSibling(bool in_document) const noexcept {
+    if (in_document) return XmlNode(NextListed(pugi::node_document, node_));
+    pugi::xml_node node = node_;
+    do {
+        node = node.next_sibling();
+    } while (node && node.type() != pugi::node_element);
+    return XmlNode(node);
 }
 
 XmlNode XmlNode::PreviousSibling() const noexcept {

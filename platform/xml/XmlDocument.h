@@ -36,7 +36,8 @@
 // which suits the fixed positions callers use (child 0, child 1). For a walk
 // over many children use a range (`for (XmlNode n : node.ChildNodes())`) or
 // an XmlChildList's Item(i), which remembers where it stopped and so costs
-// O(1) per step for walks forwards or backwards.
+// O(1) per step for walks forwards or backwards. A range knows its parent's
+// kind once, so each step looks only at the siblings it passes.
 #pragma once
 
 #include <pugixml.hpp>
@@ -146,6 +147,12 @@ public:
     // The text of the node and its descendants (see the file comment); the
     // content of a processing instruction; empty for an empty handle.
     std::string Text() const;
+    // The same text without a copy where the document holds it whole (a
+    // value element's one text child, a text node, a declaration's
+    // content): a view into the document, valid while the document lives.
+    // Any other node's text is assembled in `buffer`, and the view shows
+    // that. The parsers of records read their values this way.
+    std::string_view TextView(std::string& buffer) const;
     // The node serialised as XML, raw (see the file comment).
     std::string Markup() const;
 
@@ -196,6 +203,10 @@ public:
     explicit XmlNode(pugi::xml_node node) noexcept : node_(node) {}
 
 private:
+    friend class XmlChildList;
+    // NextSibling for a walk that knows its parent's kind.
+    XmlNode NextListedSibling(bool in_document) const noexcept;
+
     pugi::xml_node node_;
 };
 
@@ -215,10 +226,12 @@ public:
         using reference = XmlNode;
 
         Iterator() = default;
-        explicit Iterator(XmlNode at) noexcept : at_(at) {}
+        // `in_document`: the children of a document, where more than
+        // elements are listed.
+        Iterator(XmlNode at, bool in_document) noexcept : at_(at), in_document_(in_document) {}
         XmlNode operator*() const noexcept { return at_; }
         Iterator& operator++() noexcept {
-            at_ = at_.NextSibling();
+            at_ = at_.NextListedSibling(in_document_);
             return *this;
         }
         Iterator operator++(int) noexcept {
@@ -230,6 +243,7 @@ public:
 
     private:
         XmlNode at_;
+        bool in_document_ = false;
     };
 
     XmlChildList() = default;
@@ -240,7 +254,9 @@ public:
     // The child at a 0-based position; empty when there is none.
     XmlNode Item(std::size_t position) const noexcept;
 
-    Iterator begin() const noexcept { return Iterator(parent_.FirstChild()); }
+    Iterator begin() const noexcept {
+        return Iterator(parent_.FirstChild(), parent_.Kind() == XmlNodeKind::Document);
+    }
     Iterator end() const noexcept { return Iterator(); }
 
 private:
