@@ -35,13 +35,17 @@ TxnObjectBase::TxnObjectBase(const TxnDescriptor& descriptor, bool with_event_si
     : txn_date_(Today()), descriptor_(descriptor), errors_(std::make_shared<yxErrors>()) {
     if (with_event_sink) {
         event_sink_ = std::make_shared<yxEventSink>();
-        event_sink_->Connect([this](ywEnumEventTypes& event_id, std::string& event_param) {
+        event_connection_ = event_sink_->Connect([this](ywEnumEventTypes& event_id, std::string& event_param) {
             OnLineEvent(event_id, event_param);
         });
     }
 }
 
-TxnObjectBase::~TxnObjectBase() = default;
+// A line the caller still holds keeps the relay alive; it must not reach
+// this object any more.
+TxnObjectBase::~TxnObjectBase() {
+    if (event_sink_) event_sink_->Disconnect(event_connection_);
+}
 
 void TxnObjectBase::SetObjectState(ywEnumObjectState state) { state_ = state; }
 

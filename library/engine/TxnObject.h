@@ -299,6 +299,7 @@ private:
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
     std::shared_ptr<yxEventSink> event_sink_;
+    std::size_t event_connection_ = 0;  // this object's handler on the relay
 };
 
 // The library's way to the internal procedures of a transaction object.

@@ -23,6 +23,12 @@ public:
     void Disconnect(std::size_t number) {
         if (number < handlers_.size()) handlers_[number] = nullptr;
     }
+    // The number of handlers connected now.
+    std::size_t Connected() const noexcept {
+        std::size_t count = 0;
+        for (const Handler& handler : handlers_) count += handler ? 1 : 0;
+        return count;
+    }
     // Calls every connected handler in order.
     void Raise(Args... args) const {
         for (const Handler& handler : handlers_) {
