@@ -7,6 +7,7 @@
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
+#include "library/framework/SharedText.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -88,6 +89,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::AddMember(std::string name, bo
 void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
+    const ScopedTextPool shared_texts;
     for (platform::XmlNode record : response.ChildNodes()) {
         MemberPtr member = NewMemberObject();
         ListObjectAccess::ParseRet(*member, record);

@@ -51,30 +51,32 @@ std::shared_ptr<yxListObjectRef> yxListObjectRef::Make(std::int32_t list_type) {
 }
 
 void yxListObjectRef::SetListID(std::string list_id) {
-    list_id_ = std::move(list_id);
+    list_id_ = SharedText(std::move(list_id));
     resolved_.reset();
 }
 
 void yxListObjectRef::SetFullName(std::string full_name) {
-    full_name_ = std::move(full_name);
+    full_name_ = SharedText(std::move(full_name));
     resolved_.reset();
 }
 
 std::shared_ptr<yxListObject> yxListObjectRef::Object() {
-    if (full_name_.empty()) return nullptr;
+    const std::string& full_name = FullName();
+    if (full_name.empty()) return nullptr;
     if (resolved_) return resolved_;
     const std::shared_ptr<yxList> list = ListOfType(list_type_);
-    resolved_ = list->ItemExists(full_name_) ? list->Item(full_name_) : list->GetByFullName(full_name_);
+    resolved_ = list->ItemExists(full_name) ? list->Item(full_name) : list->GetByFullName(full_name);
     return resolved_;
 }
 
 void yxListObjectRef::FromRefNode(platform::XmlNode node) {
+    std::string buffer;
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "ListID") {
-            list_id_ = child.Text();
+            list_id_ = InternText(child.TextView(buffer));
         } else if (name == "FullName") {
-            full_name_ = child.Text();
+            full_name_ = InternText(child.TextView(buffer));
         }
     }
 }
@@ -83,16 +85,16 @@ void yxListObjectRef::WriteRef(xmlBldr& builder, std::string& tag) {
     if (tag.empty()) {
         if (is_parent_) {
             tag = "ParentRef";
-            if (const auto parent = Object()) list_id_ = parent->ListID();
+            if (const auto parent = Object()) list_id_ = SharedText(parent->ListID());
         } else {
             tag = ListTypeKey(list_type_);
             tag.append("Ref");
         }
     }
-    if (!list_id_.empty()) {
-        WriteRefAggregate(builder, tag, "ListID", list_id_);
-    } else if (!full_name_.empty()) {
-        WriteRefAggregate(builder, tag, "FullName", full_name_);
+    if (!list_id_.IsEmpty()) {
+        WriteRefAggregate(builder, tag, "ListID", ListID());
+    } else if (!full_name_.IsEmpty()) {
+        WriteRefAggregate(builder, tag, "FullName", FullName());
     }
 }
 

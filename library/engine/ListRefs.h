@@ -21,6 +21,7 @@
 #include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
 #include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/SharedText.h"
 #include "platform/collections/KeyedCollection.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -52,15 +53,18 @@ private:
 
 // One reference to a list entry. Every field starts empty; the owner sets
 // the list type when it makes the reference, a parse or a setter the rest.
+// A response names the same few entries in thousands of references, so the
+// ListID and FullName are shared texts: a parse inside a load takes them
+// from the load's pool (SharedText.h).
 class yxListObjectRef {
 public:
     // A new, empty reference of `list_type` (ywEnumListType).
     static std::shared_ptr<yxListObjectRef> Make(std::int32_t list_type);
 
-    const std::string& ListID() const noexcept { return list_id_; }
+    const std::string& ListID() const noexcept { return list_id_.Text(); }
     // The list type.
     std::int32_t List() const noexcept { return list_type_; }
-    const std::string& FullName() const noexcept { return full_name_; }
+    const std::string& FullName() const noexcept { return full_name_.Text(); }
     bool IsParent() const noexcept { return is_parent_; }
 
     // The referenced list object, found by FullName in the registry's list
@@ -88,9 +92,9 @@ public:
 
 private:
     std::int32_t list_type_ = 0;
-    std::string list_id_;
-    std::string full_name_;
     bool is_parent_ = false;
+    SharedText list_id_;
+    SharedText full_name_;
     UserDataValue user_data_;
     std::shared_ptr<yxListObject> resolved_;
 };

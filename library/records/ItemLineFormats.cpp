@@ -32,13 +32,19 @@ constexpr std::int32_t kSalesOrder = 52;
 constexpr std::int32_t kBill = 23;
 constexpr std::int32_t kItemReceipt = 59;
 
-// The runtime's reading of a number text.
-double NumberText(std::string_view text) {
-    std::string digits(text);
-    std::erase(digits, ' ');
+// The runtime's reading of a number text; blanks (and with `percent`, the
+// percent sign) are passed over.
+double NumberText(std::string_view text, bool percent = false) {
+    std::string digits;
+    if (text.find_first_of(percent ? " %" : " ") != std::string_view::npos) {
+        digits.assign(text);
+        std::erase(digits, ' ');
+        if (percent) std::erase(digits, '%');
+        text = digits;
+    }
     double value = 0;
-    const char* first = digits.data();
-    const char* last = digits.data() + digits.size();
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
     if (first != last && *first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, last, value);
     if (first == last || ec != std::errc() || end != last) {
@@ -88,6 +94,12 @@ void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::stri
     if (ref) WriteListRef(*ref, b, tag, false, {});
 }
 
+// A line reference from its element; made when the line has none yet.
+void ReadLineRef(std::shared_ptr<yxListObjectRef>& ref, std::int32_t list_type, platform::XmlNode node) {
+    if (!ref) ref = yxListObjectRef::Make(list_type);
+    ref->FromRefNode(node);
+}
+
 // The line as a custom-field owner, for the DataExtRet children of its
 // element. A line keeps only the public values; an application's values
 // are read into a list that is dropped.
@@ -123,74 +135,72 @@ txnItemLine::WriteContext txnItemLine::WriteContext::Current() {
 
 void txnItemLine::ReadItemLine(platform::XmlNode node) {
     v_.quantity = 1;
+    std::string buffer;
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
+        const auto text = [&] { return child.TextView(buffer); };
         if (name == "Amount" || name == "TotalAmount") {
-            v_.amount = ParseQbAmount(child.Text());
+            v_.amount = ParseQbAmount(text());
         } else if (name == "RatePercent") {
-            v_.cost = NumberText(child.Text());
+            v_.cost = NumberText(text());
             v_.cost_is_percent = true;
         } else if (name == "Cost" || name == "Rate") {
-            std::string text = child.Text();
-            if (text.find('%') != std::string::npos) {
-                std::erase(text, '%');
-                v_.cost = NumberText(text);
-                v_.cost_is_percent = true;
-            } else {
-                v_.cost = NumberText(text);
-            }
+            const std::string_view rate = text();
+            const bool percent = rate.find('%') != std::string_view::npos;
+            v_.cost = NumberText(rate, percent);
+            if (percent) v_.cost_is_percent = true;
         } else if (name == "Desc") {
-            v_.description = child.Text();
+            v_.description.assign(text());
         } else if (name == "Quantity") {
-            v_.quantity = NumberText(child.Text());
+            v_.quantity = NumberText(text());
         } else if (name == "TxnLineID") {
-            txn_line_id_ = child.Text();
+            txn_line_id_.assign(text());
         } else if (name == "ItemRef" || name == "ItemGroupRef") {
-            v_.item_ref->FromRefNode(child);
+            ReadLineRef(v_.item_ref, kListItems, child);
         } else if (name == "CustomerRef") {
-            v_.customer_ref->FromRefNode(child);
+            ReadLineRef(v_.customer_ref, kListCustomers, child);
         } else if (name == "ClassRef") {
-            v_.class_ref->FromRefNode(child);
+            ReadLineRef(v_.class_ref, kListClasses, child);
         } else if (name == "InventorySiteRef") {
             if (v_.inventory_site) v_.inventory_site->FromRefNode(child);
         } else if (name == "UnitOfMeasure") {
-            v_.unit_of_measure = child.Text();
+            v_.texts.Edit().unit_of_measure.assign(text());
         } else if (name == "ManufacturerPartNumber") {
-            v_.manufacturer_part_number = child.Text();
+            v_.texts.Edit().manufacturer_part_number.assign(text());
         } else if (name == "ItemLineRet" || name == "PurchaseOrderLineRet" || name == "InvoiceLineRet" ||
                    name == "SalesReceiptLineRet" || name == "CreditMemoLineRet" || name == "EstimateLineRet" ||
                    name == "SalesOrderLineRet") {
             Members().AddParsedLine(child, true);
         } else if (name == "IsPrintItemsInGroup") {
-            v_.print_items_in_group = ReadQbFlag(child.Text());
+            v_.print_items_in_group = ReadQbFlag(text());
         } else if (name == "ReceivedQuantity") {
-            v_.received_quantity = ParseQbPercent(child.Text());
+            v_.received_quantity = ParseQbPercent(text());
         } else if (name == "ServiceDate") {
-            v_.service_date = ParseQbDateTime(child.Text());
+            v_.service_date = ParseQbDateTime(text());
         } else if (name == "SalesTaxCodeRef") {
             // The line's own code, never the header's reference.
-            v_.sales_tax_code_ref = yxListObjectRef::Make(2);
+            v_.sales_tax_code_ref = yxListObjectRef::Make(kListSalesTaxCodes);
             v_.sales_tax_code_ref->FromRefNode(child);
         } else if (name == "MarkupRate" || name == "MarkupRatePercent") {
-            v_.markup = ParseQbPercent(child.Text());
+            v_.markup = ParseQbPercent(text());
             v_.markup_is_percent = name == "MarkupRatePercent";
         } else if (name == "BillableStatus") {
             v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
         } else if (name == "IsManuallyClosed") {
-            v_.is_manually_closed = ReadQbFlag(child.Text());
+            v_.is_manually_closed = ReadQbFlag(text());
         } else if (name == "Invoiced") {
-            v_.invoiced = ParseQbAmount(child.Text());
+            v_.invoiced = ParseQbAmount(text());
         } else if (name == "TaxCodeRef") {
-            v_.tax_code_ref->FromRefNode(child);
+            ReadLineRef(v_.tax_code_ref, kListTaxCodes, child);
         } else if (name == "Other1") {
-            v_.other1 = child.Text();
+            v_.texts.Edit().other1.assign(text());
         } else if (name == "Other2") {
-            v_.other2 = child.Text();
+            v_.texts.Edit().other2.assign(text());
         } else if (name == "DataExtRet") {
             LineFieldOwner owner(owner_type_, CustomFields());
             ReadDataExtRet(owner, child);
         } else {
-            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(name));
+            IgnoreUnknownElement(kClassName, name);
         }
     }
     v_.state = ywObjectStateClean;
@@ -230,7 +240,7 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
         case kEstimate:
             if (quantity_not_one) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                if (context.units_on) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                if (context.units_on) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
             }
             if (as_ret) Members().WriteLines(b, true, false, context);
             break;
@@ -248,20 +258,20 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
 void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& context) {
     const SessionState& s = Session();
     const bool units = context.units_on;
-    const bool linked = !linked_txn_id_.empty() && !linked_txn_line_id_.empty();
+    const bool linked = !LinkedTxnId().empty() && !LinkedTxnLineId().empty();
     const std::shared_ptr<yxItem> item = ItemObject();
     const std::int32_t type = item ? item->ItemType() : 0;
     const auto write_link = [&] {
         if (!linked) return;
         b.OpenAggregateOnly("LinkToTxn");
-        b.CreateElement("TxnID", linked_txn_id_);
-        b.CreateElement("TxnLineID", linked_txn_line_id_);
+        b.CreateElement("TxnID", LinkedTxnId());
+        b.CreateElement("TxnLineID", LinkedTxnLineId());
         b.EndAggregate("LinkToTxn");
     };
     const auto write_others = [&] {
         if (!FromVersion(6)) return;
-        b.CreateElement("Other1", v_.other1);
-        b.CreateElement("Other2", v_.other2);
+        b.CreateElement("Other1", Other1());
+        b.CreateElement("Other2", Other2());
     };
     const auto write_rate = [&](bool percent_element) {
         b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
@@ -269,10 +279,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
     switch (owner_type_) {
         case kPurchaseOrder:
             WriteRef(b, v_.item_ref, "ItemRef");
-            if (FromVersion(7)) b.CreateElement("ManufacturerPartNumber", v_.manufacturer_part_number);
+            if (FromVersion(7)) b.CreateElement("ManufacturerPartNumber", ManufacturerPartNumber());
             b.CreateElement("Desc", v_.description);
             if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-            if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+            if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
             write_rate(false);
             WriteRef(b, v_.class_ref, "ClassRef");
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
@@ -286,11 +296,11 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         case 36: case 38: case 39: case kSalesOrder: {
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
             b.CreateElement("Desc", v_.description);
-            if (!v_.item_ref->FullName().empty() && item) {
+            if (!Item().empty() && item) {
                 const bool no_quantity = type == 5 || type == 7 || type == 8 || type == 9 || type == 10 || type == 12;
                 if (v_.quantity_set && !no_quantity) {
                     b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                    if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                    if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 }
                 if (type != 5 && type != 9 && type != 10) write_rate(true);
                 if (type != 5) WriteRef(b, v_.class_ref, "ClassRef");
@@ -298,10 +308,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 if (context.sites_on && (type == 2 || type == 11) && !InventorySiteRef().empty()) {
                     WriteRef(b, v_.inventory_site, "InventorySiteRef");
                 }
-            } else if (v_.item_ref->FullName().empty() && v_.override_account &&
+            } else if (Item().empty() && v_.override_account &&
                        !v_.override_account->FullName().empty()) {
                 if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 write_rate(false);
                 WriteRef(b, v_.class_ref, "ClassRef");
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
@@ -324,10 +334,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         case kEstimate:
             WriteRef(b, v_.item_ref, "ItemRef");
             b.CreateElement("Desc", v_.description);
-            if (!v_.item_ref->FullName().empty()) {
+            if (!Item().empty()) {
                 if (v_.quantity_set) {
                     b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                    if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                    if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 }
                 write_rate(true);
             }
@@ -351,7 +361,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             b.CreateElement("Desc", v_.description);
             if (item && type != 5) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 b.CreateElement("Cost", PlainNumber(v_.cost));
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
             }
