@@ -30,7 +30,8 @@ public:
     explicit UserDataValue(std::string text) : value_(std::make_unique<Value>(std::move(text))) {}
     explicit UserDataValue(double number) : value_(std::make_unique<Value>(number)) {}
     explicit UserDataValue(std::shared_ptr<void> object) : value_(std::make_unique<Value>(std::move(object))) {}
-    UserDataValue(const UserDataValue& other) : value_(other.value_ ? std::make_unique<Value>(*other.value_) : nullptr) {}
+    UserDataValue(const UserDataValue& other)
+        : value_(other.value_ ? std::make_unique<Value>(*other.value_) : nullptr) {}
     UserDataValue(UserDataValue&&) noexcept = default;
     UserDataValue& operator=(const UserDataValue& other) {
         if (this != &other) value_ = other.value_ ? std::make_unique<Value>(*other.value_) : nullptr;

@@ -14,12 +14,20 @@
 namespace quadrel {
 namespace {
 
-// Today's date on the local calendar, without a time.
+// Today's date on the local calendar, without a time. Every new object
+// starts with it, and a load makes thousands in the same second: the date
+// of the second last asked for is kept.
 OleDate Today() {
+    thread_local std::time_t asked = -1;
+    thread_local OleDate today;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return OleDate::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    if (now != asked) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        today = OleDate::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        asked = now;
+    }
+    return today;
 }
 
 std::int32_t ReadTxnNumber(std::string_view text) {

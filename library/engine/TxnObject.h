@@ -226,7 +226,8 @@ protected:
     // --- the declaration, supplied by TxnObject<T> --------------------------
     // One header field element named `name`: true when it was one of the
     // table's rows. `next` carries the walk over one record (FieldIndex).
-    virtual bool ReadHeaderField(platform::XmlNode child, std::string_view name, std::size_t& next) = 0;
+    virtual bool ReadHeaderField(platform::XmlNode child, std::string_view name,
+                                 std::size_t& next) = 0;
     // The header rows that take part in `body`, in table order;
     // "RefNumber" only when RefNumberSet is raised in requests.
     virtual void WriteHeaderFields(xmlBldr& builder, Body body) = 0;

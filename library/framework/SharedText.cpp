@@ -1,12 +1,39 @@
 // Shared texts, the pool of one load and the thread's current pool.
 #include "library/framework/SharedText.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace quadrel {
 namespace {
 
 thread_local TextPool* current_pool = nullptr;
+
+// A hash of a text eight bytes at a time, mixed at the end (the finaliser
+// of MurmurHash3): the texts pooled are short ids and names.
+std::size_t HashText(std::string_view text) noexcept {
+    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+    const char* at = text.data();
+    std::size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        hash ^= hash >> 29;
+    }
+    if (left > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at, left);
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash);
+}
 
 }  // namespace
 
@@ -26,10 +53,31 @@ void SharedText::Release() noexcept {
 
 SharedText TextPool::Intern(std::string_view text) {
     if (text.empty()) return {};
-    if (const auto found = texts_.find(text); found != texts_.end()) return found->second;
-    SharedText made{std::string(text)};
-    texts_.emplace(made.Text(), made);
-    return made;
+    if ((size_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t hash = HashText(text);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.text.IsEmpty()) {
+            slot.hash = hash;
+            slot.text = SharedText(std::string(text));
+            ++size_;
+            return slot.text;
+        }
+        if (slot.hash == hash && slot.text.Text() == text) return slot.text;
+    }
+}
+
+void TextPool::Grow() {
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (Slot& slot : old) {
+        if (slot.text.IsEmpty()) continue;
+        std::size_t i = slot.hash & mask;
+        while (!slots_[i].text.IsEmpty()) i = (i + 1) & mask;
+        slots_[i] = std::move(slot);
+    }
 }
 
 ScopedTextPool::ScopedTextPool() noexcept {

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace quadrel {
 
@@ -67,17 +67,26 @@ private:
     Block* block_ = nullptr;
 };
 
-// One SharedText for each distinct text asked for.
+// One SharedText for each distinct text asked for: an open-addressed table
+// of the texts, probed by their hash (a load asks it for every reference
+// and address part it reads).
 class TextPool {
 public:
     // The pool's text equal to `text`, added when it is new; the empty text
     // for an empty one.
     SharedText Intern(std::string_view text);
     // The number of distinct texts held.
-    std::size_t Size() const noexcept { return texts_.size(); }
+    std::size_t Size() const noexcept { return size_; }
 
 private:
-    std::unordered_map<std::string_view, SharedText> texts_;  // each key views its value's text
+    struct Slot {
+        std::size_t hash = 0;
+        SharedText text;  // empty: a free slot
+    };
+    void Grow();
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half full
+    std::size_t size_ = 0;
 };
 
 // Makes a pool the current one of this thread for its lifetime. A scope

@@ -205,7 +205,7 @@ void txnItemLine::SetCostIsPercent(bool percent) {
 
 void txnItemLine::SetDescription(std::string text) {
     MarkDirty(true);
-    v_.description = std::move(text);
+    v_.description = SharedText(std::move(text));
 }
 
 void txnItemLine::SetCost(double cost) {
@@ -432,7 +432,7 @@ void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_p
     try {
         for (const ItemGroupComponent& component : details ? details->GroupComponents()
                                                            : std::vector<ItemGroupComponent>{}) {
-            v_.description = IsPurchaseSide() ? item->PurchaseDescription() : item->SalesDescription();
+            v_.description = SharedText(IsPurchaseSide() ? item->PurchaseDescription() : item->SalesDescription());
             auto member = Members().Add(component.item, component.quantity * v_.quantity);
             member->SetGroupBaseQuantity(component.quantity);
         }
@@ -455,13 +455,13 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
                 v_.item_ref = std::move(ref);
                 v_.cost = item->PurchaseCost();
                 v_.cost_is_percent = item->PurchaseCostIsPercent();
-                v_.description = item->PurchaseDescription();
+                v_.description = SharedText(item->PurchaseDescription());
                 if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForPurchase() : std::string());
             } else {
                 v_.item_ref = std::move(ref);
                 v_.cost = item->SalesCost();
                 v_.cost_is_percent = item->SalesCostIsPercent();
-                v_.description = item->SalesDescription();
+                v_.description = SharedText(item->SalesDescription());
                 if (!non_us) SetSalesTaxCode(item->SalesTaxCode());
                 CheckInventoryQuantity();
                 if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForSale() : std::string());
@@ -469,7 +469,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             break;
         case kSubtotal:
             v_.item_ref = std::move(ref);
-            v_.description = details ? details->Description() : std::string();
+            v_.description = SharedText(details ? details->Description() : std::string());
             v_.cost = 0;
             v_.quantity = 0;
             break;
@@ -478,7 +478,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             v_.item_ref = std::move(ref);
             v_.cost = details ? details->DiscountAmount() : 0;
             v_.cost_is_percent = details && details->DiscountIsPercent();
-            v_.description = details ? details->Description() : std::string();
+            v_.description = SharedText(details ? details->Description() : std::string());
             v_.quantity = 0;
             SetSalesTaxCode(item->SalesTaxCode());
             break;
@@ -492,7 +492,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             if (!QueryHeaderTaxItem(item->FullName())) RaiseLineError(ErrorId::TaxItemInHeader);
             const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
             v_.item_ref = std::move(ref);
-            v_.description = details ? details->Description() : std::string();
+            v_.description = SharedText(details ? details->Description() : std::string());
             v_.cost = tax ? tax->TaxRate().ToDouble() : 0;
             v_.cost_is_percent = true;
             v_.quantity = 1;

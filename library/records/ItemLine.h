@@ -22,6 +22,7 @@
 #include "library/framework/Boxed.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
+#include "library/framework/SharedText.h"
 #include "library/framework/OleDate.h"
 #include "library/records/LineSupport.h"
 #include "platform/xml/XmlDocument.h"
@@ -86,7 +87,7 @@ public:
     void SetCostIsPercent(bool percent);
     Amount GetAmount() const noexcept { return v_.amount; }
     void SetAmount(Amount amount);
-    const std::string& Description() const noexcept { return v_.description; }
+    const std::string& Description() const noexcept { return v_.description.Text(); }
     void SetDescription(std::string text);
     double Quantity() const noexcept { return v_.quantity; }
     void SetQuantity(double quantity);
@@ -207,7 +208,7 @@ private:
         Amount amount;
         Amount invoiced;
         OleDate service_date;
-        std::string description;
+        SharedText description;  // an item's description, repeated on every line of the item
         // None until a parse or a setter gives one a value.
         std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref, tax_code_ref;
         std::shared_ptr<yxListObjectRef> override_account;  // none until its setter runs

@@ -6,7 +6,10 @@
 // item receipts.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "library/engine/ListEngine.h"
 #include "library/engine/ListRefs.h"
@@ -120,6 +123,74 @@ private:
     std::shared_ptr<DataExtensions> dropped_;
 };
 
+// What an element of a line's record is to the parser.
+enum class LineElement : std::uint8_t {
+    Unknown, TxnLineID, ItemRef, Desc, Quantity, UnitOfMeasure, Rate, RatePercent, ClassRef, Amount,
+    InventorySiteRef, ServiceDate, SalesTaxCodeRef, Other1, Other2, DataExtRet, ManufacturerPartNumber,
+    CustomerRef, ReceivedQuantity, IsManuallyClosed, IsPrintItemsInGroup, MemberLine, MarkupRate,
+    MarkupRatePercent, BillableStatus, Invoiced, TaxCodeRef,
+};
+
+// The elements of every form of line record, in the order an invoice line
+// lists them, then the other forms' own: a record's elements are found by
+// comparing each with the rows after the last one found.
+constexpr struct {
+    std::string_view element;
+    LineElement kind;
+} kLineElements[] = {
+    {"TxnLineID", LineElement::TxnLineID},
+    {"ItemRef", LineElement::ItemRef},
+    {"ItemGroupRef", LineElement::ItemRef},
+    {"ManufacturerPartNumber", LineElement::ManufacturerPartNumber},
+    {"Desc", LineElement::Desc},
+    {"Quantity", LineElement::Quantity},
+    {"UnitOfMeasure", LineElement::UnitOfMeasure},
+    {"IsPrintItemsInGroup", LineElement::IsPrintItemsInGroup},
+    {"Rate", LineElement::Rate},
+    {"Cost", LineElement::Rate},
+    {"RatePercent", LineElement::RatePercent},
+    {"ClassRef", LineElement::ClassRef},
+    {"Amount", LineElement::Amount},
+    {"TotalAmount", LineElement::Amount},
+    {"CustomerRef", LineElement::CustomerRef},
+    {"InventorySiteRef", LineElement::InventorySiteRef},
+    {"ServiceDate", LineElement::ServiceDate},
+    {"SalesTaxCodeRef", LineElement::SalesTaxCodeRef},
+    {"TaxCodeRef", LineElement::TaxCodeRef},
+    {"MarkupRate", LineElement::MarkupRate},
+    {"MarkupRatePercent", LineElement::MarkupRatePercent},
+    {"BillableStatus", LineElement::BillableStatus},
+    {"ReceivedQuantity", LineElement::ReceivedQuantity},
+    {"Invoiced", LineElement::Invoiced},
+    {"IsManuallyClosed", LineElement::IsManuallyClosed},
+    {"Other1", LineElement::Other1},
+    {"Other2", LineElement::Other2},
+    {"ItemLineRet", LineElement::MemberLine},
+    {"PurchaseOrderLineRet", LineElement::MemberLine},
+    {"InvoiceLineRet", LineElement::MemberLine},
+    {"SalesReceiptLineRet", LineElement::MemberLine},
+    {"CreditMemoLineRet", LineElement::MemberLine},
+    {"EstimateLineRet", LineElement::MemberLine},
+    {"SalesOrderLineRet", LineElement::MemberLine},
+    {"DataExtRet", LineElement::DataExtRet},
+};
+constexpr std::size_t kLineElementCount = std::size(kLineElements);
+
+// The kind of the element `name`; `next` is the row after the last found.
+LineElement LineElementOf(std::string_view name, std::size_t& next) {
+    const auto found = [&](std::size_t from, std::size_t to) {
+        for (std::size_t row = from; row < to; ++row) {
+            if (kLineElements[row].element == name) return row;
+        }
+        return kLineElementCount;
+    };
+    std::size_t row = found(next, kLineElementCount);
+    if (row == kLineElementCount) row = found(0, next);
+    if (row == kLineElementCount) return LineElement::Unknown;
+    next = row + 1;
+    return kLineElements[row].kind;
+}
+
 }  // namespace
 
 txnItemLine::WriteContext txnItemLine::WriteContext::Current() {
@@ -136,71 +207,64 @@ txnItemLine::WriteContext txnItemLine::WriteContext::Current() {
 void txnItemLine::ReadItemLine(platform::XmlNode node) {
     v_.quantity = 1;
     std::string buffer;
+    std::size_t next = 0;
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         const auto text = [&] { return child.TextView(buffer); };
-        if (name == "Amount" || name == "TotalAmount") {
-            v_.amount = ParseQbAmount(text());
-        } else if (name == "RatePercent") {
-            v_.cost = NumberText(text());
-            v_.cost_is_percent = true;
-        } else if (name == "Cost" || name == "Rate") {
-            const std::string_view rate = text();
-            const bool percent = rate.find('%') != std::string_view::npos;
-            v_.cost = NumberText(rate, percent);
-            if (percent) v_.cost_is_percent = true;
-        } else if (name == "Desc") {
-            v_.description.assign(text());
-        } else if (name == "Quantity") {
-            v_.quantity = NumberText(text());
-        } else if (name == "TxnLineID") {
-            txn_line_id_.assign(text());
-        } else if (name == "ItemRef" || name == "ItemGroupRef") {
-            ReadLineRef(v_.item_ref, kListItems, child);
-        } else if (name == "CustomerRef") {
-            ReadLineRef(v_.customer_ref, kListCustomers, child);
-        } else if (name == "ClassRef") {
-            ReadLineRef(v_.class_ref, kListClasses, child);
-        } else if (name == "InventorySiteRef") {
-            if (v_.inventory_site) v_.inventory_site->FromRefNode(child);
-        } else if (name == "UnitOfMeasure") {
-            v_.texts.Edit().unit_of_measure.assign(text());
-        } else if (name == "ManufacturerPartNumber") {
-            v_.texts.Edit().manufacturer_part_number.assign(text());
-        } else if (name == "ItemLineRet" || name == "PurchaseOrderLineRet" || name == "InvoiceLineRet" ||
-                   name == "SalesReceiptLineRet" || name == "CreditMemoLineRet" || name == "EstimateLineRet" ||
-                   name == "SalesOrderLineRet") {
-            Members().AddParsedLine(child, true);
-        } else if (name == "IsPrintItemsInGroup") {
-            v_.print_items_in_group = ReadQbFlag(text());
-        } else if (name == "ReceivedQuantity") {
-            v_.received_quantity = ParseQbPercent(text());
-        } else if (name == "ServiceDate") {
-            v_.service_date = ParseQbDateTime(text());
-        } else if (name == "SalesTaxCodeRef") {
-            // The line's own code, never the header's reference.
-            v_.sales_tax_code_ref = yxListObjectRef::Make(kListSalesTaxCodes);
-            v_.sales_tax_code_ref->FromRefNode(child);
-        } else if (name == "MarkupRate" || name == "MarkupRatePercent") {
-            v_.markup = ParseQbPercent(text());
-            v_.markup_is_percent = name == "MarkupRatePercent";
-        } else if (name == "BillableStatus") {
-            v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
-        } else if (name == "IsManuallyClosed") {
-            v_.is_manually_closed = ReadQbFlag(text());
-        } else if (name == "Invoiced") {
-            v_.invoiced = ParseQbAmount(text());
-        } else if (name == "TaxCodeRef") {
-            ReadLineRef(v_.tax_code_ref, kListTaxCodes, child);
-        } else if (name == "Other1") {
-            v_.texts.Edit().other1.assign(text());
-        } else if (name == "Other2") {
-            v_.texts.Edit().other2.assign(text());
-        } else if (name == "DataExtRet") {
-            LineFieldOwner owner(owner_type_, CustomFields());
-            ReadDataExtRet(owner, child);
-        } else {
-            IgnoreUnknownElement(kClassName, name);
+        switch (LineElementOf(name, next)) {
+            case LineElement::Amount: v_.amount = ParseQbAmount(text()); break;
+            case LineElement::RatePercent:
+                v_.cost = NumberText(text());
+                v_.cost_is_percent = true;
+                break;
+            case LineElement::Rate: {
+                const std::string_view rate = text();
+                const bool percent = rate.find('%') != std::string_view::npos;
+                v_.cost = NumberText(rate, percent);
+                if (percent) v_.cost_is_percent = true;
+                break;
+            }
+            case LineElement::Desc: v_.description = InternText(text()); break;
+            case LineElement::Quantity: v_.quantity = NumberText(text()); break;
+            case LineElement::TxnLineID: txn_line_id_.assign(text()); break;
+            case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child); break;
+            case LineElement::CustomerRef: ReadLineRef(v_.customer_ref, kListCustomers, child); break;
+            case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child); break;
+            case LineElement::InventorySiteRef:
+                if (v_.inventory_site) v_.inventory_site->FromRefNode(child);
+                break;
+            case LineElement::UnitOfMeasure: v_.texts.Edit().unit_of_measure.assign(text()); break;
+            case LineElement::ManufacturerPartNumber:
+                v_.texts.Edit().manufacturer_part_number.assign(text());
+                break;
+            case LineElement::MemberLine: Members().AddParsedLine(child, true); break;
+            case LineElement::IsPrintItemsInGroup: v_.print_items_in_group = ReadQbFlag(text()); break;
+            case LineElement::ReceivedQuantity: v_.received_quantity = ParseQbPercent(text()); break;
+            case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
+            case LineElement::SalesTaxCodeRef:
+                // The line's own code, never the header's reference.
+                v_.sales_tax_code_ref = yxListObjectRef::Make(kListSalesTaxCodes);
+                v_.sales_tax_code_ref->FromRefNode(child);
+                break;
+            case LineElement::MarkupRate:
+            case LineElement::MarkupRatePercent:
+                v_.markup = ParseQbPercent(text());
+                v_.markup_is_percent = name == "MarkupRatePercent";
+                break;
+            case LineElement::BillableStatus:
+                v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
+                break;
+            case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
+            case LineElement::Invoiced: v_.invoiced = ParseQbAmount(text()); break;
+            case LineElement::TaxCodeRef: ReadLineRef(v_.tax_code_ref, kListTaxCodes, child); break;
+            case LineElement::Other1: v_.texts.Edit().other1.assign(text()); break;
+            case LineElement::Other2: v_.texts.Edit().other2.assign(text()); break;
+            case LineElement::DataExtRet: {
+                LineFieldOwner owner(owner_type_, CustomFields());
+                ReadDataExtRet(owner, child);
+                break;
+            }
+            case LineElement::Unknown: IgnoreUnknownElement(kClassName, name); break;
         }
     }
     v_.state = ywObjectStateClean;
@@ -228,7 +292,7 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
     const bool quantity_not_one = v_.quantity != 1.0;
     switch (owner_type_) {
         case kPurchaseOrder:
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
             if (as_ret) Members().WriteLines(b, true, false, context);
@@ -245,7 +309,7 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
             if (as_ret) Members().WriteLines(b, true, false, context);
             break;
         default:
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (as_ret) Members().WriteLines(b, true, false, context);
             if (v_.billable_status != 0) {
@@ -280,7 +344,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         case kPurchaseOrder:
             WriteRef(b, v_.item_ref, "ItemRef");
             if (FromVersion(7)) b.CreateElement("ManufacturerPartNumber", ManufacturerPartNumber());
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
             write_rate(false);
@@ -295,7 +359,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             break;
         case 36: case 38: case 39: case kSalesOrder: {
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             if (!Item().empty() && item) {
                 const bool no_quantity = type == 5 || type == 7 || type == 8 || type == 9 || type == 10 || type == 12;
                 if (v_.quantity_set && !no_quantity) {
@@ -333,7 +397,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         }
         case kEstimate:
             WriteRef(b, v_.item_ref, "ItemRef");
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             if (!Item().empty()) {
                 if (v_.quantity_set) {
                     b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
@@ -358,7 +422,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if ((owner_type_ == kBill || owner_type_ == kItemReceipt) && context.sites_on && !InventorySiteRef().empty()) {
                 WriteRef(b, v_.inventory_site, "InventorySiteRef");
             }
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             if (item && type != 5) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                 if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());

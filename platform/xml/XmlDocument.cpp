@@ -48,14 +48,20 @@ std::string_view TrimXmlSpace(std::string_view text) noexcept {
 }
 
 bool IsText(pugi::xml_node node) noexcept {
-    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
-// Appends the text of every text node under `node`, in document order.
+// Appends the text under `node`, in document order: the text a loaded
+// element holds itself (see kLoadFlags), then its children's.
 void AppendDescendantText(pugi::xml_node node, std::string& out) {
+    out += node.value();
     for (pugi::xml_node child = node.first_child(); child;) {
-        if (IsText(child)) out += child.value();
-        if (child.type() == pugi::node_element && child.first_child()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element) {
+            out += child.value();
+        }
+        if (type == pugi::node_element && child.first_child()) {
             child = child.first_child();
             continue;
         }
@@ -81,9 +87,13 @@ private:
 // white space normalised as XML says, the declaration, processing
 // instructions and document type kept; white-space-only text and comments
 // dropped. Fragment mode keeps text outside the root element, so that the
-// checks below can refuse it.
+// checks below can refuse it. An element's leading text is kept in the
+// element itself rather than in a text node of its own: a response's value
+// elements then make one node each, not two, which halves the tree and its
+// walk. (Text, Markup and SetText read and write it there; no caller sees
+// the difference, as text nodes are never listed.)
 constexpr unsigned kLoadFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi |
-                                pugi::parse_doctype | pugi::parse_fragment;
+                                pugi::parse_doctype | pugi::parse_fragment | pugi::parse_embed_pcdata;
 
 }  // namespace
 
@@ -112,16 +122,30 @@ XmlNodeKind XmlNode::Kind() const noexcept {
 
 std::string_view XmlNode::Name() const noexcept { return node_.name(); }
 
-std::string_view XmlNode::BaseName() const noexcept { return AfterPrefix(Name()); }
+// One pass over the name for its end and its prefix: names are short, and
+// every parser asks for the base name of every element it reads.
+std::string_view XmlNode::BaseName() const noexcept {
+    const char* const name = node_.name();
+    const char* base = name;
+    const char* end = name;
+    for (; *end != 0; ++end) {
+        if (*end == ':' && base == name) base = end + 1;
+    }
+    return {base, static_cast<std::size_t>(end - base)};
+}
 
 std::string_view XmlNode::TextView(std::string& buffer) const {
     switch (node_.type()) {
         case pugi::node_document:
         case pugi::node_element: {
-            // The usual case, a value element: one text child, or none.
+            // The usual case, a value element: its text kept in the element
+            // (or in its one text child), or none.
             const pugi::xml_node first = node_.first_child();
-            if (!first) return {};
-            if (IsText(first) && !first.next_sibling()) return TrimXmlSpace(first.value());
+            const char* own = node_.value();
+            if (first.type() == pugi::node_null) return TrimXmlSpace(own);
+            if (*own == 0 && IsText(first) && first.next_sibling().type() == pugi::node_null) {
+                return TrimXmlSpace(first.value());
+            }
             buffer.clear();
             AppendDescendantText(node_, buffer);
             return TrimXmlSpace(buffer);
@@ -184,7 +208,7 @@ XmlNode XmlNode::PreviousSibling() const noexcept {
 
 std::size_t XmlNode::ChildCount() const noexcept {
     std::size_t count = 0;
-    for (XmlNode child = FirstChild(); child; child = child.NextSibling()) ++count;
+    for (XmlChildList::Iterator at = ChildNodes().begin(), end; at != end; ++at) ++count;
     return count;
 }
 
@@ -235,7 +259,12 @@ XmlNode XmlNode::AppendElement(std::string_view name, std::string_view text) {
 void XmlNode::SetText(std::string_view text) {
     if (node_.type() != pugi::node_element) return;
     node_.remove_children();
-    if (!text.empty()) node_.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    // A loaded element may hold its text itself; that text is replaced.
+    if (*node_.value() != 0) {
+        node_.text().set(std::string(text).c_str());
+    } else if (!text.empty()) {
+        node_.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    }
 }
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value) {

@@ -405,6 +405,17 @@ TEST(XmlDocument, BuildsAndSerialisesARecordFile) {
     EXPECT_EQ(back.Child(0).Child("Memo").Text(), "Zoë “second”");
     EXPECT_EQ(reread.Markup(), expected);
 
+    // A loaded document takes changes as a built one does.
+    XmlDocument changed = Load(expected);
+    const XmlNode customer = changed.Child(0).Child(0).Child(0).Child(0);
+    customer.Child("Memo").SetText("third & last");
+    customer.Child("Name").SetText("");
+    customer.Child("Empty").SetText("now set");
+    EXPECT_EQ(customer.Child("Memo").Text(), "third & last");
+    EXPECT_EQ(customer.Child("Name").Text(), "");
+    EXPECT_EQ(customer.Markup(),
+              "<CustomerRet><Name/><Empty>now set</Empty><Memo>third &amp; last</Memo></CustomerRet>");
+
     // With a declaration, the root moves to child 1.
     document.AppendDeclaration();
     EXPECT_EQ(document.Child(0).Kind(), XmlNodeKind::Declaration);
