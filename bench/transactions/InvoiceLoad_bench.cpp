@@ -6,7 +6,8 @@
 // One run measures what the library's load is held to:
 //
 //   - the time of the load beside pugixml's parse, at 10,000, 50,000 and
-//     100,000 invoices (Google Benchmark, three iterations each);
+//     100,000 invoices (Google Benchmark, five iterations each, the two
+//     sides taking turns);
 //   - the time per invoice at each size, which must stay flat (linear);
 //   - the peak memory (VmHWM) of each side at 100,000 invoices, each in a
 //     process of its own: this program started again as
@@ -16,6 +17,9 @@
 //     before and after the load.
 //
 // After the table it prints the three bars with the figures they compare.
+// The library's time is split into its document (the response parsed by
+// pugixml with the library's options: a value element's text kept in the
+// element, so fewer nodes than pugixml's default tree) and its records.
 // A benchmark is not a test: nothing fails on a figure.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -86,18 +90,35 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 // response loaded into a document, its records into the collection. The
 // caller owns both, so that neither is destroyed on the clock (nor is
 // pugixml's tree).
+// `document_seconds`, when given, receives the time of the document alone.
 bool LibraryLoad(const std::string& text, platform::XmlDocument& response,
-                 quadrel::testing::LinedInvoices& invoices) {
+                 quadrel::testing::LinedInvoices& invoices, double* document_seconds = nullptr) {
+    const Clock::time_point start = Clock::now();
     if (!response.LoadXml(text)) return false;
+    if (document_seconds) *document_seconds = Seconds(start, Clock::now());
     quadrel::TxnCollectionAccess::LoadFromQueryRs(invoices, response.RootElement().Child(0).Child(0));
     return true;
 }
 
-// The figures of one size, kept for the bars.
+// The times of one side at one size: the mean over the iterations, and
+// the best one. The machine may be shared with other work; the best time
+// of each side is the one least disturbed by it, so the bars compare those.
+struct SideTimes {
+    double total_seconds = 0;
+    double best_seconds = 0;
+    void Add(double seconds) {
+        total_seconds += seconds;
+        if (best_seconds == 0 || seconds < best_seconds) best_seconds = seconds;
+    }
+};
+
+// The figures of one size, kept for the bars (milliseconds).
 struct SizeFigures {
-    double library_ms = 0;
-    double pugixml_ms = 0;
-    double us_per_invoice = 0;
+    double library_ms = 0, library_best_ms = 0;
+    double document_ms = 0;  // of the best library load: the response's document
+    double pugixml_ms = 0, pugixml_best_ms = 0;
+    long invoices = 0;
+    double BestMicrosecondsPerInvoice() const { return library_best_ms * 1000 / static_cast<double>(invoices); }
 };
 std::map<long, SizeFigures>& Figures() {
     static std::map<long, SizeFigures> figures;
@@ -111,8 +132,8 @@ void BM_LoadInvoices(benchmark::State& state) {
     session.Version(13.0);
     const std::string text = InvoiceQueryResponse(n);
 
-    double pugixml_seconds = 0;
-    double library_seconds = 0;
+    SideTimes pugixml, library;
+    double best_document_seconds = 0;
     long loaded = 0;
     for (auto _ : state) {
         {
@@ -120,18 +141,20 @@ void BM_LoadInvoices(benchmark::State& state) {
             pugi::xml_document tree;
             const pugi::xml_parse_result parsed = tree.load_buffer(text.data(), text.size());
             benchmark::DoNotOptimize(parsed.status);
-            pugixml_seconds += Seconds(start, Clock::now());
+            pugixml.Add(Seconds(start, Clock::now()));
         }
         {
             quadrel::testing::LinedInvoices invoices;
             platform::XmlDocument response;
+            double document = 0;
             const Clock::time_point start = Clock::now();
-            if (!LibraryLoad(text, response, invoices)) {
+            if (!LibraryLoad(text, response, invoices, &document)) {
                 state.SkipWithError("response did not load");
                 return;
             }
             const double seconds = Seconds(start, Clock::now());
-            library_seconds += seconds;
+            if (library.best_seconds == 0 || seconds < library.best_seconds) best_document_seconds = document;
+            library.Add(seconds);
             state.SetIterationTime(seconds);
             loaded = invoices.Count();
             if (loaded != n || quadrel::TxnObjectAccess::LinesNotLoaded(*invoices.Item(n))) {
@@ -141,17 +164,20 @@ void BM_LoadInvoices(benchmark::State& state) {
     }
     const auto iterations = static_cast<double>(state.iterations());
     SizeFigures& figures = Figures()[n];
-    figures.pugixml_ms = pugixml_seconds / iterations * 1000;
-    figures.library_ms = library_seconds / iterations * 1000;
-    figures.us_per_invoice = library_seconds / iterations / static_cast<double>(loaded) * 1e6;
+    figures.invoices = loaded;
+    figures.pugixml_ms = pugixml.total_seconds / iterations * 1000;
+    figures.pugixml_best_ms = pugixml.best_seconds * 1000;
+    figures.library_ms = library.total_seconds / iterations * 1000;
+    figures.library_best_ms = library.best_seconds * 1000;
+    figures.document_ms = best_document_seconds * 1000;
     state.SetComplexityN(n);
     state.counters["pugixml_ms"] = figures.pugixml_ms;
     state.counters["library_ms"] = figures.library_ms;
-    state.counters["ratio"] = library_seconds / pugixml_seconds;
-    state.counters["us_per_invoice"] = figures.us_per_invoice;
+    state.counters["ratio"] = library.total_seconds / pugixml.total_seconds;
+    state.counters["us_per_invoice"] = library.total_seconds / iterations / static_cast<double>(loaded) * 1e6;
 }
 BENCHMARK(BM_LoadInvoices)->Arg(kSmallest)->Arg(50000)->Arg(kLargest)->UseManualTime()
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Complexity(benchmark::oN);
 
 // --- peak memory, one side per process ----------------------------------------
 
@@ -229,19 +255,25 @@ void PrintBar(const char* what, double value, double bar, const char* detail) {
 void PrintBars(const char* self) {
     const std::map<long, SizeFigures>& figures = Figures();
     if (!figures.count(kSmallest) || !figures.count(kLargest)) return;
-    std::printf("\nLoad of %ld invoices x %d lines: the bars\n", kLargest, kLinesPerInvoice);
+    std::printf("\nLoad of %ld invoices x %d lines: the bars (times: the best of the iterations; mean in brackets)\n",
+                kLargest, kLinesPerInvoice);
     for (const auto& [n, f] : figures) {
-        std::printf("  %7ld invoices: library %8.1f ms, pugixml parse %7.1f ms, ratio %4.2f, %6.2f us per invoice\n",
-                    n, f.library_ms, f.pugixml_ms, f.library_ms / f.pugixml_ms, f.us_per_invoice);
+        std::printf("  %7ld invoices: library %7.1f ms [%7.1f] (document %6.1f, records %7.1f), "
+                    "pugixml parse %6.1f ms [%6.1f], ratio %4.2f, %6.2f us per invoice\n",
+                    n, f.library_best_ms, f.library_ms, f.document_ms, f.library_best_ms - f.document_ms,
+                    f.pugixml_best_ms, f.pugixml_ms, f.library_best_ms / f.pugixml_best_ms,
+                    f.BestMicrosecondsPerInvoice());
     }
     const SizeFigures& largest = figures.at(kLargest);
     const SizeFigures& smallest = figures.at(kSmallest);
     char detail[160];
-    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", largest.library_ms, largest.pugixml_ms);
-    PrintBar("library load / pugixml parse", largest.library_ms / largest.pugixml_ms, 2.0, detail);
-    std::snprintf(detail, sizeof detail, "%.2f us against %.2f us per invoice", largest.us_per_invoice,
-                  smallest.us_per_invoice);
-    PrintBar("per invoice, 100,000 / 10,000", largest.us_per_invoice / smallest.us_per_invoice, 1.3, detail);
+    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", largest.library_best_ms,
+                  largest.pugixml_best_ms);
+    PrintBar("library load / pugixml parse", largest.library_best_ms / largest.pugixml_best_ms, 2.0, detail);
+    std::snprintf(detail, sizeof detail, "%.2f us against %.2f us per invoice",
+                  largest.BestMicrosecondsPerInvoice(), smallest.BestMicrosecondsPerInvoice());
+    PrintBar("per invoice, 100,000 / 10,000",
+             largest.BestMicrosecondsPerInvoice() / smallest.BestMicrosecondsPerInvoice(), 1.3, detail);
 
     Peak pugixml, library;
     if (!PeakOf(self, "pugixml", kLargest, pugixml) || !PeakOf(self, "library", kLargest, library)) {

@@ -7,7 +7,6 @@
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
-#include "library/framework/SharedText.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -89,7 +88,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::AddMember(std::string name, bo
 void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
-    const ScopedTextPool shared_texts;
+    const ScopedLoad shared;
     for (platform::XmlNode record : response.ChildNodes()) {
         MemberPtr member = NewMemberObject();
         ListObjectAccess::ParseRet(*member, record);

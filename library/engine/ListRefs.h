@@ -81,6 +81,11 @@ public:
     void SetListID(std::string list_id);
     void SetFullName(std::string full_name);
     void SetList(std::int32_t list_type) noexcept { list_type_ = list_type; }
+    // Both texts at once, shared as they are (the resolved object stays).
+    void SetTexts(SharedText list_id, SharedText full_name) noexcept {
+        list_id_ = std::move(list_id);
+        full_name_ = std::move(full_name);
+    }
     // Reads the "ListID" and "FullName" children of a ...Ref element; other
     // children are passed over. The resolved object stays.
     void FromRefNode(platform::XmlNode node);
@@ -125,6 +130,36 @@ public:
 private:
     platform::KeyedCollection<std::shared_ptr<yxListObjectRef>> refs_;
 };
+
+// --- What one load shares -------------------------------------------------------
+
+// A load of records opens one for its duration: its text pool (SharedText.h)
+// and the references its lines share. The lines of a response name the same
+// item, tax code and class on line after line; a line never changes a
+// reference in place (its setters make new ones), so equal references read
+// by lines of one load are one object. References of a record's header are
+// the class's own and are read into it (FromRefNode). A scope opened inside
+// another uses the outer one.
+class ScopedLoad {
+public:
+    ScopedLoad();
+    ~ScopedLoad();
+    ScopedLoad(const ScopedLoad&) = delete;
+    ScopedLoad& operator=(const ScopedLoad&) = delete;
+
+    // The references shared in this load.
+    class References;
+
+private:
+    ScopedTextPool texts_;
+    std::unique_ptr<References> references_;  // none when an outer scope is open
+};
+
+// A line's reference of `list_type` read from the ...Ref element `node` (its
+// ListID and FullName, as FromRefNode reads them): the one this load shares
+// for those texts, else a new one. Only for references their holder never
+// changes in place.
+std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform::XmlNode node);
 
 // --- The reference routines ---------------------------------------------------
 

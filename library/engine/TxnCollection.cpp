@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "library/engine/ListCollection.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
-#include "library/framework/SharedText.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -65,7 +65,7 @@ void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
     const bool keyed = descriptor_.keying == TxnKeying::ByTxnId;
-    const ScopedTextPool shared_texts;
+    const ScopedLoad shared;
     for (platform::XmlNode record : response.ChildNodes()) {
         MemberPtr member = NewMemberObject();
         TxnObjectAccess::ParseRet(*member, record);
@@ -304,7 +304,7 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
     const platform::XmlNode record = first_response.FirstChild();
     if (record.Empty()) return nullptr;
     MemberPtr member = NewMemberObject();
-    const ScopedTextPool shared_texts;
+    const ScopedLoad shared;
     TxnObjectAccess::ParseRet(*member, record);
     AddKeyedMember(member);
     return member;
@@ -336,7 +336,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     const platform::XmlNode record = FirstResponse(*response).FirstChild();
     if (record.Empty()) Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind));
     // Unsaved changes are never overwritten by what QuickBooks holds.
-    const ScopedTextPool shared_texts;
+    const ScopedLoad shared;
     if (object.ObjectState() == ywObjectStateClean) {
         TxnObjectAccess::ParseRet(object, record);
     } else {

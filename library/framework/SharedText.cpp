@@ -10,22 +10,40 @@ namespace {
 
 thread_local TextPool* current_pool = nullptr;
 
-// A hash of a text eight bytes at a time, mixed at the end (the finaliser
-// of MurmurHash3): the texts pooled are short ids and names.
-std::size_t HashText(std::string_view text) noexcept {
-    std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ text.size();
+std::uint64_t Load8(const char* at) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+std::uint64_t Load4(const char* at) noexcept {
+    std::uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
+}
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) noexcept {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+// A hash of a text eight bytes at a time (the last word read where the text
+// ends, overlapping the one before), mixed at the end with the finaliser of
+// MurmurHash3: the texts pooled are short ids and names.
+std::size_t HashText(std::string_view text, std::size_t seed) noexcept {
     const char* at = text.data();
-    std::size_t left = text.size();
-    for (; left >= 8; at += 8, left -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, 8);
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
-        hash ^= hash >> 29;
-    }
-    if (left > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at, left);
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+    const std::size_t size = text.size();
+    std::uint64_t hash = (0x9E3779B97F4A7C15ULL + seed) ^ size;
+    if (size >= 8) {
+        for (std::size_t done = 0; done + 8 < size; done += 8) hash = Mix(hash, Load8(at + done));
+        hash = Mix(hash, Load8(at + size - 8));
+    } else if (size >= 4) {
+        hash = Mix(hash, Load4(at) | (Load4(at + size - 4) << 32));
+    } else if (size > 0) {
+        const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])}; };
+        hash = Mix(hash, byte(0) | (byte(size / 2) << 8) | (byte(size - 1) << 16));
     }
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
@@ -34,8 +52,6 @@ std::size_t HashText(std::string_view text) noexcept {
     hash ^= hash >> 33;
     return static_cast<std::size_t>(hash);
 }
-
-}  // namespace
 
 SharedText::SharedText(std::string text) {
     if (!text.empty()) block_ = new Block(std::move(text));

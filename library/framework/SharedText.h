@@ -44,7 +44,9 @@ public:
         Swap(taken);
         return *this;
     }
-    ~SharedText() { Release(); }
+    ~SharedText() {
+        if (block_) Release();
+    }
 
     const std::string& Text() const noexcept { return block_ ? block_->text : Empty(); }
     bool IsEmpty() const noexcept { return !block_; }
@@ -106,5 +108,8 @@ private:
 // `text` from the thread's current pool; a text of its own when no pool is
 // open.
 SharedText InternText(std::string_view text);
+
+// The hash the pools of a load use: eight bytes at a time, mixed at the end.
+std::size_t HashText(std::string_view text, std::size_t seed = 0) noexcept;
 
 }  // namespace quadrel

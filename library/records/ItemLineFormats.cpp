@@ -4,6 +4,7 @@
 // (invoice, sales receipt, credit memo, sales order), estimates, and the
 // plain form of bills, checks, vendor credits, card charges and credits and
 // item receipts.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -39,7 +40,8 @@ constexpr std::int32_t kItemReceipt = 59;
 // percent sign) are passed over.
 double NumberText(std::string_view text, bool percent = false) {
     std::string digits;
-    if (text.find_first_of(percent ? " %" : " ") != std::string_view::npos) {
+    const auto passed_over = [percent](char c) { return c == ' ' || (percent && c == '%'); };
+    if (std::any_of(text.begin(), text.end(), passed_over)) {
         digits.assign(text);
         std::erase(digits, ' ');
         if (percent) std::erase(digits, '%');
@@ -97,9 +99,14 @@ void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::stri
     if (ref) WriteListRef(*ref, b, tag, false, {});
 }
 
-// A line reference from its element; made when the line has none yet.
+// A line reference from its element: the one the load shares. A second
+// element of the same reference reads into a copy of the first.
 void ReadLineRef(std::shared_ptr<yxListObjectRef>& ref, std::int32_t list_type, platform::XmlNode node) {
-    if (!ref) ref = yxListObjectRef::Make(list_type);
+    if (!ref) {
+        ref = ReadSharedRef(list_type, node);
+        return;
+    }
+    ref = std::make_shared<yxListObjectRef>(*ref);
     ref->FromRefNode(node);
 }
 
@@ -243,8 +250,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
             case LineElement::SalesTaxCodeRef:
                 // The line's own code, never the header's reference.
-                v_.sales_tax_code_ref = yxListObjectRef::Make(kListSalesTaxCodes);
-                v_.sales_tax_code_ref->FromRefNode(child);
+                v_.sales_tax_code_ref = ReadSharedRef(kListSalesTaxCodes, child);
                 break;
             case LineElement::MarkupRate:
             case LineElement::MarkupRatePercent:

@@ -11,8 +11,7 @@ namespace {
 
 // Text, CDATA and comments are never listed; inside an element only
 // elements are.
-bool IsListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
-    const pugi::xml_node_type type = node.type();
+bool IsListedType(pugi::xml_node_type parent_type, pugi::xml_node_type type) noexcept {
     if (parent_type == pugi::node_document) {
         return type == pugi::node_element || type == pugi::node_declaration || type == pugi::node_pi ||
                type == pugi::node_doctype;
@@ -20,17 +19,25 @@ bool IsListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
     return type == pugi::node_element;
 }
 
+bool IsListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
+    return IsListedType(parent_type, node.type());
+}
+
 pugi::xml_node NextListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
+    pugi::xml_node_type type;
     do {
         node = node.next_sibling();
-    } while (node && !IsListed(parent_type, node));
+        type = node.type();  // node_null past the end
+    } while (type != pugi::node_null && !IsListedType(parent_type, type));
     return node;
 }
 
 pugi::xml_node PreviousListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
+    pugi::xml_node_type type;
     do {
         node = node.previous_sibling();
-    } while (node && !IsListed(parent_type, node));
+        type = node.type();  // node_null past the end
+    } while (type != pugi::node_null && !IsListedType(parent_type, type));
     return node;
 }
 
@@ -128,13 +135,25 @@ std::string_view XmlNode::BaseName() const noexcept {
     const char* const name = node_.name();
     const char* base = name;
     const char* end = name;
-    for (; *end != 0; ++end) {
-        if (*end == ':' && base == name) base = end + 1;
+    for (;; ++end) {
+        const auto c = static_cast<unsigned char>(*end);
+        if (c > ':') continue;  // letters: one test each
+        if (c == 0) break;
+        if (c == ':' && base == name) base = end + 1;
     }
     return {base, static_cast<std::size_t>(end - base)};
 }
 
 std::string_view XmlNode::TextView(std::string& buffer) const {
+    // The usual case, a value element whose text the element holds: no
+    // children, and no blanks at the ends, which would be trimmed for some
+    // kinds of node and kept for others.
+    if (node_.first_child().type() == pugi::node_null) {
+        const char* const value = node_.value();
+        if (*value == 0) return {};
+        const std::string_view text(value);
+        if (!IsXmlSpace(text.front()) && !IsXmlSpace(text.back())) return text;
+    }
     switch (node_.type()) {
         case pugi::node_document:
         case pugi::node_element: {
@@ -192,13 +211,14 @@ XmlNode XmlNode::NextSibling() const noexcept {
     return XmlNode(NextListed(node_.parent().type(), node_));
 }
 
-XmlNode XmlNode::NextListedSibling(bool in_document) const noexcept {
-    if (in_document) return XmlNode(NextListed(pugi::node_document, node_));
-    pugi::xml_node node = node_;
+bool XmlNode::StepToNextListed(bool in_document) noexcept {
+    const pugi::xml_node_type parent_type = in_document ? pugi::node_document : pugi::node_element;
+    pugi::xml_node_type type;
     do {
-        node = node.next_sibling();
-    } while (node && node.type() != pugi::node_element);
-    return XmlNode(node);
+        node_ = node_.next_sibling();
+        type = node_.type();  // node_null past the end
+    } while (type != pugi::node_null && !IsListedType(parent_type, type));
+    return type != pugi::node_null;
 }
 
 XmlNode XmlNode::PreviousSibling() const noexcept {
@@ -276,6 +296,17 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
 
 // ---------------------------------------------------------------------------
 // XmlChildList
+
+XmlChildList::Iterator XmlChildList::begin() const noexcept {
+    const pugi::xml_node parent = parent_.Raw();
+    const pugi::xml_node_type parent_type = parent.type();
+    pugi::xml_node first = parent.first_child();
+    XmlNode at(first);
+    const pugi::xml_node_type type = first.type();  // node_null when there is none
+    const bool in_document = parent_type == pugi::node_document;
+    const bool listed = type != pugi::node_null && (IsListedType(parent_type, type) || at.StepToNextListed(in_document));
+    return Iterator(at, in_document, !listed);
+}
 
 std::size_t XmlChildList::Length() const noexcept {
     if (length_ == kUnknown) length_ = parent_.ChildCount();

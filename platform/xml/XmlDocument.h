@@ -204,8 +204,9 @@ public:
 
 private:
     friend class XmlChildList;
-    // NextSibling for a walk that knows its parent's kind.
-    XmlNode NextListedSibling(bool in_document) const noexcept;
+    // Moves to the next sibling a walk that knows its parent's kind lists;
+    // false (and empty) after the last.
+    bool StepToNextListed(bool in_document) noexcept;
 
     pugi::xml_node node_;
 };
@@ -225,13 +226,14 @@ public:
         using pointer = void;
         using reference = XmlNode;
 
-        Iterator() = default;
+        Iterator() = default;  // the end
         // `in_document`: the children of a document, where more than
         // elements are listed.
-        Iterator(XmlNode at, bool in_document) noexcept : at_(at), in_document_(in_document) {}
+        Iterator(XmlNode at, bool in_document) noexcept
+            : at_(at), in_document_(in_document), at_end_(at.Empty()) {}
         XmlNode operator*() const noexcept { return at_; }
         Iterator& operator++() noexcept {
-            at_ = at_.NextListedSibling(in_document_);
+            at_end_ = !at_.StepToNextListed(in_document_);
             return *this;
         }
         Iterator operator++(int) noexcept {
@@ -239,11 +241,20 @@ public:
             ++*this;
             return before;
         }
-        bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
+        // The end is known without asking the node.
+        bool operator==(const Iterator& other) const noexcept {
+            if (at_end_ || other.at_end_) return at_end_ == other.at_end_;
+            return at_ == other.at_;
+        }
 
     private:
+        friend class XmlChildList;
+        Iterator(XmlNode at, bool in_document, bool at_end) noexcept
+            : at_(at), in_document_(in_document), at_end_(at_end) {}
+
         XmlNode at_;
         bool in_document_ = false;
+        bool at_end_ = true;
     };
 
     XmlChildList() = default;
@@ -254,9 +265,7 @@ public:
     // The child at a 0-based position; empty when there is none.
     XmlNode Item(std::size_t position) const noexcept;
 
-    Iterator begin() const noexcept {
-        return Iterator(parent_.FirstChild(), parent_.Kind() == XmlNodeKind::Document);
-    }
+    Iterator begin() const noexcept;
     Iterator end() const noexcept { return Iterator(); }
 
 private:
