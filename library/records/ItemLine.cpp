@@ -68,7 +68,7 @@ double RoundTo5(double value) { return std::round(value * 100000.0) / 100000.0; 
 // A line's references are made when a parse or a setter gives them a
 // value: none reads as the empty reference of its list.
 txnItemLine::txnItemLine() {
-    if (SitesOn()) v_.inventory_site = NewRef(kListInventorySites);
+    if (SitesOn()) v_.rare.Edit().inventory_site = NewRef(kListInventorySites);
 }
 
 const std::string& txnItemLine::NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept {
@@ -147,16 +147,16 @@ void txnItemLine::SetOverrideAccount(std::string full_name) {
         }
     }
     MarkDirty(false);
-    v_.override_account = std::move(ref);
+    v_.rare.Edit().override_account = std::move(ref);
 }
 
-const std::string& txnItemLine::OverrideAccount() const { return NameOf(v_.override_account); }
-const std::string& txnItemLine::TaxCode() const { return NameOf(v_.tax_code_ref); }
+const std::string& txnItemLine::OverrideAccount() const { return NameOf(v_.rare.Get().override_account); }
+const std::string& txnItemLine::TaxCode() const { return NameOf(v_.rare.Get().tax_code_ref); }
 
 void txnItemLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
-    v_.tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+    v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
 }
 
 void txnItemLine::SetLinkedTxnId(std::string id) {
@@ -175,14 +175,14 @@ void txnItemLine::SetOther1(std::string text) {
     RequireQbxmlVersion(6);
     RequireSentFor(FormHasOthers(owner_type_));
     MarkDirty(false);
-    v_.texts.Edit().other1 = std::move(text);
+    v_.rare.Edit().other1 = std::move(text);
 }
 
 void txnItemLine::SetOther2(std::string text) {
     RequireQbxmlVersion(6);
     RequireSentFor(FormHasOthers(owner_type_));
     MarkDirty(false);
-    v_.texts.Edit().other2 = std::move(text);
+    v_.rare.Edit().other2 = std::move(text);
 }
 
 std::int32_t txnItemLine::BillableStatus() const {
@@ -224,14 +224,14 @@ void txnItemLine::SetClass(std::string full_name) {
 
 void txnItemLine::SetUnitOfMeasure(std::string unit) {
     MarkDirty(true);
-    v_.texts.Edit().unit_of_measure = std::move(unit);
+    v_.rare.Edit().unit_of_measure = std::move(unit);
 }
 
 void txnItemLine::SetManufacturerPartNumber(std::string number) {
     RequireQbxmlVersion(7);
     RequireSentFor(owner_type_ == 29);  // only purchase-order lines carry it
     MarkDirty(true);
-    v_.texts.Edit().manufacturer_part_number = std::move(number);
+    v_.rare.Edit().manufacturer_part_number = std::move(number);
 }
 
 const std::string& txnItemLine::Customer() const { return NameOf(v_.customer_ref); }
@@ -285,7 +285,7 @@ void txnItemLine::SetMarkupIsPercent(bool percent) {
 void txnItemLine::SetMarkup(double markup) {
     if (owner_type_ != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
-    v_.markup = markup;
+    v_.rare.Edit().markup = markup;
     RecalculateAmount();
     RaiseTxnEvent(sink_, ywEventAmountChange);
 }
@@ -295,7 +295,7 @@ void txnItemLine::SetInvoiced(Amount invoiced) {
     CheckOwnerType({kSalesOrder});
     RequireSentFor(false);
     MarkDirty(true);
-    v_.invoiced = invoiced;
+    v_.rare.Edit().invoiced = invoiced;
 }
 
 void txnItemLine::SetIsManuallyClosed(Amount value) {
@@ -309,13 +309,13 @@ bool txnItemLine::IsGroupMemberLine() const {
     return v_.is_group;
 }
 
-const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.inventory_site); }
+const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.rare.Get().inventory_site); }
 
 void txnItemLine::SetInventorySiteRef(std::string full_name) {
     if (!SitesOn()) return;
     RequireSentFor(FormHasSite(owner_type_));
     MarkDirty(true);
-    v_.inventory_site = NewRef(kListInventorySites, std::move(full_name));
+    v_.rare.Edit().inventory_site = NewRef(kListInventorySites, std::move(full_name));
 }
 
 // --- amounts --------------------------------------------------------------------------
@@ -354,7 +354,7 @@ void txnItemLine::RecalculateAmount() {
     const double quantity = v_.quantity;
     if (owner_type_ == kEstimate) {
         double x = quantity * v_.cost;
-        x = v_.markup_is_percent ? x * (v_.markup / 100.0 + 1.0) : x + v_.markup;
+        x = v_.markup_is_percent ? x * (Markup() / 100.0 + 1.0) : x + Markup();
         v_.amount = RoundedAmount(x);
         return;
     }
@@ -421,11 +421,11 @@ void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_p
     v_.quantity = 1;
     v_.is_group = true;
     v_.class_ref = nullptr;
-    if (!UnitOfMeasure().empty()) v_.texts.Edit().unit_of_measure.clear();
+    if (!UnitOfMeasure().empty()) v_.rare.Edit().unit_of_measure.clear();
     v_.customer_ref = nullptr;
-    if (SitesOn()) v_.inventory_site = NewRef(kListInventorySites);
+    if (SitesOn()) v_.rare.Edit().inventory_site = NewRef(kListInventorySites);
     v_.markup_is_percent = true;
-    v_.markup = 0;
+    if (Markup() != 0) v_.rare.Edit().markup = 0;
     v_.amount = Amount{};
     const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
     Members().SetExpanding(true);
@@ -579,7 +579,7 @@ void txnItemLine::SetGroupFlag(bool flag) {
 
 bool txnItemLine::ValidateLine() {
     Errors()->Clear();
-    if (!v_.amount.IsZero() && !v_.override_account && NameOf(v_.item_ref).empty()) {
+    if (!v_.amount.IsZero() && !v_.rare.Get().override_account && NameOf(v_.item_ref).empty()) {
         errors_->Add(ErrorId::LineNeedsItem, "Item");
     }
     return errors_->Count() == 0;

@@ -68,9 +68,9 @@ public:
     const std::string& LinkedTxnLineId() const noexcept { return link_.Get().txn_line_id; }
     void SetLinkedTxnLineId(std::string id);
     // From qbXML 6.0.
-    const std::string& Other1() const noexcept { return v_.texts.Get().other1; }
+    const std::string& Other1() const noexcept { return v_.rare.Get().other1; }
     void SetOther1(std::string text);
-    const std::string& Other2() const noexcept { return v_.texts.Get().other2; }
+    const std::string& Other2() const noexcept { return v_.rare.Get().other2; }
     void SetOther2(std::string text);
     // From qbXML 2.0; purchase lines only.
     std::int32_t BillableStatus() const;
@@ -95,10 +95,10 @@ public:
     void SetCost(double cost);
     const std::string& Class() const;
     void SetClass(std::string full_name);
-    const std::string& UnitOfMeasure() const noexcept { return v_.texts.Get().unit_of_measure; }
+    const std::string& UnitOfMeasure() const noexcept { return v_.rare.Get().unit_of_measure; }
     void SetUnitOfMeasure(std::string unit);
     // From qbXML 7.0.
-    const std::string& ManufacturerPartNumber() const noexcept { return v_.texts.Get().manufacturer_part_number; }
+    const std::string& ManufacturerPartNumber() const noexcept { return v_.rare.Get().manufacturer_part_number; }
     void SetManufacturerPartNumber(std::string number);
     // Purchase lines only; the customer or job must exist.
     void SetCustomer(std::string full_name);
@@ -109,13 +109,13 @@ public:
     const std::string& Item() const;
     OleDate ServiceDate() const noexcept { return v_.service_date; }
     void SetServiceDate(OleDate date);
-    double ReceivedQuantity() const noexcept { return v_.received_quantity; }
+    double ReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity; }
     const std::string& SalesTaxCode() const;
     void SetSalesTaxCode(std::string full_name);
     // Estimates only.
     bool MarkupIsPercent() const noexcept { return v_.markup_is_percent; }
     void SetMarkupIsPercent(bool percent);
-    double Markup() const noexcept { return v_.markup; }
+    double Markup() const noexcept { return v_.rare.Get().markup; }
     void SetMarkup(double markup);
     bool PrintItemsInGroup() const noexcept { return v_.print_items_in_group; }
     const std::shared_ptr<txnItemLines>& GroupLines() const {
@@ -124,7 +124,7 @@ public:
     }
     bool IsTaxable() const noexcept { return v_.is_taxable; }
     // Sales orders only.
-    Amount Invoiced() const noexcept { return v_.invoiced; }
+    Amount Invoiced() const noexcept { return v_.rare.Get().invoiced; }
     void SetInvoiced(Amount invoiced);
     // -1 when set, 0 when not; any non-zero value sets it.
     Amount IsManuallyClosed() const noexcept { return v_.is_manually_closed ? -Amount::FromWhole(1) : Amount{}; }
@@ -157,8 +157,8 @@ public:
     void SetGroupFlag(bool flag);
     void SetAddingAsMember(bool flag) noexcept { v_.adding_as_member = flag; }
     void SetComputedAmount(Amount amount) noexcept { v_.amount = amount; }
-    void SetGroupBaseQuantity(double quantity) noexcept { v_.group_base_quantity = quantity; }
-    void ScaleToGroupQuantity(double quantity) noexcept { v_.quantity = v_.group_base_quantity * quantity; }
+    void SetGroupBaseQuantity(double quantity) { v_.rare.Edit().group_base_quantity = quantity; }
+    void ScaleToGroupQuantity(double quantity) noexcept { v_.quantity = v_.rare.Get().group_base_quantity * quantity; }
     void ReadItemLine(platform::XmlNode node);
     // The company settings the request forms follow, read once per body
     // (the unit-of-measure answer asks QuickBooks).
@@ -188,9 +188,17 @@ private:
     // The FullName of a line reference; none reads as empty.
     static const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept;
 
-    // The texts few lines carry.
-    struct RareTexts {
+    // What few lines carry: units, the Other texts, the values of purchase
+    // orders, groups, estimates and sales orders, and the rare references.
+    struct RareValues {
+        double received_quantity = 0;
+        double group_base_quantity = 0;
+        double markup = 0;
+        Amount invoiced;
         std::string unit_of_measure, manufacturer_part_number, other1, other2;
+        std::shared_ptr<yxListObjectRef> tax_code_ref;      // non-US editions
+        std::shared_ptr<yxListObjectRef> override_account;  // none until its setter runs
+        std::shared_ptr<yxListObjectRef> inventory_site;    // none without multi-location inventory
     };
     // The transaction line a line is linked to.
     struct LinkToTxn {
@@ -202,18 +210,12 @@ private:
     struct Values {
         double quantity = 1;
         double cost = 0;
-        double received_quantity = 0;
-        double group_base_quantity = 0;
-        double markup = 0;
         Amount amount;
-        Amount invoiced;
         OleDate service_date;
         SharedText description;  // an item's description, repeated on every line of the item
         // None until a parse or a setter gives one a value.
-        std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref, tax_code_ref;
-        std::shared_ptr<yxListObjectRef> override_account;  // none until its setter runs
-        std::shared_ptr<yxListObjectRef> inventory_site;    // none without multi-location inventory
-        Boxed<RareTexts> texts;
+        std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref;
+        Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
         ywEnumObjectState state = ywObjectStateNew;
         bool quantity_set = false;

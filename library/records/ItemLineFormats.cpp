@@ -238,15 +238,15 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::CustomerRef: ReadLineRef(v_.customer_ref, kListCustomers, child); break;
             case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child); break;
             case LineElement::InventorySiteRef:
-                if (v_.inventory_site) v_.inventory_site->FromRefNode(child);
+                if (const auto& site = v_.rare.Get().inventory_site) site->FromRefNode(child);
                 break;
-            case LineElement::UnitOfMeasure: v_.texts.Edit().unit_of_measure.assign(text()); break;
+            case LineElement::UnitOfMeasure: v_.rare.Edit().unit_of_measure.assign(text()); break;
             case LineElement::ManufacturerPartNumber:
-                v_.texts.Edit().manufacturer_part_number.assign(text());
+                v_.rare.Edit().manufacturer_part_number.assign(text());
                 break;
             case LineElement::MemberLine: Members().AddParsedLine(child, true); break;
             case LineElement::IsPrintItemsInGroup: v_.print_items_in_group = ReadQbFlag(text()); break;
-            case LineElement::ReceivedQuantity: v_.received_quantity = ParseQbPercent(text()); break;
+            case LineElement::ReceivedQuantity: v_.rare.Edit().received_quantity = ParseQbPercent(text()); break;
             case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
             case LineElement::SalesTaxCodeRef:
                 // The line's own code, never the header's reference.
@@ -254,17 +254,17 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 break;
             case LineElement::MarkupRate:
             case LineElement::MarkupRatePercent:
-                v_.markup = ParseQbPercent(text());
+                v_.rare.Edit().markup = ParseQbPercent(text());
                 v_.markup_is_percent = name == "MarkupRatePercent";
                 break;
             case LineElement::BillableStatus:
                 v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
                 break;
             case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
-            case LineElement::Invoiced: v_.invoiced = ParseQbAmount(text()); break;
-            case LineElement::TaxCodeRef: ReadLineRef(v_.tax_code_ref, kListTaxCodes, child); break;
-            case LineElement::Other1: v_.texts.Edit().other1.assign(text()); break;
-            case LineElement::Other2: v_.texts.Edit().other2.assign(text()); break;
+            case LineElement::Invoiced: v_.rare.Edit().invoiced = ParseQbAmount(text()); break;
+            case LineElement::TaxCodeRef: ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child); break;
+            case LineElement::Other1: v_.rare.Edit().other1.assign(text()); break;
+            case LineElement::Other2: v_.rare.Edit().other2.assign(text()); break;
             case LineElement::DataExtRet: {
                 LineFieldOwner owner(owner_type_, CustomFields());
                 ReadDataExtRet(owner, child);
@@ -359,9 +359,9 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             WriteRef(b, v_.customer_ref, "CustomerRef");
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
             if (LineSalesTaxCodesSent()) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
-            if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
+            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
             write_others();
-            if (as_ret) b.CreateElement("ReceivedQuantity", FormatQbFixed5(v_.received_quantity));
+            if (as_ret) b.CreateElement("ReceivedQuantity", FormatQbFixed5(ReceivedQuantity()));
             break;
         case 36: case 38: case 39: case kSalesOrder: {
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
@@ -376,10 +376,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 if (type != 5) WriteRef(b, v_.class_ref, "ClassRef");
                 if (type != 5 && !v_.cost_is_percent) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (context.sites_on && (type == 2 || type == 11) && !InventorySiteRef().empty()) {
-                    WriteRef(b, v_.inventory_site, "InventorySiteRef");
+                    WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
                 }
-            } else if (Item().empty() && v_.override_account &&
-                       !v_.override_account->FullName().empty()) {
+            } else if (Item().empty() && v_.rare.Get().override_account &&
+                       !v_.rare.Get().override_account->FullName().empty()) {
                 if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                 if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 write_rate(false);
@@ -394,8 +394,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if ((LineSalesTaxCodesSent() || default_tax || v_.sales_tax_code_set) && !old_non_us) {
                 WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
             }
-            if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
-            if (v_.override_account) WriteRef(b, v_.override_account, "OverrideItemAccountRef");
+            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+            if (v_.rare.Get().override_account) WriteRef(b, v_.rare.Get().override_account, "OverrideItemAccountRef");
             if (owner_type_ == kSalesOrder) b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
             write_others();
             write_link();
@@ -415,10 +415,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if (item) {
                 if (type != 5) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (!s.IsNonUS) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
-                if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
+                if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
                 if (v_.quantity != 0.0) {
                     b.CreateElement(v_.markup_is_percent ? "MarkupRatePercent" : "MarkupRate",
-                                    FormatQbFixed5(v_.markup));
+                                    FormatQbFixed5(Markup()));
                 }
             }
             write_others();
@@ -426,7 +426,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         default:
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
             if ((owner_type_ == kBill || owner_type_ == kItemReceipt) && context.sites_on && !InventorySiteRef().empty()) {
-                WriteRef(b, v_.inventory_site, "InventorySiteRef");
+                WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
             }
             b.CreateElement("Desc", Description());
             if (item && type != 5) {
@@ -441,7 +441,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if (v_.billable_status != 0) {
                 b.CreateElement("BillableStatus", EnumCodeToXmlTag(v_.billable_status, yweBillableStatus));
             }
-            if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
+            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
             write_link();
             break;
     }

@@ -174,9 +174,9 @@ std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
         case ywFldTxnTax:
             return In(t, {5, 6, 8, 9, 10, kNoItem}) ? std::string() : SalesTaxCode();
         case ywFldTxnMarkup:
-            if (v_.markup_is_percent) return Fixed2(v_.markup) + "%";
+            if (v_.markup_is_percent) return Fixed2(Markup()) + "%";
             if (In(t, {5, 6, 9, 10}) || (v_.cost == 0 && t == kNoItem)) return {};
-            return Fixed2(v_.markup);
+            return Fixed2(Markup());
         case ywFldTxnCustomer:
             return Customer();
         default:

@@ -304,7 +304,8 @@ XmlChildList::Iterator XmlChildList::begin() const noexcept {
     XmlNode at(first);
     const pugi::xml_node_type type = first.type();  // node_null when there is none
     const bool in_document = parent_type == pugi::node_document;
-    const bool listed = type != pugi::node_null && (IsListedType(parent_type, type) || at.StepToNextListed(in_document));
+    const bool listed =
+        type != pugi::node_null && (IsListedType(parent_type, type) || at.StepToNextListed(in_document));
     return Iterator(at, in_document, !listed);
 }
 
