@@ -34,7 +34,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -43,6 +42,7 @@
 #include "library/framework/Convert.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/OleDate.h"
+#include "library/framework/SharedText.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
@@ -180,27 +180,38 @@ struct Field {
 };
 
 // The element index of a field table: element name to row (the first
-// parsed row of that name).
+// parsed row of that name). A record lists its elements in table order, so
+// a walk over one record compares each element with the rows after the one
+// found last; an element out of that order, or not in the table at all
+// (every line element of a transaction), is looked up in an open-addressed
+// table of the names.
 class FieldIndex {
 public:
     template <class T>
     explicit FieldIndex(std::span<const Field<T>> fields) {
-        rows_.reserve(fields.size());
         elements_.reserve(fields.size());
+        std::size_t size = 16;
+        while (size < fields.size() * 2) size *= 2;
+        slots_.assign(size, kNoRow);
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            const bool first = (fields[i].bodies & kParse) && rows_.emplace(fields[i].element, i).second;
+            const bool first = (fields[i].bodies & kParse) && Find(fields[i].element) < 0;
             // Only the row a lookup by name gives is compared in order.
             elements_.push_back(first ? fields[i].element : std::string_view());
+            if (first) Place(i);
         }
     }
     // The row of `element`, or -1.
-    std::ptrdiff_t Find(std::string_view element) const {
-        auto it = rows_.find(element);
-        return it == rows_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    std::ptrdiff_t Find(std::string_view element) const noexcept {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = HashText(element) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t row = slots_[i];
+            if (row == kNoRow) return -1;
+            if (elements_[row] == element) return row;
+        }
     }
     // The same, for a walk over one record: the rows from `next` on are
     // compared first, and `next` moves behind the row found.
-    std::ptrdiff_t Find(std::string_view element, std::size_t& next) const {
+    std::ptrdiff_t Find(std::string_view element, std::size_t& next) const noexcept {
         if (element.empty()) return -1;
         for (std::size_t i = next; i < elements_.size(); ++i) {
             if (elements_[i] == element) {
@@ -214,8 +225,16 @@ public:
     }
 
 private:
-    std::unordered_map<std::string_view, std::size_t> rows_;
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+    void Place(std::size_t row) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = HashText(elements_[row]) & mask;
+        while (slots_[i] != kNoRow) i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(row);
+    }
+
     std::vector<std::string_view> elements_;  // by row; empty for rows not found by name
+    std::vector<std::uint32_t> slots_;        // rows by the hash of their element, at most half full
 };
 
 // --- Value readers and writers shared by every field ----------------------------

@@ -48,14 +48,10 @@ std::shared_ptr<yxListObjectRef> NewRef(std::int32_t list_type, std::string full
     return ref;
 }
 
-std::shared_ptr<yxCompanyPreferences> CompanyPreferences() {
-    const std::shared_ptr<yxCompanyServices>& root = Session().CompanyRoot;
-    return root ? root->CompanyPreferences() : nullptr;
-}
-
 bool SitesOn() {
-    if (Session().SessionVersion < Amount::FromWhole(10)) return false;
-    const auto prefs = CompanyPreferences();
+    const SessionState& s = Session();
+    if (s.SessionVersion < Amount::FromWhole(10) || !s.CompanyRoot) return false;
+    const auto prefs = s.CompanyRoot->CompanyPreferences();
     return prefs && prefs->IsMultiLocationInventoryEnabled();
 }
 

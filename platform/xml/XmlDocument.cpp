@@ -4,6 +4,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -129,26 +130,19 @@ XmlNodeKind XmlNode::Kind() const noexcept {
 
 std::string_view XmlNode::Name() const noexcept { return node_.name(); }
 
-// One pass over the name for its end and its prefix: names are short, and
-// every parser asks for the base name of every element it reads.
+// Every parser asks for the base name of every element it reads; the
+// library's string routines find the end and a prefix fastest.
 std::string_view XmlNode::BaseName() const noexcept {
-    const char* const name = node_.name();
-    const char* base = name;
-    const char* end = name;
-    for (;; ++end) {
-        const auto c = static_cast<unsigned char>(*end);
-        if (c > ':') continue;  // letters: one test each
-        if (c == 0) break;
-        if (c == ':' && base == name) base = end + 1;
-    }
-    return {base, static_cast<std::size_t>(end - base)};
+    const std::string_view name(node_.name());
+    const auto* colon = static_cast<const char*>(std::memchr(name.data(), ':', name.size()));
+    return colon ? name.substr(static_cast<std::size_t>(colon - name.data()) + 1) : name;
 }
 
 std::string_view XmlNode::TextView(std::string& buffer) const {
     // The usual case, a value element whose text the element holds: no
     // children, and no blanks at the ends, which would be trimmed for some
     // kinds of node and kept for others.
-    if (node_.first_child().type() == pugi::node_null) {
+    if (detail::PugiHandle::Of(node_.first_child()) == nullptr) {
         const char* const value = node_.value();
         if (*value == 0) return {};
         const std::string_view text(value);

@@ -52,6 +52,16 @@ namespace platform {
 
 class XmlChildList;
 
+namespace detail {
+// The node a pugixml handle points at, read without a call into pugixml
+// (whose accessors are not inline): a handle is that one pointer, as
+// pugixml.hpp declares it, reached through a member pointer formed in a
+// class derived from the handle. Only compared, never dereferenced.
+struct PugiHandle : pugi::xml_node {
+    static const void* Of(const pugi::xml_node& node) noexcept { return node.*&PugiHandle::_root; }
+};
+}  // namespace detail
+
 // The kinds of node the model shows.
 enum class XmlNodeKind {
     None,                   // an empty handle
@@ -133,7 +143,7 @@ class XmlNode {
 public:
     XmlNode() = default;
 
-    bool Empty() const noexcept { return node_.empty(); }
+    bool Empty() const noexcept { return detail::PugiHandle::Of(node_) == nullptr; }
     explicit operator bool() const noexcept { return !Empty(); }
     XmlNodeKind Kind() const noexcept;
 
@@ -196,7 +206,9 @@ public:
     // Sets the attribute, adding it after the others when it is new.
     void SetAttribute(std::string_view name, std::string_view value);
 
-    bool operator==(const XmlNode& other) const noexcept { return node_ == other.node_; }
+    bool operator==(const XmlNode& other) const noexcept {
+        return detail::PugiHandle::Of(node_) == detail::PugiHandle::Of(other.node_);
+    }
 
     // The pugixml node underneath, for code that needs more than this model.
     pugi::xml_node Raw() const noexcept { return node_; }
