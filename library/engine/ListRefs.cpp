@@ -133,8 +133,9 @@ private:
         std::size_t hash = 0;
         std::shared_ptr<yxListObjectRef> ref;  // none: a free slot
     };
+    // A ListID names one entry, so it alone is hashed when there is one.
     static std::size_t HashOf(std::int32_t list_type, std::string_view list_id, std::string_view full_name) {
-        return HashText(full_name, HashText(list_id, static_cast<std::size_t>(list_type)));
+        return HashText(list_id.empty() ? full_name : list_id, static_cast<std::size_t>(list_type));
     }
     void Grow() {
         std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
