@@ -211,6 +211,8 @@ public:
     }
 
     // The pugixml node underneath, for code that needs more than this model.
+    // In a loaded document an element keeps its leading text in itself
+    // (pugixml's embedded text: the node's value), not in a text child.
     pugi::xml_node Raw() const noexcept { return node_; }
     explicit XmlNode(pugi::xml_node node) noexcept : node_(node) {}
 
