@@ -1,22 +1,53 @@
 // Loading an invoice query response of many invoices with five item lines
 // each into a transaction collection: the response text parsed into a
 // document, every record into an invoice with its references, addresses
-// and lines. Each size reports the library's time beside pugixml's own
-// parse of the same text and their ratio; a load must grow linearly.
+// and lines, beside pugixml's own parse of the same text.
+//
+// One run measures what the library's load is held to:
+//
+//   - the time of the load beside pugixml's parse, at 10,000, 50,000 and
+//     100,000 invoices (Google Benchmark, five iterations each, the two
+//     sides taking turns);
+//   - the time per invoice at each size, which must stay flat (linear);
+//   - the peak memory (VmHWM) of each side at 100,000 invoices, each in a
+//     process of its own: this program started again as
+//       bench_transactions --peak=pugixml 100000
+//       bench_transactions --peak=library 100000
+//     which builds the text, loads it once and prints the peak in kB
+//     before and after the load.
+//
+// After the table it prints the three bars with the figures they compare.
+// The library's time is split into its document (the response parsed by
+// pugixml with the library's options: a value element's text kept in the
+// element, so fewer nodes than pugixml's default tree) and its records.
+// A benchmark is not a test: nothing fails on a figure.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/records/TxnTestInvoice.h"
 #include "platform/xml/XmlDocument.h"
 
+extern char** environ;
+
 namespace {
 
 constexpr int kLinesPerInvoice = 5;
+constexpr long kLargest = 100000;
+constexpr long kSmallest = 10000;
 
 std::string InvoiceQueryResponse(long n) {
     std::string s = "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"0\" "
@@ -55,6 +86,45 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The library's side of one load, as a query's answer takes it: the
+// response loaded into a document, its records into the collection. The
+// caller owns both, so that neither is destroyed on the clock (nor is
+// pugixml's tree).
+// `document_seconds`, when given, receives the time of the document alone.
+bool LibraryLoad(const std::string& text, platform::XmlDocument& response,
+                 quadrel::testing::LinedInvoices& invoices, double* document_seconds = nullptr) {
+    const Clock::time_point start = Clock::now();
+    if (!response.LoadXml(text)) return false;
+    if (document_seconds) *document_seconds = Seconds(start, Clock::now());
+    quadrel::TxnCollectionAccess::LoadFromQueryRs(invoices, response.RootElement().Child(0).Child(0));
+    return true;
+}
+
+// The times of one side at one size: the mean over the iterations, and
+// the best one. The machine may be shared with other work; the best time
+// of each side is the one least disturbed by it, so the bars compare those.
+struct SideTimes {
+    double total_seconds = 0;
+    double best_seconds = 0;
+    void Add(double seconds) {
+        total_seconds += seconds;
+        if (best_seconds == 0 || seconds < best_seconds) best_seconds = seconds;
+    }
+};
+
+// The figures of one size, kept for the bars (milliseconds).
+struct SizeFigures {
+    double library_ms = 0, library_best_ms = 0;
+    double document_ms = 0;  // of the best library load: the response's document
+    double pugixml_ms = 0, pugixml_best_ms = 0;
+    long invoices = 0;
+    double BestMicrosecondsPerInvoice() const { return library_best_ms * 1000 / static_cast<double>(invoices); }
+};
+std::map<long, SizeFigures>& Figures() {
+    static std::map<long, SizeFigures> figures;
+    return figures;
+}
+
 void BM_LoadInvoices(benchmark::State& state) {
     const long n = state.range(0);
     quadrel::Module();
@@ -62,8 +132,8 @@ void BM_LoadInvoices(benchmark::State& state) {
     session.Version(13.0);
     const std::string text = InvoiceQueryResponse(n);
 
-    double pugixml_seconds = 0;
-    double library_seconds = 0;
+    SideTimes pugixml, library;
+    double best_document_seconds = 0;
     long loaded = 0;
     for (auto _ : state) {
         {
@@ -71,34 +141,163 @@ void BM_LoadInvoices(benchmark::State& state) {
             pugi::xml_document tree;
             const pugi::xml_parse_result parsed = tree.load_buffer(text.data(), text.size());
             benchmark::DoNotOptimize(parsed.status);
-            pugixml_seconds += Seconds(start, Clock::now());
+            pugixml.Add(Seconds(start, Clock::now()));
         }
         {
-            const Clock::time_point start = Clock::now();
+            quadrel::testing::LinedInvoices invoices;
             platform::XmlDocument response;
-            if (!response.LoadXml(text)) {
+            double document = 0;
+            const Clock::time_point start = Clock::now();
+            if (!LibraryLoad(text, response, invoices, &document)) {
                 state.SkipWithError("response did not load");
                 return;
             }
-            quadrel::testing::LinedInvoices invoices;
-            quadrel::TxnCollectionAccess::LoadFromQueryRs(invoices, response.RootElement().Child(0).Child(0));
             const double seconds = Seconds(start, Clock::now());
-            library_seconds += seconds;
+            if (library.best_seconds == 0 || seconds < library.best_seconds) best_document_seconds = document;
+            library.Add(seconds);
             state.SetIterationTime(seconds);
             loaded = invoices.Count();
-            if (loaded != n || quadrel::TxnObjectAccess::LinesNotLoaded(*invoices.Item(n))) state.SkipWithError("not every invoice loaded");
+            if (loaded != n || quadrel::TxnObjectAccess::LinesNotLoaded(*invoices.Item(n))) {
+                state.SkipWithError("not every invoice loaded");
+            }
         }
     }
     const auto iterations = static_cast<double>(state.iterations());
+    SizeFigures& figures = Figures()[n];
+    figures.invoices = loaded;
+    figures.pugixml_ms = pugixml.total_seconds / iterations * 1000;
+    figures.pugixml_best_ms = pugixml.best_seconds * 1000;
+    figures.library_ms = library.total_seconds / iterations * 1000;
+    figures.library_best_ms = library.best_seconds * 1000;
+    figures.document_ms = best_document_seconds * 1000;
     state.SetComplexityN(n);
-    state.counters["pugixml_ms"] = pugixml_seconds / iterations * 1000;
-    state.counters["library_ms"] = library_seconds / iterations * 1000;
-    state.counters["ratio"] = library_seconds / pugixml_seconds;
-    state.counters["us_per_invoice"] = library_seconds / iterations / static_cast<double>(loaded) * 1e6;
+    state.counters["pugixml_ms"] = figures.pugixml_ms;
+    state.counters["library_ms"] = figures.library_ms;
+    state.counters["ratio"] = library.total_seconds / pugixml.total_seconds;
+    state.counters["us_per_invoice"] = library.total_seconds / iterations / static_cast<double>(loaded) * 1e6;
 }
-BENCHMARK(BM_LoadInvoices)->Arg(10000)->Arg(50000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(3)->Complexity(benchmark::oN);
+BENCHMARK(BM_LoadInvoices)->Arg(kSmallest)->Arg(50000)->Arg(kLargest)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(5)->Complexity(benchmark::oN);
+
+// --- peak memory, one side per process ----------------------------------------
+
+long PeakKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+// The child's side: builds the text, loads it once with `side`, prints
+// "<peak before the load> <peak after>" in kB. The loaded tree or
+// collection is still alive when the peak is read.
+int MeasurePeak(std::string_view side, long n) {
+    quadrel::Module();
+    quadrel::ScopedSessionForTesting session;
+    session.Version(13.0);
+    const std::string text = InvoiceQueryResponse(n);
+    const long before = PeakKilobytes();
+    long after = 0;
+    if (side == "pugixml") {
+        pugi::xml_document tree;
+        if (!tree.load_buffer(text.data(), text.size())) return 1;
+        after = PeakKilobytes();
+    } else if (side == "library") {
+        quadrel::testing::LinedInvoices invoices;
+        platform::XmlDocument response;
+        if (!LibraryLoad(text, response, invoices) || invoices.Count() != n) return 1;
+        after = PeakKilobytes();
+    } else {
+        return 2;
+    }
+    std::printf("%ld %ld\n", before, after);
+    return 0;
+}
+
+struct Peak {
+    long before_kb = 0;  // the text alone
+    long after_kb = 0;   // with the loaded tree or collection
+};
+
+// Runs this program again as `--peak=<side> <n>` and reads its answer.
+bool PeakOf(const char* self, const std::string& side, long n, Peak& peak) {
+    int out[2];
+    if (pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::string flag = "--peak=" + side;
+    std::string count = std::to_string(n);
+    char* argv[] = {const_cast<char*>(self), flag.data(), count.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string answer;
+    char buffer[128];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    if (spawned != 0) return false;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(answer.c_str(), "%ld %ld", &peak.before_kb, &peak.after_kb) == 2;
+}
+
+void PrintBar(const char* what, double value, double bar, const char* detail) {
+    std::printf("  %-34s %6.2f x  (bar %.1f x)  %-6s  %s\n", what, value, bar, value <= bar ? "within" : "OVER",
+                detail);
+}
+
+void PrintBars(const char* self) {
+    const std::map<long, SizeFigures>& figures = Figures();
+    if (!figures.count(kSmallest) || !figures.count(kLargest)) return;
+    std::printf("\nLoad of %ld invoices x %d lines: the bars (times: the best of the iterations; mean in brackets)\n",
+                kLargest, kLinesPerInvoice);
+    for (const auto& [n, f] : figures) {
+        std::printf("  %7ld invoices: library %7.1f ms [%7.1f] (document %6.1f, records %7.1f), "
+                    "pugixml parse %6.1f ms [%6.1f], ratio %4.2f, %6.2f us per invoice\n",
+                    n, f.library_best_ms, f.library_ms, f.document_ms, f.library_best_ms - f.document_ms,
+                    f.pugixml_best_ms, f.pugixml_ms, f.library_best_ms / f.pugixml_best_ms,
+                    f.BestMicrosecondsPerInvoice());
+    }
+    const SizeFigures& largest = figures.at(kLargest);
+    const SizeFigures& smallest = figures.at(kSmallest);
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", largest.library_best_ms,
+                  largest.pugixml_best_ms);
+    PrintBar("library load / pugixml parse", largest.library_best_ms / largest.pugixml_best_ms, 2.0, detail);
+    std::snprintf(detail, sizeof detail, "%.2f us against %.2f us per invoice",
+                  largest.BestMicrosecondsPerInvoice(), smallest.BestMicrosecondsPerInvoice());
+    PrintBar("per invoice, 100,000 / 10,000",
+             largest.BestMicrosecondsPerInvoice() / smallest.BestMicrosecondsPerInvoice(), 1.3, detail);
+
+    Peak pugixml, library;
+    if (!PeakOf(self, "pugixml", kLargest, pugixml) || !PeakOf(self, "library", kLargest, library)) {
+        std::printf("  peak memory: the measuring process failed\n");
+        return;
+    }
+    std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB (the text alone %.0f MB)",
+                  library.after_kb / 1024.0, pugixml.after_kb / 1024.0, pugixml.before_kb / 1024.0);
+    PrintBar("peak memory, library / pugixml", static_cast<double>(library.after_kb) / pugixml.after_kb, 1.5,
+             detail);
+    const double library_above = static_cast<double>(library.after_kb - library.before_kb);
+    const double pugixml_above = static_cast<double>(pugixml.after_kb - pugixml.before_kb);
+    std::printf("  %-34s %6.2f x  (%.0f MB against %.0f MB above the text)\n", "  the same, above the text",
+                library_above / pugixml_above, library_above / 1024.0, pugixml_above / 1024.0);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strncmp(argv[1], "--peak=", 7) == 0) return MeasurePeak(argv[1] + 7, std::atol(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintBars("/proc/self/exe");
+    return 0;
+}

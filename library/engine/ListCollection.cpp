@@ -106,6 +106,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::AddMember(MemberPtr object, st
 void ListCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
+    const ScopedLoad shared;
     for (platform::XmlNode record : response.ChildNodes()) {
         MemberPtr member = NewMemberFor(record);
         ListObjectAccess::ParseRet(*member, record);

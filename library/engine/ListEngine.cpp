@@ -13,8 +13,9 @@
 namespace quadrel {
 
 std::string UserDataValue::Text() const {
-    if (const auto* text = std::get_if<std::string>(&value_)) return *text;
-    if (const auto* number = std::get_if<double>(&value_)) {
+    if (!value_) return {};
+    if (const auto* text = std::get_if<std::string>(value_.get())) return *text;
+    if (const auto* number = std::get_if<double>(value_.get())) {
         char buffer[32];
         const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, *number);
         return ec == std::errc() ? std::string(buffer, end) : std::string();
@@ -23,7 +24,8 @@ std::string UserDataValue::Text() const {
 }
 
 std::shared_ptr<void> UserDataValue::Object() const {
-    if (const auto* object = std::get_if<std::shared_ptr<void>>(&value_)) return *object;
+    if (!value_) return nullptr;
+    if (const auto* object = std::get_if<std::shared_ptr<void>>(value_.get())) return *object;
     return nullptr;
 }
 

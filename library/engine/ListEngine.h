@@ -20,9 +20,12 @@
 // differs from the template, through the hooks those files offer.
 //
 // Values of a record are typed members of the list class; a Field row points
-// at one through a pointer to member, so a table is a constexpr array and a
-// lookup by element name is one hash probe (the index is built once per
-// class, on first use).
+// at one through a pointer to member, so a table is a constexpr array. A
+// record lists its elements in table order, so the parse finds each row by
+// comparing the element with the rows after the last one found; an element
+// out of that order costs one hash probe (the index is built once per class,
+// on first use). Values are read from the document's text where it stands,
+// without a copy of their own until they are stored.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +35,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "library/engine/ListEngineTypes.h"
 #include "library/engine/MarkDirty.h"
@@ -41,6 +44,7 @@
 #include "library/framework/Convert.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/OleDate.h"
+#include "library/framework/SharedText.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
@@ -295,24 +299,62 @@ FieldGuard SetterGuardOf(std::span<const Field<T>> fields, V T::*member) {
 // True when the session's edition is one `edition` is written for.
 bool EditionWrites(EditionGate edition) noexcept;
 
-// The element index of a field table: element name to row.
+// The element index of a field table: element name to row (the first
+// parsed row of that name). A record lists its elements in table order, so
+// a walk over one record compares each element with the rows after the one
+// found last; an element out of that order, or not in the table at all
+// (every line element of a transaction), is looked up in an open-addressed
+// table of the names.
 class FieldIndex {
 public:
     template <class T>
     explicit FieldIndex(std::span<const Field<T>> fields) {
-        rows_.reserve(fields.size());
+        elements_.reserve(fields.size());
+        std::size_t size = 16;
+        while (size < fields.size() * 2) size *= 2;
+        slots_.assign(size, kNoRow);
         for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i].bodies & kParse) rows_.emplace(fields[i].element, i);
+            const bool first = (fields[i].bodies & kParse) && Find(fields[i].element) < 0;
+            // Only the row a lookup by name gives is compared in order.
+            elements_.push_back(first ? fields[i].element : std::string_view());
+            if (first) Place(i);
         }
     }
     // The row of `element`, or -1.
-    std::ptrdiff_t Find(std::string_view element) const {
-        auto it = rows_.find(element);
-        return it == rows_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+    std::ptrdiff_t Find(std::string_view element) const noexcept {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = HashText(element) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t row = slots_[i];
+            if (row == kNoRow) return -1;
+            if (elements_[row] == element) return row;
+        }
+    }
+    // The same, for a walk over one record: the rows from `next` on are
+    // compared first, and `next` moves behind the row found.
+    std::ptrdiff_t Find(std::string_view element, std::size_t& next) const noexcept {
+        if (element.empty()) return -1;
+        for (std::size_t i = next; i < elements_.size(); ++i) {
+            if (elements_[i] == element) {
+                next = i + 1;
+                return static_cast<std::ptrdiff_t>(i);
+            }
+        }
+        const std::ptrdiff_t row = Find(element);
+        if (row >= 0) next = static_cast<std::size_t>(row) + 1;
+        return row;
     }
 
 private:
-    std::unordered_map<std::string_view, std::size_t> rows_;
+    static constexpr std::uint32_t kNoRow = UINT32_MAX;
+    void Place(std::size_t row) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = HashText(elements_[row]) & mask;
+        while (slots_[i] != kNoRow) i = (i + 1) & mask;
+        slots_[i] = static_cast<std::uint32_t>(row);
+    }
+
+    std::vector<std::string_view> elements_;  // by row; empty for rows not found by name
+    std::vector<std::uint32_t> slots_;        // rows by the hash of their element, at most half full
 };
 
 // --- Value readers and writers shared by every field ----------------------------
@@ -331,6 +373,11 @@ std::size_t TextLength(std::string_view text) noexcept;
 // The unknown-field hook of every parser: elements of newer qbXML versions
 // are passed over.
 void IgnoreUnknownField(std::string_view context, std::string_view message);
+// The hook for the element named `element`, whose message would be
+// "Unknown Field: " and the name: the hook passes every element over, so
+// the parsers of records, which meet such elements in every record, make
+// no message.
+inline void IgnoreUnknownElement(std::string_view /*context*/, std::string_view /*element*/) noexcept {}
 
 namespace detail {
 // Writers used by the generic body writer (ListEngine.cpp).
@@ -348,22 +395,26 @@ namespace detail {
 // One plain slot's value from a record element.
 template <class V>
 void ReadValue(V& value, platform::XmlNode child) {
-    if constexpr (std::is_same_v<V, std::string>) {
-        value = child.Text();
-    } else if constexpr (std::is_same_v<V, bool>) {
-        value = ReadQbFlag(child.Text());
-    } else if constexpr (std::is_same_v<V, OleDate>) {
-        value = ParseQbDateTime(child.Text());
-    } else if constexpr (std::is_same_v<V, std::int16_t>) {
-        value = ReadQbInt16(child.Text());
-    } else if constexpr (std::is_same_v<V, double>) {
-        value = ParseQbNumber(child.Text());
-    } else if constexpr (std::is_same_v<V, Amount>) {
-        value = ParseQbAmount(child.Text());
-    } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
+    if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
         ReadRef(value, child);
     } else {
-        value = UserDataValue(child.Text());
+        std::string buffer;
+        const std::string_view text = child.TextView(buffer);
+        if constexpr (std::is_same_v<V, std::string>) {
+            value.assign(text);
+        } else if constexpr (std::is_same_v<V, bool>) {
+            value = ReadQbFlag(text);
+        } else if constexpr (std::is_same_v<V, OleDate>) {
+            value = ParseQbDateTime(text);
+        } else if constexpr (std::is_same_v<V, std::int16_t>) {
+            value = ReadQbInt16(text);
+        } else if constexpr (std::is_same_v<V, double>) {
+            value = ParseQbNumber(text);
+        } else if constexpr (std::is_same_v<V, Amount>) {
+            value = ParseQbAmount(text);
+        } else {
+            value = UserDataValue(std::string(text));
+        }
     }
 }
 
@@ -430,11 +481,12 @@ void ReadField(T& object, const Field<T>& row, platform::XmlNode child) {
 template <class T>
 void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& index,
                  platform::XmlNode record, std::string_view context) {
+    std::size_t next = 0;
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
-        const std::ptrdiff_t row = index.Find(name);
+        const std::ptrdiff_t row = index.Find(name, next);
         if (row < 0) {
-            IgnoreUnknownField(context, std::string("Unknown Field: ").append(name));
+            IgnoreUnknownElement(context, name);
             continue;
         }
         ReadField(object, fields[static_cast<std::size_t>(row)], child);

@@ -20,15 +20,27 @@ class yxListObjectRefs;
 // number, or an object held by reference (shared, never copied). Only a
 // text or a number has a text form; that is what the library's own record
 // writes and what its parser reads back (as text).
+//
+// Every object, line, reference and address carries one and nearly all
+// stay empty, so an empty value is one null pointer and a set one lives on
+// the heap; copies copy the value.
 class UserDataValue {
 public:
-    UserDataValue() = default;
-    explicit UserDataValue(std::string text) : value_(std::move(text)) {}
-    explicit UserDataValue(double number) : value_(number) {}
-    explicit UserDataValue(std::shared_ptr<void> object) : value_(std::move(object)) {}
+    UserDataValue() noexcept = default;
+    explicit UserDataValue(std::string text) : value_(std::make_unique<Value>(std::move(text))) {}
+    explicit UserDataValue(double number) : value_(std::make_unique<Value>(number)) {}
+    explicit UserDataValue(std::shared_ptr<void> object) : value_(std::make_unique<Value>(std::move(object))) {}
+    UserDataValue(const UserDataValue& other)
+        : value_(other.value_ ? std::make_unique<Value>(*other.value_) : nullptr) {}
+    UserDataValue(UserDataValue&&) noexcept = default;
+    UserDataValue& operator=(const UserDataValue& other) {
+        if (this != &other) value_ = other.value_ ? std::make_unique<Value>(*other.value_) : nullptr;
+        return *this;
+    }
+    UserDataValue& operator=(UserDataValue&&) noexcept = default;
 
-    bool IsEmpty() const noexcept { return std::holds_alternative<std::monostate>(value_); }
-    bool IsObject() const noexcept { return std::holds_alternative<std::shared_ptr<void>>(value_); }
+    bool IsEmpty() const noexcept { return !value_; }
+    bool IsObject() const noexcept { return value_ && std::holds_alternative<std::shared_ptr<void>>(*value_); }
     // True when the value has a text form (neither empty nor an object).
     bool HasText() const noexcept { return !IsEmpty() && !IsObject(); }
     // The text form; empty for nothing and for an object.
@@ -37,7 +49,8 @@ public:
     std::shared_ptr<void> Object() const;
 
 private:
-    std::variant<std::monostate, std::string, double, std::shared_ptr<void>> value_;
+    using Value = std::variant<std::string, double, std::shared_ptr<void>>;
+    std::unique_ptr<Value> value_;  // none: nothing
 };
 
 }  // namespace quadrel

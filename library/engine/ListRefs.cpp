@@ -2,7 +2,9 @@
 // routines.
 #include "library/engine/ListRefs.h"
 
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "library/framework/Catalogue.h"
 #include "library/framework/Errors.h"
@@ -51,30 +53,32 @@ std::shared_ptr<yxListObjectRef> yxListObjectRef::Make(std::int32_t list_type) {
 }
 
 void yxListObjectRef::SetListID(std::string list_id) {
-    list_id_ = std::move(list_id);
+    list_id_ = SharedText(std::move(list_id));
     resolved_.reset();
 }
 
 void yxListObjectRef::SetFullName(std::string full_name) {
-    full_name_ = std::move(full_name);
+    full_name_ = SharedText(std::move(full_name));
     resolved_.reset();
 }
 
 std::shared_ptr<yxListObject> yxListObjectRef::Object() {
-    if (full_name_.empty()) return nullptr;
+    const std::string& full_name = FullName();
+    if (full_name.empty()) return nullptr;
     if (resolved_) return resolved_;
     const std::shared_ptr<yxList> list = ListOfType(list_type_);
-    resolved_ = list->ItemExists(full_name_) ? list->Item(full_name_) : list->GetByFullName(full_name_);
+    resolved_ = list->ItemExists(full_name) ? list->Item(full_name) : list->GetByFullName(full_name);
     return resolved_;
 }
 
 void yxListObjectRef::FromRefNode(platform::XmlNode node) {
+    std::string buffer;
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "ListID") {
-            list_id_ = child.Text();
+            list_id_ = InternText(child.TextView(buffer));
         } else if (name == "FullName") {
-            full_name_ = child.Text();
+            full_name_ = InternText(child.TextView(buffer));
         }
     }
 }
@@ -83,20 +87,107 @@ void yxListObjectRef::WriteRef(xmlBldr& builder, std::string& tag) {
     if (tag.empty()) {
         if (is_parent_) {
             tag = "ParentRef";
-            if (const auto parent = Object()) list_id_ = parent->ListID();
+            if (const auto parent = Object()) list_id_ = SharedText(parent->ListID());
         } else {
             tag = ListTypeKey(list_type_);
             tag.append("Ref");
         }
     }
-    if (!list_id_.empty()) {
-        WriteRefAggregate(builder, tag, "ListID", list_id_);
-    } else if (!full_name_.empty()) {
-        WriteRefAggregate(builder, tag, "FullName", full_name_);
+    if (!list_id_.IsEmpty()) {
+        WriteRefAggregate(builder, tag, "ListID", ListID());
+    } else if (!full_name_.IsEmpty()) {
+        WriteRefAggregate(builder, tag, "FullName", FullName());
     }
 }
 
 const std::string& ReferencedName(const yxListObjectRef& ref) noexcept { return ref.FullName(); }
+
+// --- ScopedLoad ------------------------------------------------------------------
+
+// An open-addressed table of the shared references, by the hash of their
+// list type, ListID and FullName.
+class ScopedLoad::References {
+public:
+    std::shared_ptr<yxListObjectRef> Find(std::int32_t list_type, std::string_view list_id,
+                                          std::string_view full_name) {
+        if ((size_ + 1) * 2 > slots_.size()) Grow();
+        const std::size_t hash = HashOf(list_type, list_id, full_name);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.ref) {
+                slot.hash = hash;
+                slot.ref = yxListObjectRef::Make(list_type);
+                slot.ref->SetTexts(InternText(list_id), InternText(full_name));
+                ++size_;
+                return slot.ref;
+            }
+            const yxListObjectRef& ref = *slot.ref;
+            if (slot.hash == hash && ref.List() == list_type && ref.ListID() == list_id &&
+                ref.FullName() == full_name) {
+                return slot.ref;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::shared_ptr<yxListObjectRef> ref;  // none: a free slot
+    };
+    // A ListID names one entry, so it alone is hashed when there is one.
+    static std::size_t HashOf(std::int32_t list_type, std::string_view list_id, std::string_view full_name) {
+        return HashText(list_id.empty() ? full_name : list_id, static_cast<std::size_t>(list_type));
+    }
+    void Grow() {
+        std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+        old.swap(slots_);
+        const std::size_t mask = slots_.size() - 1;
+        for (Slot& slot : old) {
+            if (!slot.ref) continue;
+            std::size_t i = slot.hash & mask;
+            while (slots_[i].ref) i = (i + 1) & mask;
+            slots_[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Slot> slots_;  // a power of two in size, at most half full
+    std::size_t size_ = 0;
+};
+
+namespace {
+thread_local ScopedLoad::References* current_references = nullptr;
+}  // namespace
+
+ScopedLoad::ScopedLoad() {
+    if (current_references) return;
+    references_ = std::make_unique<References>();
+    current_references = references_.get();
+}
+
+ScopedLoad::~ScopedLoad() {
+    if (references_) current_references = nullptr;
+}
+
+std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform::XmlNode node) {
+    if (!current_references) {
+        auto ref = yxListObjectRef::Make(list_type);
+        ref->FromRefNode(node);
+        return ref;
+    }
+    // The last ListID and FullName count, as FromRefNode reads them.
+    std::string id_buffer, name_buffer;
+    std::string_view list_id, full_name;
+    for (platform::XmlNode child : node.ChildNodes()) {
+        const std::string_view name = child.BaseName();
+        if (name == "ListID") {
+            list_id = child.TextView(id_buffer);
+        } else if (name == "FullName") {
+            full_name = child.TextView(name_buffer);
+        }
+    }
+    return current_references->Find(list_type, list_id, full_name);
+}
 
 // --- yxListObjectRefs -------------------------------------------------------------
 

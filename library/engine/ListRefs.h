@@ -21,6 +21,7 @@
 #include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
 #include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/SharedText.h"
 #include "platform/collections/KeyedCollection.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -53,15 +54,18 @@ private:
 
 // One reference to a list entry. Every field starts empty; the owner sets
 // the list type when it makes the reference, a parse or a setter the rest.
+// A response names the same few entries in thousands of references, so the
+// ListID and FullName are shared texts: a parse inside a load takes them
+// from the load's pool (SharedText.h).
 class yxListObjectRef {
 public:
     // A new, empty reference of `list_type` (ywEnumListType).
     static std::shared_ptr<yxListObjectRef> Make(std::int32_t list_type);
 
-    const std::string& ListID() const noexcept { return list_id_; }
+    const std::string& ListID() const noexcept { return list_id_.Text(); }
     // The list type.
     std::int32_t List() const noexcept { return list_type_; }
-    const std::string& FullName() const noexcept { return full_name_; }
+    const std::string& FullName() const noexcept { return full_name_.Text(); }
     bool IsParent() const noexcept { return is_parent_; }
 
     // The referenced list object, found by FullName in the registry's list
@@ -78,6 +82,11 @@ public:
     void SetListID(std::string list_id);
     void SetFullName(std::string full_name);
     void SetList(std::int32_t list_type) noexcept { list_type_ = list_type; }
+    // Both texts at once, shared as they are (the resolved object stays).
+    void SetTexts(SharedText list_id, SharedText full_name) noexcept {
+        list_id_ = std::move(list_id);
+        full_name_ = std::move(full_name);
+    }
     // Reads the "ListID" and "FullName" children of a ...Ref element; other
     // children are passed over. The resolved object stays.
     void FromRefNode(platform::XmlNode node);
@@ -89,9 +98,9 @@ public:
 
 private:
     std::int32_t list_type_ = 0;
-    std::string list_id_;
-    std::string full_name_;
     bool is_parent_ = false;
+    SharedText list_id_;
+    SharedText full_name_;
     UserDataValue user_data_;
     std::shared_ptr<yxListObject> resolved_;
 };
@@ -122,6 +131,36 @@ public:
 private:
     platform::KeyedCollection<std::shared_ptr<yxListObjectRef>> refs_;
 };
+
+// --- What one load shares -------------------------------------------------------
+
+// A load of records opens one for its duration: its text pool (SharedText.h)
+// and the references its lines share. The lines of a response name the same
+// item, tax code and class on line after line; a line never changes a
+// reference in place (its setters make new ones), so equal references read
+// by lines of one load are one object. References of a record's header are
+// the class's own and are read into it (FromRefNode). A scope opened inside
+// another uses the outer one.
+class ScopedLoad {
+public:
+    ScopedLoad();
+    ~ScopedLoad();
+    ScopedLoad(const ScopedLoad&) = delete;
+    ScopedLoad& operator=(const ScopedLoad&) = delete;
+
+    // The references shared in this load.
+    class References;
+
+private:
+    ScopedTextPool texts_;
+    std::unique_ptr<References> references_;  // none when an outer scope is open
+};
+
+// A line's reference of `list_type` read from the ...Ref element `node` (its
+// ListID and FullName, as FromRefNode reads them): the one this load shares
+// for those texts, else a new one. Only for references their holder never
+// changes in place.
+std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform::XmlNode node);
 
 // --- The reference routines ---------------------------------------------------
 

@@ -233,6 +233,36 @@ TEST_F(ListRefsTest, FromRefNodeReadsIdAndName) {
     EXPECT_EQ(ref->FullName(), "A:B");
 }
 
+TEST_F(ListRefsTest, ALoadSharesEqualLineReferencesAndOnlyThose) {
+    platform::XmlDocument d;
+    ASSERT_TRUE(d.LoadXml("<R><ItemRef><ListID>7</ListID><FullName>A:B</FullName></ItemRef>"
+                          "<ItemRef><ListID>7</ListID><FullName>A:B</FullName></ItemRef>"
+                          "<ItemRef><ListID>7</ListID><FullName>A:C</FullName></ItemRef>"
+                          "<ItemRef><FullName>A:B</FullName><FullName>A:C</FullName></ItemRef></R>"));
+    const platform::XmlNode r = d.RootElement();
+    const auto read = [&](std::size_t position, std::int32_t list_type) {
+        return ReadSharedRef(list_type, r.Child(position));
+    };
+    {
+        const ScopedLoad load;
+        const auto first = read(0, kClasses);
+        EXPECT_EQ(first->ListID(), "7");
+        EXPECT_EQ(first->FullName(), "A:B");
+        EXPECT_EQ(read(1, kClasses), first);
+        EXPECT_NE(read(2, kClasses), first);           // another name
+        EXPECT_NE(read(0, kClasses + 1), first);       // another list
+        EXPECT_EQ(read(3, kClasses)->FullName(), "A:C");  // the last name counts
+        EXPECT_EQ(read(3, kClasses)->ListID(), "");
+        {
+            const ScopedLoad inner;  // shares the outer load's references
+            EXPECT_EQ(read(1, kClasses), first);
+        }
+    }
+    // Outside a load every read is a reference of its own.
+    EXPECT_NE(read(0, kClasses), read(1, kClasses));
+    EXPECT_EQ(read(0, kClasses)->FullName(), "A:B");
+}
+
 TEST(ListObjectRefs, AddKeepsOneReferencePerFullName) {
     yxListObjectRefs refs;
     ASSERT_NE(refs.Add("Retail", kClasses), nullptr);

@@ -81,7 +81,7 @@ void ReadDataExtRet(yxDataExtOwner& owner, platform::XmlNode node) {
             if (!owner_read) target = owner.CustomFieldValues();
             if (target) target->LoadValue(name, child.Text());
         } else {
-            IgnoreUnknownField("DataExtRet", std::string("Unknown Field: ").append(element));
+            IgnoreUnknownElement("DataExtRet", element);
         }
     }
 }

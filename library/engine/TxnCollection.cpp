@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/engine/ListCollection.h"
+#include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
@@ -64,10 +65,11 @@ void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     members_.Clear();
     members_.Reserve(response.ChildCount());
     const bool keyed = descriptor_.keying == TxnKeying::ByTxnId;
+    const ScopedLoad shared;
     for (platform::XmlNode record : response.ChildNodes()) {
         MemberPtr member = NewMemberObject();
         TxnObjectAccess::ParseRet(*member, record);
-        const std::string key = keyed ? member->TxnId() : std::string();
+        const std::string_view key = keyed ? std::string_view(member->TxnId()) : std::string_view();
         members_.Add(std::move(member), key);
     }
 }
@@ -302,6 +304,7 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
     const platform::XmlNode record = first_response.FirstChild();
     if (record.Empty()) return nullptr;
     MemberPtr member = NewMemberObject();
+    const ScopedLoad shared;
     TxnObjectAccess::ParseRet(*member, record);
     AddKeyedMember(member);
     return member;
@@ -333,6 +336,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     const platform::XmlNode record = FirstResponse(*response).FirstChild();
     if (record.Empty()) Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind));
     // Unsaved changes are never overwritten by what QuickBooks holds.
+    const ScopedLoad shared;
     if (object.ObjectState() == ywObjectStateClean) {
         TxnObjectAccess::ParseRet(object, record);
     } else {

@@ -83,6 +83,27 @@ TEST(TxnEventSink, AHandlerFailurePassesThroughAndTheSwitchIsKept) {
     }
 }
 
+// A caller may hold a line (and with it the relay) after its transaction
+// is gone; the relay must not call into the destroyed transaction.
+TEST(TxnEventSink, ARelayThatOutlivesItsTransactionHasNoOwnerToCall) {
+    Module();
+    std::shared_ptr<txnItemLine> line;
+    std::shared_ptr<yxEventSink> relay;
+    {
+        testing::LinedInvoice invoice;
+        relay = invoice.EventSink();
+        EXPECT_EQ(relay->Listeners(), 1u);
+        line = std::make_shared<txnItemLine>();
+        line->SetOwnerType(invoice.ObjectType());
+        line->SetEventSink(relay);
+        line->SetQuantity(2);
+        EXPECT_EQ(invoice.amount_changes, 1);
+    }
+    EXPECT_EQ(relay->Listeners(), 0u);
+    line->SetQuantity(3);
+    EXPECT_EQ(line->Quantity(), 3);
+}
+
 TEST(TxnEventSink, WarningTextsComeFromTheCatalogue) {
     Module();
     EXPECT_EQ(WarningText(ywWarningItemHasExpenseAccount), "This item is associated with an expense account");

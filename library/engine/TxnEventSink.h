@@ -46,6 +46,8 @@ public:
     // Subscribes the owner (or a test) to ywEvent; returns its number.
     std::size_t Connect(Handler handler) { return event_.Connect(std::move(handler)); }
     void Disconnect(std::size_t number) { event_.Disconnect(number); }
+    // The number of handlers listening (an owner that is gone is not).
+    std::size_t Listeners() const noexcept { return event_.Connected(); }
 
     // Raises ywEvent to every handler while the relay is enabled; does
     // nothing while it is disabled. A handler's failure passes through.

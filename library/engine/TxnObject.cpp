@@ -14,12 +14,20 @@
 namespace quadrel {
 namespace {
 
-// Today's date on the local calendar, without a time.
+// Today's date on the local calendar, without a time. Every new object
+// starts with it, and a load makes thousands in the same second: the date
+// of the second last asked for is kept.
 OleDate Today() {
+    thread_local std::time_t asked = -1;
+    thread_local OleDate today;
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return OleDate::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    if (now != asked) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        today = OleDate::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        asked = now;
+    }
+    return today;
 }
 
 std::int32_t ReadTxnNumber(std::string_view text) {
@@ -32,16 +40,25 @@ std::int32_t ReadTxnNumber(std::string_view text) {
 }  // namespace
 
 TxnObjectBase::TxnObjectBase(const TxnDescriptor& descriptor, bool with_event_sink)
-    : txn_date_(Today()), descriptor_(descriptor), errors_(std::make_shared<yxErrors>()) {
+    : txn_date_(Today()), descriptor_(descriptor) {
     if (with_event_sink) {
         event_sink_ = std::make_shared<yxEventSink>();
-        event_sink_->Connect([this](ywEnumEventTypes& event_id, std::string& event_param) {
+        event_connection_ = event_sink_->Connect([this](ywEnumEventTypes& event_id, std::string& event_param) {
             OnLineEvent(event_id, event_param);
         });
     }
 }
 
-TxnObjectBase::~TxnObjectBase() = default;
+// A line the caller still holds keeps the relay alive; it must not reach
+// this object any more.
+TxnObjectBase::~TxnObjectBase() {
+    if (event_sink_) event_sink_->Disconnect(event_connection_);
+}
+
+std::shared_ptr<yxErrors> TxnObjectBase::Errors() {
+    if (!errors_) errors_ = std::make_shared<yxErrors>();
+    return errors_;
+}
 
 void TxnObjectBase::SetObjectState(ywEnumObjectState state) { state_ = state; }
 
@@ -110,8 +127,7 @@ void TxnObjectBase::ClearLinesForParse() {
     lines_not_loaded_ = true;
 }
 
-bool TxnObjectBase::ReadLineElement(platform::XmlNode child) {
-    const std::string_view name = child.BaseName();
+bool TxnObjectBase::ReadLineElement(platform::XmlNode child, std::string_view name) {
     const std::span<TxnLineSet* const> sets = LineSets();
     for (const TxnLineElement& kind : LineElements()) {
         if (kind.element != name || kind.line_set >= sets.size()) continue;
@@ -133,25 +149,27 @@ void TxnObjectBase::SetLinesCleanAfterParse() {
 
 void TxnObjectBase::ParseRet(platform::XmlNode record) {
     ClearLinesForParse();
+    std::size_t next_row = 0;
+    std::string buffer;
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
-        if (ReadHeaderField(child)) continue;
+        if (ReadHeaderField(child, name, next_row)) continue;
         if (name == "TxnNumber") {
-            txn_number_ = ReadTxnNumber(child.Text());
+            txn_number_ = ReadTxnNumber(child.TextView(buffer));
             continue;
         }
         if (name == "UserData") {
             user_data_ = UserDataValue(child.Text());
             continue;
         }
-        if (ReadLineElement(child)) continue;
+        if (ReadLineElement(child, name)) continue;
         if (name == "BillAddressBlock" || name == "ShipAddressBlock") continue;
         if (name == "DataExtRet") {
             ReadDataExtRet(*this, child);
             continue;
         }
         if (ParseOther(child)) continue;
-        IgnoreUnknownField(descriptor_.class_name, std::string("Unknown Field: ").append(name));
+        IgnoreUnknownElement(descriptor_.class_name, name);
     }
     state_ = ywObjectStateClean;
     SetLinesCleanAfterParse();
@@ -159,7 +177,7 @@ void TxnObjectBase::ParseRet(platform::XmlNode record) {
 
 void TxnObjectBase::ParseLines(platform::XmlNode record) {
     ClearLinesForParse();
-    for (platform::XmlNode child : record.ChildNodes()) ReadLineElement(child);
+    for (platform::XmlNode child : record.ChildNodes()) ReadLineElement(child, child.BaseName());
     SetLinesCleanAfterParse();
 }
 
@@ -209,15 +227,16 @@ std::int32_t TxnObjectBase::XMLQueryRs(xmlBldr& builder) {
 // --- Validate -------------------------------------------------------------------------------
 
 bool TxnObjectBase::Validate() {
-    errors_->Clear();
+    yxErrors& errors = *Errors();
+    errors.Clear();
     if (ObjectState() != ywObjectStateClean) {
-        ValidateHeader(*errors_);
+        ValidateHeader(errors);
         // Lines never loaded are not walked: a modify without line
         // elements leaves the transaction's lines in QuickBooks as they are.
         if (!lines_not_loaded_) ValidateLines();
     }
-    ValidateAlways(*errors_);
-    return errors_->Count() == 0;
+    ValidateAlways(errors);
+    return errors.Count() == 0;
 }
 
 void TxnObjectBase::ValidateLines() {
@@ -228,7 +247,7 @@ void TxnObjectBase::ValidateLines() {
         long kept = 0;
         for (long n = 1; n <= walked; ++n) {
             if (!set->ValidateLine(n)) {
-                errors_->Add(ErrorId::ValidateFailed, std::to_string(n));
+                Errors()->Add(ErrorId::ValidateFailed, std::to_string(n));
                 kept = n;
             } else if (!set->IsLineEmpty(n)) {
                 kept = n;
@@ -241,7 +260,7 @@ void TxnObjectBase::ValidateLines() {
     }
     const TxnLineSet* linked = LinkedTxnLines();
     if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
-        errors_->Add(ErrorId::NoLines, std::to_string(walked_last));
+        Errors()->Add(ErrorId::NoLines, std::to_string(walked_last));
     }
 }
 

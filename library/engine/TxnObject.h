@@ -153,7 +153,9 @@ public:
     std::int32_t ObjectType() const override { return descriptor_.object_type; }
     // The stored state; a class whose sub-records count overrides it.
     virtual ywEnumObjectState ObjectState() const { return state_; }
-    std::shared_ptr<yxErrors> Errors() { return errors_; }
+    // Made on its first read: a load of many transactions makes only the
+    // lists asked for.
+    std::shared_ptr<yxErrors> Errors();
     const std::shared_ptr<yxEventSink>& EventSink() const noexcept { return event_sink_; }
 
     // True when Errors is empty afterwards. A Clean object runs no checks
@@ -222,8 +224,10 @@ protected:
     bool LinesNotLoaded() const noexcept { return lines_not_loaded_; }
 
     // --- the declaration, supplied by TxnObject<T> --------------------------
-    // One header field element: true when it was one of the table's rows.
-    virtual bool ReadHeaderField(platform::XmlNode child) = 0;
+    // One header field element named `name`: true when it was one of the
+    // table's rows. `next` carries the walk over one record (FieldIndex).
+    virtual bool ReadHeaderField(platform::XmlNode child, std::string_view name,
+                                 std::size_t& next) = 0;
     // The header rows that take part in `body`, in table order;
     // "RefNumber" only when RefNumberSet is raised in requests.
     virtual void WriteHeaderFields(xmlBldr& builder, Body body) = 0;
@@ -288,8 +292,9 @@ private:
     void ValidateLines();
     // Empties every line collection and the linked transactions for a parse.
     void ClearLinesForParse();
-    // One line or linked-transaction element: true when it was one.
-    bool ReadLineElement(platform::XmlNode child);
+    // One line or linked-transaction element named `name`: true when it
+    // was one.
+    bool ReadLineElement(platform::XmlNode child, std::string_view name);
     void SetLinesCleanAfterParse();
 
     const TxnDescriptor& descriptor_;
@@ -299,6 +304,7 @@ private:
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
     std::shared_ptr<yxEventSink> event_sink_;
+    std::size_t event_connection_ = 0;  // this object's handler on the relay
 };
 
 // The library's way to the internal procedures of a transaction object.
@@ -322,9 +328,9 @@ class TxnObject : public TxnObjectBase {
 protected:
     explicit TxnObject(bool with_event_sink = true) : TxnObjectBase(T::kDescriptor, with_event_sink) {}
 
-    bool ReadHeaderField(platform::XmlNode child) override {
+    bool ReadHeaderField(platform::XmlNode child, std::string_view name, std::size_t& next) override {
         static const FieldIndex index(T::Fields());
-        const std::ptrdiff_t row = index.Find(child.BaseName());
+        const std::ptrdiff_t row = index.Find(name, next);
         if (row < 0) return false;
         ReadField(static_cast<T&>(*this), T::Fields()[static_cast<std::size_t>(row)], child);
         return true;

@@ -231,6 +231,18 @@ std::optional<int> FixedField(std::string_view text, std::size_t first, std::siz
     return value;
 }
 
+// Whether a date made from these parts lies in the years OLE dates hold,
+// without working out the calendar again when the parts cannot roll over
+// into another year (every date a response carries): a day up to the 28th
+// of a month of a year in range, a time within the day.
+bool InDateRange(OleDate d, int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    if (year >= 100 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 28 && hour < 24 &&
+        minute < 60 && second < 60) {
+        return true;
+    }
+    return d.InDateRange();
+}
+
 // Reads 1..max_digits digits at `pos`.
 std::optional<int> Digits(std::string_view s, std::size_t& pos, std::size_t min_digits, std::size_t max_digits) {
     std::size_t n = 0;
@@ -282,14 +294,14 @@ OleDate ParseQbDateTime(std::string_view text) {
     if (year && month && day) {
         if (text.size() <= 10) {
             const OleDate date = OleDate::FromParts(*year, *month, *day);
-            if (date.InDateRange()) return date;
+            if (InDateRange(date, *year, *month, *day)) return date;
         } else {
             const auto hour = FixedField(text, 12, 2);
             const auto minute = FixedField(text, 15, 2);
             const auto second = FixedField(text, 18, 2);
             if (hour && minute && second) {
                 const OleDate date = OleDate::FromParts(*year, *month, *day, *hour, *minute, *second);
-                if (date.InDateRange()) return date;
+                if (InDateRange(date, *year, *month, *day, *hour, *minute, *second)) return date;
             }
         }
     }

@@ -10,6 +10,9 @@
 
 namespace quadrel {
 
+// Most signals have one listener (a transaction's line relay has its owner),
+// so the first handler is held in the signal itself and only further ones
+// take a list.
 template <class... Args>
 class Signal {
 public:
@@ -17,21 +20,38 @@ public:
 
     // Adds `handler`; returns its number for Disconnect.
     std::size_t Connect(Handler handler) {
-        handlers_.push_back(std::move(handler));
-        return handlers_.size() - 1;
+        if (count_ == 0) {
+            first_ = std::move(handler);
+        } else {
+            more_.push_back(std::move(handler));
+        }
+        return count_++;
     }
     void Disconnect(std::size_t number) {
-        if (number < handlers_.size()) handlers_[number] = nullptr;
+        if (number == 0 && count_ > 0) {
+            first_ = nullptr;
+        } else if (number > 0 && number < count_) {
+            more_[number - 1] = nullptr;
+        }
+    }
+    // The number of handlers connected now.
+    std::size_t Connected() const noexcept {
+        std::size_t connected = first_ ? 1 : 0;
+        for (const Handler& handler : more_) connected += handler ? 1 : 0;
+        return connected;
     }
     // Calls every connected handler in order.
     void Raise(Args... args) const {
-        for (const Handler& handler : handlers_) {
+        if (first_) first_(args...);
+        for (const Handler& handler : more_) {
             if (handler) handler(args...);
         }
     }
 
 private:
-    std::vector<Handler> handlers_;
+    Handler first_;
+    std::vector<Handler> more_;  // the handlers after the first
+    std::size_t count_ = 0;      // handlers ever connected
 };
 
 }  // namespace quadrel

@@ -68,7 +68,7 @@ std::shared_ptr<yxErrors> Address::Errors() {
 
 bool Address::IsEmpty() const noexcept {
     for (const AddressRow& row : kRows) {
-        if (row.part != AddressPart::Note && !fields_[static_cast<std::size_t>(row.part)].empty()) return false;
+        if (row.part != AddressPart::Note && !Text(row.part).empty()) return false;
     }
     return true;
 }
@@ -76,7 +76,7 @@ bool Address::IsEmpty() const noexcept {
 const std::string& Address::Get(AddressPart part) const {
     const AddressRow& row = RowOf(part);
     if (row.min_version > 0) RequireQbxmlVersion(row.min_version);
-    return fields_[static_cast<std::size_t>(part)];
+    return Text(part);
 }
 
 void Address::Set(AddressPart part, std::string value) {
@@ -84,17 +84,18 @@ void Address::Set(AddressPart part, std::string value) {
     if (row.min_version > 0) RequireQbxmlVersion(row.min_version);
     if (part == AddressPart::Note) Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
     if (state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
-    Field(part) = std::move(value);
+    Field(part) = SharedText(std::move(value));
 }
 
 void Address::ParseAddress(platform::XmlNode node) {
+    std::string buffer;
     for (platform::XmlNode child : node.ChildNodes()) {
         const AddressRow* row = RowOfElement(child.BaseName());
         if (!row) {
-            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(child.BaseName()));
+            IgnoreUnknownElement(kClassName, child.BaseName());
             continue;
         }
-        Field(row->part) = child.Text();
+        Field(row->part) = InternText(child.TextView(buffer));
     }
     state_ = ywObjectStateClean;
 }
@@ -104,7 +105,7 @@ void Address::WriteAddressBody(xmlBldr& builder, bool with_fifth_line) {
     for (const AddressRow& row : kRows) {
         if (row.part == AddressPart::Note) continue;  // no request carries the note
         if (employee && !row.written_for_employee) continue;
-        const std::string& value = fields_[static_cast<std::size_t>(row.part)];
+        const std::string& value = Text(row.part);
         if (row.part == AddressPart::Line5) {
             if (with_fifth_line) builder.CreateElement(row.element, value, Amount::FromWhole(6));
         } else if (row.part == AddressPart::State) {
@@ -121,10 +122,10 @@ bool Address::Validate() {
     if (state_ == ywObjectStateClean) return true;
     for (const AddressRow& row : kRows) {
         if (row.limit == 0) continue;
-        std::string& value = Field(row.part);
+        const std::string& value = Text(row.part);
         const bool line = row.part <= AddressPart::Line4;
-        if (line && !value.empty() && value.front() == '\n') value.erase(0, 1);
-        if (TextLength(value) > row.limit) errors.Add(row.too_long, std::string(row.finding_field));
+        if (line && !value.empty() && value.front() == '\n') Field(row.part) = SharedText(value.substr(1));
+        if (TextLength(Text(row.part)) > row.limit) errors.Add(row.too_long, std::string(row.finding_field));
     }
     return errors.Count() == 0;
 }
@@ -138,12 +139,12 @@ bool Address::ValidateInto(std::string_view label, yxErrors& owner_errors) {
 }
 
 void Address::CopyAddress(Address& to) const {
-    to.SetLine1(fields_[0]);
-    to.SetLine2(fields_[1]);
-    to.SetLine3(fields_[2]);
-    if (SessionAtLeast(2)) to.SetLine4(fields_[3]);
+    to.SetLine1(Text(AddressPart::Line1));
+    to.SetLine2(Text(AddressPart::Line2));
+    to.SetLine3(Text(AddressPart::Line3));
+    if (SessionAtLeast(2)) to.SetLine4(Text(AddressPart::Line4));
     // The note is not copied: no request would carry it.
-    if (SessionAtLeast(6)) to.SetLine5(fields_[4]);
+    if (SessionAtLeast(6)) to.SetLine5(Text(AddressPart::Line5));
     to.SetCity(Get(AddressPart::City));
     to.SetState(Get(AddressPart::State));
     to.SetPostalCode(Get(AddressPart::PostalCode));

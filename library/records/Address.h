@@ -5,7 +5,9 @@
 // its children into the aggregate it opens in a request and asks it to
 // check its field lengths before a commit. The fields are declared once, as
 // a table (element, version gate, length limit and its finding); parsing,
-// writing and validation read that table.
+// writing and validation read that table. The fields are shared texts: the
+// addresses of one customer repeat on every transaction of a response, and
+// a parse inside a load takes them from the load's pool.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
 #include "library/framework/ServiceInterfaces.h"
+#include "library/framework/SharedText.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
@@ -91,9 +94,10 @@ public:
 private:
     const std::string& Get(AddressPart part) const;
     void Set(AddressPart part, std::string value);
-    std::string& Field(AddressPart part) noexcept { return fields_[static_cast<std::size_t>(part)]; }
+    SharedText& Field(AddressPart part) noexcept { return fields_[static_cast<std::size_t>(part)]; }
+    const std::string& Text(AddressPart part) const noexcept { return fields_[static_cast<std::size_t>(part)].Text(); }
 
-    std::array<std::string, kAddressPartCount> fields_;
+    std::array<SharedText, kAddressPartCount> fields_;
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
     UserDataValue user_data_;

@@ -134,7 +134,7 @@ void txnAppliedTo::FromDom(platform::XmlNode node) {
         } else if (name == "Amount") {
             amount_ = ParseQbAmount(child.Text());
         } else {
-            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(name));
+            IgnoreUnknownElement(kClassName, name);
         }
     }
     state_ = ywObjectStateClean;

@@ -220,7 +220,7 @@ void DataExtension::FromDom(platform::XmlNode record) {
             value_ = ConvertText(data_type_, child.Text());
             saved_value_ = value_;
         } else {
-            IgnoreUnknownField(kSource, std::string("Unknown Field: ").append(element));
+            IgnoreUnknownElement(kSource, element);
         }
     }
     state_ = ywObjectStateClean;

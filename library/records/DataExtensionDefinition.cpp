@@ -99,7 +99,7 @@ void DataExtensionDefinition::ParseRet(platform::XmlNode record) {
             assigned_->AppendSilently(code);
             saved_assigned_->AppendSilently(code);
         } else {
-            IgnoreUnknownField(kSource, std::string("Unknown Field: ").append(element));
+            IgnoreUnknownElement(kSource, element);
         }
     }
     state_ = ywObjectStateClean;

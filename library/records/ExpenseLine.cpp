@@ -182,7 +182,7 @@ void txnExpenseLine::FromDom(platform::XmlNode node) {
         } else if (name == "BillableStatus") {
             billable_status_ = EnumStringToCode(child.Text(), yweBillableStatus);
         } else {
-            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(name));
+            IgnoreUnknownElement(kClassName, name);
         }
     }
     amount_changed_ = class_changed_ = false;

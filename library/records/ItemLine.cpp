@@ -16,13 +16,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kListAccounts = 1;
-constexpr std::int32_t kListSalesTaxCodes = 2;
-constexpr std::int32_t kListItems = 4;
-constexpr std::int32_t kListCustomers = 5;
-constexpr std::int32_t kListClasses = 10;
-constexpr std::int32_t kListTaxCodes = 54;
-constexpr std::int32_t kListInventorySites = 57;
 constexpr std::int32_t kNonPosting = 16;
 constexpr std::int32_t kEstimate = 40;
 constexpr std::int32_t kSalesOrder = 52;
@@ -55,19 +48,10 @@ std::shared_ptr<yxListObjectRef> NewRef(std::int32_t list_type, std::string full
     return ref;
 }
 
-const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) {
-    static const std::string kEmpty;
-    return ref ? ref->FullName() : kEmpty;
-}
-
-std::shared_ptr<yxCompanyPreferences> CompanyPreferences() {
-    const std::shared_ptr<yxCompanyServices>& root = Session().CompanyRoot;
-    return root ? root->CompanyPreferences() : nullptr;
-}
-
 bool SitesOn() {
-    if (Session().SessionVersion < Amount::FromWhole(10)) return false;
-    const auto prefs = CompanyPreferences();
+    const SessionState& s = Session();
+    if (s.SessionVersion < Amount::FromWhole(10) || !s.CompanyRoot) return false;
+    const auto prefs = s.CompanyRoot->CompanyPreferences();
     return prefs && prefs->IsMultiLocationInventoryEnabled();
 }
 
@@ -77,14 +61,15 @@ double RoundTo5(double value) { return std::round(value * 100000.0) / 100000.0; 
 
 }  // namespace
 
+// A line's references are made when a parse or a setter gives them a
+// value: none reads as the empty reference of its list.
 txnItemLine::txnItemLine() {
-    v_.customer_ref = NewRef(kListCustomers);
-    v_.class_ref = NewRef(kListClasses);
-    v_.item_ref = NewRef(kListItems);
-    v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes);
-    v_.tax_code_ref = NewRef(kListTaxCodes);
-    header_tax_code_ = NewRef(kListSalesTaxCodes);
-    if (SitesOn()) v_.inventory_site = NewRef(kListInventorySites);
+    if (SitesOn()) v_.rare.Edit().inventory_site = NewRef(kListInventorySites);
+}
+
+const std::string& txnItemLine::NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept {
+    static const std::string kEmpty;
+    return ref ? ref->FullName() : kEmpty;
 }
 
 // Only group lines have members; the list is made on first use.
@@ -124,7 +109,7 @@ bool txnItemLine::IsPurchaseSide() const {
 }
 
 std::shared_ptr<yxItem> txnItemLine::ItemObject() const {
-    if (v_.item_ref->FullName().empty() && v_.item_ref->ListID().empty()) return nullptr;
+    if (!v_.item_ref || (v_.item_ref->FullName().empty() && v_.item_ref->ListID().empty())) return nullptr;
     return std::dynamic_pointer_cast<yxItem>(ResolveListRef(*v_.item_ref));
 }
 
@@ -158,42 +143,42 @@ void txnItemLine::SetOverrideAccount(std::string full_name) {
         }
     }
     MarkDirty(false);
-    v_.override_account = std::move(ref);
+    v_.rare.Edit().override_account = std::move(ref);
 }
 
-const std::string& txnItemLine::OverrideAccount() const { return NameOf(v_.override_account); }
-const std::string& txnItemLine::TaxCode() const { return NameOf(v_.tax_code_ref); }
+const std::string& txnItemLine::OverrideAccount() const { return NameOf(v_.rare.Get().override_account); }
+const std::string& txnItemLine::TaxCode() const { return NameOf(v_.rare.Get().tax_code_ref); }
 
 void txnItemLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
-    v_.tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+    v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
 }
 
 void txnItemLine::SetLinkedTxnId(std::string id) {
     RequireSentFor(FormHasLink(owner_type_));
     MarkDirty(false);
-    linked_txn_id_ = std::move(id);
+    link_.Edit().txn_id = std::move(id);
 }
 
 void txnItemLine::SetLinkedTxnLineId(std::string id) {
     RequireSentFor(FormHasLink(owner_type_));
     MarkDirty(false);
-    linked_txn_line_id_ = std::move(id);
+    link_.Edit().txn_line_id = std::move(id);
 }
 
 void txnItemLine::SetOther1(std::string text) {
     RequireQbxmlVersion(6);
     RequireSentFor(FormHasOthers(owner_type_));
     MarkDirty(false);
-    v_.other1 = std::move(text);
+    v_.rare.Edit().other1 = std::move(text);
 }
 
 void txnItemLine::SetOther2(std::string text) {
     RequireQbxmlVersion(6);
     RequireSentFor(FormHasOthers(owner_type_));
     MarkDirty(false);
-    v_.other2 = std::move(text);
+    v_.rare.Edit().other2 = std::move(text);
 }
 
 std::int32_t txnItemLine::BillableStatus() const {
@@ -216,7 +201,7 @@ void txnItemLine::SetCostIsPercent(bool percent) {
 
 void txnItemLine::SetDescription(std::string text) {
     MarkDirty(true);
-    v_.description = std::move(text);
+    v_.description = SharedText(std::move(text));
 }
 
 void txnItemLine::SetCost(double cost) {
@@ -226,7 +211,7 @@ void txnItemLine::SetCost(double cost) {
     RaiseTxnEvent(sink_, ywEventAmountChange);
 }
 
-const std::string& txnItemLine::Class() const { return v_.class_ref->FullName(); }
+const std::string& txnItemLine::Class() const { return NameOf(v_.class_ref); }
 
 void txnItemLine::SetClass(std::string full_name) {
     MarkDirty(true);
@@ -235,17 +220,17 @@ void txnItemLine::SetClass(std::string full_name) {
 
 void txnItemLine::SetUnitOfMeasure(std::string unit) {
     MarkDirty(true);
-    v_.unit_of_measure = std::move(unit);
+    v_.rare.Edit().unit_of_measure = std::move(unit);
 }
 
 void txnItemLine::SetManufacturerPartNumber(std::string number) {
     RequireQbxmlVersion(7);
     RequireSentFor(owner_type_ == 29);  // only purchase-order lines carry it
     MarkDirty(true);
-    v_.manufacturer_part_number = std::move(number);
+    v_.rare.Edit().manufacturer_part_number = std::move(number);
 }
 
-const std::string& txnItemLine::Customer() const { return v_.customer_ref->FullName(); }
+const std::string& txnItemLine::Customer() const { return NameOf(v_.customer_ref); }
 
 void txnItemLine::SetCustomer(std::string full_name) {
     if (!IsPurchaseSide()) RaiseLineError(ErrorId::PropertyNotForTxnType);
@@ -255,7 +240,7 @@ void txnItemLine::SetCustomer(std::string full_name) {
     v_.customer_ref = std::move(ref);
 }
 
-const std::string& txnItemLine::Item() const { return v_.item_ref->FullName(); }
+const std::string& txnItemLine::Item() const { return NameOf(v_.item_ref); }
 
 void txnItemLine::SetServiceDate(OleDate date) {
     CheckOwnerType({29, 36, 38, 39});
@@ -263,7 +248,7 @@ void txnItemLine::SetServiceDate(OleDate date) {
     v_.service_date = date;
 }
 
-const std::string& txnItemLine::SalesTaxCode() const { return v_.sales_tax_code_ref->FullName(); }
+const std::string& txnItemLine::SalesTaxCode() const { return NameOf(v_.sales_tax_code_ref); }
 
 void txnItemLine::SetSalesTaxCode(std::string full_name) {
     const SessionState& s = Session();
@@ -296,7 +281,7 @@ void txnItemLine::SetMarkupIsPercent(bool percent) {
 void txnItemLine::SetMarkup(double markup) {
     if (owner_type_ != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
-    v_.markup = markup;
+    v_.rare.Edit().markup = markup;
     RecalculateAmount();
     RaiseTxnEvent(sink_, ywEventAmountChange);
 }
@@ -306,7 +291,7 @@ void txnItemLine::SetInvoiced(Amount invoiced) {
     CheckOwnerType({kSalesOrder});
     RequireSentFor(false);
     MarkDirty(true);
-    v_.invoiced = invoiced;
+    v_.rare.Edit().invoiced = invoiced;
 }
 
 void txnItemLine::SetIsManuallyClosed(Amount value) {
@@ -323,13 +308,13 @@ bool txnItemLine::IsGroupHead() const {
 
 bool txnItemLine::IsGroupMemberLine() const { return v_.is_group && !IsGroupHead(); }
 
-const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.inventory_site); }
+const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.rare.Get().inventory_site); }
 
 void txnItemLine::SetInventorySiteRef(std::string full_name) {
     if (!SitesOn()) return;
     RequireSentFor(FormHasSite(owner_type_));
     MarkDirty(true);
-    v_.inventory_site = NewRef(kListInventorySites, std::move(full_name));
+    v_.rare.Edit().inventory_site = NewRef(kListInventorySites, std::move(full_name));
 }
 
 // --- amounts --------------------------------------------------------------------------
@@ -368,7 +353,7 @@ void txnItemLine::RecalculateAmount() {
     const double quantity = v_.quantity;
     if (owner_type_ == kEstimate) {
         double x = quantity * v_.cost;
-        x = v_.markup_is_percent ? x * (v_.markup / 100.0 + 1.0) : x + v_.markup;
+        x = v_.markup_is_percent ? x * (Markup() / 100.0 + 1.0) : x + Markup();
         v_.amount = RoundedAmount(x);
         return;
     }
@@ -434,19 +419,19 @@ void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_p
     v_.item_ref = std::move(ref);
     v_.quantity = 1;
     v_.is_group = true;
-    v_.class_ref = NewRef(kListClasses);
-    v_.unit_of_measure.clear();
-    v_.customer_ref = NewRef(kListCustomers);
-    if (SitesOn()) v_.inventory_site = NewRef(kListInventorySites);
+    v_.class_ref = nullptr;
+    if (!UnitOfMeasure().empty()) v_.rare.Edit().unit_of_measure.clear();
+    v_.customer_ref = nullptr;
+    if (SitesOn()) v_.rare.Edit().inventory_site = NewRef(kListInventorySites);
     v_.markup_is_percent = true;
-    v_.markup = 0;
+    if (Markup() != 0) v_.rare.Edit().markup = 0;
     v_.amount = Amount{};
     const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
     Members().SetExpanding(true);
     try {
         for (const ItemGroupComponent& component : details ? details->GroupComponents()
                                                            : std::vector<ItemGroupComponent>{}) {
-            v_.description = IsPurchaseSide() ? item->PurchaseDescription() : item->SalesDescription();
+            v_.description = SharedText(IsPurchaseSide() ? item->PurchaseDescription() : item->SalesDescription());
             auto member = Members().Add(component.item, component.quantity * v_.quantity);
             member->SetGroupBaseQuantity(component.quantity);
         }
@@ -469,13 +454,13 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
                 v_.item_ref = std::move(ref);
                 v_.cost = item->PurchaseCost();
                 v_.cost_is_percent = item->PurchaseCostIsPercent();
-                v_.description = item->PurchaseDescription();
+                v_.description = SharedText(item->PurchaseDescription());
                 if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForPurchase() : std::string());
             } else {
                 v_.item_ref = std::move(ref);
                 v_.cost = item->SalesCost();
                 v_.cost_is_percent = item->SalesCostIsPercent();
-                v_.description = item->SalesDescription();
+                v_.description = SharedText(item->SalesDescription());
                 if (!non_us) SetSalesTaxCode(item->SalesTaxCode());
                 CheckInventoryQuantity();
                 if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForSale() : std::string());
@@ -483,7 +468,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             break;
         case kSubtotal:
             v_.item_ref = std::move(ref);
-            v_.description = details ? details->Description() : std::string();
+            v_.description = SharedText(details ? details->Description() : std::string());
             v_.cost = 0;
             v_.quantity = 0;
             break;
@@ -492,7 +477,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             v_.item_ref = std::move(ref);
             v_.cost = details ? details->DiscountAmount() : 0;
             v_.cost_is_percent = details && details->DiscountIsPercent();
-            v_.description = details ? details->Description() : std::string();
+            v_.description = SharedText(details ? details->Description() : std::string());
             v_.quantity = 0;
             SetSalesTaxCode(item->SalesTaxCode());
             break;
@@ -506,7 +491,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             if (!QueryHeaderTaxItem(item->FullName())) RaiseLineError(ErrorId::TaxItemInHeader);
             const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
             v_.item_ref = std::move(ref);
-            v_.description = details ? details->Description() : std::string();
+            v_.description = SharedText(details ? details->Description() : std::string());
             v_.cost = tax ? tax->TaxRate().ToDouble() : 0;
             v_.cost_is_percent = true;
             v_.quantity = 1;
@@ -523,7 +508,7 @@ void txnItemLine::ApplyDefaultSalesTaxCode() {
     if (!item) return;
     switch (item->ItemType()) {
         case kSubtotal: case kGroup: case kPayment: case kSalesTax: case kSalesTaxGroup: case kFixedAsset:
-            v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes);
+            v_.sales_tax_code_ref = nullptr;
             return;
         default:
             break;
@@ -536,14 +521,14 @@ void txnItemLine::ApplyDefaultSalesTaxCode() {
     }
     const auto item_kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(item_code);
     if (item_kind && item_kind->IsTaxable()) {
-        if (header_tax_code_->FullName().empty()) {
+        if (NameOf(header_tax_code_).empty()) {
             v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, item_code->Name());
         } else {
             v_.sales_tax_code_ref = header_tax_code_;
         }
         return;
     }
-    const auto header_code = header_tax_code_->FullName().empty() ? nullptr : header_tax_code_->Object();
+    const auto header_code = NameOf(header_tax_code_).empty() ? nullptr : header_tax_code_->Object();
     const auto header_kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(header_code);
     if (!header_code || (header_kind && header_kind->IsTaxable())) {
         v_.sales_tax_code_ref = std::move(own);
@@ -553,7 +538,7 @@ void txnItemLine::ApplyDefaultSalesTaxCode() {
 }
 
 void txnItemLine::CheckInventoryQuantity() {
-    if (IsPurchaseSide() || v_.item_ref->FullName().empty()) return;
+    if (IsPurchaseSide() || NameOf(v_.item_ref).empty()) return;
     if (Session().SessionVersion <= Amount::FromWhole(2)) return;
     const auto item = ItemObject();
     if (!item || item->ItemType() != kInventory) return;
@@ -561,7 +546,7 @@ void txnItemLine::CheckInventoryQuantity() {
     if (!details) return;
     const double free_stock = details->QuantityOnHand() - details->QuantityOnSalesOrder();
     if (free_stock >= v_.quantity) return;
-    if (on_insufficient_quantity_) on_insufficient_quantity_(item);
+    if (const auto& handler = on_insufficient_quantity_.Get()) handler(item);
     // The stock notice reaches the owner even while the item setter
     // silences the relay.
     if (sink_) {
@@ -581,7 +566,7 @@ void txnItemLine::SetOwnerType(std::int32_t object_type) {
 }
 
 void txnItemLine::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
-    header_tax_code_ = ref ? std::move(ref) : NewRef(kListSalesTaxCodes);
+    header_tax_code_ = std::move(ref);
     ApplyDefaultSalesTaxCode();
     if (v_.is_group && group_lines_ && Members().Count() > 0) Members().SetHeaderTaxCode(header_tax_code_);
 }
@@ -593,7 +578,7 @@ void txnItemLine::SetGroupFlag(bool flag) {
 
 bool txnItemLine::ValidateLine() {
     Errors()->Clear();
-    if (!v_.amount.IsZero() && !v_.override_account && v_.item_ref->FullName().empty()) {
+    if (!v_.amount.IsZero() && !v_.rare.Get().override_account && NameOf(v_.item_ref).empty()) {
         errors_->Add(ErrorId::LineNeedsItem, "Item");
     }
     return errors_->Count() == 0;

@@ -19,8 +19,10 @@
 #include "library/engine/ListEngineTypes.h"
 #include "library/engine/TxnEventSink.h"
 #include "library/framework/Amount.h"
+#include "library/framework/Boxed.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
+#include "library/framework/SharedText.h"
 #include "library/framework/OleDate.h"
 #include "library/records/LineSupport.h"
 #include "platform/xml/XmlDocument.h"
@@ -61,14 +63,14 @@ public:
     // Non-US editions only.
     void SetTaxCode(std::string full_name);
     std::shared_ptr<DataExtensions> CustomFields();
-    const std::string& LinkedTxnId() const noexcept { return linked_txn_id_; }
+    const std::string& LinkedTxnId() const noexcept { return link_.Get().txn_id; }
     void SetLinkedTxnId(std::string id);
-    const std::string& LinkedTxnLineId() const noexcept { return linked_txn_line_id_; }
+    const std::string& LinkedTxnLineId() const noexcept { return link_.Get().txn_line_id; }
     void SetLinkedTxnLineId(std::string id);
     // From qbXML 6.0.
-    const std::string& Other1() const noexcept { return v_.other1; }
+    const std::string& Other1() const noexcept { return v_.rare.Get().other1; }
     void SetOther1(std::string text);
-    const std::string& Other2() const noexcept { return v_.other2; }
+    const std::string& Other2() const noexcept { return v_.rare.Get().other2; }
     void SetOther2(std::string text);
     // From qbXML 2.0; purchase lines only.
     std::int32_t BillableStatus() const;
@@ -85,7 +87,7 @@ public:
     void SetCostIsPercent(bool percent);
     Amount GetAmount() const noexcept { return v_.amount; }
     void SetAmount(Amount amount);
-    const std::string& Description() const noexcept { return v_.description; }
+    const std::string& Description() const noexcept { return v_.description.Text(); }
     void SetDescription(std::string text);
     double Quantity() const noexcept { return v_.quantity; }
     void SetQuantity(double quantity);
@@ -93,10 +95,10 @@ public:
     void SetCost(double cost);
     const std::string& Class() const;
     void SetClass(std::string full_name);
-    const std::string& UnitOfMeasure() const noexcept { return v_.unit_of_measure; }
+    const std::string& UnitOfMeasure() const noexcept { return v_.rare.Get().unit_of_measure; }
     void SetUnitOfMeasure(std::string unit);
     // From qbXML 7.0.
-    const std::string& ManufacturerPartNumber() const noexcept { return v_.manufacturer_part_number; }
+    const std::string& ManufacturerPartNumber() const noexcept { return v_.rare.Get().manufacturer_part_number; }
     void SetManufacturerPartNumber(std::string number);
     // Purchase lines only; the customer or job must exist.
     void SetCustomer(std::string full_name);
@@ -107,13 +109,13 @@ public:
     const std::string& Item() const;
     OleDate ServiceDate() const noexcept { return v_.service_date; }
     void SetServiceDate(OleDate date);
-    double ReceivedQuantity() const noexcept { return v_.received_quantity; }
+    double ReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity; }
     const std::string& SalesTaxCode() const;
     void SetSalesTaxCode(std::string full_name);
     // Estimates only.
     bool MarkupIsPercent() const noexcept { return v_.markup_is_percent; }
     void SetMarkupIsPercent(bool percent);
-    double Markup() const noexcept { return v_.markup; }
+    double Markup() const noexcept { return v_.rare.Get().markup; }
     void SetMarkup(double markup);
     bool PrintItemsInGroup() const noexcept { return v_.print_items_in_group; }
     const std::shared_ptr<txnItemLines>& GroupLines() const {
@@ -122,7 +124,7 @@ public:
     }
     bool IsTaxable() const noexcept { return v_.is_taxable; }
     // Sales orders only.
-    Amount Invoiced() const noexcept { return v_.invoiced; }
+    Amount Invoiced() const noexcept { return v_.rare.Get().invoiced; }
     void SetInvoiced(Amount invoiced);
     // -1 when set, 0 when not; any non-zero value sets it.
     Amount IsManuallyClosed() const noexcept { return v_.is_manually_closed ? -Amount::FromWhole(1) : Amount{}; }
@@ -145,7 +147,7 @@ public:
     // The stock check's own event: the inventory item whose free stock is
     // short of the line's quantity.
     void SetInsufficientQuantityHandler(std::function<void(const std::shared_ptr<yxItem>&)> handler) {
-        on_insufficient_quantity_ = std::move(handler);
+        on_insufficient_quantity_.Edit() = std::move(handler);
     }
 
     // --- library-internal ------------------------------------------------------------
@@ -156,8 +158,8 @@ public:
     void SetGroupFlag(bool flag);
     void SetAddingAsMember(bool flag) noexcept { v_.adding_as_member = flag; }
     void SetComputedAmount(Amount amount) noexcept { v_.amount = amount; }
-    void SetGroupBaseQuantity(double quantity) noexcept { v_.group_base_quantity = quantity; }
-    void ScaleToGroupQuantity(double quantity) noexcept { v_.quantity = v_.group_base_quantity * quantity; }
+    void SetGroupBaseQuantity(double quantity) { v_.rare.Edit().group_base_quantity = quantity; }
+    void ScaleToGroupQuantity(double quantity) noexcept { v_.quantity = v_.rare.Get().group_base_quantity * quantity; }
     void ReadItemLine(platform::XmlNode node);
     // The company settings the request forms follow, read once per body
     // (the unit-of-measure answer asks QuickBooks).
@@ -174,32 +176,58 @@ public:
     bool ValidateLine();
 
 private:
-    // Everything a refused item must leave as it was.
-    struct Values {
-        std::string description;
-        double quantity = 1;
-        bool quantity_set = false;
-        double cost = 0;
-        bool cost_is_percent = false;
-        Amount amount;
-        bool print_items_in_group = false;
-        OleDate service_date;
+    // The lists a line's references point into (ywEnumListType).
+    enum RefList : std::int32_t {
+        kListAccounts = 1,
+        kListSalesTaxCodes = 2,
+        kListItems = 4,
+        kListCustomers = 5,
+        kListClasses = 10,
+        kListTaxCodes = 54,
+        kListInventorySites = 57,
+    };
+    // The FullName of a line reference; none reads as empty.
+    static const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept;
+
+    // What few lines carry: units, the Other texts, the values of purchase
+    // orders, groups, estimates and sales orders, and the rare references.
+    struct RareValues {
         double received_quantity = 0;
-        bool is_taxable = false;
-        bool sales_tax_code_set = false;  // the SalesTaxCode setter ran
         double group_base_quantity = 0;
-        bool adding_as_member = false;
         double markup = 0;
-        bool markup_is_percent = false;
         Amount invoiced;
-        std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref, tax_code_ref;
+        std::string unit_of_measure, manufacturer_part_number, other1, other2;
+        std::shared_ptr<yxListObjectRef> tax_code_ref;      // non-US editions
         std::shared_ptr<yxListObjectRef> override_account;  // none until its setter runs
         std::shared_ptr<yxListObjectRef> inventory_site;    // none without multi-location inventory
-        std::string unit_of_measure, manufacturer_part_number, other1, other2;
-        bool is_manually_closed = false;
+    };
+    // The transaction line a line is linked to.
+    struct LinkToTxn {
+        std::string txn_id, txn_line_id;
+    };
+
+    // Everything a refused item must leave as it was. A loaded query holds
+    // one line object per line, so the fields are laid out without gaps.
+    struct Values {
+        double quantity = 1;
+        double cost = 0;
+        Amount amount;
+        OleDate service_date;
+        SharedText description;  // an item's description, repeated on every line of the item
+        // None until a parse or a setter gives one a value.
+        std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref;
+        Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
-        bool is_group = false;
         ywEnumObjectState state = ywObjectStateNew;
+        bool quantity_set = false;
+        bool cost_is_percent = false;
+        bool print_items_in_group = false;
+        bool is_taxable = false;
+        bool sales_tax_code_set = false;  // the SalesTaxCode setter ran
+        bool adding_as_member = false;
+        bool markup_is_percent = false;
+        bool is_manually_closed = false;
+        bool is_group = false;
     };
 
     void MarkDirty(bool restricted);
@@ -219,19 +247,19 @@ private:
     void WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext& context);
     void WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& context);
 
-    Values v_;
-    std::string txn_line_id_;
-    std::string linked_txn_id_, linked_txn_line_id_;
-    std::shared_ptr<yxListObjectRef> header_tax_code_;
-    std::int32_t owner_type_ = 0;
-    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
-    std::function<void(const std::shared_ptr<yxItem>&)> on_insufficient_quantity_;
     txnItemLines& Members() const;
 
+    Values v_;
+    std::string txn_line_id_;
+    Boxed<LinkToTxn> link_;
+    std::shared_ptr<yxListObjectRef> header_tax_code_;
+    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
+    Boxed<std::function<void(const std::shared_ptr<yxItem>&)>> on_insufficient_quantity_;
     mutable std::shared_ptr<txnItemLines> group_lines_;
     std::shared_ptr<DataExtensions> custom_fields_;
     std::shared_ptr<yxErrors> errors_;
     UserDataValue user_data_;
+    std::int32_t owner_type_ = 0;
 };
 
 }  // namespace quadrel

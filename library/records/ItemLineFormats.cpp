@@ -4,9 +4,13 @@
 // (invoice, sales receipt, credit memo, sales order), estimates, and the
 // plain form of bills, checks, vendor credits, card charges and credits and
 // item receipts.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "library/engine/ListEngine.h"
 #include "library/engine/ListRefs.h"
@@ -32,13 +36,20 @@ constexpr std::int32_t kSalesOrder = 52;
 constexpr std::int32_t kBill = 23;
 constexpr std::int32_t kItemReceipt = 59;
 
-// The runtime's reading of a number text.
-double NumberText(std::string_view text) {
-    std::string digits(text);
-    std::erase(digits, ' ');
+// The runtime's reading of a number text; blanks (and with `percent`, the
+// percent sign) are passed over.
+double NumberText(std::string_view text, bool percent = false) {
+    std::string digits;
+    const auto passed_over = [percent](char c) { return c == ' ' || (percent && c == '%'); };
+    if (std::any_of(text.begin(), text.end(), passed_over)) {
+        digits.assign(text);
+        std::erase(digits, ' ');
+        if (percent) std::erase(digits, '%');
+        text = digits;
+    }
     double value = 0;
-    const char* first = digits.data();
-    const char* last = digits.data() + digits.size();
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
     if (first != last && *first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, last, value);
     if (first == last || ec != std::errc() || end != last) {
@@ -88,6 +99,17 @@ void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::stri
     if (ref) WriteListRef(*ref, b, tag, false, {});
 }
 
+// A line reference from its element: the one the load shares. A second
+// element of the same reference reads into a copy of the first.
+void ReadLineRef(std::shared_ptr<yxListObjectRef>& ref, std::int32_t list_type, platform::XmlNode node) {
+    if (!ref) {
+        ref = ReadSharedRef(list_type, node);
+        return;
+    }
+    ref = std::make_shared<yxListObjectRef>(*ref);
+    ref->FromRefNode(node);
+}
+
 // The line as a custom-field owner, for the DataExtRet children of its
 // element. A line keeps only the public values; an application's values
 // are read into a list that is dropped.
@@ -108,6 +130,74 @@ private:
     std::shared_ptr<DataExtensions> dropped_;
 };
 
+// What an element of a line's record is to the parser.
+enum class LineElement : std::uint8_t {
+    Unknown, TxnLineID, ItemRef, Desc, Quantity, UnitOfMeasure, Rate, RatePercent, ClassRef, Amount,
+    InventorySiteRef, ServiceDate, SalesTaxCodeRef, Other1, Other2, DataExtRet, ManufacturerPartNumber,
+    CustomerRef, ReceivedQuantity, IsManuallyClosed, IsPrintItemsInGroup, MemberLine, MarkupRate,
+    MarkupRatePercent, BillableStatus, Invoiced, TaxCodeRef,
+};
+
+// The elements of every form of line record, in the order an invoice line
+// lists them, then the other forms' own: a record's elements are found by
+// comparing each with the rows after the last one found.
+constexpr struct {
+    std::string_view element;
+    LineElement kind;
+} kLineElements[] = {
+    {"TxnLineID", LineElement::TxnLineID},
+    {"ItemRef", LineElement::ItemRef},
+    {"ItemGroupRef", LineElement::ItemRef},
+    {"ManufacturerPartNumber", LineElement::ManufacturerPartNumber},
+    {"Desc", LineElement::Desc},
+    {"Quantity", LineElement::Quantity},
+    {"UnitOfMeasure", LineElement::UnitOfMeasure},
+    {"IsPrintItemsInGroup", LineElement::IsPrintItemsInGroup},
+    {"Rate", LineElement::Rate},
+    {"Cost", LineElement::Rate},
+    {"RatePercent", LineElement::RatePercent},
+    {"ClassRef", LineElement::ClassRef},
+    {"Amount", LineElement::Amount},
+    {"TotalAmount", LineElement::Amount},
+    {"CustomerRef", LineElement::CustomerRef},
+    {"InventorySiteRef", LineElement::InventorySiteRef},
+    {"ServiceDate", LineElement::ServiceDate},
+    {"SalesTaxCodeRef", LineElement::SalesTaxCodeRef},
+    {"TaxCodeRef", LineElement::TaxCodeRef},
+    {"MarkupRate", LineElement::MarkupRate},
+    {"MarkupRatePercent", LineElement::MarkupRatePercent},
+    {"BillableStatus", LineElement::BillableStatus},
+    {"ReceivedQuantity", LineElement::ReceivedQuantity},
+    {"Invoiced", LineElement::Invoiced},
+    {"IsManuallyClosed", LineElement::IsManuallyClosed},
+    {"Other1", LineElement::Other1},
+    {"Other2", LineElement::Other2},
+    {"ItemLineRet", LineElement::MemberLine},
+    {"PurchaseOrderLineRet", LineElement::MemberLine},
+    {"InvoiceLineRet", LineElement::MemberLine},
+    {"SalesReceiptLineRet", LineElement::MemberLine},
+    {"CreditMemoLineRet", LineElement::MemberLine},
+    {"EstimateLineRet", LineElement::MemberLine},
+    {"SalesOrderLineRet", LineElement::MemberLine},
+    {"DataExtRet", LineElement::DataExtRet},
+};
+constexpr std::size_t kLineElementCount = std::size(kLineElements);
+
+// The kind of the element `name`; `next` is the row after the last found.
+LineElement LineElementOf(std::string_view name, std::size_t& next) {
+    const auto found = [&](std::size_t from, std::size_t to) {
+        for (std::size_t row = from; row < to; ++row) {
+            if (kLineElements[row].element == name) return row;
+        }
+        return kLineElementCount;
+    };
+    std::size_t row = found(next, kLineElementCount);
+    if (row == kLineElementCount) row = found(0, next);
+    if (row == kLineElementCount) return LineElement::Unknown;
+    next = row + 1;
+    return kLineElements[row].kind;
+}
+
 }  // namespace
 
 txnItemLine::WriteContext txnItemLine::WriteContext::Current() {
@@ -123,74 +213,64 @@ txnItemLine::WriteContext txnItemLine::WriteContext::Current() {
 
 void txnItemLine::ReadItemLine(platform::XmlNode node) {
     v_.quantity = 1;
+    std::string buffer;
+    std::size_t next = 0;
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
-        if (name == "Amount" || name == "TotalAmount") {
-            v_.amount = ParseQbAmount(child.Text());
-        } else if (name == "RatePercent") {
-            v_.cost = NumberText(child.Text());
-            v_.cost_is_percent = true;
-        } else if (name == "Cost" || name == "Rate") {
-            std::string text = child.Text();
-            if (text.find('%') != std::string::npos) {
-                std::erase(text, '%');
-                v_.cost = NumberText(text);
+        const auto text = [&] { return child.TextView(buffer); };
+        switch (LineElementOf(name, next)) {
+            case LineElement::Amount: v_.amount = ParseQbAmount(text()); break;
+            case LineElement::RatePercent:
+                v_.cost = NumberText(text());
                 v_.cost_is_percent = true;
-            } else {
-                v_.cost = NumberText(text);
+                break;
+            case LineElement::Rate: {
+                const std::string_view rate = text();
+                const bool percent = rate.find('%') != std::string_view::npos;
+                v_.cost = NumberText(rate, percent);
+                if (percent) v_.cost_is_percent = true;
+                break;
             }
-        } else if (name == "Desc") {
-            v_.description = child.Text();
-        } else if (name == "Quantity") {
-            v_.quantity = NumberText(child.Text());
-        } else if (name == "TxnLineID") {
-            txn_line_id_ = child.Text();
-        } else if (name == "ItemRef" || name == "ItemGroupRef") {
-            v_.item_ref->FromRefNode(child);
-        } else if (name == "CustomerRef") {
-            v_.customer_ref->FromRefNode(child);
-        } else if (name == "ClassRef") {
-            v_.class_ref->FromRefNode(child);
-        } else if (name == "InventorySiteRef") {
-            if (v_.inventory_site) v_.inventory_site->FromRefNode(child);
-        } else if (name == "UnitOfMeasure") {
-            v_.unit_of_measure = child.Text();
-        } else if (name == "ManufacturerPartNumber") {
-            v_.manufacturer_part_number = child.Text();
-        } else if (name == "ItemLineRet" || name == "PurchaseOrderLineRet" || name == "InvoiceLineRet" ||
-                   name == "SalesReceiptLineRet" || name == "CreditMemoLineRet" || name == "EstimateLineRet" ||
-                   name == "SalesOrderLineRet") {
-            Members().AddParsedLine(child, true);
-        } else if (name == "IsPrintItemsInGroup") {
-            v_.print_items_in_group = ReadQbFlag(child.Text());
-        } else if (name == "ReceivedQuantity") {
-            v_.received_quantity = ParseQbPercent(child.Text());
-        } else if (name == "ServiceDate") {
-            v_.service_date = ParseQbDateTime(child.Text());
-        } else if (name == "SalesTaxCodeRef") {
-            // The line's own code, never the header's reference.
-            v_.sales_tax_code_ref = yxListObjectRef::Make(2);
-            v_.sales_tax_code_ref->FromRefNode(child);
-        } else if (name == "MarkupRate" || name == "MarkupRatePercent") {
-            v_.markup = ParseQbPercent(child.Text());
-            v_.markup_is_percent = name == "MarkupRatePercent";
-        } else if (name == "BillableStatus") {
-            v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
-        } else if (name == "IsManuallyClosed") {
-            v_.is_manually_closed = ReadQbFlag(child.Text());
-        } else if (name == "Invoiced") {
-            v_.invoiced = ParseQbAmount(child.Text());
-        } else if (name == "TaxCodeRef") {
-            v_.tax_code_ref->FromRefNode(child);
-        } else if (name == "Other1") {
-            v_.other1 = child.Text();
-        } else if (name == "Other2") {
-            v_.other2 = child.Text();
-        } else if (name == "DataExtRet") {
-            LineFieldOwner owner(owner_type_, CustomFields());
-            ReadDataExtRet(owner, child);
-        } else {
-            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(name));
+            case LineElement::Desc: v_.description = InternText(text()); break;
+            case LineElement::Quantity: v_.quantity = NumberText(text()); break;
+            case LineElement::TxnLineID: txn_line_id_.assign(text()); break;
+            case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child); break;
+            case LineElement::CustomerRef: ReadLineRef(v_.customer_ref, kListCustomers, child); break;
+            case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child); break;
+            case LineElement::InventorySiteRef:
+                if (const auto& site = v_.rare.Get().inventory_site) site->FromRefNode(child);
+                break;
+            case LineElement::UnitOfMeasure: v_.rare.Edit().unit_of_measure.assign(text()); break;
+            case LineElement::ManufacturerPartNumber:
+                v_.rare.Edit().manufacturer_part_number.assign(text());
+                break;
+            case LineElement::MemberLine: Members().AddParsedLine(child, true); break;
+            case LineElement::IsPrintItemsInGroup: v_.print_items_in_group = ReadQbFlag(text()); break;
+            case LineElement::ReceivedQuantity: v_.rare.Edit().received_quantity = ParseQbPercent(text()); break;
+            case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
+            case LineElement::SalesTaxCodeRef:
+                // The line's own code, never the header's reference.
+                v_.sales_tax_code_ref = ReadSharedRef(kListSalesTaxCodes, child);
+                break;
+            case LineElement::MarkupRate:
+            case LineElement::MarkupRatePercent:
+                v_.rare.Edit().markup = ParseQbPercent(text());
+                v_.markup_is_percent = name == "MarkupRatePercent";
+                break;
+            case LineElement::BillableStatus:
+                v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
+                break;
+            case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
+            case LineElement::Invoiced: v_.rare.Edit().invoiced = ParseQbAmount(text()); break;
+            case LineElement::TaxCodeRef: ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child); break;
+            case LineElement::Other1: v_.rare.Edit().other1.assign(text()); break;
+            case LineElement::Other2: v_.rare.Edit().other2.assign(text()); break;
+            case LineElement::DataExtRet: {
+                LineFieldOwner owner(owner_type_, CustomFields());
+                ReadDataExtRet(owner, child);
+                break;
+            }
+            case LineElement::Unknown: IgnoreUnknownElement(kClassName, name); break;
         }
     }
     v_.state = ywObjectStateClean;
@@ -217,7 +297,7 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
     const bool quantity_not_one = v_.quantity != 1.0;
     switch (owner_type_) {
         case kPurchaseOrder:
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
             if (as_ret) Members().WriteLines(b, true, false, context);
@@ -229,12 +309,12 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
         case kEstimate:
             if (quantity_not_one) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                if (context.units_on) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                if (context.units_on) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
             }
             if (as_ret) Members().WriteLines(b, true, false, context);
             break;
         default:
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (as_ret) Members().WriteLines(b, true, false, context);
             if (v_.billable_status != 0) {
@@ -247,20 +327,20 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
 void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& context) {
     const SessionState& s = Session();
     const bool units = context.units_on;
-    const bool linked = !linked_txn_id_.empty() && !linked_txn_line_id_.empty();
+    const bool linked = !LinkedTxnId().empty() && !LinkedTxnLineId().empty();
     const std::shared_ptr<yxItem> item = ItemObject();
     const std::int32_t type = item ? item->ItemType() : 0;
     const auto write_link = [&] {
         if (!linked) return;
         b.OpenAggregateOnly("LinkToTxn");
-        b.CreateElement("TxnID", linked_txn_id_);
-        b.CreateElement("TxnLineID", linked_txn_line_id_);
+        b.CreateElement("TxnID", LinkedTxnId());
+        b.CreateElement("TxnLineID", LinkedTxnLineId());
         b.EndAggregate("LinkToTxn");
     };
     const auto write_others = [&] {
         if (!FromVersion(6)) return;
-        b.CreateElement("Other1", v_.other1);
-        b.CreateElement("Other2", v_.other2);
+        b.CreateElement("Other1", Other1());
+        b.CreateElement("Other2", Other2());
     };
     const auto write_rate = [&](bool percent_element) {
         b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
@@ -268,39 +348,39 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
     switch (owner_type_) {
         case kPurchaseOrder:
             WriteRef(b, v_.item_ref, "ItemRef");
-            if (FromVersion(7)) b.CreateElement("ManufacturerPartNumber", v_.manufacturer_part_number);
-            b.CreateElement("Desc", v_.description);
+            if (FromVersion(7)) b.CreateElement("ManufacturerPartNumber", ManufacturerPartNumber());
+            b.CreateElement("Desc", Description());
             if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-            if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+            if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
             write_rate(false);
             WriteRef(b, v_.class_ref, "ClassRef");
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
             WriteRef(b, v_.customer_ref, "CustomerRef");
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
             if (LineSalesTaxCodesSent()) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
-            if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
+            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
             write_others();
-            if (as_ret) b.CreateElement("ReceivedQuantity", FormatQbFixed5(v_.received_quantity));
+            if (as_ret) b.CreateElement("ReceivedQuantity", FormatQbFixed5(ReceivedQuantity()));
             break;
         case 36: case 38: case 39: case kSalesOrder: {
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
-            b.CreateElement("Desc", v_.description);
-            if (!v_.item_ref->FullName().empty() && item) {
+            b.CreateElement("Desc", Description());
+            if (!Item().empty() && item) {
                 const bool no_quantity = type == 5 || type == 7 || type == 8 || type == 9 || type == 10 || type == 12;
                 if (v_.quantity_set && !no_quantity) {
                     b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                    if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                    if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 }
                 if (type != 5 && type != 9 && type != 10) write_rate(true);
                 if (type != 5) WriteRef(b, v_.class_ref, "ClassRef");
                 if (type != 5 && !v_.cost_is_percent) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (context.sites_on && (type == 2 || type == 11) && !InventorySiteRef().empty()) {
-                    WriteRef(b, v_.inventory_site, "InventorySiteRef");
+                    WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
                 }
-            } else if (v_.item_ref->FullName().empty() && v_.override_account &&
-                       !v_.override_account->FullName().empty()) {
+            } else if (Item().empty() && v_.rare.Get().override_account &&
+                       !v_.rare.Get().override_account->FullName().empty()) {
                 if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 write_rate(false);
                 WriteRef(b, v_.class_ref, "ClassRef");
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
@@ -313,8 +393,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if ((LineSalesTaxCodesSent() || default_tax || v_.sales_tax_code_set) && !old_non_us) {
                 WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
             }
-            if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
-            if (v_.override_account) WriteRef(b, v_.override_account, "OverrideItemAccountRef");
+            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+            if (v_.rare.Get().override_account) WriteRef(b, v_.rare.Get().override_account, "OverrideItemAccountRef");
             if (owner_type_ == kSalesOrder) b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
             write_others();
             write_link();
@@ -322,11 +402,11 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         }
         case kEstimate:
             WriteRef(b, v_.item_ref, "ItemRef");
-            b.CreateElement("Desc", v_.description);
-            if (!v_.item_ref->FullName().empty()) {
+            b.CreateElement("Desc", Description());
+            if (!Item().empty()) {
                 if (v_.quantity_set) {
                     b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                    if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                    if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 }
                 write_rate(true);
             }
@@ -334,10 +414,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if (item) {
                 if (type != 5) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (!s.IsNonUS) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
-                if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
+                if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
                 if (v_.quantity != 0.0) {
                     b.CreateElement(v_.markup_is_percent ? "MarkupRatePercent" : "MarkupRate",
-                                    FormatQbFixed5(v_.markup));
+                                    FormatQbFixed5(Markup()));
                 }
             }
             write_others();
@@ -345,12 +425,12 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         default:
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
             if ((owner_type_ == kBill || owner_type_ == kItemReceipt) && context.sites_on && !InventorySiteRef().empty()) {
-                WriteRef(b, v_.inventory_site, "InventorySiteRef");
+                WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
             }
-            b.CreateElement("Desc", v_.description);
+            b.CreateElement("Desc", Description());
             if (item && type != 5) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-                if (units) b.CreateElement("UnitOfMeasure", v_.unit_of_measure);
+                if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 b.CreateElement("Cost", PlainNumber(v_.cost));
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
             }
@@ -360,7 +440,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if (v_.billable_status != 0) {
                 b.CreateElement("BillableStatus", EnumCodeToXmlTag(v_.billable_status, yweBillableStatus));
             }
-            if (s.IsNonUS) WriteRef(b, v_.tax_code_ref, "TaxCodeRef");
+            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
             write_link();
             break;
     }

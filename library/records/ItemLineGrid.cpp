@@ -160,7 +160,7 @@ std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
             if (v_.quantity_set) return PlainNumberText(v_.quantity);
             return v_.quantity == 0.0 || v_.quantity == 1.0 ? std::string() : QuantityText(v_.quantity);
         case ywFldTxnDescription:
-            return v_.description;
+            return Description();
         case ywFldTxnCost:
             if (v_.cost_is_percent) return Fixed2(v_.cost) + "%";
             if (In(t, {5, 6, 8}) || (v_.cost == 0 && t == kNoItem)) return {};
@@ -174,9 +174,9 @@ std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
         case ywFldTxnTax:
             return In(t, {5, 6, 8, 9, 10, kNoItem}) ? std::string() : SalesTaxCode();
         case ywFldTxnMarkup:
-            if (v_.markup_is_percent) return Fixed2(v_.markup) + "%";
+            if (v_.markup_is_percent) return Fixed2(Markup()) + "%";
             if (In(t, {5, 6, 9, 10}) || (v_.cost == 0 && t == kNoItem)) return {};
-            return Fixed2(v_.markup);
+            return Fixed2(Markup());
         case ywFldTxnCustomer:
             return Customer();
         default:

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/engine/ListRefs.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/error/Error.h"
@@ -237,6 +238,35 @@ TEST_F(ItemLineTest, ParsedLineInAModifyBody) {
     mod = Write(invoice, false, true);
     EXPECT_NE(mod.find("<InvoiceLineMod><TxnLineID>-1</TxnLineID>"), std::string::npos);
     EXPECT_EQ(added->TxnLineId(), "-1");
+}
+
+// The lines of one load share their equal references; a change to one
+// line's reference never reaches another line.
+TEST_F(ItemLineTest, LinesOfOneLoadShareReferencesButNotTheirChanges) {
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml(
+        "<R><InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
+        "<ClassRef><FullName>Remodel</FullName></ClassRef><SalesTaxCodeRef><FullName>Non</FullName>"
+        "</SalesTaxCodeRef></InvoiceLineRet>"
+        "<InvoiceLineRet><TxnLineID>L-2</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
+        "<ItemRef><FullName>Kit</FullName></ItemRef><ClassRef><FullName>Remodel</FullName></ClassRef>"
+        "<SalesTaxCodeRef><FullName>Non</FullName></SalesTaxCodeRef></InvoiceLineRet></R>"));
+    invoice.Clear();
+    {
+        const ScopedLoad load;
+        for (platform::XmlNode line : doc.RootElement().ChildNodes()) invoice.AddParsedLine(line);
+    }
+    const auto first = invoice.Item(1);
+    const auto second = invoice.Item(2);
+    EXPECT_EQ(first->Item(), "Widget");
+    EXPECT_EQ(second->Item(), "Kit");  // a second ItemRef reads into a copy, not the shared one
+    EXPECT_EQ(second->Class(), "Remodel");
+    second->SetClass("Other");
+    EXPECT_EQ(first->Class(), "Remodel");
+    EXPECT_EQ(second->Class(), "Other");
+    second->SetSalesTaxCode("");
+    EXPECT_EQ(first->SalesTaxCode(), "Non");
+    EXPECT_EQ(second->SalesTaxCode(), "");
 }
 
 TEST_F(ItemLineTest, RateTextsAndPercentForms) {

@@ -142,7 +142,7 @@ void JournalEntryLine::ReadJournalLine(platform::XmlNode node) {
         } else if (name == "ItemSalesTaxRef") {
             SalesTaxRef().FromRefNode(child);
         } else {
-            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(name));
+            IgnoreUnknownElement(kClassName, name);
         }
     }
     amount_changed_ = memo_changed_ = false;

@@ -24,8 +24,10 @@ public:
     long Count() const noexcept { return static_cast<long>(lines_.size()); }
     bool Exists(long position) const noexcept { return position >= 1 && position <= Count(); }
     const Entry& Item(long position) const { return lines_[Checked(position)]; }
-    // Before 0 appends; otherwise inserts ahead of that position.
+    // Before 0 appends; otherwise inserts ahead of that position. A
+    // transaction has a few lines: the first makes room for four.
     void Insert(Entry line, long before) {
+        if (lines_.capacity() == 0) lines_.reserve(kFirstRoom);
         if (before == 0) {
             lines_.push_back(std::move(line));
             return;
@@ -45,6 +47,7 @@ private:
         return static_cast<std::size_t>(position - 1);
     }
 
+    static constexpr std::size_t kFirstRoom = 4;
     std::vector<Entry> lines_;
 };
 

@@ -47,7 +47,7 @@ void txnLinkedTransaction::ReadLinkedTxn(platform::XmlNode node) {
         } else if (name == "DueDate" || name == "APAccountRef") {
             // part of a bill-to-pay record; not kept
         } else {
-            IgnoreUnknownField(kClassName, std::string("Unknown Field: ").append(name));
+            IgnoreUnknownElement(kClassName, name);
         }
     }
     state_ = ywObjectStateClean;

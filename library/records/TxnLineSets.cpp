@@ -43,9 +43,25 @@ ExpenseLineSet::ExpenseLineSet(std::int32_t owner_type, std::shared_ptr<yxEventS
     lines_->SetEventSink(std::move(sink));
 }
 
-LinkedTxnSet::LinkedTxnSet(std::int32_t owner_type) { lines_->SetOwnerType(owner_type); }
+const std::shared_ptr<txnLinkedTransactions>& LinkedTxnSet::Lines() const {
+    if (!lines_) {
+        lines_ = std::make_shared<txnLinkedTransactions>();
+        lines_->SetOwnerType(owner_type_);
+        if (parsed_) lines_->SetObjectState(ywObjectStateClean);
+    }
+    return lines_;
+}
+
+void LinkedTxnSet::SetLinesClean() {
+    if (lines_) {
+        lines_->SetObjectState(ywObjectStateClean);
+    } else {
+        parsed_ = true;
+    }
+}
 
 void LinkedTxnSet::WriteLines(xmlBldr& builder, bool as_ret, bool) {
+    if (!lines_) return;
     if (as_ret) {
         lines_->WriteLines(builder);
         return;

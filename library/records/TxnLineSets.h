@@ -89,24 +89,31 @@ private:
     std::shared_ptr<txnExpenseLines> lines_ = std::make_shared<txnExpenseLines>();
 };
 
+// Most transactions of a query have no linked transactions (a query asks
+// for them only with IncludeLinkedTxns), so the list is made on its first
+// use; a parse that found none leaves it to be made Clean.
 class LinkedTxnSet final : public TxnLineSet {
 public:
-    explicit LinkedTxnSet(std::int32_t owner_type);
+    explicit LinkedTxnSet(std::int32_t owner_type) : owner_type_(owner_type) {}
 
-    const std::shared_ptr<txnLinkedTransactions>& Lines() const noexcept { return lines_; }
+    const std::shared_ptr<txnLinkedTransactions>& Lines() const;
 
-    long LineCount() const override { return lines_->Count(); }
-    void ClearLines() override { lines_->ClearForParse(); }
-    void AddParsedLine(platform::XmlNode node, bool) override { lines_->AddParsedLine(node); }
+    long LineCount() const override { return lines_ ? lines_->Count() : 0; }
+    void ClearLines() override {
+        if (lines_) lines_->ClearForParse();
+    }
+    void AddParsedLine(platform::XmlNode node, bool) override { Lines()->AddParsedLine(node); }
     bool ValidateLine(long) override { return true; }
     bool IsLineEmpty(long) const override { return false; }
-    void RemoveLine(long position) override { lines_->Remove(position); }
-    void SetLinesClean() override { lines_->SetObjectState(ywObjectStateClean); }
-    bool LinesDirty() const override { return lines_->ObjectState() == ywObjectStateDirty; }
+    void RemoveLine(long position) override { Lines()->Remove(position); }
+    void SetLinesClean() override;
+    bool LinesDirty() const override { return lines_ && lines_->ObjectState() == ywObjectStateDirty; }
     void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override;
 
 private:
-    std::shared_ptr<txnLinkedTransactions> lines_ = std::make_shared<txnLinkedTransactions>();
+    std::int32_t owner_type_;
+    bool parsed_ = false;  // a parse set the list Clean before it was made
+    mutable std::shared_ptr<txnLinkedTransactions> lines_;
 };
 
 }  // namespace quadrel

@@ -7,20 +7,20 @@
 // may have no key. Adding under a key already held, or asking for an unknown
 // key or a position out of range, raises the platform's collection errors.
 //
-// Lookup by key is a hash lookup, so loading tens of thousands of members
-// stays linear. Removing a member renumbers the ones behind it.
+// Lookup by key is a hash lookup (FoldedKeyIndex.h), so loading tens of
+// thousands of members stays linear; filing a member under its key copies
+// the key once. Removing a member renumbers the ones behind it.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/collections/FoldedKeyIndex.h"
 #include "platform/error/Error.h"
-#include "platform/text/CaseFold.h"
 
 namespace platform {
 
@@ -35,15 +35,19 @@ public:
     // Appends `value`, under `key` unless it is empty. Raises the duplicate-key
     // error, and adds nothing, when the key is held already.
     T& Add(T value, std::string_view key = {}) {
-        if (!key.empty()) {
-            auto folded = FoldCase(key);
-            if (index_.count(folded)) {
-                throw quadrel::Error(quadrel::platform_errors::kDuplicateKey, "Collection",
-                                     "This key is already associated with an element of this collection");
-            }
-            index_.emplace(std::move(folded), entries_.size());
+        if (!key.empty() && Lookup(key) != FoldedKeyIndex::kNone) {
+            throw quadrel::Error(quadrel::platform_errors::kDuplicateKey, "Collection",
+                                 "This key is already associated with an element of this collection");
         }
         entries_.push_back(Entry{std::string(key), std::move(value)});
+        if (!key.empty()) {
+            try {
+                index_.Insert(key, entries_.size() - 1);
+            } catch (...) {
+                entries_.pop_back();
+                throw;
+            }
+        }
         return entries_.back().value;
     }
 
@@ -61,23 +65,23 @@ public:
     // The key of the member at 1-based `position` (empty when it has none).
     const std::string& KeyAt(long position) const { return entries_[Checked(position)].key; }
 
-    bool Contains(std::string_view key) const { return index_.count(FoldCase(key)) != 0; }
+    bool Contains(std::string_view key) const { return Lookup(key) != FoldedKeyIndex::kNone; }
 
     // The 1-based position of the member under `key`, if there is one.
     std::optional<long> PositionOf(std::string_view key) const {
-        auto it = index_.find(FoldCase(key));
-        if (it == index_.end()) return std::nullopt;
-        return static_cast<long>(it->second) + 1;
+        const std::size_t at = Lookup(key);
+        if (at == FoldedKeyIndex::kNone) return std::nullopt;
+        return static_cast<long>(at) + 1;
     }
 
     // A pointer to the member under `key`, or null: lookups that may miss.
     T* Find(std::string_view key, std::nothrow_t) {
-        auto it = index_.find(FoldCase(key));
-        return it == index_.end() ? nullptr : &entries_[it->second].value;
+        const std::size_t at = Lookup(key);
+        return at == FoldedKeyIndex::kNone ? nullptr : &entries_[at].value;
     }
     const T* Find(std::string_view key, std::nothrow_t) const {
-        auto it = index_.find(FoldCase(key));
-        return it == index_.end() ? nullptr : &entries_[it->second].value;
+        const std::size_t at = Lookup(key);
+        return at == FoldedKeyIndex::kNone ? nullptr : &entries_[at].value;
     }
 
     void Remove(long position) { Erase(Checked(position)); }
@@ -85,12 +89,12 @@ public:
 
     void Clear() noexcept {
         entries_.clear();
-        index_.clear();
+        index_.Clear();
     }
 
     void Reserve(std::size_t n) {
         entries_.reserve(n);
-        index_.reserve(n);
+        index_.Reserve(n);
     }
 
     // Iteration yields the members in position order.
@@ -135,25 +139,32 @@ private:
         return static_cast<std::size_t>(position - 1);
     }
 
+    // The 0-based position of the member under `key`, or kNone.
+    std::size_t Lookup(std::string_view key) const noexcept {
+        return index_.Find(key, [this](std::size_t at) -> std::string_view { return entries_[at].key; });
+    }
+
     std::size_t Find(std::string_view key) const {
-        auto it = index_.find(FoldCase(key));
-        if (it == index_.end()) {
+        const std::size_t at = Lookup(key);
+        if (at == FoldedKeyIndex::kNone) {
             throw quadrel::Error(quadrel::platform_errors::kInvalidProcedureCall, "Collection",
                                  "Invalid procedure call or argument");
         }
-        return it->second;
+        return at;
     }
 
+    // The members behind `at` move up one place, so the index is filed anew.
     void Erase(std::size_t at) {
-        if (!entries_[at].key.empty()) index_.erase(FoldCase(entries_[at].key));
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(at));
-        for (auto& [k, pos] : index_) {
-            if (pos > at) --pos;
+        index_.Clear();
+        index_.Reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (!entries_[i].key.empty()) index_.Insert(entries_[i].key, i);
         }
     }
 
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> index_;
+    FoldedKeyIndex index_;
 };
 
 }  // namespace platform

@@ -81,5 +81,23 @@ TEST(KeyedCollection, RemoveRenumbersAndFreesTheKey) {
     EXPECT_FALSE(c.Contains("c"));
 }
 
+TEST(KeyedCollection, ManyKeysAreFoundByAnyCaseAfterGrowthCopiesAndRemovals) {
+    KeyedCollection<int> c;
+    constexpr int kMembers = 5000;
+    c.Reserve(100);  // grows well past what was reserved
+    for (int i = 0; i < kMembers; ++i) c.Add(i, "\xC3\x89tienne-" + std::to_string(i));  // Étienne-i
+    const KeyedCollection<int> copy = c;
+    for (int i = 0; i < kMembers; i += 7) {
+        const std::string folded = "\xC3\xA9TIENNE-" + std::to_string(i);  // éTIENNE-i
+        ASSERT_EQ(c.Item(folded), i);
+        ASSERT_EQ(*copy.PositionOf(folded), i + 1);
+    }
+    EXPECT_FALSE(c.Contains("\xC3\x89tienne-" + std::to_string(kMembers)));
+    c.Remove(1);
+    EXPECT_FALSE(c.Contains("\xC3\x89tienne-0"));
+    EXPECT_EQ(*c.PositionOf("\xC3\x89TIENNE-4999"), kMembers - 1);
+    EXPECT_EQ(copy.Count(), kMembers);
+}
+
 }  // namespace
 }  // namespace platform

@@ -7,16 +7,22 @@
 // characters compare as they stand.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// The case-folded form of `text`, used as a lookup key.
+// The case-folded form of `text`, used as a lookup key. Folding keeps the
+// length: byte i of the folded form stands for byte i of the text.
 std::string FoldCase(std::string_view text);
 
-// True when `a` and `b` are equal without regard to case.
-bool EqualsNoCase(std::string_view a, std::string_view b);
+// True when `a` and `b` are equal without regard to case. No copy is made.
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept;
+
+// A hash of the folded form of `text`, made without a copy: texts equal
+// without regard to case hash alike.
+std::size_t FoldedHash(std::string_view text) noexcept;
 
 // True when `text` contains `part` without regard to case.
 bool ContainsNoCase(std::string_view text, std::string_view part);

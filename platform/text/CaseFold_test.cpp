@@ -11,6 +11,19 @@ TEST(CaseFold, FoldsAsciiAndLatinLetters) {
     EXPECT_TRUE(EqualsNoCase("Cr\xC3\xA8me", "CR\xC3\x88ME"));
     EXPECT_FALSE(EqualsNoCase("abc", "abcd"));
     EXPECT_EQ(FoldCase("\xC3\x97"), "\xC3\x97");  // × has no lower case
+    // Only the byte after a C3 lead byte is read as its second half.
+    EXPECT_EQ(FoldCase("\xC3" "A\xC3"), "\xC3" "A\xC3");
+    EXPECT_FALSE(EqualsNoCase("\xC3" "A", "\xC3" "a"));
+}
+
+TEST(CaseFold, TextsEqualWithoutRegardToCaseHashAlike) {
+    const char* pairs[][2] = {{"Overhead:ADMIN", "overhead:admin"}, {"\xC3\x89TIENNE", "\xC3\xA9tienne"}, {"", ""}};
+    for (const auto& pair : pairs) {
+        EXPECT_TRUE(EqualsNoCase(pair[0], pair[1]));
+        EXPECT_EQ(FoldedHash(pair[0]), FoldedHash(pair[1])) << pair[0];
+        EXPECT_EQ(FoldedHash(pair[0]), FoldedHash(FoldCase(pair[0])));
+    }
+    EXPECT_NE(FoldedHash("80000001-1"), FoldedHash("80000002-1"));
 }
 
 TEST(CaseFold, ContainsAndStartsWith) {

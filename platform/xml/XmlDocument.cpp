@@ -4,6 +4,7 @@
 #include "platform/xml/XmlDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -11,8 +12,7 @@ namespace {
 
 // Text, CDATA and comments are never listed; inside an element only
 // elements are.
-bool IsListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
-    const pugi::xml_node_type type = node.type();
+bool IsListedType(pugi::xml_node_type parent_type, pugi::xml_node_type type) noexcept {
     if (parent_type == pugi::node_document) {
         return type == pugi::node_element || type == pugi::node_declaration || type == pugi::node_pi ||
                type == pugi::node_doctype;
@@ -20,17 +20,25 @@ bool IsListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
     return type == pugi::node_element;
 }
 
+bool IsListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
+    return IsListedType(parent_type, node.type());
+}
+
 pugi::xml_node NextListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
+    pugi::xml_node_type type;
     do {
         node = node.next_sibling();
-    } while (node && !IsListed(parent_type, node));
+        type = node.type();  // node_null past the end
+    } while (type != pugi::node_null && !IsListedType(parent_type, type));
     return node;
 }
 
 pugi::xml_node PreviousListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
+    pugi::xml_node_type type;
     do {
         node = node.previous_sibling();
-    } while (node && !IsListed(parent_type, node));
+        type = node.type();  // node_null past the end
+    } while (type != pugi::node_null && !IsListedType(parent_type, type));
     return node;
 }
 
@@ -48,14 +56,20 @@ std::string_view TrimXmlSpace(std::string_view text) noexcept {
 }
 
 bool IsText(pugi::xml_node node) noexcept {
-    return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+    const pugi::xml_node_type type = node.type();
+    return type == pugi::node_pcdata || type == pugi::node_cdata;
 }
 
-// Appends the text of every text node under `node`, in document order.
+// Appends the text under `node`, in document order: the text a loaded
+// element holds itself (see kLoadFlags), then its children's.
 void AppendDescendantText(pugi::xml_node node, std::string& out) {
+    out += node.value();
     for (pugi::xml_node child = node.first_child(); child;) {
-        if (IsText(child)) out += child.value();
-        if (child.type() == pugi::node_element && child.first_child()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_element) {
+            out += child.value();
+        }
+        if (type == pugi::node_element && child.first_child()) {
             child = child.first_child();
             continue;
         }
@@ -81,9 +95,13 @@ private:
 // white space normalised as XML says, the declaration, processing
 // instructions and document type kept; white-space-only text and comments
 // dropped. Fragment mode keeps text outside the root element, so that the
-// checks below can refuse it.
+// checks below can refuse it. An element's leading text is kept in the
+// element itself rather than in a text node of its own: a response's value
+// elements then make one node each, not two, which halves the tree and its
+// walk. (Text, Markup and SetText read and write it there; no caller sees
+// the difference, as text nodes are never listed.)
 constexpr unsigned kLoadFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi |
-                                pugi::parse_doctype | pugi::parse_fragment;
+                                pugi::parse_doctype | pugi::parse_fragment | pugi::parse_embed_pcdata;
 
 }  // namespace
 
@@ -112,26 +130,53 @@ XmlNodeKind XmlNode::Kind() const noexcept {
 
 std::string_view XmlNode::Name() const noexcept { return node_.name(); }
 
-std::string_view XmlNode::BaseName() const noexcept { return AfterPrefix(Name()); }
+// Every parser asks for the base name of every element it reads; the
+// library's string routines find the end and a prefix fastest.
+std::string_view XmlNode::BaseName() const noexcept {
+    const std::string_view name(node_.name());
+    const auto* colon = static_cast<const char*>(std::memchr(name.data(), ':', name.size()));
+    return colon ? name.substr(static_cast<std::size_t>(colon - name.data()) + 1) : name;
+}
 
-std::string XmlNode::Text() const {
+std::string_view XmlNode::TextView(std::string& buffer) const {
+    // The usual case, a value element whose text the element holds: no
+    // children, and no blanks at the ends, which would be trimmed for some
+    // kinds of node and kept for others.
+    if (detail::PugiHandle::Of(node_.first_child()) == nullptr) {
+        const char* const value = node_.value();
+        if (*value == 0) return {};
+        const std::string_view text(value);
+        if (!IsXmlSpace(text.front()) && !IsXmlSpace(text.back())) return text;
+    }
     switch (node_.type()) {
         case pugi::node_document:
         case pugi::node_element: {
-            // The usual case, a value element: one text child.
+            // The usual case, a value element: its text kept in the element
+            // (or in its one text child), or none.
             const pugi::xml_node first = node_.first_child();
-            if (first && !first.next_sibling() && IsText(first)) {
-                return std::string(TrimXmlSpace(first.value()));
+            const char* own = node_.value();
+            if (first.type() == pugi::node_null) return TrimXmlSpace(own);
+            if (*own == 0 && IsText(first) && first.next_sibling().type() == pugi::node_null) {
+                return TrimXmlSpace(first.value());
             }
-            std::string text;
-            AppendDescendantText(node_, text);
-            const std::string_view trimmed = TrimXmlSpace(text);
-            return trimmed.size() == text.size() ? text : std::string(trimmed);
+            buffer.clear();
+            AppendDescendantText(node_, buffer);
+            return TrimXmlSpace(buffer);
         }
         case pugi::node_pcdata:
-        case pugi::node_cdata: return std::string(TrimXmlSpace(node_.value()));
-        default: return std::string(node_.value());
+        case pugi::node_cdata: return TrimXmlSpace(node_.value());
+        default: return node_.value();
     }
+}
+
+std::string XmlNode::Text() const {
+    std::string buffer;
+    const std::string_view text = TextView(buffer);
+    if (text.data() == buffer.data()) {
+        buffer.resize(text.size());  // assembled here: only its end can be trimmed off
+        return buffer;
+    }
+    return std::string(text);
 }
 
 std::string XmlNode::Markup() const {
@@ -160,6 +205,16 @@ XmlNode XmlNode::NextSibling() const noexcept {
     return XmlNode(NextListed(node_.parent().type(), node_));
 }
 
+bool XmlNode::StepToNextListed(bool in_document) noexcept {
+    const pugi::xml_node_type parent_type = in_document ? pugi::node_document : pugi::node_element;
+    pugi::xml_node_type type;
+    do {
+        node_ = node_.next_sibling();
+        type = node_.type();  // node_null past the end
+    } while (type != pugi::node_null && !IsListedType(parent_type, type));
+    return type != pugi::node_null;
+}
+
 XmlNode XmlNode::PreviousSibling() const noexcept {
     if (!node_) return {};
     return XmlNode(PreviousListed(node_.parent().type(), node_));
@@ -167,7 +222,7 @@ XmlNode XmlNode::PreviousSibling() const noexcept {
 
 std::size_t XmlNode::ChildCount() const noexcept {
     std::size_t count = 0;
-    for (XmlNode child = FirstChild(); child; child = child.NextSibling()) ++count;
+    for (XmlChildList::Iterator at = ChildNodes().begin(), end; at != end; ++at) ++count;
     return count;
 }
 
@@ -218,7 +273,12 @@ XmlNode XmlNode::AppendElement(std::string_view name, std::string_view text) {
 void XmlNode::SetText(std::string_view text) {
     if (node_.type() != pugi::node_element) return;
     node_.remove_children();
-    if (!text.empty()) node_.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    // A loaded element may hold its text itself; that text is replaced.
+    if (*node_.value() != 0) {
+        node_.text().set(std::string(text).c_str());
+    } else if (!text.empty()) {
+        node_.append_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    }
 }
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
@@ -230,6 +290,18 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value) {
 
 // ---------------------------------------------------------------------------
 // XmlChildList
+
+XmlChildList::Iterator XmlChildList::begin() const noexcept {
+    const pugi::xml_node parent = parent_.Raw();
+    const pugi::xml_node_type parent_type = parent.type();
+    pugi::xml_node first = parent.first_child();
+    XmlNode at(first);
+    const pugi::xml_node_type type = first.type();  // node_null when there is none
+    const bool in_document = parent_type == pugi::node_document;
+    const bool listed =
+        type != pugi::node_null && (IsListedType(parent_type, type) || at.StepToNextListed(in_document));
+    return Iterator(at, in_document, !listed);
+}
 
 std::size_t XmlChildList::Length() const noexcept {
     if (length_ == kUnknown) length_ = parent_.ChildCount();

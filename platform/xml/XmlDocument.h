@@ -36,7 +36,8 @@
 // which suits the fixed positions callers use (child 0, child 1). For a walk
 // over many children use a range (`for (XmlNode n : node.ChildNodes())`) or
 // an XmlChildList's Item(i), which remembers where it stopped and so costs
-// O(1) per step for walks forwards or backwards.
+// O(1) per step for walks forwards or backwards. A range knows its parent's
+// kind once, so each step looks only at the siblings it passes.
 #pragma once
 
 #include <pugixml.hpp>
@@ -50,6 +51,16 @@
 namespace platform {
 
 class XmlChildList;
+
+namespace detail {
+// The node a pugixml handle points at, read without a call into pugixml
+// (whose accessors are not inline): a handle is that one pointer, as
+// pugixml.hpp declares it, reached through a member pointer formed in a
+// class derived from the handle. Only compared, never dereferenced.
+struct PugiHandle : pugi::xml_node {
+    static const void* Of(const pugi::xml_node& node) noexcept { return node.*&PugiHandle::_root; }
+};
+}  // namespace detail
 
 // The kinds of node the model shows.
 enum class XmlNodeKind {
@@ -132,7 +143,7 @@ class XmlNode {
 public:
     XmlNode() = default;
 
-    bool Empty() const noexcept { return node_.empty(); }
+    bool Empty() const noexcept { return detail::PugiHandle::Of(node_) == nullptr; }
     explicit operator bool() const noexcept { return !Empty(); }
     XmlNodeKind Kind() const noexcept;
 
@@ -146,6 +157,12 @@ public:
     // The text of the node and its descendants (see the file comment); the
     // content of a processing instruction; empty for an empty handle.
     std::string Text() const;
+    // The same text without a copy where the document holds it whole (a
+    // value element's one text child, a text node, a declaration's
+    // content): a view into the document, valid while the document lives.
+    // Any other node's text is assembled in `buffer`, and the view shows
+    // that. The parsers of records read their values this way.
+    std::string_view TextView(std::string& buffer) const;
     // The node serialised as XML, raw (see the file comment).
     std::string Markup() const;
 
@@ -189,13 +206,22 @@ public:
     // Sets the attribute, adding it after the others when it is new.
     void SetAttribute(std::string_view name, std::string_view value);
 
-    bool operator==(const XmlNode& other) const noexcept { return node_ == other.node_; }
+    bool operator==(const XmlNode& other) const noexcept {
+        return detail::PugiHandle::Of(node_) == detail::PugiHandle::Of(other.node_);
+    }
 
     // The pugixml node underneath, for code that needs more than this model.
+    // In a loaded document an element keeps its leading text in itself
+    // (pugixml's embedded text: the node's value), not in a text child.
     pugi::xml_node Raw() const noexcept { return node_; }
     explicit XmlNode(pugi::xml_node node) noexcept : node_(node) {}
 
 private:
+    friend class XmlChildList;
+    // Moves to the next sibling a walk that knows its parent's kind lists;
+    // false (and empty) after the last.
+    bool StepToNextListed(bool in_document) noexcept;
+
     pugi::xml_node node_;
 };
 
@@ -214,11 +240,14 @@ public:
         using pointer = void;
         using reference = XmlNode;
 
-        Iterator() = default;
-        explicit Iterator(XmlNode at) noexcept : at_(at) {}
+        Iterator() = default;  // the end
+        // `in_document`: the children of a document, where more than
+        // elements are listed.
+        Iterator(XmlNode at, bool in_document) noexcept
+            : at_(at), in_document_(in_document), at_end_(at.Empty()) {}
         XmlNode operator*() const noexcept { return at_; }
         Iterator& operator++() noexcept {
-            at_ = at_.NextSibling();
+            at_end_ = !at_.StepToNextListed(in_document_);
             return *this;
         }
         Iterator operator++(int) noexcept {
@@ -226,10 +255,20 @@ public:
             ++*this;
             return before;
         }
-        bool operator==(const Iterator& other) const noexcept { return at_ == other.at_; }
+        // The end is known without asking the node.
+        bool operator==(const Iterator& other) const noexcept {
+            if (at_end_ || other.at_end_) return at_end_ == other.at_end_;
+            return at_ == other.at_;
+        }
 
     private:
+        friend class XmlChildList;
+        Iterator(XmlNode at, bool in_document, bool at_end) noexcept
+            : at_(at), in_document_(in_document), at_end_(at_end) {}
+
         XmlNode at_;
+        bool in_document_ = false;
+        bool at_end_ = true;
     };
 
     XmlChildList() = default;
@@ -240,7 +279,7 @@ public:
     // The child at a 0-based position; empty when there is none.
     XmlNode Item(std::size_t position) const noexcept;
 
-    Iterator begin() const noexcept { return Iterator(parent_.FirstChild()); }
+    Iterator begin() const noexcept;
     Iterator end() const noexcept { return Iterator(); }
 
 private:

@@ -98,6 +98,11 @@ TEST(XmlDocument, DocumentListsInstructionsAndDocumentType) {
     EXPECT_EQ(document.Child(3).BaseName(), "QBXML");
     // The text is UTF-8 whatever the declaration names.
     EXPECT_EQ(document.Child(3).Child("Name").Text(), "Zoë");
+    // A walk lists the same four.
+    std::vector<XmlNodeKind> walked;
+    for (XmlNode child : document.ChildNodes()) walked.push_back(child.Kind());
+    EXPECT_EQ(walked, (std::vector<XmlNodeKind>{XmlNodeKind::Declaration, XmlNodeKind::ProcessingInstruction,
+                                                XmlNodeKind::DocumentType, XmlNodeKind::Element}));
 }
 
 TEST(XmlDocument, ElementsListOnlyElements) {
@@ -115,6 +120,9 @@ TEST(XmlDocument, ElementsListOnlyElements) {
     EXPECT_EQ(r.Child(1).PreviousSibling().BaseName(), "A");
     EXPECT_TRUE(r.Child(2).NextSibling().Empty());
     EXPECT_TRUE(r.Child(0).PreviousSibling().Empty());
+    std::string walked;
+    for (XmlNode child : r.ChildNodes()) walked.append(child.BaseName());
+    EXPECT_EQ(walked, "ABC");
 
     // A value element has no children: its text is not a child.
     EXPECT_EQ(r.Child(0).ChildCount(), 0u);
@@ -174,8 +182,22 @@ TEST(XmlDocument, TextResolvesReferencesAndTrimsTheEnds) {
     for (const Case& c : cases) {
         const XmlDocument document = Load(c.xml);
         EXPECT_EQ(document.Child(0).Text(), c.text) << c.xml;
+        std::string buffer;
+        EXPECT_EQ(document.Child(0).TextView(buffer), c.text) << c.xml;
     }
     EXPECT_EQ(Load("<R><A>1</A></R>").Text(), "1");
+}
+
+TEST(XmlDocument, TextViewReadsAValueWhereItStands) {
+    const XmlDocument document = Load("<R><A> Abercrombie &amp; Kent </A><B>x<C>y</C></B></R>");
+    std::string buffer = "left as it was";
+    const std::string_view value = document.Child(0).Child("A").TextView(buffer);
+    EXPECT_EQ(value, "Abercrombie & Kent");
+    EXPECT_EQ(buffer, "left as it was");  // a view into the document, no copy
+    // An aggregate's text is assembled in the buffer, which it replaces.
+    EXPECT_EQ(document.Child(0).Child("B").TextView(buffer), "xy");
+    EXPECT_EQ(buffer, "xy");
+    EXPECT_EQ(XmlNode().TextView(buffer), "");
 }
 
 TEST(XmlDocument, MarkupIsRawXmlOfTheNode) {
@@ -382,6 +404,17 @@ TEST(XmlDocument, BuildsAndSerialisesARecordFile) {
     EXPECT_EQ(back.Child(0).Child("Name").Text(), "Smith & <Jones>");
     EXPECT_EQ(back.Child(0).Child("Memo").Text(), "Zoë “second”");
     EXPECT_EQ(reread.Markup(), expected);
+
+    // A loaded document takes changes as a built one does.
+    XmlDocument changed = Load(expected);
+    const XmlNode customer = changed.Child(0).Child(0).Child(0).Child(0);
+    customer.Child("Memo").SetText("third & last");
+    customer.Child("Name").SetText("");
+    customer.Child("Empty").SetText("now set");
+    EXPECT_EQ(customer.Child("Memo").Text(), "third & last");
+    EXPECT_EQ(customer.Child("Name").Text(), "");
+    EXPECT_EQ(customer.Markup(),
+              "<CustomerRet><Name/><Empty>now set</Empty><Memo>third &amp; last</Memo></CustomerRet>");
 
     // With a declaration, the root moves to child 1.
     document.AppendDeclaration();
