@@ -161,7 +161,9 @@ xmlBldr& ListCollectionBase::BeginQuery(const QueryTarget& target, long max_retu
     xmlBldr& b = Builder();
     b.NewClear();
     b.OpenAggregateOnly(target.request);
-    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
+    if (max_returned > 0 && descriptor_.queries.max_returned) {
+        b.CreateElement("MaxReturned", std::to_string(max_returned));
+    }
     return b;
 }
 
@@ -199,6 +201,15 @@ long ListCollectionBase::FinishListQuery(const XmlDom& response, std::string_vie
 
 long ListCollectionBase::SendFilterQuery(const QueryTarget& target, std::string_view mdb_path) {
     return FinishListQuery(SendQuery(target, kPlainQuery, {}), mdb_path, target.mirror_table);
+}
+
+long ListCollectionBase::QueryWholeList(std::string_view mdb_path) {
+    members_.Clear();
+    errors_->Clear();
+    xmlBldr& b = Builder();
+    b.Clear();
+    const QueryTarget target = OwnQuery();
+    return FinishListQuery(b.QueryFullTableExecute(target.request), mdb_path, target.mirror_table);
 }
 
 long ListCollectionBase::QueryByActiveStatus(const QueryTarget& target, std::int32_t status, long max_returned,
