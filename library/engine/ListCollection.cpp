@@ -378,14 +378,13 @@ std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
 }
 
 std::int32_t ListCollectionBase::DeleteAs(std::string_view list_id, bool remove, std::string_view del_type) {
-    std::string key;
-    bool held = false;
-    if (MemberPtr found = FetchByListID(list_id, {})) {
-        key = found->FullName();
-        held = members_.Contains(key);
-    }
+    const MemberPtr found = FetchByListID(list_id, {});
     SendListDelete(del_type, list_id);
-    if (remove && held) members_.Remove(key);
+    // The member itself, wherever it stands: a list may key its members
+    // otherwise than by FullName (to-dos), or not at all.
+    if (remove && found) {
+        if (const long position = MemberIndex(found.get())) members_.Remove(position);
+    }
     return 0;
 }
 
