@@ -105,6 +105,29 @@ TEST_F(sandbox_Queries, PaidStatusFiltersOnIsPaid) {
     EXPECT_EQ(paid->Texts(0, "RefNumber"), (std::vector<std::string>{"2001", "2004"}));
 }
 
+TEST_F(sandbox_Queries, DoneStatusFiltersToDosAndDefaultsToTheOpenOnes) {
+    auto added = sample.Send("<ToDoAddRq><ToDoAdd><Notes>Ring the bank</Notes><IsDone>1</IsDone></ToDoAdd></ToDoAddRq>");
+    ASSERT_EQ(added->Status(), 0);
+    const std::string open = "Call Bjørn about the export order";
+    struct Case {
+        const char* filter;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"", {open}},
+        {"<DoneStatus>NotDoneOnly</DoneStatus>", {open}},
+        {"<DoneStatus>DoneOnly</DoneStatus>", {"Ring the bank"}},
+        {"<DoneStatus>All</DoneStatus>", {open, "Ring the bank"}},
+    };
+    for (const Case& c : cases) {
+        auto answer = sample.Send(std::string("<ToDoQueryRq>") + c.filter + "</ToDoQueryRq>");
+        EXPECT_EQ(answer->Texts(0, "Notes"), c.notes) << c.filter;
+    }
+    // A lookup by id sets the filters aside.
+    const std::string id = added->Response().child("ToDoRet").child_value("ListID");
+    EXPECT_EQ(sample.Send("<ToDoQueryRq><ListID>" + id + "</ListID></ToDoQueryRq>")->Count(), 1u);
+}
+
 TEST_F(sandbox_Queries, IteratorHandsOutTwoTwoOne) {
     auto first = tiny.Send("<CustomerQueryRq requestID=\"1\" metaData=\"MetaDataAndResponseData\" iterator=\"Start\" ><MaxReturned>2</MaxReturned></CustomerQueryRq>");
     pugi::xml_node response = first->Response();

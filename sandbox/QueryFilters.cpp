@@ -82,6 +82,25 @@ bool BalanceMatches(const Record& record, const QuerySpec& query) {
     return true;
 }
 
+// The flag a DoneStatus filter reads, by list kind.
+constexpr struct {
+    std::string_view kind;
+    const char* element;
+} kDoneElements[] = {
+    {"ToDo", "IsDone"},
+};
+
+// Whether a record passes the done-status filter; a kind without a done
+// flag passes.
+bool DoneMatches(const Record& record, const QuerySpec& query) {
+    for (const auto& row : kDoneElements) {
+        if (row.kind != record.kind->name || query.done_status == "All") continue;
+        const bool done = Flag(ChildText(record.node, row.element));
+        return query.done_status == "DoneOnly" ? done : !done;
+    }
+    return true;
+}
+
 bool TextMatches(std::string_view criterion, std::string_view text, std::string_view wanted) {
     if (criterion == "StartsWith") return text.starts_with(wanted);
     if (criterion == "EndsWith") return text.ends_with(wanted);
@@ -178,6 +197,8 @@ std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& compa
             ReadRefSet(child, company, "Entity", query.entities);
         } else if (name == "AccountFilter") {
             ReadRefSet(child, company, "Account", query.accounts);
+        } else if (name == "DoneStatus") {
+            query.done_status = text;
         } else if (name == "PaidStatus") {
             query.paid_status = text;
         } else if (name == "AccountType") {
@@ -214,6 +235,7 @@ bool MatchesFilters(const Record& record, const QuerySpec& query, const Company&
             if (!to.empty() && record.name_key > to) return false;
         }
         if (!query.balance_operator.empty() && !BalanceMatches(record, query)) return false;
+        if (!DoneMatches(record, query)) return false;
         if (!query.account_types.empty()) {
             const std::string_view type = ChildText(node, "AccountType");
             bool any = false;

@@ -4,7 +4,8 @@
 // Lists: ListID / FullName lists (which set the other filters aside),
 // MaxReturned, ActiveStatus (ActiveOnly unless asked otherwise), modified
 // dates, NameFilter, NameRangeFilter, AccountType, TotalBalanceFilter
-// (customers' total balance, vendors' balance). Transactions: TxnID and
+// (customers' total balance, vendors' balance), DoneStatus (to-dos: the
+// open ones unless asked otherwise). Transactions: TxnID and
 // RefNumber lists, MaxReturned, TxnDateRangeFilter (dates or a macro),
 // ModifiedDateRangeFilter, EntityFilter and AccountFilter (names or ids,
 // with children), RefNumberFilter, RefNumberRangeFilter, PaidStatus. Both:
@@ -55,6 +56,8 @@ struct QuerySpec {
     // and the amount; empty operator: no filter.
     std::string balance_operator;
     double balance_amount = 0;
+    // DoneStatus of a kind with a done flag: "NotDoneOnly", "DoneOnly" or "All".
+    std::string done_status = "NotDoneOnly";
 
     bool include_lines = false;
     bool include_linked = false;

@@ -1,6 +1,8 @@
 // The program's session on the library's global connection object.
 #include "exporter/program/LibrarySession.h"
 
+#include "library/lists/UnitOfMeasureSets.h"
+#include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
 #include "library/session/QBConnection.h"
@@ -50,6 +52,29 @@ bool LibrarySession::IsMultiLocationInventoryAvailable() {
 }
 bool LibrarySession::IsMultiLocationInventoryEnabled() {
     return connection_->Company()->Preferences()->IsMultiLocationInventoryEnabled();
+}
+
+bool LibrarySession::HasActiveUnitOfMeasureSet() {
+    const auto sets = quadrel::QuadrelGlobals::UnitOfMeasureSets();
+    sets->GetActive(0, {});
+    return sets->Count() > 0;
+}
+
+std::vector<CustomFieldDefinition> LibrarySession::CustomFieldDefinitions() {
+    std::vector<CustomFieldDefinition> definitions;
+    for (const CustomFieldOwnerInfo& owner : kCustomFieldOwners) {
+        const auto fields = connection_->Company()->CustomFields();
+        fields->GetByAssignedToObject(owner.objectType);
+        // A refused query is a failure, never "no custom fields".
+        if (fields->Errors()->Count() > 0) {
+            const auto& refusal = fields->Errors()->Item(1);
+            throw quadrel::Error(refusal->Number(), "DataExtDef", refusal->Description());
+        }
+        for (long position = 1; position <= fields->Count(); ++position) {
+            definitions.push_back(CustomFieldDefinition{fields->Item(position)->Name(), {owner.owner}});
+        }
+    }
+    return definitions;
 }
 
 }  // namespace tessaly

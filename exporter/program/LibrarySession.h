@@ -3,9 +3,9 @@
 //
 // The connection object is taken afresh for every call, as the program
 // always read it through the global object; the company features come from
-// the session's preferences. Custom-field definitions are not read yet
-// (the library's custom-field collection comes later): the table stays
-// empty and no custom-field columns are added.
+// the session's preferences and, for units of measure, from the company's
+// active unit-of-measure sets. The custom-field definitions are read from
+// the company's public definitions, one query per kind of record.
 #pragma once
 
 #include <memory>
@@ -32,11 +32,16 @@ public:
     void CloseConnection() override;
     SessionInfo Info() override;
     CompanyFeatures& Features() override { return *this; }
-    std::vector<CustomFieldDefinition> CustomFieldDefinitions() override { return {}; }
+    // The definitions assigned to customers, vendors, employees and items,
+    // each kind asked afresh, in that order: one entry per kind and name. A
+    // query QuickBooks refuses (an entry in the definitions' Errors) is
+    // raised with its number and message.
+    std::vector<CustomFieldDefinition> CustomFieldDefinitions() override;
 
 private:
     bool IsMultiCurrencyOn() override;
-    bool HasActiveUnitOfMeasureSet() override { return false; }
+    // UnitOfMeasureSets.GetActive on the global object: a set was found.
+    bool HasActiveUnitOfMeasureSet() override;
     bool IsMultiLocationInventoryAvailable() override;
     bool IsMultiLocationInventoryEnabled() override;
 

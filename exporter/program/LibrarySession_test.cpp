@@ -1,7 +1,12 @@
 // The program against the sandbox host: it starts on the sample company
-// and on a Canadian "CA3.0" host through the library's connection, and
-// ends with its message when QuickBooks refuses the session.
+// and on a Canadian "CA3.0" host through the library's connection, turns
+// the unit column on for an active unit-of-measure set, reads the
+// company's custom-field definitions (and shows a refused read), and ends
+// with its message when QuickBooks refuses the session.
 #include "exporter/program/LibrarySession.h"
+
+#include <fstream>
+#include <sstream>
 
 #include "exporter/program/ProgramTestSupport.h"
 #include "library/session/Company.h"
@@ -23,6 +28,36 @@ public:
     }
 };
 
+// QuickBooks as the sandbox host answers, with every request kept; it
+// refuses the custom-field definition queries by kind when told to.
+class RecordingSandbox : public qbsandbox::SandboxProcessor {
+public:
+    explicit RecordingSandbox(std::shared_ptr<std::vector<std::string>> requests, bool refuse_definitions)
+        : requests_(std::move(requests)), refuse_definitions_(refuse_definitions) {}
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests_->push_back(request);
+        if (refuse_definitions_ && request.find("<AssignToObject>") != std::string::npos) {
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><DataExtDefQueryRs requestID=\"1\" "
+                   "statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is not enabled "
+                   "or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        }
+        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+    }
+
+private:
+    std::shared_ptr<std::vector<std::string>> requests_;
+    bool refuse_definitions_;
+};
+
+// A definition of the public custom fields (owner id "0").
+std::string Definition(std::string_view id, std::string_view name, std::vector<std::string_view> objects) {
+    std::string text = "<DataExtDefRet><OwnerID>0</OwnerID><DataExtID>" + std::string(id) +
+                       "</DataExtID><DataExtName>" + std::string(name) + "</DataExtName><DataExtType>STR255TYPE"
+                       "</DataExtType>";
+    for (std::string_view object : objects) text += "<AssignToObject>" + std::string(object) + "</AssignToObject>";
+    return text + "</DataExtDefRet>";
+}
+
 class LibrarySessionTest : public testing::ProgramTest {
 protected:
     LibrarySessionTest() {
@@ -43,9 +78,69 @@ protected:
             commandLine_, ProgramEdition{}, folders_, ui_, library_, driver_, store_, opener_});
     }
 
+    // The small US company with an active unit-of-measure set and the
+    // definitions A (customers, vendors) and B (items), opened in QuickBooks
+    // through a recording host.
+    void OpenUnitsAndDefinitions(bool refuse_definitions) {
+        std::ifstream in(std::filesystem::path(TESSALY_SANDBOX_TESTDATA) / "us-13.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string company = text.str();
+        company.insert(company.find("<Lists>") + 7,
+                       "<UnitOfMeasureSetRet><ListID>U-1</ListID><EditSequence>1</EditSequence><Name>Count</Name>"
+                       "<IsActive>true</IsActive><UnitOfMeasureType>Count</UnitOfMeasureType><BaseUnit><Name>Each"
+                       "</Name><Abbreviation>ea</Abbreviation></BaseUnit></UnitOfMeasureSetRet>");
+        company.insert(company.rfind("</QBSandboxCompany>"),
+                       "<DataExtDefs>" + Definition("1", "A", {"Customer", "Vendor"}) +
+                           Definition("2", "B", {"Item"}) + "</DataExtDefs>");
+        const auto path = home_ / "units-and-fields.xml";
+        std::ofstream(path) << company;
+        env_.Set("QBSANDBOX_COMPANY", path.string());
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [this, refuse_definitions] {
+                return std::make_shared<RecordingSandbox>(requests_, refuse_definitions);
+            });
+        }
+    }
+    long RequestsWith(std::string_view a, std::string_view b) const {
+        long n = 0;
+        for (const std::string& r : *requests_) n += r.find(a) != std::string::npos && r.find(b) != std::string::npos;
+        return n;
+    }
+
     platform::ScopedEnvironment env_;
     LibrarySession library_;
+    std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
 };
+
+TEST_F(LibrarySessionTest, AnActiveUnitSetAndTheCustomFieldDefinitionsShapeTheStart) {
+    OpenUnitsAndDefinitions(false);
+    MakeOnLibrary({});
+    ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
+    EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes.front().text;
+    EXPECT_TRUE(model_->options.UnitsOfMeasureOn);
+    EXPECT_EQ(RequestsWith("<UnitOfMeasureSetQueryRq", "<ActiveStatus>ActiveOnly</ActiveStatus>"), 1);
+    EXPECT_TRUE(quadrel::QuadrelGlobals::Company()->Preferences()->IsUOMEnabled());
+
+    EXPECT_TRUE(model_->options.CustomFieldsEnabled);
+    std::vector<std::pair<std::string, std::string>> table;
+    for (const CustomFieldEntry& e : model_->customFields.Entries()) table.emplace_back(e.ownerWord, e.name);
+    EXPECT_EQ(table, (std::vector<std::pair<std::string, std::string>>{{"Customer", "A"}, {"Vendor", "A"}, {"Item", "B"}}));
+    for (const char* kind : {"Customer", "Vendor", "Employee", "Item"}) {
+        EXPECT_EQ(RequestsWith("<DataExtDefQueryRq>", std::string("<AssignToObject>") + kind + "<"), 1) << kind;
+    }
+}
+
+TEST_F(LibrarySessionTest, ARefusedDefinitionQueryIsShownAndLeavesTheCustomFieldsOff) {
+    OpenUnitsAndDefinitions(true);
+    MakeOnLibrary({});
+    ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].title, "Error in frmMain: Function GetCustomFields");
+    EXPECT_NE(ui_.boxes[0].text.find("This feature is not enabled"), std::string::npos) << ui_.boxes[0].text;
+    EXPECT_FALSE(model_->options.CustomFieldsEnabled);
+    EXPECT_EQ(ui_.LastStatus(), "Idle");
+}
 
 TEST_F(LibrarySessionTest, StartsOnTheSampleCompany) {
     MakeOnLibrary({});

@@ -105,9 +105,7 @@ MainWindowModel::InitResult MainWindowModel::Init() {
         GetProgramSettings(services_.store, choices, ui);
         ApplySecondPass(services_.commandLine, options, choices);
         if (session_.versionNumber >= 4.0 || IsEarlyForeignEdition(session_)) {
-            if (customFields.Fill(services_.session.CustomFieldDefinitions(), ui)) {
-                options.CustomFieldsEnabled = true;
-            }
+            if (GetCustomFields()) options.CustomFieldsEnabled = true;
         }
         ui.SetStatus(kStatusIdle);
     } catch (...) {
@@ -116,6 +114,17 @@ MainWindowModel::InitResult MainWindowModel::Init() {
     GridChanged();
     StateChanged();
     return InitResult::Ready;
+}
+
+bool MainWindowModel::GetCustomFields() {
+    UserInterface& ui = services_.ui;
+    try {
+        ui.SetStatus("Getting custom field names...");
+        return customFields.Fill(services_.session.CustomFieldDefinitions(), ui);
+    } catch (...) {
+        ShowErrorBox(ui, "frmMain: Function GetCustomFields");
+        return false;
+    }
 }
 
 void MainWindowModel::Activate() {

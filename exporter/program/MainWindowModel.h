@@ -172,6 +172,10 @@ public:
     void SaveSettings();
 
 private:
+    // `frmMain.GetCustomFields`: fills the custom-field table from the
+    // session's definitions; false after a failure, which it shows in the
+    // box titled "Error in frmMain: Function GetCustomFields".
+    bool GetCustomFields();
     void GridChanged() const;
     void StateChanged() const;
     FieldMapServices FieldMapServicesFor();

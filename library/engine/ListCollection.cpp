@@ -162,7 +162,9 @@ xmlBldr& ListCollectionBase::BeginQuery(const QueryTarget& target, long max_retu
     xmlBldr& b = Builder();
     b.NewClear();
     b.OpenAggregateOnly(target.request);
-    if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
+    if (max_returned > 0 && descriptor_.queries.max_returned) {
+        b.CreateElement("MaxReturned", std::to_string(max_returned));
+    }
     return b;
 }
 
@@ -200,6 +202,15 @@ long ListCollectionBase::FinishListQuery(const XmlDom& response, std::string_vie
 
 long ListCollectionBase::SendFilterQuery(const QueryTarget& target, std::string_view mdb_path) {
     return FinishListQuery(SendQuery(target, kPlainQuery, {}), mdb_path, target.mirror_table);
+}
+
+long ListCollectionBase::QueryWholeList(std::string_view mdb_path) {
+    members_.Clear();
+    errors_->Clear();
+    xmlBldr& b = Builder();
+    b.Clear();
+    const QueryTarget target = OwnQuery();
+    return FinishListQuery(b.QueryFullTableExecute(target.request), mdb_path, target.mirror_table);
 }
 
 long ListCollectionBase::QueryByActiveStatus(const QueryTarget& target, std::int32_t status, long max_returned,
@@ -368,14 +379,13 @@ std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
 }
 
 std::int32_t ListCollectionBase::DeleteAs(std::string_view list_id, bool remove, std::string_view del_type) {
-    std::string key;
-    bool held = false;
-    if (MemberPtr found = FetchByListID(list_id, {})) {
-        key = found->FullName();
-        held = members_.Contains(key);
-    }
+    const MemberPtr found = FetchByListID(list_id, {});
     SendListDelete(del_type, list_id);
-    if (remove && held) members_.Remove(key);
+    // The member itself, wherever it stands: a list may key its members
+    // otherwise than by FullName (to-dos), or not at all.
+    if (remove && found) {
+        if (const long position = MemberIndex(found.get())) members_.Remove(position);
+    }
     return 0;
 }
 

@@ -184,6 +184,10 @@ protected:
                           long max_returned, std::string_view mdb_path, const BalanceFilter& balance = {});
     long QueryByDateSpan(const QueryTarget& target, OleDate from_date, OleDate to_date, long max_returned,
                          std::string_view mdb_path, const BalanceFilter& balance = {});
+    // The whole list in one request without a filter (inactive entries
+    // too): the members and errors are dropped first, the answer is loaded
+    // or mirrored. Returns Count.
+    long QueryWholeList(std::string_view mdb_path);
     // The collection's field list (IncludeRetElement), for the queries its
     // profile names.
     virtual void WriteFieldList(xmlBldr&) const {}
@@ -229,10 +233,12 @@ protected:
     // members filed again under their keys).
     virtual void OnCommitExchanged() {}
 
-private:
     // Starts a query of `target` in the collection's request frame: the
-    // request element without attributes, MaxReturned when above 0.
+    // request element without attributes, MaxReturned when above 0 (and
+    // the list's profile takes it). SendFilterQuery ends it.
     xmlBldr& BeginQuery(const QueryTarget& target, long max_returned);
+
+private:
     // Writes the options of the profile for `kind` (balance filter, field
     // list, owner ids), closes and sends the query.
     XmlDom SendQuery(const QueryTarget& target, QueryKind kind, const BalanceFilter& balance);

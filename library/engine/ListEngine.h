@@ -101,6 +101,9 @@ struct QueryProfile {
     // collection's field list (IncludeRetElement).
     std::uint16_t balance_filter = 0;
     std::uint16_t field_list = 0;
+    // false: the list's queries take no MaxReturned (QuickBooks refuses the
+    // element there), whatever the caller passes.
+    bool max_returned = true;
 };
 
 // How a commit response becomes errors (the forms of ProcessCommitResponse).

@@ -61,7 +61,8 @@ void ListObjectBase::ParseRet(platform::XmlNode record) {
 }
 
 void ListObjectBase::WriteModBody(xmlBldr& builder) const {
-    if (descriptor_.commit_family == CommitFamily::AddOnly) {
+    const CommitFamily family = descriptor_.commit_family;
+    if (family == CommitFamily::AddOnly || family == CommitFamily::ReadOnly) {
         RaiseLibraryError(descriptor_.object_context, descriptor_.modify_refusal);
     }
     WriteBody(builder, kMod);

@@ -120,8 +120,8 @@ protected:
     void ParseRet(platform::XmlNode record);
     void WriteAddBody(xmlBldr& builder) const { WriteBody(builder, kAdd); }
     void WriteRetBody(xmlBldr& builder) const { WriteBody(builder, kRet); }
-    // The modify body from the field table; a list of the add-only family
-    // is never modified and raises 0x800403EB instead.
+    // The modify body from the field table; a list of the add-only or the
+    // read-only family is never modified and raises 0x800403EB instead.
     virtual void WriteModBody(xmlBldr& builder) const;
 
     // The rows every list shares, for the field tables of the classes.

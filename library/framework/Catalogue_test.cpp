@@ -32,9 +32,9 @@ TEST(Catalogue, HoldsTheFiftySixEnumerationsByPosition) {
         filled += c.Item(p)->Count() > 0;
     }
     EXPECT_EQ(filled, 52);
-    EXPECT_EQ(values, 653);
+    EXPECT_EQ(values, 654);
     EXPECT_EQ(c.Item(1)->Count(), 3);
-    EXPECT_EQ(c.Item(yweObjectType)->Count(), 69);
+    EXPECT_EQ(c.Item(yweObjectType)->Count(), 70);
     EXPECT_EQ(c.Item(yweReport)->Count(), 89);
     EXPECT_EQ(c.Item(yweReportField)->Count(), 94);
     for (int empty : {9, 12, 13}) EXPECT_EQ(c.Item(empty)->Count(), 0);
@@ -59,7 +59,7 @@ TEST(Catalogue, CodesToTexts) {
     EXPECT_EQ(e.Description(), "An invalid enumeration value was supplied.");
     // Codes the interface enumerations define but the catalogue lacks, empty
     // enumerations and enumerations outside the catalogue.
-    for (const auto& bad : {std::pair{70, 2}, {71, 2}, {25, 3}, {99, 6}, {66, 53}, {120, 56}, {1, 9},
+    for (const auto& bad : {std::pair{70, 2}, {72, 2}, {25, 3}, {99, 6}, {66, 53}, {120, 56}, {1, 9},
                             {1, 0}, {1, 57}}) {
         const int code = bad.first, which = bad.second;  // clang 14 lambdas capture no structured binding
         EXPECT_EQ(Failure([&] { EnumCodeToDescription(code, Enum(which)); }).Number(), 0x800403EFu)

@@ -42,7 +42,7 @@ TEST(Startup, EachThreadHasItsOwnState) {
     InNewThread([mine] {
         EXPECT_NE(&Catalogue(), mine);
         EXPECT_EQ(Catalogue().Count(), 56);
-        EXPECT_EQ(CatalogueEnum(yweObjectType).Count(), 69);
+        EXPECT_EQ(CatalogueEnum(yweObjectType).Count(), 70);
         EXPECT_TRUE(Session().ErrorMode);
         Session().ErrorMode = false;
         Session().ErrorMode = true;

@@ -1,8 +1,9 @@
 // The seven classification and name lists against their descriptors: every
 // list's names and codes agree with the catalogue, and every list sends,
 // loads, commits, deletes and refuses as its descriptor says; the lists of
-// terms, tax codes, price levels and currencies stand where their
-// references look.
+// terms, tax codes, price levels and currencies, and those of reps,
+// templates, payroll items, to-dos, units and sites, stand where their
+// references look and hand their answers to the mirror under their tables.
 #include <gtest/gtest.h>
 
 #include "library/engine/ListRefs.h"
@@ -14,13 +15,20 @@
 #include "library/lists/CustomerTypes.h"
 #include "library/lists/JobTypes.h"
 #include "library/lists/ListsTestSupport.h"
+#include "library/lists/InventorySites.h"
 #include "library/lists/PaymentMethods.h"
+#include "library/lists/PayrollItemNonWages.h"
+#include "library/lists/PayrollItemWages.h"
 #include "library/lists/PriceLevels.h"
 #include "library/lists/SalesTaxCodes.h"
 #include "library/lists/ShipMethods.h"
 #include "library/lists/TaxCodes.h"
+#include "library/lists/Templates.h"
 #include "library/lists/Terms.h"
+#include "library/lists/ToDoList.h"
+#include "library/lists/UnitOfMeasureSets.h"
 #include "library/lists/VendorTypes.h"
+#include "library/names/SalesReps.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
 
@@ -195,6 +203,64 @@ TEST(ListsInCompanyTest, TheRateListsStandWhereTheirReferencesLook) {
         EXPECT_EQ(object_type->CollectionKey(), &row.d == &TaxCode::kDescriptor ? "TaxCodes" : row.d.kind);
     }
     EXPECT_FALSE(root->Lists()->Contains("Currencies"));
+}
+
+// Sales reps, to-dos, templates, payroll items, units and sites: the request
+// and delete names agree with the catalogue (the unit-of-measure sets, which
+// QuickBooks never adds or deletes, have no object type there), each
+// collection stands where its references look or is made on its first
+// read, and a database path hands each list's answer to the mirror under
+// its table.
+TEST(ListsInCompanyTest, TheSmallListsStandWhereTheirReferencesLookAndMirrorUnderTheirTables) {
+    ScriptedQuickBooks qb;
+    const auto root = std::make_shared<Company>();
+    Session().CompanyRoot = root;
+    struct Row {
+        const ListDescriptor& d;
+        std::shared_ptr<yxList> collection;
+        std::int32_t reference_type;  // 0: no reference finds it
+        bool master;
+    };
+    const Row rows[] = {
+        {SalesRep::kDescriptor, root->SalesReps(), 16, true},
+        {ToDo::kDescriptor, root->ToDoList(), 21, true},
+        {PayrollItemWage::kDescriptor, root->PayrollItemWages(), 22, true},
+        {Template::kDescriptor, root->Templates(), 23, false},
+        {PayrollItemNonWage::kDescriptor, root->PayrollItemNonWages(), 0, false},
+        {UnitOfMeasureSet::kDescriptor, root->UnitOfMeasureSets(), 0, false},
+        {InventorySite::kDescriptor, root->InventorySites(), 0, true},
+    };
+    std::vector<std::string> tables;
+    RegisterQueryMirror([&](platform::XmlNode, std::string_view, std::string_view table) {
+        tables.emplace_back(table);
+    });
+    for (const Row& row : rows) {
+        const std::string kind(row.d.kind);
+        if (row.d.object_type != 70) {
+            EXPECT_EQ(CatalogueEnum(yweObjectType).ItemByCode(static_cast<std::int16_t>(row.d.object_type))->CollectionKey(),
+                      kind);
+            EXPECT_EQ(EnumCodeToDescription(row.d.object_type, yweObjectType), kind);  // ListDelType
+        }
+        if (row.reference_type != 0) {
+            const auto& list_type = CatalogueEnum(yweListType).ItemByCode(static_cast<std::int16_t>(row.reference_type));
+            EXPECT_EQ(list_type->CollectionKey(), row.d.registry_key) << kind;
+            EXPECT_EQ(ListOfType(row.reference_type), row.collection) << kind;
+        }
+        EXPECT_EQ(row.collection->IsMasterCollection(), row.master) << kind;
+        EXPECT_EQ(root->Lists()->Contains(row.d.registry_key), !row.d.registry_key.empty() &&
+                                                                   kind != "PayrollItemNonWage")
+            << kind;
+        qb.Answer(Response(Rs(kind + "QueryRs", "")));
+        row.collection->GetAll(0, "ADOCON");
+        ASSERT_EQ(tables.size(), static_cast<std::size_t>(&row - rows + 1)) << kind;
+        EXPECT_EQ(tables.back(), row.d.mirror_table) << kind;
+    }
+    RegisterQueryMirror(nullptr);
+    EXPECT_EQ(root->Lists()->Item("InventorySites"), root->InventorySites());
+    // The two made on their first read are kept.
+    EXPECT_EQ(root->PayrollItemNonWages(), rows[4].collection);
+    EXPECT_EQ(root->UnitOfMeasureSets(), rows[5].collection);
+    EXPECT_THROW(CatalogueEnum(yweObjectType).ItemByCode(70), Error);
 }
 
 // ValidateAll walks the filed master lists and records each that fails

@@ -36,21 +36,7 @@ std::string TaxCode::TimeModified() const { return LocaleDateTimeText(time_modif
 
 void TaxCode::ValidateFields() { ValidateTaxCodeDescription(*Errors(), description_); }
 
-long TaxCodes::GetAll(std::string_view mdb_path) {
-    Clear();
-    Errors()->Clear();
-    xmlBldr& b = Builder();
-    b.Clear();
-    const QueryTarget target = OwnQuery();
-    const XmlDom response = b.QueryFullTableExecute(target.request);
-    if (!RecordStatus(b)) return Count();
-    if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path, target.mirror_table);
-    } else {
-        LoadFromQueryRs(FirstResponse(*response));
-    }
-    return Count();
-}
+long TaxCodes::GetAll(std::string_view mdb_path) { return QueryWholeList(mdb_path); }
 
 std::int32_t TaxCodes::Delete(std::string_view list_id, bool remove) {
     // QuickBooks knows the list by its qbXML name, "TaxCode".

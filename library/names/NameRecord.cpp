@@ -1,9 +1,8 @@
-// The gates, catalogue codes and custom-field save the name records share.
+// The gates and custom-field save the name records share.
 #include "library/names/NameRecord.h"
 
 #include <algorithm>
 
-#include "library/framework/Startup.h"
 #include "library/records/DataExtensionDefinition.h"
 
 namespace quadrel {
@@ -30,19 +29,6 @@ std::vector<std::string> CustomFieldNamesFor(std::int32_t object_type) {
     }
     return names;
 }
-
-namespace detail {
-
-std::int32_t EnumKeyCode(std::string_view text, ywEnumerationType enumeration) {
-    return CatalogueEnum(enumeration).Item(text)->Code();
-}
-
-const std::string& EnumCodeKey(std::int32_t code, ywEnumerationType enumeration) {
-    if (code < INT16_MIN || code > INT16_MAX) RaiseLibraryError("TypeCodes", "Unknown Code");
-    return CatalogueEnum(enumeration).ItemByCode(static_cast<std::int16_t>(code))->CollectionKey();
-}
-
-}  // namespace detail
 
 bool NameCustomFields::SaveCustomFieldValues(std::string_view list_id) {
     bool recorded = fields_.ApplicationFields()->Commit(list_id, {}) != 0;

@@ -4,8 +4,8 @@
 // Each name record is a list object declared by its field table
 // (ListEngine.h). This file holds what those tables and classes have in
 // common: the qbXML version and edition gates their rows name, the rows of
-// an address aggregate, of the custom-field values and of a catalogue code
-// written as text, the contact block that customers, vendors and other
+// an address aggregate and of the custom-field values (a catalogue code
+// written as text is the engine's kEnumText), the contact block that customers, vendors and other
 // names carry (company, person, telephones, e-mail, contacts, account
 // number), and the two custom-field sets each record keeps, with the save
 // that follows a commit of its collection.
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/engine/EnumText.h"
 #include "library/engine/ListEngine.h"
 #include "library/engine/ObjLib.h"
 #include "library/framework/Amount.h"
@@ -95,43 +96,6 @@ template <class T>
 inline constexpr FieldCodec<T> kDataExtRow{
     [](T& object, platform::XmlNode child) { ReadDataExtRet(object, child); },
     [](const T&, xmlBldr&, std::string_view, Body) {},
-};
-
-// How a catalogue code is written as text.
-struct EnumForm {
-    bool zero_in_mod = false;      // the modify body writes code 0 too ("None")
-    bool ret_description = false;  // the record body writes the description, not the key
-    bool zero_in_ret = false;      // the record body writes code 0 too
-};
-
-namespace detail {
-// The code of the value whose key is `text` (spaces ignored); the catalogue's
-// lookup error for any other text.
-std::int32_t EnumKeyCode(std::string_view text, ywEnumerationType enumeration);
-// The key of the value with `code`; 0x800403EB "Unknown Code" for none.
-const std::string& EnumCodeKey(std::int32_t code, ywEnumerationType enumeration);
-}  // namespace detail
-
-// A catalogue code (a job status, an employee type) read from and written as
-// the text of its value: the key in requests, code 0 left out unless the
-// form writes it; an empty text leaves the code as it was.
-template <class T, std::int32_t T::*Member, ywEnumerationType Enumeration, EnumForm Form>
-inline constexpr FieldCodec<T> kEnumText{
-    [](T& object, platform::XmlNode child) {
-        const std::string text = child.Text();
-        if (!text.empty()) object.*Member = detail::EnumKeyCode(text, Enumeration);
-    },
-    [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
-        const std::int32_t code = object.*Member;
-        if (body == kRet) {
-            if (code == 0 && !Form.zero_in_ret) return;
-            builder.CreateElement(element, Form.ret_description ? EnumCodeToDescription(code, Enumeration)
-                                                                : detail::EnumCodeKey(code, Enumeration));
-            return;
-        }
-        if (code == 0 && !(body == kMod && Form.zero_in_mod)) return;
-        builder.CreateElement(element, detail::EnumCodeKey(code, Enumeration));
-    },
 };
 
 // --- The contact block ---------------------------------------------------------------

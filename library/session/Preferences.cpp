@@ -1,5 +1,5 @@
 // The company preferences: the element table, the parser and the
-// unit-of-measure probe.
+// unit-of-measure test.
 #include "library/session/Preferences.h"
 
 #include <array>
@@ -11,9 +11,7 @@
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
-#include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
-#include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
 
 namespace quadrel {
@@ -184,19 +182,11 @@ void Preferences::ParsePreferences(platform::XmlNode record) {
 bool Preferences::IsUOMEnabled() {
     const std::shared_ptr<Company> root = CurrentCompany();
     if (!root) RaiseObjectNotSet("Preferences", "the company root (QBConnect has not been called)");
-    if (const std::shared_ptr<yxList> sets = root->ListCollectionNamed("UnitOfMeasureSets")) {
-        sets->GetAll(0, {});
-        return sets->Count() > 0;
-    }
-    // Without the unit-of-measure collection in the company root, the same
-    // query is asked here and its records are counted.
-    xmlBldr b;
-    b.NewClear();
-    b.OpenAggregate("UnitOfMeasureSetQueryRq", "requestID", "1");
-    b.CreateElement("ActiveStatus", "All");
-    b.EndAggregate("UnitOfMeasureSetQueryRq");
-    const XmlDom document = b.NewSendRequest();
-    return b.ErrNumber() == 0 && FirstRecord(*document);
+    // A company root without the unit-of-measure sets (one of the library's
+    // own tests) has none to count.
+    const std::shared_ptr<yxList> sets = root->ListCollectionNamed("UnitOfMeasureSets");
+    if (!sets) return false;
+    return sets->GetAll(0, {}) > 0;
 }
 
 }  // namespace quadrel

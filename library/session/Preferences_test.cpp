@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/SessionState.h"
+#include "library/lists/UnitOfMeasureSets.h"
 #include "library/session/Company.h"
 #include "library/session/SessionTestSupport.h"
 
@@ -104,18 +105,33 @@ TEST_F(PreferencesTest, AHomeCurrencyWithoutItsFullNameFails) {
                  Error);
 }
 
-TEST_F(PreferencesTest, TheUnitOfMeasureProbeAsksEveryTime) {
+// Units of measure are on while the company holds a set, active or not:
+// every call asks again, through the company's unit-of-measure sets.
+TEST_F(PreferencesTest, UnitsOfMeasureAreCountedThroughTheCompanysSets) {
     testing::FakeHost host;
     testing::ScriptedHost scripted(host);
     Session().RequestProcessor = std::shared_ptr<platform::RequestProcessor>(&scripted.processor(),
                                                                              [](platform::RequestProcessor*) {});
-    Session().CompanyRoot = std::make_shared<Company>();
+    const auto root = std::make_shared<Company>();
+    Session().CompanyRoot = root;
     EXPECT_FALSE(p.IsUOMEnabled());
     scripted.host().unit_sets = 1;
     EXPECT_TRUE(p.IsUOMEnabled());
     EXPECT_EQ(scripted.RequestNames(),
               (std::vector<std::string>{"UnitOfMeasureSetQueryRq", "UnitOfMeasureSetQueryRq"}));
-    EXPECT_NE(scripted.processor().Requests()[0].find("<ActiveStatus>All</ActiveStatus>"), std::string::npos);
+    EXPECT_NE(scripted.processor().Requests()[0].find("<UnitOfMeasureSetQueryRq requestID = \"1\"><ActiveStatus>"
+                                                      "All</ActiveStatus></UnitOfMeasureSetQueryRq>"),
+              std::string::npos);
+    ASSERT_EQ(root->UnitOfMeasureSets()->Count(), 1);
+    EXPECT_FALSE(root->UnitOfMeasureSets()->Member(1)->IsActive());
+    scripted.host().unit_sets = 2;
+    EXPECT_TRUE(p.IsUOMEnabled());
+    EXPECT_EQ(root->UnitOfMeasureSets()->Count(), 2);  // the query replaces the members
+
+    // A company root without the sets has none to count, and asks nothing.
+    Session().CompanyRoot = std::make_shared<Company>(std::span<const CompanyCollectionRow>{});
+    EXPECT_FALSE(p.IsUOMEnabled());
+    EXPECT_EQ(scripted.RequestNames().size(), 3u);
 }
 
 }  // namespace

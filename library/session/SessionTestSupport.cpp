@@ -102,7 +102,10 @@ std::string ScriptedHost::Answer(const std::string& request) const {
     }
     if (name == "UnitOfMeasureSetQueryRq") {
         std::string sets;
-        for (int i = 0; i < host_.unit_sets; ++i) sets += "<UnitOfMeasureSetRet><Name>Set</Name></UnitOfMeasureSetRet>";
+        for (int i = 1; i <= host_.unit_sets; ++i) {
+            sets += "<UnitOfMeasureSetRet><ListID>U-" + std::to_string(i) + "</ListID><Name>Set " + std::to_string(i) +
+                    "</Name><IsActive>false</IsActive></UnitOfMeasureSetRet>";
+        }
         return QbxmlResponse(StatusResponse("UnitOfMeasureSetQueryRs", host_.unit_sets ? 0 : 1,
                                             host_.unit_sets ? "Status OK" : "No match", sets));
     }

@@ -38,7 +38,7 @@ struct FakeHost {
     int company_status = 0;
     std::string company_body = "<CompanyName>Hollin &amp; Rowe</CompanyName><FirstMonthFiscalYear>October</FirstMonthFiscalYear>";
     std::string preferences_body;  // the children of PreferencesRet
-    int unit_sets = 0;
+    int unit_sets = 0;  // inactive unit-of-measure sets
 };
 
 // A recording processor that answers as `host`, registered under a ProgID
