@@ -81,7 +81,9 @@ public:
     virtual void Execute() = 0;
     // The next row of the query last run; false after the last.
     virtual bool Next() = 0;
-    // The value of column `index` (0-based) of the current row.
+    // The columns of the query's rows, and the value of column `index`
+    // (0-based) of the current row.
+    virtual std::size_t ColumnCount() = 0;
     virtual DbValue Column(std::size_t index) = 0;
     // The rows the last run inserted, changed or deleted.
     virtual std::int64_t ChangedRows() = 0;

@@ -135,6 +135,12 @@ public:
         return true;
     }
 
+    std::size_t ColumnCount() override {
+        SQLSMALLINT count = 0;
+        Check(SQLNumResultCols(statement_, &count), SQL_HANDLE_STMT, statement_, "cannot count the columns");
+        return static_cast<std::size_t>(count);
+    }
+
     DbValue Column(std::size_t index) override {
         std::optional<std::string> text = ColumnText(statement_, static_cast<SQLUSMALLINT>(index + 1));
         if (!text) return std::monostate{};

@@ -121,6 +121,8 @@ public:
         return false;
     }
 
+    std::size_t ColumnCount() override { return static_cast<std::size_t>(sqlite3_column_count(statement_)); }
+
     DbValue Column(std::size_t index) override {
         const int at = static_cast<int>(index);
         switch (sqlite3_column_type(statement_, at)) {
