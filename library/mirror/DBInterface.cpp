@@ -18,7 +18,9 @@ namespace quadrel {
 namespace {
 
 bool Collecting() {
-    return !Session().DBNoRecursiveUpdates && Mirror().DatabaseMode == ywDBUpdate && MirrorRun().lists_made;
+    const std::int32_t mode = Mirror().DatabaseMode;
+    const bool update = mode == ywDBUpdate || (mode == ywDBOverwrite && MirrorRun().update_written_whole);
+    return !Session().DBNoRecursiveUpdates && update && MirrorRun().lists_made;
 }
 
 std::string Upper(std::string_view text) {

@@ -229,9 +229,20 @@ bool RefreshDatabase(Run& run, const MirrorTable& table, Records records) {
         return true;
     }
     if (db.CountRows(columns) == 0) {
-        // A table still empty is written whole, as by Overwrite.
+        // A table still empty is written whole, as by Overwrite; an Update's
+        // records are remembered for the recursive update all the same.
+        MirrorRunState& state = MirrorRun();
+        const bool saved = state.update_written_whole;
+        state.update_written_whole = Mirror().DatabaseMode == ywDBUpdate;
         ModeScope overwrite(ywDBOverwrite);
-        return WriteWhole(run, table, records, WritePath::Overwrite);
+        try {
+            const bool written = WriteWhole(run, table, records, WritePath::Overwrite);
+            state.update_written_whole = saved;
+            return written;
+        } catch (...) {
+            state.update_written_whole = saved;
+            throw;
+        }
     }
     MirrorRun().cancel = false;
     std::string key_column;

@@ -61,6 +61,9 @@ struct MirrorRunState {
     std::int32_t progress_offset = 0;
     bool cancel = false;
     bool recursive_pass = false;
+    // An Update write of a table still empty runs as Overwrite; its records
+    // are remembered for the recursive update all the same.
+    bool update_written_whole = false;
     std::string last_stamped_item_table;
     // Made by DynUpdateInit; none before its first call.
     bool lists_made = false;
