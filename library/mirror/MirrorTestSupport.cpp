@@ -94,7 +94,11 @@ void MirrorTest::SetUp() {
         target_ = "ADOCON";
     }
     CreateSchema(*db_, OnMariaDb());
+    ConnectSession();
+    if (OnMariaDb()) QuadrelGlobals::QBConnection()->SetadoConnStr(mariadb_->ConnectionString());
+}
 
+void MirrorTest::ConnectSession() {
     FakeHost fake;
     fake.supported_versions = {"1.0", "2.0", "13.0"};
     host_ = std::make_unique<ScriptedHost>(fake);
@@ -102,7 +106,6 @@ void MirrorTest::SetUp() {
     const auto connection = QuadrelGlobals::QBConnection();
     connection->SetRequestProcessorProgId(ScriptedHost::kProgId);
     ASSERT_EQ(connection->Connect("quadrel-mirror-test", "Quadrel mirror tests", 2), 0);
-    if (OnMariaDb()) connection->SetadoConnStr(mariadb_->ConnectionString());
     // After the connect, the mirror's own requests.
     host_->processor().SetResponder([this](const std::string& request) {
         const std::string name = RequestName(request);
@@ -180,6 +183,7 @@ void MirrorTest::ClearLog() const {
 
 std::vector<std::string> MirrorTest::Requests(std::string_view name) const {
     std::vector<std::string> found;
+    if (!host_) return found;
     for (const std::string& request : host_->processor().Requests()) {
         if (RequestName(request) == name) found.push_back(request);
     }

@@ -32,6 +32,9 @@ class MirrorTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Opens the session the mirror runs in: by default a scripted
+    // QuickBooks (see `answer`).
+    virtual void ConnectSession();
 
     // The path the mirror is given: the SQLite file, or "ADOCON" (MariaDB,
     // through adoConnStr).
