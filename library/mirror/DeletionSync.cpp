@@ -85,7 +85,8 @@ void StampHistory(MirrorDatabase& db, std::string_view history_name) {
     const bool held = count.Next() && platform::DbValueText(count.Column(0)) != "0";
     while (count.Next()) {
     }
-    const FittedValue when = FitValue(history.columns[modified], NowText(), ValueKind::Text);
+    std::string now = NowText();
+    const FittedValue when = FitValue(history.columns[modified], now, ValueKind::Text);
     if (held) {
         platform::Statement& update =
             db.Statement("UPDATE " + history.quoted + " SET " + history.quoted_columns[modified] + " = ?, " +

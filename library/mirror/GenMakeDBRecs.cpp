@@ -121,12 +121,12 @@ bool MentionsLostConnection(std::string_view description) {
 [[noreturn]] void RaiseRunFailure(const Error& failure, const MirrorWriter& writer, std::string_view routine,
                                   std::string_view record_table) {
     const MirrorWriter::Place& place = writer.Current();
-    LogDbError(routine, place.table, place.column, place.value, place.key, failure.Number(), failure.Description());
+    LogDbError(routine, place.table, "", "", place.key, failure.Number(), failure.Description());
     std::string description = failure.Description();
     if (MentionsLostConnection(description)) {
         description.append("\r\n(Please reconnect to your database server and try again.)");
     } else {
-        description.append(": ").append(record_table).append(" ").append(place.column).append(" in table ");
+        description.append(": ").append(record_table).append(" in table ");
         description.append(place.table);
     }
     throw Error(failure.Number(), failure.Source(), std::move(description));

@@ -48,9 +48,9 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 std::optional<bool> ParseFlag(std::string_view text) {
-    const std::string lower = Lower(Trimmed(text));
-    if (lower == "true") return true;
-    if (lower == "false") return false;
+    text = Trimmed(text);
+    if (EqualsNoCase(text, "true")) return true;
+    if (EqualsNoCase(text, "false")) return false;
     return std::nullopt;
 }
 
@@ -67,49 +67,90 @@ DbValue NumberValue(ColumnKind kind, double number, std::string_view text) {
     return number;
 }
 
+// A day: its text yyyy-mm-dd and its parts.
+struct Day {
+    std::string text;
+    int year = 0, month = 0, day = 0;
+};
+
+bool Digits(std::string_view text) {
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 // The date rule: the day of the text's first 10 characters, as
-// ParseQbDateTime reads it ("None" and "" are its zero date).
-std::optional<OleDate> ParseDay(std::string_view text) {
+// ParseQbDateTime reads it ("None" and "" are its zero date); a text that
+// is a valid day already is taken as it stands.
+std::optional<Day> ParseDay(std::string_view text) {
+    const std::string_view head = text.substr(0, 10);
+    if (head.size() == 10 && head[4] == '-' && head[7] == '-' && Digits(head.substr(0, 4)) &&
+        Digits(head.substr(5, 2)) && Digits(head.substr(8, 2))) {
+        Day day{std::string(head), std::stoi(std::string(head.substr(0, 4))), (head[5] - '0') * 10 + (head[6] - '0'),
+                (head[8] - '0') * 10 + (head[9] - '0')};
+        if (IsValidCivilDate(day.year, day.month, day.day)) return day;
+    }
     try {
-        return ParseQbDateTime(text.substr(0, 10)).DateOnly();
+        const CivilDateTime civil = ParseQbDateTime(head).ToCivil();
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
+        return Day{buffer, civil.year, civil.month, civil.day};
     } catch (const Error&) {
         return std::nullopt;
     }
 }
 
-std::string DayText(OleDate day) {
-    const CivilDateTime civil = day.ToCivil();
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
-    return buffer;
-}
-
-FittedValue FitText(const platform::ColumnInfo& column, std::string_view text) {
-    if (column.kind == ColumnKind::Text && column.size > 0) {
+FittedValue FitText(const platform::ColumnInfo& column, std::string&& text) {
+    if (column.kind == ColumnKind::Text && column.size > 0 && text.size() > column.size) {
         const auto [kept, cut] = FirstCharacters(text, column.size);
-        return {std::string(kept), cut ? FittedValue::Cut : FittedValue::Stored};
+        if (cut) {
+            text.resize(kept.size());
+            return {std::move(text), FittedValue::Cut};
+        }
     }
-    return {std::string(text), FittedValue::Stored};
+    return {std::move(text), FittedValue::Stored};
 }
 
-FittedValue FitDay(const platform::ColumnInfo& column, OleDate day) {
+FittedValue FitDay(const platform::ColumnInfo& column, Day&& day) {
     switch (column.kind) {
-        case ColumnKind::Date: return {DayText(day)};
-        case ColumnKind::DateTime: return {DayText(day) + " 00:00:00"};
+        case ColumnKind::Date: return {std::move(day.text)};
+        case ColumnKind::DateTime: return {day.text + " 00:00:00"};
         case ColumnKind::Integer:
-        case ColumnKind::Boolean: return {static_cast<std::int64_t>(day.Days())};
+        case ColumnKind::Boolean: return {static_cast<std::int64_t>(DaysFromCivil(day.year, static_cast<unsigned>(day.month),
+                                                                              static_cast<unsigned>(day.day)))};
         case ColumnKind::Real:
-        case ColumnKind::Decimal: return {day.Days()};
-        default: return FitText(column, DayText(day));
+        case ColumnKind::Decimal:
+            return {static_cast<double>(
+                DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day)))};
+        default: return FitText(column, std::move(day.text));
     }
 }
 
 }  // namespace
 
 std::optional<std::size_t> TableColumns::Position(std::string_view name) const {
-    auto it = by_name.find(Lower(name));
-    if (it == by_name.end()) return std::nullopt;
-    return it->second;
+    if (auto asked = asked_.find(name); asked != asked_.end()) return asked->second;
+    auto it = by_name.find(name);
+    std::optional<std::size_t> position;
+    if (it != by_name.end()) position = it->second;
+    asked_.emplace(std::string(name), position);
+    return position;
+}
+
+RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
+    std::vector<std::unique_ptr<Row>>& free = db_.free_rows_[&table];
+    if (free.empty()) {
+        row_ = std::make_unique<Row>(table);
+    } else {
+        row_ = std::move(free.back());
+        free.pop_back();
+    }
+}
+
+RowLease::~RowLease() {
+    row_->Reset();
+    db_.free_rows_[&row_->Table()].push_back(std::move(row_));
 }
 
 void Row::Set(std::size_t position, platform::DbValue value) {
@@ -122,11 +163,11 @@ void Row::Set(std::size_t position, platform::DbValue value) {
     values_.emplace_back(position, std::move(value));
 }
 
-FittedValue FitValue(const platform::ColumnInfo& column, std::string_view text, ValueKind kind) {
+FittedValue FitValue(const platform::ColumnInfo& column, std::string& text, ValueKind kind) {
     if (kind == ValueKind::Date) {
-        const std::optional<OleDate> day = ParseDay(text);
+        std::optional<Day> day = ParseDay(text);
         if (!day) return {std::monostate{}, FittedValue::Refused};
-        return FitDay(column, *day);
+        return FitDay(column, std::move(*day));
     }
     if (IsNumberColumn(column.kind)) {
         if (const std::optional<bool> flag = ParseFlag(text)) return {std::int64_t{*flag ? 1 : 0}};
@@ -135,7 +176,7 @@ FittedValue FitValue(const platform::ColumnInfo& column, std::string_view text, 
     }
     if (column.kind == ColumnKind::Date || column.kind == ColumnKind::DateTime) {
         if (text.size() < 10 || text[4] != '-') return {std::monostate{}, FittedValue::Refused};
-        const std::optional<OleDate> day = ParseDay(text);
+        std::optional<Day> day = ParseDay(text);
         if (!day) return {std::monostate{}, FittedValue::Refused};
         // A date and time keeps its time in a column that holds one.
         if (column.kind == ColumnKind::DateTime && text.size() >= 19 && (text[10] == ' ' || text[10] == 'T')) {
@@ -143,9 +184,9 @@ FittedValue FitValue(const platform::ColumnInfo& column, std::string_view text, 
             time[10] = ' ';
             return {std::move(time)};
         }
-        return FitDay(column, *day);
+        return FitDay(column, std::move(*day));
     }
-    return FitText(column, text);
+    return FitText(column, std::move(text));
 }
 
 std::string MaskCardNumber(std::string_view number) {
@@ -156,9 +197,8 @@ std::string MaskCardNumber(std::string_view number) {
 }
 
 std::string LoggedValue(std::string_view column, std::string_view value) {
-    const std::string lower = Lower(column);
-    if (lower.ends_with("creditcardnumber")) return MaskCardNumber(value);
-    if (lower == "ssn" || lower.ends_with("_ssn")) return value.empty() ? std::string() : std::string("***");
+    if (EndsWithNoCase(column, "creditcardnumber")) return MaskCardNumber(value);
+    if (EqualsNoCase(column, "ssn") || EndsWithNoCase(column, "_ssn")) return value.empty() ? std::string() : "***";
     return std::string(value);
 }
 
@@ -173,8 +213,7 @@ void LogDbError(std::string_view routine, std::string_view table, std::string_vi
 MirrorDatabase::MirrorDatabase(std::shared_ptr<platform::Database> database) : database_(std::move(database)) {}
 
 const TableColumns* MirrorDatabase::Table(std::string_view name) {
-    const std::string key = Lower(name);
-    auto it = tables_.find(key);
+    auto it = tables_.find(name);
     if (it != tables_.end()) return it->second.get();
     std::unique_ptr<TableColumns> table;
     if (std::optional<std::string> found = database_->FindTable(name)) {
@@ -184,10 +223,11 @@ const TableColumns* MirrorDatabase::Table(std::string_view name) {
         table->columns = database_->Columns(table->name);
         for (std::size_t i = 0; i < table->columns.size(); ++i) {
             table->quoted_columns.push_back(database_->QuoteIdentifier(table->columns[i].name));
-            table->by_name.emplace(Lower(table->columns[i].name), i);
+            table->by_name.emplace(table->columns[i].name, i);
+            if (table->columns[i].kind == ColumnKind::LongText) table->has_long_text = true;
         }
     }
-    return tables_.emplace(key, std::move(table)).first->second.get();
+    return tables_.emplace(std::string(name), std::move(table)).first->second.get();
 }
 
 platform::Statement& MirrorDatabase::Statement(const std::string& sql) {
@@ -201,24 +241,22 @@ void MirrorDatabase::Insert(const Row& row) {
     if (row.Empty()) return;  // a row without a value has nothing to store
     // Unset long-text columns take an empty text under MySQL's rules.
     std::vector<std::size_t> empty_texts;
-    if (MySqlRules()) {
+    if (MySqlRules() && table.has_long_text) {
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
             if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) empty_texts.push_back(i);
         }
     }
-    // One statement per table and set of columns; the key is the column
-    // positions in the order they were set.
-    std::string key = "\x01" + table.name + "\x01";
-    for (const auto& [position, value] : row.Values()) {
-        key.push_back(static_cast<char>(position & 0xFF));
-        key.push_back(static_cast<char>(position >> 8));
-    }
-    for (std::size_t position : empty_texts) {
-        key.push_back(static_cast<char>(position & 0xFF));
-        key.push_back(static_cast<char>(position >> 8));
-    }
-    std::unique_ptr<platform::Statement>& statement = statements_[key];
-    if (!statement) {
+    // One statement per table and set of columns; the key is the table and
+    // the column positions in the order they were set.
+    insert_key_.assign(table.name).push_back('\x01');
+    auto add_position = [this](std::size_t position) {
+        insert_key_.push_back(static_cast<char>(position & 0xFF));
+        insert_key_.push_back(static_cast<char>(position >> 8));
+    };
+    for (const auto& entry : row.Values()) add_position(entry.first);
+    for (std::size_t position : empty_texts) add_position(position);
+    auto found = inserts_.find(std::string_view(insert_key_));
+    if (found == inserts_.end()) {
         std::string sql = "INSERT INTO " + table.quoted + " (";
         std::string marks;
         auto add = [&](std::size_t position) {
@@ -232,10 +270,12 @@ void MirrorDatabase::Insert(const Row& row) {
         for (const auto& entry : row.Values()) add(entry.first);
         for (std::size_t position : empty_texts) add(position);
         sql.append(") VALUES (").append(marks).append(")");
-        statement = database_->Prepare(sql);
+        found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
     }
+    platform::Statement* statement = found->second.get();
+    // The row's values stay in place while the statement runs.
     std::size_t at = 0;
-    for (const auto& entry : row.Values()) statement->Bind(++at, entry.second);
+    for (const auto& entry : row.Values()) statement->BindInPlace(++at, entry.second);
     for (std::size_t i = 0; i < empty_texts.size(); ++i) statement->Bind(++at, std::string());
     statement->Execute();
 }

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library/mirror/MirrorTables.h"
 #include "platform/database/Database.h"
 
 namespace quadrel {
@@ -32,11 +33,20 @@ struct TableColumns {
     std::string quoted;  // the name as a quoted identifier
     std::vector<platform::ColumnInfo> columns;
     std::vector<std::string> quoted_columns;
-    std::unordered_map<std::string, std::size_t> by_name;  // lower-case name to position
+    bool has_long_text = false;
+    std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> by_name;
 
     // The position of the column `name` (any letter case); none when the
     // table has no such column.
     std::optional<std::size_t> Position(std::string_view name) const;
+
+private:
+    // The names asked for as they were written, for the next time.
+    struct ExactHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::unordered_map<std::string, std::optional<std::size_t>, ExactHash, std::equal_to<>> asked_;
 };
 
 // One row to insert: column positions of its table with their values; a
@@ -44,6 +54,12 @@ struct TableColumns {
 class Row {
 public:
     explicit Row(const TableColumns& table) : table_(&table), slots_(table.columns.size(), -1) {}
+
+    // Empties the row for its next use.
+    void Reset() noexcept {
+        for (const auto& entry : values_) slots_[entry.first] = -1;
+        values_.clear();
+    }
 
     const TableColumns& Table() const noexcept { return *table_; }
     void Set(std::size_t position, platform::DbValue value);
@@ -66,7 +82,8 @@ struct FittedValue {
     platform::DbValue value;
     Outcome outcome = Stored;
 };
-FittedValue FitValue(const platform::ColumnInfo& column, std::string_view text, ValueKind kind);
+// A text stored as text is moved out of `text`; a refused one stays in it.
+FittedValue FitValue(const platform::ColumnInfo& column, std::string& text, ValueKind kind);
 
 // A card number as stored and shown: every character but the last four
 // replaced by "x".
@@ -80,6 +97,24 @@ std::string LoggedValue(std::string_view column, std::string_view value);
 // ")", with `number` as its status code.
 void LogDbError(std::string_view routine, std::string_view table, std::string_view column, std::string_view value,
                 std::string_view key, std::uint32_t number, std::string_view description);
+
+class MirrorDatabase;
+
+// An empty row of a table, lent from the database's pool for as long as
+// the lease lives (a run writes many rows of the same tables).
+class RowLease {
+public:
+    RowLease(MirrorDatabase& db, const TableColumns& table);
+    ~RowLease();
+    RowLease(const RowLease&) = delete;
+    RowLease& operator=(const RowLease&) = delete;
+    Row& operator*() const noexcept { return *row_; }
+    Row* operator->() const noexcept { return row_.get(); }
+
+private:
+    MirrorDatabase& db_;
+    std::unique_ptr<Row> row_;
+};
 
 class MirrorDatabase {
 public:
@@ -112,8 +147,17 @@ public:
     platform::Statement& Statement(const std::string& sql);
 
 private:
+    friend class RowLease;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
     std::shared_ptr<platform::Database> database_;
-    std::unordered_map<std::string, std::unique_ptr<TableColumns>> tables_;  // by lower-case name; null: none
+    std::unordered_map<const TableColumns*, std::vector<std::unique_ptr<Row>>> free_rows_;
+    std::unordered_map<std::string, std::unique_ptr<platform::Statement>, KeyHash, std::equal_to<>> inserts_;
+    std::string insert_key_;
+    std::unordered_map<std::string, std::unique_ptr<TableColumns>, NoCaseHash, NoCaseEqual> tables_;  // null: none
     std::unordered_map<std::string, std::unique_ptr<platform::Statement>> statements_;
 };
 

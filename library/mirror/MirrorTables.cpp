@@ -152,6 +152,7 @@ public:
             table.declared = &kind;
             table.key = kind.transaction ? KeyColumn::TxnID : KeyColumn::ListID;
             table.owner = OwnerOfCode(kind.object_type);
+            for (const DeclaredField& field : kind.fields) table.forms.emplace(field.element, field.form);
             for (const DeclaredLine& line : kind.lines) AddDetail(table, DetailTableOf(line.element, table.name));
             const std::string kind_name = Lower(kind.kind);
             if (kind_name != table.name) aliases_.emplace(kind_name, table.name);
@@ -232,11 +233,30 @@ std::string Lower(std::string_view text) {
 }
 
 ValueForm MirrorTable::FormOf(std::string_view element) const {
-    if (!declared) return ValueForm::Other;
-    for (const DeclaredField& field : declared->fields) {
-        if (field.element == element) return field.form;
+    const auto it = forms.find(element);
+    return it == forms.end() ? ValueForm::Other : it->second;
+}
+
+namespace {
+char LowerChar(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (LowerChar(a[i]) != LowerChar(b[i])) return false;
     }
-    return ValueForm::Other;
+    return true;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) noexcept {
+    return text.size() >= suffix.size() && EqualsNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+std::size_t NoCaseHash::operator()(std::string_view text) const noexcept {
+    std::size_t hash = 1469598103934665603ull;  // FNV-1a over the lower-case bytes
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(LowerChar(c))) * 1099511628211ull;
+    return hash;
 }
 
 const MirrorTable* FindMirrorTable(std::string_view name) { return Tables().Find(name); }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/engine/RecordKinds.h"
@@ -44,6 +45,8 @@ struct MirrorTable {
     // ones holding rows of its records too (both lower case).
     std::vector<std::string> owned_details;
     std::vector<std::string> shared_details;
+    // The declared fields' forms by element.
+    std::unordered_map<std::string_view, ValueForm> forms;
 
     // The form a declared field of the kind's records takes; Other when
     // the kind or the field is not declared.
@@ -78,5 +81,17 @@ std::string RecordTableOf(std::string_view record_element);
 
 // The lower-case form of an ASCII table or column name.
 std::string Lower(std::string_view text);
+
+// Names compared without regard to ASCII letter case, without copies.
+bool EqualsNoCase(std::string_view a, std::string_view b) noexcept;
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) noexcept;
+struct NoCaseHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept;
+};
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return EqualsNoCase(a, b); }
+};
 
 }  // namespace quadrel

@@ -13,14 +13,6 @@ namespace {
 constexpr std::uint32_t kNoSuchColumn = 3265;  // the number the Windows system logged for a missing column
 constexpr std::uint32_t kNoSuchTable = 0x80040E37;
 
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 // The aggregates that are detail rows of the record: names ending in "Ret"
 // or "Line", and five more.
 bool IsAggregateName(std::string_view name) {
@@ -39,8 +31,7 @@ bool IsDateName(std::string_view name) {
 }
 
 bool IsPayrollPart(std::string_view name) {
-    const std::string upper = Upper(name);
-    return upper == "EARNINGS" || upper == "SICKHOURS" || upper == "VACATIONHOURS";
+    return EqualsNoCase(name, "Earnings") || EqualsNoCase(name, "SickHours") || EqualsNoCase(name, "VacationHours");
 }
 
 ValueKind KindOfForm(ValueForm form, std::string_view name) {
@@ -57,11 +48,11 @@ ValueKind KindOfForm(ValueForm form, std::string_view name) {
 
 // A row being written, with what its log lines name.
 struct MirrorWriter::Target {
-    Row row;
-    const MirrorTable* table;  // the record's table
-    std::string log_table;     // the table (or aggregate) the log names
-    bool record_row;           // the record's own row (else a detail row)
-    std::string key;           // the record's key
+    RowLease row;
+    const MirrorTable* table;    // the record's table
+    std::string_view log_table;  // the table (or aggregate) the log names
+    bool record_row;             // the record's own row (else a detail row)
+    std::string key;             // the record's key
 };
 
 MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path)
@@ -149,49 +140,49 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 
 MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
                                                 const TableColumns& columns) {
-    Target target{Row(columns), &table, table.name, true, {}};
-    place_ = Place{table.name, {}, {}, {}, {}};
+    Target target{RowLease(db_, columns), &table, table.name, true, {}};
+    place_.table.assign(table.name);
+    place_.key.clear();
+    place_.name.clear();
     Written written;
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
             target.key = child.Text();
-            place_.key = target.key;
+            place_.key.assign(target.key);
             written.key = target.key;
             if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
             if (name == "ListID") written.list_id = target.key;
         }
         if (name == "Name" || name == "FullName") written.full_name = child.Text();
-        if (name == "FullName" || name == "RefNumber") place_.name = child.Text();
-        WriteChild(target, child);
+        if (name == "FullName" || name == "RefNumber") place_.name.assign(child.Text());
+        WriteChild(target, child, name);
     }
-    place_.table = table.name;
-    place_.column.clear();
-    db_.Insert(target.row);
+    place_.table.assign(table.name);
+    db_.Insert(*target.row);
     return written;
 }
 
 void MirrorWriter::WriteIndexRow(const TableColumns& index, const Written& written, const MirrorTable& record_table,
                                  platform::XmlNode record) {
-    Target target{Row(index), &record_table, Lower(index.name), true, written.key};
+    Target target{RowLease(db_, index), &record_table, index.name, true, written.key};
     auto blank = [](std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; };
     if (!blank(written.list_id)) SetColumn(target, "ListID", written.list_id, ValueKind::Text);
     if (!blank(written.full_name)) SetColumn(target, "FullName", written.full_name, ValueKind::Text);
     SetColumn(target, "TableName", record_table.name, ValueKind::Text);
     // The notes of names and terms are also the index's, where it has the column.
     const platform::XmlNode notes = record.Child("Notes");
-    if (!notes.Empty() && Lower(index.name) != "items" && index.Position("Notes")) {
+    if (!notes.Empty() && !EqualsNoCase(index.name, "items") && index.Position("Notes")) {
         SetColumn(target, "Notes", notes.Text(), ValueKind::Text);
     }
-    db_.Insert(target.row);
+    db_.Insert(*target.row);
 }
 
-void MirrorWriter::WriteChild(Target& target, platform::XmlNode child) {
-    const std::string_view name = child.BaseName();
+void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::string_view name) {
     const MirrorTable& table = *target.table;
     const ValueForm form = target.record_row ? table.FormOf(name) : ValueForm::Other;
     if (form == ValueForm::Other && IsAggregateName(name)) {
-        WriteAggregate(target, child);
+        WriteAggregate(target, child, name);
         return;
     }
     if (form == ValueForm::Reference || (form == ValueForm::Other && name.ends_with("Ref"))) {
@@ -203,25 +194,38 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child) {
         CollectReferencedEntities(table.name, name, child);
         return;
     }
-    const std::string upper = Upper(name);
     if (form == ValueForm::Other) {
-        if (upper.ends_with("ADDRESSBLOCK") || name == "CreditCardTxnInfo") return;
-        if (upper.ends_with("ADDRESS")) {
+        if (EndsWithNoCase(name, "AddressBlock") || name == "CreditCardTxnInfo") return;
+        if (EndsWithNoCase(name, "Address")) {
             WriteAddressColumns(target, name, child);
             return;
         }
-        if (upper == "CREDITCARDINFO") {
+        if (EqualsNoCase(name, "CreditCardInfo")) {
             for (platform::XmlNode part : child.ChildNodes()) SetColumn(target, part.BaseName(), part.Text(), ValueKind::Text);
             return;
         }
-        if (child.HasChildren()) return;  // an aggregate of no form the mirror knows
     }
     const std::string_view column = name == "Desc" && db_.MySqlRules() ? std::string_view("Description") : name;
     SetColumn(target, column, child.Text(), KindOfForm(form, name));
 }
 
-void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate) {
-    const std::string name = AggregateName(aggregate.BaseName(), target.table->name);
+const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
+                                                         const std::string& key) {
+    column_.assign(owner.name).append("/").append(element);
+    auto it = aggregates_.find(std::string_view(column_));
+    if (it != aggregates_.end()) return it->second;
+    Aggregate aggregate;
+    aggregate.name = AggregateName(element, owner.name);
+    aggregate.table = Lower(aggregate.name) + "detail";
+    aggregate.grouping = EndsWithNoCase(aggregate.name, "LineGroup") || EndsWithNoCase(aggregate.name, "GroupLine");
+    aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
+    aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    return aggregates_.emplace(column_, std::move(aggregate)).first->second;
+}
+
+void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element) {
+    const Aggregate& info = AggregateOf(element, *target.table, target.key);
+    const std::string& name = info.name;
     if (name == "TaxLineInfo") {
         for (platform::XmlNode part : aggregate.ChildNodes()) {
             const std::string_view column = part.BaseName() == "TaxLineName" ? "TaxLineInfo" : part.BaseName();
@@ -231,7 +235,7 @@ void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate) {
     }
     if (name == "DataExt") WriteCustomFieldColumn(target, aggregate, target.table->owner);
     if (name == "AppliedToTxn") CollectPaymentTargets(target.table->name, aggregate);
-    DoLineItemUpdate(aggregate, name, target);
+    DoLineItemUpdate(aggregate, info, target);
 }
 
 // --- detail rows ---------------------------------------------------------------------------
@@ -247,21 +251,20 @@ const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::str
     return rows;
 }
 
-void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const std::string& name, Target& owner) {
-    const TableColumns* rows = DetailTable(Lower(name) + "detail", name, owner.key);
-    if (!rows) return;
-    Target detail{Row(*rows), owner.table, name, false, owner.key};
+void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner) {
+    if (!info.columns) return;
+    const std::string& name = info.name;
+    Target detail{RowLease(db_, *info.columns), owner.table, info.name, false, owner.key};
     SetColumn(detail, "IDKey", owner.key, ValueKind::Text);
     if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
-    const std::string lower = Lower(name);
-    const bool grouping = lower.ends_with("linegroup") || lower.ends_with("groupline");
-    const bool keeps_group_key = std::string_view(name).ends_with("LineGroup");
+    const bool grouping = info.grouping;
+    const bool keeps_group_key = info.keeps_group_key;
     std::string group_key;
     for (platform::XmlNode child : aggregate.ChildNodes()) {
         const std::string_view element = child.BaseName();
         if (grouping && element.ends_with("LineRet")) {
             // The group's lines; nothing after the first line belongs to the group's row.
-            WriteGroupLines(child, owner.key, keeps_group_key ? group_key : std::string(), owner);
+            WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
             break;
         }
         if (keeps_group_key && element == "TxnLineID") group_key = child.Text();
@@ -273,29 +276,28 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const std::stri
             WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item);
         } else if (IsPayrollPart(element)) {
             if (child.ChildCount() >= 2) WritePayrollPart(child, owner.key);
-        } else if (Upper(element).ends_with("ADDRESS")) {
+        } else if (EndsWithNoCase(element, "Address")) {
             WriteAddressColumns(detail, element, child);
-        } else if (!child.HasChildren()) {
+        } else {
             const std::string_view column =
                 element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
             SetColumn(detail, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
         }
     }
-    db_.Insert(detail.row);
+    db_.Insert(*detail.row);
 }
 
-void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, const std::string& key, const std::string& group_key,
-                                   const Target& owner) {
-    const std::string line_name = AggregateName(first_line.BaseName(), owner.table->name);
-    const TableColumns* rows = DetailTable(Lower(line_name) + "detail", line_name, key);
-    if (!rows) return;
+void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+                                   const std::string& group_key, const Target& owner) {
+    const Aggregate& lines = AggregateOf(first_name, *owner.table, key);
+    if (!lines.columns) return;
     for (platform::XmlNode line = first_line; !line.Empty(); line = line.NextSibling()) {
-        if (!line.BaseName().ends_with("LineRet")) continue;
-        Target target{Row(*rows), owner.table, line_name, false, key};
+        if (line != first_line && !line.BaseName().ends_with("LineRet")) continue;
+        Target target{RowLease(db_, *lines.columns), owner.table, lines.name, false, key};
         SetColumn(target, "IDKey", key, ValueKind::Text);
         if (!group_key.empty()) SetColumn(target, "GroupIDKey", group_key, ValueKind::Text);
         WriteLineRow(line, target);
-        db_.Insert(target.row);
+        db_.Insert(*target.row);
     }
 }
 
@@ -306,9 +308,9 @@ void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
             WriteCustomFieldColumn(target, child, CustomFieldOwner::Item);
         } else if (element.ends_with("Ref")) {
             WriteReferenceColumns(target, element, child);  // a grouped line's references are not remembered
-        } else if (Upper(element).ends_with("ADDRESS")) {
+        } else if (EndsWithNoCase(element, "Address")) {
             WriteAddressColumns(target, element, child);
-        } else if (!child.HasChildren()) {
+        } else {
             const std::string_view column =
                 element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
             SetColumn(target, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
@@ -317,83 +319,81 @@ void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
 }
 
 void MirrorWriter::WritePayrollPart(platform::XmlNode part, const std::string& key) {
-    const std::string name(part.BaseName());
+    const std::string_view name = part.BaseName();
     const TableColumns* rows = DetailTable(Lower(name) + "detail", name, key);
     if (!rows) return;
-    Target target{Row(*rows), nullptr, name, false, key};
+    Target target{RowLease(db_, *rows), nullptr, name, false, key};
     SetColumn(target, "IDKey", key, ValueKind::Text);
     for (platform::XmlNode child : part.ChildNodes()) {
         const std::string_view element = child.BaseName();
         if (element.ends_with("Ref")) {
             WriteReferenceColumns(target, element, child);
-        } else if (!child.HasChildren()) {
+        } else {
             SetColumn(target, element, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
         }
     }
-    db_.Insert(target.row);
+    db_.Insert(*target.row);
 }
 
 void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner) {
     const TableColumns* rows = DetailTable("itemsalestaxgrouplinedetail", "itemsalestaxgrouplinedetail", owner.key);
     if (!rows) return;
-    Target target{Row(*rows), owner.table, "itemsalestaxgrouplinedetail", false, owner.key};
+    Target target{RowLease(db_, *rows), owner.table, "itemsalestaxgrouplinedetail", false, owner.key};
     SetColumn(target, "IDKey", owner.key, ValueKind::Text);
     WriteReferenceColumns(target, reference.BaseName(), reference);
-    db_.Insert(target.row);
+    db_.Insert(*target.row);
 }
 
 // --- columns ---------------------------------------------------------------------------------
 
 void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference) {
     for (platform::XmlNode part : reference.ChildNodes()) {
-        std::string column(element);
-        column.append("_").append(part.BaseName());
-        if (column.ends_with("ID") || column.ends_with("FullName")) SetColumn(target, column, part.Text(), ValueKind::Text);
+        column_.assign(element).append("_").append(part.BaseName());
+        if (column_.ends_with("ID") || column_.ends_with("FullName")) {
+            SetColumn(target, column_, part.Text(), ValueKind::Text);
+        }
     }
 }
 
 void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address) {
     for (platform::XmlNode part : address.ChildNodes()) {
         const std::string_view name = part.BaseName() == "County" ? std::string_view("Province") : part.BaseName();
-        std::string column(element);
-        column.append("_").append(name);
-        SetColumn(target, column, part.Text(), ValueKind::Text);
+        column_.assign(element).append("_").append(name);
+        SetColumn(target, column_, part.Text(), ValueKind::Text);
     }
 }
 
 void MirrorWriter::WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner) {
     const std::optional<CustomFieldColumn> column = CustomFieldColumnOf(data_ext, owner, names_);
     if (!column) return;
-    if (column->quiet_when_missing && !target.row.Table().Position(column->column)) return;
+    if (column->quiet_when_missing && !target.row->Table().Position(column->column)) return;
     SetColumn(target, column->column, column->value, ValueKind::Text);
 }
 
-void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind) {
-    const std::string logged = LoggedValue(column, text);
-    place_.column = std::string(column);
-    place_.value = logged;
-    place_.table = target.log_table;
-    const std::string routine = target.record_row ? RecordRoutine() : std::string("DoLineItemUpdate");
-    const std::optional<std::size_t> position = target.row.Table().Position(column);
+void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind) {
+    const std::optional<std::size_t> position = target.row->Table().Position(column);
     if (!position) {
-        LogDbError(routine, target.log_table, column, logged, target.key, kNoSuchColumn,
-                   "The table has no column of this name");
+        Log(target, column, text, kNoSuchColumn, "The table has no column of this name");
         return;
     }
-    const std::string masked = Lower(column).ends_with("creditcardnumber") ? MaskCardNumber(text) : std::string();
-    const platform::ColumnInfo& info = target.row.Table().columns[*position];
-    FittedValue fitted = FitValue(info, masked.empty() ? text : std::string_view(masked), kind);
+    const platform::ColumnInfo& info = target.row->Table().columns[*position];
+    if (EndsWithNoCase(column, "CreditCardNumber")) text = MaskCardNumber(text);
+    FittedValue fitted = FitValue(info, text, kind);
     if (fitted.outcome == FittedValue::Refused) {
-        LogDbError(routine, target.log_table, column, logged, target.key, platform::database_errors::kValueRefused,
-                   "The column cannot hold this value");
+        Log(target, column, text, platform::database_errors::kValueRefused, "The column cannot hold this value");
         return;
     }
     if (fitted.outcome == FittedValue::Cut) {
-        LogDbError(routine, target.log_table, column, logged, target.key, platform::database_errors::kValueRefused,
-                   "The text is longer than the column's " + std::to_string(info.size) +
-                       " characters and was cut to them");
+        Log(target, column, platform::DbValueText(fitted.value), platform::database_errors::kValueRefused,
+            "The text is longer than the column's " + std::to_string(info.size) + " characters and was cut to them");
     }
-    target.row.Set(*position, std::move(fitted.value));
+    target.row->Set(*position, std::move(fitted.value));
+}
+
+void MirrorWriter::Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
+                       std::string_view description) const {
+    LogDbError(target.record_row ? RecordRoutine() : std::string("DoLineItemUpdate"), target.log_table, column,
+               LoggedValue(column, value), target.key, number, description);
 }
 
 }  // namespace quadrel

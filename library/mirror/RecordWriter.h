@@ -39,6 +39,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "library/mirror/CustomFieldColumns.h"
@@ -87,8 +88,6 @@ public:
     // Where the writer is, for the failure message of the entry.
     struct Place {
         std::string table;   // the table being written
-        std::string column;  // the column being written
-        std::string value;   // the value being written (as the log may show it)
         std::string key;     // the record's key
         std::string name;    // the record's FullName or RefNumber
     };
@@ -98,18 +97,29 @@ public:
 
 private:
     struct Target;
-    void WriteChild(Target& target, platform::XmlNode child);
-    void WriteAggregate(Target& target, platform::XmlNode aggregate);
-    void DoLineItemUpdate(platform::XmlNode aggregate, const std::string& name, Target& owner);
-    void WriteGroupLines(platform::XmlNode first_line, const std::string& key, const std::string& group_key,
-                         const Target& owner);
+    // What the run knows of an aggregate element of an owner table's records.
+    struct Aggregate {
+        std::string name;   // without "Ret", renamed
+        std::string table;  // its detail table, lower case
+        const TableColumns* columns = nullptr;  // null: the database has no such table
+        bool grouping = false;         // a line group, whose lines go to their own table
+        bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
+    };
+    const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, const std::string& key);
+    void WriteChild(Target& target, platform::XmlNode child, std::string_view name);
+    void WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element);
+    void DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner);
+    void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+                         const std::string& group_key, const Target& owner);
     void WriteLineRow(platform::XmlNode line, Target& target);
     void WritePayrollPart(platform::XmlNode part, const std::string& key);
     void WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner);
     void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference);
     void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
     void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
-    void SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind);
+    void SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind);
+    void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
+             std::string_view description) const;
     void PrepareDetailTable(const std::string& table);
     const TableColumns* DetailTable(const std::string& table, std::string_view routine_table, const std::string& key);
 
@@ -117,6 +127,8 @@ private:
     const CustomFieldNames& names_;
     WritePath path_;
     std::unordered_set<std::string> emptied_;
+    std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
+    std::string column_;  // a column name being composed
     Place place_;
 };
 

@@ -76,6 +76,9 @@ public:
     virtual ~Statement() = default;
     // Binds the parameter at `position` (1-based, the n-th "?").
     virtual void Bind(std::size_t position, const DbValue& value) = 0;
+    // The same for a value that stays in place, unchanged, until the
+    // statement has run (a backend may then read it where it is).
+    virtual void BindInPlace(std::size_t position, const DbValue& value) { Bind(position, value); }
     // Runs the statement with the values bound. For a query, Next then
     // steps through its rows.
     virtual void Execute() = 0;

@@ -69,7 +69,12 @@ public:
     }
     ~SqliteStatement() override { sqlite3_finalize(statement_); }
 
-    void Bind(std::size_t position, const DbValue& value) override {
+    void Bind(std::size_t position, const DbValue& value) override { BindValue(position, value, SQLITE_TRANSIENT); }
+    void BindInPlace(std::size_t position, const DbValue& value) override {
+        BindValue(position, value, SQLITE_STATIC);
+    }
+
+    void BindValue(std::size_t position, const DbValue& value, sqlite3_destructor_type text_lifetime) {
         const int at = static_cast<int>(position);
         if (stepped_) {
             sqlite3_reset(statement_);
@@ -79,7 +84,7 @@ public:
         }
         int rc = SQLITE_OK;
         if (const auto* text = std::get_if<std::string>(&value)) {
-            rc = sqlite3_bind_text64(statement_, at, text->data(), text->size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(statement_, at, text->data(), text->size(), text_lifetime, SQLITE_UTF8);
         } else if (const auto* whole = std::get_if<std::int64_t>(&value)) {
             rc = sqlite3_bind_int64(statement_, at, *whole);
         } else if (const auto* number = std::get_if<double>(&value)) {
@@ -155,7 +160,8 @@ public:
             throw quadrel::Error(quadrel::platform_errors::kFileNotFound, "SQLite",
                                  "The database file \"" + file.string() + "\" does not exist");
         }
-        const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+        const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+                                        nullptr);
         if (rc != SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);

@@ -61,6 +61,10 @@ private:
             }
             inner_->Execute();
         }
+        void BindInPlace(std::size_t position, const DbValue& value) override {
+            owner_.bound.push_back(DbValueText(value));
+            inner_->BindInPlace(position, value);
+        }
         bool Next() override { return inner_->Next(); }
         std::size_t ColumnCount() override { return inner_->ColumnCount(); }
         DbValue Column(std::size_t index) override { return inner_->Column(index); }
