@@ -60,6 +60,24 @@ private:
     std::int32_t saved_;
 };
 
+// The Overwrite write of a table still empty within an Update or ReSynch
+// call: the mode reads Overwrite meanwhile, and both the mode and the
+// remembering of references are put back on every exit.
+class WholeWriteScope {
+public:
+    explicit WholeWriteScope(bool remembers)
+        : mode_(ywDBOverwrite), saved_(MirrorRun().update_written_whole) {
+        MirrorRun().update_written_whole = remembers;
+    }
+    ~WholeWriteScope() { MirrorRun().update_written_whole = saved_; }
+    WholeWriteScope(const WholeWriteScope&) = delete;
+    WholeWriteScope& operator=(const WholeWriteScope&) = delete;
+
+private:
+    ModeScope mode_;
+    bool saved_;
+};
+
 // A transaction of the mirror's own, when DBUseTxns asks for one and the
 // client's connection is not in one already; rolled back unless committed.
 class RunTransaction {
@@ -231,18 +249,8 @@ bool RefreshDatabase(Run& run, const MirrorTable& table, Records records) {
     if (db.CountRows(columns) == 0) {
         // A table still empty is written whole, as by Overwrite; an Update's
         // records are remembered for the recursive update all the same.
-        MirrorRunState& state = MirrorRun();
-        const bool saved = state.update_written_whole;
-        state.update_written_whole = Mirror().DatabaseMode == ywDBUpdate;
-        ModeScope overwrite(ywDBOverwrite);
-        try {
-            const bool written = WriteWhole(run, table, records, WritePath::Overwrite);
-            state.update_written_whole = saved;
-            return written;
-        } catch (...) {
-            state.update_written_whole = saved;
-            throw;
-        }
+        const WholeWriteScope whole(Mirror().DatabaseMode == ywDBUpdate);
+        return WriteWhole(run, table, records, WritePath::Overwrite);
     }
     MirrorRun().cancel = false;
     std::string key_column;
