@@ -158,6 +158,7 @@ void BM_MirrorInvoices(benchmark::State& state) {
     const platform::XmlNode response = document.RootElement().Child(0).Child(0);
     const InvoiceRows rows = ReadyRows(response);
     platform::TemporaryFolder folder;
+    const long before_megabytes = PeakMegabytes();  // the response text, its document and the ready rows
     double mirror_seconds = 0;
     double raw_seconds = 0;
     for (auto _ : state) {
@@ -184,8 +185,10 @@ void BM_MirrorInvoices(benchmark::State& state) {
     state.counters["ratio"] = mirror_rate / raw_rate;
     state.counters["peak_MB"] = static_cast<double>(PeakMegabytes());
     std::printf("mirror: %.0f invoices/s (%.0f rows/s); raw prepared inserts: %.0f invoices/s; ratio %.2f "
-                "(target at least 0.50); peak memory %ld MB\n",
-                mirror_rate, mirror_rate * (1 + kLinesPerInvoice), raw_rate, mirror_rate / raw_rate, PeakMegabytes());
+                "(target at least 0.50); peak memory %ld MB (%ld MB before the first write: the response, its "
+                "document and the floor's ready rows)\n",
+                mirror_rate, mirror_rate * (1 + kLinesPerInvoice), raw_rate, mirror_rate / raw_rate, PeakMegabytes(),
+                before_megabytes);
 }
 BENCHMARK(BM_MirrorInvoices)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 

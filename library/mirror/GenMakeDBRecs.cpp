@@ -143,7 +143,7 @@ bool MentionsLostConnection(std::string_view description) {
     std::string description = failure.Description();
     if (MentionsLostConnection(description)) {
         description.append("\r\n(Please reconnect to your database server and try again.)");
-    } else {
+    } else if (failure.Source() != "Quadrel") {  // the library's own errors say where already
         description.append(": ").append(record_table).append(" in table ");
         description.append(place.table);
     }
