@@ -87,8 +87,12 @@ std::optional<Day> ParseDay(std::string_view text) {
     const std::string_view head = text.substr(0, 10);
     if (head.size() == 10 && head[4] == '-' && head[7] == '-' && Digits(head.substr(0, 4)) &&
         Digits(head.substr(5, 2)) && Digits(head.substr(8, 2))) {
-        Day day{std::string(head), std::stoi(std::string(head.substr(0, 4))), (head[5] - '0') * 10 + (head[6] - '0'),
-                (head[8] - '0') * 10 + (head[9] - '0')};
+        auto number = [](std::string_view digits) {
+            int value = 0;
+            for (char c : digits) value = value * 10 + (c - '0');
+            return value;
+        };
+        Day day{std::string(head), number(head.substr(0, 4)), number(head.substr(5, 2)), number(head.substr(8, 2))};
         if (IsValidCivilDate(day.year, day.month, day.day)) return day;
     }
     try {
