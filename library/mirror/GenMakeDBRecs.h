@@ -13,7 +13,10 @@
 //     becomes its rows, the history row is stamped and the transaction is
 //     committed. A cancel through the progress event, or any failure, rolls
 //     it all back: the tables stay as they were, unstamped; a failure is
-//     raised. Progress is reported for records 1, 11, 21, ...
+//     raised. (With DBUseTxns off, or on a client's connection already in a
+//     transaction of its own, the mirror begins none: what was written
+//     before a cancel or failure stays.) Progress is reported for records
+//     1, 11, 21, ...
 //   - Update (3) and ReSynch (4): a table still empty is written as by
 //     Overwrite; otherwise each record replaces its old row and detail rows
 //     by its key, in a transaction of its own, progress reported for every
