@@ -370,5 +370,42 @@ TEST(FieldReadersTest, FlagsAndNumbers) {
     EXPECT_EQ(TextLength("\xC3\xA9t\xC3\xA9"), 3u);
 }
 
+// Each built class is an entry of the table of record kinds, with the form
+// of every parsed field; the library's own classes are there from its load.
+TEST(RecordKinds, EveryBuiltClassDeclaresItsKindAndFieldForms) {
+    Gadgets gadgets;  // the class is built
+    const std::vector<RecordKind> kinds = DeclaredRecordKinds();
+    auto find = [&kinds](std::string_view kind) -> const RecordKind* {
+        for (const RecordKind& k : kinds) {
+            if (k.kind == kind) return &k;
+        }
+        return nullptr;
+    };
+    const RecordKind* gadget = find("OtherName");
+    ASSERT_NE(gadget, nullptr);
+    EXPECT_EQ(gadget->mirror_table, "Gadget");
+    EXPECT_EQ(gadget->object_type, 21);
+    EXPECT_FALSE(gadget->transaction);
+    EXPECT_TRUE(gadget->lines.empty());
+    struct Expected {
+        std::string_view element;
+        ValueForm form;
+    };
+    const Expected expected[] = {{"ListID", ValueForm::Text},   {"TimeCreated", ValueForm::Date},
+                                 {"EditSequence", ValueForm::Text}, {"Name", ValueForm::Text},
+                                 {"IsActive", ValueForm::Flag}, {"Price", ValueForm::Number},
+                                 {"Count", ValueForm::Number},  {"Shipped", ValueForm::Date},
+                                 {"Note", ValueForm::Text},     {"Colour", ValueForm::Text},
+                                 {"UserData", ValueForm::Other}};
+    ASSERT_EQ(gadget->fields.size(), std::size(expected));
+    for (std::size_t i = 0; i < gadget->fields.size(); ++i) {
+        EXPECT_EQ(gadget->fields[i].element, expected[i].element);
+        EXPECT_EQ(gadget->fields[i].form, expected[i].form) << expected[i].element;
+    }
+    const RecordKind* classes = find("Class");
+    ASSERT_NE(classes, nullptr);
+    EXPECT_EQ(classes->object_type, 13);
+}
+
 }  // namespace
 }  // namespace quadrel

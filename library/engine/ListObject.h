@@ -31,6 +31,7 @@
 
 #include "library/engine/ListEngine.h"
 #include "library/engine/ListRefs.h"
+#include "library/engine/RecordKinds.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ObjectState.h"
@@ -230,7 +231,8 @@ public:
     const ListDescriptor& Descriptor() const noexcept override { return Derived::kDescriptor; }
 
 protected:
-    ListObject() : Base(Derived::kDescriptor) {}
+    // The class enters the table of record kinds (RecordKinds.h) once.
+    ListObject() : Base(Derived::kDescriptor) { static_cast<void>(detail::RecordKindDeclaration<Derived, false>::declared); }
 
     void ParseFields(platform::XmlNode record) override {
         static const FieldIndex index(Derived::Fields());

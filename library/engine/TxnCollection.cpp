@@ -114,8 +114,12 @@ long TxnCollectionBase::FinishQuery(std::string_view mdb_path) {
     xmlBldr& b = Builder();
     b.EndAggregate(descriptor_.QueryRequest());
     auto response = b.NewSendRequest();
-    // A refusal is an error, not "no transactions"; status 1 reads 0.
-    AddBuilderError(b);
+    // A refusal is an error, not "no transactions"; status 1 reads 0. A
+    // refused query leaves the collection empty and mirrors nothing.
+    if (AddBuilderError(b)) {
+        members_.Clear();
+        return Count();
+    }
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {
         MirrorQueryToDatabase(first_response, mdb_path);

@@ -42,6 +42,7 @@
 
 #include "library/engine/ListEngine.h"
 #include "library/engine/MarkDirty.h"
+#include "library/engine/RecordKinds.h"
 #include "library/engine/TxnEventSink.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/Errors.h"
@@ -326,7 +327,10 @@ public:
 template <class T>
 class TxnObject : public TxnObjectBase {
 protected:
-    explicit TxnObject(bool with_event_sink = true) : TxnObjectBase(T::kDescriptor, with_event_sink) {}
+    // The kind enters the table of record kinds (RecordKinds.h) once.
+    explicit TxnObject(bool with_event_sink = true) : TxnObjectBase(T::kDescriptor, with_event_sink) {
+        static_cast<void>(detail::RecordKindDeclaration<T, true>::declared);
+    }
 
     bool ReadHeaderField(platform::XmlNode child, std::string_view name, std::size_t& next) override {
         static const FieldIndex index(T::Fields());

@@ -116,6 +116,10 @@ public:
     // The same through the collection interface (the master collection of
     // a transaction kind); null when the row is not one.
     virtual std::shared_ptr<yxCollection> CollectionInterfaceNamed(std::string_view getter) = 0;
+    // A new collection of the row named `getter`, one that only queries
+    // (not the master), through the collection interface; null when no row
+    // has that name or the row's class is not a collection.
+    virtual std::shared_ptr<yxCollection> NewCollectionNamed(std::string_view /*getter*/) { return nullptr; }
     // The list collection filed under `lists_key` in the list registry.
     virtual std::shared_ptr<yxList> FiledList(std::string_view lists_key) = 0;
     // True when one of the application's custom-field definitions is

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "library/engine/ListCollection.h"
 #include "library/engine/ListEngine.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/SessionState.h"
@@ -223,7 +224,9 @@ long DataExtensionDefinitions::GetBy(std::int32_t assigned_to_object, std::strin
     if (b.ErrNumber() != 0) {
         errors_->Add(static_cast<std::uint32_t>(b.ErrNumber()), {}, b.ErrMsg());
     } else if (!mdb_path.empty()) {
-        RaiseLibraryError(DataExtensionDefinition::kSource, "The database mirror is not available");
+        const QueryMirror& mirror = RegisteredQueryMirror();
+        if (!mirror) RaiseLibraryError(DataExtensionDefinition::kSource, "The database mirror is not available");
+        mirror(FirstResponse(*response), mdb_path, "DataExtDef");
     } else {
         LoadFromQueryRs(FirstResponse(*response));
     }

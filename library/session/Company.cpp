@@ -151,6 +151,15 @@ std::shared_ptr<yxCollection> Company::CollectionInterfaceNamed(std::string_view
     return nullptr;
 }
 
+std::shared_ptr<yxCollection> Company::NewCollectionNamed(std::string_view getter) {
+    for (const CompanyCollectionRow& row : table_) {
+        if (row.getter != getter) continue;
+        if (row.guard == CollectionGuard::NonUSOnly) RequireNonUS(true);
+        return row.as_collection(row.make());
+    }
+    return nullptr;
+}
+
 const CompanyCollectionRow* Company::RowOfRole(CollectionRole role) const noexcept {
     for (const CompanyCollectionRow& row : table_) {
         if (row.role == role) return &row;

@@ -168,6 +168,8 @@ public:
     std::shared_ptr<yxList> ListCollectionNamed(std::string_view getter);
     // The same through the collection interface.
     std::shared_ptr<yxCollection> CollectionInterfaceNamed(std::string_view getter) override;
+    // A new collection of the row named `getter` (after the row's guard).
+    std::shared_ptr<yxCollection> NewCollectionNamed(std::string_view getter) override;
 
     // --- operations -----------------------------------------------------------------------
     // Stores the changed custom-field values of the company; returns the

@@ -1,15 +1,19 @@
-// The connection's database-mirror settings and the display of QuickBooks'
-// own forms.
+// The connection's database-mirror settings, the mirror's hookup to the
+// library, and the display of QuickBooks' own forms.
 #include <algorithm>
 #include <array>
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/engine/ListCollection.h"
+#include "library/mirror/GenMakeDBRecs.h"
+#include "library/mirror/MirrorSettings.h"
+#include "library/mirror/MirrorState.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/session/MirrorSettings.h"
 #include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
 
 namespace quadrel {
 namespace {
@@ -38,12 +42,20 @@ std::string BillPaymentKind(std::string_view txn_id) {
     Raise(ErrorId::InvalidListOrTxnId);
 }
 
-}  // namespace
+// The mirror serves every collection query given a database path, and
+// reads the company file and raises its progress on the global connection.
+[[maybe_unused]] const bool kMirrorInstalled = [] {
+    RegisterQueryMirror(&GenMakeDBRecs);
+    SetMirrorHost(MirrorHost{
+        [] { return QuadrelGlobals::QBConnection()->CompanyPath(); },
+        [](std::int32_t& current, std::int32_t& total, bool& cancel) {
+            QuadrelGlobals::QBConnection()->RaiseRecordProcessed(current, total, cancel);
+        },
+    });
+    return true;
+}();
 
-MirrorSettings& Mirror() noexcept {
-    thread_local MirrorSettings settings;
-    return settings;
-}
+}  // namespace
 
 std::shared_ptr<LogFile> QBConnection::DBLog() const { return Module().DatabaseLog; }
 bool QBConnection::DBLogDetail() const { return Mirror().DBLogDetail; }
@@ -55,6 +67,17 @@ void QBConnection::SetDBExcludeJobs(bool value) { Mirror().DBExcludeJobs = value
 std::int32_t QBConnection::DatabaseMode() const { return Mirror().DatabaseMode; }
 void QBConnection::SetDatabaseMode(std::int32_t mode) { Mirror().DatabaseMode = mode; }
 const std::string& QBConnection::adoConnStr() const { return Mirror().adoConnStr; }
+const std::shared_ptr<platform::Database>& QBConnection::adoConnection() const { return Mirror().adoConnection; }
+void QBConnection::SetadoConnection(std::shared_ptr<platform::Database> connection) {
+    Mirror().adoConnection = std::move(connection);
+}
+
+void QBConnection::UpdateDatabase(const platform::XmlDocument& document, std::string_view database_path,
+                                  std::string_view table_name) {
+    const platform::XmlNode response = FirstResponse(document);
+    if (response.Empty()) RaiseLibraryError("QBConnection", "The document holds no qbXML response to write");
+    GenMakeDBRecs(response, database_path, table_name);
+}
 void QBConnection::SetadoConnStr(std::string connection_string) { Mirror().adoConnStr = std::move(connection_string); }
 
 void QBConnection::DisplayQBForm(std::int32_t form_type, std::string_view list_or_txn_id) {

@@ -30,6 +30,7 @@
 #include "platform/xml/XmlDocument.h"
 
 namespace platform {
+class Database;
 class RequestProcessor;
 }
 
@@ -140,6 +141,17 @@ public:
     void SetDatabaseMode(std::int32_t mode);
     const std::string& adoConnStr() const;
     void SetadoConnStr(std::string connection_string);
+    // The client's own open database for the path "ADOCON" (any number of
+    // connection objects share it); none until one is set. The mirror
+    // writes through it and never closes it.
+    const std::shared_ptr<platform::Database>& adoConnection() const;
+    void SetadoConnection(std::shared_ptr<platform::Database> connection);
+    // Writes the response of `document` (its root's message set's first
+    // response) into `database_path` (a database file, or "ADOCON") for
+    // `table_name`, in the mode DatabaseMode chooses. The mirror's
+    // failures are raised; the mirror's progress is RecordProcessed2.
+    void UpdateDatabase(const platform::XmlDocument& document, std::string_view database_path,
+                        std::string_view table_name);
 
     // --- catalogue accessors ------------------------------------------------------------------
     EnumPtr MatchTypes() const { return Enumeration(yweMatchType); }

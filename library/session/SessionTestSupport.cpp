@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "library/framework/SessionState.h"
-#include "library/session/MirrorSettings.h"
+#include "library/mirror/MirrorSettings.h"
 #include "platform/folders/TestHome.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 

@@ -2,13 +2,19 @@
 //
 // The mirror writes query responses into the tables of a database in the
 // manner these choose; the connection exposes them (DatabaseMode,
-// adoConnStr, DBLogDetail, DBExcludeJobs) and the mirror reads them. The
-// transaction switch DBUseTxns lives in the session record with the other
-// switches the start-up sets. One set per thread, never shared.
+// adoConnection, adoConnStr, DBLogDetail, DBExcludeJobs) and the mirror
+// reads them. The transaction switch DBUseTxns lives in the session record
+// with the other switches the start-up sets. One set per thread, never
+// shared.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace platform {
+class Database;
+}
 
 namespace quadrel {
 
@@ -21,9 +27,11 @@ enum ywEnumDatabaseMode : std::int32_t {
 };
 
 struct MirrorSettings {
-    // 0 until a client chooses one of the modes.
+    // 0 until a client chooses one of the modes; 0 writes as Overwrite.
     std::int32_t DatabaseMode = 0;
-    // The connection string for the path "ADOCON".
+    // The client's own open database for the path "ADOCON"; none until set.
+    std::shared_ptr<platform::Database> adoConnection;
+    // The connection string for the path "ADOCON" when no connection is set.
     std::string adoConnStr;
     // Stored only.
     bool DBLogDetail = false;

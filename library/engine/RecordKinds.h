@@ -1,0 +1,99 @@
+// The record kinds the library declares, as one table read at run time.
+//
+// Every list and transaction class states its shape once (ListEngine.h,
+// TxnObject.h): a descriptor, its field rows and, for a transaction, its
+// line kinds. Code that serves every kind alike without knowing the classes
+// (the database mirror, above all the class folders) reads that declaration
+// here: each class template that is built puts its kind into this table,
+// so a class joins by being declared, never by a line elsewhere.
+//
+// A kind's entry names its qbXML kind, the mirror's table, its object type,
+// whether it is keyed by TxnID, the form of each declared field's value
+// (text, flag, date, number, list reference, or another form that the
+// field's own reader handles) and its line elements.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "library/engine/ListEngine.h"
+
+namespace quadrel {
+
+// The form of a declared field's value.
+enum class ValueForm : std::uint8_t { Text, Flag, Date, Number, Reference, Other };
+
+struct DeclaredField {
+    std::string_view element;
+    ValueForm form;
+};
+
+struct DeclaredLine {
+    std::string_view element;  // "InvoiceLineRet"
+    bool is_group = false;
+};
+
+struct RecordKind {
+    std::string_view kind;          // "Class", "Invoice": the record element is kind + "Ret"
+    std::string_view mirror_table;  // the table the mirror fills
+    std::int32_t object_type = 0;   // ywEnumListObjectType
+    bool transaction = false;       // keyed by TxnID, else by ListID
+    std::vector<DeclaredField> fields;
+    std::vector<DeclaredLine> lines;
+};
+
+// Every kind declared in the program, in the order the classes were built;
+// a kind declared twice (a test's own class of a kind) keeps its first entry.
+std::vector<RecordKind> DeclaredRecordKinds();
+
+namespace detail {
+
+bool DeclareRecordKind(RecordKind kind);
+
+template <class T>
+constexpr ValueForm FormOfSlot(const FieldSlot<T>& slot) {
+    return std::visit(
+        [](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, std::string T::*>) return ValueForm::Text;
+            if constexpr (std::is_same_v<M, bool T::*>) return ValueForm::Flag;
+            if constexpr (std::is_same_v<M, OleDate T::*>) return ValueForm::Date;
+            if constexpr (std::is_same_v<M, std::int16_t T::*> || std::is_same_v<M, double T::*> ||
+                          std::is_same_v<M, Amount T::*>) {
+                return ValueForm::Number;
+            }
+            if constexpr (std::is_same_v<M, std::shared_ptr<yxListObjectRef> T::*>) return ValueForm::Reference;
+            return ValueForm::Other;
+        },
+        slot);
+}
+
+// The entry of class T: its descriptor, the parsed rows of its field table
+// and, when it has them, its line kinds.
+template <class T>
+RecordKind DescribeRecordKind(bool transaction) {
+    RecordKind kind;
+    kind.kind = T::kDescriptor.kind;
+    kind.mirror_table = T::kDescriptor.mirror_table;
+    kind.object_type = T::kDescriptor.object_type;
+    kind.transaction = transaction;
+    for (const Field<T>& f : T::Fields()) {
+        if (f.bodies & kParse) kind.fields.push_back({f.element, FormOfSlot<T>(f.slot)});
+    }
+    if constexpr (requires { T::LineKinds(); }) {
+        for (const auto& line : T::LineKinds()) kind.lines.push_back({line.element, line.is_group});
+    }
+    return kind;
+}
+
+// Instantiated by the object templates for each class they are built for.
+template <class T, bool Transaction>
+struct RecordKindDeclaration {
+    static inline const bool declared = DeclareRecordKind(DescribeRecordKind<T>(Transaction));
+};
+
+}  // namespace detail
+}  // namespace quadrel

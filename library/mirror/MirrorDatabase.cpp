@@ -1,0 +1,335 @@
+// The database of a mirror call: metadata, prepared statements, value rules
+// and the failure log line.
+#include "library/mirror/MirrorDatabase.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "library/framework/Convert.h"
+#include "library/framework/OleDate.h"
+#include "library/framework/Startup.h"
+#include "library/mirror/MirrorTables.h"
+
+namespace quadrel {
+namespace {
+
+using platform::ColumnKind;
+using platform::DbValue;
+
+// The first `count` characters (UTF-8 code points) of `text`, and whether
+// that is less than the whole.
+std::pair<std::string_view, bool> FirstCharacters(std::string_view text, std::size_t count) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // a continuation byte
+        if (characters == count) return {text.substr(0, i), true};
+        ++characters;
+    }
+    return {text, false};
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    text = Trimmed(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<bool> ParseFlag(std::string_view text) {
+    text = Trimmed(text);
+    if (EqualsNoCase(text, "true")) return true;
+    if (EqualsNoCase(text, "false")) return false;
+    return std::nullopt;
+}
+
+bool IsNumberColumn(ColumnKind kind) {
+    return kind == ColumnKind::Integer || kind == ColumnKind::Boolean || kind == ColumnKind::Real ||
+           kind == ColumnKind::Decimal;
+}
+
+DbValue NumberValue(ColumnKind kind, double number, std::string_view text) {
+    if (kind == ColumnKind::Decimal) return std::string(Trimmed(text));  // exact, as QuickBooks wrote it
+    if (kind != ColumnKind::Real && std::nearbyint(number) == number && std::fabs(number) < 9.0e18) {
+        return static_cast<std::int64_t>(number);
+    }
+    return number;
+}
+
+// A day: its text yyyy-mm-dd and its parts.
+struct Day {
+    std::string text;
+    int year = 0, month = 0, day = 0;
+};
+
+bool Digits(std::string_view text) {
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// The date rule: the day of the text's first 10 characters, as
+// ParseQbDateTime reads it ("None" and "" are its zero date); a text that
+// is a valid day already is taken as it stands.
+std::optional<Day> ParseDay(std::string_view text) {
+    const std::string_view head = text.substr(0, 10);
+    if (head.size() == 10 && head[4] == '-' && head[7] == '-' && Digits(head.substr(0, 4)) &&
+        Digits(head.substr(5, 2)) && Digits(head.substr(8, 2))) {
+        auto number = [](std::string_view digits) {
+            int value = 0;
+            for (char c : digits) value = value * 10 + (c - '0');
+            return value;
+        };
+        Day day{std::string(head), number(head.substr(0, 4)), number(head.substr(5, 2)), number(head.substr(8, 2))};
+        if (IsValidCivilDate(day.year, day.month, day.day)) return day;
+    }
+    try {
+        const CivilDateTime civil = ParseQbDateTime(head).ToCivil();
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
+        return Day{buffer, civil.year, civil.month, civil.day};
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+FittedValue FitText(const platform::ColumnInfo& column, std::string&& text) {
+    if (column.kind == ColumnKind::Text && column.size > 0 && text.size() > column.size) {
+        const auto [kept, cut] = FirstCharacters(text, column.size);
+        if (cut) {
+            text.resize(kept.size());
+            return {std::move(text), FittedValue::Cut};
+        }
+    }
+    return {std::move(text), FittedValue::Stored};
+}
+
+FittedValue FitDay(const platform::ColumnInfo& column, Day&& day) {
+    switch (column.kind) {
+        case ColumnKind::Date: return {std::move(day.text)};
+        case ColumnKind::DateTime: return {day.text + " 00:00:00"};
+        case ColumnKind::Integer:
+        case ColumnKind::Boolean: return {static_cast<std::int64_t>(DaysFromCivil(day.year, static_cast<unsigned>(day.month),
+                                                                              static_cast<unsigned>(day.day)))};
+        case ColumnKind::Real:
+        case ColumnKind::Decimal:
+            return {static_cast<double>(
+                DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day)))};
+        default: return FitText(column, std::move(day.text));
+    }
+}
+
+}  // namespace
+
+std::optional<std::size_t> TableColumns::Position(std::string_view name) const {
+    if (auto asked = asked_.find(name); asked != asked_.end()) return asked->second;
+    auto it = by_name.find(name);
+    std::optional<std::size_t> position;
+    if (it != by_name.end()) position = it->second;
+    asked_.emplace(std::string(name), position);
+    return position;
+}
+
+RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
+    std::vector<std::unique_ptr<Row>>& free = db_.free_rows_[&table];
+    if (free.empty()) {
+        row_ = std::make_unique<Row>(table);
+    } else {
+        row_ = std::move(free.back());
+        free.pop_back();
+    }
+}
+
+RowLease::~RowLease() {
+    row_->Reset();
+    db_.free_rows_[&row_->Table()].push_back(std::move(row_));
+}
+
+void Row::Set(std::size_t position, platform::DbValue value) {
+    int& slot = slots_[position];
+    if (slot >= 0) {
+        values_[static_cast<std::size_t>(slot)].second = std::move(value);
+        return;
+    }
+    slot = static_cast<int>(values_.size());
+    values_.emplace_back(position, std::move(value));
+}
+
+FittedValue FitValue(const platform::ColumnInfo& column, std::string& text, ValueKind kind) {
+    if (kind == ValueKind::Date) {
+        std::optional<Day> day = ParseDay(text);
+        if (!day) return {std::monostate{}, FittedValue::Refused};
+        return FitDay(column, std::move(*day));
+    }
+    if (IsNumberColumn(column.kind)) {
+        if (const std::optional<bool> flag = ParseFlag(text)) return {std::int64_t{*flag ? 1 : 0}};
+        if (const std::optional<double> number = ParseNumber(text)) return {NumberValue(column.kind, *number, text)};
+        return {std::monostate{}, FittedValue::Refused};
+    }
+    if (column.kind == ColumnKind::Date || column.kind == ColumnKind::DateTime) {
+        if (text.size() < 10 || text[4] != '-') return {std::monostate{}, FittedValue::Refused};
+        std::optional<Day> day = ParseDay(text);
+        if (!day) return {std::monostate{}, FittedValue::Refused};
+        // A date and time keeps its time in a column that holds one.
+        if (column.kind == ColumnKind::DateTime && text.size() >= 19 && (text[10] == ' ' || text[10] == 'T')) {
+            std::string time(text.substr(0, 19));
+            time[10] = ' ';
+            return {std::move(time)};
+        }
+        return FitDay(column, std::move(*day));
+    }
+    return FitText(column, std::move(text));
+}
+
+std::string MaskCardNumber(std::string_view number) {
+    std::string masked(number);
+    const std::size_t keep = masked.size() < 4 ? 0 : 4;
+    for (std::size_t i = 0; i + keep < masked.size(); ++i) masked[i] = 'x';
+    return masked;
+}
+
+std::string LoggedValue(std::string_view column, std::string_view value) {
+    if (EndsWithNoCase(column, "creditcardnumber")) return MaskCardNumber(value);
+    if (EqualsNoCase(column, "ssn") || EndsWithNoCase(column, "_ssn")) return value.empty() ? std::string() : "***";
+    return std::string(value);
+}
+
+void LogDbError(std::string_view routine, std::string_view table, std::string_view column, std::string_view value,
+                std::string_view key, std::uint32_t number, std::string_view description) {
+    std::string line = "ERROR: ";
+    line.append(description).append("(").append(routine).append(" ").append(column).append(" in table ");
+    line.append(table).append(" ").append(value).append(" ").append(key).append(")");
+    DatabaseLog().LogEntry(static_cast<std::int32_t>(number), line);
+}
+
+MirrorDatabase::MirrorDatabase(std::shared_ptr<platform::Database> database) : database_(std::move(database)) {}
+
+const TableColumns* MirrorDatabase::Table(std::string_view name) {
+    auto it = tables_.find(name);
+    if (it != tables_.end()) return it->second.get();
+    std::unique_ptr<TableColumns> table;
+    if (std::optional<std::string> found = database_->FindTable(name)) {
+        table = std::make_unique<TableColumns>();
+        table->name = std::move(*found);
+        table->quoted = database_->QuoteIdentifier(table->name);
+        table->columns = database_->Columns(table->name);
+        for (std::size_t i = 0; i < table->columns.size(); ++i) {
+            table->quoted_columns.push_back(database_->QuoteIdentifier(table->columns[i].name));
+            table->by_name.emplace(table->columns[i].name, i);
+            if (table->columns[i].kind == ColumnKind::LongText) table->has_long_text = true;
+        }
+    }
+    return tables_.emplace(std::string(name), std::move(table)).first->second.get();
+}
+
+platform::Statement& MirrorDatabase::Statement(const std::string& sql) {
+    std::unique_ptr<platform::Statement>& statement = statements_[sql];
+    if (!statement) statement = database_->Prepare(sql);
+    return *statement;
+}
+
+void MirrorDatabase::Insert(const Row& row) {
+    const TableColumns& table = row.Table();
+    if (row.Empty()) return;  // a row without a value has nothing to store
+    // Unset long-text columns take an empty text under MySQL's rules.
+    std::vector<std::size_t> empty_texts;
+    if (MySqlRules() && table.has_long_text) {
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) empty_texts.push_back(i);
+        }
+    }
+    // One statement per table and set of columns; the key is the table and
+    // the column positions in the order they were set.
+    insert_key_.assign(table.name).push_back('\x01');
+    auto add_position = [this](std::size_t position) {
+        insert_key_.push_back(static_cast<char>(position & 0xFF));
+        insert_key_.push_back(static_cast<char>(position >> 8));
+    };
+    for (const auto& entry : row.Values()) add_position(entry.first);
+    for (std::size_t position : empty_texts) add_position(position);
+    auto found = inserts_.find(std::string_view(insert_key_));
+    if (found == inserts_.end()) {
+        std::string sql = "INSERT INTO " + table.quoted + " (";
+        std::string marks;
+        auto add = [&](std::size_t position) {
+            if (!marks.empty()) {
+                sql.append(", ");
+                marks.append(", ");
+            }
+            sql.append(table.quoted_columns[position]);
+            marks.append("?");
+        };
+        for (const auto& entry : row.Values()) add(entry.first);
+        for (std::size_t position : empty_texts) add(position);
+        sql.append(") VALUES (").append(marks).append(")");
+        found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
+    }
+    platform::Statement* statement = found->second.get();
+    // The row's values stay in place while the statement runs.
+    std::size_t at = 0;
+    for (const auto& entry : row.Values()) statement->BindInPlace(++at, entry.second);
+    for (std::size_t i = 0; i < empty_texts.size(); ++i) statement->Bind(++at, std::string());
+    statement->Execute();
+}
+
+std::int64_t MirrorDatabase::DeleteAll(const TableColumns& table) {
+    platform::Statement& statement = Statement("DELETE FROM " + table.quoted);
+    statement.Execute();
+    return statement.ChangedRows();
+}
+
+std::int64_t MirrorDatabase::DeleteWhere(const TableColumns& table, std::size_t column,
+                                         const platform::DbValue& value) {
+    platform::Statement& statement =
+        Statement("DELETE FROM " + table.quoted + " WHERE " + table.quoted_columns[column] + " = ?");
+    statement.Bind(1, value);
+    statement.Execute();
+    return statement.ChangedRows();
+}
+
+std::int64_t MirrorDatabase::DeleteWhere(const TableColumns& table, std::size_t column,
+                                         const platform::DbValue& value, std::size_t column2,
+                                         const platform::DbValue& value2) {
+    platform::Statement& statement = Statement("DELETE FROM " + table.quoted + " WHERE " +
+                                               table.quoted_columns[column] + " = ? AND " +
+                                               table.quoted_columns[column2] + " = ?");
+    statement.Bind(1, value);
+    statement.Bind(2, value2);
+    statement.Execute();
+    return statement.ChangedRows();
+}
+
+std::int64_t MirrorDatabase::DeleteOwnedRows(const TableColumns& detail, std::size_t detail_key,
+                                             const TableColumns& owner, std::size_t owner_key) {
+    platform::Statement& statement =
+        Statement("DELETE FROM " + detail.quoted + " WHERE " + detail.quoted_columns[detail_key] + " IN (SELECT " +
+                  owner.quoted_columns[owner_key] + " FROM " + owner.quoted + ")");
+    statement.Execute();
+    return statement.ChangedRows();
+}
+
+std::int64_t MirrorDatabase::CountRows(const TableColumns& table) {
+    platform::Statement& statement = Statement("SELECT count(*) FROM " + table.quoted);
+    statement.Execute();
+    if (!statement.Next()) return 0;
+    const std::string count = platform::DbValueText(statement.Column(0));
+    while (statement.Next()) {
+    }
+    std::int64_t value = 0;
+    std::from_chars(count.data(), count.data() + count.size(), value);
+    return value;
+}
+
+}  // namespace quadrel

@@ -1,0 +1,164 @@
+// The database of one mirror call as the mirror's writers use it.
+//
+// It reads each table's columns from the database once per call, finds a
+// column by name without regard to letter case, and keeps one prepared
+// statement per statement shape (an insert of one set of columns, a delete
+// by a key), so that a run of many records prepares each statement once.
+// Every table and column name in a statement is the one the database
+// reported, quoted by its rules; every value is bound.
+//
+// The value rules of the mirror live here too: how an element's text goes
+// into a column of a given kind (a date, a number, a flag, text cut to the
+// column's size), the card number stored with its last four digits only,
+// and LogDbError, the database log's line for every value the mirror could
+// not store as given.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "library/mirror/MirrorTables.h"
+#include "platform/database/Database.h"
+
+namespace quadrel {
+
+// A table of the database with its columns.
+struct TableColumns {
+    std::string name;    // as the database spells it
+    std::string quoted;  // the name as a quoted identifier
+    std::vector<platform::ColumnInfo> columns;
+    std::vector<std::string> quoted_columns;
+    bool has_long_text = false;
+    std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> by_name;
+
+    // The position of the column `name` (any letter case); none when the
+    // table has no such column.
+    std::optional<std::size_t> Position(std::string_view name) const;
+
+private:
+    // The names asked for as they were written, for the next time.
+    struct ExactHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    mutable std::unordered_map<std::string, std::optional<std::size_t>, ExactHash, std::equal_to<>> asked_;
+};
+
+// One row to insert: column positions of its table with their values; a
+// column set twice keeps the later value.
+class Row {
+public:
+    explicit Row(const TableColumns& table) : table_(&table), slots_(table.columns.size(), -1) {}
+
+    // Empties the row for its next use.
+    void Reset() noexcept {
+        for (const auto& entry : values_) slots_[entry.first] = -1;
+        values_.clear();
+    }
+
+    const TableColumns& Table() const noexcept { return *table_; }
+    void Set(std::size_t position, platform::DbValue value);
+    bool IsSet(std::size_t position) const noexcept { return slots_[position] >= 0; }
+    bool Empty() const noexcept { return values_.empty(); }
+    const std::vector<std::pair<std::size_t, platform::DbValue>>& Values() const noexcept { return values_; }
+
+private:
+    const TableColumns* table_;
+    std::vector<int> slots_;
+    std::vector<std::pair<std::size_t, platform::DbValue>> values_;
+};
+
+// What an element's text is, for the value rules.
+enum class ValueKind : std::uint8_t { Text, Date, Flag, Number };
+
+// The value an element's text takes in a column.
+struct FittedValue {
+    enum Outcome : std::uint8_t { Stored, Cut, Refused };
+    platform::DbValue value;
+    Outcome outcome = Stored;
+};
+// A text stored as text is moved out of `text`; a refused one stays in it.
+FittedValue FitValue(const platform::ColumnInfo& column, std::string& text, ValueKind kind);
+
+// A card number as stored and shown: every character but the last four
+// replaced by "x".
+std::string MaskCardNumber(std::string_view number);
+// A value as the log may show it: card numbers masked, social security
+// numbers never.
+std::string LoggedValue(std::string_view column, std::string_view value);
+
+// LogDbError: one line in the database log, "ERROR: " + description + "(" +
+// routine + " " + column + " in table " + table + " " + value + " " + key +
+// ")", with `number` as its status code.
+void LogDbError(std::string_view routine, std::string_view table, std::string_view column, std::string_view value,
+                std::string_view key, std::uint32_t number, std::string_view description);
+
+class MirrorDatabase;
+
+// An empty row of a table, lent from the database's pool for as long as
+// the lease lives (a run writes many rows of the same tables).
+class RowLease {
+public:
+    RowLease(MirrorDatabase& db, const TableColumns& table);
+    ~RowLease();
+    RowLease(const RowLease&) = delete;
+    RowLease& operator=(const RowLease&) = delete;
+    Row& operator*() const noexcept { return *row_; }
+    Row* operator->() const noexcept { return row_.get(); }
+
+private:
+    MirrorDatabase& db_;
+    std::unique_ptr<Row> row_;
+};
+
+class MirrorDatabase {
+public:
+    explicit MirrorDatabase(std::shared_ptr<platform::Database> database);
+
+    platform::Database& Db() noexcept { return *database_; }
+    // MySQL's rules (MariaDB and MySQL): "Desc" is written to the column
+    // "Description", and empty long-text columns receive an empty text.
+    bool MySqlRules() const noexcept { return database_->Dialect() == platform::SqlDialect::MySQL; }
+
+    // The table `name` (any letter case); null when the database has none.
+    const TableColumns* Table(std::string_view name);
+
+    // Inserts the row (under MySQL's rules with its unset long-text columns
+    // as empty texts).
+    void Insert(const Row& row);
+    // DELETE FROM table; the rows deleted.
+    std::int64_t DeleteAll(const TableColumns& table);
+    // DELETE FROM table WHERE column = value [AND column2 = value2]; the
+    // columns must be the table's.
+    std::int64_t DeleteWhere(const TableColumns& table, std::size_t column, const platform::DbValue& value);
+    std::int64_t DeleteWhere(const TableColumns& table, std::size_t column, const platform::DbValue& value,
+                             std::size_t column2, const platform::DbValue& value2);
+    // DELETE FROM detail WHERE detail_key IN (SELECT owner_key FROM owner).
+    std::int64_t DeleteOwnedRows(const TableColumns& detail, std::size_t detail_key, const TableColumns& owner,
+                                 std::size_t owner_key);
+    // SELECT count(*) FROM table.
+    std::int64_t CountRows(const TableColumns& table);
+    // A statement prepared once per text for the call.
+    platform::Statement& Statement(const std::string& sql);
+
+private:
+    friend class RowLease;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+
+    std::shared_ptr<platform::Database> database_;
+    std::unordered_map<const TableColumns*, std::vector<std::unique_ptr<Row>>> free_rows_;
+    std::unordered_map<std::string, std::unique_ptr<platform::Statement>, KeyHash, std::equal_to<>> inserts_;
+    std::string insert_key_;
+    std::unordered_map<std::string, std::unique_ptr<TableColumns>, NoCaseHash, NoCaseEqual> tables_;  // null: none
+    std::unordered_map<std::string, std::unique_ptr<platform::Statement>> statements_;
+};
+
+}  // namespace quadrel

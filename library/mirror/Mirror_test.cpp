@@ -1,0 +1,262 @@
+// The mirror's Overwrite and Append paths on SQLite and on MariaDB: record
+// rows with references, addresses, dates and numbers; line groups and their
+// lines; custom-field columns; the history stamp; emptying once per run;
+// progress, cancel and failures leaving every table as it was; the log line
+// of a column the table lacks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "library/mirror/DBInterface.h"
+#include "library/mirror/MirrorSettings.h"
+#include "library/mirror/MirrorTestSupport.h"
+#include "library/records/TxnTestInvoice.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/clock/Clock.h"
+
+namespace quadrel {
+namespace {
+
+using testing::Backend;
+using testing::MirrorTest;
+using Table = std::vector<std::vector<std::string>>;
+
+std::string ClassRet(std::string_view id, std::string_view name, std::string_view full_name,
+                     std::string_view parent_id = {}, std::string_view parent = {},
+                     std::string_view modified = "2011-01-02T08:00:00-08:00") {
+    std::string text = "<ClassRet><ListID>" + std::string(id) + "</ListID><TimeCreated>2011-01-02T08:00:00-08:00"
+                       "</TimeCreated><TimeModified>" + std::string(modified) + "</TimeModified><EditSequence>100"
+                       "</EditSequence><Name>" + std::string(name) + "</Name><FullName>" + std::string(full_name) +
+                       "</FullName><IsActive>true</IsActive>";
+    if (!parent_id.empty()) {
+        text += "<ParentRef><ListID>" + std::string(parent_id) + "</ListID><FullName>" + std::string(parent) +
+                "</FullName></ParentRef>";
+    }
+    return text + "<Sublevel>" + std::string(parent_id.empty() ? "0" : "1") + "</Sublevel></ClassRet>";
+}
+
+std::string Classes(int count) {
+    std::string records;
+    for (int i = 1; i <= count; ++i) {
+        records += ClassRet("8000" + std::to_string(i) + "-1", "Class " + std::to_string(i), "Class " + std::to_string(i));
+    }
+    return records;
+}
+
+// An invoice with a line group G of two lines and a line L3 after it.
+std::string InvoiceRet(std::string_view txn_id, std::string_view customer_id = "80001-1") {
+    const std::string id(txn_id);
+    return "<InvoiceRet><TxnID>" + id + "</TxnID><TimeCreated>2011-03-01T08:00:00-08:00</TimeCreated>"
+           "<TimeModified>2011-03-05T10:22:01-08:00</TimeModified><EditSequence>1</EditSequence><TxnNumber>7"
+           "</TxnNumber><CustomerRef><ListID>" + std::string(customer_id) + "</ListID><FullName>Smith Co: Job 1"
+           "</FullName></CustomerRef><ARAccountRef><ListID>A1</ListID><FullName>Accounts Receivable</FullName>"
+           "</ARAccountRef><TxnDate>2011-03-04</TxnDate><RefNumber>1001</RefNumber><ShipAddress><Addr1>12 Main St"
+           "</Addr1><City>Leeds</City><County>West Yorkshire</County><PostalCode>LS1 4AP</PostalCode></ShipAddress>"
+           "<ShipAddressBlock><Addr1>12 Main St</Addr1></ShipAddressBlock><IsPending>false</IsPending><Subtotal>130.00"
+           "</Subtotal><Memo>Spring order</Memo><LinkedTxn><TxnID>P9</TxnID><TxnType>ReceivePayment</TxnType>"
+           "<TxnDate>2011-03-06</TxnDate><RefNumber>55</RefNumber><LinkType>AMTTYPE</LinkType><Amount>-10.00</Amount>"
+           "</LinkedTxn><InvoiceLineGroupRet><TxnLineID>G</TxnLineID><ItemGroupRef><ListID>IG</ListID><FullName>Kit"
+           "</FullName></ItemGroupRef><Desc>Kit of two</Desc><Quantity>2</Quantity><IsPrintItemsInGroup>true"
+           "</IsPrintItemsInGroup><TotalAmount>100.00</TotalAmount><InvoiceLineRet><TxnLineID>L1</TxnLineID><ItemRef>"
+           "<ListID>I1</ListID><FullName>Part A</FullName></ItemRef><Desc>Part A</Desc><Quantity>2</Quantity><Rate>20"
+           "</Rate><Amount>40.00</Amount></InvoiceLineRet><InvoiceLineRet><TxnLineID>L2</TxnLineID><ItemRef><ListID>"
+           "I2</ListID><FullName>Part B</FullName></ItemRef><Desc>Part B</Desc><Quantity>3</Quantity><Rate>20</Rate>"
+           "<Amount>60.00</Amount></InvoiceLineRet><DataExtRet><OwnerID>0</OwnerID><DataExtName>A</DataExtName>"
+           "<DataExtType>STR255TYPE</DataExtType><DataExtValue>group field</DataExtValue></DataExtRet>"
+           "</InvoiceLineGroupRet><InvoiceLineRet><TxnLineID>L3</TxnLineID><ItemRef><ListID>I3</ListID><FullName>"
+           "Labour</FullName></ItemRef><Desc>Fitting</Desc><Quantity>1</Quantity><Rate>30</Rate><Amount>30.00"
+           "</Amount><ServiceDate>2011-03-02</ServiceDate></InvoiceLineRet></InvoiceRet>";
+}
+
+// The test kind of invoices is declared (its class built) in this test binary.
+const testing::LinedInvoice kDeclaredInvoice;
+
+TEST_P(MirrorTest, AClassUnderItsParentFillsItsRowAndTheHistory) {
+    platform::SetClockForTesting([] { return platform::CivilTime{2026, 3, 7, 9, 15, 30}; });
+    Write("ClassQueryRs",
+          ClassRet("80000001-1", "Overhead", "Overhead") +
+              ClassRet("80000002-1", "Admin Costs", "Overhead:Admin Costs", "80000001-1", "Overhead",
+                       "2011-03-05T10:22:01-08:00"),
+          "Class", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT Name, FullName, ParentRef_ListID, ParentRef_FullName, Sublevel, TimeModified, IsActive "
+                   "FROM class WHERE ListID = '80000002-1'"),
+              (Table{{"Admin Costs", "Overhead:Admin Costs", "80000001-1", "Overhead", "1", "2011-03-05", "1"}}));
+    EXPECT_EQ(Count("class"), 2);
+    EXPECT_EQ(Rows("SELECT TableName, ModifiedDate, QBWFile FROM history"),
+              (Table{{"class", "2026-03-07 09:15:30", std::string(testing::kCompanyPath)}}));
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_P(MirrorTest, AnInvoiceWritesItsGroupItsLinesAndItsReferences) {
+    Write("InvoiceQueryRs", InvoiceRet("T1"), "Invoice", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT CustomerRef_ListID, CustomerRef_FullName, ShipAddress_Addr1, ShipAddress_Province, "
+                   "ShipAddress_PostalCode, TxnDate, TimeModified, TxnNumber, Subtotal, IsPending FROM invoice"),
+              (Table{{"80001-1", "Smith Co: Job 1", "12 Main St", "West Yorkshire", "LS1 4AP", "2011-03-04",
+                     "2011-03-05", "7", OnMariaDb() ? "130.00" : "130", "0"}}));
+    EXPECT_EQ(Rows("SELECT IDKey, TxnLineID, ItemGroupRef_ListID, ItemGroupRef_FullName, " + DescColumn() +
+                   ", Quantity FROM invoicelinegroupdetail"),
+              (Table{{"T1", "G", "IG", "Kit", "Kit of two", "2"}}));
+    EXPECT_EQ(Rows("SELECT IDKey, TxnLineID, GroupIDKey, ItemRef_FullName, " + DescColumn() +
+                   ", ServiceDate FROM invoicelinedetail ORDER BY TxnLineID"),
+              (Table{{"T1", "L1", "G", "Part A", "Part A", ""},
+                    {"T1", "L2", "G", "Part B", "Part B", ""},
+                    {"T1", "L3", "", "Labour", "Fitting", "2011-03-02"}}));
+    EXPECT_EQ(Rows("SELECT IDKey, TxnID, TxnType, TxnDate FROM linkedtxndetail"),
+              (Table{{"T1", "P9", "ReceivePayment", "2011-03-06"}}));
+    // The group's own custom field is not a row of the group.
+    EXPECT_EQ(Count("dataextdetail"), 0);
+}
+
+TEST_P(MirrorTest, OverwriteEmptiesEachTableOnceAndAppendAdds) {
+    auto& recording = Record();
+    const std::string two = InvoiceRet("T1") + InvoiceRet("T2");
+    Write("InvoiceQueryRs", two, "Invoice", ywDBOverwrite);
+    Write("InvoiceQueryRs", two, "Invoice", ywDBOverwrite);
+    EXPECT_EQ(Count("invoice"), 2);
+    EXPECT_EQ(Count("invoicelinedetail"), 6);
+    EXPECT_EQ(Count("invoicelinegroupdetail"), 2);
+    EXPECT_EQ(Count("linkedtxndetail"), 2);
+    for (const char* table : {"invoice", "invoicelinedetail", "invoicelinegroupdetail"}) {
+        EXPECT_EQ(recording.Runs("DELETE FROM " + Db().QuoteIdentifier(table)), 2) << table;  // once per run
+    }
+    Write("InvoiceQueryRs", two, "Invoice", ywDBappend);
+    EXPECT_EQ(Count("invoice"), 4);
+    EXPECT_EQ(Count("invoicelinedetail"), 12);
+    EXPECT_EQ(Count("linkedtxndetail"), 4);
+
+    // No mode chosen writes as Overwrite; an empty response empties and
+    // stamps, or in Append only stamps.
+    Write("ClassQueryRs", Classes(3), "Class", 0);
+    EXPECT_EQ(Count("class"), 3);
+    platform::SetClockForTesting([] { return platform::CivilTime{2026, 4, 1, 8, 0, 0}; });
+    Write("ClassQueryRs", "", "Class", ywDBappend);
+    EXPECT_EQ(Count("class"), 3);
+    EXPECT_EQ(Value("SELECT ModifiedDate FROM history WHERE TableName = 'class'"), "2026-04-01 08:00:00");
+    platform::SetClockForTesting([] { return platform::CivilTime{2026, 4, 2, 8, 0, 0}; });
+    Write("ClassQueryRs", "", "Class", ywDBOverwrite);
+    EXPECT_EQ(Count("class"), 0);
+    EXPECT_EQ(Value("SELECT ModifiedDate FROM history WHERE TableName = 'class'"), "2026-04-02 08:00:00");
+    EXPECT_EQ(Count("history"), 2);
+}
+
+TEST_P(MirrorTest, ProgressIsReportedForEveryTenthRecordAndRunsOnOverSeveralDocuments) {
+    std::vector<std::pair<int, int>> reports;
+    QuadrelGlobals::QBConnection()->RecordProcessed2.Connect(
+        [&](std::int32_t& current, std::int32_t& total, bool&) { reports.emplace_back(current, total); });
+    Write("ClassQueryRs", Classes(25), "Class", ywDBOverwrite);
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 25}, {11, 25}, {21, 25}}));
+
+    reports.clear();
+    platform::XmlDocument document;
+    ASSERT_TRUE(document.LoadXml(testing::Response("ClassQueryRs", Classes(25))));
+    bool cancelled = true;
+    DBInterface().SendOutputToDB(document, Target(), "Class", 100, 40, cancelled);
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{41, 100}, {51, 100}, {61, 100}}));
+    // The running total ends with the call.
+    reports.clear();
+    Write("ClassQueryRs", Classes(5), "Class", ywDBOverwrite);
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{1, 5}}));
+}
+
+TEST_P(MirrorTest, ACancelOrAFailureLeavesEveryTableAsItWas) {
+    platform::SetClockForTesting([] { return platform::CivilTime{2026, 1, 1, 7, 0, 0}; });
+    Write("InvoiceQueryRs", InvoiceRet("T0"), "Invoice", ywDBOverwrite);
+    Write("ClassQueryRs", Classes(3), "Class", ywDBOverwrite);
+    platform::SetClockForTesting([] { return platform::CivilTime{2026, 2, 2, 7, 0, 0}; });
+    const Table history = Rows("SELECT TableName, ModifiedDate FROM history ORDER BY TableName");
+
+    auto connection = QuadrelGlobals::QBConnection();
+    auto cancel_at_11 = connection->RecordProcessed2.Connect(
+        [](std::int32_t& current, std::int32_t&, bool& cancel) { cancel = current == 11; });
+    platform::XmlDocument document;
+    ASSERT_TRUE(document.LoadXml(testing::Response("ClassQueryRs", Classes(25))));
+    bool cancelled = false;
+    connection->SetDatabaseMode(ywDBOverwrite);
+    DBInterface().SendOutputToDB(document, Target(), "Class", 0, 0, cancelled);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(Count("class"), 3);
+    EXPECT_EQ(Rows("SELECT TableName, ModifiedDate FROM history ORDER BY TableName"), history);
+    connection->RecordProcessed2.Disconnect(cancel_at_11);
+
+    // A failure in the middle: raised, and nothing of the run stays.
+    auto& recording = Record();
+    recording.fail_insert = 5;
+    try {
+        Write("InvoiceQueryRs", InvoiceRet("T1") + InvoiceRet("T2"), "Invoice", ywDBOverwrite);
+        FAIL() << "the failure was not raised";
+    } catch (const Error& failure) {
+        EXPECT_NE(failure.Description().find("an insert failed as the test asked"), std::string::npos);
+        EXPECT_NE(failure.Description().find("in table"), std::string::npos) << failure.Description();
+    }
+    EXPECT_EQ(Value("SELECT TxnID FROM invoice"), "T0");
+    EXPECT_EQ(Count("invoicelinedetail"), 3);
+    EXPECT_EQ(Count("linkedtxndetail"), 1);
+    EXPECT_EQ(Rows("SELECT TableName, ModifiedDate FROM history ORDER BY TableName"), history);
+    EXPECT_NE(LogText().find("an insert failed as the test asked"), std::string::npos);
+}
+
+TEST_P(MirrorTest, AColumnTheTableLacksIsLoggedForEachRecordAndTheRestIsWritten) {
+    Db().Execute("ALTER TABLE class DROP COLUMN Sublevel");
+    Write("ClassQueryRs",
+          ClassRet("80000001-1", "Overhead", "Overhead") +
+              ClassRet("80000002-1", "Admin Costs", "Overhead:Admin Costs", "80000001-1", "Overhead"),
+          "Class", ywDBOverwrite);
+    EXPECT_EQ(Count("class"), 2);
+    EXPECT_EQ(Value("SELECT ParentRef_FullName FROM class WHERE ListID = '80000002-1'"), "Overhead");
+    const std::string log = LogText();
+    EXPECT_NE(log.find("\t3265\tModAccess\tERROR: The table has no column of this name(GenMakeDBRecs: Overhead "
+                       "Sublevel in table class 0 80000001-1)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("(GenMakeDBRecs: Overhead:Admin Costs Sublevel in table class 1 80000002-1)"), std::string::npos)
+        << log;
+}
+
+TEST_P(MirrorTest, CustomFieldDefinitionsNumberTheColumnsOfCustomersAndInvoices) {
+    answer = [](const std::string& name, const std::string&) -> std::string {
+        if (name != "DataExtDefQueryRq") return {};
+        std::string definitions;
+        for (const char* field : {"A", "B", "C", "D", "E", "F", "G", "H"}) {
+            definitions += std::string("<DataExtDefRet><OwnerID>0</OwnerID><DataExtName>") + field +
+                           "</DataExtName><DataExtType>STR255TYPE</DataExtType><AssignToObject>Customer"
+                           "</AssignToObject></DataExtDefRet>";
+        }
+        return testing::Response("DataExtDefQueryRs", definitions);
+    };
+    auto field = [](std::string_view name, std::string_view value, std::string_view owner = "0") {
+        return "<DataExtRet><OwnerID>" + std::string(owner) + "</OwnerID><DataExtName>" + std::string(name) +
+               "</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>" + std::string(value) +
+               "</DataExtValue></DataExtRet>";
+    };
+    const std::string fields = field("A", "a") + field("B", "b") + field("C", "c") + field("Other", "o") +
+                               field("Other2", "o2") + field("H", "h") + field("B", "private", "{app}");
+    Write("CustomerQueryRs",
+          "<CustomerRet><ListID>80001-1</ListID><Name>Smith Co</Name><FullName>Smith Co</FullName><BillAddress>"
+          "<Addr1>1 Quay</Addr1><City>Hull</City><County>East Riding</County></BillAddress>" + fields +
+              "</CustomerRet>",
+          "Customer", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT CustomField1, CustomField2, CustomField3, CustomField4, CustomField7, CustomField8, "
+                   "CustomField9, BillAddress_Province FROM customer"),
+              (Table{{"a", "b", "c", "", "", "o", "o2", "East Riding"}}));
+    // Every field, private ones too, is a detail row of its owner.
+    EXPECT_EQ(Count("dataextdetail"), 7);
+    EXPECT_EQ(Value("SELECT count(*) FROM dataextdetail WHERE OwnerType = 'customer' AND IDKey = '80001-1'"), "7");
+
+    const std::string invoice = InvoiceRet("T1");
+    Write("InvoiceQueryRs", invoice.substr(0, invoice.size() - 13) + fields + "</InvoiceRet>", "Invoice",
+          ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT CustomField1, CustomField2, CustomField3, CustomField8, CustomField9 FROM invoice"),
+              (Table{{"a", "b", "c", "o", "o2"}}));
+    // The invoice's overwrite took only its own custom-field rows.
+    EXPECT_EQ(Value("SELECT count(*) FROM dataextdetail WHERE OwnerType = 'customer'"), "7");
+    EXPECT_EQ(Value("SELECT count(*) FROM dataextdetail WHERE OwnerType = 'invoice'"), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, MirrorTest, ::testing::Values(Backend::SQLite, Backend::MariaDB),
+                         testing::BackendName);
+
+}  // namespace
+}  // namespace quadrel

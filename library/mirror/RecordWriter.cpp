@@ -1,0 +1,399 @@
+// The record writer: records into rows, detail rows, custom-field columns.
+#include "library/mirror/RecordWriter.h"
+
+#include <array>
+#include <set>
+#include <utility>
+
+#include "library/mirror/DBInterface.h"
+
+namespace quadrel {
+namespace {
+
+constexpr std::uint32_t kNoSuchColumn = 3265;  // the number the Windows system logged for a missing column
+constexpr std::uint32_t kNoSuchTable = 0x80040E37;
+
+// The aggregates that are detail rows of the record: names ending in "Ret"
+// or "Line", and five more.
+bool IsAggregateName(std::string_view name) {
+    static constexpr std::array<std::string_view, 5> kAggregates = {
+        "SalesOrPurchase", "SalesAndPurchase", "LinkedTxn", "EmployeePayrollInfo", "FixedAssetSalesInfo"};
+    if (name.ends_with("Ret") || name.ends_with("Line")) return true;
+    for (std::string_view aggregate : kAggregates) {
+        if (name == aggregate) return true;
+    }
+    return false;
+}
+
+// The date rule of the element names.
+bool IsDateName(std::string_view name) {
+    return name.ends_with("Date") || name == "TimeCreated" || name == "TimeModified";
+}
+
+bool IsPayrollPart(std::string_view name) {
+    return EqualsNoCase(name, "Earnings") || EqualsNoCase(name, "SickHours") || EqualsNoCase(name, "VacationHours");
+}
+
+ValueKind KindOfForm(ValueForm form, std::string_view name) {
+    switch (form) {
+        case ValueForm::Date: return ValueKind::Date;
+        case ValueForm::Flag: return ValueKind::Flag;
+        case ValueForm::Number: return ValueKind::Number;
+        case ValueForm::Text: return ValueKind::Text;
+        default: return IsDateName(name) ? ValueKind::Date : ValueKind::Text;
+    }
+}
+
+}  // namespace
+
+// A row being written, with what its log lines name.
+struct MirrorWriter::Target {
+    RowLease row;
+    const MirrorTable* table;    // the record's table
+    std::string_view log_table;  // the table (or aggregate) the log names
+    bool record_row;             // the record's own row (else a detail row)
+    std::string key;             // the record's key
+};
+
+MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path)
+    : db_(db), names_(names), path_(path) {}
+
+std::string MirrorWriter::RecordRoutine() const {
+    return path_ == WritePath::Update ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + place_.name;
+}
+
+// --- emptying and deleting ---------------------------------------------------------
+
+namespace {
+
+std::optional<std::size_t> KeyPosition(const MirrorTable& table, const TableColumns& columns) {
+    switch (table.key) {
+        case KeyColumn::ListID: return columns.Position("ListID");
+        case KeyColumn::TxnID: return columns.Position("TxnID");
+        case KeyColumn::Unknown: break;
+    }
+    if (auto list_id = columns.Position("ListID")) return list_id;
+    return columns.Position("TxnID");
+}
+
+}  // namespace
+
+void MirrorWriter::EmptyTable(const MirrorTable& table) {
+    if (path_ != WritePath::Overwrite || !emptied_.insert(table.name).second) return;
+    const TableColumns* main = db_.Table(table.name);
+    const std::optional<std::size_t> key = main ? KeyPosition(table, *main) : std::nullopt;
+    // Shared detail tables lose the rows of the records stored before the run.
+    for (const std::string& detail : table.shared_details) {
+        const TableColumns* rows = db_.Table(detail);
+        if (!rows || !key) continue;
+        if (auto id_key = rows->Position("IDKey")) db_.DeleteOwnedRows(*rows, *id_key, *main, *key);
+    }
+    if (const TableColumns* custom = db_.Table("dataextdetail")) {
+        if (auto owner = custom->Position("OwnerType")) db_.DeleteWhere(*custom, *owner, table.name);
+    }
+    for (const std::string& detail : table.owned_details) {
+        if (!emptied_.insert(detail).second) continue;
+        if (const TableColumns* rows = db_.Table(detail)) db_.DeleteAll(*rows);
+    }
+    if (main) db_.DeleteAll(*main);
+}
+
+void MirrorWriter::PrepareDetailTable(const std::string& table) {
+    if (path_ != WritePath::Overwrite || IsSharedDetailTable(table) || !emptied_.insert(table).second) return;
+    if (const TableColumns* rows = db_.Table(table)) db_.DeleteAll(*rows);
+}
+
+void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns* columns, std::string_view key_column,
+                                    std::string_view key, platform::XmlNode record) {
+    const std::string id(key);
+    if (columns) {
+        if (auto position = columns->Position(key_column)) db_.DeleteWhere(*columns, *position, id);
+    }
+    std::set<std::string> details(table.owned_details.begin(), table.owned_details.end());
+    details.insert(table.shared_details.begin(), table.shared_details.end());
+    for (platform::XmlNode child : record.ChildNodes()) {
+        const std::string_view name = child.BaseName();
+        if (!IsAggregateName(name)) continue;
+        details.insert(DetailTableOf(name, table.name));
+        for (platform::XmlNode line : child.ChildNodes()) {
+            if (line.BaseName().ends_with("LineRet")) details.insert(DetailTableOf(line.BaseName(), table.name));
+        }
+    }
+    details.erase("dataextdetail");
+    for (const std::string& detail : details) {
+        const TableColumns* rows = db_.Table(detail);
+        if (!rows) continue;
+        if (auto id_key = rows->Position("IDKey")) db_.DeleteWhere(*rows, *id_key, id);
+    }
+    if (const TableColumns* custom = db_.Table("dataextdetail")) {
+        const auto id_key = custom->Position("IDKey");
+        const auto owner = custom->Position("OwnerType");
+        if (id_key && owner) {
+            db_.DeleteWhere(*custom, *id_key, id, *owner, table.name);
+        } else if (id_key) {
+            db_.DeleteWhere(*custom, *id_key, id);
+        }
+    }
+}
+
+// --- the record ------------------------------------------------------------------------
+
+MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
+                                                const TableColumns& columns) {
+    Target target{RowLease(db_, columns), &table, table.name, true, {}};
+    place_.table.assign(table.name);
+    place_.key.clear();
+    place_.name.clear();
+    Written written;
+    for (platform::XmlNode child : record.ChildNodes()) {
+        const std::string_view name = child.BaseName();
+        if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
+            target.key = child.Text();
+            place_.key.assign(target.key);
+            written.key = target.key;
+            if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
+            if (name == "ListID") written.list_id = target.key;
+        }
+        if (name == "Name" || name == "FullName") written.full_name = child.Text();
+        if (name == "FullName" || name == "RefNumber") place_.name.assign(child.Text());
+        WriteChild(target, child, name);
+    }
+    place_.table.assign(table.name);
+    db_.Insert(*target.row);
+    return written;
+}
+
+void MirrorWriter::WriteIndexRow(const TableColumns& index, const Written& written, const MirrorTable& record_table,
+                                 platform::XmlNode record) {
+    Target target{RowLease(db_, index), &record_table, index.name, true, written.key};
+    auto blank = [](std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; };
+    if (!blank(written.list_id)) SetColumn(target, "ListID", written.list_id, ValueKind::Text);
+    if (!blank(written.full_name)) SetColumn(target, "FullName", written.full_name, ValueKind::Text);
+    SetColumn(target, "TableName", record_table.name, ValueKind::Text);
+    // The notes of names and terms are also the index's, where it has the column.
+    const platform::XmlNode notes = record.Child("Notes");
+    if (!notes.Empty() && !EqualsNoCase(index.name, "items") && index.Position("Notes")) {
+        SetColumn(target, "Notes", notes.Text(), ValueKind::Text);
+    }
+    db_.Insert(*target.row);
+}
+
+void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::string_view name) {
+    const MirrorTable& table = *target.table;
+    const ValueForm form = target.record_row ? table.FormOf(name) : ValueForm::Other;
+    if (form == ValueForm::Other && IsAggregateName(name)) {
+        WriteAggregate(target, child, name);
+        return;
+    }
+    if (form == ValueForm::Reference || (form == ValueForm::Other && name.ends_with("Ref"))) {
+        if (table.name == "itemsalestaxgroup") {
+            WriteSalesTaxGroupLine(child, target);
+            return;
+        }
+        WriteReferenceColumns(target, name, child);
+        CollectReferencedEntities(table.name, name, child);
+        return;
+    }
+    if (form == ValueForm::Other) {
+        if (EndsWithNoCase(name, "AddressBlock") || name == "CreditCardTxnInfo") return;
+        if (EndsWithNoCase(name, "Address")) {
+            WriteAddressColumns(target, name, child);
+            return;
+        }
+        if (EqualsNoCase(name, "CreditCardInfo")) {
+            for (platform::XmlNode part : child.ChildNodes()) SetColumn(target, part.BaseName(), part.Text(), ValueKind::Text);
+            return;
+        }
+    }
+    const std::string_view column = name == "Desc" && db_.MySqlRules() ? std::string_view("Description") : name;
+    SetColumn(target, column, child.Text(), KindOfForm(form, name));
+}
+
+const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
+                                                         const std::string& key) {
+    column_.assign(owner.name).append("/").append(element);
+    auto it = aggregates_.find(std::string_view(column_));
+    if (it != aggregates_.end()) return it->second;
+    Aggregate aggregate;
+    aggregate.name = AggregateName(element, owner.name);
+    aggregate.table = Lower(aggregate.name) + "detail";
+    aggregate.grouping = EndsWithNoCase(aggregate.name, "LineGroup") || EndsWithNoCase(aggregate.name, "GroupLine");
+    aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
+    aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    return aggregates_.emplace(column_, std::move(aggregate)).first->second;
+}
+
+void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element) {
+    const Aggregate& info = AggregateOf(element, *target.table, target.key);
+    const std::string& name = info.name;
+    if (name == "TaxLineInfo") {
+        for (platform::XmlNode part : aggregate.ChildNodes()) {
+            const std::string_view column = part.BaseName() == "TaxLineName" ? "TaxLineInfo" : part.BaseName();
+            SetColumn(target, column, part.Text(), ValueKind::Text);
+        }
+        return;
+    }
+    if (name == "DataExt") WriteCustomFieldColumn(target, aggregate, target.table->owner);
+    if (name == "AppliedToTxn") CollectPaymentTargets(target.table->name, aggregate);
+    DoLineItemUpdate(aggregate, info, target);
+}
+
+// --- detail rows ---------------------------------------------------------------------------
+
+const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::string_view routine_table,
+                                              const std::string& key) {
+    PrepareDetailTable(table);
+    const TableColumns* rows = db_.Table(table);
+    if (!rows && emptied_.insert("\x01missing:" + table).second) {
+        LogDbError("DoLineItemUpdate", routine_table, "", "", key, kNoSuchTable,
+                   "The database has no table named " + table);
+    }
+    return rows;
+}
+
+void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner) {
+    if (!info.columns) return;
+    const std::string& name = info.name;
+    Target detail{RowLease(db_, *info.columns), owner.table, info.name, false, owner.key};
+    SetColumn(detail, "IDKey", owner.key, ValueKind::Text);
+    if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
+    const bool grouping = info.grouping;
+    const bool keeps_group_key = info.keeps_group_key;
+    std::string group_key;
+    for (platform::XmlNode child : aggregate.ChildNodes()) {
+        const std::string_view element = child.BaseName();
+        if (grouping && element.ends_with("LineRet")) {
+            // The group's lines; nothing after the first line belongs to the group's row.
+            WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
+            break;
+        }
+        if (keeps_group_key && element == "TxnLineID") group_key = child.Text();
+        if (name == "LinkedTxn" && element == "TxnID") CollectLinkedOrders(child.Text(), child.NextSibling().Text());
+        if (element.ends_with("Ref")) {
+            WriteReferenceColumns(detail, element, child);
+            CollectReferencedEntities(name, element, child);
+        } else if (element == "DataExtRet") {
+            WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item);
+        } else if (IsPayrollPart(element)) {
+            if (child.ChildCount() >= 2) WritePayrollPart(child, owner.key);
+        } else if (EndsWithNoCase(element, "Address")) {
+            WriteAddressColumns(detail, element, child);
+        } else {
+            const std::string_view column =
+                element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
+            SetColumn(detail, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+        }
+    }
+    db_.Insert(*detail.row);
+}
+
+void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+                                   const std::string& group_key, const Target& owner) {
+    const Aggregate& lines = AggregateOf(first_name, *owner.table, key);
+    if (!lines.columns) return;
+    for (platform::XmlNode line = first_line; !line.Empty(); line = line.NextSibling()) {
+        if (line != first_line && !line.BaseName().ends_with("LineRet")) continue;
+        Target target{RowLease(db_, *lines.columns), owner.table, lines.name, false, key};
+        SetColumn(target, "IDKey", key, ValueKind::Text);
+        if (!group_key.empty()) SetColumn(target, "GroupIDKey", group_key, ValueKind::Text);
+        WriteLineRow(line, target);
+        db_.Insert(*target.row);
+    }
+}
+
+void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
+    for (platform::XmlNode child : line.ChildNodes()) {
+        const std::string_view element = child.BaseName();
+        if (element == "DataExtRet") {
+            WriteCustomFieldColumn(target, child, CustomFieldOwner::Item);
+        } else if (element.ends_with("Ref")) {
+            WriteReferenceColumns(target, element, child);  // a grouped line's references are not remembered
+        } else if (EndsWithNoCase(element, "Address")) {
+            WriteAddressColumns(target, element, child);
+        } else {
+            const std::string_view column =
+                element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
+            SetColumn(target, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+        }
+    }
+}
+
+void MirrorWriter::WritePayrollPart(platform::XmlNode part, const std::string& key) {
+    const std::string_view name = part.BaseName();
+    const TableColumns* rows = DetailTable(Lower(name) + "detail", name, key);
+    if (!rows) return;
+    Target target{RowLease(db_, *rows), nullptr, name, false, key};
+    SetColumn(target, "IDKey", key, ValueKind::Text);
+    for (platform::XmlNode child : part.ChildNodes()) {
+        const std::string_view element = child.BaseName();
+        if (element.ends_with("Ref")) {
+            WriteReferenceColumns(target, element, child);
+        } else {
+            SetColumn(target, element, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+        }
+    }
+    db_.Insert(*target.row);
+}
+
+void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner) {
+    const TableColumns* rows = DetailTable("itemsalestaxgrouplinedetail", "itemsalestaxgrouplinedetail", owner.key);
+    if (!rows) return;
+    Target target{RowLease(db_, *rows), owner.table, "itemsalestaxgrouplinedetail", false, owner.key};
+    SetColumn(target, "IDKey", owner.key, ValueKind::Text);
+    WriteReferenceColumns(target, reference.BaseName(), reference);
+    db_.Insert(*target.row);
+}
+
+// --- columns ---------------------------------------------------------------------------------
+
+void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference) {
+    for (platform::XmlNode part : reference.ChildNodes()) {
+        column_.assign(element).append("_").append(part.BaseName());
+        if (column_.ends_with("ID") || column_.ends_with("FullName")) {
+            SetColumn(target, column_, part.Text(), ValueKind::Text);
+        }
+    }
+}
+
+void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address) {
+    for (platform::XmlNode part : address.ChildNodes()) {
+        const std::string_view name = part.BaseName() == "County" ? std::string_view("Province") : part.BaseName();
+        column_.assign(element).append("_").append(name);
+        SetColumn(target, column_, part.Text(), ValueKind::Text);
+    }
+}
+
+void MirrorWriter::WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner) {
+    const std::optional<CustomFieldColumn> column = CustomFieldColumnOf(data_ext, owner, names_);
+    if (!column) return;
+    if (column->quiet_when_missing && !target.row->Table().Position(column->column)) return;
+    SetColumn(target, column->column, column->value, ValueKind::Text);
+}
+
+void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind) {
+    const std::optional<std::size_t> position = target.row->Table().Position(column);
+    if (!position) {
+        Log(target, column, text, kNoSuchColumn, "The table has no column of this name");
+        return;
+    }
+    const platform::ColumnInfo& info = target.row->Table().columns[*position];
+    if (EndsWithNoCase(column, "CreditCardNumber")) text = MaskCardNumber(text);
+    FittedValue fitted = FitValue(info, text, kind);
+    if (fitted.outcome == FittedValue::Refused) {
+        Log(target, column, text, platform::database_errors::kValueRefused, "The column cannot hold this value");
+        return;
+    }
+    if (fitted.outcome == FittedValue::Cut) {
+        Log(target, column, platform::DbValueText(fitted.value), platform::database_errors::kValueRefused,
+            "The text is longer than the column's " + std::to_string(info.size) + " characters and was cut to them");
+    }
+    target.row->Set(*position, std::move(fitted.value));
+}
+
+void MirrorWriter::Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
+                       std::string_view description) const {
+    LogDbError(target.record_row ? RecordRoutine() : std::string("DoLineItemUpdate"), target.log_table, column,
+               LoggedValue(column, value), target.key, number, description);
+}
+
+}  // namespace quadrel

@@ -1,0 +1,135 @@
+// The record writer: one ...Ret record of a response into the rows of its
+// table and of its detail tables.
+//
+// Every path of the mirror (Overwrite, Append, Update, ReSynch, single
+// tables and the mixed lists) writes a record the same way. Each child
+// element of the record takes the form its declaration gives it (a list
+// reference, a date, a number, a flag, a text) or, for an element the
+// kind's declaration does not name, the form its name tells:
+//
+//   - a name ending in "Ret" or "Line", and the aggregates SalesOrPurchase,
+//     SalesAndPurchase, LinkedTxn, EmployeePayrollInfo, FixedAssetSalesInfo:
+//     a row of the aggregate's detail table (the aggregate's name without
+//     "Ret", the line families renamed, followed by "detail"), keyed by the
+//     record's ListID or TxnID in IDKey (DoLineItemUpdate); a line group's
+//     lines go to the line table with the group's TxnLineID in GroupIDKey
+//     (WriteLineRow); payroll parts (Earnings, SickHours, VacationHours)
+//     to rows of their own; a custom field (DataExtRet) also fills the
+//     record's custom-field column; TaxLineInfo fills the record's own row;
+//   - a name ending in "Ref": the columns name_ListID and name_FullName,
+//     read from the reference's children (WriteReferenceColumns); the
+//     references of an item sales tax group are rows of
+//     itemsalestaxgrouplinedetail;
+//   - a name ending in "Address": the columns name_part, County going to
+//     name_Province (WriteAddressColumns); "...AddressBlock" and
+//     CreditCardTxnInfo write nothing; CreditCardInfo fills the columns of
+//     its children's names, the card number with its last four digits only;
+//   - a name ending in "Date", TimeCreated and TimeModified: the day;
+//   - any other: the column of its name ("Desc" is "Description" under
+//     MySQL's rules), the text converted to the column's kind.
+//
+// Text is stored as QuickBooks wrote it, cut only where it is longer than
+// its column. Whatever cannot be stored (a column the table lacks, a
+// value its column cannot hold, a text cut to size, a detail table the
+// database lacks) is logged through LogDbError and the rest of the record
+// is written. Before writing, the Overwrite path empties each table once
+// per run (GenDeleteTable) and the Update path deletes the record's old
+// row and detail rows by its key.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "library/mirror/CustomFieldColumns.h"
+#include "library/mirror/MirrorDatabase.h"
+#include "library/mirror/MirrorTables.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+
+enum class WritePath : std::uint8_t { Overwrite, Append, Update };
+
+class MirrorWriter {
+public:
+    MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path);
+
+    WritePath Path() const noexcept { return path_; }
+    MirrorDatabase& Db() noexcept { return db_; }
+
+    // GenDeleteTable, Overwrite only and once per table in a run: the rows
+    // the table's records hold in shared detail tables (by the keys stored
+    // before the run), its custom-field detail rows, its own detail tables
+    // and then the table itself.
+    void EmptyTable(const MirrorTable& table);
+
+    // The old rows of one record: its row in the table by `key_column`, and
+    // its detail rows (the table's detail tables, those of the aggregates
+    // `record` holds, its custom-field rows). `record` may be empty.
+    void DeleteRecordRows(const MirrorTable& table, const TableColumns* columns, std::string_view key_column,
+                          std::string_view key, platform::XmlNode record);
+
+    struct Written {
+        std::string key;          // the record's ListID or TxnID
+        std::string key_element;  // "ListID" or "TxnID" when the record has one
+        std::string list_id;      // its ListID
+        std::string full_name;    // the text of its last Name or FullName element
+    };
+    // Writes the record into a new row of `columns` (the table of `table`)
+    // and its detail rows.
+    Written WriteRecord(platform::XmlNode record, const MirrorTable& table, const TableColumns& columns);
+
+    // The index row of a record of a mixed list: its ListID, FullName and
+    // record table, each when not blank, and a name's or term's Notes.
+    void WriteIndexRow(const TableColumns& index, const Written& written, const MirrorTable& record_table,
+                       platform::XmlNode record);
+
+    // Where the writer is, for the failure message of the entry.
+    struct Place {
+        std::string table;   // the table being written
+        std::string key;     // the record's key
+        std::string name;    // the record's FullName or RefNumber
+    };
+    const Place& Current() const noexcept { return place_; }
+    // The log line's routine for failures of the record's own row.
+    std::string RecordRoutine() const;
+
+private:
+    struct Target;
+    // What the run knows of an aggregate element of an owner table's records.
+    struct Aggregate {
+        std::string name;   // without "Ret", renamed
+        std::string table;  // its detail table, lower case
+        const TableColumns* columns = nullptr;  // null: the database has no such table
+        bool grouping = false;         // a line group, whose lines go to their own table
+        bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
+    };
+    const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, const std::string& key);
+    void WriteChild(Target& target, platform::XmlNode child, std::string_view name);
+    void WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element);
+    void DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner);
+    void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+                         const std::string& group_key, const Target& owner);
+    void WriteLineRow(platform::XmlNode line, Target& target);
+    void WritePayrollPart(platform::XmlNode part, const std::string& key);
+    void WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner);
+    void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference);
+    void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
+    void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
+    void SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind);
+    void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
+             std::string_view description) const;
+    void PrepareDetailTable(const std::string& table);
+    const TableColumns* DetailTable(const std::string& table, std::string_view routine_table, const std::string& key);
+
+    MirrorDatabase& db_;
+    const CustomFieldNames& names_;
+    WritePath path_;
+    std::unordered_set<std::string> emptied_;
+    std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
+    std::string column_;  // a column name being composed
+    Place place_;
+};
+
+}  // namespace quadrel
