@@ -18,7 +18,7 @@
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/TxnTestInvoice.h"
 #include "library/session/Company.h"
-#include "library/session/MirrorSettings.h"
+#include "library/mirror/MirrorSettings.h"
 #include "library/session/QBConnection.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"

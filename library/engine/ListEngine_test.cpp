@@ -22,12 +22,12 @@ namespace {
 class Gadget final : public ListObject<Gadget> {
 public:
     static constexpr ListDescriptor kDescriptor{
-        .kind = "OtherName",
+        .kind = "Gadget",
         .class_name = "Gadget",
         .collection_context = "Gadgets",
         .object_context = "Gadget",
         .mirror_table = "Gadget",
-        .registry_key = "OtherName",
+        .registry_key = "Gadget",
         .object_type = 21,
         .list_type = 17,
         .shape = ListShape::Flat,
@@ -158,9 +158,9 @@ protected:
 TEST_F(ListEngineTest, ParsesEveryKindOfField) {
     Gadget g;
     platform::XmlDocument doc;
-    ASSERT_TRUE(doc.LoadXml("<OtherNameRet><ListID>7</ListID><Name>Widget</Name><IsActive>0</IsActive>"
+    ASSERT_TRUE(doc.LoadXml("<GadgetRet><ListID>7</ListID><Name>Widget</Name><IsActive>0</IsActive>"
                             "<Price>12.3456</Price><Count>-3</Count><Shipped>2024-05-06T07:08:09</Shipped>"
-                            "<Note>a &amp; b</Note><Later>newer element</Later></OtherNameRet>"));
+                            "<Note>a &amp; b</Note><Later>newer element</Later></GadgetRet>"));
     g.FromDom(doc.RootElement());
     EXPECT_EQ(g.ObjectState(), ywObjectStateClean);
     EXPECT_EQ(g.ListID(), "7");
@@ -170,9 +170,9 @@ TEST_F(ListEngineTest, ParsesEveryKindOfField) {
     EXPECT_EQ(g.Shipped(), OleDate::FromParts(2024, 5, 6, 7, 8, 9));
     EXPECT_EQ(g.Note(), "a & b");
 
-    ASSERT_TRUE(doc.LoadXml("<OtherNameRet><Count>40000</Count></OtherNameRet>"));
+    ASSERT_TRUE(doc.LoadXml("<GadgetRet><Count>40000</Count></GadgetRet>"));
     EXPECT_THROW(g.FromDom(doc.RootElement()), Error);
-    ASSERT_TRUE(doc.LoadXml("<OtherNameRet><IsActive>maybe</IsActive></OtherNameRet>"));
+    ASSERT_TRUE(doc.LoadXml("<GadgetRet><IsActive>maybe</IsActive></GadgetRet>"));
     EXPECT_THROW(g.FromDom(doc.RootElement()), Error);
 }
 
@@ -265,9 +265,9 @@ TEST_F(ListEngineTest, RowsNameTheirFormsEditionsAndSetterRules) {
 
 TEST_F(ListEngineTest, DirtyMembersAreModifiedAndStoredNewMembersRekeyedInPlace) {
     processor->QueueResponse(Response(
-        "<OtherNameQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">"
-        "<OtherNameRet><ListID>1</ListID><EditSequence>10</EditSequence><Name>Old</Name></OtherNameRet>"
-        "</OtherNameQueryRs>"));
+        "<GadgetQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">"
+        "<GadgetRet><ListID>1</ListID><EditSequence>10</EditSequence><Name>Old</Name></GadgetRet>"
+        "</GadgetQueryRs>"));
     gadgets->GetAll();
     gadgets->Member(1)->Set(Amount::FromWhole(3), 1, OleDate(), "", "");
     auto first = gadgets->Add("first");
@@ -276,15 +276,15 @@ TEST_F(ListEngineTest, DirtyMembersAreModifiedAndStoredNewMembersRekeyedInPlace)
     // QuickBooks stores the new ones under names of its own; the responses
     // come with their attributes in another order.
     processor->QueueResponse(Response(
-        "<OtherNameModRs statusCode=\"0\" requestID=\"1\" statusMessage=\"Status OK\" statusSeverity=\"Info\">"
-        "<OtherNameRet><ListID>1</ListID><EditSequence>11</EditSequence><Name>Old</Name></OtherNameRet>"
-        "</OtherNameModRs>"
-        "<OtherNameAddRs statusMessage=\"Status OK\" requestID=\"2\" statusCode=\"0\" statusSeverity=\"Info\">"
-        "<OtherNameRet><ListID>2</ListID><Name>FIRST</Name></OtherNameRet></OtherNameAddRs>"
-        "<OtherNameAddRs requestID=\"3\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">"
-        "<OtherNameRet><ListID>3</ListID><Name>Second One</Name></OtherNameRet></OtherNameAddRs>"));
+        "<GadgetModRs statusCode=\"0\" requestID=\"1\" statusMessage=\"Status OK\" statusSeverity=\"Info\">"
+        "<GadgetRet><ListID>1</ListID><EditSequence>11</EditSequence><Name>Old</Name></GadgetRet>"
+        "</GadgetModRs>"
+        "<GadgetAddRs statusMessage=\"Status OK\" requestID=\"2\" statusCode=\"0\" statusSeverity=\"Info\">"
+        "<GadgetRet><ListID>2</ListID><Name>FIRST</Name></GadgetRet></GadgetAddRs>"
+        "<GadgetAddRs requestID=\"3\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\">"
+        "<GadgetRet><ListID>3</ListID><Name>Second One</Name></GadgetRet></GadgetAddRs>"));
     EXPECT_EQ(gadgets->Commit(), 0);
-    EXPECT_EQ(LastBody().find("<OtherNameModRq requestID = \"1\"><OtherNameMod><ListID>1</ListID><EditSequence>10"
+    EXPECT_EQ(LastBody().find("<GadgetModRq requestID = \"1\"><GadgetMod><ListID>1</ListID><EditSequence>10"
                               "</EditSequence><Name>Old</Name><IsActive>1</IsActive><Price>3.00</Price>"),
               0u);
     EXPECT_EQ(gadgets->Member(1)->ObjectState(), ywObjectStateClean);
@@ -307,9 +307,9 @@ TEST_F(ListEngineTest, MembersPastPosition32767KeepTheirOwnRequestIds) {
         for (auto at = request.find(mark); at != std::string::npos; at = request.find(mark, at + 1)) {
             const auto from = at + mark.size();
             const std::string id = request.substr(from, request.find('"', from) - from);
-            answer += "<OtherNameAddRs requestID=\"" + id + "\" statusCode=\"0\" statusSeverity=\"Info\" "
-                      "statusMessage=\"Status OK\"><OtherNameRet><ListID>L" + id + "</ListID><Name>G" + id +
-                      "</Name></OtherNameRet></OtherNameAddRs>";
+            answer += "<GadgetAddRs requestID=\"" + id + "\" statusCode=\"0\" statusSeverity=\"Info\" "
+                      "statusMessage=\"Status OK\"><GadgetRet><ListID>L" + id + "</ListID><Name>G" + id +
+                      "</Name></GadgetRet></GadgetAddRs>";
         }
         return answer + "</QBXMLMsgsRs></QBXML>";
     });
@@ -381,7 +381,7 @@ TEST(RecordKinds, EveryBuiltClassDeclaresItsKindAndFieldForms) {
         }
         return nullptr;
     };
-    const RecordKind* gadget = find("OtherName");
+    const RecordKind* gadget = find("Gadget");
     ASSERT_NE(gadget, nullptr);
     EXPECT_EQ(gadget->mirror_table, "Gadget");
     EXPECT_EQ(gadget->object_type, 21);

@@ -72,7 +72,7 @@ constexpr ListDescriptor ItemDescriptor(std::int32_t item_type, CommitFamily fam
         .class_name = kind->prefix,
         .collection_context = "Item",
         .object_context = kind->prefix,
-        .mirror_table = "Items",
+        .mirror_table = kind->prefix,
         .registry_key = "Item",
         .object_type = kind->object_type,
         .list_type = kListItems,
