@@ -258,9 +258,9 @@ TEST_F(TxnQueryTest, OtherQueryRequests) {
         {"ref match", [&] { invoices.GetByRefNumberMatch("10", 2, true, 3); },
          "<InvoiceQueryRq><MaxReturned>3</MaxReturned><RefNumberFilter><MatchCriterion>Contains</MatchCriterion>"
          "<RefNumber>10</RefNumber></RefNumberFilter><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"},
-        {"entities, no max written", [&] { invoices.GetByEntity(names, false, false, 9); },
-         "<InvoiceQueryRq><EntityFilter><FullName>A &amp; B</FullName><FullName>C</FullName></EntityFilter>"
-         "</InvoiceQueryRq>"},
+        {"entities, max first", [&] { invoices.GetByEntity(names, false, false, 9); },
+         "<InvoiceQueryRq><MaxReturned>9</MaxReturned><EntityFilter><FullName>A &amp; B</FullName><FullName>C"
+         "</FullName></EntityFilter></InvoiceQueryRq>"},
         {"account", [&] { invoices.GetByAccount(std::span(names).first(1), true, false, 0, 2); },
          "<InvoiceQueryRq><AccountFilter><FullNameWithChildren>A &amp; B</FullNameWithChildren></AccountFilter>"
          "<PaidStatus>PaidOnly</PaidStatus></InvoiceQueryRq>"},
@@ -743,7 +743,7 @@ TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
     EXPECT_NE(body.find("<ClassRef><FullName>Remodel</FullName></ClassRef>"), std::string::npos);
     EXPECT_NE(body.find("<ShipAddress><Addr1></Addr1>"), std::string::npos);  // always opened
     EXPECT_EQ(body.find("Addr5"), std::string::npos);                            // four lines in a modify
-    EXPECT_NE(body.find("<LinkToTxnID>P-1</LinkToTxnID>"), std::string::npos);
+    EXPECT_EQ(body.find("LinkToTxnID"), std::string::npos);  // no modify body of qbXML has it
     EXPECT_EQ(body.find("RefNumber"), std::string::npos);
     EXPECT_EQ(invoice->ExchangeRate(), 1.25);
     EXPECT_EQ(body.find("ExchangeRate"), std::string::npos);  // from qbXML 8.0
