@@ -356,6 +356,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     } else {
         TxnObjectAccess::ParseLines(object, record);
     }
+    TxnObjectAccess::MarkLinesLoaded(object);
 }
 
 // --- Add, Delete, Void, Validate -------------------------------------------------------------

@@ -203,7 +203,8 @@ protected:
     // transaction read again by its TxnID with lines (and linked
     // transactions when the kind or the collection asks), parsed into the
     // object in place: wholly while it is Clean, else its lines and linked
-    // transactions alone. A refusal or a record not found raises and
+    // transactions alone; its lines count as loaded afterwards, also when
+    // QuickBooks holds none. A refusal or a record not found raises and
     // changes nothing. Does nothing while this collection commits.
     void ReloadLines(TxnObjectBase& object);
 

@@ -174,6 +174,7 @@ void TxnObjectBase::ParseRet(platform::XmlNode record) {
     }
     state_ = ywObjectStateClean;
     SetLinesCleanAfterParse();
+    AfterParse();
 }
 
 void TxnObjectBase::ParseLines(platform::XmlNode record) {

@@ -35,7 +35,9 @@
 // first read of a line collection reads the transaction again, with its
 // lines, through the master collection of its kind. That reload replaces
 // the header only while the object is Clean: an object with unsaved
-// changes takes the lines and linked transactions alone. A reload that
+// changes takes the lines and linked transactions alone. Once read so, the
+// lines count as loaded even when QuickBooks holds none, so that lines
+// added meanwhile are never read away by a second reload. A reload that
 // finds nothing changes nothing and raises; none runs while the master
 // collection is committing.
 #pragma once
@@ -289,6 +291,9 @@ protected:
     // A record element the table does not know (addresses, custom fields):
     // true when the class handled it.
     virtual bool ParseOther(platform::XmlNode) { return false; }
+    // The end of a parse: what the record left out of the class's own
+    // sub-records (an address it does not carry) is stored too from now on.
+    virtual void AfterParse() {}
     // The class's own checks while not Clean, and those of every state.
     virtual void ValidateHeader(yxErrors&) {}
     virtual void ValidateAlways(yxErrors&) {}
@@ -377,6 +382,7 @@ public:
     static void ParseLines(TxnObjectBase& o, platform::XmlNode record) { o.ParseLines(record); }
     static void SetObjectState(TxnObjectBase& o, ywEnumObjectState state) { o.SetObjectState(state); }
     static bool LinesNotLoaded(const TxnObjectBase& o) { return o.lines_not_loaded_; }
+    static void MarkLinesLoaded(TxnObjectBase& o) { o.lines_not_loaded_ = false; }
     static bool LinesDirty(TxnObjectBase& o);
     static void SetAsideLineValues(TxnObjectBase& o) { o.SetAsideLineValues(); }
     static void RestoreLineValues(TxnObjectBase& o) { o.RestoreLineValues(); }

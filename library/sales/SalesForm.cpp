@@ -67,6 +67,12 @@ ywEnumObjectState SalesFormBase::ObjectState() const {
     return stored;
 }
 
+void SalesFormBase::AfterParse() {
+    for (const std::shared_ptr<Address>& address : {bill_to_, ship_to_}) {
+        if (address->ObjectState() == ywObjectStateNew) address->SetObjectState(ywObjectStateClean);
+    }
+}
+
 // --- lines and custom fields -------------------------------------------------------------
 
 std::shared_ptr<txnItemLines> SalesFormBase::ItemLines() {

@@ -188,6 +188,9 @@ protected:
     // --- the template's parts -----------------------------------------------------------------
     std::span<TxnLineSet* const> LineSets() override { return sets_; }
     TxnLineSet* LinkedTxnLines() override { return Descriptor().queries_take_linked_txns ? &linked_ : nullptr; }
+    // The addresses of a parsed form are stored ones, also when the record
+    // had none: a later change makes the form Dirty.
+    void AfterParse() override;
     void SetAsideLineValues() override { set_aside_ = item_lines_.SetAsideCustomFields(); }
     void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_); }
 
