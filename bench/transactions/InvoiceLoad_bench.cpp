@@ -1,5 +1,5 @@
 // Loading an invoice query response of many invoices with five item lines
-// each into a transaction collection: the response text parsed into a
+// each into the invoice collection: the response text parsed into a
 // document, every record into an invoice with its references, addresses
 // and lines. Each size reports the library's time beside pugixml's own
 // parse of the same text and their ratio; a load must grow linearly.
@@ -11,7 +11,7 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
-#include "library/records/TxnTestInvoice.h"
+#include "library/sales/Invoices.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace {
@@ -80,7 +80,7 @@ void BM_LoadInvoices(benchmark::State& state) {
                 state.SkipWithError("response did not load");
                 return;
             }
-            quadrel::testing::LinedInvoices invoices;
+            quadrel::Invoices invoices;
             quadrel::TxnCollectionAccess::LoadFromQueryRs(invoices, response.RootElement().Child(0).Child(0));
             const double seconds = Seconds(start, Clock::now());
             library_seconds += seconds;

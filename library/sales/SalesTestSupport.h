@@ -66,6 +66,8 @@ struct SalesTestCompany : FakeCompanyLists {
         auto freight = AddItem("Freight", 4, 15, "Non");
         freight->has_sales_and_purchase = false;
         freight->contains_expense_account = true;
+        // A customer known by its name alone.
+        customers->Put(std::make_shared<FakeListObject>("Abercrombie & Kent", 2));
         AddTerms("<Name>Net 30</Name><StdDueDays>30</StdDueDays><StdDiscountDays>10</StdDiscountDays>"
                  "<DiscountPct>2.00</DiscountPct>");
         AddCustomer("<Name>Acme</Name><BillAddress><Addr1>Acme Inc.</Addr1><Addr4>Dock 4</Addr4><City>Springfield"
