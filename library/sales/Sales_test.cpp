@@ -5,6 +5,7 @@
 // processor, and the custom fields saved after a commit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "library/qbxml/xmlBldr.h"
 #include "library/sales/SalesTestSupport.h"
 #include "library/session/SessionTestSupport.h"
+#include "platform/files/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 
@@ -307,6 +309,39 @@ TEST_F(SalesTest, TaxItemsAreCountedOnce) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].first, 1);
     EXPECT_EQ(warnings[0].second, "This item is associated with an expense account");
+
+    auto widget = company.AddItem("Widget", 2, 4, "Tax");
+    widget->on_hand = 3;
+    std::vector<std::string> short_items;
+    invoice->NoQuantity.Connect([&](std::shared_ptr<yxItem>& item) { short_items.push_back(item->FullName()); });
+    invoice->ItemLines()->Add("Widget", 5);
+    EXPECT_EQ(short_items, std::vector<std::string>{"Widget"});
+    // A receipt passes neither on.
+    receipts->Add()->ItemLines()->Add("Freight");
+}
+
+TEST_F(SalesTest, SaveAsVarnockWritesTheTermsTheCompanyAndTheInvoice) {
+    const auto invoice = invoices->Add({.Customer = "Acme", .Memo = "kept"});
+    invoice->ItemLines()->Add("Consulting", 1, "first");
+    platform::TemporaryFolder folder;
+    const std::filesystem::path file = folder / "invoice.xml";
+    EXPECT_EQ(invoice->SaveAsVarnock(file), 0);
+    xmlBldr reader;
+    const XmlDom saved = reader.ReadXml(file);
+    const platform::XmlNode set = saved->RootElement().Child("QBXMLMsgsRq");
+    ASSERT_EQ(set.ChildCount(), 3u);
+    EXPECT_EQ(set.Child(0).BaseName(), "StandardTermsQueryRs");
+    EXPECT_EQ(set.Child(0).Child("StandardTermsRet").Child("Name").Text(), "Net 30");
+    EXPECT_EQ(set.Child(1).BaseName(), "VendorQueryRs");
+    const platform::XmlNode record = set.Child(2).Child("InvoiceRet");
+    EXPECT_EQ(record.Child("Memo").Text(), "kept");
+    EXPECT_EQ(record.Child("CustomerRef").Child("FullName").Text(), "Acme");
+    EXPECT_EQ(record.Child("InvoiceLineRet").Child("Desc").Text(), "first");
+    // The record reads back into an invoice.
+    Invoice copy;
+    copy.FromDom(record);
+    EXPECT_EQ(copy.Memo(), "kept");
+    EXPECT_EQ(copy.Terms(), "Net 30");
 }
 
 // --- Validate --------------------------------------------------------------------------------------
@@ -387,6 +422,31 @@ TEST_F(SalesTest, QueriesWriteWhatEachKindHasInQbxml) {
     EXPECT_EQ(LastBody(), "<CreditMemoQueryRq></CreditMemoQueryRq>");
     memos->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, false, 0, qbPaidStatusAll, {}, "Acme");
     EXPECT_FALSE(Has(LastBody(), "EntityFilter"));
+    // A receipt's list of ids asks for no custom fields; an invoice's does.
+    const std::vector<std::string> ids = {"5-5"};
+    receipts->SetIncludeDataExtensions(true);
+    receipts->GetMultiple(ids, false);
+    EXPECT_EQ(LastBody(), "<SalesReceiptQueryRq><TxnID>5-5</TxnID></SalesReceiptQueryRq>");
+    invoices->SetIncludeDataExtensions(true);
+    invoices->GetMultiple(ids, false);
+    EXPECT_EQ(LastBody(), "<InvoiceQueryRq><TxnID>5-5</TxnID><OwnerID>0</OwnerID></InvoiceQueryRq>");
+}
+
+TEST_F(SalesTest, ACommitFailureNamesTheMemberAsTheKindSays) {
+    const auto invoice = invoices->Add({.Customer = "Acme"});
+    invoice->ItemLines()->Add("Consulting", 1);
+    invoice->SetCollectionKey("mine");
+    Answer(testing::QbxmlResponse(CommitAnswer("InvoiceAddRs", 1, 3140)));
+    EXPECT_EQ(invoices->Commit(invoice), 1);
+    EXPECT_EQ(invoices->Errors()->Item(1)->Field(), "1");  // the request id
+    EXPECT_EQ(invoice->Errors()->Item(1)->Number(), 0x800403E9u);
+
+    const auto receipt = receipts->Add({.Customer = "Acme"});
+    receipt->ItemLines()->Add("Consulting", 1);
+    receipt->SetCollectionKey("mine");
+    Answer(testing::QbxmlResponse(CommitAnswer("SalesReceiptAddRs", 1, 3140)));
+    EXPECT_EQ(receipts->Commit(receipt), 1);
+    EXPECT_EQ(receipts->Errors()->Item(1)->Field(), "mine");  // the member's key
 }
 
 TEST_F(SalesTest, InvoicesAreKeyedByTxnIdReceiptsByPositionMemosByTemporaryKeys) {
