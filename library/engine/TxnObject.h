@@ -102,7 +102,8 @@ struct TxnDescriptor {
     // The add body names the linked transactions ("LinkToTxnID", from qbXML
     // 6.0); no modify body of qbXML has them.
     bool links_in_add = false;
-    // The query elements the kind has in qbXML.
+    // The query elements the kind has in qbXML; a kind whose queries take
+    // no linked transactions has none (sales receipts).
     bool queries_take_paid_status = true;
     bool queries_take_linked_txns = true;
     bool multiple_takes_owner_ids = true;  // GetMultiple asks for the custom fields
