@@ -1,5 +1,5 @@
 // Loading an invoice query response of many invoices with five item lines
-// each into a transaction collection: the response text parsed into a
+// each into the invoice collection: the response text parsed into a
 // document, every record into an invoice with its references, addresses
 // and lines, beside pugixml's own parse of the same text.
 //
@@ -38,7 +38,7 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
-#include "library/records/TxnTestInvoice.h"
+#include "library/sales/Invoices.h"
 #include "platform/xml/XmlDocument.h"
 
 extern char** environ;
@@ -92,7 +92,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 // pugixml's tree).
 // `document_seconds`, when given, receives the time of the document alone.
 bool LibraryLoad(const std::string& text, platform::XmlDocument& response,
-                 quadrel::testing::LinedInvoices& invoices, double* document_seconds = nullptr) {
+                 quadrel::Invoices& invoices, double* document_seconds = nullptr) {
     const Clock::time_point start = Clock::now();
     if (!response.LoadXml(text)) return false;
     if (document_seconds) *document_seconds = Seconds(start, Clock::now());
@@ -144,7 +144,7 @@ void BM_LoadInvoices(benchmark::State& state) {
             pugixml.Add(Seconds(start, Clock::now()));
         }
         {
-            quadrel::testing::LinedInvoices invoices;
+            quadrel::Invoices invoices;
             platform::XmlDocument response;
             double document = 0;
             const Clock::time_point start = Clock::now();
@@ -205,7 +205,7 @@ int MeasurePeak(std::string_view side, long n) {
         if (!tree.load_buffer(text.data(), text.size())) return 1;
         after = PeakKilobytes();
     } else if (side == "library") {
-        quadrel::testing::LinedInvoices invoices;
+        quadrel::Invoices invoices;
         platform::XmlDocument response;
         if (!LibraryLoad(text, response, invoices) || invoices.Count() != n) return 1;
         after = PeakKilobytes();

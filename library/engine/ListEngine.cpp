@@ -81,7 +81,7 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
         WriteListRef(*ref, builder, tag, form == RefForm::ForcedInMod && body == kMod, min_version);
         return;
     }
-    if (Session().SessionVersion < min_version) return;
+    if (builder.GateVersion() < min_version) return;
     std::string element(tag);
     ref->WriteRef(builder, element);
 }

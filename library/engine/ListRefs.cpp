@@ -248,7 +248,7 @@ std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32
 
 void WriteListRef(const yxListObjectRef& ref, xmlBldr& builder, std::string_view tag, bool force,
                   Amount min_version) {
-    if (Session().SessionVersion < min_version) return;
+    if (builder.GateVersion() < min_version) return;
     if (!ref.FullName().empty() || force) {
         WriteRefAggregate(builder, tag, "FullName", ref.FullName());
     } else if (!ref.ListID().empty()) {

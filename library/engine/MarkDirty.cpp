@@ -44,7 +44,8 @@ void ApplyFieldGuard(const FieldGuard& guard, ywEnumObjectState& state, std::str
                      bool changed) {
     switch (guard.form) {
         case SetterForm::Free: return;
-        case SetterForm::NewOnly: MarkDirtyNewOnly(state, true, class_name); return;
+        case SetterForm::NewOnly:
+        case SetterForm::Flagged: MarkDirtyNewOnly(state, true, class_name); return;
         case SetterForm::MarksDirty: MarkDirtyNewOnly(state, false, class_name); return;
         case SetterForm::MinVersion: MarkDirtyMinVersion(state, guard.version, class_name); return;
         case SetterForm::CheckModVersion:

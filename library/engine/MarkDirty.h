@@ -53,6 +53,9 @@ enum class SetterForm : std::uint8_t {
     CheckModVersion,  // as MinVersion, but refused with 0x800403ED
     WhenDifferent,    // a different value makes an object that is not New Dirty,
                       // at any version; the same value changes nothing
+    Flagged,          // the guard of the object's class with its flag raised: a
+                      // transaction applies its kind's form (new-only or version-
+                      // gated); anything else refuses as NewOnly does
 };
 
 struct FieldGuard {
@@ -68,6 +71,7 @@ struct FieldGuard {
         return {SetterForm::CheckModVersion, Amount::FromWhole(whole)};
     }
     static constexpr FieldGuard WhenDifferent() { return {SetterForm::WhenDifferent, {}}; }
+    static constexpr FieldGuard Flagged() { return {SetterForm::Flagged, {}}; }
 };
 
 // Applies `guard` to an object in `state` before a change (`changed`: the

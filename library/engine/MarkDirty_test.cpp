@@ -78,5 +78,16 @@ TEST(MarkDirty, MinimumVersionAllowsFromThatVersionOn) {
     EXPECT_EQ(state, ywObjectStateClean);
 }
 
+// The flagged setter rule of a transaction's row is its kind's guard; a
+// list object, whose guard is the new-only form, refuses as NewOnly does.
+TEST(MarkDirty, TheFlaggedRuleOfAListObjectIsNewOnly) {
+    ywEnumObjectState state = ywObjectStateClean;
+    EXPECT_TRUE(Refused([&] { ApplyFieldGuard(FieldGuard::Flagged(), state, "Invoice"); }));
+    EXPECT_EQ(state, ywObjectStateClean);
+    state = ywObjectStateNew;
+    ApplyFieldGuard(FieldGuard::Flagged(), state, "Invoice");
+    EXPECT_EQ(state, ywObjectStateNew);
+}
+
 }  // namespace
 }  // namespace quadrel

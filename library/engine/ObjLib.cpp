@@ -91,7 +91,7 @@ bool IsTxnObjectType(std::int32_t object_type) noexcept {
 }
 
 void WriteIsTaxIncluded(xmlBldr& builder, bool flag) {
-    const bool before_6 = Session().SessionVersion < Amount::FromWhole(6);
+    const bool before_6 = builder.GateVersion() < Amount::FromWhole(6);
     builder.CreateElement(before_6 ? "AmountIncludesVAT" : "IsTaxIncluded", FormatBoolFlag(flag));
 }
 

@@ -8,9 +8,11 @@
 
 #include "library/engine/ListCollection.h"
 #include "library/engine/ListRefs.h"
+#include "library/engine/TxnAutoNumber.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
+#include "library/framework/SystemSettings.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -29,6 +31,13 @@ xmlBldr& TxnCollectionBase::Builder() {
 void TxnCollectionBase::SetIncludeDataExtensions(bool include) {
     RequireQbxmlVersion(2);
     include_data_extensions_ = include;
+}
+
+void TxnCollectionBase::SetAutoNumbering(bool on) {
+    auto_numbering_ = false;
+    if (!on || !descriptor_.auto_numbering || !AutoNumberingAvailable()) return;
+    OpenLegacySession();
+    auto_numbering_ = true;
 }
 
 // --- members -----------------------------------------------------------------------------
@@ -102,11 +111,13 @@ void TxnCollectionBase::WriteSingleNameFilter(xmlBldr& builder, std::string_view
 
 void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
                                        bool include_line_items) {
-    if (with_paid_status && paid_status != qbPaidStatusAll) {
+    // A kind without paid status (sales receipts, credit memos) has no such
+    // element in qbXML, whatever the caller asks.
+    if (with_paid_status && descriptor_.queries_take_paid_status && paid_status != qbPaidStatusAll) {
         builder.CreateElement("PaidStatus", EnumCodeToXmlTag(paid_status, ywePaidStatus));
     }
     if (include_line_items) builder.CreateElement("IncludeLineItems", "true");
-    if (include_linked_txns_) builder.CreateElement("IncludeLinkedTxns", "true");
+    if (include_linked_txns_ && descriptor_.queries_take_linked_txns) builder.CreateElement("IncludeLinkedTxns", "true");
     builder.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
 }
 
@@ -173,12 +184,13 @@ std::int32_t TxnCollectionBase::CheckNameList(std::span<const std::string> names
 }
 
 long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool with_children,
-                                    bool include_line_items, long, std::int32_t paid_status,
+                                    bool include_line_items, long max_returned, std::int32_t paid_status,
                                     std::string_view mdb_path) {
     errors_->Clear();
     members_.Clear();
     if (const std::int32_t refused = CheckNameList(entities, with_children, "GetByEntity")) return refused;
     xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
     b.InsertEntityFilter(entities, with_children);
     WriteQueryTail(b, true, paid_status, include_line_items);
     return FinishQuery(mdb_path);
@@ -203,12 +215,13 @@ long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bo
 }
 
 long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool with_children,
-                                     bool include_line_items, long, std::int32_t paid_status,
+                                     bool include_line_items, long max_returned, std::int32_t paid_status,
                                      std::string_view mdb_path) {
     errors_->Clear();
     members_.Clear();
     if (const std::int32_t refused = CheckNameList(accounts, with_children, "GetByAccount")) return refused;
     xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
     b.InsertAccountFilter(accounts, with_children);
     WriteQueryTail(b, true, paid_status, include_line_items);
     return FinishQuery(mdb_path);
@@ -257,7 +270,12 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
     errors_->Clear();
     xmlBldr& b = OpenQuery();
     for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
-    WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+    if (descriptor_.multiple_takes_owner_ids) {
+        WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+    } else {
+        if (include_line_items) b.CreateElement("IncludeLineItems", "true");
+        if (include_linked_txns_ && descriptor_.queries_take_linked_txns) b.CreateElement("IncludeLinkedTxns", "true");
+    }
     b.EndAggregate(descriptor_.QueryRequest());
     auto response = b.NewSendRequest();
     if (AddBuilderError(b)) return;
@@ -328,7 +346,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     xmlBldr& b = OpenQuery();
     b.CreateElement("TxnID", object.TxnId());
     b.CreateElement("IncludeLineItems", "true");
-    if (descriptor_.reload_takes_linked_txns || include_linked_txns_) {
+    if (descriptor_.reload_takes_linked_txns || (include_linked_txns_ && descriptor_.queries_take_linked_txns)) {
         b.CreateElement("IncludeLinkedTxns", "true");
     }
     b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
@@ -346,6 +364,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     } else {
         TxnObjectAccess::ParseLines(object, record);
     }
+    TxnObjectAccess::MarkLinesLoaded(object);
 }
 
 // --- Add, Delete, Void, Validate -------------------------------------------------------------
@@ -357,7 +376,15 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::BeginAdd() {
     return object;
 }
 
-void TxnCollectionBase::FinishAdd(MemberPtr member) { members_.Add(std::move(member)); }
+void TxnCollectionBase::FinishAdd(MemberPtr member) {
+    if (!descriptor_.temporary_ids) {
+        members_.Add(std::move(member));
+        return;
+    }
+    TxnObjectAccess::SetTemporaryTxnId(*member, NextTemporaryTxnId(descriptor_.kind));
+    const std::string key = member->CollectionKey();
+    members_.Add(std::move(member), key);
+}
 
 std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it) {
     const bool held = ContainsTxnId(txn_id);

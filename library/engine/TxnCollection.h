@@ -6,7 +6,10 @@
 // objects in order, adds new ones, deletes and voids transactions in
 // QuickBooks and validates its members. Every query writes the same tail:
 // PaidStatus (when it is not "all"), IncludeLineItems, IncludeLinkedTxns
-// and the custom-field owner ids.
+// and the custom-field owner ids, each where the kind has it in qbXML.
+// A kind whose descriptor allows it numbers a member's add through
+// QuickBooks' older processor first (auto-numbering, TxnAutoNumber.h).
+
 //
 // TxnCollectionBase is the whole template over TxnObjectBase and the kind's
 // descriptor; TxnCollection<T> puts the member class's type on it. A
@@ -21,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
@@ -63,6 +67,8 @@ public:
     void Clear() { members_.Clear(); }
     const Store& MemberStore() const noexcept { return members_; }
 
+    // Kinds without linked transactions in qbXML (sales receipts) never
+    // write the switch.
     bool IncludeLinkedTxns() const noexcept { return include_linked_txns_; }
     void SetIncludeLinkedTxns(bool include) noexcept { include_linked_txns_ = include; }
     bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
@@ -122,10 +128,14 @@ public:
 
     // Stores the New and changed members in QuickBooks in one message set
     // (master collection only: 0x800403FD elsewhere); returns the number of
-    // entries in Errors. Each member's CollectionKey becomes its position.
+    // entries in Errors. Each member's CollectionKey becomes its position
+    // when the kind renumbers. Afterwards, from qbXML 2.0, every member
+    // QuickBooks holds whose commit recorded nothing saves its custom
+    // fields; then, while ErrorMode is on, errors are raised.
     std::int32_t Commit() { return CommitMembers(nullptr); }
     std::int32_t Commit2() { return CommitMembers(nullptr); }
-    // Commits `member` alone (0x800403FE in Errors when it is not a member).
+    // Commits `member` alone (0x800403FE in Errors when it is not a member);
+    // with auto-numbering on, a New member's add travels twice (TxnAutoNumber.h).
     std::int32_t Commit(const MemberPtr& member) { return CommitMembers(&member); }
 
     // The master collection of a kind: the company root's collection under
@@ -137,6 +147,13 @@ protected:
 
     void SetMasterCollection(bool master) override { is_master_ = master; }
     virtual MemberPtr NewMemberObject() const = 0;
+
+    // Auto-numbering (TxnDescriptor::auto_numbering): setting it first
+    // turns it off; on, above qbXML 2.1, it opens QuickBooks' older
+    // processor once for the session (a failure is raised and leaves it
+    // off); at 2.1 or below it stays off.
+    bool AutoNumbering() const noexcept { return auto_numbering_; }
+    void SetAutoNumbering(bool on);
 
     // --- the template's internal procedures -------------------------------------
     // The member of that id: the loaded one, else fetched and added.
@@ -168,17 +185,26 @@ protected:
     bool AppendObjectRequest(TxnObjectBase& member, xmlBldr& builder, long position);
     std::int32_t ProcessCommitResponse(platform::XmlNode response);
     std::int32_t CommitMembers(const MemberPtr* member);
-    // After an exchange that raised nothing, from qbXML 2.0: the custom
-    // fields of the committed members (of `member` alone when given) are
-    // saved, as the kind's descriptor says; a member never stored has no
-    // transaction to save them for.
-    void SaveCustomFieldsAfterCommit(const MemberPtr* member);
+    // The two passes of an auto-numbered add of `member` at `position`: the
+    // add through the older processor at qbXML 2.1, then, when it was
+    // stored, a modify through the session with the fields that version
+    // lacks. A refused modify leaves the member Dirty with its TxnID.
+    void CommitNumbered(TxnObjectBase& member, long position);
+    // Sends the message set written in `builder` and applies each response.
+    void ExchangeCommit(xmlBldr& builder);
+    // After the exchange, from qbXML 2.0: the custom fields of the members
+    // (of `member` alone when given) that QuickBooks holds and whose commit
+    // recorded no error are saved; a member never stored has no
+    // transaction to save them for. The first failure of a save is
+    // returned, for the caller to raise after its own outcome.
+    std::exception_ptr SaveCustomFieldsAfterCommit(const MemberPtr* member);
 
     // The late line load of one object (not a member necessarily): the
     // transaction read again by its TxnID with lines (and linked
     // transactions when the kind or the collection asks), parsed into the
     // object in place: wholly while it is Clean, else its lines and linked
-    // transactions alone. A refusal or a record not found raises and
+    // transactions alone; its lines count as loaded afterwards, also when
+    // QuickBooks holds none. A refusal or a record not found raises and
     // changes nothing. Does nothing while this collection commits.
     void ReloadLines(TxnObjectBase& object);
 
@@ -207,6 +233,7 @@ private:
     std::shared_ptr<yxErrors> errors_;
     std::unique_ptr<xmlBldr> builder_;
     bool committing_ = false;
+    bool auto_numbering_ = false;
 };
 
 // The library's way to the internal procedures of a transaction collection.

@@ -1,8 +1,11 @@
 // The commit protocol of transaction collections: position keys, the line
-// test of Clean members, the transaction form of the response.
+// test of Clean members, the transaction form of the response, the two
+// passes of an auto-numbered add and the custom-field save after a commit.
 #include <string>
+#include <vector>
 
 #include "library/engine/ListCommit.h"
+#include "library/engine/TxnAutoNumber.h"
 #include "library/engine/TxnCollection.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
@@ -14,13 +17,11 @@ long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
     long appended = 0;
     for (long position = 1; position <= members_.Count(); ++position) {
         const MemberPtr member = members_.Item(position);
-        member->SetCollectionKey(std::to_string(position));
+        if (descriptor_.renumbers_members) member->SetCollectionKey(std::to_string(position));
         if (member->Validate()) {
             if (AppendObjectRequest(*member, builder, position)) ++appended;
         } else {
-            errors_->Add(ErrorId::ValidateFailed, descriptor_.validate_field == TxnValidateField::Position
-                                                      ? std::to_string(position)
-                                                      : member->CollectionKey());
+            errors_->Add(ErrorId::ValidateFailed, member->CollectionKey());
         }
     }
     return appended;
@@ -32,11 +33,13 @@ bool TxnCollectionBase::AppendObjectRequest(TxnObjectBase& member, xmlBldr& buil
             WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Add, position);
             return true;
         case ywObjectStateDirty:
+            // A kind QuickBooks cannot modify raises from its modify body.
             WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
             return true;
         case ywObjectStateClean:
-            // Lines never loaded are never Dirty; the test loads nothing.
-            if (!TxnObjectAccess::LinesDirty(member)) return false;
+            // Lines never loaded are never Dirty; the test loads nothing. A
+            // kind QuickBooks cannot modify sends nothing for changed lines.
+            if (!descriptor_.modifiable || !TxnObjectAccess::LinesDirty(member)) return false;
             WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
             return true;
     }
@@ -52,12 +55,37 @@ std::int32_t TxnCollectionBase::ProcessCommitResponse(platform::XmlNode response
     // commit does not add it a second time.
     const platform::XmlNode record = response.FirstChild();
     if (status.code != 0 && !(status.Saved() && !record.Empty())) {
-        FileCommitFailure(*errors_, *member->Errors(), member->CollectionKey(), status,
-                          CommitResponseForm::Transaction);
+        std::string field = descriptor_.failure_field == TxnFailureField::RequestId
+                                ? std::to_string(status.request_id)
+                                : member->CollectionKey();
+        FileCommitFailure(*errors_, *member->Errors(), std::move(field), status, CommitResponseForm::Transaction);
         return status.code;
     }
     TxnObjectAccess::ParseRet(*member, record);
     return 0;
+}
+
+void TxnCollectionBase::ExchangeCommit(xmlBldr& builder) {
+    auto response = builder.NewSendRequest();
+    for (platform::XmlNode element : response->RootElement().Child(0).ChildNodes()) {
+        ProcessCommitResponse(element);
+    }
+}
+
+void TxnCollectionBase::CommitNumbered(TxnObjectBase& member, long position) {
+    xmlBldr first;
+    first.SetRoute(LegacyRoute());
+    first.NewClear();
+    WriteCommitRequest(first, member, descriptor_.kind, CommitRequestForm::Add, position);
+    ExchangeCommit(first);
+    if (errors_->Count() != 0 || !TxnObjectAccess::IsStored(member)) return;
+
+    // The fields qbXML 2.1 lacks reach the invoice just made by a modify.
+    TxnObjectAccess::RestoreLineValues(member);
+    TxnObjectAccess::SetObjectState(member, ywObjectStateDirty);
+    xmlBldr& second = Builder();
+    second.NewClear();
+    if (AppendObjectRequest(member, second, position)) ExchangeCommit(second);
 }
 
 std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
@@ -77,49 +105,59 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
         } committing(committing_);
         builder.NewClear();
 
-        bool send = false;
+        // The members whose requests are written; what the re-parse of
+        // their response would lose of their lines is set aside first.
+        std::vector<TxnObjectBase*> sent;
         if (!given) {
-            send = AppendAllRequests(builder) > 0;
+            if (AppendAllRequests(builder) > 0) {
+                for (const MemberPtr& member : members_) {
+                    if (member->Errors()->Count() == 0) sent.push_back(member.get());
+                }
+            }
         } else if (!*given) {
             errors_->Add(ErrorId::NotAMember, class_name);
-        } else if (!(*given)->Validate()) {
-            errors_->Add(ErrorId::ValidateFailed, "0");
-        } else if (const long position = MemberIndex(given->get()); position == 0) {
+        } else if (const long position = MemberIndex(given->get()); !(*given)->Validate()) {
+            errors_->Add(ErrorId::ValidateFailed, std::to_string(position));
+        } else if (position == 0) {
             errors_->Add(ErrorId::NotAMember, class_name);
-        } else {
-            (*given)->SetCollectionKey(std::to_string(position));
-            send = AppendObjectRequest(**given, builder, position);
+        } else if (auto_numbering_ && (*given)->ObjectState() == ywObjectStateNew) {
+            TxnObjectAccess::SetAsideLineValues(**given);
+            CommitNumbered(**given, position);
+            TxnObjectAccess::RestoreLineValues(**given);
+        } else if (AppendObjectRequest(**given, builder, position)) {
+            sent.push_back(given->get());
         }
 
-        if (send) {
-            if (given) TxnObjectAccess::SetAsideLineValues(**given);
-            auto response = builder.NewSendRequest();
-            for (platform::XmlNode element : response->RootElement().Child(0).ChildNodes()) {
-                ProcessCommitResponse(element);
-            }
-            if (given) TxnObjectAccess::RestoreLineValues(**given);
+        if (!sent.empty()) {
+            for (TxnObjectBase* member : sent) TxnObjectAccess::SetAsideLineValues(*member);
+            ExchangeCommit(builder);
+            for (TxnObjectBase* member : sent) TxnObjectAccess::RestoreLineValues(*member);
         }
     }
 
+    std::exception_ptr save_failure;
+    if (Session().SessionVersion >= Amount::FromWhole(2)) save_failure = SaveCustomFieldsAfterCommit(given);
     RaiseCommitOutcome(*errors_, builder.ErrNumber(), builder.ErrMsg(), class_name);
-    if (Session().SessionVersion >= Amount::FromWhole(2)) SaveCustomFieldsAfterCommit(given);
+    if (save_failure) std::rethrow_exception(save_failure);
     return static_cast<std::int32_t>(errors_->Count());
 }
 
-void TxnCollectionBase::SaveCustomFieldsAfterCommit(const MemberPtr* given) {
-    const auto save = [this](TxnObjectBase& member) {
-        if (member.TxnId().empty()) return;
-        if (descriptor_.custom_field_save == TxnCustomFieldSave::MembersWithoutErrors &&
-            member.Errors()->Count() != 0) {
-            return;
+std::exception_ptr TxnCollectionBase::SaveCustomFieldsAfterCommit(const MemberPtr* given) {
+    std::exception_ptr first;
+    const auto save = [&first](TxnObjectBase& member) {
+        if (!TxnObjectAccess::IsStored(member) || member.Errors()->Count() != 0) return;
+        try {
+            member.SaveDataExtensions(member.TxnId());
+        } catch (...) {
+            if (!first) first = std::current_exception();
         }
-        member.SaveDataExtensions(member.TxnId());
     };
     if (!given) {
         for (const MemberPtr& member : members_) save(*member);
     } else if (*given && MemberIndex(given->get()) != 0) {
         save(**given);
     }
+    return first;
 }
 
 }  // namespace quadrel

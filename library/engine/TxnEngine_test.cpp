@@ -3,10 +3,10 @@
 // sandbox host's sample company, Delete and Void, Add, and the object
 // template's parse and Validate, its commit (warnings count as stored), on
 // a test kind with the common invoice header fields and simple lines; then
-// a kind declared the way the transaction classes are (validated
-// references, an address, item lines, linked transactions, custom fields):
-// its late line load, its request bodies, its custom-field save, and its
-// round trip on the sandbox host.
+// the invoice class (validated references, addresses, item lines, linked
+// transactions, custom fields): its late line load, its request bodies, its
+// custom-field save, and its round trip on the sandbox host; and a test
+// kind with hooks of its own where a test watches the engine's calls.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +22,7 @@
 #include "library/records/ItemLines.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/records/TxnTestInvoice.h"
+#include "library/sales/SalesTestSupport.h"
 #include "library/session/QuadrelGlobals.h"
 #include "library/session/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
@@ -150,7 +151,7 @@ public:
 // The invoice kind's descriptor over lines the test fills by hand.
 class TestInvoice final : public TxnObject<TestInvoice> {
 public:
-    static constexpr TxnDescriptor kDescriptor = testing::LinedInvoice::kDescriptor;
+    static constexpr TxnDescriptor kDescriptor = Invoice::kDescriptor;
     static std::span<const Field<TestInvoice>> Fields() {
         static constexpr Field<TestInvoice> kRows[] = {
             TxnIdRow<TestInvoice>(),
@@ -279,9 +280,9 @@ TEST_F(TxnQueryTest, OtherQueryRequests) {
         {"ref match", [&] { invoices.GetByRefNumberMatch("10", 2, true, 3); },
          "<InvoiceQueryRq><MaxReturned>3</MaxReturned><RefNumberFilter><MatchCriterion>Contains</MatchCriterion>"
          "<RefNumber>10</RefNumber></RefNumberFilter><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"},
-        {"entities, no max written", [&] { invoices.GetByEntity(names, false, false, 9); },
-         "<InvoiceQueryRq><EntityFilter><FullName>A &amp; B</FullName><FullName>C</FullName></EntityFilter>"
-         "</InvoiceQueryRq>"},
+        {"entities, max first", [&] { invoices.GetByEntity(names, false, false, 9); },
+         "<InvoiceQueryRq><MaxReturned>9</MaxReturned><EntityFilter><FullName>A &amp; B</FullName><FullName>C"
+         "</FullName></EntityFilter></InvoiceQueryRq>"},
         {"account", [&] { invoices.GetByAccount(std::span(names).first(1), true, false, 0, 2); },
          "<InvoiceQueryRq><AccountFilter><FullNameWithChildren>A &amp; B</FullNameWithChildren></AccountFilter>"
          "<PaidStatus>PaidOnly</PaidStatus></InvoiceQueryRq>"},
@@ -607,13 +608,9 @@ TEST_F(TxnSandboxTest, QueriesOfTheSampleCompany) {
 }
 
 TEST_F(TxnSandboxTest, AnInvoiceWithItemLinesRoundTrips) {
-    // The lines resolve their item from the company's item list, which the
-    // connected company does not file yet: the test company's lists stand
-    // in, the sandbox's sample company answers the requests.
-    testing::LinedInvoiceCompany lists;
     const OleDate day = OleDate::FromParts(2025, 6, 14);
-    const auto invoices = lists.Invoices();
-    const auto invoice = invoices->Add(day, "Abercrombie & Kent");
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = "Abercrombie & Kent", .TxnDate = day});
     invoice->ItemLines()->Add("Consulting", 2, "first");
     invoice->ItemLines()->Add("Consulting", 3, "second");
     invoice->ShipTo()->SetCity("Bayshore");
@@ -636,7 +633,7 @@ TEST_F(TxnSandboxTest, AnInvoiceWithItemLinesRoundTrips) {
     back->ItemLines()->Add("Consulting", 1, "third");
     EXPECT_EQ(back->ObjectState(), ywObjectStateDirty);
     ASSERT_EQ(invoices->Commit(back), 0) << invoices->Errors()->Item(1)->Description();
-    testing::LinedInvoices found;
+    Invoices found;
     ASSERT_EQ(found.GetByDateSpan(day, day), 1);
     const auto again = found.Item(1);
     EXPECT_NE(again->EditSequence(), invoice->EditSequence());
@@ -648,8 +645,24 @@ TEST_F(TxnSandboxTest, AnInvoiceWithItemLinesRoundTrips) {
     EXPECT_EQ(found.Count(), 0);
 }
 
-// --- the declared kind: references, addresses, late lines, custom fields ---------------
+// --- the invoice: references, addresses, late lines, custom fields -------------------
 
+class InvoiceTest : public TxnQueryTest {
+protected:
+    // A new invoice of the test company, its account given (the company's
+    // default would be asked of QuickBooks).
+    std::shared_ptr<Invoice> Fresh(std::string customer = {}) {
+        quadrel::NewInvoice values{.TxnDate = Nov(1), .ARAccount = "Accounts Receivable"};
+        if (!customer.empty()) values.Customer = customer;
+        return master->Add(values);
+    }
+
+    testing::SalesTestCompany company;
+    std::shared_ptr<Invoices> master = company.Invoices();
+    const std::vector<std::string>& Requests() const { return processor->Requests(); }
+};
+
+// A test kind whose hooks report the engine's calls.
 class LinedInvoiceTest : public TxnQueryTest {
 protected:
     testing::LinedInvoiceCompany company;
@@ -673,7 +686,7 @@ constexpr const char* kWithLines =
     "<InvoiceLineRet><TxnLineID>L-2</TxnLineID><Desc>two</Desc><Amount>1.50</Amount></InvoiceLineRet>"
     "</InvoiceRet></InvoiceQueryRs>";
 
-TEST_F(LinedInvoiceTest, LinesLoadLateByOneQueryAndACleanObjectTakesTheRecord) {
+TEST_F(InvoiceTest, LinesLoadLateByOneQueryAndACleanObjectTakesTheRecord) {
     Answer(kHeaderOnly);
     ASSERT_EQ(master->GetAll(false), 1);
     const auto invoice = master->Item(1);
@@ -695,7 +708,7 @@ TEST_F(LinedInvoiceTest, LinesLoadLateByOneQueryAndACleanObjectTakesTheRecord) {
     EXPECT_EQ(Requests().size(), sent);
 }
 
-TEST_F(LinedInvoiceTest, TheLateLoadKeepsUnsavedChanges) {
+TEST_F(InvoiceTest, TheLateLoadKeepsUnsavedChanges) {
     Answer(kHeaderOnly);
     master->GetAll(false);
     const auto invoice = master->Item(1);
@@ -711,7 +724,7 @@ TEST_F(LinedInvoiceTest, TheLateLoadKeepsUnsavedChanges) {
     EXPECT_EQ(invoice->ObjectState(), ywObjectStateDirty);
 }
 
-TEST_F(LinedInvoiceTest, AReloadThatFindsNothingChangesNothing) {
+TEST_F(InvoiceTest, AReloadThatFindsNothingChangesNothing) {
     Answer(kHeaderOnly);
     master->GetAll(false);
     const auto invoice = master->Item(1);
@@ -750,7 +763,9 @@ TEST_F(LinedInvoiceTest, ACommitNeverReloadsAndAHeaderChangeSendsNoLines) {
     EXPECT_EQ(invoice->EditSequence(), "9");
 }
 
-TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
+TEST_F(InvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
+    company.SetPreferences("<MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+                           "</MultiCurrencyPreferences>");
     Answer(kWithLines);
     master->GetAll();
     const auto invoice = master->Item(1);
@@ -764,7 +779,7 @@ TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
     EXPECT_NE(body.find("<ClassRef><FullName>Remodel</FullName></ClassRef>"), std::string::npos);
     EXPECT_NE(body.find("<ShipAddress><Addr1></Addr1>"), std::string::npos);  // always opened
     EXPECT_EQ(body.find("Addr5"), std::string::npos);                            // four lines in a modify
-    EXPECT_NE(body.find("<LinkToTxnID>P-1</LinkToTxnID>"), std::string::npos);
+    EXPECT_EQ(body.find("LinkToTxnID"), std::string::npos);  // no modify body of qbXML has it
     EXPECT_EQ(body.find("RefNumber"), std::string::npos);
     EXPECT_EQ(invoice->ExchangeRate(), 1.25);
     EXPECT_EQ(body.find("ExchangeRate"), std::string::npos);  // from qbXML 8.0
@@ -782,7 +797,9 @@ TEST_F(LinedInvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
 // Quantities, rates and exchange rates are decimal numbers in qbXML: a
 // record read from QuickBooks and changed elsewhere sends them back as they
 // were read, and a value set by the caller keeps the decimals qbXML carries.
-TEST_F(LinedInvoiceTest, NumbersReadAreSentBackDigitForDigit) {
+TEST_F(InvoiceTest, NumbersReadAreSentBackDigitForDigit) {
+    company.SetPreferences("<MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+                           "</MultiCurrencyPreferences>");
     auto kit = std::make_shared<testing::FakeItem>("Kit", 6);
     kit->components = {{"Consulting", 1}};
     company.items->Put(kit);
@@ -838,8 +855,8 @@ TEST_F(LinedInvoiceTest, OneAddedLineRaisesOneAmountChange) {
     EXPECT_EQ(invoice->amount_changes, 2);
 }
 
-TEST_F(LinedInvoiceTest, ValidatedReferenceSetters) {
-    const auto invoice = master->Add(Nov(1));
+TEST_F(InvoiceTest, ValidatedReferenceSetters) {
+    const auto invoice = Fresh();
     struct Refusal {
         const char* what;
         std::function<void()> set;
@@ -878,9 +895,9 @@ TEST_F(LinedInvoiceTest, ValidatedReferenceSetters) {
     EXPECT_EQ(invoice->ObjectState(), ywObjectStateNew);
 }
 
-TEST_F(LinedInvoiceTest, ANamedCommitSavesTheCustomFieldsOfTheLinesThatCameBack) {
+TEST_F(InvoiceTest, ANamedCommitSavesTheCustomFieldsOfTheLinesThatCameBack) {
     Module();
-    const auto invoice = master->Add(Nov(1), "Abercrombie & Kent");
+    const auto invoice = Fresh("Acme");
     invoice->ItemLines()->Add("Consulting", 1, "first");
     invoice->ItemLines()->Item(1)->CustomFields()->Item("Color")->SetValue(std::string("Red"));
     invoice->CustomFields()->Item("Job")->SetValue(std::string("Kitchen"));

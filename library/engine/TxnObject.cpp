@@ -62,11 +62,30 @@ std::shared_ptr<yxErrors> TxnObjectBase::Errors() {
 
 void TxnObjectBase::SetObjectState(ywEnumObjectState state) { state_ = state; }
 
+std::string TxnObjectBase::CollectionKey() const {
+    if (collection_key_.empty() && descriptor_.keying == TxnKeying::ByTxnId) return txn_id_;
+    return collection_key_;
+}
+
+void TxnObjectBase::SetTemporaryTxnId(std::string id) {
+    if (collection_key_.empty()) collection_key_ = id;
+    txn_id_ = std::move(id);
+}
+
 void TxnObjectBase::MarkDirty(bool flag) {
     if (descriptor_.guard == TxnGuard::Flagged) {
         MarkDirtyFlagged(state_, flag, descriptor_.refusal_level, descriptor_.class_name);
     } else {
         MarkDirtyNewOnly(state_, flag, descriptor_.class_name);
+    }
+}
+
+void TxnObjectBase::GuardField(const FieldGuard& guard, bool changed) {
+    switch (guard.form) {
+        case SetterForm::Free: return;
+        case SetterForm::Flagged: MarkDirty(true); return;
+        case SetterForm::MarksDirty: MarkDirty(false); return;
+        default: ApplyFieldGuard(guard, state_, descriptor_.class_name, changed); return;
     }
 }
 
@@ -173,6 +192,7 @@ void TxnObjectBase::ParseRet(platform::XmlNode record) {
     }
     state_ = ywObjectStateClean;
     SetLinesCleanAfterParse();
+    AfterParse();
 }
 
 void TxnObjectBase::ParseLines(platform::XmlNode record) {
@@ -183,11 +203,18 @@ void TxnObjectBase::ParseLines(platform::XmlNode record) {
 
 // --- request bodies ----------------------------------------------------------------------
 
+void TxnObjectBase::WriteLinesPlace(xmlBldr& builder, Body body) {
+    const bool as_ret = body == kRet;
+    const bool mod_mode = body == kMod;
+    if (TxnLineSet* linked = LinkedTxnLines(); linked && (as_ret || (body == kAdd && descriptor_.links_in_add))) {
+        linked->WriteLines(builder, as_ret, mod_mode);
+    }
+    for (TxnLineSet* set : LineSets()) set->WriteLines(builder, as_ret, mod_mode);
+}
+
 void TxnObjectBase::WriteAddBody(xmlBldr& builder, bool mod_mode) {
-    WriteHeaderFields(builder, mod_mode ? kMod : kAdd);
-    if (TxnLineSet* linked = LinkedTxnLines()) linked->WriteLines(builder, false, mod_mode);
-    for (TxnLineSet* set : LineSets()) set->WriteLines(builder, false, mod_mode);
-    WriteTrailer(builder, mod_mode);
+    const Body body = mod_mode ? kMod : kAdd;
+    if (!WriteHeaderFields(builder, body)) WriteLinesPlace(builder, body);
 }
 
 void TxnObjectBase::WriteModBody(xmlBldr& builder) {
@@ -203,9 +230,7 @@ void TxnObjectBase::WriteRetBody(xmlBldr& builder) {
     builder.CreateElement("TimeModified", FormatQbDate(time_modified_));
     builder.CreateElement("EditSequence", edit_sequence_);
     builder.CreateElement("TxnNumber", std::to_string(txn_number_));
-    WriteHeaderFields(builder, kRet);
-    if (TxnLineSet* linked = LinkedTxnLines()) linked->WriteLines(builder, true, false);
-    for (TxnLineSet* set : LineSets()) set->WriteLines(builder, true, false);
+    if (!WriteHeaderFields(builder, kRet)) WriteLinesPlace(builder, kRet);
     if (user_data_.HasText()) builder.CreateElement("UserData", user_data_.Text());
 }
 
@@ -258,7 +283,7 @@ void TxnObjectBase::ValidateLines() {
         walked_last = walked;
         remaining += set->LineCount();
     }
-    const TxnLineSet* linked = LinkedTxnLines();
+    const TxnLineSet* linked = descriptor_.linked_txns_excuse_no_lines ? LinkedTxnLines() : nullptr;
     if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
         Errors()->Add(ErrorId::NoLines, std::to_string(walked_last));
     }

@@ -7,29 +7,37 @@
 //   - a TxnDescriptor: its names (the qbXML kind that request and record
 //     elements are built from, the class name its errors carry, the
 //     mirror's table, the company root's getter of its master collection),
-//     its object type, its modification guard, how its collection keys
-//     members, and the departures of the kind (a kind QuickBooks cannot
-//     modify, the Validate field of its collection, the reload's linked
-//     transactions, the custom-field save after a commit);
+//     its object type, its modification guard, how its collection keys,
+//     numbers and files members, which item lines Validate keeps and
+//     whether linked transactions stand in for lines, which query elements
+//     the kind has in qbXML, and the departures of the kind (a kind
+//     QuickBooks cannot modify, the field of its commit failures, the
+//     reload's linked transactions, auto-numbered adds);
 //   - a field table of its header (Field rows of ListEngine.h, in qbXML
-//     order), including the common rows below (TxnID, TxnDate, ...);
+//     order), including the common rows below (TxnID, TxnDate, ...), the
+//     place of the lines among them (LinesRow) and each setter's rule;
 //   - its line kinds: which record elements are lines and which of the
 //     object's line collections takes each.
 //
 // TxnObjectBase holds the common fields (TxnId, EditSequence, TxnDate,
 // RefNumber with its set flag, Memo, UserData, CollectionKey, state and
 // errors, the lines-not-loaded flag) and the event relay the lines report
-// through, whose events reach the class's OnLineEvent; TxnObject<T> parses,
-// writes and validates from T's declaration. A class hand-writes only its
-// setters and what truly differs, through the hooks below; its validated
-// references go through ResolveValidatedRef, its line getters through
-// LoadLinesLate.
+// through, whose events reach the class's OnLineEvent; TxnObject<T, Base>
+// parses, writes and validates from T's declaration and gives T's setters
+// Change and ChangeRef, which apply the rule of the member's row before
+// they store, as the list objects' setters do. A class hand-writes only
+// its looked-up setters and what truly differs, through the hooks below;
+// its validated references go through ResolveValidatedRef, its line
+// getters through LoadLinesLate. Base is TxnObjectBase or a shared record
+// of a family of kinds derived from it (the sales forms).
 //
 // Lines load late: a query without lines leaves LinesNotLoaded set, and the
 // first read of a line collection reads the transaction again, with its
 // lines, through the master collection of its kind. That reload replaces
 // the header only while the object is Clean: an object with unsaved
-// changes takes the lines and linked transactions alone. A reload that
+// changes takes the lines and linked transactions alone. Once read so, the
+// lines count as loaded even when QuickBooks holds none, so that lines
+// added meanwhile are never read away by a second reload. A reload that
 // finds nothing changes nothing and raises; none runs while the master
 // collection is committing.
 #pragma once
@@ -41,6 +49,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefs.h"
 #include "library/engine/MarkDirty.h"
 #include "library/engine/RecordKinds.h"
 #include "library/engine/TxnEventSink.h"
@@ -52,16 +61,26 @@
 
 namespace quadrel {
 
-// How a transaction collection keys the members a query loads.
+// How a transaction collection keys the members a query loads. A kind keyed
+// by TxnId also reads its TxnId as the CollectionKey of a member that holds
+// no key of its own.
 enum class TxnKeying : std::uint8_t { ByTxnId, None };
 // The field of the collection's "failed validation" entry for a member.
 enum class TxnValidateField : std::uint8_t { Position, CollectionKey };
+// The field of the collection's "failed commit" entry: the request id (the
+// member's position), or the member's CollectionKey.
+enum class TxnFailureField : std::uint8_t { RequestId, CollectionKey };
 // The modification guard of a kind's setters (MarkDirty.h): the version-
 // gated form, or the new-only form.
 enum class TxnGuard : std::uint8_t { Flagged, NewOnly };
-// Whose custom fields a commit saves afterwards: every committed member, or
-// only those whose Errors stayed empty.
-enum class TxnCustomFieldSave : std::uint8_t { EveryMember, MembersWithoutErrors };
+// Which item lines count as not empty, so that Validate keeps them and
+// every line before them: a failed line always counts.
+enum class TxnLineKeep : std::uint8_t {
+    DescriptionOrAmount,  // invoices: a description, or an amount other than 0
+    ItemOrDescription,    // sales receipts: an item or a description
+    Item,                 // credit memos: an item
+    ItemOrLinkedTxn,      // bills and the other purchase forms: an item or a linked transaction
+};
 
 struct TxnDescriptor {
     std::string_view kind;          // "Invoice": InvoiceQueryRq, InvoiceAdd, InvoiceRet
@@ -78,7 +97,27 @@ struct TxnDescriptor {
     TxnGuard guard = TxnGuard::NewOnly;
     RefusalLevel refusal_level = RefusalLevel::AtOrBelow2_0;  // the Flagged guard's level
     bool reload_takes_linked_txns = false;  // the late load always asks for linked transactions
-    TxnCustomFieldSave custom_field_save = TxnCustomFieldSave::EveryMember;
+    TxnLineKeep line_keep = TxnLineKeep::DescriptionOrAmount;
+    // Linked transactions stand in for lines: a transaction with some needs none.
+    bool linked_txns_excuse_no_lines = false;
+    // The add body names the linked transactions ("LinkToTxnID", from qbXML
+    // 6.0); no modify body of qbXML has them.
+    bool links_in_add = false;
+    // The query elements the kind has in qbXML; a kind whose queries take
+    // no linked transactions has none (sales receipts).
+    bool queries_take_paid_status = true;
+    bool queries_take_linked_txns = true;
+    bool multiple_takes_owner_ids = true;  // GetMultiple asks for the custom fields
+    // A commit of all members keys each one by its position first.
+    bool renumbers_members = true;
+    // Add gives a new member the temporary TxnId kind + n (the thread's
+    // counter of new transactions), which is also its key and stays its
+    // key after the commit.
+    bool temporary_ids = false;
+    TxnFailureField failure_field = TxnFailureField::RequestId;
+    // The collection may number a member's add through QuickBooks' older
+    // processor (the first of two passes, TxnAutoNumber.h).
+    bool auto_numbering = false;
 
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }
@@ -149,7 +188,9 @@ public:
     const std::string& Memo() const noexcept { return memo_; }
     const UserDataValue& UserData() const noexcept { return user_data_; }
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
-    const std::string& CollectionKey() const noexcept { return collection_key_; }
+    // The key kept for the collection; of a kind keyed by TxnId, the TxnId
+    // while no key is kept.
+    std::string CollectionKey() const;
     void SetCollectionKey(std::string key) { collection_key_ = std::move(key); }
     std::int32_t ObjectType() const override { return descriptor_.object_type; }
     // The stored state; a class whose sub-records count overrides it.
@@ -172,6 +213,9 @@ public:
     // under; none for a class without custom fields.
     std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return nullptr; }
     std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return nullptr; }
+
+    // The place of the lines among a field table's rows (LinesRow).
+    static constexpr std::string_view kLinesPlace = "(lines)";
 
     // yxBase
     void FromDom(platform::XmlNode record) override { ParseRet(record); }
@@ -199,12 +243,19 @@ protected:
         ref_number_set_ = true;
     }
     void SetMemoValue(std::string memo) { memo_ = std::move(memo); }
+    // The RefNumber setter's mark: requests carry RefNumber from now on.
+    void MarkRefNumberSet() noexcept { ref_number_set_ = true; }
     void SetObjectState(ywEnumObjectState state);
     // The kind's guard, called by every client setter before it stores: a
     // New object stays New; a stored one becomes Dirty or, for a flagged
     // field (Flagged guard) or any field (NewOnly guard with `flag`), is
     // refused with 0x800403EA.
     void MarkDirty(bool flag);
+    // A setter's rule (the FieldGuard of its row), applied before a change:
+    // Flagged is the kind's guard with the flag, MarksDirty the guard
+    // without it, Free nothing; the other forms as for list objects.
+    // `changed`: the new value differs from the one held.
+    void GuardField(const FieldGuard& guard, bool changed = true);
     // Raises with the source "Quadrel:" and the class name.
     [[noreturn]] void RaiseObjectError(std::uint32_t number, std::string_view description) const;
     [[noreturn]] void RaiseObjectError(ErrorId id) const;
@@ -229,10 +280,13 @@ protected:
     // table's rows. `next` carries the walk over one record (FieldIndex).
     virtual bool ReadHeaderField(platform::XmlNode child, std::string_view name,
                                  std::size_t& next) = 0;
-    // The header rows that take part in `body`, in table order;
-    // "RefNumber" only when RefNumberSet is raised in requests.
-    virtual void WriteHeaderFields(xmlBldr& builder, Body body) = 0;
+    // The rows that take part in `body`, in table order; "RefNumber" only
+    // when RefNumberSet is raised in requests. At the table's LinesRow the
+    // lines are written (WriteLinesPlace); true when the table has one.
+    virtual bool WriteHeaderFields(xmlBldr& builder, Body body) = 0;
     virtual std::span<const TxnLineElement> LineElements() const = 0;
+    // The linked transactions and the line collections into `body`.
+    void WriteLinesPlace(xmlBldr& builder, Body body);
 
     // --- hooks of the classes ------------------------------------------------
     // The object's line collections, in the order Validate walks them and
@@ -243,11 +297,12 @@ protected:
     // A record element the table does not know (addresses, custom fields):
     // true when the class handled it.
     virtual bool ParseOther(platform::XmlNode) { return false; }
+    // The end of a parse: what the record left out of the class's own
+    // sub-records (an address it does not carry) is stored too from now on.
+    virtual void AfterParse() {}
     // The class's own checks while not Clean, and those of every state.
     virtual void ValidateHeader(yxErrors&) {}
     virtual void ValidateAlways(yxErrors&) {}
-    // The end of the add and modify bodies after the lines (the edition block).
-    virtual void WriteTrailer(xmlBldr&, bool /*mod_mode*/) {}
     // A line's event through the relay (the owner's handler): by default an
     // amount change recalculates the totals and the other events go unheard.
     virtual void OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param);
@@ -278,19 +333,35 @@ protected:
     template <class T>
     static constexpr Field<T> EditSequenceRow() { return {"EditSequence", &TxnObjectBase::edit_sequence_, kParse}; }
     template <class T>
-    static constexpr Field<T> TxnDateRow(WriteWhen when = WriteWhen::Always) {
-        return {"TxnDate", &TxnObjectBase::txn_date_, kRecord | kAdd | kMod, when};
+    static constexpr Field<T> TxnDateRow(WriteWhen when = WriteWhen::Always, FieldGuard setter = {}) {
+        return {.element = "TxnDate",
+                .slot = &TxnObjectBase::txn_date_,
+                .bodies = kRecord | kAdd | kMod,
+                .when = when,
+                .setter = setter};
     }
     template <class T>
-    static constexpr Field<T> RefNumberRow() { return {"RefNumber", &TxnObjectBase::ref_number_, kRecord | kAdd | kMod}; }
+    static constexpr Field<T> RefNumberRow(FieldGuard setter = {}) {
+        return {.element = "RefNumber", .slot = &TxnObjectBase::ref_number_, .bodies = kRecord | kAdd | kMod,
+                .setter = setter};
+    }
     template <class T>
-    static constexpr Field<T> MemoRow() { return {"Memo", &TxnObjectBase::memo_, kRecord | kAdd | kMod}; }
+    static constexpr Field<T> MemoRow(FieldGuard setter = {}) {
+        return {.element = "Memo", .slot = &TxnObjectBase::memo_, .bodies = kRecord | kAdd | kMod, .setter = setter};
+    }
+    // Where the linked transactions and the lines stand among the rows; a
+    // table without it has them after its last row.
+    template <class T>
+    static constexpr Field<T> LinesRow();
 
 private:
     friend class TxnObjectAccess;
 
     // The line checks and pruning of Validate.
     void ValidateLines();
+    // A temporary TxnId (TxnDescriptor::temporary_ids), also the key when
+    // none is kept.
+    void SetTemporaryTxnId(std::string id);
     // Empties every line collection and the linked transactions for a parse.
     void ClearLinesForParse();
     // One line or linked-transaction element named `name`: true when it
@@ -312,23 +383,42 @@ private:
 class TxnObjectAccess {
 public:
     static void ParseRet(TxnObjectBase& o, platform::XmlNode record) { o.ParseRet(record); }
+    static void SetTemporaryTxnId(TxnObjectBase& o, std::string id) { o.SetTemporaryTxnId(std::move(id)); }
+    // True once QuickBooks stored the transaction: it is no longer New and
+    // holds a TxnId.
+    static bool IsStored(const TxnObjectBase& o) { return o.state_ != ywObjectStateNew && !o.txn_id_.empty(); }
     static void ParseLines(TxnObjectBase& o, platform::XmlNode record) { o.ParseLines(record); }
     static void SetObjectState(TxnObjectBase& o, ywEnumObjectState state) { o.SetObjectState(state); }
     static bool LinesNotLoaded(const TxnObjectBase& o) { return o.lines_not_loaded_; }
+    static void MarkLinesLoaded(TxnObjectBase& o) { o.lines_not_loaded_ = false; }
     static bool LinesDirty(TxnObjectBase& o);
     static void SetAsideLineValues(TxnObjectBase& o) { o.SetAsideLineValues(); }
     static void RestoreLineValues(TxnObjectBase& o) { o.RestoreLineValues(); }
 };
 
+// No value: the place of the lines among the rows.
+template <class T>
+inline constexpr FieldCodec<T> kLinesPlaceCodec{
+    [](T&, platform::XmlNode) {},
+    [](const T&, xmlBldr&, std::string_view, Body) {},
+};
+
+template <class T>
+constexpr Field<T> TxnObjectBase::LinesRow() {
+    return {kLinesPlace, &kLinesPlaceCodec<T>, kAdd | kMod | kRet};
+}
+
 // The typed template: T declares
 //   static constexpr TxnDescriptor kDescriptor;
 //   static std::span<const Field<T>> Fields();             the header, in qbXML order
 //   static std::span<const TxnLineElement> LineKinds();    may be empty
-template <class T>
-class TxnObject : public TxnObjectBase {
+// Base is TxnObjectBase or a class derived from it with the same
+// constructor.
+template <class T, class Base = TxnObjectBase>
+class TxnObject : public Base {
 protected:
     // The kind enters the table of record kinds (RecordKinds.h) once.
-    explicit TxnObject(bool with_event_sink = true) : TxnObjectBase(T::kDescriptor, with_event_sink) {
+    explicit TxnObject(bool with_event_sink = true) : Base(T::kDescriptor, with_event_sink) {
         static_cast<void>(detail::RecordKindDeclaration<T, true>::declared);
     }
 
@@ -339,13 +429,41 @@ protected:
         ReadField(static_cast<T&>(*this), T::Fields()[static_cast<std::size_t>(row)], child);
         return true;
     }
-    void WriteHeaderFields(xmlBldr& builder, Body body) override {
+    bool WriteHeaderFields(xmlBldr& builder, Body body) override {
+        bool placed = false;
         for (const Field<T>& f : T::Fields()) {
-            if (body != kRet && f.element == "RefNumber" && !RefNumberSet()) continue;
+            if (f.element == TxnObjectBase::kLinesPlace) {
+                this->WriteLinesPlace(builder, body);
+                placed = true;
+                continue;
+            }
+            if (body != kRet && f.element == "RefNumber" && !this->RefNumberSet()) continue;
             WriteField(static_cast<const T&>(*this), f, builder, body);
         }
+        return placed;
     }
     std::span<const TxnLineElement> LineElements() const override { return T::LineKinds(); }
+
+    // A property setter of a row: the rule of the member's row in T's field
+    // table runs first (a refusal stores nothing), then the value is stored.
+    template <class V, class C, class A>
+    void Change(V C::*member, A&& value) {
+        V T::*slot = member;
+        V& held = static_cast<T&>(*this).*slot;
+        V next(std::forward<A>(value));
+        this->GuardField(SetterGuardOf(T::Fields(), slot), !(held == next));
+        held = std::move(next);
+    }
+    // A reference setter of a row: the rule, then the referenced FullName
+    // (not looked up). A different name drops the ListID the reference
+    // held, so the request names the new entry.
+    template <class C>
+    void ChangeRef(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
+        std::shared_ptr<yxListObjectRef> T::*slot = member;
+        const std::shared_ptr<yxListObjectRef>& ref = static_cast<T&>(*this).*slot;
+        this->GuardField(SetterGuardOf(T::Fields(), slot), ReferencedName(*ref) != full_name);
+        RenameRef(*ref, std::move(full_name));
+    }
 };
 
 }  // namespace quadrel

@@ -101,6 +101,13 @@ public:
     virtual bool IsMultiCurrencyOn() const noexcept = 0;
     // The full name of the default sales-tax item; empty when none is set.
     virtual std::string DefaultItemSalesTax() const = 0;
+    // What a new invoice starts with: the FOB text, the full names of the
+    // ship method and of the taxable sales tax code (empty when none), and
+    // whether forms are marked to be printed.
+    virtual const std::string& DefaultFOB() const noexcept = 0;
+    virtual std::string DefaultShipMethod() const = 0;
+    virtual std::string DefaultTaxableSalesTaxCode() const = 0;
+    virtual bool IsMarkedToBePrinted() const noexcept = 0;
     // The accounting preference: accounts are shown with their numbers.
     virtual bool IsUsingAccountNumbers() const noexcept = 0;
 };
@@ -128,6 +135,12 @@ public:
     // The company's own custom-field values, with the registered owner id.
     virtual std::shared_ptr<yxDataExtValues> CompanyApplicationFieldValues() = 0;
     virtual std::shared_ptr<yxCompanyPreferences> CompanyPreferences() = 0;
+    // The full name of the company's first accounts-receivable account,
+    // found once; empty while there is none.
+    virtual std::string DefaultARAccount() = 0;
+    // Writes the company as a vendor record (VendorQueryRs) into the
+    // library's record file that `builder` holds.
+    virtual std::int32_t XMLVendorQueryRs(xmlBldr& builder, std::int16_t request_id) = 0;
 };
 
 }  // namespace quadrel

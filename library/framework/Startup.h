@@ -29,6 +29,8 @@ struct ModuleState {
     std::shared_ptr<LogFile> DatabaseLog;
     // The count behind NextPendingKey.
     std::int32_t PendingKeyCounter = 0;
+    // The count of new transactions behind NextTemporaryTxnId.
+    std::int32_t NewTxnCounter = 0;
 
     bool Started = false;
 };

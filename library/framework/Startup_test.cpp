@@ -96,5 +96,16 @@ TEST(Startup, PendingKeysCountPerThread) {
     });
 }
 
+// One counter numbers the new transactions of every kind, apart from the
+// pending keys.
+TEST(Startup, TemporaryTxnIdsShareOneCounterPerThread) {
+    InNewThread([] {
+        EXPECT_EQ(NextTemporaryTxnId("CreditMemo"), "CreditMemo1");
+        EXPECT_EQ(NextPendingKey(), "Pending1");
+        EXPECT_EQ(NextTemporaryTxnId("JournalEntry"), "JournalEntry2");
+        InNewThread([] { EXPECT_EQ(NextTemporaryTxnId("Deposit"), "Deposit1"); });
+    });
+}
+
 }  // namespace
 }  // namespace quadrel

@@ -26,11 +26,20 @@ std::filesystem::path CommonAppDataPath() noexcept {
     }
 }
 
-std::string NextPendingKey() {
-    auto& counter = Module().PendingKeyCounter;
-    if (counter == std::numeric_limits<std::int32_t>::max()) throw Overflow("Pending" + std::to_string(counter) + "+1");
+namespace {
+
+std::string NextKey(std::int32_t& counter, std::string_view prefix) {
+    if (counter == std::numeric_limits<std::int32_t>::max()) {
+        throw Overflow(std::string(prefix) + std::to_string(counter) + "+1");
+    }
     ++counter;
-    return "Pending" + std::to_string(counter);
+    return std::string(prefix) + std::to_string(counter);
 }
+
+}  // namespace
+
+std::string NextPendingKey() { return NextKey(Module().PendingKeyCounter, "Pending"); }
+
+std::string NextTemporaryTxnId(std::string_view kind) { return NextKey(Module().NewTxnCounter, kind); }
 
 }  // namespace quadrel

@@ -14,6 +14,7 @@
 #include "library/engine/ListCollection.h"
 #include "library/engine/ListObject.h"
 #include "library/framework/Errors.h"
+#include "library/records/LineSupport.h"
 
 namespace quadrel {
 
@@ -21,7 +22,7 @@ namespace quadrel {
 // characters, else 0x80040579 on field "Description" in `errors`.
 void ValidateTaxCodeDescription(yxErrors& errors, const std::string& description);
 
-class SalesTaxCode final : public ListObject<SalesTaxCode> {
+class SalesTaxCode final : public ListObject<SalesTaxCode>, public yxSalesTaxCodeKind {
 public:
     static constexpr ListDescriptor kDescriptor{
         .kind = "SalesTaxCode",
@@ -43,7 +44,8 @@ public:
     };
     static std::span<const Field<SalesTaxCode>> Fields();
 
-    bool IsTaxable() const noexcept { return is_taxable_; }
+    // What a transaction and its lines read of the code.
+    bool IsTaxable() const noexcept override { return is_taxable_; }
     const std::string& Description() const noexcept { return description_; }
     // The user's date text of the stored times (LocaleDateText.h).
     std::string TimeCreated() const;

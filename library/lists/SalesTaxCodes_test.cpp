@@ -95,6 +95,10 @@ TEST_F(SalesTaxCodesTest, ALoadedCodeIsTaxableOnlyWhenItsRecordSaysSo) {
     EXPECT_EQ(codes->GetAll(), 2);
     EXPECT_FALSE(codes->Member("Non")->IsTaxable());
     EXPECT_TRUE(codes->Member("tax")->IsTaxable());
+    // What a transaction and its lines read of a code they resolve.
+    const auto kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(std::shared_ptr<yxListObject>(codes->Member("tax")));
+    ASSERT_NE(kind, nullptr);
+    EXPECT_TRUE(kind->IsTaxable());
     EXPECT_TRUE(codes->Member(1)->Validate());  // stored: no checks
 
     auto code = codes->Member(1);

@@ -43,11 +43,11 @@ std::string StatusNumberText(std::string_view code) {
 }  // namespace
 
 std::string xmlBldr::Exchange(bool allow_subscription) {
-    // The processor and the ticket as they stand now; a commit that swaps
-    // them for one request is followed.
+    // The builder's own route, else the session's processor and ticket as
+    // they stand now.
     const SessionState& s = Session();
-    const std::shared_ptr<platform::RequestProcessor> processor = s.RequestProcessor;
-    const std::string ticket = s.SessionTicket;
+    const std::shared_ptr<platform::RequestProcessor> processor = route_ ? route_->processor : s.RequestProcessor;
+    const std::string ticket = route_ ? route_->ticket : s.SessionTicket;
     if (!processor) RaiseObjectNotSet("XMLBldr", "the request processor (no connection is open)");
     if (allow_subscription && text_.find("QBXMLSubscriptionMsgsRq") != std::string::npos) {
         return processor->ProcessSubscription(text_);

@@ -55,6 +55,18 @@ const std::string& ObjectTypeKey(std::int32_t object_type) {
 
 xmlBldr::xmlBldr() { text_.reserve(4096); }
 
+// --- route ----------------------------------------------------------------------------
+
+void xmlBldr::SetRoute(RequestRoute route) { route_ = std::move(route); }
+
+void xmlBldr::ClearRoute() noexcept { route_.reset(); }
+
+Amount xmlBldr::GateVersion() const noexcept { return route_ ? route_->version : Session().SessionVersion; }
+
+const std::string& xmlBldr::VersionText() const noexcept {
+    return route_ ? route_->version_text : Session().VersionText;
+}
+
 // --- escaping ------------------------------------------------------------------------
 
 void xmlBldr::AppendEscaped(std::string& out, std::string_view value) {
@@ -114,7 +126,7 @@ std::string xmlBldr::InsertRawXML(std::string_view xml) {
 
 void xmlBldr::CreateTop() {
     Clear();
-    const std::string& version = Session().VersionText;
+    const std::string& version = VersionText();
     if (version.empty() || version == "1.0") {
         text_.append(kTop10);
         return;
@@ -157,12 +169,12 @@ void xmlBldr::AppendElement(std::string_view tag, std::string_view value) {
 }
 
 void xmlBldr::CreateElement(std::string_view tag, std::string_view value, Amount min_version) {
-    if (Session().SessionVersion < min_version) return;
+    if (GateVersion() < min_version) return;
     AppendElement(tag, value);
 }
 
 void xmlBldr::CreateElement2(std::string_view tag, std::string_view value, bool force_null, Amount min_version) {
-    if (Session().SessionVersion < min_version) return;
+    if (GateVersion() < min_version) return;
     if (value.empty() && !force_null) return;
     AppendElement(tag, value);
 }
@@ -282,7 +294,7 @@ std::int32_t xmlBldr::InsertDateFilter(std::string_view filter_type, OleDate fro
 
 void xmlBldr::AddDataExtTag(bool add, std::int32_t object_type) {
     const SessionState& s = Session();
-    if (!add || s.SessionVersion < Amount::FromWhole(2)) return;
+    if (!add || GateVersion() < Amount::FromWhole(2)) return;
     CreateElement("OwnerID", "0");
     if (s.DataExtOwnerID.empty()) return;
     if (!s.CompanyRoot) RaiseObjectNotSet("XMLBldr", "the company root (QBConnect has not been called)");

@@ -11,8 +11,12 @@
 // file. The library's own record file is written and read with it too.
 //
 // The builder holds no session state of its own: it reads the session's
-// version text, numeric version and custom-field owner id at each call, so a
-// caller that switches the session for one request is followed at once.
+// version text, numeric version, processor, ticket and custom-field owner id
+// at each call. A builder may be given a route of its own instead (another
+// processor and ticket, and the version its requests declare and are gated
+// at): the first pass of an auto-numbered add travels so, while every other
+// request goes on through the session. Writers of request bodies compare
+// their version gates with GateVersion.
 //
 // The request text grows in one string; each write appends to it, so the
 // cost of a request is linear in its length.
@@ -21,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,9 +34,22 @@
 #include "library/framework/OleDate.h"
 #include "platform/xml/XmlDocument.h"
 
+namespace platform {
+class RequestProcessor;
+}
+
 namespace quadrel {
 
 class yxBase;
+
+// Where a builder's requests travel and the qbXML version they are written
+// at, when not the session's.
+struct RequestRoute {
+    std::shared_ptr<platform::RequestProcessor> processor;
+    std::string ticket;
+    std::string version_text;  // the envelope's version ("2.1", "CA2.0")
+    Amount version;            // what every version gate compares with
+};
 
 // A response document: child 0 is its XML declaration, child 1 the QBXML
 // element, whose child 0 is the message set, whose children are the
@@ -41,6 +59,17 @@ using XmlDom = std::shared_ptr<platform::XmlDocument>;
 class xmlBldr {
 public:
     xmlBldr();
+
+    // --- route ----------------------------------------------------------------
+    // Sends through `route` from now on, at its version; ClearRoute goes
+    // back to the session.
+    void SetRoute(RequestRoute route);
+    void ClearRoute() noexcept;
+    // The version the builder's requests are gated at: the route's, else
+    // the session's.
+    Amount GateVersion() const noexcept;
+    // The version text its envelopes declare: the route's, else the session's.
+    const std::string& VersionText() const noexcept;
 
     // --- text -----------------------------------------------------------------
     // Appends `xml` as it stands (no escaping, no version gate); returns "".
@@ -180,6 +209,7 @@ private:
 
     std::string text_;
     std::string last_aggregate_;
+    std::optional<RequestRoute> route_;
     std::string status_number_;
     std::string status_message_;
 };

@@ -9,6 +9,7 @@
 #include "library/framework/OleDate.h"
 #include "library/framework/SessionState.h"
 #include "library/session/SessionTestSupport.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {
 namespace {
@@ -60,6 +61,38 @@ TEST_F(BuilderTest, PreferencesQueryAtVersion4IsSentByteForByte) {
               "\"1\"></PreferencesQueryRq></QBXMLMsgsRq></QBXML>");
     EXPECT_EQ(processor->Calls()[0].args[0], "ticket");
     EXPECT_TRUE(b.GetXML().empty());  // a send clears the request
+}
+
+// A builder with a route of its own declares, gates and sends by it; the
+// session is neither read for it nor changed.
+TEST_F(BuilderTest, ARouteOfItsOwnDeclaresGatesAndSendsItsRequests) {
+    AtVersion("CA8.0", 8.0);
+    auto session_processor = std::make_shared<platform::testing::RecordingProcessor>();
+    auto own = std::make_shared<platform::testing::RecordingProcessor>();
+    Session().RequestProcessor = session_processor;
+    Session().SessionTicket = "session-ticket";
+    b.SetRoute({own, "own-ticket", "CA2.0", Amount::FromDouble(2.1)});
+    EXPECT_EQ(b.GateVersion(), Amount::FromDouble(2.1));
+    b.NewClear();
+    b.CreateElement("FromTwo", "x", Amount::FromWhole(2));
+    b.CreateElement("FromThree", "x", Amount::FromWhole(3));
+    b.AddDataExtTag(true, 36);
+    b.NewSendRequest();
+    ASSERT_EQ(own->Requests().size(), 1u);
+    EXPECT_TRUE(session_processor->Requests().empty());
+    EXPECT_EQ(own->Calls()[0].args[0], "own-ticket");
+    const std::string& sent = own->Requests()[0];
+    EXPECT_NE(sent.find("QBD CA2.0//EN"), std::string::npos);
+    EXPECT_NE(sent.find("<FromTwo>x</FromTwo><OwnerID>0</OwnerID>"), std::string::npos);
+    EXPECT_EQ(sent.find("FromThree"), std::string::npos);
+    EXPECT_EQ(Session().VersionText, "CA8.0");
+
+    b.ClearRoute();
+    EXPECT_EQ(b.GateVersion(), Amount::FromWhole(8));
+    b.NewClear();
+    b.NewSendRequest();
+    EXPECT_EQ(session_processor->Requests().size(), 1u);
+    EXPECT_NE(session_processor->Requests()[0].find("QBD CA8.0//EN"), std::string::npos);
 }
 
 TEST_F(BuilderTest, NewClearStartsAMessageSetAndSubscriptionsTheirOwn) {

@@ -19,7 +19,8 @@
 
 namespace quadrel {
 
-template <class T, std::shared_ptr<Address> T::*Member>
+// Member: the address member of T or of one of its bases.
+template <class T, auto Member>
 inline constexpr FieldCodec<T> kAddressField{
     [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
     [](const T& object, xmlBldr& builder, std::string_view element, Body body) {

@@ -162,15 +162,17 @@ public:
     void ScaleToGroupQuantity(double quantity) noexcept { v_.quantity = v_.rare.Get().group_base_quantity * quantity; }
     void ReadItemLine(platform::XmlNode node);
     // The company settings the request forms follow, read once per body
-    // (the unit-of-measure answer asks QuickBooks).
+    // (the unit-of-measure answer asks QuickBooks), and the version the
+    // body is gated at (the builder's).
     struct WriteContext {
+        Amount version;
         bool units_on = false;               // qbXML 7.0 and units of measure in use
         bool sites_on = false;               // qbXML 10.0 and multi-location inventory
         bool default_item_sales_tax = false;  // the company names a default tax item
-        static WriteContext Current();
+        static WriteContext Current(const xmlBldr& builder);
     };
     void WriteItemLine(xmlBldr& builder, bool as_ret, bool as_mod) {
-        WriteItemLine(builder, as_ret, as_mod, WriteContext::Current());
+        WriteItemLine(builder, as_ret, as_mod, WriteContext::Current(builder));
     }
     void WriteItemLine(xmlBldr& builder, bool as_ret, bool as_mod, const WriteContext& context);
     bool ValidateLine();

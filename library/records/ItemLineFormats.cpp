@@ -88,12 +88,9 @@ std::string ElementName(std::int32_t owner_type, bool group, bool as_ret, bool a
     return name;
 }
 
-bool LineSalesTaxCodesSent() {
-    const SessionState& s = Session();
-    return s.Country != "US" && s.SessionVersion > Amount::FromWhole(5);
+bool LineSalesTaxCodesSent(const txnItemLine::WriteContext& context) {
+    return Session().Country != "US" && context.version > Amount::FromWhole(5);
 }
-
-bool FromVersion(std::int64_t version) { return Session().SessionVersion >= Amount::FromWhole(version); }
 
 void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::string_view tag) {
     if (ref) WriteListRef(*ref, b, tag, false, {});
@@ -200,13 +197,14 @@ LineElement LineElementOf(std::string_view name, std::size_t& next) {
 
 }  // namespace
 
-txnItemLine::WriteContext txnItemLine::WriteContext::Current() {
+txnItemLine::WriteContext txnItemLine::WriteContext::Current(const xmlBldr& builder) {
     WriteContext context;
+    context.version = builder.GateVersion();
     const SessionState& s = Session();
     const auto prefs = s.CompanyRoot ? s.CompanyRoot->CompanyPreferences() : nullptr;
     if (!prefs) return context;
-    context.units_on = s.SessionVersion >= Amount::FromWhole(7) && prefs->IsUOMEnabled();
-    context.sites_on = s.SessionVersion >= Amount::FromWhole(10) && prefs->IsMultiLocationInventoryEnabled();
+    context.units_on = context.version >= Amount::FromWhole(7) && prefs->IsUOMEnabled();
+    context.sites_on = context.version >= Amount::FromWhole(10) && prefs->IsMultiLocationInventoryEnabled();
     context.default_item_sales_tax = !prefs->DefaultItemSalesTax().empty();
     return context;
 }
@@ -326,6 +324,7 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
 
 void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& context) {
     const SessionState& s = Session();
+    const auto FromVersion = [&](std::int64_t version) { return context.version >= Amount::FromWhole(version); };
     const bool units = context.units_on;
     const bool linked = !LinkedTxnId().empty() && !LinkedTxnLineId().empty();
     const std::shared_ptr<yxItem> item = ItemObject();
@@ -357,7 +356,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
             WriteRef(b, v_.customer_ref, "CustomerRef");
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
-            if (LineSalesTaxCodesSent()) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
+            if (LineSalesTaxCodesSent(context)) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
             if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
             write_others();
             if (as_ret) b.CreateElement("ReceivedQuantity", FormatQbFixed5(ReceivedQuantity()));
@@ -387,10 +386,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             }
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
             const bool default_tax = context.default_item_sales_tax;
-            const bool old_non_us = s.IsNonUS && s.SessionVersion <= Amount::FromWhole(5);
+            const bool old_non_us = s.IsNonUS && context.version <= Amount::FromWhole(5);
             // A code set on the line is sent too: left out, QuickBooks would
             // keep the item's code and the change would be lost.
-            if ((LineSalesTaxCodesSent() || default_tax || v_.sales_tax_code_set) && !old_non_us) {
+            if ((LineSalesTaxCodesSent(context) || default_tax || v_.sales_tax_code_set) && !old_non_us) {
                 WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
             }
             if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
@@ -436,7 +435,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             }
             WriteRef(b, v_.customer_ref, "CustomerRef");
             WriteRef(b, v_.class_ref, "ClassRef");
-            if (LineSalesTaxCodesSent()) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
+            if (LineSalesTaxCodesSent(context)) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
             if (v_.billable_status != 0) {
                 b.CreateElement("BillableStatus", EnumCodeToXmlTag(v_.billable_status, yweBillableStatus));
             }

@@ -64,7 +64,7 @@ public:
     // state as it was.
     void ClearForParse() noexcept { lines_.Clear(); }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const {
-        WriteLines(builder, as_ret, as_mod, txnItemLine::WriteContext::Current());
+        WriteLines(builder, as_ret, as_mod, txnItemLine::WriteContext::Current(builder));
     }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod, const txnItemLine::WriteContext& context) const;
 

@@ -77,6 +77,8 @@ public:
     double on_hand = 0, on_sales_order = 0;
     Amount tax_rate;
     std::vector<ItemGroupComponent> components;
+    // The tax items a sales-tax group holds (ContainsTax).
+    std::vector<std::string> tax_members;
 
     // yxItem (the members both interfaces share answer from FakeListObject)
     std::string ListID() const override { return FakeListObject::ListID(); }
@@ -114,7 +116,12 @@ public:
     Amount CalculateTax(Amount amount) override {
         return Amount::FromDouble(amount.ToDouble() * tax_rate.ToDouble() / 100.0);
     }
-    bool ContainsTax(std::string_view) override { return false; }
+    bool ContainsTax(std::string_view name) override {
+        for (const std::string& member : tax_members) {
+            if (member == name) return true;
+        }
+        return false;
+    }
     Amount TaxRate() const override { return tax_rate; }
 
 protected:

@@ -19,13 +19,19 @@ std::shared_ptr<DataExtensions> TxnCustomFields::ApplicationFields() {
     return application_;
 }
 
-void TxnCustomFields::CommitCustomFields(std::string_view txn_id, const txnItemLines* item_lines) {
-    CustomFields()->Commit(txn_id, {});
-    if (!item_lines) return;
+std::int32_t TxnCustomFields::CommitCustomFields(std::string_view txn_id, const txnItemLines* item_lines) {
+    std::int32_t errors = CustomFields()->Commit(txn_id, {});
+    if (!item_lines) return errors;
     for (const auto& line : *item_lines) {
         line->SetOwnerType(owner_type_);
-        line->CustomFields()->Commit(txn_id, line->TxnLineId());
+        errors += line->CustomFields()->Commit(txn_id, line->TxnLineId());
     }
+    return errors;
+}
+
+bool TxnCustomFields::Save(std::string_view txn_id, const txnItemLines* item_lines) {
+    const std::int32_t errors = CommitCustomFields(txn_id, item_lines);
+    return errors + CommitApplicationFields(txn_id) != 0;
 }
 
 std::int32_t TxnCustomFields::CommitApplicationFields(std::string_view txn_id) {

@@ -29,11 +29,15 @@ public:
 
     // Stores the changed public values of transaction `txn_id`, then, line
     // by line, those of each item line (told the owner type again) under
-    // its TxnLineID.
-    void CommitCustomFields(std::string_view txn_id, const txnItemLines* item_lines);
+    // its TxnLineID; the number of errors those commits recorded.
+    std::int32_t CommitCustomFields(std::string_view txn_id, const txnItemLines* item_lines);
     // Stores the changed application values; the number of errors that
     // commit recorded.
     std::int32_t CommitApplicationFields(std::string_view txn_id);
+    // The save after a commit: the public values of the transaction and
+    // its lines, then the application's; true when a commit recorded
+    // errors.
+    bool Save(std::string_view txn_id, const txnItemLines* item_lines);
 
 private:
     std::int32_t owner_type_;

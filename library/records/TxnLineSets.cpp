@@ -6,16 +6,19 @@
 
 namespace quadrel {
 
-ItemLineSet::ItemLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, ItemLineContent content)
-    : content_(content) {
+ItemLineSet::ItemLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, TxnLineKeep keep)
+    : keep_(keep) {
     lines_->SetOwnerType(owner_type);
     lines_->SetEventSink(std::move(sink));
 }
 
 bool ItemLineSet::IsLineEmpty(long position) const {
     const txnItemLine& line = *lines_->Item(position);
-    if (content_ == ItemLineContent::DescriptionOrAmount) {
-        return line.Description().empty() && line.GetAmount() == Amount{};
+    switch (keep_) {
+        case TxnLineKeep::DescriptionOrAmount: return line.Description().empty() && line.GetAmount() == Amount{};
+        case TxnLineKeep::ItemOrDescription: return line.Item().empty() && line.Description().empty();
+        case TxnLineKeep::Item: return line.Item().empty();
+        case TxnLineKeep::ItemOrLinkedTxn: break;
     }
     return line.Item().empty() && line.LinkedTxnId().empty();
 }
@@ -60,13 +63,14 @@ void LinkedTxnSet::SetLinesClean() {
     }
 }
 
-void LinkedTxnSet::WriteLines(xmlBldr& builder, bool as_ret, bool) {
+void LinkedTxnSet::WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) {
     if (!lines_) return;
     if (as_ret) {
         lines_->WriteLines(builder);
         return;
     }
-    for (const auto& entry : *lines_) builder.CreateElement("LinkToTxnID", entry->TxnId());
+    if (mod_mode) return;  // no modify body of qbXML names them
+    for (const auto& entry : *lines_) builder.CreateElement("LinkToTxnID", entry->TxnId(), Amount::FromWhole(6));
 }
 
 }  // namespace quadrel

@@ -5,16 +5,17 @@
 // transactions; the template (library/engine/TxnObject.h) parses, writes,
 // validates and prunes them through TxnLineSet. Each set here owns one of
 // those collections, hands it out to the object's public getter, and
-// applies the owning class's rule of an empty line:
+// applies the owning kind's rule of an empty line:
 //
-//   - item lines of the sales side are empty without a description and an
-//     amount; of the purchase side, without an item and a linked
-//     transaction;
+//   - item lines follow the kind's TxnLineKeep (an invoice keeps a line with
+//     a description or an amount, a sales receipt one with an item or a
+//     description, a credit memo one with an item, the purchase forms one
+//     with an item or a linked transaction);
 //   - an expense line is empty without an account.
 //
-// The linked transactions are written into add and modify bodies as one
-// "LinkToTxnID" per entry, and as "LinkedTxn" records into the library's
-// own record file.
+// The linked transactions are written into the add bodies that name them
+// as one "LinkToTxnID" per entry (from qbXML 6.0), and as "LinkedTxn"
+// records into the library's own record file.
 #pragma once
 
 #include <cstdint>
@@ -29,17 +30,11 @@
 
 namespace quadrel {
 
-// Which fields make an item line count as not empty.
-enum class ItemLineContent : std::uint8_t {
-    DescriptionOrAmount,  // invoices and the other sales forms
-    ItemOrLinkedTxn,      // bills and the other purchase forms
-};
-
 class ItemLineSet final : public TxnLineSet {
 public:
     // The lines of a transaction of `owner_type`, reporting through `sink`
-    // (none: they raise nothing).
-    ItemLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, ItemLineContent content);
+    // (none: they raise nothing), kept by the kind's rule.
+    ItemLineSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, TxnLineKeep keep);
 
     const std::shared_ptr<txnItemLines>& Lines() const noexcept { return lines_; }
 
@@ -64,7 +59,7 @@ public:
 
 private:
     std::shared_ptr<txnItemLines> lines_ = std::make_shared<txnItemLines>();
-    ItemLineContent content_;
+    TxnLineKeep keep_;
 };
 
 class ExpenseLineSet final : public TxnLineSet {

@@ -33,7 +33,9 @@ public:
         .master_getter = "Invoices",
         .guard = TxnGuard::Flagged,
         .reload_takes_linked_txns = true,
-        .custom_field_save = TxnCustomFieldSave::MembersWithoutErrors,
+        .line_keep = TxnLineKeep::DescriptionOrAmount,
+        .linked_txns_excuse_no_lines = true,
+        .links_in_add = true,
     };
     static std::span<const Field<LinedInvoice>> Fields() {
         static constexpr Field<LinedInvoice> kRows[] = {
@@ -65,7 +67,7 @@ public:
     static constexpr ValidatedRef kSalesTaxCodeRule{2, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
 
     LinedInvoice()
-        : item_lines_(kDescriptor.object_type, EventSink(), ItemLineContent::DescriptionOrAmount),
+        : item_lines_(kDescriptor.object_type, EventSink(), kDescriptor.line_keep),
           linked_(kDescriptor.object_type),
           custom_fields_(kDescriptor.object_type) {
         ship_to_->SetOwnerType(kDescriptor.object_type);

@@ -148,7 +148,7 @@ public:
 
     // The full names of the first accounts-receivable, accounts-payable and
     // bank account; found once, queried again while there is none.
-    std::string DefaultARAccount();
+    std::string DefaultARAccount() override;
     std::string DefaultAPAccount();
     std::string DefaultBankAccount();
 
@@ -182,7 +182,7 @@ public:
     // key). True when all passed.
     bool ValidateAll();
     // Writes the company as a vendor record (VendorQueryRs) into `builder`.
-    std::int32_t XMLVendorQueryRs(xmlBldr& builder, std::int16_t request_id);
+    std::int32_t XMLVendorQueryRs(xmlBldr& builder, std::int16_t request_id) override;
     // Sets the cleared status (qbClearedStatusType: 1 Cleared, 2 NotCleared,
     // 3 Pending) of a transaction or one of its lines. Returns 0; a refusal
     // of QuickBooks is raised with its status (source

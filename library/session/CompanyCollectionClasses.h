@@ -31,3 +31,6 @@
 #include "library/names/Vendors.h"
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
+#include "library/sales/CreditMemos.h"
+#include "library/sales/Invoices.h"
+#include "library/sales/SalesReceipts.h"

@@ -56,7 +56,7 @@ public:
     std::string FinanceChargeAccount() const;
     bool IsAssessingForOverdueCharges() const noexcept { return is_assessing_for_overdue_charges_; }
     std::int32_t CalculateChargesFrom() const noexcept { return calculate_charges_from_; }
-    bool IsMarkedToBePrinted() const noexcept { return is_marked_to_be_printed_; }
+    bool IsMarkedToBePrinted() const noexcept override { return is_marked_to_be_printed_; }
     bool IsUsingEstimates() const noexcept { return is_using_estimates_; }
     bool IsUsingProgressInvoicing() const noexcept { return is_using_progress_invoicing_; }
     bool IsPrintingItemsWithZeroAmounts() const noexcept { return is_printing_items_with_zero_amounts_; }
@@ -66,14 +66,14 @@ public:
     std::string DefaultDiscountAccount() const;
     std::int32_t AgingReportBasis() const noexcept { return aging_report_basis_; }
     std::int32_t SummaryReportBasis() const noexcept { return summary_report_basis_; }
-    std::string DefaultShipMethod() const;
-    const std::string& DefaultFOB() const noexcept { return default_fob_; }
+    std::string DefaultShipMethod() const override;
+    const std::string& DefaultFOB() const noexcept override { return default_fob_; }
     Amount DefaultMarkup() const noexcept { return default_markup_; }
     bool IsTrackingReimbursedExpensesAsIncome() const noexcept { return is_tracking_reimbursed_expenses_as_income_; }
     bool IsAutoApplyingPayments() const noexcept { return is_auto_applying_payments_; }
     std::string DefaultItemSalesTax() const override;
     std::int32_t PaySalesTax() const noexcept { return pay_sales_tax_; }
-    std::string DefaultTaxableSalesTaxCode() const;
+    std::string DefaultTaxableSalesTaxCode() const override;
     std::string DefaultNonTaxableSalesTaxCode() const;
     // ywEnumDayOfWeek: Monday 1 ... Sunday 7.
     std::int32_t FirstDayOfWeek() const noexcept { return first_day_of_week_; }

@@ -1,0 +1,235 @@
+// The customer-side sales forms: the looked-up setters, the totals, the
+// line events, Validate and the custom fields they share.
+#include "library/sales/SalesForm.h"
+
+#include "library/framework/SessionState.h"
+#include "library/names/Customers.h"
+#include "library/records/LineSupport.h"
+
+namespace quadrel {
+namespace {
+
+// The item types a tax item may be held through.
+constexpr std::int32_t kGroupItem = 6;
+constexpr std::int32_t kSalesTaxItem = 9;
+constexpr std::int32_t kSalesTaxGroupItem = 10;
+
+constexpr ValidatedRef kCustomerRule{5, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
+constexpr ValidatedRef kARAccountRule{1, EmptyName::Refused, ErrorId::InvalidTxnAccount, 2, ErrorId::NotARAccount};
+constexpr ValidatedRef kTermsRule{15, EmptyName::KeepsOld, ErrorId::TermMissing};
+constexpr ValidatedRef kSalesTaxCodeRule{2, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
+constexpr ValidatedRef kTaxCodeRule{54, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
+constexpr ValidatedRef kSalesTaxItemRule{4, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
+
+bool IsTaxItemType(std::int32_t type) { return type == kSalesTaxItem || type == kSalesTaxGroupItem; }
+
+}  // namespace
+
+SalesFormBase::SalesFormBase(const TxnDescriptor& descriptor, bool with_event_sink)
+    : TxnObjectBase(descriptor, with_event_sink),
+      item_lines_(descriptor.object_type, EventSink(), descriptor.line_keep),
+      linked_(descriptor.object_type),
+      custom_fields_(descriptor.object_type),
+      sets_{&item_lines_} {
+    for (const std::shared_ptr<Address>& address : {bill_to_, ship_to_}) {
+        address->SetOwnerType(descriptor.object_type);
+        address->SetListOwned(false);
+    }
+}
+
+SalesFormBase::~SalesFormBase() = default;
+
+bool SalesFormBase::HostOutsideTheUS() { return Session().Country != "US"; }
+
+bool SalesFormBase::MultiCurrencyOn() {
+    const std::shared_ptr<yxCompanyServices>& company = Session().CompanyRoot;
+    const auto preferences = company ? company->CompanyPreferences() : nullptr;
+    return preferences && preferences->IsMultiCurrencyOn();
+}
+
+Amount SalesFormBase::Tax1TotalTotal() const {
+    RequireNonUS(true);
+    return tax1_total_;
+}
+
+Amount SalesFormBase::Tax2TotalTotal() const {
+    RequireNonUS(true);
+    return tax2_total_;
+}
+
+ywEnumObjectState SalesFormBase::ObjectState() const {
+    const ywEnumObjectState stored = TxnObjectBase::ObjectState();
+    if (stored != ywObjectStateClean || !Descriptor().modifiable) return stored;
+    if (bill_to_->ObjectState() == ywObjectStateDirty || ship_to_->ObjectState() == ywObjectStateDirty ||
+        item_lines_.LinesDirty()) {
+        return ywObjectStateDirty;
+    }
+    return stored;
+}
+
+void SalesFormBase::AfterParse() {
+    for (const std::shared_ptr<Address>& address : {bill_to_, ship_to_}) {
+        if (address->ObjectState() == ywObjectStateNew) address->SetObjectState(ywObjectStateClean);
+    }
+}
+
+// --- lines and custom fields -------------------------------------------------------------
+
+std::shared_ptr<txnItemLines> SalesFormBase::ItemLines() {
+    LoadLinesLate();
+    return item_lines_.Lines();
+}
+
+void SalesFormBase::CommitCustomFields() { custom_fields_.CommitCustomFields(TxnId(), item_lines_.Lines().get()); }
+
+bool SalesFormBase::SaveDataExtensions(std::string_view txn_id) {
+    return custom_fields_.Save(txn_id, item_lines_.Lines().get());
+}
+
+// --- resolved references --------------------------------------------------------------------
+
+std::shared_ptr<yxListObject> SalesFormBase::ResolvedARAccount() const {
+    return ar_account_->FullName().empty() ? nullptr : ar_account_->Object();
+}
+
+std::shared_ptr<yxListObject> SalesFormBase::ResolvedCustomer() const {
+    return customer_->FullName().empty() ? nullptr : customer_->Object();
+}
+
+std::shared_ptr<yxTerm> SalesFormBase::ResolvedTerms() const {
+    if (terms_->FullName().empty()) return nullptr;
+    return std::dynamic_pointer_cast<yxTerm>(terms_->Object());
+}
+
+// --- the looked-up setters ----------------------------------------------------------------------
+
+void SalesFormBase::SetCustomer(std::string_view name) {
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kCustomerRule, name);
+    if (!ref) return;
+    MarkDirty(true);
+    customer_ = ref;
+    const auto customer = std::dynamic_pointer_cast<quadrel::Customer>(ref->Object());
+    if (!customer) return;
+    const SalesFormRules& rules = Rules();
+    if (rules.customer_copies_terms) SetTerms(customer->Terms());
+    if (rules.customer_tax_by_edition && Session().IsNonUS) {
+        SetCDNCustomerTaxCode(customer->CDNTaxCode());
+    } else {
+        SetSalesTaxCode(customer->SalesTaxCode());
+        SetSalesTaxItem(customer->SalesTaxItem());
+    }
+    customer->BillTo()->CopyAddress(*bill_to_);
+    customer->ShipTo()->CopyAddress(*ship_to_);
+}
+
+void SalesFormBase::SetARAccount(std::string_view name) {
+    MarkDirty(true);
+    ar_account_ = ResolveValidatedRef(kARAccountRule, name);
+}
+
+void SalesFormBase::SetTerms(std::string_view name) {
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kTermsRule, name);
+    if (!ref) return;
+    MarkDirty(true);
+    terms_ = std::move(ref);
+    OnTermsChanged();
+}
+
+void SalesFormBase::SetSalesTaxCode(std::string_view name) {
+    MarkDirty(true);
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxCodeRule, name);
+    if (!ref->FullName().empty()) {
+        const auto code = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(ref->Object());
+        header_code_taxable_ = code && code->IsTaxable();
+    }
+    sales_tax_code_ = ref;
+    item_lines_.Lines()->SetHeaderTaxCode(std::move(ref));
+    RecalculateTotals();
+}
+
+void SalesFormBase::SetCDNCustomerTaxCode(std::string_view name) {
+    RequireNonUS(true);
+    MarkDirty(true);
+    cdn_tax_code_ = ResolveValidatedRef(kTaxCodeRule, name);
+    RecalculateTotals();
+}
+
+void SalesFormBase::SetSalesTaxItem(std::string_view name) {
+    MarkDirty(true);
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxItemRule, name);
+    std::shared_ptr<yxItemTax> tax;
+    if (!ref->FullName().empty()) {
+        // Another kind of item of that name is no tax item either.
+        tax = std::dynamic_pointer_cast<yxItemTax>(ref->Object());
+        if (!tax) RaiseObjectError(ErrorId::SalesTaxCodeMissing);
+        CheckLinesAgainst(*tax);
+    }
+    sales_tax_item_ = std::move(ref);
+    sales_tax_percentage_ = tax ? tax->TaxRate() : Amount{};
+    RecalculateSalesTax();
+}
+
+void SalesFormBase::CheckLinesAgainst(yxItemTax& tax) const {
+    const auto holds = [&tax](const txnItemLine& line) {
+        const std::shared_ptr<yxItem> item = line.ItemObject();
+        return item && IsTaxItemType(item->ItemType()) && tax.ContainsTax(line.Item());
+    };
+    for (const auto& line : *item_lines_.Lines()) {
+        const std::shared_ptr<yxItem> item = line->ItemObject();
+        if (!item) continue;
+        bool held = holds(*line);
+        if (item->ItemType() == kGroupItem) {
+            for (const auto& member : *line->GroupLines()) held = held || holds(*member);
+        }
+        if (held) RaiseObjectError(ErrorId::TaxItemInLines);
+    }
+}
+
+// --- totals and line events ------------------------------------------------------------------------
+
+void SalesFormBase::RecalculateTotals() {
+    subtotal_ = item_lines_.Lines()->Total();
+    RecalculateSalesTax();
+}
+
+void SalesFormBase::RecalculateSalesTax() {
+    header_tax_item_ = sales_tax_item_->FullName().empty()
+                           ? nullptr
+                           : std::dynamic_pointer_cast<yxItemTax>(sales_tax_item_->Object());
+    sales_tax_total_ = header_tax_item_ && header_code_taxable_
+                           ? header_tax_item_->CalculateTax(item_lines_.Lines()->TaxableTotal())
+                           : Amount{};
+}
+
+void SalesFormBase::OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param) {
+    switch (event_id) {
+        case ywEventAmountChange:
+            RecalculateTotals();
+            return;
+        case ywEventItemTaxCodeQuery:
+            // Only the tax item the last recalculation kept is asked.
+            if (header_tax_item_ && header_tax_item_->ContainsTax(event_param)) event_param.clear();
+            return;
+        case ywEventWarning:
+        case ywEventNoQuantity:
+            return;
+    }
+}
+
+// --- Validate ---------------------------------------------------------------------------------------------
+
+void SalesFormBase::ValidateHeader(yxErrors& errors) {
+    if (!Rules().checks_customer_and_account) return;
+    if (!ar_account_->FullName().empty()) {
+        const std::shared_ptr<yxListObject> account = ResolvedARAccount();
+        const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
+        if (!account) {
+            errors.Add(ErrorId::BadAccount, "ARAccount");
+        } else if (kind && kind->AccountType() != 2) {
+            errors.Add(ErrorId::NotARAccount, "ARAccount");
+        }
+    }
+    if (customer_->FullName().empty()) errors.Add(ErrorId::InvalidCustomer, "Customer");
+}
+
+}  // namespace quadrel

@@ -1,0 +1,503 @@
+// The customer-side sales forms: what invoices, sales receipts and credit
+// memos (and after them estimates and sales orders) share.
+//
+// A sales form is a transaction with a customer. Its header names the
+// customer, a class, a form template, a sales rep, a ship method, a
+// customer message and, on US editions, a sales tax code and a sales tax
+// item (the customer tax code on the others); it carries bill-to and
+// ship-to addresses, FOB, memo and "other" texts, the pending, to-be-
+// printed, to-be-emailed and tax-included flags, due and ship dates and an
+// exchange rate; and it keeps a subtotal and the sales tax of its taxable
+// item lines in step with those lines. SalesFormBase holds those fields and
+// the rules every form follows: the setters that look a name up before they
+// store it (customer, receivables account, terms, tax code, customer tax
+// code, tax item), the totals after every line change, the answers to the
+// lines' events, the checks of Validate, the custom fields of the header and
+// the lines and their save after a commit. The rows of those fields are the
+// static row builders below, each with its setter's rule; a form's field
+// table lists them (and its own rows) in the form's qbXML order.
+// SalesForm<T> adds the plain setters, which apply the rule of their row in
+// T's table before they store.
+//
+// What the forms do differently is data (SalesFormRules: what a customer
+// brings along, which checks Validate runs) or a hook a form overrides (the
+// terms' dates, the totals beyond the tax, the line events a form passes on
+// to its clients). Members only some forms have are protected here; a form
+// makes public the ones it has.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/engine/TxnObject.h"
+#include "library/framework/Amount.h"
+#include "library/framework/FrameworkInterfaces.h"
+#include "library/framework/OleDate.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/records/Address.h"
+#include "library/records/AddressField.h"
+#include "library/records/TxnCustomFields.h"
+#include "library/records/TxnLineSets.h"
+
+namespace quadrel {
+
+// The setter rules of the forms' rows: a flagged change is the kind's guard
+// with its flag (refused on a stored form at the kind's level), a marking
+// one only makes a stored form Dirty.
+inline constexpr FieldGuard kFormFlagged = FieldGuard::Flagged();
+inline constexpr FieldGuard kFormMarks = FieldGuard::MarksDirty();
+
+// What tells the forms apart in the shared rules.
+struct SalesFormRules {
+    // The customer setter brings the customer's terms along.
+    bool customer_copies_terms = false;
+    // It brings the customer tax code on non-US editions and the sales tax
+    // code and item on US ones; without it the sales tax code and item on
+    // every edition.
+    bool customer_tax_by_edition = false;
+    // Validate checks the receivables account and that there is a customer.
+    bool checks_customer_and_account = false;
+};
+
+// The flag of the UK and Australian editions below qbXML 6.0, where
+// "IsTaxIncluded" (from 6.0) stood as "AmountIncludesVAT".
+template <class T, auto Member>
+inline constexpr FieldCodec<T> kAmountIncludesVatField{
+    [](T&, platform::XmlNode) {},
+    [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
+        if (body == kRet || builder.GateVersion() >= Amount::FromWhole(6)) return;
+        if (!Session().IsUK && !Session().IsAU) return;
+        builder.CreateElement(element, FormatBoolFlag(object.*Member));
+    },
+};
+
+class SalesFormBase : public TxnObjectBase {
+public:
+    ~SalesFormBase() override;
+
+    // --- the header ---------------------------------------------------------------------
+    const std::string& Customer() const noexcept { return customer_->FullName(); }
+    // A customer of the company's customers: stored (the form's guard first),
+    // then its terms, tax settings and addresses as the form's rules say,
+    // each through the form's own setter (a failure there stops the copy,
+    // the customer kept). An empty name changes nothing; an unknown one
+    // raises 0x800407E2.
+    void SetCustomer(std::string_view name);
+    const std::string& Class() const noexcept { return class_->FullName(); }
+    const std::string& Template() const noexcept { return template_->FullName(); }
+    const std::string& SalesRep() const noexcept { return sales_rep_->FullName(); }
+    const std::string& ShipMethod() const noexcept { return ship_method_->FullName(); }
+    const std::string& CustomerMessage() const noexcept { return customer_message_->FullName(); }
+    const std::string& CurrencyRef() const noexcept { return currency_->FullName(); }
+    // US editions: a sales tax code of the company (0x800407DF when unknown;
+    // empty clears it); the lines take it as their default and the totals
+    // follow.
+    const std::string& SalesTaxCode() const noexcept { return sales_tax_code_->FullName(); }
+    void SetSalesTaxCode(std::string_view name);
+    // Non-US editions only (0x80040408): a tax code of the company
+    // (0x800407DF when unknown; empty clears it).
+    const std::string& CDNCustomerTaxCode() const noexcept { return cdn_tax_code_->FullName(); }
+    void SetCDNCustomerTaxCode(std::string_view name);
+    // A sales tax item or group (0x800407DF when there is none of that
+    // name); refused with 0x800407E1 when it holds the tax item of a line
+    // (or of a group line's member). Empty clears it.
+    const std::string& SalesTaxItem() const noexcept { return sales_tax_item_->FullName(); }
+    void SetSalesTaxItem(std::string_view name);
+
+    const std::string& FOB() const noexcept { return fob_; }
+    const std::string& Other() const noexcept { return other_; }
+    bool IsPending() const noexcept { return is_pending_; }
+    bool IsToBePrinted() const noexcept { return is_to_be_printed_; }
+    bool IsToBeEmailed() const noexcept { return is_to_be_emailed_; }
+    bool IsTaxIncluded() const noexcept { return is_tax_included_; }
+    OleDate DueDate() const noexcept { return due_date_; }
+    OleDate ShipDate() const noexcept { return ship_date_; }
+    double ExchangeRate() const noexcept { return exchange_rate_; }
+    // Non-US editions only (0x80040408).
+    Amount Tax1TotalTotal() const;
+    Amount Tax2TotalTotal() const;
+    const std::shared_ptr<Address>& BillTo() const noexcept { return bill_to_; }
+    const std::shared_ptr<Address>& ShipTo() const noexcept { return ship_to_; }
+
+    // --- totals ---------------------------------------------------------------------------
+    Amount Subtotal() const noexcept { return subtotal_; }
+    Amount SalesTaxPercentage() const noexcept { return sales_tax_percentage_; }
+    Amount SalesTaxTotal() const noexcept { return sales_tax_total_; }
+
+    // --- lines and custom fields ------------------------------------------------------------
+    // The item lines; a form read without them reads them first (one query).
+    std::shared_ptr<txnItemLines> ItemLines();
+    // Owner id "0" and the form's type at every read.
+    std::shared_ptr<DataExtensions> CustomFields() { return custom_fields_.CustomFields(); }
+    // The session's registered owner id and the form's type at every read.
+    std::shared_ptr<DataExtensions> ApplicationFields() { return custom_fields_.ApplicationFields(); }
+    // Stores the changed public values of the header and of every line.
+    void CommitCustomFields();
+    // The save after a commit: the public values of the header and the
+    // lines, then the application's, for transaction `txn_id`; true when a
+    // save recorded errors.
+    bool SaveDataExtensions(std::string_view txn_id) override;
+
+    // The stored state; a form QuickBooks can modify also reads Dirty when
+    // it is Clean but an address or a loaded line changed.
+    ywEnumObjectState ObjectState() const override;
+
+    // yxDataExtOwner
+    std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return custom_fields_.CustomFields(); }
+    std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return custom_fields_.ApplicationFields(); }
+
+protected:
+    SalesFormBase(const TxnDescriptor& descriptor, bool with_event_sink);
+
+    virtual const SalesFormRules& Rules() const noexcept = 0;
+
+    // --- members some forms have ------------------------------------------------------------
+    // An accounts-receivable account of the company: 0x800407E3 when there
+    // is none of that name (an empty name too), 0x800407E4 for another type.
+    const std::string& ARAccount() const noexcept { return ar_account_->FullName(); }
+    void SetARAccount(std::string_view name);
+    // Terms of the company (0x800407D4 when unknown); an empty name changes
+    // nothing. OnTermsChanged follows.
+    const std::string& Terms() const noexcept { return terms_->FullName(); }
+    void SetTerms(std::string_view name);
+    const std::string& PONumber() const noexcept { return po_number_; }
+    bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
+    // QuickBooks' total of the form, as it answered (never recomputed).
+    Amount Total() const noexcept { return total_; }
+    const std::shared_ptr<txnLinkedTransactions>& LinkedTxns() const noexcept { return linked_.Lines(); }
+
+    // --- hooks ------------------------------------------------------------------------------
+    // After the terms changed (an invoice takes its due date from them).
+    virtual void OnTermsChanged() {}
+    // The subtotal from the lines, then the sales tax; a form with more
+    // totals adds them after.
+    void RecalculateTotals() override;
+    // The header tax item resolved again, and the tax of the taxable lines.
+    void RecalculateSalesTax();
+    // Amount changes recalculate; a tax item a line asks for is refused
+    // (its name blanked) when the header's tax item holds it. Warnings and
+    // short stock go unheard unless a form passes them on.
+    void OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param) override;
+    // The receivables account and the customer, as the rules say.
+    void ValidateHeader(yxErrors& errors) override;
+
+    // --- the template's parts -----------------------------------------------------------------
+    std::span<TxnLineSet* const> LineSets() override { return sets_; }
+    TxnLineSet* LinkedTxnLines() override { return Descriptor().queries_take_linked_txns ? &linked_ : nullptr; }
+    // The addresses of a parsed form are stored ones, also when the record
+    // had none: a later change makes the form Dirty.
+    void AfterParse() override;
+    void SetAsideLineValues() override { set_aside_ = item_lines_.SetAsideCustomFields(); }
+    void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_); }
+
+    // The resolved receivables account and customer, null when none.
+    std::shared_ptr<yxListObject> ResolvedARAccount() const;
+    std::shared_ptr<yxListObject> ResolvedCustomer() const;
+    // The terms as yxTerm, null when none.
+    std::shared_ptr<yxTerm> ResolvedTerms() const;
+
+    // --- rows of the forms' field tables ---------------------------------------------------------
+    template <class T>
+    static constexpr Field<T> CustomerRow() {
+        return {"CustomerRef", &SalesFormBase::customer_, kRecord | kAdd | kMod};
+    }
+    template <class T>
+    static constexpr Field<T> ClassRow() {
+        return {.element = "ClassRef", .slot = &SalesFormBase::class_, .bodies = kRecord | kAdd | kMod,
+                .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> ARAccountRow() {
+        return {"ARAccountRef", &SalesFormBase::ar_account_, kRecord | kAdd | kMod};
+    }
+    template <class T>
+    static constexpr Field<T> TemplateRow() {
+        return {.element = "TemplateRef", .slot = &SalesFormBase::template_, .bodies = kParse | kAdd | kMod,
+                .min_version = Amount::FromWhole(3), .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> BillAddressRow() {
+        return {"BillAddress", &kAddressField<T, &SalesFormBase::bill_to_>, kRecord | kAdd | kMod};
+    }
+    template <class T>
+    static constexpr Field<T> ShipAddressRow() {
+        return {"ShipAddress", &kAddressField<T, &SalesFormBase::ship_to_>, kRecord | kAdd | kMod};
+    }
+    template <class T>
+    static constexpr Field<T> IsPendingRow() {
+        return {.element = "IsPending", .slot = &SalesFormBase::is_pending_, .bodies = kRecord | kAdd | kMod,
+                .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> PONumberRow() {
+        return {.element = "PONumber", .slot = &SalesFormBase::po_number_, .bodies = kRecord | kAdd | kMod,
+                .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> TermsRow() {
+        return {"TermsRef", &SalesFormBase::terms_, kRecord | kAdd | kMod};
+    }
+    template <class T>
+    static constexpr Field<T> DueDateRow() {
+        return {.element = "DueDate", .slot = &SalesFormBase::due_date_, .bodies = kRecord | kAdd | kMod,
+                .when = WriteWhen::NotEmpty, .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> SalesRepRow() {
+        return {.element = "SalesRepRef", .slot = &SalesFormBase::sales_rep_, .bodies = kRecord | kAdd | kMod,
+                .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> FOBRow() {
+        return {.element = "FOB", .slot = &SalesFormBase::fob_, .bodies = kRecord | kAdd | kMod,
+                .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> ShipDateRow() {
+        return {.element = "ShipDate", .slot = &SalesFormBase::ship_date_, .bodies = kRecord | kAdd | kMod,
+                .when = WriteWhen::NotEmpty, .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> ShipMethodRow() {
+        return {.element = "ShipMethodRef", .slot = &SalesFormBase::ship_method_, .bodies = kRecord | kAdd | kMod,
+                .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> SubtotalRow() {
+        return {"Subtotal", &SalesFormBase::subtotal_, kRecord};
+    }
+    // Written whenever set: on US editions only for invoices and credit
+    // memos, on every edition for sales receipts.
+    template <class T>
+    static constexpr Field<T> ItemSalesTaxRow(EditionGate edition) {
+        return {.element = "ItemSalesTaxRef", .slot = &SalesFormBase::sales_tax_item_,
+                .bodies = kRecord | kAdd | kMod, .edition = edition};
+    }
+    template <class T>
+    static constexpr Field<T> SalesTaxPercentageRow() {
+        return {"SalesTaxPercentage", &SalesFormBase::sales_tax_percentage_, kRecord};
+    }
+    template <class T>
+    static constexpr Field<T> SalesTaxTotalRow() {
+        return {"SalesTaxTotal", &SalesFormBase::sales_tax_total_, kRecord};
+    }
+    template <class T>
+    static constexpr Field<T> TotalAmountRow() {
+        return {"TotalAmount", &SalesFormBase::total_, kRecord};
+    }
+    template <class T>
+    static constexpr Field<T> CustomerMessageRow() {
+        return {.element = "CustomerMsgRef", .slot = &SalesFormBase::customer_message_,
+                .bodies = kRecord | kAdd | kMod, .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> IsToBePrintedRow() {
+        return {.element = "IsToBePrinted", .slot = &SalesFormBase::is_to_be_printed_,
+                .bodies = kRecord | kAdd | kMod, .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> IsToBeEmailedRow() {
+        return {.element = "IsToBeEmailed", .slot = &SalesFormBase::is_to_be_emailed_, .bodies = kParse | kAdd | kMod,
+                .min_version = Amount::FromWhole(6), .setter = kFormMarks};
+    }
+    // Outside the US, from qbXML 6.0 (no US edition has it).
+    template <class T>
+    static constexpr Field<T> IsTaxIncludedRow() {
+        return {.element = "IsTaxIncluded", .slot = &SalesFormBase::is_tax_included_, .bodies = kParse | kAdd | kMod,
+                .min_version = Amount::FromWhole(6), .condition = &OutsideTheUS<T>, .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> CustomerSalesTaxCodeRow() {
+        return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::sales_tax_code_,
+                .bodies = kRecord | kAdd | kMod, .edition = EditionGate::US};
+    }
+    template <class T>
+    static constexpr Field<T> OtherRow() {
+        return {.element = "Other", .slot = &SalesFormBase::other_, .bodies = kParse | kAdd | kMod,
+                .min_version = Amount::FromWhole(6), .setter = kFormMarks};
+    }
+    // The rate on US editions, before the lines (from qbXML 8.0); non-US
+    // editions write it after the lines (ExchangeRateAfterLinesRow).
+    template <class T>
+    static constexpr Field<T> ExchangeRateRow() {
+        return {.element = "ExchangeRate", .slot = &SalesFormBase::exchange_rate_, .bodies = kParse | kAdd | kMod,
+                .when = WriteWhen::NotEmpty, .min_version = Amount::FromWhole(8), .condition = &MultiCurrency<T>,
+                .edition = EditionGate::US, .setter = kFormFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> CurrencyRow() {
+        return {"CurrencyRef", &SalesFormBase::currency_, kParse};
+    }
+    // --- rows after the lines: the non-US editions' block ---
+    template <class T>
+    static constexpr Field<T> Tax1TotalRow() {
+        return {.element = "Tax1Total", .slot = &SalesFormBase::tax1_total_, .bodies = kParse | kAdd | kMod,
+                .condition = &Tax1Set<T>, .edition = EditionGate::NonUS, .setter = kFormMarks};
+    }
+    template <class T>
+    static constexpr Field<T> Tax2TotalRow() {
+        return {.element = "Tax2Total", .slot = &SalesFormBase::tax2_total_, .bodies = kParse | kAdd | kMod,
+                .condition = &Tax2Set<T>, .edition = EditionGate::NonUS, .setter = kFormMarks};
+    }
+    template <class T>
+    static constexpr Field<T> ExchangeRateAfterLinesRow() {
+        return {.element = "ExchangeRate", .slot = &SalesFormBase::exchange_rate_, .bodies = kAdd | kMod,
+                .when = WriteWhen::NotEmpty, .condition = &MultiCurrency<T>, .edition = EditionGate::NonUS};
+    }
+    template <class T>
+    static constexpr Field<T> AmountIncludesVATRow() {
+        return {"AmountIncludesVAT", &kAmountIncludesVatField<T, &SalesFormBase::amount_includes_vat_>, kAdd | kMod};
+    }
+
+    // The row conditions.
+    template <class T>
+    static bool OutsideTheUS(const T&, Body) { return HostOutsideTheUS(); }
+    template <class T>
+    static bool MultiCurrency(const T&, Body) { return MultiCurrencyOn(); }
+    template <class T>
+    static bool Tax1Set(const T& form, Body) { return form.tax1_total_set_; }
+    template <class T>
+    static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
+    static bool HostOutsideTheUS();
+    static bool MultiCurrencyOn();
+
+    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
+    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
+    std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> terms_ = yxListObjectRef::Make(15);
+    std::shared_ptr<yxListObjectRef> sales_rep_ = yxListObjectRef::Make(16);
+    std::shared_ptr<yxListObjectRef> ship_method_ = yxListObjectRef::Make(9);
+    std::shared_ptr<yxListObjectRef> sales_tax_item_ = yxListObjectRef::Make(4);
+    std::shared_ptr<yxListObjectRef> customer_message_ = yxListObjectRef::Make(20);
+    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
+    std::shared_ptr<yxListObjectRef> template_ = yxListObjectRef::Make(23);
+    std::shared_ptr<yxListObjectRef> cdn_tax_code_ = yxListObjectRef::Make(54);
+    std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
+    std::shared_ptr<Address> bill_to_ = std::make_shared<Address>();
+    std::shared_ptr<Address> ship_to_ = std::make_shared<Address>();
+    std::string fob_, po_number_, other_;
+    bool is_pending_ = false;
+    bool is_to_be_printed_ = false;
+    bool is_to_be_emailed_ = false;
+    bool is_tax_included_ = false;
+    bool amount_includes_vat_ = false;
+    OleDate due_date_, ship_date_;
+    double exchange_rate_ = 0;
+    Amount subtotal_, sales_tax_percentage_, sales_tax_total_, total_, tax1_total_, tax2_total_;
+    bool tax1_total_set_ = false;
+    bool tax2_total_set_ = false;
+    // IsTaxable of the last sales tax code the setter found.
+    bool header_code_taxable_ = false;
+    // The header tax item as the last RecalculateSalesTax found it.
+    std::shared_ptr<yxItemTax> header_tax_item_;
+
+    ItemLineSet item_lines_;
+    LinkedTxnSet linked_;
+    TxnCustomFields custom_fields_;
+
+private:
+    // The tax items of the lines (and of group lines' members) `tax` holds.
+    void CheckLinesAgainst(yxItemTax& tax) const;
+
+    TxnLineSet* sets_[1];
+    ItemLineSet::SetAside set_aside_;
+};
+
+// A form's class: its descriptor, rules and field table, with the plain
+// setters of the shared rows. T declares kDescriptor, kRules, Fields() and
+// LineKinds().
+template <class T>
+class SalesForm : public TxnObject<T, SalesFormBase> {
+public:
+    void SetTxnDate(OleDate date) { this->Change(&SalesForm::txn_date_, date); }
+    // Requests carry RefNumber from now on, also an empty one.
+    void SetRefNumber(std::string ref_number) {
+        this->Change(&SalesForm::ref_number_, std::move(ref_number));
+        this->MarkRefNumberSet();
+    }
+    void SetMemo(std::string memo) { this->Change(&SalesForm::memo_, std::move(memo)); }
+    void SetFOB(std::string fob) { this->Change(&SalesForm::fob_, std::move(fob)); }
+    void SetIsPending(bool pending) { this->Change(&SalesForm::is_pending_, pending); }
+    void SetIsToBePrinted(bool printed) { this->Change(&SalesForm::is_to_be_printed_, printed); }
+    void SetIsTaxIncluded(bool included) { this->Change(&SalesForm::is_tax_included_, included); }
+    void SetDueDate(OleDate date) { this->Change(&SalesForm::due_date_, date); }
+    void SetShipDate(OleDate date) { this->Change(&SalesForm::ship_date_, date); }
+    void SetExchangeRate(double rate) { this->Change(&SalesForm::exchange_rate_, rate); }
+    // The plain references: the FullName, not looked up.
+    void SetClass(std::string name) { this->ChangeRef(&SalesForm::class_, std::move(name)); }
+    void SetTemplate(std::string name) { this->ChangeRef(&SalesForm::template_, std::move(name)); }
+    void SetSalesRep(std::string name) { this->ChangeRef(&SalesForm::sales_rep_, std::move(name)); }
+    void SetShipMethod(std::string name) { this->ChangeRef(&SalesForm::ship_method_, std::move(name)); }
+    void SetCustomerMessage(std::string name) { this->ChangeRef(&SalesForm::customer_message_, std::move(name)); }
+    // From qbXML 6.0 (0x800403ED below).
+    void SetIsToBeEmailed(bool emailed) {
+        RequireQbxmlVersion(6);
+        this->Change(&SalesForm::is_to_be_emailed_, emailed);
+    }
+    void SetOther(std::string other) {
+        RequireQbxmlVersion(6);
+        this->Change(&SalesForm::other_, std::move(other));
+    }
+    // Non-US editions only (0x80040408); requests carry the total once set.
+    void SetTax1TotalTotal(Amount total) {
+        RequireNonUS(true);
+        this->Change(&SalesForm::tax1_total_, total);
+        this->tax1_total_set_ = true;
+    }
+    void SetTax2TotalTotal(Amount total) {
+        RequireNonUS(true);
+        this->Change(&SalesForm::tax2_total_, total);
+        this->tax2_total_set_ = true;
+    }
+
+protected:
+    SalesForm() = default;
+    const SalesFormRules& Rules() const noexcept override { return T::kRules; }
+
+    void SetPONumber(std::string number) { this->Change(&SalesForm::po_number_, std::move(number)); }
+    void SetAmountIncludesVAT(bool included) {
+        this->GuardField(kFormMarks);
+        this->amount_includes_vat_ = included;
+    }
+};
+
+// Sets on a new form the values a collection's Add was given: the customer
+// first (a given empty name changes nothing), then every other value that
+// was given, also when it is empty, so that an omitted one leaves what the
+// customer or a default brought. V names the values as Add's records do.
+template <class T, class V>
+void ApplyNewFormValues(SalesForm<T>& form, const V& v) {
+    if (v.Customer) form.SetCustomer(*v.Customer);
+    if (v.RefNumber) form.SetRefNumber(*v.RefNumber);
+    if (v.TxnDate) form.SetTxnDate(*v.TxnDate);
+    const auto address = [](Address& a, const auto& l1, const auto& l2, const auto& l3, const auto& city,
+                            const auto& state, const auto& postal, const auto& country) {
+        if (l1) a.SetLine1(*l1);
+        if (l2) a.SetLine2(*l2);
+        if (l3) a.SetLine3(*l3);
+        if (city) a.SetCity(*city);
+        if (state) a.SetState(*state);
+        if (postal) a.SetPostalCode(*postal);
+        if (country) a.SetCountry(*country);
+    };
+    address(*form.BillTo(), v.BillAddressLine1, v.BillAddressLine2, v.BillAddressLine3, v.BillAddressCity,
+            v.BillAddressState, v.BillAddressPostalCode, v.BillAddressCountry);
+    address(*form.ShipTo(), v.ShipAddressLine1, v.ShipAddressLine2, v.ShipAddressLine3, v.ShipAddressCity,
+            v.ShipAddressState, v.ShipAddressPostalCode, v.ShipAddressCountry);
+    if (v.Class) form.SetClass(*v.Class);
+    if (v.CustomerMessage) form.SetCustomerMessage(*v.CustomerMessage);
+    if (v.DueDate) form.SetDueDate(*v.DueDate);
+    if (v.FOB) form.SetFOB(*v.FOB);
+    if (v.IsPending) form.SetIsPending(*v.IsPending);
+    if (v.IsToBePrinted) form.SetIsToBePrinted(*v.IsToBePrinted);
+    if (v.Memo) form.SetMemo(*v.Memo);
+    if (v.SalesRep) form.SetSalesRep(*v.SalesRep);
+    if (v.ShipDate) form.SetShipDate(*v.ShipDate);
+    if (v.ShipMethod) form.SetShipMethod(*v.ShipMethod);
+}
+
+}  // namespace quadrel

@@ -1,0 +1,198 @@
+// The sales forms against the sandbox host, reached as a program reaches
+// them: a copy of the sample company is the company open in QuickBooks,
+// the connection opens it and the company root's master collections add,
+// read back, modify, void and delete invoices, sales receipts and credit
+// memos, every request checked against Intuit's definitions of its version;
+// an auto-numbered invoice travels through the older processor first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/names/Customers.h"
+#include "library/sales/CreditMemos.h"
+#include "library/sales/Invoices.h"
+#include "library/sales/SalesReceipts.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/folders/ScopedEnvironment.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace quadrel {
+namespace {
+
+const std::string kZoe = "Zo\xC3\xAB & \"Sons\" <Ltd>";
+
+// The sandbox, keeping the text of every request it answers.
+class RecordingSandbox : public qbsandbox::SandboxProcessor {
+public:
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests.push_back(request);
+        return SandboxProcessor::ProcessRequest(ticket, request);
+    }
+    std::vector<std::string> requests;
+};
+
+class SalesSandboxTest : public ::testing::Test {
+protected:
+    static constexpr const char* kMainProgId = "QuadrelTest.SalesSandbox";
+
+    void SetUp() override {
+        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
+        if (sample.empty()) GTEST_SKIP() << "the sample company is not installed";
+        std::filesystem::copy_file(sample, folder / "company.xml");
+        environment.Set("HOME", folder.Path().string());
+        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
+        environment.Set("QBSANDBOX_COMPANY", (folder / "company.xml").string());
+        Module();
+        qbsandbox::RegisterSandboxProcessors();
+        platform::RegisterRequestProcessor(kMainProgId, [this] { return main; });
+        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
+        connection = QuadrelGlobals::QBConnection();
+        connection->SetRequestProcessorProgId(kMainProgId);
+        ASSERT_EQ(connection->Connect("", "Quadrel sales tests", 2), 0);
+
+        auto customers = QuadrelGlobals::Customers();
+        customers->Add({.Name = kZoe});
+        ASSERT_EQ(customers->Commit(), 0);
+    }
+    void TearDown() override {
+        if (connection) connection->CloseConnection();
+        platform::UnregisterRequestProcessor(kMainProgId);
+        qbsandbox::RegisterSandboxProcessors();  // the legacy name back to the sandbox's own
+    }
+
+    std::size_t Sent() const { return main->requests.size(); }
+
+    platform::TemporaryFolder folder;
+    platform::ScopedEnvironment environment;
+    ScopedSessionForTesting session;
+    std::shared_ptr<RecordingSandbox> main = std::make_shared<RecordingSandbox>();
+    std::shared_ptr<RecordingSandbox> legacy = std::make_shared<RecordingSandbox>();
+    std::shared_ptr<QBConnection> connection;
+};
+
+TEST_F(SalesSandboxTest, AnInvoiceIsAddedReadBackModifiedVoidedAndDeleted) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = kZoe, .Memo = kZoe});
+    invoice->ItemLines()->Add("Consulting", 2, "first");
+    invoice->ItemLines()->Add("Consulting", 3, "second");
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    const std::string id = invoice->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);
+
+    Invoices reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Memo(), kZoe);
+    ASSERT_EQ(back->ItemLines()->Count(), 2);
+    EXPECT_EQ(back->ItemLines()->Item(2)->Description(), "second");
+    EXPECT_EQ(back->ARAccount(), "Accounts Receivable");
+
+    invoice->ItemLines()->Item(2)->SetDescription("second, revised");
+    invoice->SetMemo("revised " + kZoe);
+    ASSERT_EQ(invoices->Commit(invoice), 0) << invoice->Errors()->Count();
+    reader.Clear();
+    const auto again = reader.GetByTxnID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Memo(), "revised " + kZoe);
+    ASSERT_EQ(again->ItemLines()->Count(), 2);
+    EXPECT_EQ(again->ItemLines()->Item(2)->Description(), "second, revised");
+
+    EXPECT_EQ(invoices->Void(id, false), 0);
+    EXPECT_EQ(invoices->Delete(id), 0);
+    EXPECT_EQ(invoices->Count(), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(SalesSandboxTest, AReceiptReadWithoutLinesLoadsThemWithOneQuery) {
+    const auto receipts = QuadrelGlobals::SalesReceipts();
+    const auto receipt = receipts->Add({.Customer = kZoe, .CheckNumber = "1042", .Memo = kZoe});
+    receipt->ItemLines()->Add("Consulting", 1, "paid at once");
+    ASSERT_EQ(receipts->Commit(), 0) << receipt->Errors()->Count();
+    const std::string id = receipt->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    receipts->Clear();
+    ASSERT_EQ(receipts->GetByRefNumber(receipt->RefNumber(), receipt->RefNumber(), false), 1);
+    const auto back = receipts->Item(1);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->CheckNumber(), "1042");
+    const std::size_t sent = Sent();
+    ASSERT_EQ(back->ItemLines()->Count(), 1);
+    EXPECT_EQ(back->ItemLines()->Item(1)->Description(), "paid at once");
+    EXPECT_EQ(Sent(), sent + 1);
+    back->ItemLines();
+    EXPECT_EQ(Sent(), sent + 1);
+
+    EXPECT_EQ(receipts->Void(id), 0);
+    EXPECT_EQ(receipts->Count(), 0);
+}
+
+TEST_F(SalesSandboxTest, ACreditMemoIsAddedModifiedAndDeleted) {
+    const auto memos = QuadrelGlobals::CreditMemos();
+    const auto memo = memos->Add({.Customer = kZoe, .Memo = kZoe});
+    const std::string key = memo->CollectionKey();
+    memo->ItemLines()->Add("Consulting", 1, "returned");
+    ASSERT_EQ(memos->Commit(), 0) << memo->Errors()->Count();
+    const std::string id = memo->TxnId();
+    ASSERT_NE(id, key);
+    EXPECT_EQ(memos->Item(key), memo);
+
+    memo->SetMemo("credited " + kZoe);
+    memo->ItemLines()->Item(1)->SetDescription("returned, unopened");
+    ASSERT_EQ(memos->Commit(memo), 0) << memo->Errors()->Count();
+
+    CreditMemos reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Memo(), "credited " + kZoe);
+    ASSERT_EQ(back->ItemLines()->Count(), 1);
+    EXPECT_EQ(back->ItemLines()->Item(1)->Description(), "returned, unopened");
+
+    EXPECT_EQ(memos->Delete(id), 0);
+    EXPECT_EQ(memos->Count(), 0);
+}
+
+TEST_F(SalesSandboxTest, AnAutoNumberedInvoiceGetsTheNextNumberAndItsOther) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    long highest = 0;
+    invoices->GetAll(false);
+    for (const auto& existing : *invoices) {
+        highest = std::max(highest, std::strtol(existing->RefNumber().c_str(), nullptr, 10));
+    }
+    invoices->Clear();
+
+    invoices->SetAutoGenerateInvoiceNumbers(true);
+    ASSERT_TRUE(invoices->AutoGenerateInvoiceNumbers());
+    const auto invoice = invoices->Add({.Customer = kZoe});
+    invoice->ItemLines()->Add("Consulting", 1);
+    invoice->SetOther("numbered by QuickBooks");
+    ASSERT_EQ(invoices->Commit(invoice), 0) << invoices->Errors()->Count();
+
+    ASSERT_EQ(legacy->requests.size(), 1u);
+    EXPECT_NE(legacy->requests[0].find("<InvoiceAddRq requestID = \"1\">"), std::string::npos);
+    EXPECT_EQ(legacy->requests[0].find("<Other>"), std::string::npos);
+    EXPECT_EQ(invoice->RefNumber(), std::to_string(highest + 1));
+
+    Invoices reader;
+    const auto back = reader.GetByTxnID(invoice->TxnId());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->RefNumber(), std::to_string(highest + 1));
+    EXPECT_EQ(back->Other(), "numbered by QuickBooks");
+    EXPECT_EQ(back->Customer(), kZoe);
+}
+
+}  // namespace
+}  // namespace quadrel

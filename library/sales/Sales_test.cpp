@@ -1,0 +1,700 @@
+// The sales forms against a recording processor and the test company's
+// lists: the bodies an invoice's Add writes, the modification gates of the
+// three kinds, totals, terms and tax items, Validate's rules per kind, the
+// queries and keys of the collections, auto-numbering through the older
+// processor, and the custom fields saved after a commit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/sales/SalesTestSupport.h"
+#include "library/session/SessionTestSupport.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
+
+namespace quadrel {
+namespace {
+
+using platform::testing::RecordingProcessor;
+
+OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
+
+// The number of an error `action` raises, with its source and text.
+struct Raised {
+    std::uint32_t number = 0;
+    std::string source, description;
+};
+Raised RaisedBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return {e.Number(), e.Source(), e.Description()};
+    }
+    return {};
+}
+
+// The names of the elements of a body, in order.
+std::vector<std::string> ElementsOf(const std::string& body) {
+    platform::XmlDocument document;
+    EXPECT_TRUE(document.LoadXml("<Body>" + body + "</Body>")) << body;
+    std::vector<std::string> names;
+    for (platform::XmlNode child : document.RootElement().ChildNodes()) names.emplace_back(child.BaseName());
+    return names;
+}
+
+std::string Body(yxBase& object, bool modify = false) {
+    xmlBldr builder;
+    modify ? object.XMLModify(builder) : object.XMLInsert(builder);
+    return builder.Text();
+}
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A response holding one record of `kind` with the given children.
+std::string QueryAnswer(std::string_view kind, std::string_view children) {
+    const std::string k(kind);
+    return testing::QbxmlResponse("<" + k + "QueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
+                                  "statusMessage=\"Status OK\"><" + k + "Ret>" + std::string(children) + "</" + k +
+                                  "Ret></" + k + "QueryRs>");
+}
+// A commit answer: `code` 0 with the stored record, else a refusal.
+std::string CommitAnswer(std::string_view element, long request_id, int code, std::string_view record = {}) {
+    std::string text = "<" + std::string(element) + " requestID=\"" + std::to_string(request_id) +
+                       "\" statusCode=\"" + std::to_string(code) + "\" statusSeverity=\"" +
+                       (code == 0 ? "Info" : "Error") + "\" statusMessage=\"" + (code == 0 ? "OK" : "Refused") + "\">";
+    text.append(record).append("</").append(element).append(">");
+    return text;
+}
+std::string DataExtRet(std::string_view name, std::string_view value) {
+    return "<DataExtRet><OwnerID>0</OwnerID><DataExtName>" + std::string(name) +
+           "</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>" + std::string(value) +
+           "</DataExtValue></DataExtRet>";
+}
+constexpr std::string_view kReceivablesAnswer =
+    "<AccountQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\"><AccountRet>"
+    "<ListID>80000005-1</ListID><Name>Accounts Receivable</Name><FullName>Accounts Receivable</FullName>"
+    "<AccountType>AccountsReceivable</AccountType></AccountRet></AccountQueryRs>";
+
+class SalesTest : public ::testing::Test {
+protected:
+    SalesTest() {
+        session.Version(7.0).Connected().ErrorMode(false);
+        Session().Country = "US";
+        Session().AppName = "Quadrel sales tests";
+        Session().RequestProcessor = processor;
+        // The company's first receivables account is asked of QuickBooks;
+        // other requests get the queued answers.
+        processor->SetResponder([this](const std::string& request) -> std::string {
+            if (Has(request, "<AccountQueryRq")) return testing::QbxmlResponse(kReceivablesAnswer);
+            if (answers.empty()) return testing::QbxmlResponse("");
+            std::string next = answers.front();
+            answers.erase(answers.begin());
+            return next;
+        });
+    }
+    void Answer(std::string response) { answers.push_back(std::move(response)); }
+    // The last request's message set, without the envelope.
+    std::string LastBody() const {
+        const std::string& r = processor->Requests().back();
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        const auto from = r.find(open) + open.size();
+        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
+    }
+    std::size_t Sent() const { return processor->Requests().size(); }
+
+    int started = (Module(), 0);  // the thread's start-up first
+    ScopedSessionForTesting session;
+    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
+    std::vector<std::string> answers;
+    testing::SalesTestCompany company;
+    std::shared_ptr<Invoices> invoices = company.Invoices();
+    std::shared_ptr<SalesReceipts> receipts = company.SalesReceipts();
+    std::shared_ptr<CreditMemos> memos = company.CreditMemos();
+};
+
+// --- the add body of a new invoice ------------------------------------------------------------
+
+TEST_F(SalesTest, ANewInvoiceWritesTheCompanyDefaultsInQbxmlOrder) {
+    const auto invoice = invoices->Add();
+    const std::string body = Body(*invoice);
+    EXPECT_EQ(ElementsOf(body),
+              (std::vector<std::string>{"ARAccountRef", "TxnDate", "BillAddress", "ShipAddress", "IsPending",
+                                        "PONumber", "DueDate", "FOB", "ShipDate", "ShipMethodRef", "Memo",
+                                        "IsToBePrinted", "IsToBeEmailed", "CustomerSalesTaxCodeRef", "Other"}));
+    const std::string today = FormatQbDate(invoice->TxnDate());
+    EXPECT_TRUE(Has(body, "<ARAccountRef><FullName>Accounts Receivable</FullName></ARAccountRef><TxnDate>" + today));
+    EXPECT_TRUE(Has(body, "<IsPending>0</IsPending><PONumber></PONumber><DueDate>" + today + "</DueDate><FOB>Origin"
+                          "</FOB><ShipDate>" + today + "</ShipDate><ShipMethodRef><FullName>UPS</FullName>"));
+    EXPECT_TRUE(Has(body, "<IsToBePrinted>0</IsToBePrinted><IsToBeEmailed>0</IsToBeEmailed><CustomerSalesTaxCodeRef>"
+                          "<FullName>Tax</FullName></CustomerSalesTaxCodeRef><Other></Other>"));
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateNew);
+    EXPECT_EQ(invoices->Count(), 1);
+}
+
+TEST_F(SalesTest, AddSetsOnlyTheValuesGiven) {
+    const auto invoice = invoices->Add({.Customer = "Acme", .RefNumber = "", .BillAddressCity = "Capital City",
+                                        .IsToBePrinted = true, .PONumber = "PO-7"});
+    // The customer's address survives the values not given.
+    EXPECT_EQ(invoice->BillTo()->Line1(), "Acme Inc.");
+    EXPECT_EQ(invoice->BillTo()->Line4(), "Dock 4");
+    EXPECT_EQ(invoice->BillTo()->City(), "Capital City");
+    EXPECT_EQ(invoice->ShipTo()->Line1(), "Acme Yard");
+    EXPECT_EQ(invoice->ShipTo()->City(), "Shelbyville");
+    EXPECT_TRUE(invoice->IsToBePrinted());
+    EXPECT_EQ(invoice->ShipMethod(), "UPS");  // not given: the default stays
+    const std::string body = Body(*invoice);
+    EXPECT_TRUE(Has(body, "<RefNumber></RefNumber>"));  // given empty: written empty
+    EXPECT_TRUE(Has(body, "<PONumber>PO-7</PONumber>"));
+
+    const Raised refused = RaisedBy([&] { invoices->Add({.Customer = "Nobody"}); });
+    EXPECT_EQ(refused.number, 0x800407E2u);
+    EXPECT_EQ(invoices->Count(), 1);
+
+    const auto receipt = receipts->Add({.Customer = "Acme", .CheckNumber = "1042", .ShipAddressLine1 = "Gate 2"});
+    EXPECT_EQ(receipt->ShipTo()->Line1(), "Gate 2");
+    EXPECT_EQ(receipt->BillTo()->Line1(), "Acme Inc.");
+    EXPECT_EQ(receipt->FOB(), "");  // no company defaults on receipts
+    EXPECT_EQ(receipt->SalesTaxItem(), "State Tax");
+}
+
+TEST_F(SalesTest, DefaultsApplyInAddNotWhenALoadMakesInvoices) {
+    company.SetPreferences("<SalesTaxPreferences><DefaultTaxableSalesTaxCodeRef><FullName>Nowhere</FullName>"
+                           "</DefaultTaxableSalesTaxCodeRef></SalesTaxPreferences>");
+    Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID><EditSequence>1</EditSequence><Memo>kept</Memo>"));
+    ASSERT_EQ(invoices->GetAll(false), 1);
+    EXPECT_EQ(Sent(), 1u);  // the query alone, though the default code does not resolve
+    const auto loaded = invoices->Item(1);
+    EXPECT_EQ(loaded->FOB(), "");
+    EXPECT_TRUE(loaded->DueDate().IsNone());
+    EXPECT_EQ(loaded->SalesTaxCode(), "");
+    EXPECT_EQ(RaisedBy([&] { invoices->Add(); }).number, 0x800407DFu);  // Add applies it
+}
+
+// --- modification gates -------------------------------------------------------------------------
+
+TEST_F(SalesTest, StoredFormsRefuseOrAcceptChangesAsTheirKindSays) {
+    Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID><EditSequence>1</EditSequence><Memo>old</Memo>"));
+    invoices->GetAll(false);
+    const auto invoice = invoices->Item(1);
+
+    session.Version(2.0);
+    const Raised at_2_0 = RaisedBy([&] { invoice->SetMemo("new"); });
+    EXPECT_EQ(at_2_0.number, 0x800403EAu);
+    EXPECT_EQ(at_2_0.source, "Invoice");
+    EXPECT_EQ(at_2_0.description, "Field cannot be modified");
+    EXPECT_EQ(invoice->Memo(), "old");
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);
+    session.Version(2.1);
+    invoice->SetMemo("new");
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateDirty);
+    session.Version(5.0);
+    EXPECT_EQ(RaisedBy([&] { invoice->SetOther("x"); }).number, 0x800403EDu);
+
+    session.Version(8.0);
+    Answer(QueryAnswer("SalesReceipt", "<TxnID>5-5</TxnID><EditSequence>1</EditSequence><Memo>paid</Memo>"));
+    receipts->GetAll(false);
+    const auto receipt = receipts->Item(1);
+    const Raised refused = RaisedBy([&] { receipt->SetMemo("changed"); });
+    EXPECT_EQ(refused.number, 0x800403EAu);
+    EXPECT_EQ(refused.source, "SalesReceipt");
+    receipt->SetDepositToAccount("Checking");
+    EXPECT_EQ(receipt->ObjectState(), ywObjectStateClean);
+
+    receipt->SetOther("note");  // a marking change: Dirty, and then no commit
+    EXPECT_EQ(receipt->ObjectState(), ywObjectStateDirty);
+    const std::size_t sent = Sent();
+    const Raised commit = RaisedBy([&] { receipts->Commit(); });
+    EXPECT_EQ(commit.number, 0x800403EBu);
+    EXPECT_EQ(commit.source, "Quadrel: SalesReceipt");
+    EXPECT_EQ(commit.description, "ModRq not supported");
+    EXPECT_EQ(Sent(), sent);
+}
+
+TEST_F(SalesTest, ACreditMemoCountsItsTemplateAndAddresses) {
+    Answer(QueryAnswer("CreditMemo", "<TxnID>7-7</TxnID><EditSequence>1</EditSequence>"));
+    memos->GetAll(false);
+    const auto memo = memos->Item(1);
+    memo->SetTemplate("Custom Credit");
+    EXPECT_EQ(memo->ObjectState(), ywObjectStateDirty);
+
+    Answer(QueryAnswer("CreditMemo", "<TxnID>8-8</TxnID><EditSequence>1</EditSequence>"));
+    memos->GetAll(false);
+    const auto other = memos->Item(1);
+    other->ShipTo()->SetCity("Ogdenville");
+    EXPECT_EQ(other->ObjectState(), ywObjectStateDirty);
+    // A template is sent only when set.
+    EXPECT_FALSE(Has(Body(*other, true), "TemplateRef"));
+}
+
+// --- totals, terms and tax items ------------------------------------------------------------------
+
+TEST_F(SalesTest, TotalsFollowTheLinesTheTaxAndTheTerms) {
+    Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID><EditSequence>1</EditSequence><AppliedAmount>20.00"
+                                  "</AppliedAmount>"));
+    invoices->GetAll(false);
+    const auto invoice = invoices->Item(1);
+    invoice->SetSalesTaxCode("Tax");
+    invoice->SetSalesTaxItem("State Tax");
+    invoice->SetTerms("Net 30");
+    // The late load finds no lines in QuickBooks; the lines added stay.
+    Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID><EditSequence>1</EditSequence>"));
+    invoice->ItemLines()->Add("Consulting", 1);
+    invoice->ItemLines()->Add("Parts", 1);
+    ASSERT_EQ(invoice->ItemLines()->Count(), 2);
+    EXPECT_EQ(invoice->Subtotal(), Amount::FromWhole(150));
+    EXPECT_EQ(invoice->SalesTaxPercentage(), Amount::FromWhole(8));
+    EXPECT_EQ(invoice->SalesTaxTotal(), Amount::FromWhole(8));
+    EXPECT_EQ(invoice->BalanceRemaining(), Amount::FromWhole(130));
+    EXPECT_EQ(invoice->SuggestedDiscountAmount(), Amount::FromWhole(3));
+
+    invoice->SetSalesTaxCode("Non");  // not taxable: no tax
+    EXPECT_EQ(invoice->SalesTaxTotal(), Amount{});
+}
+
+TEST_F(SalesTest, ACustomerBringsItsTermsTaxAndAddresses) {
+    const auto invoice = invoices->Add();
+    invoice->SetTxnDate(Day(2024, 1, 15));
+    invoice->SetCustomer("Acme");
+    EXPECT_EQ(invoice->Terms(), "Net 30");
+    EXPECT_EQ(invoice->DueDate(), Day(2024, 2, 14));
+    EXPECT_EQ(invoice->SuggestedDiscountDate(), Day(2024, 1, 25));
+    EXPECT_EQ(invoice->SalesTaxCode(), "Tax");
+    EXPECT_EQ(invoice->SalesTaxItem(), "State Tax");
+    EXPECT_EQ(invoice->BillTo()->City(), "Springfield");
+    invoice->SetCustomer("");  // changes nothing
+    EXPECT_EQ(invoice->Customer(), "Acme");
+
+    // A credit memo takes the terms but no dates from them.
+    const auto memo = memos->Add({.Customer = "Acme"});
+    EXPECT_EQ(memo->Terms(), "Net 30");
+    EXPECT_TRUE(memo->DueDate().IsNone());
+    EXPECT_EQ(RaisedBy([&] { memo->SetARAccount(""); }).number, 0x800407E3u);
+    EXPECT_EQ(RaisedBy([&] { memo->SetARAccount("Checking"); }).number, 0x800407E4u);
+    EXPECT_EQ(RaisedBy([&] { memo->SetTerms("Net 99"); }).number, 0x800407D4u);
+}
+
+TEST_F(SalesTest, TaxItemsAreCountedOnce) {
+    const auto invoice = invoices->Add({.Customer = "Acme"});
+    invoice->SetSalesTaxItem("");
+    invoice->ItemLines()->Add("State Tax");
+    const Raised in_lines = RaisedBy([&] { invoice->SetSalesTaxItem("Combined Tax"); });
+    EXPECT_EQ(in_lines.number, 0x800407E1u);
+    EXPECT_EQ(in_lines.source, "Quadrel:Invoice");
+    EXPECT_EQ(in_lines.description, "Tax item is in already included within the transaction lines");
+    EXPECT_EQ(invoice->SalesTaxItem(), "");
+
+    // A line given an item the header holds is refused, by the invoice
+    // itself and, on the other forms, by the line.
+    const auto header_held = invoices->Add();
+    header_held->SetSalesTaxItem("Combined Tax");
+    const auto receipt = receipts->Add();
+    receipt->SetSalesTaxItem("Combined Tax");
+    for (SalesFormBase* form : {static_cast<SalesFormBase*>(header_held.get()), static_cast<SalesFormBase*>(receipt.get())}) {
+        const Raised refused = RaisedBy([&] { form->ItemLines()->Add("County Tax"); });
+        EXPECT_EQ(refused.number, 0x800407E0u);
+        EXPECT_EQ(refused.description, "Tax item is already included in the transaction header");
+        EXPECT_EQ(form->ItemLines()->Count(), 0);
+    }
+
+    std::vector<std::pair<std::int32_t, std::string>> warnings;
+    invoice->Warning.Connect([&](std::int32_t& code, std::string& message) { warnings.emplace_back(code, message); });
+    invoice->ItemLines()->Add("Freight");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first, 1);
+    EXPECT_EQ(warnings[0].second, "This item is associated with an expense account");
+
+    auto widget = company.AddItem("Widget", 2, 4, "Tax");
+    widget->on_hand = 3;
+    std::vector<std::string> short_items;
+    invoice->NoQuantity.Connect([&](std::shared_ptr<yxItem>& item) { short_items.push_back(item->FullName()); });
+    invoice->ItemLines()->Add("Widget", 5);
+    EXPECT_EQ(short_items, std::vector<std::string>{"Widget"});
+    // A receipt passes neither on.
+    receipts->Add()->ItemLines()->Add("Freight");
+}
+
+TEST_F(SalesTest, SaveAsVarnockWritesTheTermsTheCompanyAndTheInvoice) {
+    const auto invoice = invoices->Add({.Customer = "Acme", .Memo = "kept"});
+    invoice->ItemLines()->Add("Consulting", 1, "first");
+    platform::TemporaryFolder folder;
+    const std::filesystem::path file = folder / "invoice.xml";
+    EXPECT_EQ(invoice->SaveAsVarnock(file), 0);
+    xmlBldr reader;
+    const XmlDom saved = reader.ReadXml(file);
+    const platform::XmlNode set = saved->RootElement().Child("QBXMLMsgsRq");
+    ASSERT_EQ(set.ChildCount(), 3u);
+    EXPECT_EQ(set.Child(0).BaseName(), "StandardTermsQueryRs");
+    EXPECT_EQ(set.Child(0).Child("StandardTermsRet").Child("Name").Text(), "Net 30");
+    EXPECT_EQ(set.Child(1).BaseName(), "VendorQueryRs");
+    const platform::XmlNode record = set.Child(2).Child("InvoiceRet");
+    EXPECT_EQ(record.Child("Memo").Text(), "kept");
+    EXPECT_EQ(record.Child("CustomerRef").Child("FullName").Text(), "Acme");
+    EXPECT_EQ(record.Child("InvoiceLineRet").Child("Desc").Text(), "first");
+    // The record reads back into an invoice.
+    Invoice copy;
+    copy.FromDom(record);
+    EXPECT_EQ(copy.Memo(), "kept");
+    EXPECT_EQ(copy.Terms(), "Net 30");
+}
+
+// --- Validate --------------------------------------------------------------------------------------
+
+TEST_F(SalesTest, ValidateKeepsTheLinesEachKindCounts) {
+    struct Line {
+        std::string item, description;
+    };
+    struct Case {
+        const char* what;
+        std::function<SalesFormBase&()> make;
+        std::vector<Line> lines;
+        long kept;
+        std::uint32_t error;  // the first error, 0 for none
+        std::string field;
+    };
+    const auto invoice = [&]() -> SalesFormBase& { return *invoices->Add({.Customer = "Acme"}); };
+    const Case cases[] = {
+        {"invoice: an amount line and two blank ones", invoice, {{"Consulting", ""}, {}, {}}, 1, 0, ""},
+        {"invoice: three blank lines", invoice, {{}, {}, {}}, 0, 0x800407E6u, "3"},
+        {"invoice: a description counts", invoice, {{"", "note"}, {}}, 1, 0, ""},
+        {"invoice without customer", [&]() -> SalesFormBase& { return *invoices->Add(); }, {{"Consulting", ""}}, 1,
+         0x800407E2u, "Customer"},
+        {"receipt: item or description", [&]() -> SalesFormBase& { return *receipts->Add(); },
+         {{"Consulting", ""}, {"", "note"}, {}}, 2, 0, ""},
+        {"credit memo: the item alone", [&]() -> SalesFormBase& { return *memos->Add({.Customer = "Acme"}); },
+         {{"Consulting", ""}, {"", "note"}}, 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SalesFormBase& form = c.make();
+        for (const Line& line : c.lines) form.ItemLines()->Add(line.item, 0, line.description);
+        EXPECT_EQ(form.Validate(), c.error == 0) << c.what;
+        EXPECT_EQ(form.ItemLines()->Count(), c.kept) << c.what;
+        if (c.error != 0) {
+            ASSERT_GE(form.Errors()->Count(), 1) << c.what;
+            EXPECT_EQ(form.Errors()->Item(1)->Number(), c.error) << c.what;
+            EXPECT_EQ(form.Errors()->Item(1)->Field(), c.field) << c.what;
+        }
+    }
+    EXPECT_EQ(invoices->Item(2)->Errors()->Item(1)->Description(), "Transactions must have at least one line item");
+}
+
+TEST_F(SalesTest, LinkedTransactionsStandInForLinesOnInvoicesOnly) {
+    const std::string children =
+        "<TxnID>3-3</TxnID><EditSequence>1</EditSequence><CustomerRef><FullName>Acme</FullName></CustomerRef>"
+        "<LinkedTxn><TxnID>P-1</TxnID><TxnType>ReceivePayment</TxnType></LinkedTxn>";
+    const auto with_blank_line = [](std::string kind) {
+        return "<" + kind + "LineRet><TxnLineID>L-1</TxnLineID><Desc></Desc></" + kind + "LineRet>";
+    };
+    Answer(QueryAnswer("Invoice", children + with_blank_line("Invoice")));
+    invoices->GetAll();
+    Answer(QueryAnswer("CreditMemo", children + with_blank_line("CreditMemo")));
+    memos->GetAll();
+    const auto invoice = invoices->Item(1);
+    const auto memo = memos->Item(1);
+    invoice->SetMemo("changed");
+    memo->SetMemo("changed");
+    EXPECT_TRUE(invoice->Validate());
+    EXPECT_FALSE(memo->Validate());
+    EXPECT_EQ(memo->Errors()->Item(1)->Number(), 0x800407E6u);
+}
+
+// --- queries and keys ---------------------------------------------------------------------------------
+
+TEST_F(SalesTest, QueriesWriteWhatEachKindHasInQbxml) {
+    const std::vector<std::string> acme = {"Acme"};
+    invoices->GetByEntity(acme, true, true, 10);
+    EXPECT_EQ(LastBody().rfind("<InvoiceQueryRq><MaxReturned>10</MaxReturned><EntityFilter><FullNameWithChildren>"
+                               "Acme</FullNameWithChildren></EntityFilter>", 0),
+              0u)
+        << LastBody();
+    receipts->SetIncludeLinkedTxns(true);
+    receipts->GetByRefNumber("1", "9", true, 0, qbPaidStatusPaidOnly);
+    EXPECT_EQ(LastBody(), "<SalesReceiptQueryRq><RefNumberRangeFilter><FromRefNumber>1</FromRefNumber><ToRefNumber>9"
+                          "</ToRefNumber></RefNumberRangeFilter><IncludeLineItems>true</IncludeLineItems>"
+                          "</SalesReceiptQueryRq>");
+    memos->GetAll(false, 0, qbPaidStatusNotPaidOnly);
+    EXPECT_EQ(LastBody(), "<CreditMemoQueryRq></CreditMemoQueryRq>");
+    memos->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, false, 0, qbPaidStatusAll, {}, "Acme");
+    EXPECT_FALSE(Has(LastBody(), "EntityFilter"));
+    // A receipt's list of ids asks for no custom fields; an invoice's does.
+    const std::vector<std::string> ids = {"5-5"};
+    receipts->SetIncludeDataExtensions(true);
+    receipts->GetMultiple(ids, false);
+    EXPECT_EQ(LastBody(), "<SalesReceiptQueryRq><TxnID>5-5</TxnID></SalesReceiptQueryRq>");
+    invoices->SetIncludeDataExtensions(true);
+    invoices->GetMultiple(ids, false);
+    EXPECT_EQ(LastBody(), "<InvoiceQueryRq><TxnID>5-5</TxnID><OwnerID>0</OwnerID></InvoiceQueryRq>");
+}
+
+TEST_F(SalesTest, ACommitFailureNamesTheMemberAsTheKindSays) {
+    const auto invoice = invoices->Add({.Customer = "Acme"});
+    invoice->ItemLines()->Add("Consulting", 1);
+    invoice->SetCollectionKey("mine");
+    Answer(testing::QbxmlResponse(CommitAnswer("InvoiceAddRs", 1, 3140)));
+    EXPECT_EQ(invoices->Commit(invoice), 1);
+    EXPECT_EQ(invoices->Errors()->Item(1)->Field(), "1");  // the request id
+    EXPECT_EQ(invoice->Errors()->Item(1)->Number(), 0x800403E9u);
+
+    const auto receipt = receipts->Add({.Customer = "Acme"});
+    receipt->ItemLines()->Add("Consulting", 1);
+    receipt->SetCollectionKey("mine");
+    Answer(testing::QbxmlResponse(CommitAnswer("SalesReceiptAddRs", 1, 3140)));
+    EXPECT_EQ(receipts->Commit(receipt), 1);
+    EXPECT_EQ(receipts->Errors()->Item(1)->Field(), "mine");  // the member's key
+}
+
+TEST_F(SalesTest, InvoicesAreKeyedByTxnIdReceiptsByPositionMemosByTemporaryKeys) {
+    Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID>"));
+    invoices->GetAll();
+    EXPECT_EQ(invoices->Item("1-1"), invoices->Item(1));
+    Answer(QueryAnswer("SalesReceipt", "<TxnID>5-5</TxnID>"));
+    receipts->GetAll();
+    EXPECT_FALSE(receipts->ItemExists("5-5"));
+    EXPECT_EQ(receipts->Item(1)->TxnId(), "5-5");
+
+    memos->Clear();
+    const auto first = memos->Add({.Customer = "Acme"});
+    const auto second = memos->Add({.Customer = "Acme"});
+    const std::string first_key = first->CollectionKey();
+    ASSERT_EQ(first_key.rfind("CreditMemo", 0), 0u);
+    EXPECT_EQ(first->TxnId(), first_key);
+    EXPECT_GT(std::stol(second->CollectionKey().substr(10)), std::stol(first_key.substr(10)));
+    EXPECT_EQ(memos->Item(first_key), first);
+
+    first->ItemLines()->Add("Consulting", 1);
+    Answer(testing::QbxmlResponse(CommitAnswer("CreditMemoAddRs", 1, 0, "<CreditMemoRet><TxnID>9-9</TxnID>"
+                                                                          "<EditSequence>1</EditSequence>"
+                                                                          "</CreditMemoRet>")));
+    ASSERT_EQ(memos->Commit(first), 0);
+    EXPECT_EQ(first->TxnId(), "9-9");
+    EXPECT_EQ(first->CollectionKey(), first_key);
+    EXPECT_EQ(memos->Item(first_key), first);
+}
+
+// --- the request forms of the editions -------------------------------------------------------------------
+
+TEST_F(SalesTest, EachElementIsWrittenOnceWhereItsEditionTakesIt) {
+    company.SetPreferences("<MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+                           "</MultiCurrencyPreferences>");
+    const auto count = [](const std::string& body, const std::string& element) {
+        const auto names = ElementsOf(body);
+        return std::count(names.begin(), names.end(), element);
+    };
+    struct Case {
+        double version;
+        const char* edition;
+        const char* country;
+        std::vector<std::string> once;  // elements written exactly once
+        std::vector<std::string> none;
+    };
+    const Case cases[] = {
+        {8.0, "", "US", {"ExchangeRate", "ItemSalesTaxRef"}, {"IsTaxIncluded", "AmountIncludesVAT", "Tax1Total"}},
+        {8.0, "CA", "CA", {"ExchangeRate", "IsTaxIncluded", "Tax1Total"}, {"ItemSalesTaxRef", "AmountIncludesVAT"}},
+        {6.0, "UK", "UK", {"IsTaxIncluded", "ExchangeRate"}, {"AmountIncludesVAT"}},
+        {5.0, "UK", "UK", {"AmountIncludesVAT", "ExchangeRate"}, {"IsTaxIncluded"}},
+    };
+    for (const Case& c : cases) {
+        session.Version(c.version, c.edition);
+        Session().Country = c.country;
+        const auto invoice = invoices->Add({.ARAccount = "Accounts Receivable"});
+        invoice->SetExchangeRate(1.5);
+        invoice->SetSalesTaxItem("State Tax");
+        if (Session().IsNonUS) invoice->SetTax1TotalTotal(Amount::FromWhole(3));
+        const std::string body = Body(*invoice);
+        for (const std::string& e : c.once) EXPECT_EQ(count(body, e), 1) << c.edition << c.version << " " << e;
+        for (const std::string& e : c.none) EXPECT_EQ(count(body, e), 0) << c.edition << c.version << " " << e;
+        const auto names = ElementsOf(body);
+        const auto rate = std::find(names.begin(), names.end(), "ExchangeRate");
+        if (rate != names.end()) {
+            // Before the lines on US editions (right after Other), after them elsewhere.
+            EXPECT_EQ(*(rate - 1), Session().IsNonUS ? "Tax1Total" : "Other") << c.edition;
+        }
+    }
+}
+
+TEST_F(SalesTest, NoRequestWritesANoneDate) {
+    const auto receipt = receipts->Add();
+    receipt->SetTxnDate({});
+    const auto memo = memos->Add();
+    memo->SetTxnDate({});
+    const auto invoice = invoices->Add();
+    invoice->SetTxnDate({});
+    invoice->SetDueDate({});
+    for (yxBase* form : {static_cast<yxBase*>(receipt.get()), static_cast<yxBase*>(memo.get()),
+                         static_cast<yxBase*>(invoice.get())}) {
+        EXPECT_FALSE(Has(Body(*form), "None"));
+    }
+    EXPECT_FALSE(Has(Body(*receipt), "TxnDate"));
+}
+
+// --- auto-numbering ----------------------------------------------------------------------------------------
+
+class AutoNumberingTest : public SalesTest {
+protected:
+    AutoNumberingTest() {
+        session.Version(8.0, "CA");
+        Session().Country = "CA";
+        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
+        legacy->SetTicket("legacy-ticket");
+        legacy->SetResponder([this](const std::string& request) {
+            legacy_requests.push_back(request);
+            // Nothing of the session changes while the first pass travels.
+            EXPECT_EQ(Session().RequestProcessor, processor);
+            EXPECT_EQ(Session().VersionText, "CA8.0");
+            EXPECT_EQ(Session().SessionVersion, Amount::FromWhole(8));
+            return legacy_answer;
+        });
+    }
+    ~AutoNumberingTest() override { platform::UnregisterRequestProcessor(platform::kLegacyRequestProcessorProgId); }
+
+    std::shared_ptr<Invoice> Prepared() {
+        const auto invoice = invoices->Add({.Customer = "Acme", .Memo = "numbered"});
+        invoice->ItemLines()->Add("Consulting", 1);
+        invoice->SetTemplate("Intuit Service Invoice");
+        invoice->SetOther("other text");
+        return invoice;
+    }
+
+    std::shared_ptr<RecordingProcessor> legacy = std::make_shared<RecordingProcessor>();
+    std::vector<std::string> legacy_requests;
+    std::string legacy_answer;
+};
+
+TEST_F(AutoNumberingTest, AnAddTravelsTwiceAndTheSessionNeverChanges) {
+    invoices->SetAutoGenerateInvoiceNumbers(true);
+    invoices->SetAutoGenerateInvoiceNumbers(true);  // opened once
+    EXPECT_TRUE(invoices->AutoGenerateInvoiceNumbers());
+    EXPECT_EQ(legacy->Operations(), (std::vector<std::string>{"OpenConnection", "BeginSession"}));
+    EXPECT_EQ(legacy->Calls()[0].args, (std::vector<std::string>{"", "Quadrel sales tests"}));
+    EXPECT_EQ(legacy->Calls()[1].args, (std::vector<std::string>{"", "2"}));
+
+    Prepared();
+    Prepared();
+    const auto third = Prepared();
+    legacy_answer = testing::QbxmlResponse(CommitAnswer(
+        "InvoiceAddRs", 3, 0,
+        "<InvoiceRet><TxnID>77-1</TxnID><EditSequence>100</EditSequence><RefNumber>1007</RefNumber>"
+        "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Consulting</FullName></ItemRef>"
+        "<Amount>100.00</Amount></InvoiceLineRet></InvoiceRet>"));
+    Answer(testing::QbxmlResponse(CommitAnswer("InvoiceModRs", 3, 0,
+                                               "<InvoiceRet><TxnID>77-1</TxnID><EditSequence>101</EditSequence>"
+                                               "<RefNumber>1007</RefNumber><Other>other text</Other></InvoiceRet>")));
+    const std::size_t sent = Sent();
+    ASSERT_EQ(invoices->Commit(third), 0) << invoices->Errors()->Count();
+
+    ASSERT_EQ(legacy_requests.size(), 1u);
+    const std::string& add = legacy_requests[0];
+    EXPECT_TRUE(Has(add, "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD CA2.0//EN' >"));
+    EXPECT_TRUE(Has(add, "<InvoiceAddRq requestID = \"3\">"));
+    EXPECT_FALSE(Has(add, "TemplateRef"));
+    EXPECT_FALSE(Has(add, "<Other>"));
+    EXPECT_EQ(legacy->Calls().back().args.front(), "legacy-ticket");
+
+    ASSERT_EQ(Sent(), sent + 1);
+    const std::string modify = LastBody();
+    EXPECT_TRUE(Has(modify, "<InvoiceModRq requestID = \"3\"><InvoiceMod><TxnID>77-1</TxnID><EditSequence>100"
+                            "</EditSequence>"));
+    EXPECT_TRUE(Has(modify, "<TemplateRef><FullName>Intuit Service Invoice</FullName></TemplateRef>"));
+    EXPECT_TRUE(Has(modify, "<Other>other text</Other>"));
+    EXPECT_TRUE(Has(modify, "<TxnLineID>L-1</TxnLineID>"));
+    EXPECT_FALSE(Has(modify, "<RefNumber>"));  // QuickBooks' number stays
+    EXPECT_EQ(third->RefNumber(), "1007");
+    EXPECT_EQ(third->EditSequence(), "101");
+    EXPECT_EQ(third->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(Session().RequestProcessor, processor);
+    EXPECT_EQ(Session().VersionText, "CA8.0");
+}
+
+TEST_F(AutoNumberingTest, ARefusedAddSendsNoModifyAndARefusedModifyIsSentAgainAsAModify) {
+    invoices->SetAutoGenerateInvoiceNumbers(true);
+    const auto invoice = Prepared();
+    legacy_answer = testing::QbxmlResponse(CommitAnswer("InvoiceAddRs", 1, 3140));
+    std::size_t sent = Sent();
+    EXPECT_EQ(invoices->Commit(invoice), 1);
+    EXPECT_EQ(Sent(), sent);
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateNew);
+    EXPECT_EQ(invoices->Errors()->Item(1)->Number(), 0x800403FAu);
+
+    legacy_answer = testing::QbxmlResponse(
+        CommitAnswer("InvoiceAddRs", 1, 0, "<InvoiceRet><TxnID>78-1</TxnID><EditSequence>5</EditSequence></InvoiceRet>"));
+    Answer(testing::QbxmlResponse(CommitAnswer("InvoiceModRs", 1, 3200)));
+    EXPECT_EQ(invoices->Commit(invoice), 1);
+    EXPECT_EQ(invoice->TxnId(), "78-1");
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateDirty);
+
+    // The next commit modifies what the first pass stored.
+    Answer(testing::QbxmlResponse(
+        CommitAnswer("InvoiceModRs", 1, 0, "<InvoiceRet><TxnID>78-1</TxnID><EditSequence>7</EditSequence></InvoiceRet>")));
+    const std::size_t legacy_sent = legacy_requests.size();
+    sent = Sent();
+    EXPECT_EQ(invoices->Commit(invoice), 0);
+    EXPECT_EQ(legacy_requests.size(), legacy_sent);
+    ASSERT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastBody(), "<InvoiceModRq requestID = \"1\"><InvoiceMod><TxnID>78-1</TxnID>"));
+}
+
+TEST_F(AutoNumberingTest, AtQbxml21TheSwitchStaysOff) {
+    session.Version(2.1);
+    invoices->SetAutoGenerateInvoiceNumbers(true);
+    EXPECT_FALSE(invoices->AutoGenerateInvoiceNumbers());
+    EXPECT_TRUE(legacy->Calls().empty());
+}
+
+// --- custom fields after a commit ---------------------------------------------------------------------------
+
+TEST_F(SalesTest, CustomFieldsAreSavedForStoredMembersWithoutErrorsBeforeTheRaise) {
+    session.ErrorMode(true);
+    const auto stored = memos->Add({.Customer = "Acme"});
+    stored->ItemLines()->Add("Consulting", 1);
+    stored->ItemLines()->Item(1)->CustomFields()->Item("Color")->SetValue(std::string("Red"));
+    stored->CustomFields()->Item("Job")->SetValue(std::string("Kitchen"));
+    const auto refused = memos->Add({.Customer = "Acme"});
+    refused->ItemLines()->Add("Consulting", 1);
+    refused->CustomFields()->Item("Job")->SetValue(std::string("Porch"));
+    const auto never_sent = memos->Add();  // no customer: fails Validate
+    never_sent->CustomFields()->Item("Job")->SetValue(std::string("Shed"));
+
+    Answer(testing::QbxmlResponse(
+        CommitAnswer("CreditMemoAddRs", 1, 0,
+                     "<CreditMemoRet><TxnID>9-1</TxnID><EditSequence>1</EditSequence><CreditMemoLineRet>"
+                     "<TxnLineID>L-9</TxnLineID><ItemRef><FullName>Consulting</FullName></ItemRef>"
+                     "</CreditMemoLineRet></CreditMemoRet>") +
+        CommitAnswer("CreditMemoAddRs", 2, 3140)));
+    Answer(testing::QbxmlResponse(CommitAnswer("DataExtModRs", 1, 0, DataExtRet("Job", "Kitchen"))));
+    Answer(testing::QbxmlResponse(CommitAnswer("DataExtModRs", 1, 0, DataExtRet("Color", "Red"))));
+    const std::size_t sent = Sent();
+    const Raised raised = RaisedBy([&] { memos->Commit(); });
+    EXPECT_EQ(raised.number, 0x800403FFu);
+    std::string saves;
+    for (std::size_t i = sent + 1; i < Sent(); ++i) saves += processor->Requests()[i];
+    EXPECT_TRUE(Has(saves, "<TxnID>9-1</TxnID>"));
+    EXPECT_TRUE(Has(saves, "<DataExtValue>Kitchen</DataExtValue>"));
+    // The line's value survived the re-parse and went out with its new id.
+    EXPECT_TRUE(Has(saves, "<TxnLineID>L-9</TxnLineID>"));
+    EXPECT_TRUE(Has(saves, "<DataExtValue>Red</DataExtValue>"));
+    EXPECT_FALSE(Has(saves, "Porch"));
+    EXPECT_FALSE(Has(saves, "Shed"));
+    EXPECT_FALSE(Has(saves, "<TxnID>CreditMemo"));  // no temporary id is ever saved for
+}
+
+TEST_F(SalesTest, SaveDataExtensionsAnswersWhetherTheSaveRecordedErrors) {
+    Answer(QueryAnswer("SalesReceipt", "<TxnID>5-5</TxnID><EditSequence>1</EditSequence>"));
+    receipts->GetAll(false);
+    const auto receipt = receipts->Item(1);
+    receipt->CustomFields()->Item("Job")->SetValue(std::string("Kitchen"));
+    Answer(testing::QbxmlResponse(CommitAnswer("DataExtModRs", 1, 0, DataExtRet("Job", "Kitchen"))));
+    EXPECT_FALSE(receipt->SaveDataExtensions(receipt->TxnId()));
+    EXPECT_TRUE(Has(processor->Requests().back(), "<TxnID>5-5</TxnID>"));
+    receipt->CustomFields()->Item("Job")->SetValue(std::string("Porch"));
+    Answer(testing::QbxmlResponse(CommitAnswer("DataExtModRs", 1, 3120)));
+    EXPECT_TRUE(receipt->SaveDataExtensions(receipt->TxnId()));
+}
+
+}  // namespace
+}  // namespace quadrel
