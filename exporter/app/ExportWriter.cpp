@@ -51,9 +51,10 @@ bool ExportWriter::WriteFile(const ExportGrid& grid, const std::string& path, Ex
     }
 }
 
-void ExportWriter::RecordExportTime(ExportChoices& choices) {
+void ExportWriter::RecordExportTime(ExportChoices& choices, const RunOptions& options) {
+    if (!options.RetrievalStart) return;
     try {
-        store_.Set(kSettingsSection, kFilterLastDateKey, FormatIsoDateTime(LocalNow()));
+        store_.Set(kSettingsSection, kFilterLastDateKey, FormatIsoDateTime(*options.RetrievalStart));
         choices.lastExportText = store_.Get(kSettingsSection, kFilterLastDateKey);
         choices.SetFilterEnabled(FilterOption::SinceLastExport, !choices.lastExportText.empty());
     } catch (...) {
@@ -105,6 +106,7 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
             ui_.SetStatus(kStatusIdle);
             return outcome;
         }
+        RecordExportTime(choices, options);
         const bool open = bankDeposit || (!options.NoExcel && choices.openExcel);
         if (open) {
             if (!bankDeposit) ui_.SetStatus("Opening Excel..");
@@ -120,7 +122,6 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
                 return ExportOutcome::OpenFailed;
             }
         }
-        RecordExportTime(choices);
         ui_.SetStatus(kStatusIdle);
         return ExportOutcome::Written;
     }

@@ -4,10 +4,13 @@
 // as comma text, tab text or an Excel workbook (for "Deposit ABA" in the CSV
 // or Tab format, the bank deposit file), opens the written file with the
 // desktop's opener unless "NOEXCEL" or a cleared "Open Excel after creating
-// file" says not to (the bank deposit file always opens), and records the
-// time of the export under "FilterLastDate" for the next "Since Last
-// Export". Under the unattended run no dialog and no question is shown: the
-// file name is "FILENAME" alone, and an existing file is overwritten.
+// file" says not to (the bank deposit file always opens). Once the file is
+// written (whether or not it could be opened) it records, under
+// "FilterLastDate", the start of the retrieval that filled the grid, so
+// that the next "Since Last Export" asks for everything changed since that
+// query; a grid that no completed retrieval filled records nothing. Under
+// the unattended run no dialog and no question is shown: the file name is
+// "FILENAME" alone, and an existing file is overwritten.
 #pragma once
 
 #include <functional>
@@ -30,7 +33,7 @@ enum class ExportOutcome {
     Cancelled,   // no file name: nothing written, opened or recorded
     Refused,     // the bank deposit file cannot carry a cell; nothing written
     Failed,      // the write failed (shown); nothing opened or recorded
-    OpenFailed,  // written, but the opener could not start (shown); time not recorded
+    OpenFailed,  // written and time recorded, but the opener could not start (shown)
     Written,     // written, opened as asked, time recorded
 };
 
@@ -47,7 +50,7 @@ public:
 private:
     bool WriteFile(const ExportGrid& grid, const std::string& path, ExportFormat format,
                    bool bankDeposit, ExportOutcome& outcome);
-    void RecordExportTime(ExportChoices& choices);
+    void RecordExportTime(ExportChoices& choices, const RunOptions& options);
 
     UserInterface& ui_;
     FileOpener& opener_;

@@ -75,6 +75,8 @@ protected:
         choices_.SetExportTypes(ExportTypeList(options_));
         choices_.SelectExportTypeNamed("Invoice");
         platform::SetClockForTesting([] { return platform::CivilTime{2012, 2, 1, 9, 30, 5}; });
+        // The grid comes from a retrieval that started before the export.
+        options_.RetrievalStart = DateTime{{2012, 2, 1}, 9, 0, 0};
     }
     ~exporter_ExportWriter() override { platform::SetClockForTesting(nullptr); }
 
@@ -221,9 +223,18 @@ TEST_F(exporter_ExportWriter, AnExistingFileIsOverwrittenOnlyAfterAsking) {
     ui_.answers = {BoxAnswer::Ok};
     EXPECT_EQ(Export(grid), ExportOutcome::Written);
     EXPECT_EQ(platform::ReadFileBytes(Path("out.tab")), "Ref\r\n1\r\n");
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "2012-02-01T09:30:05");
-    EXPECT_EQ(choices_.lastExportText, "2012-02-01T09:30:05");
+    // The start of the retrieval, not the time of the export.
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "2012-02-01T09:00:00");
+    EXPECT_EQ(choices_.lastExportText, "2012-02-01T09:00:00");
     EXPECT_TRUE(choices_.FilterEnabled(FilterOption::SinceLastExport));
+
+    // A grid that no completed retrieval filled records nothing.
+    store_.Set("Settings", "FilterLastDate", "");
+    options_.RetrievalStart.reset();
+    ui_.chosenFiles = {Path("out.tab")};
+    ui_.answers = {BoxAnswer::Ok};
+    EXPECT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
 }
 
 TEST_F(exporter_ExportWriter, UnattendedRunsAskNothingAndNeedAFileName) {
@@ -244,7 +255,7 @@ TEST_F(exporter_ExportWriter, UnattendedRunsAskNothingAndNeedAFileName) {
     EXPECT_TRUE(opener_.opened.empty());
 }
 
-TEST_F(exporter_ExportWriter, AFailedWriteSaysSoOnceAndRecordsNothing) {
+TEST_F(exporter_ExportWriter, AFailedWriteRecordsNothingAFailedOpenerStillRecords) {
     ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
     ui_.chosenFiles.push_back(Path("no such folder/out.tab"));
     EXPECT_EQ(Export(grid), ExportOutcome::Failed);
@@ -265,7 +276,8 @@ TEST_F(exporter_ExportWriter, AFailedWriteSaysSoOnceAndRecordsNothing) {
     EXPECT_EQ(writer.Export(grid, choices_, options_, {}), ExportOutcome::OpenFailed);
     EXPECT_TRUE(platform::FileExists(Path("out.tab")));
     EXPECT_NE(ui_.boxes.back().text.find("no xdg-open"), std::string::npos);
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+    // The file was written: the next "Since Last Export" starts from it.
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "2012-02-01T09:00:00");
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 // the readers and the export writer read it.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "exporter/app/DateText.h"
 
 namespace tessaly {
 
@@ -41,6 +44,10 @@ struct RunOptions {
 
     // Set by the retrieval driver before every retrieval.
     bool UseAccountNumbers = false;
+    // The time the retrieval that filled the grid started, set when it ran
+    // to its end and cleared when it failed: the export records it as the
+    // start of the next "Since Last Export".
+    std::optional<DateTime> RetrievalStart;
     // Set by the field map's OK, cleared by its Cancel.
     bool FieldsSelected = false;
 };
