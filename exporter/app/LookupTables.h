@@ -2,11 +2,13 @@
 // numbers, e-mail addresses and currencies by full name.
 //
 // Transaction rows name accounts, customers and vendors by full name only;
-// the retrieval driver loads each table that the export type needs from one
-// query, and the readers look names up while they build rows. A lookup
-// compares names exactly (case and blanks count), the first row of a name
-// wins, and a name the table does not hold reads as empty text. Lookups go
-// through a hash index, so a reader's cost stays linear in its rows.
+// the retrieval driver empties the tables at every retrieval and loads each
+// table that the export type's reader reads from one query of at most
+// 50,000 records (LookupSource), and the readers look names up while they
+// build rows. A lookup compares names exactly (case and blanks count), the
+// first row of a name wins, and a name the table does not hold reads as
+// empty text. Lookups go through a hash index, so a reader's cost stays
+// linear in its rows.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +67,39 @@ struct CustomerCache : LookupTable {
 struct VendorCache : LookupTable {
     static constexpr std::size_t kCurrency = 1;
     VendorCache() : LookupTable(3) {}
+};
+
+// The records one load asks for; a load that gets this many may have left
+// some out, and the user is told so.
+inline constexpr long kLookupLoadLimit = 50000;
+
+// The three tables of the main window.
+struct LookupTables {
+    AccountCache accounts;
+    CustomerCache customers;
+    VendorCache vendors;
+
+    void Clear() {
+        accounts.Clear();
+        customers.Clear();
+        vendors.Clear();
+    }
+};
+
+// Where the tables are loaded from: the company's accounts, customers and
+// vendors, at most kLookupLoadLimit of each, active and inactive alike.
+// Each load empties its table first; a failure (a query QuickBooks refused
+// included) is raised, and the rows written before it stay.
+class LookupSource {
+public:
+    virtual ~LookupSource() = default;
+    // `frmMain.LoadAccounts`: full name, number.
+    virtual void LoadAccounts(AccountCache& table) = 0;
+    // `frmMain.LoadCustomers`: full name, account number, e-mail and, with
+    // `fillCurrency`, the currency.
+    virtual void LoadCustomers(CustomerCache& table, bool fillCurrency) = 0;
+    // `frmMain.LoadVendors`: full name, currency.
+    virtual void LoadVendors(VendorCache& table) = 0;
 };
 
 }  // namespace tessaly

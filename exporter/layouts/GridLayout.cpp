@@ -39,28 +39,31 @@ Needs Holding(const LayoutContext& context) {
     return holding;
 }
 
-void AddColumn(GridLayout& layout, std::string title) {
-    layout.columns.push_back(LayoutColumn{std::move(title), {}, std::nullopt});
+void AddColumn(GridLayout& layout, std::string title, std::optional<std::size_t> row = std::nullopt,
+               std::optional<std::size_t> customField = std::nullopt) {
+    layout.columns.push_back(LayoutColumn{std::move(title), {}, std::nullopt, row, customField});
 }
 
-void AddCustomFieldColumns(GridLayout& layout, const LayoutContext& context, OwnerWords owners) {
+void AddCustomFieldColumns(GridLayout& layout, const LayoutContext& context, OwnerWords owners,
+                           std::size_t row) {
     if (!context.customFieldsEnabled) return;
     const std::size_t entries = std::min(context.customFields.size(), kCustomFieldEntries);
     for (std::size_t i = 0; i < entries; ++i) {
         const LayoutCustomField& entry = context.customFields[i];
         if (entry.ownerWord.empty()) break;  // the table ends here
-        if ((OwnerWordBit(entry.ownerWord) & owners) != 0) AddColumn(layout, entry.name);
+        if ((OwnerWordBit(entry.ownerWord) & owners) != 0) AddColumn(layout, entry.name, row, i);
     }
 }
 
 void AddTableColumns(GridLayout& layout, const LayoutContext& context, const ExportLayout& entry) {
     const Needs holding = Holding(context);
-    for (const ColumnRow& row : entry.columns) {
+    for (std::size_t at = 0; at < entry.columns.size(); ++at) {
+        const ColumnRow& row = entry.columns[at];
         if (row.customFields) {
-            AddCustomFieldColumns(layout, context, context.suppressLines ? row.ownersSuppressed
-                                                                         : row.ownersWithLines);
+            AddCustomFieldColumns(layout, context,
+                                  context.suppressLines ? row.ownersSuppressed : row.ownersWithLines, at);
         } else if ((row.needs & ~holding) == 0) {
-            AddColumn(layout, std::string(row.title));
+            AddColumn(layout, std::string(row.title), at);
         }
     }
 }

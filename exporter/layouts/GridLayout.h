@@ -77,6 +77,12 @@ struct LayoutColumn {
     std::string title;             // row 0 of the grid
     std::string key;               // the title without blanks around
     std::optional<int> dataType;   // unset when the column-type file has no row for it
+    // Where the column comes from, so that a reader fills it from the rule
+    // of the same row: the position of its row in the layout's column
+    // table, and for a custom-field column the position of its entry in the
+    // custom-field table. Both unset for the user-defined columns.
+    std::optional<std::size_t> row;
+    std::optional<std::size_t> customField;
 };
 
 // The filter controls a layout changes; an unset field leaves its control

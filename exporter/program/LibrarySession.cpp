@@ -1,6 +1,7 @@
 // The program's session on the library's global connection object.
 #include "exporter/program/LibrarySession.h"
 
+#include "exporter/readers/LibraryQuery.h"
 #include "library/lists/UnitOfMeasureSets.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
@@ -54,6 +55,10 @@ bool LibrarySession::IsMultiLocationInventoryEnabled() {
     return connection_->Company()->Preferences()->IsMultiLocationInventoryEnabled();
 }
 
+bool LibrarySession::IsUsingAccountNumbers() {
+    return connection_->Company()->Preferences()->IsUsingAccountNumbers();
+}
+
 bool LibrarySession::HasActiveUnitOfMeasureSet() {
     const auto sets = quadrel::QuadrelGlobals::UnitOfMeasureSets();
     sets->GetActive(0, {});
@@ -66,10 +71,7 @@ std::vector<CustomFieldDefinition> LibrarySession::CustomFieldDefinitions() {
         const auto fields = connection_->Company()->CustomFields();
         fields->GetByAssignedToObject(owner.objectType);
         // A refused query is a failure, never "no custom fields".
-        if (fields->Errors()->Count() > 0) {
-            const auto& refusal = fields->Errors()->Item(1);
-            throw quadrel::Error(refusal->Number(), "DataExtDef", refusal->Description());
-        }
+        readers::RaiseIfRefused(*fields->Errors(), "DataExtDef");
         for (long position = 1; position <= fields->Count(); ++position) {
             definitions.push_back(CustomFieldDefinition{fields->Item(position)->Name(), {owner.owner}});
         }

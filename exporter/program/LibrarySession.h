@@ -37,6 +37,7 @@ public:
     // query QuickBooks refuses (an entry in the definitions' Errors) is
     // raised with its number and message.
     std::vector<CustomFieldDefinition> CustomFieldDefinitions() override;
+    bool IsUsingAccountNumbers() override;
 
 private:
     bool IsMultiCurrencyOn() override;

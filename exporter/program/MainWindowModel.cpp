@@ -51,6 +51,7 @@ MainWindowModel::MainWindowModel(Services services, MainWindowHooks windowHooks)
               return fieldTypes.DataTypeOf(exportType, key);
           },
           [this](const GridLayout& layout) {
+              layout_ = layout;
               ApplyLayout(layout, grid, choices, captions);
               if (layout.failure) {
                   ShowErrorBox(services_.ui, WhereOf(layout.failure->title), layout.failure->error);
@@ -155,9 +156,12 @@ AutoRunResult MainWindowModel::AutoRun(int mode) {
     UserInterface& ui = services_.ui;
     try {
         ui.SetStatusPanel("AutoRun - Loading Data...");
-        const bool retrievalFailed = RetrieveData() == RetrievalOutcome::Failed;
         int exitCode = kExitOk;
-        if (grid.RowCount() < 2) {
+        if (RetrieveData() == RetrievalOutcome::Failed) {
+            // The rows of a failed retrieval are incomplete: no file.
+            ui.SetStatus("AutoRun - No File Written");
+            exitCode = kExitFailed;
+        } else if (grid.RowCount() < 2) {
             ui.SetStatus("AutoRun - No Records Found");
         } else {
             if (mode == 1) {
@@ -194,7 +198,6 @@ AutoRunResult MainWindowModel::AutoRun(int mode) {
                     break;
             }
         }
-        if (retrievalFailed) exitCode = kExitFailed;
         StateChanged();
         if (hooks.wait) hooks.wait(std::chrono::milliseconds(2000));
         Exit();
@@ -255,34 +258,36 @@ void MainWindowModel::SetIncludeAccountNumber(bool checked) {
 }
 
 RetrievalOutcome MainWindowModel::RetrieveData() {
-    UserInterface& ui = services_.ui;
     RetrievalOutcome outcome = RetrievalOutcome::Failed;
+    RetrievalRequest request{grid,
+                             choices,
+                             options,
+                             lists,
+                             lookups,
+                             customFields,
+                             services_.folders,
+                             services_.session,
+                             services_.ui,
+                             saveFilterSelectionsAgreed_,
+                             [this]() -> const GridLayout& {
+                                 LayOut();
+                                 return layout_;
+                             },
+                             [this] { return connection_.Reconnect(); },
+                             [this](bool enabled) { enabled ? EnableButtons() : DisableButtons(); },
+                             [this](bool on) {
+                                 if (hooks.redraw) hooks.redraw(on);
+                             },
+                             [this] { SaveSettings(); }};
     try {
-        LayOut();
-        DisableButtons();
-        ui.SetStatus(options.AutoRunMode ? "AutoRun - Retrieving Records, Please Wait.."
-                                         : "Retrieving Records, Please Wait..");
-        const std::string_view paid = choices.PaidStatus();
-        options.PaidStatusFilter = paid == "Paid" ? "PAID" : paid == "Unpaid" ? "UNPAID" : "";
-        RetrievalRequest request{grid,
-                                 choices,
-                                 options,
-                                 lists,
-                                 ui,
-                                 [this] { return connection_.Reconnect(); },
-                                 [this] { SaveSettings(); }};
         outcome = services_.driver.Retrieve(request);
-        EnableButtons();
-        GridChanged();
-        if (outcome == RetrievalOutcome::Completed && grid.RowCount() <= 1 && !options.AutoRunMode) {
-            Tell(ui, "No matching records found. Please check filter criteria and try again",
-                 BoxIcon::Exclamation);
-        }
     } catch (...) {
-        ShowErrorBox(ui, "frmMain: Sub cmdRetrieveTxns_Click");
+        // The driver traps its own failures; this is the last line.
+        ShowErrorBox(services_.ui, "frmMain: Sub cmdRetrieveTxns_Click");
         EnableButtons();
-        GridChanged();
     }
+    GridChanged();
+    StateChanged();
     return outcome;
 }
 

@@ -2,8 +2,8 @@
 //
 // Everything `frmMain` holds lives here: the grid, the choices behind its
 // controls, the run options, the column-type and custom-field tables, the
-// filter lists, the captions a layout sets, the command buttons' enabled
-// states and the program's session. Its members are the window's set-up
+// filter lists, the lookup tables, the captions a layout sets, the command
+// buttons' enabled states and the program's session. Its members are the window's set-up
 // (`frmMain.Init`), its first activation and the unattended run, its
 // unload, and the reactions of its buttons, boxes and keys. The Qt window
 // shows this state and calls these members; tests drive them directly.
@@ -25,6 +25,7 @@
 #include "exporter/app/FieldTypeTable.h"
 #include "exporter/app/FileOpener.h"
 #include "exporter/app/FilterLists.h"
+#include "exporter/app/LookupTables.h"
 #include "exporter/app/ProgramFolders.h"
 #include "exporter/app/RunOptions.h"
 #include "exporter/app/UserInterface.h"
@@ -62,6 +63,8 @@ struct MainWindowHooks {
     std::function<void(const std::string&)> openPage;
     // The unattended run's wait before it closes the window.
     std::function<void(std::chrono::milliseconds)> wait;
+    // The grid's drawing off (false) while a reader appends rows, then on.
+    std::function<void(bool)> redraw;
 };
 
 // The result of the unattended run and the process's exit status.
@@ -109,6 +112,7 @@ public:
     FieldTypeTable fieldTypes;
     CustomFieldTable customFields;
     FilterLists lists;
+    LookupTables lookups;
     LayoutCaptions captions;
     CommandButtons buttons;
     std::filesystem::path helpFile;
@@ -166,6 +170,9 @@ public:
     void EnableButtons();
     void DisableButtons();
 
+    // The layout the grid was last laid out with.
+    const GridLayout& Layout() const noexcept { return layout_; }
+
     // The field map window now open, if any.
     const std::shared_ptr<FieldMapSession>& OpenFieldMap() const noexcept { return fieldMap_; }
 
@@ -184,7 +191,10 @@ private:
     ProgramConnection connection_;
     SessionInfo session_;
     LayoutRunner layoutRunner_;
+    GridLayout layout_;
     std::shared_ptr<FieldMapSession> fieldMap_;
+    // Set once the user agreed to save the filter selections.
+    bool saveFilterSelectionsAgreed_ = false;
     bool activated_ = false;
     bool unloaded_ = false;
     std::optional<int> exitCode_;

@@ -152,24 +152,17 @@ TEST_F(MainWindowModelTest, SmallControls) {
 TEST_F(MainWindowModelTest, RetrievalLocksAndFreesTheButtons) {
     Make({});
     model_->Init();
-    std::vector<bool> retrieveEnabledDuring;
-    struct Watching : RetrievalDriver {
-        MainWindowModel* model;
-        bool enabled = true;
-        RetrievalOutcome Retrieve(RetrievalRequest&) override {
-            enabled = model->buttons.retrieve || model->buttons.exit || model->buttons.selectFields;
-            throw quadrel::Error(5, "reader", "broken");
-        }
-    } watching;
-    watching.model = model_.get();
-    MainWindowModel model({commandLine_, ProgramEdition{}, folders_, ui_, session_, watching, store_, opener_});
-    watching.model = &model;
-    model.Init();
-    EXPECT_EQ(model.RetrieveData(), RetrievalOutcome::Failed);
-    EXPECT_FALSE(watching.enabled);
-    EXPECT_TRUE(model.buttons.retrieve && model.buttons.exit && model.buttons.selectFields &&
-                model.buttons.about && model.buttons.exportTxns);
+    bool enabled = true;
+    driver_.onRead = [&](ReaderContext&) {
+        enabled = model_->buttons.retrieve || model_->buttons.exit || model_->buttons.selectFields;
+        throw quadrel::Error(5, "reader", "broken");
+    };
+    EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Failed);
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(model_->buttons.retrieve && model_->buttons.exit && model_->buttons.selectFields &&
+                model_->buttons.about && model_->buttons.exportTxns);
     EXPECT_EQ(ui_.boxes.back().title, "Error in frmMain: Sub cmdRetrieveTxns_Click");
+    driver_.onRead = nullptr;
 
     // A retrieval that finds nothing says so.
     driver_.records = 0;

@@ -4,7 +4,8 @@
 // connection object. This interface names the few operations the program
 // calls on it (connect, the Simple Start preferences, the second connect,
 // close, the trace file) and the facts it reads back (version, country,
-// product, company features, custom-field definitions), so that the
+// product, company features, custom-field definitions, the use of account
+// numbers), so that the
 // start-up, the retrieval connection and the unattended run are written
 // and tested without the library. LibrarySession implements it over
 // quadrel::QBConnection; tests use a fake. Every failure is raised as a
@@ -61,6 +62,8 @@ public:
     virtual CompanyFeatures& Features() = 0;
     // The company's custom-field definitions.
     virtual std::vector<CustomFieldDefinition> CustomFieldDefinitions() = 0;
+    // `Preferences.IsUsingAccountNumbers` of the open session's company.
+    virtual bool IsUsingAccountNumbers() = 0;
 };
 
 }  // namespace tessaly

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "exporter/app/TestSupport.h"
 #include "exporter/program/MainWindowModel.h"
 #include "exporter/program/ProgramSession.h"
+#include "exporter/program/RetrievalDispatch.h"
 #include "exporter/program/RetrievalDriver.h"
 #include "platform/error/Error.h"
 
@@ -66,6 +68,8 @@ public:
     SessionInfo Info() override { return info; }
     CompanyFeatures& Features() override { return features; }
     std::vector<CustomFieldDefinition> CustomFieldDefinitions() override { return {}; }
+    bool accountNumbers = false;
+    bool IsUsingAccountNumbers() override { return accountNumbers; }
 
 private:
     void Open() {
@@ -78,24 +82,71 @@ private:
     }
 };
 
-// Fills the grid with `records` rows (one numbered cell per column).
-class FakeDriver : public RetrievalDriver {
+// The lookup loads of the tests: each load is noted ("Accounts",
+// "Customers", "Customers with currency", "Vendors") and fills `rows`
+// rows of its table.
+class FakeLookupSource : public LookupSource {
 public:
+    std::vector<std::string> loads;
+    std::size_t rows = 0;
+    void LoadAccounts(AccountCache& table) override {
+        loads.push_back("Accounts");
+        Fill(table, 2);
+    }
+    void LoadCustomers(CustomerCache& table, bool fillCurrency) override {
+        loads.push_back(fillCurrency ? "Customers with currency" : "Customers");
+        Fill(table, 4);
+    }
+    void LoadVendors(VendorCache& table) override {
+        loads.push_back("Vendors");
+        Fill(table, 2);
+    }
+
+private:
+    void Fill(LookupTable& table, std::size_t width) {
+        table.Clear();
+        for (std::size_t r = 0; r < rows; ++r) table.AddRow(std::vector<std::string>(width, "n" + std::to_string(r)));
+    }
+};
+
+// The readers of the tests: every reader the dispatch table names fills the
+// grid with `records` rows (one numbered cell per column) and notes its name.
+struct FakeReaders {
     int records = 0;
-    bool reconnect = true;
     int retrievals = 0;
-    RetrievalOutcome Retrieve(RetrievalRequest& request) override {
+    std::vector<std::string> called;
+    // Runs first in every reader (a test's watch, or a throw).
+    std::function<void(ReaderContext&)> onRead;
+    FakeLookupSource lookupSource;
+    std::vector<ReaderEntry> entries;
+
+    FakeReaders() {
+        for (const DispatchRow& row : kDispatchTable) {
+            for (const std::string_view name : {row.reader, row.alternative}) {
+                if (name.empty() || FindReader(entries, name) != nullptr) continue;
+                entries.push_back({name, [this, name](ReaderContext& context) { Read(name, context); }});
+            }
+        }
+    }
+
+    void Read(std::string_view name, ReaderContext& context) {
         ++retrievals;
-        if (reconnect && !request.reconnect()) return RetrievalOutcome::Failed;
+        called.emplace_back(name);
+        if (onRead) onRead(context);
         for (int r = 1; r <= records; ++r) {
             ExportRow row;
-            for (std::size_t c = 0; c < request.grid.ColumnCount(); ++c) {
+            for (std::size_t c = 0; c < context.grid.ColumnCount(); ++c) {
                 row.push_back("r" + std::to_string(r) + "c" + std::to_string(c));
             }
-            request.grid.AddRow(std::move(row));
+            context.grid.AddRow(std::move(row));
         }
-        return RetrievalOutcome::Completed;
     }
+};
+
+// The program's own driver over the fake readers and lookup loads.
+class FakeDriver : public FakeReaders, public RetrievalDriver {
+public:
+    FakeDriver() : RetrievalDriver(lookupSource, entries) {}
 };
 
 // A model in a temporary home, with the shipped column-type file.

@@ -1,50 +1,91 @@
-// What "Retrieve Data" asks of the retrieval driver.
+// The retrieval driver: "Retrieve Data" from the user's choices to a
+// filled grid (`frmMain.cmdRetrieveTxns_Click`).
 //
-// The main window runs the frame of every retrieval: it lays the grid out
-// afresh, locks its command buttons, shows the first status text, sets the
-// paid-status filter, and afterwards frees the buttons and (outside an
-// unattended run) says when nothing was found. Between, the driver gets
-// everything a retrieval reads and fills: the grid, the choices and run
-// options, the filter lists, the user interface, the reconnect of the
-// program's session and the settings save. It checks the filter,
-// reconnects, runs the reader of the export type, keys and filters the
-// grid and saves the settings; it traps its own failures and tells whether
-// the retrieval ran to its end. The readers come later; the tests use a
-// fake driver that fills the grid.
+// Every retrieval runs the same steps in order: the grid is laid out
+// afresh for the export type; with the option "Ref No" and both range
+// boxes empty the user is asked whether to get all records (an unattended
+// run takes Yes without a box); the wait pointer shows; a fresh session
+// opens; the company's use of account numbers is read and the lookup
+// tables are emptied (and the accounts loaded for the types that need
+// them); the filter selections are saved (the user asked once per
+// window, an unattended run never); the buttons lock; the paid-status
+// filter is set; drawing stops; the dispatch row of the export type loads
+// its lookup tables and calls its reader; the columns are keyed by their
+// titles and the rows narrowed by the filter lists; drawing, pointer and
+// "Idle" come back; the settings are saved and the buttons freed; an empty
+// grid is reported. The readers are a table (ReaderContext.h): an export
+// type whose reader the build lacks is refused with a message.
+//
+// A retrieval in which any error box showed (a load, the reader, the
+// filter, the driver itself) ends Failed, never as "no records": the rows
+// read before the failure stay in the grid, and the status bar says that
+// they are incomplete; an unattended run then writes no file. Pointer,
+// drawing, buttons and the status text are restored on every way out.
 #pragma once
 
 #include <functional>
+#include <span>
 
+#include "exporter/app/CustomFieldTable.h"
 #include "exporter/app/ExportChoices.h"
 #include "exporter/app/ExportGrid.h"
 #include "exporter/app/FilterLists.h"
+#include "exporter/app/LookupTables.h"
+#include "exporter/app/ProgramFolders.h"
 #include "exporter/app/RunOptions.h"
 #include "exporter/app/UserInterface.h"
+#include "exporter/layouts/GridLayout.h"
+#include "exporter/program/ProgramSession.h"
+#include "exporter/readers/ReaderContext.h"
 
 namespace tessaly {
 
+// What a retrieval reads and fills: the main window's state and its steps.
 struct RetrievalRequest {
     ExportGrid& grid;
     ExportChoices& choices;
     RunOptions& options;
     FilterLists& lists;
+    LookupTables& lookups;
+    const CustomFieldTable& customFields;
+    const ProgramFolders& folders;
+    ProgramSession& session;
     UserInterface& ui;
+    // Set once the user agreed to save the filter selections.
+    bool& saveFilterSelectionsAgreed;
+    // `frmMain.lstTxn_Click`: lays the grid out; the layout applied.
+    std::function<const GridLayout&()> layOut;
     // `frmMain.fnQBConnect`: a fresh session; false when it failed (the
     // user was told).
     std::function<bool()> reconnect;
+    // `frmMain.enableButtons` (true) and `frmMain.disableButtons` (false).
+    std::function<void(bool)> enableButtons;
+    // The grid's drawing on or off.
+    std::function<void(bool)> redraw;
     // `frmMain.SaveSettings`.
     std::function<void()> saveSettings;
 };
 
 enum class RetrievalOutcome {
-    Completed,  // the reader ran to its end (the grid may still be empty)
-    Failed,     // the reader, the filter or the connection failed (shown)
+    Completed,  // every step ran without a failure (the grid may be empty)
+    Cancelled,  // the user did not want all records: nothing was asked of QuickBooks
+    Failed,     // the connection failed, or a failure was shown on the way
 };
+
+// The status text of a failed retrieval that leaves rows in the grid.
+inline constexpr std::string_view kIncompleteRetrievalStatus =
+    "The retrieval failed: the rows shown are incomplete.";
 
 class RetrievalDriver {
 public:
-    virtual ~RetrievalDriver() = default;
-    virtual RetrievalOutcome Retrieve(RetrievalRequest& request) = 0;
+    RetrievalDriver(LookupSource& lookupSource, std::span<const ReaderEntry> readers)
+        : lookupSource_(lookupSource), readers_(readers) {}
+
+    RetrievalOutcome Retrieve(RetrievalRequest& request);
+
+private:
+    LookupSource& lookupSource_;
+    std::span<const ReaderEntry> readers_;
 };
 
 }  // namespace tessaly

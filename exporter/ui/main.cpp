@@ -16,11 +16,13 @@
 #include "exporter/app/CommandLine.h"
 #include "exporter/app/FileOpener.h"
 #include "exporter/app/ProgramInfo.h"
+#include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
 #include "exporter/program/MainWindowModel.h"
+#include "exporter/program/RetrievalDriver.h"
 #include "exporter/program/StartUp.h"
+#include "exporter/readers/BuiltReaders.h"
 #include "exporter/ui/MainWindow.h"
-#include "exporter/ui/PendingRetrievalDriver.h"
 #include "exporter/ui/QtUserInterface.h"
 #include "exporter/ui/SplashWindow.h"
 #include "platform/settings/SettingsStore.h"
@@ -66,11 +68,14 @@ int main(int argc, char** argv) {
 
     qbsandbox::RegisterSandboxProcessors();
     LibrarySession session;
-    ui::PendingRetrievalDriver driver;
+    LibraryLookupSource lookupSource;
+    LibraryFilterSource filterSource;
+    RetrievalDriver driver(lookupSource, readers::BuiltReaders());
     platform::SettingsStore store{std::string(kSettingsApplication)};
     DesktopFileOpener opener;
     MainWindowModel model(MainWindowModel::Services{commandLine, start.edition, start.folders,
-                                                    userInterface, session, driver, store, opener});
+                                                    userInterface, session, driver, store, opener,
+                                                    &filterSource});
     ui::MainWindow window(model, userInterface);
     if (model.Init() == MainWindowModel::InitResult::EndProgram) {
         splash.close();

@@ -1,0 +1,308 @@
+// The retrieval's steps, its lookup loads and its dispatch.
+#include "exporter/program/RetrievalDriver.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "exporter/app/DateText.h"
+#include "exporter/app/ErrorBox.h"
+#include "exporter/app/FilterSelectionFile.h"
+#include "exporter/app/GridFilter.h"
+#include "exporter/program/RetrievalDispatch.h"
+#include "platform/error/Error.h"
+#include "platform/text/TextLines.h"
+
+namespace tessaly {
+namespace {
+
+// The window's user interface for one retrieval: everything goes through,
+// and a standard error box ("Error in ...") is noted, so that a failure a
+// reader or a load showed and trapped still fails the retrieval.
+class WatchedUserInterface : public UserInterface {
+public:
+    explicit WatchedUserInterface(UserInterface& inner) : UserInterface(inner.ProgramTitle()), inner_(inner) {}
+
+    bool FailureShown() const noexcept { return failureShown_; }
+
+    std::string ChooseFile(const FileDialog& dialog) override { return inner_.ChooseFile(dialog); }
+    void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
+    void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
+    void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+
+protected:
+    BoxAnswer ShowBox(const MessageBox& box) override {
+        if (box.title.starts_with("Error in ")) failureShown_ = true;
+        return inner_.Show(box);
+    }
+
+private:
+    UserInterface& inner_;
+    bool failureShown_ = false;
+};
+
+// What the dispatch conditions read, once per retrieval.
+struct Conditions {
+    bool earlyForeign = false;
+    bool foreignCompany = false;
+    bool multiCurrency = false;
+    bool accountNumbers = false;
+    bool includeAccountNumber = false;
+    bool showEmail = false;
+    bool includeInactive = false;
+};
+
+bool Holds(LoadWhen when, const Conditions& c) {
+    switch (when) {
+        case LoadWhen::Never: return false;
+        case LoadWhen::Always: return true;
+        case LoadWhen::AccountNumbers: return c.accountNumbers;
+        case LoadWhen::SalesCustomers:
+            return c.includeAccountNumber || (c.earlyForeign && c.multiCurrency) || c.showEmail;
+        case LoadWhen::PaymentCustomers: return c.includeAccountNumber || (c.earlyForeign && c.multiCurrency);
+        case LoadWhen::ForeignCompanyMultiCurrency: return c.foreignCompany && c.multiCurrency;
+        case LoadWhen::EarlyForeign: return c.earlyForeign;
+    }
+    return false;
+}
+
+std::string_view ChosenReader(const DispatchRow& row, const Conditions& c) {
+    switch (row.choice) {
+        case ReaderChoice::Only: break;
+        case ReaderChoice::ForeignCompany: return c.foreignCompany ? row.alternative : row.reader;
+        case ReaderChoice::IncludeInactive: return c.includeInactive ? row.alternative : row.reader;
+    }
+    return row.reader;
+}
+
+// The status text, the routine and the records of each table's load.
+struct LoadInfo {
+    std::string_view status;
+    std::string_view routine;
+    std::string_view records;
+};
+constexpr LoadInfo kLoads[] = {
+    {"Loading GL Accounts, Please Wait..", "LoadAccounts", "accounts"},
+    {"Loading Customers, Please Wait..", "LoadCustomers", "customers"},
+    {"Loading Vendors, Please Wait..", "LoadVendors", "vendors"},
+    {"Loading Payroll Items, Please Wait..", "LoadPayrollItems", "payroll items"},
+};
+
+// "50,000".
+std::string WithThousands(long value) {
+    std::string digits = std::to_string(value);
+    for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits;
+}
+
+bool IsNoAccountStepType(std::string_view exportType) {
+    return std::find(kNoAccountStepTypes.begin(), kNoAccountStepTypes.end(), exportType) !=
+           kNoAccountStepTypes.end();
+}
+
+void Tell(UserInterface& ui, std::string text, BoxIcon icon) {
+    MessageBox box;
+    box.text = std::move(text);
+    box.icon = icon;
+    ui.Show(std::move(box));
+}
+
+// One retrieval: the request, the watched interface and what the steps learn.
+class Retrieval {
+public:
+    Retrieval(RetrievalRequest& request, LookupSource& source, std::span<const ReaderEntry> readers)
+        : r_(request), source_(source), readers_(readers), ui_(request.ui) {}
+
+    RetrievalOutcome Run();
+
+private:
+    bool AskForEverything();
+    void ReadAccountNumbers();
+    void SaveOrOfferFilterSelections();
+    void Dispatch(const GridLayout& layout);
+    void Load(LookupKind table, bool withCurrency);
+
+    RetrievalRequest& r_;
+    LookupSource& source_;
+    std::span<const ReaderEntry> readers_;
+    WatchedUserInterface ui_;
+    std::string exportType_;
+    SessionInfo session_;
+    Conditions conditions_;
+    bool failed_ = false;
+};
+
+RetrievalOutcome Retrieval::Run() {
+    const DateTime started = LocalNow();
+    r_.options.RetrievalStart.reset();
+    // 1. The grid laid out afresh.
+    const GridLayout& layout = r_.layOut();
+    failed_ = !layout.Completed();
+    exportType_ = r_.choices.ExportType();
+    // 2. The filter.
+    if (!AskForEverything()) return RetrievalOutcome::Cancelled;
+    // 3. The wait pointer, and 4. a fresh session.
+    std::optional<BusyCursor> busy(std::in_place, ui_);
+    if (!r_.reconnect()) return RetrievalOutcome::Failed;
+
+    bool buttonsLocked = false;
+    bool drawingOff = false;
+    bool driverFailed = false;
+    try {
+        session_ = r_.session.Info();
+        // 5. Account numbers (the tables of an earlier retrieval go first).
+        ReadAccountNumbers();
+        // 6. Status and filter selections.
+        if (r_.options.AutoRunMode) {
+            ui_.SetStatus("AutoRun - Retrieving Records, Please Wait..");
+        } else {
+            ui_.SetStatus("Retrieving Records, Please Wait..");
+            SaveOrOfferFilterSelections();
+        }
+        // 7. The buttons lock.
+        r_.enableButtons(false);
+        buttonsLocked = true;
+        // 8. The paid status.
+        const std::string_view paid = r_.choices.PaidStatus();
+        r_.options.PaidStatusFilter = paid == "Paid" ? "PAID" : paid == "Unpaid" ? "UNPAID" : "";
+        // 9. No drawing while the rows come.
+        r_.redraw(false);
+        drawingOff = true;
+        // 10. The tables and the reader of the export type.
+        Dispatch(layout);
+        // 11. Column keys, and 12. the filter lists.
+        r_.grid.KeyColumnsByTitle();
+        FilterGrid(r_.grid, r_.lists, exportType_, ui_);
+    } catch (...) {
+        ShowErrorBox(ui_, "frmMain: Sub cmdRetrieveTxns_Click");
+        driverFailed = true;
+    }
+    // 13. Drawing, pointer and status back.
+    if (drawingOff) r_.redraw(true);
+    busy.reset();
+    failed_ = failed_ || driverFailed || ui_.FailureShown();
+    ui_.SetStatus(failed_ && r_.grid.DataRowCount() > 0 ? kIncompleteRetrievalStatus : kStatusIdle);
+    // 14. Settings, buttons.
+    if (!driverFailed) r_.saveSettings();
+    if (buttonsLocked) r_.enableButtons(true);
+    // 15. Nothing found.
+    if (!failed_ && r_.grid.RowCount() < 2 && !r_.options.AutoRunMode) {
+        Tell(ui_, "No matching records found. Please check filter criteria and try again", BoxIcon::Exclamation);
+    }
+    if (failed_) return RetrievalOutcome::Failed;
+    r_.options.RetrievalStart = started;
+    return RetrievalOutcome::Completed;
+}
+
+bool Retrieval::AskForEverything() {
+    ExportChoices& choices = r_.choices;
+    if (choices.Filter() != FilterOption::RefNo || !platform::TrimBlanks(choices.refFrom).empty() ||
+        !platform::TrimBlanks(choices.refTo).empty()) {
+        return true;
+    }
+    // An unattended run takes the answer Yes without a box.
+    if (!r_.options.AutoRunMode) {
+        MessageBox question;
+        question.text = "No filter criteria was set. Do you want to get all " + exportType_ + "s?";
+        question.icon = BoxIcon::Question;
+        question.buttons = BoxButtons::YesNo;
+        if (ui_.Show(std::move(question)) != BoxAnswer::Yes) return false;
+    }
+    choices.ChooseFilter(FilterOption::RefNo);
+    choices.refTo = "ZZZZ";
+    return true;
+}
+
+void Retrieval::ReadAccountNumbers() {
+    r_.options.UseAccountNumbers = r_.session.IsUsingAccountNumbers();
+    r_.lookups.Clear();
+    conditions_.earlyForeign = IsEarlyForeignEdition(session_);
+    conditions_.foreignCompany = IsNonUsEdition(session_);
+    conditions_.multiCurrency = r_.options.MultiCurrencyOn;
+    conditions_.accountNumbers = r_.options.UseAccountNumbers;
+    conditions_.includeAccountNumber = r_.choices.includeAccountNumber;
+    conditions_.showEmail = r_.options.ShowEmail;
+    conditions_.includeInactive = r_.options.IncludeInactive;
+    if (r_.options.UseAccountNumbers && !IsNoAccountStepType(exportType_)) Load(LookupKind::Accounts, false);
+}
+
+void Retrieval::SaveOrOfferFilterSelections() {
+    if (r_.saveFilterSelectionsAgreed) {
+        SaveFilterSelections(r_.lists, r_.folders, ui_);
+        return;
+    }
+    if (!r_.lists.AnyChecked()) return;
+    MessageBox question;
+    question.text = std::string(kSaveFilterSelectionsQuestion);
+    question.icon = BoxIcon::Question;
+    question.buttons = BoxButtons::YesNo;
+    if (ui_.Show(std::move(question)) != BoxAnswer::Yes) return;
+    SaveFilterSelections(r_.lists, r_.folders, ui_);
+    r_.saveFilterSelectionsAgreed = true;
+}
+
+void Retrieval::Dispatch(const GridLayout& layout) {
+    const DispatchRow* row = FindDispatchRow(exportType_);
+    if (row == nullptr) return;  // no reader; the steps after still run
+    const ReaderEntry* reader = FindReader(readers_, ChosenReader(*row, conditions_));
+    if (reader == nullptr) {
+        Tell(ui_, "Retrieving \"" + exportType_ + "\" records is not available in this build.",
+             BoxIcon::Exclamation);
+        failed_ = true;
+        return;
+    }
+    for (const TableLoad& load : row->loads) {
+        if (!Holds(load.when, conditions_)) continue;
+        const bool currency = load.currency == WithCurrency::Yes ||
+                              (load.currency == WithCurrency::OnEarlyForeign && conditions_.earlyForeign);
+        Load(load.table, currency);
+    }
+    ReaderContext context{r_.grid,    layout,          r_.choices, r_.options, r_.lookups,
+                          r_.customFields, session_, ui_};
+    reader->read(context);
+}
+
+void Retrieval::Load(LookupKind table, bool withCurrency) {
+    const LoadInfo& info = kLoads[static_cast<std::size_t>(table)];
+    ui_.SetStatus(info.status);
+    const LookupTable* loaded = nullptr;
+    try {
+        switch (table) {
+            case LookupKind::Accounts:
+                loaded = &r_.lookups.accounts;
+                source_.LoadAccounts(r_.lookups.accounts);
+                break;
+            case LookupKind::Customers:
+                loaded = &r_.lookups.customers;
+                source_.LoadCustomers(r_.lookups.customers, withCurrency);
+                break;
+            case LookupKind::Vendors:
+                loaded = &r_.lookups.vendors;
+                source_.LoadVendors(r_.lookups.vendors);
+                break;
+            case LookupKind::PayrollItems:
+                throw quadrel::Error(quadrel::platform_errors::kInvalidProcedureCall, "Tessaly",
+                                     "The payroll items cannot be loaded in this build");
+        }
+    } catch (...) {
+        ShowErrorBox(ui_, "frmMain: Function " + std::string(info.routine));
+        return;
+    }
+    if (loaded != nullptr && static_cast<long>(loaded->RowCount()) >= kLookupLoadLimit) {
+        const std::string limit = WithThousands(kLookupLoadLimit);
+        Tell(ui_,
+             "Only the first " + limit + " " + std::string(info.records) + " could be loaded; rows that name other " +
+                 std::string(info.records) + " are exported without their lookup values.",
+             BoxIcon::Exclamation);
+    }
+}
+
+}  // namespace
+
+RetrievalOutcome RetrievalDriver::Retrieve(RetrievalRequest& request) {
+    return Retrieval(request, lookupSource_, readers_).Run();
+}
+
+}  // namespace tessaly

@@ -1,0 +1,55 @@
+// Tests of the cell text of dates, amounts, numbers and custom fields.
+#include "exporter/readers/CellText.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::readers {
+namespace {
+
+using quadrel::Amount;
+using quadrel::OleDate;
+
+TEST(exporter_CellText, DatesInTheGeneralFormAndTheZeroDateByColumnKind) {
+    EXPECT_EQ(DateCell(OleDate::FromParts(2024, 1, 15)), "1/15/2024");
+    EXPECT_EQ(DateCell(OleDate::FromParts(2024, 1, 15, 15, 4, 5)), "1/15/2024 3:04:05 PM");
+    EXPECT_EQ(DateCell(OleDate::FromParts(2024, 12, 5, 0, 0, 1)), "12/5/2024 12:00:01 AM");
+    EXPECT_EQ(DateCell(OleDate{}), "12:00:00 AM");
+    EXPECT_EQ(ServiceDateCell(OleDate{}), "");
+    EXPECT_EQ(ServiceDateCell(OleDate::FromParts(2024, 2, 29)), "2/29/2024");
+}
+
+TEST(exporter_CellText, NumbersWithoutTrailingZerosOrLocale) {
+    const struct {
+        std::int64_t units;
+        const char* text;
+    } amounts[] = {
+        {9500000, "950"}, {25000, "2.5"}, {-125, "-0.0125"}, {1, "0.0001"}, {0, "0"}, {-10000, "-1"},
+        {8925000, "892.5"}, {123456789, "12345.6789"},
+    };
+    for (const auto& a : amounts) EXPECT_EQ(CurrencyCell(Amount::FromUnits(a.units)), a.text) << a.units;
+    EXPECT_EQ(CurrencyCell(Amount::Min()), "-922337203685477.5808");
+
+    EXPECT_EQ(SingleCell(10), "10");
+    EXPECT_EQ(SingleCell(0.1), "0.1");
+    EXPECT_EQ(SingleCell(1.0 / 3), "0.3333333");
+    EXPECT_EQ(SingleCell(12345678), "1.234568E+07");
+    EXPECT_EQ(SingleCell(0.00001), "1E-05");
+    EXPECT_EQ(SingleCell(-0.0), "0");
+    EXPECT_EQ(DoubleCell(95), "95");
+    EXPECT_EQ(DoubleCell(1.0 / 3), "0.333333333333333");
+    EXPECT_EQ(DoubleCell(-2.5), "-2.5");
+    EXPECT_EQ(FlagCell(true), "True");
+    EXPECT_EQ(FlagCell(false), "False");
+}
+
+TEST(exporter_CellText, CustomFieldValuesInTheirOwnForm) {
+    EXPECT_EQ(CustomFieldCell(quadrel::DataExtVariant{}), "");
+    EXPECT_EQ(CustomFieldCell(std::string("NW-1, \"x\"")), "NW-1, \"x\"");
+    EXPECT_EQ(CustomFieldCell(std::int32_t{42}), "42");
+    EXPECT_EQ(CustomFieldCell(Amount::FromUnits(12500)), "1.25");
+    EXPECT_EQ(CustomFieldCell(OleDate::FromParts(2024, 3, 1)), "3/1/2024");
+    EXPECT_EQ(CustomFieldCell(OleDate{}), "");
+}
+
+}  // namespace
+}  // namespace tessaly::readers

@@ -1,0 +1,44 @@
+// What every read of the library's collections by the program shares.
+//
+// A collection whose query QuickBooks refuses records the status and
+// message in its Errors and holds nothing; the program never takes that for
+// "no records" (status 1, no match, records nothing): RaiseIfRefused turns
+// the first entry into a failure with QuickBooks' number and message, which
+// the reader, load or list that made the query shows in its error box.
+// FilterQuery is the query of the transaction readers: by reference
+// numbers, by dates, or since the last export, as the main window's filter
+// says.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "exporter/readers/ReaderContext.h"
+#include "library/engine/TxnCollection.h"
+#include "library/framework/Errors.h"
+
+namespace tessaly::readers {
+
+// Raises the first of `errors`, if any, as a quadrel::Error from `source`.
+void RaiseIfRefused(quadrel::yxErrors& errors, std::string_view source);
+
+// `PaidStatusFilter` as qbEnumPaidStatus: "PAID" 2, "UNPAID" 3, else 1.
+std::int32_t PaidStatusOf(const RunOptions& options) noexcept;
+
+// What a reader's query takes besides the filter.
+struct QueryShape {
+    bool paidStatus = false;  // the query takes the paid-status filter
+};
+
+// Runs the query of the filter mode on `collection` (lines unless
+// "Suppress Transaction Lines" is checked, no limit, the collection loaded)
+// and raises a refusal:
+//   "Ref No"            GetByRefNumber(From, To as typed)
+//   "Date"              GetByDateSpan(From, To, "Use Date Modified")
+//   "Since Last Export" GetByDateSpan(the last export's time, now, by the
+//                       modified date whatever "Use Date Modified" says)
+// A last-export text that is no date is a type mismatch.
+void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& context, QueryShape shape);
+
+}  // namespace tessaly::readers

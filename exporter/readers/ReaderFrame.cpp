@@ -1,0 +1,49 @@
+// The frame's steps that are the same for every reader.
+#include "exporter/readers/ReaderFrame.h"
+
+#include "exporter/app/ReaderHelpers.h"
+#include "platform/error/Error.h"
+
+namespace tessaly::readers {
+
+ReaderFacts FactsOf(const ReaderContext& context) {
+    ReaderFacts facts{context};
+    facts.linesShown = !context.choices.Suppress();
+    const std::string_view prefix = std::string_view(context.session.qbxmlVersion).substr(0, 2);
+    facts.nonUsTax = prefix == "UK" || prefix == "AU" || prefix == "CA";
+    facts.earlyForeign = IsEarlyForeignEdition(context.session);
+    return facts;
+}
+
+std::string AccountCell(const ReaderFacts& facts, const std::string& fullName) {
+    if (!facts.context.options.UseAccountNumbers) return fullName;
+    const std::string& number = GetAccountNumber(facts.context.lookups.accounts, fullName);
+    return number.empty() ? fullName : number;
+}
+
+void CheckLayout(const ReaderContext& context, std::string_view exportType, std::size_t ruleCount) {
+    const GridLayout& layout = context.layout;
+    bool fits = layout.exportType == exportType && layout.columns.size() == context.grid.ColumnCount();
+    for (const LayoutColumn& column : layout.columns) fits = fits && (!column.row || *column.row < ruleCount);
+    if (!fits) {
+        throw quadrel::Error(quadrel::platform_errors::kInvalidProcedureCall, "Tessaly",
+                             "The grid is not laid out for \"" + std::string(exportType) + "\" records");
+    }
+}
+
+void ShowProgress(UserInterface& ui, long position, long count) {
+    ui.SetStatus("Loading " + std::to_string(position) + " of " + std::to_string(count) + " transactions..");
+}
+
+void RetitleTaxColumns(ExportGrid& grid) {
+    if (const auto column = grid.FindColumn("SalesTaxPercentage")) grid.SetTitle(*column, "GST");
+    if (const auto column = grid.FindColumn("SalesTaxTotal")) grid.SetTitle(*column, "PST");
+}
+
+std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string& name) {
+    // Item(name) would make a value the record does not carry: only read.
+    if (!values.ItemExists(name)) return {};
+    return CustomFieldCell(values.Item(name)->Value());
+}
+
+}  // namespace tessaly::readers

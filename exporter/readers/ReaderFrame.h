@@ -1,0 +1,324 @@
+// The frame of the transaction readers: one query, a walk over the loaded
+// transactions, one row per line (or per transaction with "Suppress
+// Transaction Lines"), each cell filled by the rule of its column.
+//
+// A reader is a table of column rules parallel to its layout's table of
+// column rows (exporter/layouts): rule i fills every grid column that row i
+// of the layout put there, so that a title and its value cannot drift apart
+// (ParallelTo checks the two tables at compile time). The layout records
+// where each grid column came from; the frame plans the row once per
+// retrieval from that record, so a column the layout left out (a switch, a
+// feature, a qbXML version) is simply never asked for, and custom-field
+// and user-defined columns fall into place. A rule reads its value from the
+// transaction (once per transaction, repeated on every line row) or from
+// the line. What the frame does the same for every reader of a line-based
+// form: the query of the filter mode (LibraryQuery.h), the progress text
+// "Loading i of n transactions..", the custom-field columns ("Customer"
+// fields from the transaction, "Item" fields from the line), the expansion
+// of group lines into their member lines under "SHOW_GROUP", the "GST" and
+// "PST" titles of the tax columns on non-US editions, and the error box of
+// the reader. A reader's Kind (InvoiceReader.cpp) names its collection, its
+// rules and its departures; nothing of one export type is written here.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exporter/app/ErrorBox.h"
+#include "exporter/layouts/LayoutTable.h"
+#include "exporter/readers/CellText.h"
+#include "exporter/readers/LibraryQuery.h"
+#include "exporter/readers/ReaderContext.h"
+#include "library/records/DataExtension.h"
+
+namespace tessaly::readers {
+
+// What the readers decide once per retrieval.
+struct ReaderFacts {
+    const ReaderContext& context;
+    bool linesShown = true;     // "Suppress Transaction Lines" is clear
+    bool nonUsTax = false;      // the version text begins "UK", "AU" or "CA"
+    bool earlyForeign = false;  // it is exactly "AU3.0", "UK3.0" or "CA3.0"
+};
+ReaderFacts FactsOf(const ReaderContext& context);
+
+// What a rule reads: a transaction, and the line of a line row (null in the
+// row of a whole transaction). `member` is set in the rows of a group's
+// member lines, for the rules that read differently there.
+template <class Form, class Line>
+struct FormRow {
+    using FormType = Form;
+    using LineType = Line;
+
+    Form& form;
+    Line* line;
+    const ReaderFacts& facts;
+    bool member = false;
+
+    const LookupTables& Lookups() const noexcept { return facts.context.lookups; }
+    const RunOptions& Options() const noexcept { return facts.context.options; }
+};
+
+// How a rule takes part in the rows.
+using RuleFlags = std::uint8_t;
+inline constexpr RuleFlags kFromTransaction = 0;
+inline constexpr RuleFlags kFromLine = 1u << 0;             // read from the line of the row
+inline constexpr RuleFlags kEmptyPerTransaction = 1u << 1;  // empty in the row of a whole transaction
+inline constexpr RuleFlags kEmptyForMembers = 1u << 2;      // empty in a group member's row
+inline constexpr RuleFlags kReadForMembers = 1u << 3;       // read again, as a member, in a member's row
+
+template <class Row>
+struct ColumnRule {
+    std::string_view title;  // the title of the layout's row, exactly
+    std::string (*value)(const Row&) = nullptr;
+    RuleFlags flags = kFromTransaction;
+    // The custom-field columns (the layout's insertion point): the frame
+    // fills them by their entries of the custom-field table.
+    bool customFields = false;
+};
+
+template <class Row>
+constexpr ColumnRule<Row> CustomFieldRule() {
+    return {{}, nullptr, kFromTransaction, true};
+}
+
+// A rule table composed of runs in order, as the layouts compose theirs.
+template <class Row, std::size_t... N>
+constexpr std::array<ColumnRule<Row>, (N + ...)> Rules(const ColumnRule<Row> (&... runs)[N]) {
+    std::array<ColumnRule<Row>, (N + ...)> table{};
+    std::size_t at = 0;
+    ((std::copy(runs, runs + N, table.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+    return table;
+}
+
+// True when the rules stand row for row beside the layout's column rows.
+template <class Row, std::size_t N, std::size_t M>
+constexpr bool ParallelTo(const std::array<ColumnRule<Row>, N>& rules,
+                          const std::array<layouts::ColumnRow, M>& rows) {
+    if (N != M) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rules[i].title != rows[i].title || rules[i].customFields != rows[i].customFields) return false;
+        if (rules[i].value == nullptr && !rules[i].customFields) return false;
+    }
+    return true;
+}
+
+// --- value rules shared by every form ------------------------------------------------------
+template <class Row, auto Getter>
+std::string FormText(const Row& r) { return std::string((r.form.*Getter)()); }
+template <class Row, auto Getter>
+std::string FormDate(const Row& r) { return DateCell((r.form.*Getter)()); }
+template <class Row, auto Getter>
+std::string FormAmount(const Row& r) { return CurrencyCell((r.form.*Getter)()); }
+template <class Row, auto Getter>
+std::string FormSingle(const Row& r) { return SingleCell((r.form.*Getter)()); }
+template <class Row, auto Getter>
+std::string LineText(const Row& r) { return std::string((r.line->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineServiceDate(const Row& r) { return ServiceDateCell((r.line->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineAmount(const Row& r) { return CurrencyCell((r.line->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineSingle(const Row& r) { return SingleCell((r.line->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineDouble(const Row& r) { return DoubleCell((r.line->*Getter)()); }
+
+// An account column: with account numbers in use the account's number when
+// the account table holds one, else (and otherwise) the full name.
+std::string AccountCell(const ReaderFacts& facts, const std::string& fullName);
+
+// --- group expansion -----------------------------------------------------------------------
+// The expanders of group lines: the export types whose readers write a
+// group's member lines in its place, and the name of each expander's
+// error box. A member row is the reader's line row of the member: the same
+// transaction cells and rules, departures marked on the rules.
+struct GroupExpander {
+    std::string_view exportType;
+    std::string_view routine;
+};
+inline constexpr std::array<GroupExpander, 4> kGroupExpanders = {{
+    {"Invoice", "InvoiceItemGroup"},
+    {"Sales Order", "SalesOrderItemGroup"},
+    {"Sales Receipt", "SalesReceiptItemGroup"},
+    {"Estimate", "EstimateItemGroup"},
+}};
+constexpr const GroupExpander* FindGroupExpander(std::string_view exportType) noexcept {
+    for (const GroupExpander& expander : kGroupExpanders) {
+        if (expander.exportType == exportType) return &expander;
+    }
+    return nullptr;
+}
+
+// The item type of group items (qbEnumItemType).
+inline constexpr std::int32_t kGroupItemType = 6;
+
+// --- the frame's own steps ------------------------------------------------------------------
+// Raises when the grid was not laid out by the layout of `exportType` with
+// `ruleCount` rows (a reader must never fill another layout's columns).
+void CheckLayout(const ReaderContext& context, std::string_view exportType, std::size_t ruleCount);
+// "Loading i of n transactions..".
+void ShowProgress(UserInterface& ui, long position, long count);
+// The non-US titles: "GST" over the column keyed "SalesTaxPercentage",
+// "PST" over the one keyed "SalesTaxTotal".
+void RetitleTaxColumns(ExportGrid& grid);
+// The text of a custom field of `values` (empty when it carries none).
+std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string& name);
+
+// One reader of a line-based form. Kind declares
+//   using Form, Line;                               the transaction and line classes
+//   static constexpr std::string_view kReader;      "GetInvoices"
+//   static constexpr std::string_view kExportType;  "Invoice"
+//   static constexpr QueryShape kQuery;
+//   static constexpr bool kRetitlesTaxColumns;
+//   static std::shared_ptr<...> Collection();       the master collection
+//   static std::span<const ColumnRule<FormRow<Form, Line>>> ColumnRules();
+//   static auto Lines(Form&);                       the line collection (Count, Item)
+template <class Kind>
+class FormReader {
+public:
+    using Form = typename Kind::Form;
+    using Line = typename Kind::Line;
+    using Row = FormRow<Form, Line>;
+
+    explicit FormReader(ReaderContext& context)
+        : context_(context), facts_(FactsOf(context)), expander_(FindGroupExpander(Kind::kExportType)) {}
+
+    // The whole reader; a failure ends it in the box "Error in frmMain:
+    // Function " + the reader's name, the rows appended before it staying.
+    void Read() {
+        try {
+            const auto collection = Kind::Collection();
+            if (context_.options.CustomFieldsEnabled) collection->SetIncludeDataExtensions(true);
+            FilterQuery(*collection, context_, Kind::kQuery);
+            Plan();
+            const long count = collection->Count();
+            for (long position = 1; position <= count; ++position) {
+                ShowProgress(context_.ui, position, count);
+                ReadForm(*collection->Item(position));
+            }
+            if (Kind::kRetitlesTaxColumns && facts_.nonUsTax) RetitleTaxColumns(context_.grid);
+        } catch (...) {
+            ShowErrorBox(context_.ui, "frmMain: Function " + std::string(Kind::kReader));
+        }
+    }
+
+private:
+    struct PlannedColumn {
+        const ColumnRule<Row>* rule = nullptr;  // null: the column stays empty
+        const CustomFieldEntry* field = nullptr;
+        bool fromLine = false;
+    };
+
+    void Plan() {
+        const std::span<const ColumnRule<Row>> rules = Kind::ColumnRules();
+        CheckLayout(context_, Kind::kExportType, rules.size());
+        const std::vector<CustomFieldEntry>& fields = context_.customFields.Entries();
+        plan_.clear();
+        for (const LayoutColumn& column : context_.layout.columns) {
+            PlannedColumn planned;
+            if (column.row) {
+                planned.rule = &rules[*column.row];
+                planned.fromLine = (planned.rule->flags & kFromLine) != 0;
+                if (planned.rule->customFields && column.customField && *column.customField < fields.size()) {
+                    planned.field = &fields[*column.customField];
+                    planned.fromLine = planned.field->ownerWord == "Item";
+                }
+            }
+            plan_.push_back(planned);
+        }
+    }
+
+    std::string Cell(const PlannedColumn& column, const Row& row) const {
+        if (column.field != nullptr) {
+            const auto values = column.fromLine ? row.line->CustomFields() : row.form.CustomFields();
+            return CustomFieldValue(*values, column.field->name);
+        }
+        return column.rule->customFields ? std::string() : column.rule->value(row);
+    }
+
+    // The cells the transaction gives every one of its rows.
+    ExportRow TransactionCells(Form& form) const {
+        ExportRow cells(plan_.size());
+        const Row row{form, nullptr, facts_};
+        for (std::size_t c = 0; c < plan_.size(); ++c) {
+            const PlannedColumn& column = plan_[c];
+            if (column.rule == nullptr || column.fromLine) continue;
+            if (!facts_.linesShown && (column.rule->flags & kEmptyPerTransaction) != 0) continue;
+            cells[c] = Cell(column, row);
+        }
+        return cells;
+    }
+
+    void FillLineCells(ExportRow& cells, const Row& row) const {
+        for (std::size_t c = 0; c < plan_.size(); ++c) {
+            const PlannedColumn& column = plan_[c];
+            if (column.rule == nullptr) continue;
+            if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
+                cells[c].clear();
+            } else if (column.fromLine || (row.member && (column.rule->flags & kReadForMembers) != 0)) {
+                cells[c] = Cell(column, row);
+            }
+        }
+    }
+
+    void ReadForm(Form& form) {
+        ExportRow head = TransactionCells(form);
+        if (!facts_.linesShown) {
+            context_.grid.AddRow(std::move(head));
+            return;
+        }
+        const auto lines = Kind::Lines(form);
+        const long count = lines->Count();
+        for (long position = 1; position <= count; ++position) {
+            Line& line = *lines->Item(position);
+            if (IsGroupToExpand(line)) {
+                ExpandGroup(form, line, head);
+                continue;
+            }
+            ExportRow cells = head;
+            FillLineCells(cells, Row{form, &line, facts_});
+            context_.grid.AddRow(std::move(cells));
+        }
+    }
+
+    // A group line whose item is a group item of the company and which has
+    // member lines; any other line (a group without members, an item the
+    // company's list does not resolve) is written as it stands.
+    bool IsGroupToExpand(Line& line) const {
+        if (expander_ == nullptr || !context_.options.ShowGroup) return false;
+        if (!line.IsGroup() || line.Item().empty() || line.GroupLines()->Count() == 0) return false;
+        const auto item = line.ItemObject();
+        return item && item->ItemType() == kGroupItemType;
+    }
+
+    // One row per member line in the group line's place. A failure ends
+    // the group in the expander's own box; the rows of the members before
+    // it stay, and the reader goes on with the next line.
+    void ExpandGroup(Form& form, Line& group, const ExportRow& head) {
+        try {
+            const auto members = group.GroupLines();
+            const long count = members->Count();
+            for (long position = 1; position <= count; ++position) {
+                ExportRow cells = head;
+                FillLineCells(cells, Row{form, members->Item(position).get(), facts_, true});
+                context_.grid.AddRow(std::move(cells));
+            }
+        } catch (...) {
+            ShowErrorBox(context_.ui, "frmMain: Function " + std::string(expander_->routine));
+        }
+    }
+
+    ReaderContext& context_;
+    ReaderFacts facts_;
+    const GroupExpander* expander_;
+    std::vector<PlannedColumn> plan_;
+};
+
+}  // namespace tessaly::readers
