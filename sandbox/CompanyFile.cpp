@@ -112,7 +112,18 @@ std::string Company::Serialize() const {
         }
     } writer;
     document_.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
-    return std::move(writer.text);
+    // A carriage return in a text is written as its character reference:
+    // written as it stands, the next load would read CR LF as LF alone.
+    std::string text;
+    text.reserve(writer.text.size());
+    for (const char c : writer.text) {
+        if (c == '\r') {
+            text += "&#13;";
+        } else {
+            text += c;
+        }
+    }
+    return text;
 }
 
 void Company::Save() const { platform::WriteFileAtomically(path_, Serialize()); }

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(NamesSandboxTest, ACustomerAndItsJobAreAddedReadBackModifiedAndDeleted) {
     auto customers = Master<Customers>("Customers");
-    const std::string name = "Zoë & \"Sons\" <Ltd>";
+    const std::string name = "Zoë & \"Daughters\" <Ltd>";
     auto zoe = customers->Add({.Name = name, .CompanyName = "Zoë's", .BillToLine1 = "1 Quay <Side>"});
     ASSERT_EQ(customers->Commit(), 0);
     ASSERT_FALSE(zoe->ListID().empty());

@@ -242,10 +242,10 @@ TEST_F(ReportsSandboxTest, TxnEntriesReadEveryInvoiceId) {
     invoices.SetTxnType(13);
     invoices.GetAll();
     EXPECT_EQ(invoices.Errors()->Count(), 0);
-    ASSERT_EQ(invoices.Count(), 6);
+    ASSERT_EQ(invoices.Count(), 7);
     std::set<std::string> ids;
     for (long entry = 1; entry <= invoices.Count(); ++entry) ids.insert(invoices.FieldValueStrings().Value(1, entry));
-    EXPECT_EQ(ids.size(), 6u);
+    EXPECT_EQ(ids.size(), 7u);
     EXPECT_FALSE(ids.contains(""));
     invoices.GetAll(2);
     EXPECT_EQ(invoices.Count(), 2);

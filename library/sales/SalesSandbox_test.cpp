@@ -58,9 +58,9 @@ protected:
         connection->SetRequestProcessorProgId(kMainProgId);
         ASSERT_EQ(connection->Connect("", "Quadrel sales tests", 2), 0);
 
+        // The sample company holds the customer named with XML's special characters.
         auto customers = QuadrelGlobals::Customers();
-        customers->Add({.Name = kZoe});
-        ASSERT_EQ(customers->Commit(), 0);
+        ASSERT_NE(customers->GetByFullName(kZoe), nullptr);
     }
     void TearDown() override {
         if (connection) connection->CloseConnection();
