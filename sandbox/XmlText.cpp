@@ -15,6 +15,8 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
             case '<': replacement = "&lt;"; break;
             case '>': replacement = "&gt;"; break;
             case '"': replacement = attribute ? "&quot;" : nullptr; break;
+            // Raw, a reader's line-end handling would turn CR LF into LF.
+            case '\r': replacement = "&#13;"; break;
             default: break;
         }
         if (replacement) {
