@@ -60,17 +60,27 @@ Table ParseCsv(const std::string& text) {
     return rows;
 }
 
-// The sandbox host that refuses the invoice query with status 3250.
+// The sandbox host that answers the invoice query with status 3250 (a
+// refusal) or 1 (no match).
 class RefusingInvoices : public qbsandbox::SandboxProcessor {
 public:
+    explicit RefusingInvoices(bool noMatch = false) : noMatch_(noMatch) {}
     std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        if (request.find("<InvoiceQueryRq") != std::string::npos) {
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"3250\" "
-                   "statusSeverity=\"Error\" statusMessage=\"This feature is not enabled or not available in this "
-                   "version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        if (request.find("<InvoiceQueryRq") == std::string::npos) {
+            return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
         }
-        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        if (noMatch_) {
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"1\" "
+                   "statusSeverity=\"Info\" statusMessage=\"A query request did not find a matching object in "
+                   "QuickBooks\"/></QBXMLMsgsRs></QBXML>";
+        }
+        return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"3250\" "
+               "statusSeverity=\"Error\" statusMessage=\"This feature is not enabled or not available in this "
+               "version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
     }
+
+private:
+    bool noMatch_;
 };
 
 // The sandbox host that keeps every request it answers.
@@ -325,6 +335,22 @@ TEST_F(InvoiceExportTest, ARefusedQueryFailsTheRetrievalAndTheUnattendedRun) {
     model_->Activate();
     EXPECT_EQ(model_->ExitCode(), kExitFailed);
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(InvoiceExportTest, NoMatchIsNoRecords) {
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+        platform::RegisterRequestProcessor(name, [] { return std::make_shared<RefusingInvoices>(true); });
+    }
+    Open({});
+    EXPECT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    ASSERT_FALSE(ui_.boxes.empty());
+    EXPECT_EQ(ui_.boxes.back().text, "No matching records found. Please check filter criteria and try again");
+
+    const auto output = home_ / "invoices.csv";
+    Open({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_EQ(ui_.LastStatus(), "AutoRun - No Records Found");
 }
 
 TEST_F(InvoiceExportTest, TheStatusBarFollowsTheWalk) {
