@@ -7,12 +7,14 @@
 
 #include <pugixml.hpp>
 
+#include "exporter/app/ProgramSettings.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
 #include "exporter/program/ProgramTestSupport.h"
 #include "exporter/readers/BuiltReaders.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
+#include "platform/clock/Clock.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "sandbox/SandboxProcessor.h"
@@ -58,17 +60,40 @@ Table ParseCsv(const std::string& text) {
     return rows;
 }
 
-// The sandbox host that refuses the invoice query with status 3250.
+// The sandbox host that answers the invoice query with status 3250 (a
+// refusal) or 1 (no match).
 class RefusingInvoices : public qbsandbox::SandboxProcessor {
 public:
+    explicit RefusingInvoices(bool noMatch = false) : noMatch_(noMatch) {}
     std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        if (request.find("<InvoiceQueryRq") != std::string::npos) {
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"3250\" "
-                   "statusSeverity=\"Error\" statusMessage=\"This feature is not enabled or not available in this "
-                   "version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        if (request.find("<InvoiceQueryRq") == std::string::npos) {
+            return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
         }
+        if (noMatch_) {
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"1\" "
+                   "statusSeverity=\"Info\" statusMessage=\"A query request did not find a matching object in "
+                   "QuickBooks\"/></QBXMLMsgsRs></QBXML>";
+        }
+        return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"3250\" "
+               "statusSeverity=\"Error\" statusMessage=\"This feature is not enabled or not available in this "
+               "version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+    }
+
+private:
+    bool noMatch_;
+};
+
+// The sandbox host that keeps every request it answers.
+class RecordingHost : public qbsandbox::SandboxProcessor {
+public:
+    explicit RecordingHost(std::shared_ptr<std::vector<std::string>> requests) : requests_(std::move(requests)) {}
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests_->push_back(request);
         return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
     }
+
+private:
+    std::shared_ptr<std::vector<std::string>> requests_;
 };
 
 class InvoiceExportTest : public testing::ProgramTest {
@@ -81,6 +106,7 @@ protected:
         qbsandbox::RegisterSandboxProcessors();
     }
     ~InvoiceExportTest() override {
+        platform::SetClockForTesting(nullptr);
         quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
         qbsandbox::RegisterSandboxProcessors();
     }
@@ -124,7 +150,7 @@ protected:
 
     // The invoice lines as the sandbox answers the program's own query:
     // TxnID, RefNumber, customer, memo, item (a group as its group item).
-    Table SandboxLines() const {
+    std::string SandboxResponse() const {
         qbsandbox::SandboxProcessor processor;
         processor.OpenConnection("", "test");
         const std::string ticket = processor.BeginSession((home_ / "company.xml").string(), 0);
@@ -133,6 +159,10 @@ protected:
                     "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq></QBXMLMsgsRq></QBXML>");
         processor.EndSession(ticket);
         processor.CloseConnection();
+        return response;
+    }
+    Table SandboxLines() const {
+        const std::string response = SandboxResponse();
         pugi::xml_document document;
         EXPECT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
         Table lines;
@@ -155,6 +185,33 @@ protected:
             }
         }
         return lines;
+    }
+
+    void RecordRequests() {
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [this] { return std::make_shared<RecordingHost>(requests_); });
+        }
+    }
+    // The company copy with account numbers in use, receivables numbered 11000.
+    void NumberAccounts() {
+        const auto path = home_ / "company.xml";
+        std::string text = platform::ReadFileBytes(path);
+        const std::string off = "<IsUsingAccountNumbers>false";
+        const auto flag = text.find(off);
+        ASSERT_NE(flag, std::string::npos);
+        text.replace(flag, off.size(), "<IsUsingAccountNumbers>true");
+        const std::string type = "<AccountType>AccountsReceivable</AccountType>";
+        const auto at = text.find(type, text.find("<Name>Accounts Receivable</Name>"));
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + type.size(), "<AccountNumber>11000</AccountNumber>");
+        platform::WriteFileAtomically(path, text);
+    }
+
+    std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
+    std::size_t SandboxInvoiceCount() const {
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_string(SandboxResponse().c_str()));
+        return document.select_nodes("//InvoiceRet").size();
     }
 
     platform::ScopedEnvironment env_;
@@ -278,6 +335,106 @@ TEST_F(InvoiceExportTest, ARefusedQueryFailsTheRetrievalAndTheUnattendedRun) {
     model_->Activate();
     EXPECT_EQ(model_->ExitCode(), kExitFailed);
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+TEST_F(InvoiceExportTest, NoMatchIsNoRecords) {
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+        platform::RegisterRequestProcessor(name, [] { return std::make_shared<RefusingInvoices>(true); });
+    }
+    Open({});
+    EXPECT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    ASSERT_FALSE(ui_.boxes.empty());
+    EXPECT_EQ(ui_.boxes.back().text, "No matching records found. Please check filter criteria and try again");
+
+    const auto output = home_ / "invoices.csv";
+    Open({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_EQ(ui_.LastStatus(), "AutoRun - No Records Found");
+}
+
+TEST_F(InvoiceExportTest, TheStatusBarFollowsTheWalk) {
+    Open({});
+    ui_.statuses.clear();
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    const long n = static_cast<long>(SandboxInvoiceCount());
+    std::vector<std::string> expected = {"Connecting to QuickBooks..", "Retrieving Records, Please Wait.."};
+    for (long i = 1; i <= n; ++i) {
+        expected.push_back("Loading " + std::to_string(i) + " of " + std::to_string(n) + " transactions..");
+    }
+    expected.push_back("Idle");
+    // The texts in this order, others (the connect's own) between them.
+    auto at = ui_.statuses.begin();
+    for (const std::string& text : expected) {
+        at = std::find(at, ui_.statuses.end(), text);
+        ASSERT_NE(at, ui_.statuses.end()) << text << " after " << (at == ui_.statuses.begin() ? "" : *(at - 1));
+    }
+    EXPECT_EQ(ui_.LastStatus(), "Idle");
+}
+
+TEST_F(InvoiceExportTest, FilterListsNarrowTheRows) {
+    Open({});
+    ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
+    model_->Requery(kNamesFilterTab);
+    EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes.front().text;
+    const FilterList& names = model_->lists.names;
+    ASSERT_TRUE(names.Find("Abercrombie & Kent [C]"));
+    EXPECT_TRUE(names.Find("Abercrombie & Kent:Kitchen Remodel [C]"));
+    EXPECT_FALSE(names.Find("Fallow Farms [C]"));  // inactive
+    model_->Requery(kAccountsFilterTab);
+    EXPECT_TRUE(model_->lists.accounts.Empty());
+
+    model_->lists.names.SetChecked(*names.Find("Abercrombie & Kent [C]"), true);
+    ui_.answers = {BoxAnswer::Yes, BoxAnswer::No};  // all invoices; no saving of the selections
+    model_->ChooseFilter(FilterOption::RefNo);
+    ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+    ASSERT_EQ(model_->grid.RowCount(), 3u);
+    for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) EXPECT_EQ(model_->grid.Cell(r, 1), "Abercrombie & Kent");
+}
+
+TEST_F(InvoiceExportTest, LookupsFillTheirColumnsOnlyWhenAsked) {
+    NumberAccounts();
+    Open({});
+    model_->choices.includeAccountNumber = true;
+    ui_.statuses.clear();
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    EXPECT_NE(std::find(ui_.statuses.begin(), ui_.statuses.end(), "Loading Customers, Please Wait.."),
+              ui_.statuses.end());
+    const auto zoe = RowsOf("1006");
+    ASSERT_EQ(zoe.size(), 1u);
+    EXPECT_EQ(CellOf(zoe[0], "Customer Account Number"), "Z-1006");
+    EXPECT_EQ(CellOf(zoe[0], "ARAccount"), "11000");
+
+    model_->choices.includeAccountNumber = false;
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    EXPECT_EQ(CellOf(RowsOf("1006")[0], "Customer Account Number"), "");
+    EXPECT_EQ(CellOf(RowsOf("1006")[0], "ARAccount"), "11000");
+}
+
+TEST_F(InvoiceExportTest, SinceLastExportStartsFromTheLastRetrieval) {
+    RecordRequests();
+    Open({});
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 0, 0}; });
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
+    model_->ChooseExportFormat(ExportFormat::Csv);
+    model_->choices.openExcel = false;
+    ui_.chosenFiles = {(home_ / "first.csv").string()};
+    ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
+    EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate"), "2024-03-01T09:00:00");
+
+    model_->choices.useDateModified = false;
+    model_->ChooseFilter(FilterOption::SinceLastExport);
+    requests_->clear();
+    model_->RetrieveData();
+    bool sent = false;
+    for (const std::string& request : *requests_) {
+        if (request.find("<InvoiceQueryRq") == std::string::npos) continue;
+        sent = true;
+        EXPECT_NE(request.find("<FromModifiedDate>2024-03-01T09:00:00</FromModifiedDate>"), std::string::npos)
+            << request;
+    }
+    EXPECT_TRUE(sent);
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
         fg->resizeColumnsToContents();
     };
     model_.hooks.stateChanged = [this] { Refresh(); };
+    model_.hooks.redraw = [this](bool on) { fg->setUpdatesEnabled(on); };
     model_.hooks.showFieldMap = [this](const std::shared_ptr<FieldMapSession>& session, bool modal) {
         ShowFieldMap(session, modal);
     };

@@ -40,7 +40,14 @@ std::string QtUserInterface::ChooseFile(const FileDialog& dialog) {
 void QtUserInterface::SetStatus(std::string_view text) {
     if (status_) {
         status_->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        status_->repaint();
+        // The status bar paints now (a paint event of the label alone, no
+        // other event is handled), at most every 50 ms so that a walk over
+        // many records does not spend its time painting; a text between is
+        // painted by the next one or when the event loop runs again.
+        if (!statusPainted_.isValid() || statusPainted_.elapsed() >= kStatusPaintInterval) {
+            status_->repaint();
+            statusPainted_.start();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 // shows the run's progress.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include "exporter/app/UserInterface.h"
@@ -35,6 +36,8 @@ private:
     bool unattended_;
     QPointer<QWidget> owner_;
     QPointer<QLabel> status_;
+    static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
+    QElapsedTimer statusPainted_;
 };
 
 // "Comma Delimited (*.csv)|*.csv|Tab (*.txt)|*.txt" as Qt's name filter.
