@@ -119,6 +119,7 @@ constexpr DetailRow kDetailTables[] = {
     {"employee", "employeepayrollinfodetail"}, {"employee", "earningsdetail"},
     {"employee", "sickhoursdetail"},          {"employee", "vacationhoursdetail"},
     {"pricelevel", "pricelevelperitemdetail"},
+    {"unitofmeasureset", "relatedunitdetail"}, {"unitofmeasureset", "defaultunitdetail"},
 };
 
 constexpr std::string_view kSharedDetailTables[] = {

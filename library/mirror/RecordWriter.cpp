@@ -14,10 +14,11 @@ constexpr std::uint32_t kNoSuchColumn = 3265;  // the number the Windows system 
 constexpr std::uint32_t kNoSuchTable = 0x80040E37;
 
 // The aggregates that are detail rows of the record: names ending in "Ret"
-// or "Line", and five more.
+// or "Line", five more, and the repeated units of a unit-of-measure set.
 bool IsAggregateName(std::string_view name) {
-    static constexpr std::array<std::string_view, 5> kAggregates = {
-        "SalesOrPurchase", "SalesAndPurchase", "LinkedTxn", "EmployeePayrollInfo", "FixedAssetSalesInfo"};
+    static constexpr std::array<std::string_view, 7> kAggregates = {
+        "SalesOrPurchase",     "SalesAndPurchase", "LinkedTxn",  "EmployeePayrollInfo",
+        "FixedAssetSalesInfo", "RelatedUnit",      "DefaultUnit"};
     if (name.ends_with("Ret") || name.ends_with("Line")) return true;
     for (std::string_view aggregate : kAggregates) {
         if (name == aggregate) return true;
@@ -204,6 +205,10 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
             for (platform::XmlNode part : child.ChildNodes()) SetColumn(target, part.BaseName(), part.Text(), ValueKind::Text);
             return;
         }
+        if (child.HasChildren()) {
+            WriteNestedColumns(target, std::string(name), child);
+            return;
+        }
     }
     const std::string_view column = name == "Desc" && db_.MySqlRules() ? std::string_view("Description") : name;
     SetColumn(target, column, child.Text(), KindOfForm(form, name));
@@ -219,7 +224,8 @@ const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view elemen
     aggregate.table = Lower(aggregate.name) + "detail";
     aggregate.grouping = EndsWithNoCase(aggregate.name, "LineGroup") || EndsWithNoCase(aggregate.name, "GroupLine");
     aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
-    aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    // An account's tax line fills the record's own row: no detail table.
+    if (aggregate.name != "TaxLineInfo") aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
     return aggregates_.emplace(column_, std::move(aggregate)).first->second;
 }
 
@@ -278,6 +284,8 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
             if (child.ChildCount() >= 2) WritePayrollPart(child, owner.key);
         } else if (EndsWithNoCase(element, "Address")) {
             WriteAddressColumns(detail, element, child);
+        } else if (child.HasChildren()) {
+            WriteNestedColumns(detail, std::string(element), child);
         } else {
             const std::string_view column =
                 element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
@@ -310,6 +318,8 @@ void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
             WriteReferenceColumns(target, element, child);  // a grouped line's references are not remembered
         } else if (EndsWithNoCase(element, "Address")) {
             WriteAddressColumns(target, element, child);
+        } else if (child.HasChildren()) {
+            WriteNestedColumns(target, std::string(element), child);
         } else {
             const std::string_view column =
                 element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
@@ -360,6 +370,17 @@ void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element,
         const std::string_view name = part.BaseName() == "County" ? std::string_view("Province") : part.BaseName();
         column_.assign(element).append("_").append(name);
         SetColumn(target, column_, part.Text(), ValueKind::Text);
+    }
+}
+
+void MirrorWriter::WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate) {
+    for (platform::XmlNode part : aggregate.ChildNodes()) {
+        const std::string column = prefix + "_" + std::string(part.BaseName());
+        if (part.HasChildren()) {
+            WriteNestedColumns(target, column, part);
+        } else {
+            SetColumn(target, column, part.Text(), IsDateName(part.BaseName()) ? ValueKind::Date : ValueKind::Text);
+        }
     }
 }
 

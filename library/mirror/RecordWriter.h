@@ -7,8 +7,9 @@
 // reference, a date, a number, a flag, a text) or, for an element the
 // kind's declaration does not name, the form its name tells:
 //
-//   - a name ending in "Ret" or "Line", and the aggregates SalesOrPurchase,
-//     SalesAndPurchase, LinkedTxn, EmployeePayrollInfo, FixedAssetSalesInfo:
+//   - a name ending in "Ret" or "Line", the aggregates SalesOrPurchase,
+//     SalesAndPurchase, LinkedTxn, EmployeePayrollInfo, FixedAssetSalesInfo,
+//     and a unit-of-measure set's RelatedUnit and DefaultUnit entries:
 //     a row of the aggregate's detail table (the aggregate's name without
 //     "Ret", the line families renamed, followed by "detail"), keyed by the
 //     record's ListID or TxnID in IDKey (DoLineItemUpdate); a line group's
@@ -24,6 +25,9 @@
 //     name_Province (WriteAddressColumns); "...AddressBlock" and
 //     CreditCardTxnInfo write nothing; CreditCardInfo fills the columns of
 //     its children's names, the card number with its last four digits only;
+//   - any other element with children (a currency's CurrencyFormat, a unit
+//     set's BaseUnit): the columns name_part, nested parts likewise
+//     (WriteNestedColumns), never the parts' texts run together;
 //   - a name ending in "Date", TimeCreated and TimeModified: the day;
 //   - any other: the column of its name ("Desc" is "Description" under
 //     MySQL's rules), the text converted to the column's kind.
@@ -116,6 +120,7 @@ private:
     void WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner);
     void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference);
     void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
+    void WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate);
     void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
     void SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind);
     void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
