@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -20,7 +19,6 @@
 #include "library/mirror/MirrorSettings.h"
 #include "library/mirror/MirrorTables.h"
 #include "library/mirror/MirrorTestSupport.h"
-#include "platform/files/Files.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
@@ -119,21 +117,9 @@ TEST(MirrorKinds, EveryDeclaredKindFindsItsTableByItsNameAndItsLinesTheirDetailT
 
 // --- one record of each kind ----------------------------------------------------------
 
-// The record elements of testdata/kinds.xml.
-const platform::XmlDocument& KindsDocument() {
-    static const platform::XmlDocument document = [] {
-        platform::XmlDocument loaded;
-        const std::string text = platform::ReadFileBytes(std::filesystem::path(QUADREL_SOURCE_DIR) / "library" /
-                                                         "mirror" / "testdata" / "kinds.xml");
-        EXPECT_TRUE(loaded.LoadXml(text)) << loaded.LoadFailure().reason;
-        return loaded;
-    }();
-    return document;
-}
-
 std::vector<platform::XmlNode> KindRecords() {
     std::vector<platform::XmlNode> records;
-    for (platform::XmlNode record : KindsDocument().RootElement().ChildNodes()) records.push_back(record);
+    for (platform::XmlNode record : testing::KindsFixture().RootElement().ChildNodes()) records.push_back(record);
     return records;
 }
 

@@ -75,6 +75,17 @@ std::string Response(std::string_view name, std::string_view records, int status
     return QbxmlResponse(StatusResponse(name, status, status == 0 ? "Status OK" : "A query refused", records));
 }
 
+const platform::XmlDocument& KindsFixture() {
+    static const platform::XmlDocument document = [] {
+        platform::XmlDocument loaded;
+        const std::string text = platform::ReadFileBytes(std::filesystem::path(QUADREL_SOURCE_DIR) / "library" /
+                                                         "mirror" / "testdata" / "kinds.xml");
+        EXPECT_TRUE(loaded.LoadXml(text)) << "testdata/kinds.xml: " << loaded.LoadFailure().reason;
+        return loaded;
+    }();
+    return document;
+}
+
 void MirrorTest::SetUp() {
     ResetSession();
     MirrorRun() = MirrorRunState{};
