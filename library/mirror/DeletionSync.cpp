@@ -98,13 +98,13 @@ void StampHistory(MirrorDatabase& db, std::string_view history_name) {
     const bool held = count.Next() && platform::DbValueText(count.Column(0)) != "0";
     while (count.Next()) {
     }
-    std::string now = NowText();
-    const FittedValue when = FitValue(history.columns[modified], now, ValueKind::Text);
+    platform::DbValue when;
+    FitValue(history.columns[modified], NowText(), ValueKind::Text, when);
     if (held) {
         platform::Statement& update =
             db.Statement("UPDATE " + history.quoted + " SET " + history.quoted_columns[modified] + " = ?, " +
                          history.quoted_columns[file] + " = ? WHERE " + history.quoted_columns[name] + " = ?");
-        update.Bind(1, when.value);
+        update.Bind(1, when);
         update.Bind(2, CompanyPath());
         update.Bind(3, table);
         update.Execute();
@@ -112,7 +112,7 @@ void StampHistory(MirrorDatabase& db, std::string_view history_name) {
     }
     Row row(history);
     row.Set(name, table);
-    row.Set(modified, when.value);
+    row.Set(modified, when);
     row.Set(file, CompanyPath());
     db.Insert(row);
 }

@@ -33,6 +33,7 @@ struct TableColumns {
     std::string quoted;  // the name as a quoted identifier
     std::vector<platform::ColumnInfo> columns;
     std::vector<std::string> quoted_columns;
+    std::vector<char> card_numbers;  // per column: a card number, stored masked
     bool has_long_text = false;
     std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> by_name;
 
@@ -41,49 +42,74 @@ struct TableColumns {
     std::optional<std::size_t> Position(std::string_view name) const;
 
 private:
-    // The names asked for as they were written, for the next time.
+    // The names asked for as they were written, for the next time, each
+    // with the name asked after it last time: the records of a response
+    // ask for their columns in the same order, so the next name is mostly
+    // found by one comparison, without hashing.
     struct ExactHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
-    mutable std::unordered_map<std::string, std::optional<std::size_t>, ExactHash, std::equal_to<>> asked_;
+    struct Asked;
+    using AskedMap = std::unordered_map<std::string, Asked, ExactHash, std::equal_to<>>;
+    struct Asked {
+        std::optional<std::size_t> position;
+        AskedMap::value_type* next = nullptr;
+    };
+    mutable AskedMap asked_;
+    mutable AskedMap::value_type* last_asked_ = nullptr;
 };
 
-// One row to insert: column positions of its table with their values; a
-// column set twice keeps the later value.
+// One row to insert: column positions of its table with their values, in
+// the order the columns were first set; a column set twice keeps the later
+// value. A row is used again and again for the records of a run: each
+// column keeps its storage from one use to the next, so a text written
+// into a column that held one before takes the room it had.
 class Row {
 public:
-    explicit Row(const TableColumns& table) : table_(&table), slots_(table.columns.size(), -1) {}
+    explicit Row(const TableColumns& table)
+        : table_(&table), values_(table.columns.size()), set_(table.columns.size(), 0) {}
 
     // Empties the row for its next use.
     void Reset() noexcept {
-        for (const auto& entry : values_) slots_[entry.first] = -1;
-        values_.clear();
+        for (std::size_t position : order_) set_[position] = 0;
+        order_.clear();
     }
 
     const TableColumns& Table() const noexcept { return *table_; }
-    void Set(std::size_t position, platform::DbValue value);
-    bool IsSet(std::size_t position) const noexcept { return slots_[position] >= 0; }
-    bool Empty() const noexcept { return values_.empty(); }
-    const std::vector<std::pair<std::size_t, platform::DbValue>>& Values() const noexcept { return values_; }
+    void Set(std::size_t position, platform::DbValue value) {
+        values_[position] = std::move(value);
+        MarkSet(position);
+    }
+    // The storage of a column, to write its value in place; MarkSet then
+    // makes it part of the row.
+    platform::DbValue& Slot(std::size_t position) noexcept { return values_[position]; }
+    void MarkSet(std::size_t position) {
+        if (set_[position]) return;
+        set_[position] = 1;
+        order_.push_back(position);
+    }
+    bool IsSet(std::size_t position) const noexcept { return set_[position] != 0; }
+    bool Empty() const noexcept { return order_.empty(); }
+    // The columns set, in the order they were first set, and their values.
+    const std::vector<std::size_t>& Positions() const noexcept { return order_; }
+    const platform::DbValue& Value(std::size_t position) const noexcept { return values_[position]; }
 
 private:
     const TableColumns* table_;
-    std::vector<int> slots_;
-    std::vector<std::pair<std::size_t, platform::DbValue>> values_;
+    std::vector<platform::DbValue> values_;
+    std::vector<char> set_;
+    std::vector<std::size_t> order_;
 };
 
 // What an element's text is, for the value rules.
 enum class ValueKind : std::uint8_t { Text, Date, Flag, Number };
 
-// The value an element's text takes in a column.
-struct FittedValue {
-    enum Outcome : std::uint8_t { Stored, Cut, Refused };
-    platform::DbValue value;
-    Outcome outcome = Stored;
-};
-// A text stored as text is moved out of `text`; a refused one stays in it.
-FittedValue FitValue(const platform::ColumnInfo& column, std::string& text, ValueKind kind);
+// The value an element's text takes in a column: written into `value`
+// (Stored, or Cut to the column's size), or refused, `value` untouched.
+enum class FitOutcome : std::uint8_t { Stored, Cut, Refused };
+FitOutcome FitValue(const platform::ColumnInfo& column, std::string_view text, ValueKind kind,
+                    platform::DbValue& value);
 
 // A card number as stored and shown: every character but the last four
 // replaced by "x".

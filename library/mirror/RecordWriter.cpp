@@ -149,14 +149,14 @@ MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const 
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
-            target.key = child.Text();
+            target.key.assign(child.TextView(text_));
             place_.key.assign(target.key);
             written.key = target.key;
             if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
             if (name == "ListID") written.list_id = target.key;
         }
-        if (name == "Name" || name == "FullName") written.full_name = child.Text();
-        if (name == "FullName" || name == "RefNumber") place_.name.assign(child.Text());
+        if (name == "Name" || name == "FullName") written.full_name.assign(child.TextView(text_));
+        if (name == "FullName" || name == "RefNumber") place_.name.assign(child.TextView(text_));
         WriteChild(target, child, name);
     }
     place_.table.assign(table.name);
@@ -174,7 +174,7 @@ void MirrorWriter::WriteIndexRow(const TableColumns& index, const Written& writt
     // The notes of names and terms are also the index's, where it has the column.
     const platform::XmlNode notes = record.Child("Notes");
     if (!notes.Empty() && !EqualsNoCase(index.name, "items") && index.Position("Notes")) {
-        SetColumn(target, "Notes", notes.Text(), ValueKind::Text);
+        SetColumn(target, "Notes", notes.TextView(text_), ValueKind::Text);
     }
     db_.Insert(*target.row);
 }
@@ -202,7 +202,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
             return;
         }
         if (EqualsNoCase(name, "CreditCardInfo")) {
-            for (platform::XmlNode part : child.ChildNodes()) SetColumn(target, part.BaseName(), part.Text(), ValueKind::Text);
+            for (platform::XmlNode part : child.ChildNodes()) SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
             return;
         }
         if (child.HasChildren()) {
@@ -211,7 +211,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
         }
     }
     const std::string_view column = name == "Desc" && db_.MySqlRules() ? std::string_view("Description") : name;
-    SetColumn(target, column, child.Text(), KindOfForm(form, name));
+    SetColumn(target, column, child.TextView(text_), KindOfForm(form, name));
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
@@ -235,7 +235,7 @@ void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate, s
     if (name == "TaxLineInfo") {
         for (platform::XmlNode part : aggregate.ChildNodes()) {
             const std::string_view column = part.BaseName() == "TaxLineName" ? "TaxLineInfo" : part.BaseName();
-            SetColumn(target, column, part.Text(), ValueKind::Text);
+            SetColumn(target, column, part.TextView(text_), ValueKind::Text);
         }
         return;
     }
@@ -273,7 +273,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
             WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
             break;
         }
-        if (keeps_group_key && element == "TxnLineID") group_key = child.Text();
+        if (keeps_group_key && element == "TxnLineID") group_key.assign(child.TextView(text_));
         if (name == "LinkedTxn" && element == "TxnID") CollectLinkedOrders(child.Text(), child.NextSibling().Text());
         if (element.ends_with("Ref")) {
             WriteReferenceColumns(detail, element, child);
@@ -289,7 +289,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
         } else {
             const std::string_view column =
                 element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
-            SetColumn(detail, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+            SetColumn(detail, column, child.TextView(text_), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
         }
     }
     db_.Insert(*detail.row);
@@ -323,7 +323,7 @@ void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
         } else {
             const std::string_view column =
                 element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
-            SetColumn(target, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+            SetColumn(target, column, child.TextView(text_), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
         }
     }
 }
@@ -339,7 +339,7 @@ void MirrorWriter::WritePayrollPart(platform::XmlNode part, const std::string& k
         if (element.ends_with("Ref")) {
             WriteReferenceColumns(target, element, child);
         } else {
-            SetColumn(target, element, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+            SetColumn(target, element, child.TextView(text_), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
         }
     }
     db_.Insert(*target.row);
@@ -360,7 +360,7 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
     for (platform::XmlNode part : reference.ChildNodes()) {
         column_.assign(element).append("_").append(part.BaseName());
         if (column_.ends_with("ID") || column_.ends_with("FullName")) {
-            SetColumn(target, column_, part.Text(), ValueKind::Text);
+            SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
         }
     }
 }
@@ -369,7 +369,7 @@ void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element,
     for (platform::XmlNode part : address.ChildNodes()) {
         const std::string_view name = part.BaseName() == "County" ? std::string_view("Province") : part.BaseName();
         column_.assign(element).append("_").append(name);
-        SetColumn(target, column_, part.Text(), ValueKind::Text);
+        SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
     }
 }
 
@@ -379,7 +379,8 @@ void MirrorWriter::WriteNestedColumns(Target& target, const std::string& prefix,
         if (part.HasChildren()) {
             WriteNestedColumns(target, column, part);
         } else {
-            SetColumn(target, column, part.Text(), IsDateName(part.BaseName()) ? ValueKind::Date : ValueKind::Text);
+            SetColumn(target, column, part.TextView(text_),
+                      IsDateName(part.BaseName()) ? ValueKind::Date : ValueKind::Text);
         }
     }
 }
@@ -391,24 +392,31 @@ void MirrorWriter::WriteCustomFieldColumn(Target& target, platform::XmlNode data
     SetColumn(target, column->column, column->value, ValueKind::Text);
 }
 
-void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind) {
-    const std::optional<std::size_t> position = target.row->Table().Position(column);
+void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind) {
+    Row& row = *target.row;
+    const TableColumns& table = row.Table();
+    const std::optional<std::size_t> position = table.Position(column);
     if (!position) {
         Log(target, column, text, kNoSuchColumn, "The table has no column of this name");
         return;
     }
-    const platform::ColumnInfo& info = target.row->Table().columns[*position];
-    if (EndsWithNoCase(column, "CreditCardNumber")) text = MaskCardNumber(text);
-    FittedValue fitted = FitValue(info, text, kind);
-    if (fitted.outcome == FittedValue::Refused) {
+    const platform::ColumnInfo& info = table.columns[*position];
+    std::string masked;
+    if (table.card_numbers[*position]) {
+        masked = MaskCardNumber(text);
+        text = masked;
+    }
+    platform::DbValue& value = row.Slot(*position);
+    const FitOutcome outcome = FitValue(info, text, kind, value);
+    if (outcome == FitOutcome::Refused) {
         Log(target, column, text, platform::database_errors::kValueRefused, "The column cannot hold this value");
         return;
     }
-    if (fitted.outcome == FittedValue::Cut) {
-        Log(target, column, platform::DbValueText(fitted.value), platform::database_errors::kValueRefused,
+    if (outcome == FitOutcome::Cut) {
+        Log(target, column, platform::DbValueText(value), platform::database_errors::kValueRefused,
             "The text is longer than the column's " + std::to_string(info.size) + " characters and was cut to them");
     }
-    target.row->Set(*position, std::move(fitted.value));
+    row.MarkSet(*position);
 }
 
 void MirrorWriter::Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,

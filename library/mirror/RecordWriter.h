@@ -122,7 +122,7 @@ private:
     void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
     void WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate);
     void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
-    void SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind);
+    void SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind);
     void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
              std::string_view description) const;
     void PrepareDetailTable(const std::string& table);
@@ -134,6 +134,7 @@ private:
     std::unordered_set<std::string> emptied_;
     std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
     std::string column_;  // a column name being composed
+    std::string text_;    // an element's text where the document does not hold it whole
     Place place_;
 };
 
