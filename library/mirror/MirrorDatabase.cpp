@@ -152,20 +152,10 @@ FitOutcome FitDay(const platform::ColumnInfo& column, const Day& day, DbValue& v
 }  // namespace
 
 std::optional<std::size_t> TableColumns::Position(std::string_view name) const {
-    if (last_asked_ && last_asked_->second.next && last_asked_->second.next->first == name) {
-        last_asked_ = last_asked_->second.next;
-        return last_asked_->second.position;
-    }
-    auto asked = asked_.find(name);
-    if (asked == asked_.end()) {
-        auto it = by_name.find(name);
-        std::optional<std::size_t> position;
-        if (it != by_name.end()) position = it->second;
-        asked = asked_.emplace(std::string(name), Asked{position}).first;  // nodes stay where they are
-    }
-    if (last_asked_) last_asked_->second.next = &*asked;
-    last_asked_ = &*asked;
-    return asked->second.position;
+    return asked_.Get(name, [this](std::string_view asked) -> std::optional<std::size_t> {
+        if (auto it = by_name.find(asked); it != by_name.end()) return it->second;
+        return std::nullopt;
+    });
 }
 
 RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
@@ -263,47 +253,50 @@ platform::Statement& MirrorDatabase::Statement(const std::string& sql) {
     return *statement;
 }
 
-void MirrorDatabase::Insert(const Row& row) {
+void MirrorDatabase::Insert(Row& row) {
     const TableColumns& table = row.Table();
     if (row.Empty()) return;  // a row without a value has nothing to store
-    // Unset long-text columns take an empty text under MySQL's rules.
-    std::vector<std::size_t> empty_texts;
+    // The columns named: those set, in the order they were set, then the
+    // unset long-text columns, which take an empty text under MySQL's rules.
+    std::vector<std::size_t>& positions = insert_positions_;
+    positions.assign(row.Positions().begin(), row.Positions().end());
+    const std::size_t set_count = positions.size();
     if (MySqlRules() && table.has_long_text) {
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) empty_texts.push_back(i);
+            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) positions.push_back(i);
         }
     }
-    // One statement per table and set of columns; the key is the table and
-    // the column positions in the order they were set.
-    insert_key_.assign(table.name).push_back('\x01');
-    auto add_position = [this](std::size_t position) {
-        insert_key_.push_back(static_cast<char>(position & 0xFF));
-        insert_key_.push_back(static_cast<char>(position >> 8));
-    };
-    for (std::size_t position : row.Positions()) add_position(position);
-    for (std::size_t position : empty_texts) add_position(position);
-    auto found = inserts_.find(std::string_view(insert_key_));
-    if (found == inserts_.end()) {
-        std::string sql = "INSERT INTO " + table.quoted + " (";
-        std::string marks;
-        auto add = [&](std::size_t position) {
-            if (!marks.empty()) {
-                sql.append(", ");
-                marks.append(", ");
+    Row::LastInsert& last = row.Last();
+    if (!last.statement || last.positions != positions) {
+        // One statement per table and set of columns; the key is the table
+        // and the column positions in their order.
+        insert_key_.assign(table.name).push_back('\x01');
+        for (std::size_t position : positions) {
+            insert_key_.push_back(static_cast<char>(position & 0xFF));
+            insert_key_.push_back(static_cast<char>(position >> 8));
+        }
+        auto found = inserts_.find(std::string_view(insert_key_));
+        if (found == inserts_.end()) {
+            std::string sql = "INSERT INTO " + table.quoted + " (";
+            std::string marks;
+            for (std::size_t position : positions) {
+                if (!marks.empty()) {
+                    sql.append(", ");
+                    marks.append(", ");
+                }
+                sql.append(table.quoted_columns[position]);
+                marks.append("?");
             }
-            sql.append(table.quoted_columns[position]);
-            marks.append("?");
-        };
-        for (std::size_t position : row.Positions()) add(position);
-        for (std::size_t position : empty_texts) add(position);
-        sql.append(") VALUES (").append(marks).append(")");
-        found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
+            sql.append(") VALUES (").append(marks).append(")");
+            found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
+        }
+        last.statement = found->second.get();
+        last.positions = positions;
     }
-    platform::Statement* statement = found->second.get();
+    platform::Statement* statement = last.statement;
     // The row's values stay in place while the statement runs.
-    std::size_t at = 0;
-    for (std::size_t position : row.Positions()) statement->BindInPlace(++at, row.Value(position));
-    for (std::size_t i = 0; i < empty_texts.size(); ++i) statement->Bind(++at, std::string());
+    for (std::size_t i = 0; i < set_count; ++i) statement->BindInPlace(i + 1, row.Value(positions[i]));
+    for (std::size_t i = set_count; i < positions.size(); ++i) statement->Bind(i + 1, std::string());
     statement->Execute();
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "library/mirror/MirrorTables.h"
+#include "library/mirror/NameMemo.h"
 #include "platform/database/Database.h"
 
 namespace quadrel {
@@ -42,22 +43,7 @@ struct TableColumns {
     std::optional<std::size_t> Position(std::string_view name) const;
 
 private:
-    // The names asked for as they were written, for the next time, each
-    // with the name asked after it last time: the records of a response
-    // ask for their columns in the same order, so the next name is mostly
-    // found by one comparison, without hashing.
-    struct ExactHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
-    struct Asked;
-    using AskedMap = std::unordered_map<std::string, Asked, ExactHash, std::equal_to<>>;
-    struct Asked {
-        std::optional<std::size_t> position;
-        AskedMap::value_type* next = nullptr;
-    };
-    mutable AskedMap asked_;
-    mutable AskedMap::value_type* last_asked_ = nullptr;
+    mutable NameMemo<std::optional<std::size_t>> asked_;  // the names asked for, as written
 };
 
 // One row to insert: column positions of its table with their values, in
@@ -95,8 +81,17 @@ public:
     const std::vector<std::size_t>& Positions() const noexcept { return order_; }
     const platform::DbValue& Value(std::size_t position) const noexcept { return values_[position]; }
 
+    // The insert statement the row ran last, with the columns it names:
+    // the next record's row mostly sets the same columns.
+    struct LastInsert {
+        platform::Statement* statement = nullptr;
+        std::vector<std::size_t> positions;
+    };
+    LastInsert& Last() noexcept { return last_insert_; }
+
 private:
     const TableColumns* table_;
+    LastInsert last_insert_;
     std::vector<platform::DbValue> values_;
     std::vector<char> set_;
     std::vector<std::size_t> order_;
@@ -156,7 +151,7 @@ public:
 
     // Inserts the row (under MySQL's rules with its unset long-text columns
     // as empty texts).
-    void Insert(const Row& row);
+    void Insert(Row& row);
     // DELETE FROM table; the rows deleted.
     std::int64_t DeleteAll(const TableColumns& table);
     // DELETE FROM table WHERE column = value [AND column2 = value2]; the
@@ -183,6 +178,7 @@ private:
     std::unordered_map<const TableColumns*, std::vector<std::unique_ptr<Row>>> free_rows_;
     std::unordered_map<std::string, std::unique_ptr<platform::Statement>, KeyHash, std::equal_to<>> inserts_;
     std::string insert_key_;
+    std::vector<std::size_t> insert_positions_;
     std::unordered_map<std::string, std::unique_ptr<TableColumns>, NoCaseHash, NoCaseEqual> tables_;  // null: none
     std::unordered_map<std::string, std::unique_ptr<platform::Statement>> statements_;
 };

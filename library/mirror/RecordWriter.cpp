@@ -179,39 +179,56 @@ void MirrorWriter::WriteIndexRow(const TableColumns& index, const Written& writt
     db_.Insert(*target.row);
 }
 
+MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::string_view name) const {
+    ChildRule rule;
+    rule.form = table.FormOf(name);
+    rule.kind = KindOfForm(rule.form, name);
+    rule.description = name == "Desc" && db_.MySqlRules();
+    const bool undeclared = rule.form == ValueForm::Other;
+    if (undeclared && IsAggregateName(name)) {
+        rule.action = ChildAction::Aggregate;
+    } else if (rule.form == ValueForm::Reference || (undeclared && name.ends_with("Ref"))) {
+        rule.action = table.name == "itemsalestaxgroup" ? ChildAction::SalesTaxGroupLine : ChildAction::Reference;
+    } else if (undeclared && (EndsWithNoCase(name, "AddressBlock") || name == "CreditCardTxnInfo")) {
+        rule.action = ChildAction::Nothing;
+    } else if (undeclared && EndsWithNoCase(name, "Address")) {
+        rule.action = ChildAction::Address;
+    } else if (undeclared && EqualsNoCase(name, "CreditCardInfo")) {
+        rule.action = ChildAction::CardInfo;
+    } else {
+        rule.action = undeclared ? ChildAction::ValueOrParts : ChildAction::Value;
+    }
+    return rule;
+}
+
 void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::string_view name) {
     const MirrorTable& table = *target.table;
-    const ValueForm form = target.record_row ? table.FormOf(name) : ValueForm::Other;
-    if (form == ValueForm::Other && IsAggregateName(name)) {
-        WriteAggregate(target, child, name);
-        return;
+    // The rule of the element's name, decided once per table and name.
+    const ChildRule& rule =
+        rules_[&table].Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
+    switch (rule.action) {
+        case ChildAction::Aggregate: WriteAggregate(target, child, name); return;
+        case ChildAction::SalesTaxGroupLine: WriteSalesTaxGroupLine(child, target); return;
+        case ChildAction::Reference:
+            WriteReferenceColumns(target, name, child);
+            CollectReferencedEntities(table.name, name, child);
+            return;
+        case ChildAction::Nothing: return;
+        case ChildAction::Address: WriteAddressColumns(target, name, child); return;
+        case ChildAction::CardInfo:
+            for (platform::XmlNode part : child.ChildNodes()) {
+                SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
+            }
+            return;
+        case ChildAction::ValueOrParts:
+            if (child.HasChildren()) {
+                WriteNestedColumns(target, std::string(name), child);
+                return;
+            }
+            break;
+        case ChildAction::Value: break;
     }
-    if (form == ValueForm::Reference || (form == ValueForm::Other && name.ends_with("Ref"))) {
-        if (table.name == "itemsalestaxgroup") {
-            WriteSalesTaxGroupLine(child, target);
-            return;
-        }
-        WriteReferenceColumns(target, name, child);
-        CollectReferencedEntities(table.name, name, child);
-        return;
-    }
-    if (form == ValueForm::Other) {
-        if (EndsWithNoCase(name, "AddressBlock") || name == "CreditCardTxnInfo") return;
-        if (EndsWithNoCase(name, "Address")) {
-            WriteAddressColumns(target, name, child);
-            return;
-        }
-        if (EqualsNoCase(name, "CreditCardInfo")) {
-            for (platform::XmlNode part : child.ChildNodes()) SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
-            return;
-        }
-        if (child.HasChildren()) {
-            WriteNestedColumns(target, std::string(name), child);
-            return;
-        }
-    }
-    const std::string_view column = name == "Desc" && db_.MySqlRules() ? std::string_view("Description") : name;
-    SetColumn(target, column, child.TextView(text_), KindOfForm(form, name));
+    SetColumn(target, rule.description ? std::string_view("Description") : name, child.TextView(text_), rule.kind);
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,

@@ -49,6 +49,7 @@
 #include "library/mirror/CustomFieldColumns.h"
 #include "library/mirror/MirrorDatabase.h"
 #include "library/mirror/MirrorTables.h"
+#include "library/mirror/NameMemo.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
@@ -101,6 +102,24 @@ public:
 
 private:
     struct Target;
+    // What a child element of a record becomes, by its name.
+    enum class ChildAction : std::uint8_t {
+        Aggregate,          // detail rows
+        SalesTaxGroupLine,  // a row of the group's lines
+        Reference,          // name_ListID, name_FullName
+        Nothing,            // an address block, a card transaction
+        Address,            // name_part
+        CardInfo,           // its parts' columns
+        ValueOrParts,       // its text, or name_part columns when it has children
+        Value,              // a declared field's text
+    };
+    struct ChildRule {
+        ChildAction action = ChildAction::Value;
+        ValueForm form = ValueForm::Other;
+        ValueKind kind = ValueKind::Text;
+        bool description = false;  // "Desc" under MySQL's rules: the column "Description"
+    };
+    ChildRule RuleOf(const MirrorTable& table, std::string_view name) const;
     // What the run knows of an aggregate element of an owner table's records.
     struct Aggregate {
         std::string name;   // without "Ret", renamed
@@ -133,6 +152,7 @@ private:
     WritePath path_;
     std::unordered_set<std::string> emptied_;
     std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
+    std::unordered_map<const MirrorTable*, NameMemo<ChildRule>> rules_;  // by record table and element
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
     Place place_;
