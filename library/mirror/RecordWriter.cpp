@@ -54,6 +54,7 @@ struct MirrorWriter::Target {
     std::string_view log_table;  // the table (or aggregate) the log names
     bool record_row;             // the record's own row (else a detail row)
     std::string key;             // the record's key
+    NameMemo<ChildRule>* rules = nullptr;  // the record row's rules of its elements
 };
 
 MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path)
@@ -141,7 +142,7 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 
 MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
                                                 const TableColumns& columns) {
-    Target target{RowLease(db_, columns), &table, table.name, true, {}};
+    Target target{RowLease(db_, columns), &table, table.name, true, {}, &rules_[&table]};
     place_.table.assign(table.name);
     place_.key.clear();
     place_.name.clear();
@@ -205,7 +206,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
     const MirrorTable& table = *target.table;
     // The rule of the element's name, decided once per table and name.
     const ChildRule& rule =
-        rules_[&table].Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
+        target.rules->Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
     switch (rule.action) {
         case ChildAction::Aggregate: WriteAggregate(target, child, name); return;
         case ChildAction::SalesTaxGroupLine: WriteSalesTaxGroupLine(child, target); return;
@@ -233,6 +234,12 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
                                                          const std::string& key) {
+    return *aggregate_memo_[&owner].Get(
+        element, [&](std::string_view name) { return &FindAggregate(name, owner, key); });
+}
+
+const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view element, const MirrorTable& owner,
+                                                           const std::string& key) {
     column_.assign(owner.name).append("/").append(element);
     auto it = aggregates_.find(std::string_view(column_));
     if (it != aggregates_.end()) return it->second;
@@ -274,6 +281,25 @@ const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::str
     return rows;
 }
 
+MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(std::string_view name) const {
+    DetailRule rule;
+    rule.line = name.ends_with("LineRet");
+    rule.txn_line_id = name == "TxnLineID";
+    rule.txn_id = name == "TxnID";
+    rule.kind = IsDateName(name) ? ValueKind::Date : ValueKind::Text;
+    rule.description = name == "Desc" && db_.MySqlRules();
+    if (name.ends_with("Ref")) {
+        rule.action = DetailAction::Reference;
+    } else if (name == "DataExtRet") {
+        rule.action = DetailAction::CustomField;
+    } else if (IsPayrollPart(name)) {
+        rule.action = DetailAction::PayrollPart;
+    } else if (EndsWithNoCase(name, "Address")) {
+        rule.action = DetailAction::Address;
+    }
+    return rule;
+}
+
 void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner) {
     if (!info.columns) return;
     const std::string& name = info.name;
@@ -282,31 +308,36 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
     const bool grouping = info.grouping;
     const bool keeps_group_key = info.keeps_group_key;
+    const bool linked = name == "LinkedTxn";
     std::string group_key;
     for (platform::XmlNode child : aggregate.ChildNodes()) {
         const std::string_view element = child.BaseName();
-        if (grouping && element.ends_with("LineRet")) {
+        const DetailRule& rule = info.rules.Get(element, [this](std::string_view n) { return DetailRuleOf(n); });
+        if (grouping && rule.line) {
             // The group's lines; nothing after the first line belongs to the group's row.
             WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
             break;
         }
-        if (keeps_group_key && element == "TxnLineID") group_key.assign(child.TextView(text_));
-        if (name == "LinkedTxn" && element == "TxnID") CollectLinkedOrders(child.Text(), child.NextSibling().Text());
-        if (element.ends_with("Ref")) {
-            WriteReferenceColumns(detail, element, child);
-            CollectReferencedEntities(name, element, child);
-        } else if (element == "DataExtRet") {
-            WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item);
-        } else if (IsPayrollPart(element)) {
-            if (child.ChildCount() >= 2) WritePayrollPart(child, owner.key);
-        } else if (EndsWithNoCase(element, "Address")) {
-            WriteAddressColumns(detail, element, child);
-        } else if (child.HasChildren()) {
-            WriteNestedColumns(detail, std::string(element), child);
-        } else {
-            const std::string_view column =
-                element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
-            SetColumn(detail, column, child.TextView(text_), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+        if (keeps_group_key && rule.txn_line_id) group_key.assign(child.TextView(text_));
+        if (linked && rule.txn_id) CollectLinkedOrders(child.Text(), child.NextSibling().Text());
+        switch (rule.action) {
+            case DetailAction::Reference:
+                WriteReferenceColumns(detail, element, child);
+                CollectReferencedEntities(name, element, child);
+                break;
+            case DetailAction::CustomField: WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item); break;
+            case DetailAction::PayrollPart:
+                if (child.ChildCount() >= 2) WritePayrollPart(child, owner.key);
+                break;
+            case DetailAction::Address: WriteAddressColumns(detail, element, child); break;
+            case DetailAction::ValueOrParts:
+                if (child.HasChildren()) {
+                    WriteNestedColumns(detail, std::string(element), child);
+                } else {
+                    SetColumn(detail, rule.description ? std::string_view("Description") : element,
+                              child.TextView(text_), rule.kind);
+                }
+                break;
         }
     }
     db_.Insert(*detail.row);
@@ -384,7 +415,8 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
 
 void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address) {
     for (platform::XmlNode part : address.ChildNodes()) {
-        const std::string_view name = part.BaseName() == "County" ? std::string_view("Province") : part.BaseName();
+        std::string_view name = part.BaseName();
+        if (name == "County") name = "Province";
         column_.assign(element).append("_").append(name);
         SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
     }

@@ -121,14 +121,27 @@ private:
     };
     ChildRule RuleOf(const MirrorTable& table, std::string_view name) const;
     // What the run knows of an aggregate element of an owner table's records.
+    // What a child element of an aggregate becomes in its detail row, by its name.
+    enum class DetailAction : std::uint8_t { Reference, CustomField, PayrollPart, Address, ValueOrParts };
+    struct DetailRule {
+        DetailAction action = DetailAction::ValueOrParts;
+        bool line = false;         // a line ("...LineRet") of a line group
+        bool txn_line_id = false;  // TxnLineID
+        bool txn_id = false;       // TxnID
+        ValueKind kind = ValueKind::Text;
+        bool description = false;  // "Desc" under MySQL's rules: the column "Description"
+    };
+    DetailRule DetailRuleOf(std::string_view name) const;
     struct Aggregate {
         std::string name;   // without "Ret", renamed
         std::string table;  // its detail table, lower case
         const TableColumns* columns = nullptr;  // null: the database has no such table
         bool grouping = false;         // a line group, whose lines go to their own table
         bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
+        mutable NameMemo<DetailRule> rules;  // of its children, by name
     };
     const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, const std::string& key);
+    const Aggregate& FindAggregate(std::string_view element, const MirrorTable& owner, const std::string& key);
     void WriteChild(Target& target, platform::XmlNode child, std::string_view name);
     void WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element);
     void DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner);
@@ -153,6 +166,7 @@ private:
     std::unordered_set<std::string> emptied_;
     std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
     std::unordered_map<const MirrorTable*, NameMemo<ChildRule>> rules_;  // by record table and element
+    std::unordered_map<const MirrorTable*, NameMemo<const Aggregate*>> aggregate_memo_;  // by owner and element
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
     Place place_;
