@@ -149,16 +149,21 @@ MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const 
     Written written;
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
-        if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
-            target.key.assign(child.TextView(text_));
-            place_.key.assign(target.key);
-            written.key = target.key;
-            if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
-            if (name == "ListID") written.list_id = target.key;
+        // The rule of the element's name, decided once per table and name.
+        const ChildRule& rule =
+            target.rules->Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
+        if (rule.names != ChildRule::kNamesNothing) {
+            if (rule.names & ChildRule::kKey) {
+                target.key.assign(child.TextView(text_));
+                place_.key.assign(target.key);
+                written.key = target.key;
+                if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
+                if (name == "ListID") written.list_id = target.key;
+            }
+            if (rule.names & ChildRule::kFullName) written.full_name.assign(child.TextView(text_));
+            if (rule.names & ChildRule::kPlaceName) place_.name.assign(child.TextView(text_));
         }
-        if (name == "Name" || name == "FullName") written.full_name.assign(child.TextView(text_));
-        if (name == "FullName" || name == "RefNumber") place_.name.assign(child.TextView(text_));
-        WriteChild(target, child, name);
+        WriteChild(target, child, name, rule);
     }
     place_.table.assign(table.name);
     db_.Insert(*target.row);
@@ -185,6 +190,9 @@ MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::stri
     rule.form = table.FormOf(name);
     rule.kind = KindOfForm(rule.form, name);
     rule.description = name == "Desc" && db_.MySqlRules();
+    if (name == "TxnID" || name == "ListID" || name == "TxnLineID") rule.names |= ChildRule::kKey;
+    if (name == "Name" || name == "FullName") rule.names |= ChildRule::kFullName;
+    if (name == "FullName" || name == "RefNumber") rule.names |= ChildRule::kPlaceName;
     const bool undeclared = rule.form == ValueForm::Other;
     if (undeclared && IsAggregateName(name)) {
         rule.action = ChildAction::Aggregate;
@@ -202,11 +210,8 @@ MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::stri
     return rule;
 }
 
-void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::string_view name) {
+void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::string_view name, const ChildRule& rule) {
     const MirrorTable& table = *target.table;
-    // The rule of the element's name, decided once per table and name.
-    const ChildRule& rule =
-        target.rules->Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
     switch (rule.action) {
         case ChildAction::Aggregate: WriteAggregate(target, child, name); return;
         case ChildAction::SalesTaxGroupLine: WriteSalesTaxGroupLine(child, target); return;

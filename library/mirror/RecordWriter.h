@@ -118,6 +118,10 @@ private:
         ValueForm form = ValueForm::Other;
         ValueKind kind = ValueKind::Text;
         bool description = false;  // "Desc" under MySQL's rules: the column "Description"
+        // What the element names of its record: its key, the name an index
+        // row takes, the name a failure message shows.
+        static constexpr std::uint8_t kNamesNothing = 0, kKey = 1, kFullName = 2, kPlaceName = 4;
+        std::uint8_t names = kNamesNothing;
     };
     ChildRule RuleOf(const MirrorTable& table, std::string_view name) const;
     // What the run knows of an aggregate element of an owner table's records.
@@ -142,7 +146,7 @@ private:
     };
     const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, const std::string& key);
     const Aggregate& FindAggregate(std::string_view element, const MirrorTable& owner, const std::string& key);
-    void WriteChild(Target& target, platform::XmlNode child, std::string_view name);
+    void WriteChild(Target& target, platform::XmlNode child, std::string_view name, const ChildRule& rule);
     void WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element);
     void DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner);
     void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
