@@ -4,14 +4,17 @@
 // transaction, their values taken ready from the document beforehand. The
 // mirror's time covers everything from the parsed response to the
 // committed rows: table metadata, the value rules, the emptying, the
-// history stamp. Reports both rates, their ratio (the mirror should keep
-// at least half the floor's rate) and the process's peak memory.
+// history stamp. Reports both rates (each from its best of five runs,
+// taken in turn), their ratio (the mirror should keep at least half the
+// floor's rate) and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,16 +162,18 @@ void BM_MirrorInvoices(benchmark::State& state) {
     const InvoiceRows rows = ReadyRows(response);
     platform::TemporaryFolder folder;
     const long before_megabytes = PeakMegabytes();  // the response text, its document and the ready rows
-    double mirror_seconds = 0;
-    double raw_seconds = 0;
+    // Each side's best run: the machine is shared, and a run slowed by
+    // other work says nothing about either writer.
+    double mirror_seconds = std::numeric_limits<double>::infinity();
+    double raw_seconds = std::numeric_limits<double>::infinity();
     for (auto _ : state) {
         const std::filesystem::path mirrored = NewDatabase(folder, "mirror.db");
         const Clock::time_point start = Clock::now();
         quadrel::GenMakeDBRecs(response, mirrored.string(), "Invoice");
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        mirror_seconds += seconds;
+        mirror_seconds = std::min(mirror_seconds, seconds);
         state.SetIterationTime(seconds);
-        raw_seconds += RawInserts(NewDatabase(folder, "raw.db"), rows);
+        raw_seconds = std::min(raw_seconds, RawInserts(NewDatabase(folder, "raw.db"), rows));
         auto check = platform::OpenSqliteDatabase(mirrored)->Prepare("SELECT count(*) FROM invoicelinedetail");
         check->Execute();
         if (!check->Next() || platform::DbValueText(check->Column(0)) != std::to_string(n * kLinesPerInvoice)) {
@@ -177,9 +182,8 @@ void BM_MirrorInvoices(benchmark::State& state) {
         std::filesystem::remove(folder / "mirror.db");
         std::filesystem::remove(folder / "raw.db");
     }
-    const double iterations = static_cast<double>(state.iterations());
-    const double mirror_rate = static_cast<double>(n) * iterations / mirror_seconds;
-    const double raw_rate = static_cast<double>(n) * iterations / raw_seconds;
+    const double mirror_rate = static_cast<double>(n) / mirror_seconds;
+    const double raw_rate = static_cast<double>(n) / raw_seconds;
     state.counters["mirror_invoices_per_s"] = mirror_rate;
     state.counters["raw_invoices_per_s"] = raw_rate;
     state.counters["ratio"] = mirror_rate / raw_rate;
@@ -190,7 +194,7 @@ void BM_MirrorInvoices(benchmark::State& state) {
                 mirror_rate, mirror_rate * (1 + kLinesPerInvoice), raw_rate, mirror_rate / raw_rate, PeakMegabytes(),
                 before_megabytes);
 }
-BENCHMARK(BM_MirrorInvoices)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MirrorInvoices)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -1,17 +1,23 @@
 // DBInterface and the collectors of the recursive update.
 #include "library/mirror/DBInterface.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "library/engine/TxnCollection.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
+#include "library/items/Items.h"
 #include "library/mirror/GenMakeDBRecs.h"
 #include "library/mirror/MirrorSettings.h"
 #include "library/mirror/MirrorState.h"
+#include "library/names/Customers.h"
+#include "library/names/Entities.h"
+#include "library/names/Vendors.h"
 #include "library/qbxml/ResponseNav.h"
 
 namespace quadrel {
@@ -44,6 +50,61 @@ constexpr std::array<TransactionFetch, 4> kTransactionFetches = {{
     {&ReferenceLists::sales_orders, "SalesOrders"},
     {&ReferenceLists::purchase_orders, "PurchaseOrders"},
 }};
+
+// A new collection of the company root's row `getter` (one that only
+// queries), as its class; none when the company root has no such row.
+template <class C>
+std::shared_ptr<C> NewCollection(yxCompanyServices& company, std::string_view getter) {
+    return std::dynamic_pointer_cast<C>(company.NewCollectionNamed(getter));
+}
+
+bool TakesCustomFields() { return Session().SessionVersion >= Amount::FromWhole(2); }
+
+// The customers and vendors referred to ("ListID:FullName" keys): the
+// entities of their ids are identified first, with one entity query that
+// writes nothing (each id asked for once), then each customer is fetched
+// by its ListID and its parent customers by their full names, outermost
+// first, so that a job's customers reach the database too, and each
+// vendor by its ListID.
+void FetchReferencedNames(yxCompanyServices& company, const UniqueKeys& keys, const std::string& path) {
+    const auto entities = NewCollection<Entities>(company, "Entities");
+    const auto customers = NewCollection<Customers>(company, "Customers");
+    const auto vendors = NewCollection<Vendors>(company, "Vendors");
+    if (!entities || !customers || !vendors) return;
+    if (TakesCustomFields()) {
+        customers->SetIncludeDataExtensions(true);
+        vendors->SetIncludeDataExtensions(true);
+    }
+    std::vector<std::string> ids;
+    for (const std::string& key : keys.Keys()) {
+        std::string id = key.substr(0, key.find(':'));
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+    }
+    entities->Clear();
+    entities->GetByListIDs(ids, {});
+    for (const ListCollectionBase::MemberPtr& entity : entities->MemberStore()) {
+        if (entity->ObjectType() == Customer::kDescriptor.object_type) {
+            customers->Clear();
+            customers->GetByListID(entity->ListID(), path);
+            const std::string full_name = entity->FullName();
+            for (std::size_t colon = full_name.find(':'); colon != std::string::npos;
+                 colon = full_name.find(':', colon + 1)) {
+                customers->GetByFullName(std::string_view(full_name).substr(0, colon), path);
+            }
+        } else if (entity->ObjectType() == Vendor::kDescriptor.object_type) {
+            vendors->GetByListID(entity->ListID(), path);
+        }
+    }
+}
+
+// The items referred to, with one item query of all their ids; each item
+// goes to the table of its kind.
+void FetchReferencedItems(yxCompanyServices& company, const UniqueKeys& ids, const std::string& path) {
+    const auto items = NewCollection<Items>(company, "Items");
+    if (!items) return;
+    if (TakesCustomFields()) items->SetIncludeDataExtensions(true);
+    items->GetByListIDs(ids.Keys(), path);
+}
 
 // The recursive pass's flag and mode, put back on every exit.
 class PassScope {
@@ -125,15 +186,14 @@ void DBInterface::DynProcessUpdates() {
     const PassScope pass;
     const std::shared_ptr<yxCompanyServices> company = Session().CompanyRoot;
     if (!company) return;
-    // The customers, vendors and items referred to are fetched through the
-    // name and item collections, which the company root does not hold yet;
-    // their lists are kept for them.
+    if (!state.lists.entities.Empty()) FetchReferencedNames(*company, state.lists.entities, state.saved_path);
+    if (!state.lists.items.Empty()) FetchReferencedItems(*company, state.lists.items, state.saved_path);
     for (const TransactionFetch& fetch : kTransactionFetches) {
         const UniqueKeys& ids = state.lists.*fetch.list;
         if (ids.Empty()) continue;
-        auto collection = std::dynamic_pointer_cast<TxnCollectionBase>(company->NewCollectionNamed(fetch.getter));
+        const auto collection = NewCollection<TxnCollectionBase>(*company, fetch.getter);
         if (!collection) continue;
-        if (Session().SessionVersion >= Amount::FromWhole(2)) collection->SetIncludeDataExtensions(true);
+        if (TakesCustomFields()) collection->SetIncludeDataExtensions(true);
         collection->SetIncludeLinkedTxns(true);
         collection->GetMultiple(ids.Keys(), true, state.saved_path);
     }

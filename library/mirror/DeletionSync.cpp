@@ -3,19 +3,15 @@
 
 #include <cstdio>
 
-#include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
 #include "library/mirror/MirrorSettings.h"
 #include "library/mirror/MirrorState.h"
-#include "library/qbxml/ResponseNav.h"
-#include "library/qbxml/xmlBldr.h"
+#include "library/reports/DeletedItems.h"
 #include "platform/clock/Clock.h"
 
 namespace quadrel {
 namespace {
-
-constexpr std::int32_t kBillPayment = 42;
 
 std::string CompanyPath() {
     const MirrorHost& host = CurrentMirrorHost();
@@ -64,6 +60,23 @@ std::optional<OleDate> StampTime(std::string_view text) {
     }
 }
 
+// The ids of the objects of `object_type` that QuickBooks deleted from
+// `from` to `to` (days), through the deleted-items query; a refusal is
+// raised, so that the table keeps its stamp and the days are asked again.
+std::vector<std::string> DeletedIds(std::int32_t object_type, OleDate from, OleDate to) {
+    DeletedItems deleted;
+    deleted.GetByDateSpan(from, to, object_type);
+    const std::shared_ptr<yxErrors> refusals = deleted.Errors();
+    if (refusals->Count() > 0) {
+        const std::shared_ptr<yxError>& refusal = refusals->Item(1);
+        throw Error(refusal->Number(), "QuickBooks", "The deleted-entry query was refused: " + refusal->Description());
+    }
+    std::vector<std::string> ids;
+    ids.reserve(static_cast<std::size_t>(deleted.Count()));
+    for (const std::shared_ptr<DeletedItem>& entry : deleted) ids.push_back(entry->ListOrTxnId());
+    return ids;
+}
+
 }  // namespace
 
 std::string HistoryName(const MirrorTable& table, bool mysql_rules) {
@@ -85,13 +98,13 @@ void StampHistory(MirrorDatabase& db, std::string_view history_name) {
     const bool held = count.Next() && platform::DbValueText(count.Column(0)) != "0";
     while (count.Next()) {
     }
-    std::string now = NowText();
-    const FittedValue when = FitValue(history.columns[modified], now, ValueKind::Text);
+    platform::DbValue when;
+    FitValue(history.columns[modified], NowText(), ValueKind::Text, when);
     if (held) {
         platform::Statement& update =
             db.Statement("UPDATE " + history.quoted + " SET " + history.quoted_columns[modified] + " = ?, " +
                          history.quoted_columns[file] + " = ? WHERE " + history.quoted_columns[name] + " = ?");
-        update.Bind(1, when.value);
+        update.Bind(1, when);
         update.Bind(2, CompanyPath());
         update.Bind(3, table);
         update.Execute();
@@ -99,7 +112,7 @@ void StampHistory(MirrorDatabase& db, std::string_view history_name) {
     }
     Row row(history);
     row.Set(name, table);
-    row.Set(modified, when.value);
+    row.Set(modified, when);
     row.Set(file, CompanyPath());
     db.Insert(row);
 }
@@ -114,35 +127,6 @@ void StampItemsIndex(MirrorDatabase& db, std::string_view list_id, std::string_v
     row.Set(id, std::string(list_id));
     row.Set(RequireColumn(items, "FullName"), std::string(full_name));
     db.Insert(row);
-}
-
-std::vector<std::string> DeletedEntryIds(std::int32_t object_type, bool list_kind, OleDate from, OleDate to) {
-    const std::string_view request = list_kind ? "ListDeletedQueryRq" : "TxnDeletedQueryRq";
-    const std::string_view type_element = list_kind ? "ListDelType" : "TxnDelType";
-    std::vector<std::string> kinds;
-    if (object_type == kBillPayment) {
-        kinds = {"BillPaymentCheck", "BillPaymentCreditCard"};
-    } else {
-        kinds.push_back(EnumCodeToXmlTag(object_type, yweObjectType));
-    }
-    xmlBldr b;
-    b.NewClear();
-    b.OpenAggregate(request, "requestID", "1");
-    for (const std::string& kind : kinds) b.CreateElement(type_element, kind);
-    b.OpenAggregateOnly("DeletedDateRangeFilter");
-    b.CreateElement("FromDeletedDate", FormatQbDate(from));
-    b.CreateElement("ToDeletedDate", FormatQbDate(to));
-    b.EndAggregate("DeletedDateRangeFilter");
-    b.EndAggregate(request);
-    const XmlDom response = b.NewSendRequest();
-    if (b.ErrNumber() != 0) {
-        throw Error(static_cast<std::uint32_t>(b.ErrNumber()), "QuickBooks",
-                    "The deleted-entry query was refused: " + b.ErrMsg());
-    }
-    std::vector<std::string> ids;
-    const std::string_view id_element = list_kind ? "ListID" : "TxnID";
-    for (platform::XmlNode entry : FirstResponse(*response).ChildNodes()) ids.push_back(entry.Child(id_element).Text());
-    return ids;
 }
 
 bool DoDeleteQuery(MirrorWriter& writer, const MirrorTable& table, std::string key_column) {
@@ -170,8 +154,7 @@ bool DoDeleteQuery(MirrorWriter& writer, const MirrorTable& table, std::string k
             key_column = table.key == KeyColumn::TxnID ? "TxnID" : "ListID";
             if (table.key == KeyColumn::Unknown && rows && !rows->Position("ListID")) key_column = "TxnID";
         }
-        const std::vector<std::string> ids =
-            DeletedEntryIds(table.object_type, key_column == "ListID", from.DateOnly(), Today());
+        const std::vector<std::string> ids = DeletedIds(table.object_type, from.DateOnly(), Today());
         if (ids.empty()) return true;
         platform::Database& database = db.Db();
         const bool own_transaction = !database.InTransaction();

@@ -8,9 +8,10 @@
 // must exist in the user's database; the mirror creates no table.
 //
 // The deletion sync ends a table's write in the Update mode: QuickBooks is
-// asked for the objects of the table's kind deleted from the day of the
-// table's last stamp for this company file (less half an hour) to today,
-// and their rows and detail rows are deleted, all in one transaction. A
+// asked, through the deleted-items query (DeletedItems), for the objects of
+// the table's kind deleted from the day of the table's last stamp for this
+// company file (less half an hour) to today, and their rows and detail rows
+// are deleted, all in one transaction. A
 // table never stamped for this company file is not synced; templates never
 // are. A sync that fails is logged and rolled back, and the table keeps
 // its old stamp, so that the next sync asks for the same days again.
@@ -41,11 +42,5 @@ void StampItemsIndex(MirrorDatabase& db, std::string_view list_id, std::string_v
 // (empty: the table's own key). False when it failed (the failure is
 // logged and nothing is deleted).
 bool DoDeleteQuery(MirrorWriter& writer, const MirrorTable& table, std::string key_column);
-
-// The ids of the objects of type `object_type` that QuickBooks deleted
-// from `from` to `to` (days; both sent without a time): a list's kinds
-// through ListDeletedQueryRq, a transaction's through TxnDeletedQueryRq
-// (bill payments as both of their kinds). QuickBooks' refusal is raised.
-std::vector<std::string> DeletedEntryIds(std::int32_t object_type, bool list_kind, OleDate from, OleDate to);
 
 }  // namespace quadrel

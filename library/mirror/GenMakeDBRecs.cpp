@@ -311,8 +311,9 @@ void GenMakeDBRecs(platform::XmlNode response, std::string_view mdb_path, std::s
     Run run{MirrorDatabase(OpenTarget(mdb_path, table_name)), {}};
     MirrorRun().saved_path = std::string(mdb_path);
     run.names.Load();
+    // One walk over the records (a count first would be a second walk over
+    // the whole response).
     std::vector<platform::XmlNode> records;
-    records.reserve(response.ChildCount());
     for (platform::XmlNode record : response.ChildNodes()) records.push_back(record);
 
     const std::int32_t mode = Mirror().DatabaseMode;

@@ -59,12 +59,23 @@ bool IsNumberColumn(ColumnKind kind) {
            kind == ColumnKind::Decimal;
 }
 
-DbValue NumberValue(ColumnKind kind, double number, std::string_view text) {
-    if (kind == ColumnKind::Decimal) return std::string(Trimmed(text));  // exact, as QuickBooks wrote it
-    if (kind != ColumnKind::Real && std::nearbyint(number) == number && std::fabs(number) < 9.0e18) {
-        return static_cast<std::int64_t>(number);
+// `text` into `value`, in the room of the text `value` holds already.
+void AssignText(DbValue& value, std::string_view text) {
+    if (auto* held = std::get_if<std::string>(&value)) {
+        held->assign(text.data(), text.size());
+    } else {
+        value.emplace<std::string>(text);
     }
-    return number;
+}
+
+void AssignNumber(DbValue& value, ColumnKind kind, double number, std::string_view text) {
+    if (kind == ColumnKind::Decimal) {
+        AssignText(value, Trimmed(text));  // exact, as QuickBooks wrote it
+    } else if (kind != ColumnKind::Real && std::nearbyint(number) == number && std::fabs(number) < 9.0e18) {
+        value = static_cast<std::int64_t>(number);
+    } else {
+        value = number;
+    }
 }
 
 // A day: its text yyyy-mm-dd and its parts.
@@ -105,41 +116,46 @@ std::optional<Day> ParseDay(std::string_view text) {
     }
 }
 
-FittedValue FitText(const platform::ColumnInfo& column, std::string&& text) {
+FitOutcome FitText(const platform::ColumnInfo& column, std::string_view text, DbValue& value) {
     if (column.kind == ColumnKind::Text && column.size > 0 && text.size() > column.size) {
         const auto [kept, cut] = FirstCharacters(text, column.size);
         if (cut) {
-            text.resize(kept.size());
-            return {std::move(text), FittedValue::Cut};
+            AssignText(value, kept);
+            return FitOutcome::Cut;
         }
     }
-    return {std::move(text), FittedValue::Stored};
+    AssignText(value, text);
+    return FitOutcome::Stored;
 }
 
-FittedValue FitDay(const platform::ColumnInfo& column, Day&& day) {
+FitOutcome FitDay(const platform::ColumnInfo& column, const Day& day, DbValue& value) {
     switch (column.kind) {
-        case ColumnKind::Date: return {std::move(day.text)};
-        case ColumnKind::DateTime: return {day.text + " 00:00:00"};
+        case ColumnKind::Date: AssignText(value, day.text); return FitOutcome::Stored;
+        case ColumnKind::DateTime:
+            AssignText(value, day.text);
+            std::get<std::string>(value).append(" 00:00:00");
+            return FitOutcome::Stored;
         case ColumnKind::Integer:
-        case ColumnKind::Boolean: return {static_cast<std::int64_t>(DaysFromCivil(day.year, static_cast<unsigned>(day.month),
-                                                                              static_cast<unsigned>(day.day)))};
+        case ColumnKind::Boolean:
+            value = static_cast<std::int64_t>(
+                DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day)));
+            return FitOutcome::Stored;
         case ColumnKind::Real:
         case ColumnKind::Decimal:
-            return {static_cast<double>(
-                DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day)))};
-        default: return FitText(column, std::move(day.text));
+            value = static_cast<double>(
+                DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day)));
+            return FitOutcome::Stored;
+        default: return FitText(column, day.text, value);
     }
 }
 
 }  // namespace
 
 std::optional<std::size_t> TableColumns::Position(std::string_view name) const {
-    if (auto asked = asked_.find(name); asked != asked_.end()) return asked->second;
-    auto it = by_name.find(name);
-    std::optional<std::size_t> position;
-    if (it != by_name.end()) position = it->second;
-    asked_.emplace(std::string(name), position);
-    return position;
+    return asked_.Get(name, [this](std::string_view asked) -> std::optional<std::size_t> {
+        if (auto it = by_name.find(asked); it != by_name.end()) return it->second;
+        return std::nullopt;
+    });
 }
 
 RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
@@ -157,40 +173,36 @@ RowLease::~RowLease() {
     db_.free_rows_[&row_->Table()].push_back(std::move(row_));
 }
 
-void Row::Set(std::size_t position, platform::DbValue value) {
-    int& slot = slots_[position];
-    if (slot >= 0) {
-        values_[static_cast<std::size_t>(slot)].second = std::move(value);
-        return;
-    }
-    slot = static_cast<int>(values_.size());
-    values_.emplace_back(position, std::move(value));
-}
-
-FittedValue FitValue(const platform::ColumnInfo& column, std::string& text, ValueKind kind) {
+FitOutcome FitValue(const platform::ColumnInfo& column, std::string_view text, ValueKind kind, DbValue& value) {
     if (kind == ValueKind::Date) {
-        std::optional<Day> day = ParseDay(text);
-        if (!day) return {std::monostate{}, FittedValue::Refused};
-        return FitDay(column, std::move(*day));
+        const std::optional<Day> day = ParseDay(text);
+        if (!day) return FitOutcome::Refused;
+        return FitDay(column, *day, value);
     }
     if (IsNumberColumn(column.kind)) {
-        if (const std::optional<bool> flag = ParseFlag(text)) return {std::int64_t{*flag ? 1 : 0}};
-        if (const std::optional<double> number = ParseNumber(text)) return {NumberValue(column.kind, *number, text)};
-        return {std::monostate{}, FittedValue::Refused};
+        if (const std::optional<bool> flag = ParseFlag(text)) {
+            value = std::int64_t{*flag ? 1 : 0};
+            return FitOutcome::Stored;
+        }
+        if (const std::optional<double> number = ParseNumber(text)) {
+            AssignNumber(value, column.kind, *number, text);
+            return FitOutcome::Stored;
+        }
+        return FitOutcome::Refused;
     }
     if (column.kind == ColumnKind::Date || column.kind == ColumnKind::DateTime) {
-        if (text.size() < 10 || text[4] != '-') return {std::monostate{}, FittedValue::Refused};
-        std::optional<Day> day = ParseDay(text);
-        if (!day) return {std::monostate{}, FittedValue::Refused};
+        if (text.size() < 10 || text[4] != '-') return FitOutcome::Refused;
+        const std::optional<Day> day = ParseDay(text);
+        if (!day) return FitOutcome::Refused;
         // A date and time keeps its time in a column that holds one.
         if (column.kind == ColumnKind::DateTime && text.size() >= 19 && (text[10] == ' ' || text[10] == 'T')) {
-            std::string time(text.substr(0, 19));
-            time[10] = ' ';
-            return {std::move(time)};
+            AssignText(value, text.substr(0, 19));
+            std::get<std::string>(value)[10] = ' ';
+            return FitOutcome::Stored;
         }
-        return FitDay(column, std::move(*day));
+        return FitDay(column, *day, value);
     }
-    return FitText(column, std::move(text));
+    return FitText(column, text, value);
 }
 
 std::string MaskCardNumber(std::string_view number) {
@@ -229,6 +241,7 @@ const TableColumns* MirrorDatabase::Table(std::string_view name) {
             table->quoted_columns.push_back(database_->QuoteIdentifier(table->columns[i].name));
             table->by_name.emplace(table->columns[i].name, i);
             if (table->columns[i].kind == ColumnKind::LongText) table->has_long_text = true;
+            table->card_numbers.push_back(EndsWithNoCase(table->columns[i].name, "CreditCardNumber") ? 1 : 0);
         }
     }
     return tables_.emplace(std::string(name), std::move(table)).first->second.get();
@@ -240,47 +253,50 @@ platform::Statement& MirrorDatabase::Statement(const std::string& sql) {
     return *statement;
 }
 
-void MirrorDatabase::Insert(const Row& row) {
+void MirrorDatabase::Insert(Row& row) {
     const TableColumns& table = row.Table();
     if (row.Empty()) return;  // a row without a value has nothing to store
-    // Unset long-text columns take an empty text under MySQL's rules.
-    std::vector<std::size_t> empty_texts;
+    // The columns named: those set, in the order they were set, then the
+    // unset long-text columns, which take an empty text under MySQL's rules.
+    std::vector<std::size_t>& positions = insert_positions_;
+    positions.assign(row.Positions().begin(), row.Positions().end());
+    const std::size_t set_count = positions.size();
     if (MySqlRules() && table.has_long_text) {
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) empty_texts.push_back(i);
+            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) positions.push_back(i);
         }
     }
-    // One statement per table and set of columns; the key is the table and
-    // the column positions in the order they were set.
-    insert_key_.assign(table.name).push_back('\x01');
-    auto add_position = [this](std::size_t position) {
-        insert_key_.push_back(static_cast<char>(position & 0xFF));
-        insert_key_.push_back(static_cast<char>(position >> 8));
-    };
-    for (const auto& entry : row.Values()) add_position(entry.first);
-    for (std::size_t position : empty_texts) add_position(position);
-    auto found = inserts_.find(std::string_view(insert_key_));
-    if (found == inserts_.end()) {
-        std::string sql = "INSERT INTO " + table.quoted + " (";
-        std::string marks;
-        auto add = [&](std::size_t position) {
-            if (!marks.empty()) {
-                sql.append(", ");
-                marks.append(", ");
+    Row::LastInsert& last = row.Last();
+    if (!last.statement || last.positions != positions) {
+        // One statement per table and set of columns; the key is the table
+        // and the column positions in their order.
+        insert_key_.assign(table.name).push_back('\x01');
+        for (std::size_t position : positions) {
+            insert_key_.push_back(static_cast<char>(position & 0xFF));
+            insert_key_.push_back(static_cast<char>(position >> 8));
+        }
+        auto found = inserts_.find(std::string_view(insert_key_));
+        if (found == inserts_.end()) {
+            std::string sql = "INSERT INTO " + table.quoted + " (";
+            std::string marks;
+            for (std::size_t position : positions) {
+                if (!marks.empty()) {
+                    sql.append(", ");
+                    marks.append(", ");
+                }
+                sql.append(table.quoted_columns[position]);
+                marks.append("?");
             }
-            sql.append(table.quoted_columns[position]);
-            marks.append("?");
-        };
-        for (const auto& entry : row.Values()) add(entry.first);
-        for (std::size_t position : empty_texts) add(position);
-        sql.append(") VALUES (").append(marks).append(")");
-        found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
+            sql.append(") VALUES (").append(marks).append(")");
+            found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
+        }
+        last.statement = found->second.get();
+        last.positions = positions;
     }
-    platform::Statement* statement = found->second.get();
+    platform::Statement* statement = last.statement;
     // The row's values stay in place while the statement runs.
-    std::size_t at = 0;
-    for (const auto& entry : row.Values()) statement->BindInPlace(++at, entry.second);
-    for (std::size_t i = 0; i < empty_texts.size(); ++i) statement->Bind(++at, std::string());
+    for (std::size_t i = 0; i < set_count; ++i) statement->BindInPlace(i + 1, row.Value(positions[i]));
+    for (std::size_t i = set_count; i < positions.size(); ++i) statement->Bind(i + 1, std::string());
     statement->Execute();
 }
 

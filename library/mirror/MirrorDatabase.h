@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "library/mirror/MirrorTables.h"
+#include "library/mirror/NameMemo.h"
 #include "platform/database/Database.h"
 
 namespace quadrel {
@@ -33,6 +34,7 @@ struct TableColumns {
     std::string quoted;  // the name as a quoted identifier
     std::vector<platform::ColumnInfo> columns;
     std::vector<std::string> quoted_columns;
+    std::vector<char> card_numbers;  // per column: a card number, stored masked
     bool has_long_text = false;
     std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> by_name;
 
@@ -41,49 +43,68 @@ struct TableColumns {
     std::optional<std::size_t> Position(std::string_view name) const;
 
 private:
-    // The names asked for as they were written, for the next time.
-    struct ExactHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-    };
-    mutable std::unordered_map<std::string, std::optional<std::size_t>, ExactHash, std::equal_to<>> asked_;
+    mutable NameMemo<std::optional<std::size_t>> asked_;  // the names asked for, as written
 };
 
-// One row to insert: column positions of its table with their values; a
-// column set twice keeps the later value.
+// One row to insert: column positions of its table with their values, in
+// the order the columns were first set; a column set twice keeps the later
+// value. A row is used again and again for the records of a run: each
+// column keeps its storage from one use to the next, so a text written
+// into a column that held one before takes the room it had.
 class Row {
 public:
-    explicit Row(const TableColumns& table) : table_(&table), slots_(table.columns.size(), -1) {}
+    explicit Row(const TableColumns& table)
+        : table_(&table), values_(table.columns.size()), set_(table.columns.size(), 0) {}
 
     // Empties the row for its next use.
     void Reset() noexcept {
-        for (const auto& entry : values_) slots_[entry.first] = -1;
-        values_.clear();
+        for (std::size_t position : order_) set_[position] = 0;
+        order_.clear();
     }
 
     const TableColumns& Table() const noexcept { return *table_; }
-    void Set(std::size_t position, platform::DbValue value);
-    bool IsSet(std::size_t position) const noexcept { return slots_[position] >= 0; }
-    bool Empty() const noexcept { return values_.empty(); }
-    const std::vector<std::pair<std::size_t, platform::DbValue>>& Values() const noexcept { return values_; }
+    void Set(std::size_t position, platform::DbValue value) {
+        values_[position] = std::move(value);
+        MarkSet(position);
+    }
+    // The storage of a column, to write its value in place; MarkSet then
+    // makes it part of the row.
+    platform::DbValue& Slot(std::size_t position) noexcept { return values_[position]; }
+    void MarkSet(std::size_t position) {
+        if (set_[position]) return;
+        set_[position] = 1;
+        order_.push_back(position);
+    }
+    bool IsSet(std::size_t position) const noexcept { return set_[position] != 0; }
+    bool Empty() const noexcept { return order_.empty(); }
+    // The columns set, in the order they were first set, and their values.
+    const std::vector<std::size_t>& Positions() const noexcept { return order_; }
+    const platform::DbValue& Value(std::size_t position) const noexcept { return values_[position]; }
+
+    // The insert statement the row ran last, with the columns it names:
+    // the next record's row mostly sets the same columns.
+    struct LastInsert {
+        platform::Statement* statement = nullptr;
+        std::vector<std::size_t> positions;
+    };
+    LastInsert& Last() noexcept { return last_insert_; }
 
 private:
     const TableColumns* table_;
-    std::vector<int> slots_;
-    std::vector<std::pair<std::size_t, platform::DbValue>> values_;
+    LastInsert last_insert_;
+    std::vector<platform::DbValue> values_;
+    std::vector<char> set_;
+    std::vector<std::size_t> order_;
 };
 
 // What an element's text is, for the value rules.
 enum class ValueKind : std::uint8_t { Text, Date, Flag, Number };
 
-// The value an element's text takes in a column.
-struct FittedValue {
-    enum Outcome : std::uint8_t { Stored, Cut, Refused };
-    platform::DbValue value;
-    Outcome outcome = Stored;
-};
-// A text stored as text is moved out of `text`; a refused one stays in it.
-FittedValue FitValue(const platform::ColumnInfo& column, std::string& text, ValueKind kind);
+// The value an element's text takes in a column: written into `value`
+// (Stored, or Cut to the column's size), or refused, `value` untouched.
+enum class FitOutcome : std::uint8_t { Stored, Cut, Refused };
+FitOutcome FitValue(const platform::ColumnInfo& column, std::string_view text, ValueKind kind,
+                    platform::DbValue& value);
 
 // A card number as stored and shown: every character but the last four
 // replaced by "x".
@@ -130,7 +151,7 @@ public:
 
     // Inserts the row (under MySQL's rules with its unset long-text columns
     // as empty texts).
-    void Insert(const Row& row);
+    void Insert(Row& row);
     // DELETE FROM table; the rows deleted.
     std::int64_t DeleteAll(const TableColumns& table);
     // DELETE FROM table WHERE column = value [AND column2 = value2]; the
@@ -157,6 +178,7 @@ private:
     std::unordered_map<const TableColumns*, std::vector<std::unique_ptr<Row>>> free_rows_;
     std::unordered_map<std::string, std::unique_ptr<platform::Statement>, KeyHash, std::equal_to<>> inserts_;
     std::string insert_key_;
+    std::vector<std::size_t> insert_positions_;
     std::unordered_map<std::string, std::unique_ptr<TableColumns>, NoCaseHash, NoCaseEqual> tables_;  // null: none
     std::unordered_map<std::string, std::unique_ptr<platform::Statement>> statements_;
 };

@@ -119,6 +119,7 @@ constexpr DetailRow kDetailTables[] = {
     {"employee", "employeepayrollinfodetail"}, {"employee", "earningsdetail"},
     {"employee", "sickhoursdetail"},          {"employee", "vacationhoursdetail"},
     {"pricelevel", "pricelevelperitemdetail"},
+    {"unitofmeasureset", "relatedunitdetail"}, {"unitofmeasureset", "defaultunitdetail"},
 };
 
 constexpr std::string_view kSharedDetailTables[] = {
@@ -148,7 +149,7 @@ public:
         kinds_ = DeclaredRecordKinds();
         for (const RecordKind& kind : kinds_) {
             MirrorTable& table = Put(kind.mirror_table, kind.object_type);
-            table.object_type = kind.object_type;
+            table.object_type = CatalogueNamesObjectType(kind.object_type) ? kind.object_type : -1;
             table.declared = &kind;
             table.key = kind.transaction ? KeyColumn::TxnID : KeyColumn::ListID;
             table.owner = OwnerOfCode(kind.object_type);
@@ -177,6 +178,20 @@ private:
             if (Lower(row.name) == Lower(name)) return row.code;
         }
         return -1;
+    }
+
+    // Whether the catalogue's object types hold `code`: a deleted-entry
+    // query can ask only for a type the catalogue names.
+    static bool CatalogueNamesObjectType(std::int32_t code) {
+        bool inside = false;
+        for (const CatalogueRow& row : kEnumCatalogue) {
+            if (row.kind != CatalogueRowKind::Value) {
+                inside = row.kind == CatalogueRowKind::Enumeration && row.code == yweObjectType;
+            } else if (inside && row.code == code) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // The keys of the catalogue's "Database Table Name" enumeration.

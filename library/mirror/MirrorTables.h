@@ -36,7 +36,9 @@ enum class CustomFieldOwner : std::uint8_t { None, Customer, Vendor, Employee, I
 
 struct MirrorTable {
     std::string name;               // lower case: "class", "invoice", "standardterms"
-    std::int32_t object_type = -1;  // ywEnumListObjectType of the deleted-entry query; -1: none
+    // ywEnumListObjectType of the deleted-entry query; -1: none (a kind
+    // whose object type the catalogue does not name is never synced).
+    std::int32_t object_type = -1;
     KeyColumn key = KeyColumn::Unknown;
     CustomFieldOwner owner = CustomFieldOwner::None;
     bool mixed = false;

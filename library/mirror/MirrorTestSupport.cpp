@@ -32,10 +32,10 @@ std::string RequestName(const std::string& request) {
     return request.substr(at + 1, end - at - 1);
 }
 
-// The tables of testdata/schema.txt, created in `db`.
-void CreateSchema(platform::Database& db, bool mysql) {
-    std::ifstream in(std::filesystem::path(QUADREL_SOURCE_DIR) / "library" / "mirror" / "testdata" / "schema.txt");
-    ASSERT_TRUE(in) << "the mirror's schema fixture is missing";
+// The tables of the schema fixture testdata/`fixture`, created in `db`.
+void CreateSchema(platform::Database& db, bool mysql, std::string_view fixture) {
+    std::ifstream in(std::filesystem::path(QUADREL_SOURCE_DIR) / "library" / "mirror" / "testdata" / fixture);
+    ASSERT_TRUE(in) << "the mirror's schema fixture " << fixture << " is missing";
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -75,6 +75,17 @@ std::string Response(std::string_view name, std::string_view records, int status
     return QbxmlResponse(StatusResponse(name, status, status == 0 ? "Status OK" : "A query refused", records));
 }
 
+const platform::XmlDocument& KindsFixture() {
+    static const platform::XmlDocument document = [] {
+        platform::XmlDocument loaded;
+        const std::string text = platform::ReadFileBytes(std::filesystem::path(QUADREL_SOURCE_DIR) / "library" /
+                                                         "mirror" / "testdata" / "kinds.xml");
+        EXPECT_TRUE(loaded.LoadXml(text)) << "testdata/kinds.xml: " << loaded.LoadFailure().reason;
+        return loaded;
+    }();
+    return document;
+}
+
 void MirrorTest::SetUp() {
     ResetSession();
     MirrorRun() = MirrorRunState{};
@@ -93,7 +104,10 @@ void MirrorTest::SetUp() {
         db_ = mariadb_->Open();
         target_ = "ADOCON";
     }
-    CreateSchema(*db_, OnMariaDb());
+    for (std::string_view fixture : SchemaFixtures()) {
+        CreateSchema(*db_, OnMariaDb(), fixture);
+        if (HasFatalFailure()) return;
+    }
     ConnectSession();
     if (OnMariaDb()) QuadrelGlobals::QBConnection()->SetadoConnStr(mariadb_->ConnectionString());
 }

@@ -1,6 +1,7 @@
 // Test support for the mirror's tests: a fresh database per test on each
 // backend (an SQLite file, and a database of its own on the tests' MariaDB
-// server through ODBC) holding the tables of testdata/schema.txt, a
+// server through ODBC) holding the tables of its schema fixtures
+// (testdata/schema.txt and invoices.txt unless the test names others), a
 // session connected to a scripted QuickBooks whose company file is
 // C:\Co\O'Brien.qbw, and readers of the rows and the database log.
 #pragma once
@@ -17,6 +18,7 @@
 #include "platform/database/Database.h"
 #include "platform/database/testing/RecordingDatabase.h"
 #include "platform/database/testing/TestDatabases.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace quadrel::testing {
 
@@ -28,6 +30,10 @@ inline constexpr std::string_view kCompanyPath = "C:\\Co\\O'Brien.qbw";
 // A response document around one response element.
 std::string Response(std::string_view name, std::string_view records, int status = 0);
 
+// testdata/kinds.xml: one record of every landed list kind, the children
+// of its root element.
+const platform::XmlDocument& KindsFixture();
+
 class MirrorTest : public ::testing::TestWithParam<Backend> {
 protected:
     void SetUp() override;
@@ -35,6 +41,9 @@ protected:
     // Opens the session the mirror runs in: by default a scripted
     // QuickBooks (see `answer`).
     virtual void ConnectSession();
+    // The schema fixtures of testdata/ whose tables the test's database
+    // holds (no table in two of them).
+    virtual std::vector<std::string_view> SchemaFixtures() const { return {"schema.txt", "invoices.txt"}; }
 
     // The path the mirror is given: the SQLite file, or "ADOCON" (MariaDB,
     // through adoConnStr).

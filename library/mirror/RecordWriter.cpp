@@ -14,10 +14,11 @@ constexpr std::uint32_t kNoSuchColumn = 3265;  // the number the Windows system 
 constexpr std::uint32_t kNoSuchTable = 0x80040E37;
 
 // The aggregates that are detail rows of the record: names ending in "Ret"
-// or "Line", and five more.
+// or "Line", five more, and the repeated units of a unit-of-measure set.
 bool IsAggregateName(std::string_view name) {
-    static constexpr std::array<std::string_view, 5> kAggregates = {
-        "SalesOrPurchase", "SalesAndPurchase", "LinkedTxn", "EmployeePayrollInfo", "FixedAssetSalesInfo"};
+    static constexpr std::array<std::string_view, 7> kAggregates = {
+        "SalesOrPurchase",     "SalesAndPurchase", "LinkedTxn",  "EmployeePayrollInfo",
+        "FixedAssetSalesInfo", "RelatedUnit",      "DefaultUnit"};
     if (name.ends_with("Ret") || name.ends_with("Line")) return true;
     for (std::string_view aggregate : kAggregates) {
         if (name == aggregate) return true;
@@ -53,6 +54,7 @@ struct MirrorWriter::Target {
     std::string_view log_table;  // the table (or aggregate) the log names
     bool record_row;             // the record's own row (else a detail row)
     std::string key;             // the record's key
+    NameMemo<ChildRule>* rules = nullptr;  // the record row's rules of its elements
 };
 
 MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path)
@@ -140,23 +142,28 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 
 MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
                                                 const TableColumns& columns) {
-    Target target{RowLease(db_, columns), &table, table.name, true, {}};
+    Target target{RowLease(db_, columns), &table, table.name, true, {}, &rules_[&table]};
     place_.table.assign(table.name);
     place_.key.clear();
     place_.name.clear();
     Written written;
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
-        if (name == "TxnID" || name == "ListID" || name == "TxnLineID") {
-            target.key = child.Text();
-            place_.key.assign(target.key);
-            written.key = target.key;
-            if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
-            if (name == "ListID") written.list_id = target.key;
+        // The rule of the element's name, decided once per table and name.
+        const ChildRule& rule =
+            target.rules->Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
+        if (rule.names != ChildRule::kNamesNothing) {
+            if (rule.names & ChildRule::kKey) {
+                target.key.assign(child.TextView(text_));
+                place_.key.assign(target.key);
+                written.key = target.key;
+                if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
+                if (name == "ListID") written.list_id = target.key;
+            }
+            if (rule.names & ChildRule::kFullName) written.full_name.assign(child.TextView(text_));
+            if (rule.names & ChildRule::kPlaceName) place_.name.assign(child.TextView(text_));
         }
-        if (name == "Name" || name == "FullName") written.full_name = child.Text();
-        if (name == "FullName" || name == "RefNumber") place_.name.assign(child.Text());
-        WriteChild(target, child, name);
+        WriteChild(target, child, name, rule);
     }
     place_.table.assign(table.name);
     db_.Insert(*target.row);
@@ -173,44 +180,71 @@ void MirrorWriter::WriteIndexRow(const TableColumns& index, const Written& writt
     // The notes of names and terms are also the index's, where it has the column.
     const platform::XmlNode notes = record.Child("Notes");
     if (!notes.Empty() && !EqualsNoCase(index.name, "items") && index.Position("Notes")) {
-        SetColumn(target, "Notes", notes.Text(), ValueKind::Text);
+        SetColumn(target, "Notes", notes.TextView(text_), ValueKind::Text);
     }
     db_.Insert(*target.row);
 }
 
-void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::string_view name) {
+MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::string_view name) const {
+    ChildRule rule;
+    rule.form = table.FormOf(name);
+    rule.kind = KindOfForm(rule.form, name);
+    rule.description = name == "Desc" && db_.MySqlRules();
+    if (name == "TxnID" || name == "ListID" || name == "TxnLineID") rule.names |= ChildRule::kKey;
+    if (name == "Name" || name == "FullName") rule.names |= ChildRule::kFullName;
+    if (name == "FullName" || name == "RefNumber") rule.names |= ChildRule::kPlaceName;
+    const bool undeclared = rule.form == ValueForm::Other;
+    if (undeclared && IsAggregateName(name)) {
+        rule.action = ChildAction::Aggregate;
+    } else if (rule.form == ValueForm::Reference || (undeclared && name.ends_with("Ref"))) {
+        rule.action = table.name == "itemsalestaxgroup" ? ChildAction::SalesTaxGroupLine : ChildAction::Reference;
+    } else if (undeclared && (EndsWithNoCase(name, "AddressBlock") || name == "CreditCardTxnInfo")) {
+        rule.action = ChildAction::Nothing;
+    } else if (undeclared && EndsWithNoCase(name, "Address")) {
+        rule.action = ChildAction::Address;
+    } else if (undeclared && EqualsNoCase(name, "CreditCardInfo")) {
+        rule.action = ChildAction::CardInfo;
+    } else {
+        rule.action = undeclared ? ChildAction::ValueOrParts : ChildAction::Value;
+    }
+    return rule;
+}
+
+void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::string_view name, const ChildRule& rule) {
     const MirrorTable& table = *target.table;
-    const ValueForm form = target.record_row ? table.FormOf(name) : ValueForm::Other;
-    if (form == ValueForm::Other && IsAggregateName(name)) {
-        WriteAggregate(target, child, name);
-        return;
-    }
-    if (form == ValueForm::Reference || (form == ValueForm::Other && name.ends_with("Ref"))) {
-        if (table.name == "itemsalestaxgroup") {
-            WriteSalesTaxGroupLine(child, target);
+    switch (rule.action) {
+        case ChildAction::Aggregate: WriteAggregate(target, child, name); return;
+        case ChildAction::SalesTaxGroupLine: WriteSalesTaxGroupLine(child, target); return;
+        case ChildAction::Reference:
+            WriteReferenceColumns(target, name, child);
+            CollectReferencedEntities(table.name, name, child);
             return;
-        }
-        WriteReferenceColumns(target, name, child);
-        CollectReferencedEntities(table.name, name, child);
-        return;
-    }
-    if (form == ValueForm::Other) {
-        if (EndsWithNoCase(name, "AddressBlock") || name == "CreditCardTxnInfo") return;
-        if (EndsWithNoCase(name, "Address")) {
-            WriteAddressColumns(target, name, child);
+        case ChildAction::Nothing: return;
+        case ChildAction::Address: WriteAddressColumns(target, name, child); return;
+        case ChildAction::CardInfo:
+            for (platform::XmlNode part : child.ChildNodes()) {
+                SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
+            }
             return;
-        }
-        if (EqualsNoCase(name, "CreditCardInfo")) {
-            for (platform::XmlNode part : child.ChildNodes()) SetColumn(target, part.BaseName(), part.Text(), ValueKind::Text);
-            return;
-        }
+        case ChildAction::ValueOrParts:
+            if (child.HasChildren()) {
+                WriteNestedColumns(target, std::string(name), child);
+                return;
+            }
+            break;
+        case ChildAction::Value: break;
     }
-    const std::string_view column = name == "Desc" && db_.MySqlRules() ? std::string_view("Description") : name;
-    SetColumn(target, column, child.Text(), KindOfForm(form, name));
+    SetColumn(target, rule.description ? std::string_view("Description") : name, child.TextView(text_), rule.kind);
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
                                                          const std::string& key) {
+    return *aggregate_memo_[&owner].Get(
+        element, [&](std::string_view name) { return &FindAggregate(name, owner, key); });
+}
+
+const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view element, const MirrorTable& owner,
+                                                           const std::string& key) {
     column_.assign(owner.name).append("/").append(element);
     auto it = aggregates_.find(std::string_view(column_));
     if (it != aggregates_.end()) return it->second;
@@ -219,7 +253,8 @@ const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view elemen
     aggregate.table = Lower(aggregate.name) + "detail";
     aggregate.grouping = EndsWithNoCase(aggregate.name, "LineGroup") || EndsWithNoCase(aggregate.name, "GroupLine");
     aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
-    aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    // An account's tax line fills the record's own row: no detail table.
+    if (aggregate.name != "TaxLineInfo") aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
     return aggregates_.emplace(column_, std::move(aggregate)).first->second;
 }
 
@@ -229,7 +264,7 @@ void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate, s
     if (name == "TaxLineInfo") {
         for (platform::XmlNode part : aggregate.ChildNodes()) {
             const std::string_view column = part.BaseName() == "TaxLineName" ? "TaxLineInfo" : part.BaseName();
-            SetColumn(target, column, part.Text(), ValueKind::Text);
+            SetColumn(target, column, part.TextView(text_), ValueKind::Text);
         }
         return;
     }
@@ -251,6 +286,25 @@ const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::str
     return rows;
 }
 
+MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(std::string_view name) const {
+    DetailRule rule;
+    rule.line = name.ends_with("LineRet");
+    rule.txn_line_id = name == "TxnLineID";
+    rule.txn_id = name == "TxnID";
+    rule.kind = IsDateName(name) ? ValueKind::Date : ValueKind::Text;
+    rule.description = name == "Desc" && db_.MySqlRules();
+    if (name.ends_with("Ref")) {
+        rule.action = DetailAction::Reference;
+    } else if (name == "DataExtRet") {
+        rule.action = DetailAction::CustomField;
+    } else if (IsPayrollPart(name)) {
+        rule.action = DetailAction::PayrollPart;
+    } else if (EndsWithNoCase(name, "Address")) {
+        rule.action = DetailAction::Address;
+    }
+    return rule;
+}
+
 void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner) {
     if (!info.columns) return;
     const std::string& name = info.name;
@@ -259,29 +313,36 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
     const bool grouping = info.grouping;
     const bool keeps_group_key = info.keeps_group_key;
+    const bool linked = name == "LinkedTxn";
     std::string group_key;
     for (platform::XmlNode child : aggregate.ChildNodes()) {
         const std::string_view element = child.BaseName();
-        if (grouping && element.ends_with("LineRet")) {
+        const DetailRule& rule = info.rules.Get(element, [this](std::string_view n) { return DetailRuleOf(n); });
+        if (grouping && rule.line) {
             // The group's lines; nothing after the first line belongs to the group's row.
             WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
             break;
         }
-        if (keeps_group_key && element == "TxnLineID") group_key = child.Text();
-        if (name == "LinkedTxn" && element == "TxnID") CollectLinkedOrders(child.Text(), child.NextSibling().Text());
-        if (element.ends_with("Ref")) {
-            WriteReferenceColumns(detail, element, child);
-            CollectReferencedEntities(name, element, child);
-        } else if (element == "DataExtRet") {
-            WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item);
-        } else if (IsPayrollPart(element)) {
-            if (child.ChildCount() >= 2) WritePayrollPart(child, owner.key);
-        } else if (EndsWithNoCase(element, "Address")) {
-            WriteAddressColumns(detail, element, child);
-        } else {
-            const std::string_view column =
-                element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
-            SetColumn(detail, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+        if (keeps_group_key && rule.txn_line_id) group_key.assign(child.TextView(text_));
+        if (linked && rule.txn_id) CollectLinkedOrders(child.Text(), child.NextSibling().Text());
+        switch (rule.action) {
+            case DetailAction::Reference:
+                WriteReferenceColumns(detail, element, child);
+                CollectReferencedEntities(name, element, child);
+                break;
+            case DetailAction::CustomField: WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item); break;
+            case DetailAction::PayrollPart:
+                if (child.ChildCount() >= 2) WritePayrollPart(child, owner.key);
+                break;
+            case DetailAction::Address: WriteAddressColumns(detail, element, child); break;
+            case DetailAction::ValueOrParts:
+                if (child.HasChildren()) {
+                    WriteNestedColumns(detail, std::string(element), child);
+                } else {
+                    SetColumn(detail, rule.description ? std::string_view("Description") : element,
+                              child.TextView(text_), rule.kind);
+                }
+                break;
         }
     }
     db_.Insert(*detail.row);
@@ -310,10 +371,12 @@ void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
             WriteReferenceColumns(target, element, child);  // a grouped line's references are not remembered
         } else if (EndsWithNoCase(element, "Address")) {
             WriteAddressColumns(target, element, child);
+        } else if (child.HasChildren()) {
+            WriteNestedColumns(target, std::string(element), child);
         } else {
             const std::string_view column =
                 element == "Desc" && db_.MySqlRules() ? std::string_view("Description") : element;
-            SetColumn(target, column, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+            SetColumn(target, column, child.TextView(text_), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
         }
     }
 }
@@ -329,7 +392,7 @@ void MirrorWriter::WritePayrollPart(platform::XmlNode part, const std::string& k
         if (element.ends_with("Ref")) {
             WriteReferenceColumns(target, element, child);
         } else {
-            SetColumn(target, element, child.Text(), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
+            SetColumn(target, element, child.TextView(text_), IsDateName(element) ? ValueKind::Date : ValueKind::Text);
         }
     }
     db_.Insert(*target.row);
@@ -350,16 +413,29 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
     for (platform::XmlNode part : reference.ChildNodes()) {
         column_.assign(element).append("_").append(part.BaseName());
         if (column_.ends_with("ID") || column_.ends_with("FullName")) {
-            SetColumn(target, column_, part.Text(), ValueKind::Text);
+            SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
         }
     }
 }
 
 void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address) {
     for (platform::XmlNode part : address.ChildNodes()) {
-        const std::string_view name = part.BaseName() == "County" ? std::string_view("Province") : part.BaseName();
+        std::string_view name = part.BaseName();
+        if (name == "County") name = "Province";
         column_.assign(element).append("_").append(name);
-        SetColumn(target, column_, part.Text(), ValueKind::Text);
+        SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
+    }
+}
+
+void MirrorWriter::WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate) {
+    for (platform::XmlNode part : aggregate.ChildNodes()) {
+        const std::string column = prefix + "_" + std::string(part.BaseName());
+        if (part.HasChildren()) {
+            WriteNestedColumns(target, column, part);
+        } else {
+            SetColumn(target, column, part.TextView(text_),
+                      IsDateName(part.BaseName()) ? ValueKind::Date : ValueKind::Text);
+        }
     }
 }
 
@@ -370,24 +446,31 @@ void MirrorWriter::WriteCustomFieldColumn(Target& target, platform::XmlNode data
     SetColumn(target, column->column, column->value, ValueKind::Text);
 }
 
-void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind) {
-    const std::optional<std::size_t> position = target.row->Table().Position(column);
+void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind) {
+    Row& row = *target.row;
+    const TableColumns& table = row.Table();
+    const std::optional<std::size_t> position = table.Position(column);
     if (!position) {
         Log(target, column, text, kNoSuchColumn, "The table has no column of this name");
         return;
     }
-    const platform::ColumnInfo& info = target.row->Table().columns[*position];
-    if (EndsWithNoCase(column, "CreditCardNumber")) text = MaskCardNumber(text);
-    FittedValue fitted = FitValue(info, text, kind);
-    if (fitted.outcome == FittedValue::Refused) {
+    const platform::ColumnInfo& info = table.columns[*position];
+    std::string masked;
+    if (table.card_numbers[*position]) {
+        masked = MaskCardNumber(text);
+        text = masked;
+    }
+    platform::DbValue& value = row.Slot(*position);
+    const FitOutcome outcome = FitValue(info, text, kind, value);
+    if (outcome == FitOutcome::Refused) {
         Log(target, column, text, platform::database_errors::kValueRefused, "The column cannot hold this value");
         return;
     }
-    if (fitted.outcome == FittedValue::Cut) {
-        Log(target, column, platform::DbValueText(fitted.value), platform::database_errors::kValueRefused,
+    if (outcome == FitOutcome::Cut) {
+        Log(target, column, platform::DbValueText(value), platform::database_errors::kValueRefused,
             "The text is longer than the column's " + std::to_string(info.size) + " characters and was cut to them");
     }
-    target.row->Set(*position, std::move(fitted.value));
+    row.MarkSet(*position);
 }
 
 void MirrorWriter::Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,

@@ -7,8 +7,9 @@
 // reference, a date, a number, a flag, a text) or, for an element the
 // kind's declaration does not name, the form its name tells:
 //
-//   - a name ending in "Ret" or "Line", and the aggregates SalesOrPurchase,
-//     SalesAndPurchase, LinkedTxn, EmployeePayrollInfo, FixedAssetSalesInfo:
+//   - a name ending in "Ret" or "Line", the aggregates SalesOrPurchase,
+//     SalesAndPurchase, LinkedTxn, EmployeePayrollInfo, FixedAssetSalesInfo,
+//     and a unit-of-measure set's RelatedUnit and DefaultUnit entries:
 //     a row of the aggregate's detail table (the aggregate's name without
 //     "Ret", the line families renamed, followed by "detail"), keyed by the
 //     record's ListID or TxnID in IDKey (DoLineItemUpdate); a line group's
@@ -24,6 +25,9 @@
 //     name_Province (WriteAddressColumns); "...AddressBlock" and
 //     CreditCardTxnInfo write nothing; CreditCardInfo fills the columns of
 //     its children's names, the card number with its last four digits only;
+//   - any other element with children (a currency's CurrencyFormat, a unit
+//     set's BaseUnit): the columns name_part, nested parts likewise
+//     (WriteNestedColumns), never the parts' texts run together;
 //   - a name ending in "Date", TimeCreated and TimeModified: the day;
 //   - any other: the column of its name ("Desc" is "Description" under
 //     MySQL's rules), the text converted to the column's kind.
@@ -45,6 +49,7 @@
 #include "library/mirror/CustomFieldColumns.h"
 #include "library/mirror/MirrorDatabase.h"
 #include "library/mirror/MirrorTables.h"
+#include "library/mirror/NameMemo.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
@@ -97,16 +102,51 @@ public:
 
 private:
     struct Target;
+    // What a child element of a record becomes, by its name.
+    enum class ChildAction : std::uint8_t {
+        Aggregate,          // detail rows
+        SalesTaxGroupLine,  // a row of the group's lines
+        Reference,          // name_ListID, name_FullName
+        Nothing,            // an address block, a card transaction
+        Address,            // name_part
+        CardInfo,           // its parts' columns
+        ValueOrParts,       // its text, or name_part columns when it has children
+        Value,              // a declared field's text
+    };
+    struct ChildRule {
+        ChildAction action = ChildAction::Value;
+        ValueForm form = ValueForm::Other;
+        ValueKind kind = ValueKind::Text;
+        bool description = false;  // "Desc" under MySQL's rules: the column "Description"
+        // What the element names of its record: its key, the name an index
+        // row takes, the name a failure message shows.
+        static constexpr std::uint8_t kNamesNothing = 0, kKey = 1, kFullName = 2, kPlaceName = 4;
+        std::uint8_t names = kNamesNothing;
+    };
+    ChildRule RuleOf(const MirrorTable& table, std::string_view name) const;
     // What the run knows of an aggregate element of an owner table's records.
+    // What a child element of an aggregate becomes in its detail row, by its name.
+    enum class DetailAction : std::uint8_t { Reference, CustomField, PayrollPart, Address, ValueOrParts };
+    struct DetailRule {
+        DetailAction action = DetailAction::ValueOrParts;
+        bool line = false;         // a line ("...LineRet") of a line group
+        bool txn_line_id = false;  // TxnLineID
+        bool txn_id = false;       // TxnID
+        ValueKind kind = ValueKind::Text;
+        bool description = false;  // "Desc" under MySQL's rules: the column "Description"
+    };
+    DetailRule DetailRuleOf(std::string_view name) const;
     struct Aggregate {
         std::string name;   // without "Ret", renamed
         std::string table;  // its detail table, lower case
         const TableColumns* columns = nullptr;  // null: the database has no such table
         bool grouping = false;         // a line group, whose lines go to their own table
         bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
+        mutable NameMemo<DetailRule> rules;  // of its children, by name
     };
     const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, const std::string& key);
-    void WriteChild(Target& target, platform::XmlNode child, std::string_view name);
+    const Aggregate& FindAggregate(std::string_view element, const MirrorTable& owner, const std::string& key);
+    void WriteChild(Target& target, platform::XmlNode child, std::string_view name, const ChildRule& rule);
     void WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element);
     void DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner);
     void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
@@ -116,8 +156,9 @@ private:
     void WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner);
     void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference);
     void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
+    void WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate);
     void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
-    void SetColumn(Target& target, std::string_view column, std::string text, ValueKind kind);
+    void SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind);
     void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
              std::string_view description) const;
     void PrepareDetailTable(const std::string& table);
@@ -128,7 +169,10 @@ private:
     WritePath path_;
     std::unordered_set<std::string> emptied_;
     std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
+    std::unordered_map<const MirrorTable*, NameMemo<ChildRule>> rules_;  // by record table and element
+    std::unordered_map<const MirrorTable*, NameMemo<const Aggregate*>> aggregate_memo_;  // by owner and element
     std::string column_;  // a column name being composed
+    std::string text_;    // an element's text where the document does not hold it whole
     Place place_;
 };
 

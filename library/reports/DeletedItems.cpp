@@ -40,14 +40,31 @@ constexpr DeleteType kTxnDeleteTypes[] = {
 };
 
 // The object types above 21 asked for as deleted list entries: terms,
-// employees, sales reps, customer messages, to-dos, assemblies, templates
-// and price levels. Every other type is asked for as a transaction.
-constexpr std::array<std::int32_t, 9> kListObjectTypesAbove21 = {24, 25, 26, 28, 30, 31, 49, 55, 64};
+// employees, sales reps, customer messages, to-dos, wage and non-wage
+// payroll items, currencies, tax codes, assemblies, templates, fixed-asset
+// items, price levels and inventory sites (QuickBooks reports every one of
+// them among its deleted list entries and refuses them as transactions).
+// Every other type is asked for as a transaction.
+constexpr std::array<std::int32_t, 15> kListObjectTypesAbove21 = {24, 25, 26, 28, 30, 31, 37, 49,
+                                                                  53, 54, 55, 60, 61, 64, 71};
+
+// The delete types QuickBooks names otherwise than the catalogue's text of
+// their object type.
+constexpr DeleteType kRenamedDeleteTypes[] = {{"TaxCode", 54}};
 
 constexpr std::int32_t kBillPayment = 42;
 
+// The delete type of one object type: the catalogue's text of it, or the
+// name QuickBooks gives it where that differs.
+std::string DeleteTypeText(std::int32_t object_type) {
+    for (const DeleteType& row : kRenamedDeleteTypes) {
+        if (row.object_type == object_type) return std::string(row.text);
+    }
+    return EnumCodeToXmlTag(object_type, yweObjectType);
+}
+
 // The delete-type elements of one request: every row for object type 0,
-// both bill-payment kinds for 42, else the type's catalogue text.
+// both bill-payment kinds for 42, else the type's delete type.
 void WriteDeleteTypes(xmlBldr& builder, std::string_view element, std::span<const DeleteType> all,
                       std::int32_t object_type) {
     if (object_type == 0) {
@@ -57,8 +74,18 @@ void WriteDeleteTypes(xmlBldr& builder, std::string_view element, std::span<cons
             if (row.object_type == kBillPayment) builder.CreateElement(element, row.text);
         }
     } else {
-        builder.CreateElement(element, EnumCodeToXmlTag(object_type, yweObjectType));
+        builder.CreateElement(element, DeleteTypeText(object_type));
     }
+}
+
+// The object type of a delete type as QuickBooks names it; a text the
+// catalogue does not know raises 0x800403F0.
+std::int32_t ObjectTypeOfDeleteType(std::string_view text) {
+    if (text == "BillPaymentCreditCard" || text == "BillPaymentCheck") return kBillPayment;
+    for (const DeleteType& row : kRenamedDeleteTypes) {
+        if (row.text == text) return row.object_type;
+    }
+    return EnumStringToCode(text, yweObjectType);
 }
 
 void WriteDeletedDateFilter(xmlBldr& builder, OleDate from_date, OleDate to_date) {
@@ -78,9 +105,7 @@ void DeletedItem::ParseRet(platform::XmlNode record) {
         const std::string_view name = child.BaseName();
         const std::string text = child.Text();
         if (name == "ListDelType" || name == "TxnDelType") {
-            object_type_ = (text == "BillPaymentCreditCard" || text == "BillPaymentCheck")
-                               ? kBillPayment
-                               : EnumStringToCode(text, yweObjectType);
+            object_type_ = ObjectTypeOfDeleteType(text);
         } else if (name == "ListID" || name == "TxnID") {
             id_ = text;
         } else if (name == "TimeCreated") {

@@ -88,7 +88,13 @@ TEST(DeletedItems, OneTypeAsksOnlyForIt) {
         {14, "ListDelType", {"Customer"}},
         {3, "ListDelType", {"ItemService"}},
         {55, "ListDelType", {"Template"}},
-        {37, "TxnDelType", {"PayrollItemWage"}},
+        // The list kinds QuickBooks reports among its deleted list entries.
+        {37, "ListDelType", {"PayrollItemWage"}},
+        {60, "ListDelType", {"PayrollItemNonWage"}},
+        {61, "ListDelType", {"ItemFixedAsset"}},
+        {53, "ListDelType", {"Currency"}},
+        {71, "ListDelType", {"InventorySite"}},
+        {54, "ListDelType", {"TaxCode"}},  // QuickBooks' name, not the catalogue's "TaxCodes"
     };
     for (const auto& c : cases) {
         ScriptedQuickBooks qb(13.0);
@@ -99,6 +105,14 @@ TEST(DeletedItems, OneTypeAsksOnlyForIt) {
         const bool list = c.request == "ListDelType";
         EXPECT_EQ(body.find(list ? "TxnDeletedQueryRq" : "ListDeletedQueryRq"), std::string::npos) << c.object_type;
     }
+}
+
+TEST(DeletedItems, ADeletedTaxCodeReadsAsItsObjectType) {
+    ScriptedQuickBooks qb(13.0);
+    qb.Answer(Response(Rs("ListDeletedQueryRs", ListDeleted("TaxCode", "8-54", "GST"))));
+    DeletedItems deleted;
+    ASSERT_EQ(deleted.GetAll(54), 1);
+    EXPECT_EQ(deleted.Item(1)->DeletedObjectType(), 54);
 }
 
 TEST(DeletedItems, ATypeOutsideTheCatalogueSendsNothing) {
