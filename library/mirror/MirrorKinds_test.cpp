@@ -107,10 +107,13 @@ TEST(MirrorKinds, EveryDeclaredKindFindsItsTableByItsNameAndItsLinesTheirDetailT
         EXPECT_EQ(table->declared->kind, kind.kind);
         EXPECT_EQ(table->key, kind.transaction ? KeyColumn::TxnID : KeyColumn::ListID);
         for (const DeclaredLine& line : kind.lines) {
+            // A line family several kinds share (applied-to lines) has one
+            // shared detail table; the others are the kind's own.
             const std::string detail = DetailTableOf(line.element, table->name);
-            EXPECT_TRUE(std::find(table->owned_details.begin(), table->owned_details.end(), detail) !=
-                        table->owned_details.end())
-                << detail;
+            const auto holds = [&](const std::vector<std::string>& details) {
+                return std::find(details.begin(), details.end(), detail) != details.end();
+            };
+            EXPECT_TRUE(holds(table->owned_details) || holds(table->shared_details)) << detail;
         }
     }
 }
