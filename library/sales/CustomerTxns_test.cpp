@@ -117,6 +117,29 @@ TEST_F(CustomerTxnsTest, AStoredEstimateOrOrderRefusesRestrictedChangesBelow3) {
     }
 }
 
+TEST_F(CustomerTxnsTest, AnEstimateAt3WritesEveryReferenceInQbxmlOrder) {
+    company.classes->Put(std::make_shared<testing::FakeListObject>("Region", 0));
+    const auto estimate = company.Master<Estimates>("Estimates")->Add({.Customer = "Acme", .Memo = "quote"});
+    estimate->SetClass("Region");
+    estimate->SetTemplate("Custom Estimate");
+    estimate->SetSalesRep("JD");
+    estimate->SetFOB("Origin");
+    estimate->SetCustomerMessage("Thanks");
+    estimate->SetPONumber("PO-1");
+    estimate->ItemLines()->Add("Consulting", 1);
+    const std::string body = Body(*estimate);
+    EXPECT_EQ(ElementsOf(body),
+              (std::vector<std::string>{"CustomerRef", "ClassRef", "TemplateRef", "TxnDate", "BillAddress",
+                                        "IsActive", "PONumber", "TermsRef", "DueDate", "SalesRepRef", "FOB",
+                                        "ItemSalesTaxRef", "Memo", "CustomerMsgRef", "CustomerSalesTaxCodeRef",
+                                        "EstimateLineAdd"}))
+        << body;
+    EXPECT_TRUE(Has(body, "<IsActive>0</IsActive>")) << body;
+    // qbXML has the estimate's ship-to address from 7.0.
+    session.Version(7.0);
+    EXPECT_TRUE(Has(Body(*estimate), "</BillAddress><ShipAddress>"));
+}
+
 TEST_F(CustomerTxnsTest, ASalesOrderWritesItsFlagsAsWordsAndFourAddressLines) {
     const auto order = company.Master<SalesOrders>("SalesOrders")->Add({.Customer = "Acme"});
     order->ItemLines()->Add("Consulting", 1);
