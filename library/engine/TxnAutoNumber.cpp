@@ -2,6 +2,8 @@
 #include "library/engine/TxnAutoNumber.h"
 
 #include <cctype>
+#include <cmath>
+#include <string>
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
@@ -14,8 +16,15 @@ namespace {
 const Amount kLegacyVersion = Amount::FromDouble(2.1);
 
 // "2.1" for a plain version text; an edition's prefix with "2.0" otherwise.
-std::string LegacyVersionText(const std::string& session_text) {
+// A kind of a later version (`kind_version` above 2.1) declares that one,
+// behind the edition's prefix.
+std::string LegacyVersionText(const std::string& session_text, Amount kind_version) {
     const bool numeric = !session_text.empty() && std::isdigit(static_cast<unsigned char>(session_text.front()));
+    if (kind_version > kLegacyVersion) {
+        const long tenths = std::lround(kind_version.ToDouble() * 10);
+        const std::string text = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        return numeric ? text : session_text.substr(0, 2) + text;
+    }
     if (numeric) return "2.1";
     return session_text.substr(0, 2) + "2.0";
 }
@@ -35,12 +44,13 @@ void OpenLegacySession() {
     s.LegacyTicket = std::move(ticket);
 }
 
-RequestRoute LegacyRoute() {
+RequestRoute LegacyRoute(Amount kind_version) {
     const SessionState& s = Session();
     if (!s.LegacyRequestProcessor) {
         RaiseObjectNotSet("Quadrel", "the older request processor (auto-numbering is off)");
     }
-    return {s.LegacyRequestProcessor, s.LegacyTicket, LegacyVersionText(s.VersionText), kLegacyVersion};
+    const Amount version = kind_version > kLegacyVersion ? kind_version : kLegacyVersion;
+    return {s.LegacyRequestProcessor, s.LegacyTicket, LegacyVersionText(s.VersionText, kind_version), version};
 }
 
 }  // namespace quadrel

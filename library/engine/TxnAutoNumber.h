@@ -33,8 +33,10 @@ void OpenLegacySession();
 
 // The route of the first pass: the older processor and its ticket, the
 // version text "2.1" (a version text with an edition prefix keeps its two
-// letters: "CA8.0" gives "CA2.0"), every gate at qbXML 2.1. Raises when no
-// older processor is open.
-RequestRoute LegacyRoute();
+// letters: "CA8.0" gives "CA2.0"), every gate at qbXML 2.1. A kind qbXML
+// 2.1 lacks names its first version in `kind_version` (sales orders: 3.0),
+// which the route then declares and gates at ("CA3.0" stays "CA3.0").
+// Raises when no older processor is open.
+RequestRoute LegacyRoute(Amount kind_version = {});
 
 }  // namespace quadrel

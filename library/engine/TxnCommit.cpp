@@ -74,7 +74,7 @@ void TxnCollectionBase::ExchangeCommit(xmlBldr& builder) {
 
 void TxnCollectionBase::CommitNumbered(TxnObjectBase& member, long position) {
     xmlBldr first;
-    first.SetRoute(LegacyRoute());
+    first.SetRoute(LegacyRoute(descriptor_.numbered_add_version));
     first.NewClear();
     WriteCommitRequest(first, member, descriptor_.kind, CommitRequestForm::Add, position);
     ExchangeCommit(first);

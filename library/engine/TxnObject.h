@@ -124,6 +124,9 @@ struct TxnDescriptor {
     // already sends it as a modify through the session (the second pass
     // alone), also when it is Clean: qbXML 2.1 has no modify of the kind.
     bool numbered_commit_modifies_stored = false;
+    // The qbXML version the first pass of an auto-numbered add is written
+    // at, for a kind qbXML 2.1 lacks (sales orders: 3.0); 0: 2.1.
+    Amount numbered_add_version{};
     // Validate asks for at least one line (0x800407E6); a kind without line
     // collections, or whose lines are optional, asks for none.
     bool lines_required = true;

@@ -50,6 +50,8 @@ public:
         .queries_take_paid_status = false,
         .auto_numbering = true,
         .numbered_commit_modifies_stored = true,
+        // qbXML has sales orders from 3.0: the older processor's add too.
+        .numbered_add_version = Amount::FromWhole(3),
         .name_list_queries_take_max_returned = false,
     };
     static constexpr SalesFormRules kRules{

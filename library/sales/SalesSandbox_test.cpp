@@ -229,7 +229,7 @@ TEST_F(SalesSandboxTest, AnEstimateIsAddedReadBackModifiedAndDeleted) {
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
 }
 
-TEST_F(SalesSandboxTest, AnAutoNumberedSalesOrderIsAddedReadBackModifiedVoidedAndDeleted) {
+TEST_F(SalesSandboxTest, AnAutoNumberedSalesOrderIsAddedReadBackModifiedRefusedAVoidAndDeleted) {
     const auto orders = QuadrelGlobals::SalesOrders();
     orders->SetAutoGenerateSONumbers(true);
     ASSERT_TRUE(orders->AutoGenerateSONumbers());
@@ -256,7 +256,9 @@ TEST_F(SalesSandboxTest, AnAutoNumberedSalesOrderIsAddedReadBackModifiedVoidedAn
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Memo(), "revised " + kZoe);
 
-    EXPECT_EQ(orders->Void(id, false), 0);
+    // qbXML's TxnVoidType has no "SalesOrder": QuickBooks refuses the
+    // void, and the refusal reaches the caller, never reading as done.
+    EXPECT_THROW(orders->Void(id, false), Error);
     EXPECT_EQ(orders->Delete(id), 0);
     EXPECT_EQ(orders->Count(), 0);
 }

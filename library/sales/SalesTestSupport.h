@@ -1,6 +1,6 @@
 // Test support for the sales forms: a company root of the test's own whose
-// table files the master collections of invoices, sales receipts and credit
-// memos, over the records' in-memory lists (accounts, customers, items,
+// table files the master collections of invoices, sales receipts, credit
+// memos, estimates, sales orders, payments, charges and time entries, over the records' in-memory lists (accounts, customers, items,
 // sales tax codes, tax codes) and a terms list, so that references resolve
 // without QuickBooks. Customers and terms are the library's own classes,
 // read from records; the preferences are read from a record too.
@@ -14,8 +14,13 @@
 #include "library/names/Customers.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/sales/CreditMemos.h"
+#include "library/sales/Estimates.h"
 #include "library/sales/Invoices.h"
+#include "library/sales/ReceivePayments.h"
+#include "library/sales/SalesOrders.h"
 #include "library/sales/SalesReceipts.h"
+#include "library/sales/StatementCharges.h"
+#include "library/sales/TimeTrackings.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
 #include "platform/xml/XmlDocument.h"
@@ -33,6 +38,11 @@ inline const CompanyCollectionRow kSalesCompanyRows[] = {
     SalesMasterRow<Invoices>("Invoices"),
     SalesMasterRow<SalesReceipts>("SalesReceipts"),
     SalesMasterRow<CreditMemos>("CreditMemos"),
+    SalesMasterRow<Estimates>("Estimates"),
+    SalesMasterRow<SalesOrders>("SalesOrders"),
+    SalesMasterRow<ReceivePayments>("ReceivePayments"),
+    SalesMasterRow<StatementCharges>("StatementCharges"),
+    SalesMasterRow<TimeTrackings>("TimeTrackings"),
 };
 
 // The preferences of the test company: FOB "Origin", ship method "UPS",

@@ -643,7 +643,43 @@ TEST_F(AutoNumberingTest, AtQbxml21TheSwitchStaysOff) {
     session.Version(2.1);
     invoices->SetAutoGenerateInvoiceNumbers(true);
     EXPECT_FALSE(invoices->AutoGenerateInvoiceNumbers());
+    const auto orders = company.Master<SalesOrders>("SalesOrders");
+    orders->SetAutoGenerateSONumbers(true);
+    EXPECT_FALSE(orders->AutoGenerateSONumbers());
     EXPECT_TRUE(legacy->Calls().empty());
+}
+
+TEST_F(AutoNumberingTest, SalesOrdersShareTheOlderProcessorAndSendAStoredOrderAsAModifyOnly) {
+    const auto orders = company.Master<SalesOrders>("SalesOrders");
+    invoices->SetAutoGenerateInvoiceNumbers(true);
+    orders->SetAutoGenerateSONumbers(true);
+    EXPECT_TRUE(orders->AutoGenerateSONumbers());
+    EXPECT_EQ(legacy->Operations(), (std::vector<std::string>{"OpenConnection", "BeginSession"}));
+
+    const auto order = orders->Add({.Customer = "Acme"});
+    order->ItemLines()->Add("Consulting", 1);
+    legacy_answer = testing::QbxmlResponse(CommitAnswer(
+        "SalesOrderAddRs", 1, 0, "<SalesOrderRet><TxnID>90-1</TxnID><EditSequence>1</EditSequence>"
+                                 "<RefNumber>5</RefNumber></SalesOrderRet>"));
+    Answer(testing::QbxmlResponse(CommitAnswer(
+        "SalesOrderModRs", 1, 0, "<SalesOrderRet><TxnID>90-1</TxnID><EditSequence>2</EditSequence>"
+                                 "<RefNumber>5</RefNumber></SalesOrderRet>")));
+    ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
+    ASSERT_EQ(legacy_requests.size(), 1u);
+    // qbXML has sales orders from 3.0: the first pass declares that version.
+    EXPECT_TRUE(Has(legacy_requests[0], "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD CA3.0//EN' >"));
+    EXPECT_TRUE(Has(legacy_requests[0], "<SalesOrderAddRq requestID = \"1\">"));
+    EXPECT_EQ(order->RefNumber(), "5");
+
+    // A Clean order: nothing in the first pass, a modify through the session.
+    ASSERT_EQ(order->ObjectState(), ywObjectStateClean);
+    Answer(testing::QbxmlResponse(CommitAnswer(
+        "SalesOrderModRs", 1, 0, "<SalesOrderRet><TxnID>90-1</TxnID><EditSequence>3</EditSequence></SalesOrderRet>")));
+    const std::size_t sent = Sent();
+    ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
+    EXPECT_EQ(legacy_requests.size(), 1u);
+    ASSERT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastBody(), "<SalesOrderModRq requestID = \"1\"><SalesOrderMod><TxnID>90-1</TxnID>"));
 }
 
 // --- custom fields after a commit ---------------------------------------------------------------------------

@@ -1,0 +1,316 @@
+// Estimates, sales orders, received payments, statement charges and time
+// entries against a recording processor and the test company's lists: what
+// each kind writes at which qbXML version, the changes a stored one
+// refuses, the payment's applications, the charge's pricing and the time
+// entry's duration and billable flags.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/sales/SalesTestSupport.h"
+#include "library/session/SessionTestSupport.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
+#include "platform/xml/XmlDocument.h"
+
+namespace quadrel {
+namespace {
+
+using platform::testing::RecordingProcessor;
+
+struct Raised {
+    std::uint32_t number = 0;
+    std::string source, description;
+};
+Raised RaisedBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return {e.Number(), e.Source(), e.Description()};
+    }
+    return {};
+}
+
+std::vector<std::string> ElementsOf(const std::string& body) {
+    platform::XmlDocument document;
+    EXPECT_TRUE(document.LoadXml("<Body>" + body + "</Body>")) << body;
+    std::vector<std::string> names;
+    for (platform::XmlNode child : document.RootElement().ChildNodes()) names.emplace_back(child.BaseName());
+    return names;
+}
+
+std::string Body(yxBase& object, bool modify = false) {
+    xmlBldr builder;
+    modify ? object.XMLModify(builder) : object.XMLInsert(builder);
+    return builder.Text();
+}
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// An object of class T read from a record of `kind` with the given children.
+template <class T>
+std::shared_ptr<T> Parsed(std::string_view kind, std::string_view children,
+                          std::vector<std::shared_ptr<platform::XmlDocument>>& keep) {
+    keep.push_back(std::make_shared<platform::XmlDocument>());
+    const std::string k(kind);
+    keep.back()->LoadXml("<" + k + "Ret>" + std::string(children) + "</" + k + "Ret>");
+    auto object = std::make_shared<T>();
+    object->FromDom(keep.back()->RootElement());
+    return object;
+}
+
+class CustomerTxnsTest : public ::testing::Test {
+protected:
+    CustomerTxnsTest() {
+        session.Version(3.0).Connected().ErrorMode(false);
+        Session().Country = "US";
+        Session().RequestProcessor = processor;
+        processor->SetResponder([](const std::string& request) -> std::string {
+            if (Has(request, "<AccountQueryRq")) {
+                return testing::QbxmlResponse(
+                    "<AccountQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">"
+                    "<AccountRet><ListID>80000005-1</ListID><Name>Accounts Receivable</Name><FullName>Accounts "
+                    "Receivable</FullName><AccountType>AccountsReceivable</AccountType></AccountRet></AccountQueryRs>");
+            }
+            return testing::QbxmlResponse("");
+        });
+        company.AddItem("Discount", 7, 10, {});
+    }
+    // The last request's message set, without the envelope.
+    std::string LastBody() const {
+        const std::string& r = processor->Requests().back();
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        const auto from = r.find(open) + open.size();
+        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
+    }
+
+    int started = (Module(), 0);
+    ScopedSessionForTesting session;
+    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
+    testing::SalesTestCompany company;
+    std::vector<std::shared_ptr<platform::XmlDocument>> documents;
+};
+
+// --- estimates and sales orders ---------------------------------------------------------------
+
+TEST_F(CustomerTxnsTest, AStoredEstimateOrOrderRefusesRestrictedChangesBelow3) {
+    session.Version(2.0);
+    const auto estimate = Parsed<Estimate>("Estimate", "<TxnID>1-1</TxnID><Memo>old</Memo>", documents);
+    const Raised refused = RaisedBy([&] { estimate->SetMemo("new"); });
+    EXPECT_EQ(refused.number, 0x800403EAu);
+    EXPECT_EQ(refused.source, "Estimate");
+    EXPECT_EQ(refused.description, "Field cannot be modified");
+
+    const auto order = Parsed<SalesOrder>("SalesOrder", "<TxnID>2-1</TxnID>", documents);
+    order->SetRefNumber("SO-9");
+    EXPECT_EQ(order->ObjectState(), ywObjectStateDirty);
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { order->SetMemo("new"); }, [&] { order->SetTemplate("Custom"); },
+             [&] { order->SetIsManuallyClosed(true); }}) {
+        const Raised r = RaisedBy(change);
+        EXPECT_EQ(r.number, 0x800403EAu);
+        EXPECT_EQ(r.source, "SalesOrder");
+    }
+}
+
+TEST_F(CustomerTxnsTest, AnEstimateAt3WritesEveryReferenceInQbxmlOrder) {
+    company.classes->Put(std::make_shared<testing::FakeListObject>("Region", 0));
+    const auto estimate = company.Master<Estimates>("Estimates")->Add({.Customer = "Acme", .Memo = "quote"});
+    estimate->SetClass("Region");
+    estimate->SetTemplate("Custom Estimate");
+    estimate->SetSalesRep("JD");
+    estimate->SetFOB("Origin");
+    estimate->SetCustomerMessage("Thanks");
+    estimate->SetPONumber("PO-1");
+    estimate->ItemLines()->Add("Consulting", 1);
+    const std::string body = Body(*estimate);
+    EXPECT_EQ(ElementsOf(body),
+              (std::vector<std::string>{"CustomerRef", "ClassRef", "TemplateRef", "TxnDate", "BillAddress",
+                                        "IsActive", "PONumber", "TermsRef", "DueDate", "SalesRepRef", "FOB",
+                                        "ItemSalesTaxRef", "Memo", "CustomerMsgRef", "CustomerSalesTaxCodeRef",
+                                        "EstimateLineAdd"}))
+        << body;
+    EXPECT_TRUE(Has(body, "<IsActive>0</IsActive>")) << body;
+    // qbXML has the estimate's ship-to address from 7.0.
+    session.Version(7.0);
+    EXPECT_TRUE(Has(Body(*estimate), "</BillAddress><ShipAddress>"));
+}
+
+TEST_F(CustomerTxnsTest, ASalesOrderWritesItsFlagsAsWordsAndFourAddressLines) {
+    const auto order = company.Master<SalesOrders>("SalesOrders")->Add({.Customer = "Acme"});
+    order->ItemLines()->Add("Consulting", 1);
+    const std::string add = Body(*order);
+    EXPECT_TRUE(Has(add, "<IsManuallyClosed>false</IsManuallyClosed>")) << add;
+    EXPECT_TRUE(Has(add, "<IsToBePrinted>false</IsToBePrinted>")) << add;
+    EXPECT_FALSE(Has(add, "Addr5"));
+    EXPECT_TRUE(Has(add, "<SalesOrderLineAdd>"));
+
+    const auto stored = Parsed<SalesOrder>("SalesOrder", "<TxnID>2-1</TxnID><EditSequence>7</EditSequence>"
+                                                         "<IsToBePrinted>true</IsToBePrinted>", documents);
+    const std::string mod = Body(*stored, true);
+    EXPECT_TRUE(Has(mod, "<IsManuallyClosed>false</IsManuallyClosed>")) << mod;
+    EXPECT_TRUE(Has(mod, "<IsToBePrinted>true</IsToBePrinted>")) << mod;
+    EXPECT_FALSE(Has(mod, "Addr5"));
+}
+
+// --- received payments ----------------------------------------------------------------------
+
+TEST_F(CustomerTxnsTest, APaymentsApplicationsAreCheckedAgainstItsSwitchAndTotal) {
+    const auto payments = company.Master<ReceivePayments>("ReceivePayments");
+    struct Case {
+        bool auto_apply;
+        std::vector<std::string> applied_to;
+        std::string body_end;
+        std::uint32_t error;
+        std::string field;
+    };
+    const Case cases[] = {
+        {true, {"10-1"}, "<IsAutoApply>true</IsAutoApply>", 0x800407EB, "IsAutoApply"},
+        {false, {}, "<IsAutoApply>false</IsAutoApply>", 0, ""},
+        {false, {"10-1", "11-1", "11-1"}, "</AppliedToTxnAdd>", 0x800407EE, "3"},
+    };
+    for (const Case& c : cases) {
+        const auto payment = payments->Add({.Customer = "Acme", .Total = Amount::FromWhole(100)});
+        payment->SetIsAutoApply(c.auto_apply);
+        for (const std::string& id : c.applied_to) payment->AppliedToTxns()->Add(id, Amount::FromWhole(10));
+        const std::string body = Body(*payment);
+        EXPECT_TRUE(body.ends_with(c.body_end)) << body;
+        if (c.auto_apply) EXPECT_FALSE(Has(body, "AppliedToTxnAdd")) << body;
+        EXPECT_EQ(payment->Validate(), c.error == 0);
+        if (c.error != 0) {
+            ASSERT_GE(payment->Errors()->Count(), 1);
+            EXPECT_EQ(payment->Errors()->Item(1)->Number(), c.error);
+            EXPECT_EQ(payment->Errors()->Item(1)->Field(), c.field);
+        }
+    }
+
+    const auto payment = payments->Add({.Customer = "Acme", .Total = Amount::FromWhole(100)});
+    const Raised beyond = RaisedBy([&] { payment->AppliedToTxns()->Add("10-1", Amount::FromDouble(100.01)); });
+    EXPECT_EQ(beyond.number, 0x800407EFu);
+    EXPECT_EQ(beyond.description, "Total AppliedTos payment amount cannot exceed ReceivePayment.Total");
+    payment->AppliedToTxns()->Clear();
+    payment->AppliedToTxns()->Add("10-1", Amount::FromWhole(60), Amount::FromWhole(5));
+    EXPECT_EQ(payment->UnusedPayment(), Amount::FromWhole(40));
+}
+
+TEST_F(CustomerTxnsTest, AStoredPaymentRefusesChangesAtEveryVersionButStoresItsTotal) {
+    for (const double version : {2.0, 3.0, 7.0}) {
+        session.Version(version);
+        const auto payment = Parsed<ReceivePayment>("ReceivePayment", "<TxnID>5-1</TxnID>", documents);
+        const Raised refused = RaisedBy([&] { payment->SetMemo("new"); });
+        EXPECT_EQ(refused.number, 0x800403EAu) << version;
+        EXPECT_EQ(refused.source, "ReceivePayment");
+        payment->SetTotal(Amount::FromWhole(12));
+        EXPECT_EQ(payment->Total(), Amount::FromWhole(12));
+        EXPECT_EQ(payment->ObjectState(), ywObjectStateClean);
+    }
+}
+
+TEST_F(CustomerTxnsTest, ExcludeCCRetFieldsNamesThePaymentsOwnElementsAbove3) {
+    const std::string own =
+        "<IncludeLineItems>true</IncludeLineItems><IncludeRetElement>TxnID</IncludeRetElement><IncludeRetElement>"
+        "TimeCreated</IncludeRetElement><IncludeRetElement>TimeModified</IncludeRetElement><IncludeRetElement>"
+        "EditSequence</IncludeRetElement><IncludeRetElement>CustomerRef</IncludeRetElement><IncludeRetElement>"
+        "ARAccountRef</IncludeRetElement><IncludeRetElement>TxnDate</IncludeRetElement><IncludeRetElement>RefNumber"
+        "</IncludeRetElement><IncludeRetElement>TotalAmount</IncludeRetElement><IncludeRetElement>PaymentMethodRef"
+        "</IncludeRetElement><IncludeRetElement>Memo</IncludeRetElement><IncludeRetElement>DepositToAccountRef"
+        "</IncludeRetElement><IncludeRetElement>UnusedPayment</IncludeRetElement><IncludeRetElement>UnusedCredits"
+        "</IncludeRetElement><IncludeRetElement>AppliedToTxnRet</IncludeRetElement>";
+    ReceivePayments payments;
+    payments.SetExcludeCCRetFields(true);
+    session.Version(4.0);
+    payments.GetAll();
+    EXPECT_TRUE(Has(LastBody(), own)) << LastBody();
+    const std::string names[] = {"Acme"};
+    payments.GetByEntity(names, false);
+    EXPECT_TRUE(Has(LastBody(), own)) << LastBody();
+    session.Version(3.0);
+    payments.GetAll();
+    EXPECT_FALSE(Has(LastBody(), "IncludeRetElement")) << LastBody();
+}
+
+// --- statement charges ------------------------------------------------------------------------
+
+TEST_F(CustomerTxnsTest, AChargesAddWritesItsFixedOrderAndItsPriceRules) {
+    const auto charges = company.Master<StatementCharges>("StatementCharges");
+    const auto charge = charges->Add();
+    const std::string today = FormatQbDate(charge->TxnDate());
+    EXPECT_EQ(Body(*charge), "<TxnDate>" + today + "</TxnDate><RefNumber></RefNumber><Quantity>0000000.0000"
+                             "</Quantity><Rate>0.00</Rate><Amount>0.00</Amount><Desc></Desc><ARAccountRef><FullName>"
+                             "Accounts Receivable</FullName></ARAccountRef>");
+
+    charge->SetQuantity(Amount::FromWhole(3));
+    charge->SetAmount(Amount::FromWhole(10));
+    EXPECT_EQ(charge->Rate(), Amount::FromDouble(3.3333));
+    std::string body = Body(*charge);
+    EXPECT_TRUE(Has(body, "<Rate>3.33</Rate><Amount>10.00</Amount>")) << body;
+    charge->SetRate(Amount::FromWhole(4));
+    EXPECT_EQ(charge->GetAmount(), Amount::FromWhole(12));
+    charge->SetQuantity(Amount::FromWhole(1));
+    EXPECT_FALSE(Has(Body(*charge), "<Quantity>"));
+
+    charge->SetItem("Consulting");
+    const Raised refused = RaisedBy([&] { charge->SetItem("Discount"); });
+    EXPECT_EQ(refused.number, 0x800407D2u);
+    EXPECT_EQ(refused.description, "Unsupported item type for this transaction");
+    EXPECT_EQ(charge->Item(), "Consulting");
+    EXPECT_EQ(charge->Rate(), Amount::FromWhole(100));
+    EXPECT_EQ(charge->Quantity(), Amount::FromWhole(1));
+    EXPECT_EQ(charge->GetAmount(), Amount::FromWhole(100));
+}
+
+// --- time entries --------------------------------------------------------------------------
+
+TEST_F(CustomerTxnsTest, ADurationIsWrittenAsHoursAndMinutesAndReadInEachForm) {
+    TimeTracking entry;
+    const struct {
+        std::int16_t hours, minutes;
+        std::string text;
+    } written[] = {{0, 0, "PT0H0M"}, {2, 5, "PT2H5M"}, {1, 75, "PT1H75M"}};
+    for (const auto& w : written) {
+        entry.SetHours(w.hours);
+        entry.SetMinutes(w.minutes);
+        EXPECT_EQ(entry.Duration(), w.text);
+    }
+    const struct {
+        std::string text;
+        std::int16_t hours, minutes;
+    } read[] = {{"PT01H05M", 1, 5}, {"PT1H30M0S", 1, 30}, {"PT45M", 0, 45}};
+    for (const auto& r : read) {
+        entry.SetDuration(r.text);
+        EXPECT_EQ(entry.Hours(), r.hours) << r.text;
+        EXPECT_EQ(entry.Minutes(), r.minutes) << r.text;
+    }
+    for (const std::string bad : {"", "1H5M", "PT1M2H", "PTxH", "PT1H5"}) {
+        EXPECT_EQ(RaisedBy([&] { entry.SetDuration(bad); }).number & 0xFFFF, 13u) << bad;
+        EXPECT_EQ(entry.Duration(), "PT0H45M") << bad;
+    }
+}
+
+TEST_F(CustomerTxnsTest, ATimeEntryWritesItsBillableFlagsByVersion) {
+    company.names->Put(std::make_shared<testing::FakeListObject>("Jane Doe", 2));
+
+    session.Version(5.0);
+    const auto entries = company.Master<TimeTrackings>("TimeTrackings");
+    const auto entry = entries->Add({.Entity = "Jane Doe"});
+    const std::string body = Body(*entry);
+    EXPECT_EQ(ElementsOf(body), (std::vector<std::string>{"TxnDate", "EntityRef", "Duration", "Notes", "IsBillable"}))
+        << body;
+    EXPECT_TRUE(Has(body, "<Duration>PT0H0M</Duration><Notes></Notes><IsBillable>false</IsBillable>")) << body;
+
+    session.Version(6.0);
+    entry->SetIsBilled(true);
+    EXPECT_TRUE(Has(Body(*entry), "<BillableStatus>NotBillable</BillableStatus>"));
+    entry->SetIsBillable(true);
+    EXPECT_TRUE(Has(Body(*entry), "<BillableStatus>HasBeenBilled</BillableStatus>"));
+
+    entries->GetAll(10);
+    EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq requestID = \"1\"></TimeTrackingQueryRq>");
+}
+
+}  // namespace
+}  // namespace quadrel
