@@ -31,6 +31,8 @@
 #include "library/names/Vendors.h"
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
+#include "library/ledger/Deposits.h"
+#include "library/ledger/JournalEntries.h"
 #include "library/sales/CreditMemos.h"
 #include "library/sales/Invoices.h"
 #include "library/sales/SalesReceipts.h"
