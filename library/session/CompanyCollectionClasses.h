@@ -5,6 +5,8 @@
 
 #include "library/items/Accounts.h"
 #include "library/items/Items.h"
+#include "library/ledger/Deposits.h"
+#include "library/ledger/JournalEntries.h"
 #include "library/lists/Classes.h"
 #include "library/lists/CurrencyTypes.h"
 #include "library/lists/CustomerMessages.h"
@@ -31,8 +33,6 @@
 #include "library/names/Vendors.h"
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
-#include "library/ledger/Deposits.h"
-#include "library/ledger/JournalEntries.h"
 #include "library/sales/CreditMemos.h"
 #include "library/sales/Invoices.h"
 #include "library/sales/SalesReceipts.h"
