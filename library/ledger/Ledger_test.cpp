@@ -14,7 +14,9 @@
 #include "library/ledger/JournalEntries.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/RecordsTestLists.h"
+#include "library/session/Preferences.h"
 #include "library/session/SessionTestSupport.h"
+#include "platform/xml/XmlDocument.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {
@@ -68,15 +70,6 @@ protected:
         const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
         const auto from = r.find(open) + open.size();
         return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
-    }
-    std::shared_ptr<JournalEntry> Entry(std::initializer_list<std::pair<const char*, double>> lines) {
-        const auto entry = entries->Add();
-        for (const auto& [account, debit] : lines) {
-            const bool blank = *account == '\0';
-            entry->Lines()->Add(account, Amount::FromDouble(debit < 0 ? -debit : debit), debit > 0);
-            (void)blank;
-        }
-        return entry;
     }
 
     int started = (Module(), 0);
@@ -158,6 +151,20 @@ TEST_F(LedgerTest, LinesAreSentAsEnteredWithoutMemoOrAdjustment) {
     EXPECT_FALSE(Has(body, "kept, not sent"));
     EXPECT_FALSE(Has(body, "IsAdjustment"));
     EXPECT_FALSE(Has(body, "ExchangeRate"));  // US 7.0
+}
+
+TEST_F(LedgerTest, FromQbxml8WithMultiCurrencyAnEntryWithoutCurrencySendsItsRateAlone) {
+    platform::XmlDocument preferences;
+    ASSERT_TRUE(preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true"
+                                    "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>"));
+    lists.company->Preferences()->ParsePreferences(preferences.RootElement());
+    session.Version(8.0);
+    const auto entry = entries->Add();
+    entry->SetExchangeRate(1.25);
+    entry->Lines()->Add("Checking", Amount::FromWhole(1), true);
+    const std::string body = Insert(*entry);
+    EXPECT_TRUE(Has(body, "<ExchangeRate>1.250000</ExchangeRate>")) << body;
+    EXPECT_FALSE(Has(body, "Currency")) << body;
 }
 
 TEST_F(LedgerTest, EntriesAndDepositsShareTheThreadsTemporaryIds) {
