@@ -108,6 +108,13 @@ TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
     EXPECT_EQ(back->DepositLines()->Item(1)->TxnId(), kWaitingPayment);
     EXPECT_EQ(back->DepositLines()->Item(1)->GetAmount(), Amount::FromWhole(1000));
 
+    // A payment once deposited waits no more.
+    const auto twice = deposits->Add({});
+    twice->DepositLines()->Add({.TxnId = std::string(kWaitingPayment)});
+    EXPECT_THROW(deposits->Commit(twice), Error);
+    EXPECT_EQ(twice->ObjectState(), ywObjectStateNew);
+    deposits->Remove(twice->CollectionKey());
+
     EXPECT_EQ(deposits->Delete(id), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
