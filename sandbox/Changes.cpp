@@ -181,6 +181,10 @@ Response AddRecord(Context& context, const KindInfo& kind) {
             InsertLeafAfter(record, after, "IsActive", "true");
         }
     }
+    if (auto failure = FillDepositedPayments(company, kind, record)) {
+        response.status = *failure;
+        return response;
+    }
     if (auto failure = ResolveReferences(company, kind, record)) {
         response.status = *failure;
         return response;
@@ -194,6 +198,7 @@ Response AddRecord(Context& context, const KindInfo& kind) {
         }
     } else {
         ComputeTotals(kind, record, false);
+        SubtractCashBack(kind, record);
     }
     WriteHeader(company, kind, record);
     WriteInHostForm(context.form, record);

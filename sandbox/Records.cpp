@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unordered_set>
 
 #include "platform/text/CaseFold.h"
 #include "sandbox/MessageCheck.h"
@@ -469,6 +470,51 @@ std::optional<Status> MergeModBody(Company& company, const KindInfo& kind, pugi:
 
 std::optional<Status> ResolveReferences(const Company& company, const KindInfo& kind, pugi::xml_node record) {
     return ResolveIn(company, kind, record);
+}
+
+std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    if (kind.name != "Deposit") return std::nullopt;
+    std::unordered_set<std::string> deposited;
+    for (const auto& [key, stored] : company.TxnOrder(kind)) {
+        for (pugi::xml_node line : stored->node.children("DepositLineRet")) {
+            if (std::string_view id = ChildText(line, "TxnID"); !id.empty()) deposited.emplace(id);
+        }
+    }
+    for (pugi::xml_node line : record.children("DepositLineRet")) {
+        const std::string id(ChildText(line, "TxnID"));
+        if (id.empty()) continue;
+        const Record* payment = company.FindById(id);
+        if (payment == nullptr || payment->kind->IsList() || deposited.contains(id)) {
+            return status::InvalidReference("payment", id, kind.name);
+        }
+        deposited.insert(id);
+        // The line as QuickBooks keeps it: the payment's own values, in
+        // the record's order, whatever the add named besides the id.
+        const std::string line_id(ChildText(line, "TxnLineID"));
+        line.remove_children();
+        SetChildText(line, "TxnType", payment->kind->name);
+        SetChildText(line, "TxnID", id);
+        SetChildText(line, "TxnLineID", line_id);
+        const pugi::xml_node source = payment->node;
+        for (const auto& [from, to] : {std::pair{"CustomerRef", "EntityRef"}, std::pair{"DepositToAccountRef", "AccountRef"},
+                                       std::pair{"PaymentMethodRef", "PaymentMethodRef"}}) {
+            if (pugi::xml_node ref = source.child(from)) line.append_copy(ref).set_name(to);
+        }
+        SetChildText(line, "Amount", ChildText(source, "TotalAmount"));
+    }
+    return std::nullopt;
+}
+
+void SubtractCashBack(const KindInfo& kind, pugi::xml_node record) {
+    if (kind.total.empty()) return;
+    for (const char* part : {"CashBackInfoRet", "CashBackInfoAdd"}) {
+        if (pugi::xml_node cash_back = record.child(part)) {
+            const double total = ParseAmount(ChildText(record, kind.total.c_str())) -
+                                 ParseAmount(ChildText(cash_back, "Amount"));
+            record.child(kind.total.c_str()).text().set(FormatAmount(total).c_str());
+            if (std::string_view(part) == "CashBackInfoAdd") cash_back.set_name("CashBackInfoRet");
+        }
+    }
 }
 
 void ComputeHierarchy(pugi::xml_node record) {

@@ -32,6 +32,14 @@ std::optional<Status> MergeModBody(Company& company, const KindInfo& kind, pugi:
 // a reference that names nothing.
 std::optional<Status> ResolveReferences(const Company& company, const KindInfo& kind, pugi::xml_node record);
 
+// Builds each deposit line that names a payment as QuickBooks does: the
+// payment's type, id, customer, account, payment method and amount; fails
+// with 3140 for a payment that is unknown or already deposited.
+std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record);
+
+// Takes a deposit's cash back off its total (a kind with a total only).
+void SubtractCashBack(const KindInfo& kind, pugi::xml_node record);
+
 // Sets FullName and Sublevel of a hierarchical list record from its name
 // and parent.
 void ComputeHierarchy(pugi::xml_node record);

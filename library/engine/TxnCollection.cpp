@@ -43,6 +43,10 @@ void TxnCollectionBase::SetAutoNumbering(bool on) {
 // --- members -----------------------------------------------------------------------------
 
 long TxnCollectionBase::AddKeyedMember(MemberPtr member) {
+    // A kind with temporary ids gives a member that came without a key one.
+    if (descriptor_.temporary_ids && member->CollectionKey().empty()) {
+        TxnObjectAccess::SetTemporaryTxnId(*member, NextTemporaryTxnId(descriptor_.kind));
+    }
     const std::string key = member->CollectionKey();
     members_.Add(std::move(member), key);
     return members_.Count();
@@ -116,7 +120,7 @@ void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, 
     if (with_paid_status && descriptor_.queries_take_paid_status && paid_status != qbPaidStatusAll) {
         builder.CreateElement("PaidStatus", EnumCodeToXmlTag(paid_status, ywePaidStatus));
     }
-    if (include_line_items) builder.CreateElement("IncludeLineItems", "true");
+    if (include_line_items && descriptor_.queries_take_line_items) builder.CreateElement("IncludeLineItems", "true");
     if (!filtered || descriptor_.filtered_queries_take_linked_txns) WriteLinkedTxnsSwitch(builder, include_linked_txns_);
     WriteReturnedElements(builder);
     builder.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
@@ -153,13 +157,18 @@ long TxnCollectionBase::FinishQuery(std::string_view mdb_path) {
     xmlBldr& b = Builder();
     b.EndAggregate(descriptor_.QueryRequest());
     auto response = b.NewSendRequest();
+    return LoadOrMirror(b, *response, mdb_path);
+}
+
+long TxnCollectionBase::LoadOrMirror(const xmlBldr& builder, const platform::XmlDocument& response,
+                                     std::string_view mdb_path) {
     // A refusal is an error, not "no transactions"; status 1 reads 0. A
     // refused query leaves the collection empty and mirrors nothing.
-    if (AddBuilderError(b)) {
+    if (AddBuilderError(builder)) {
         members_.Clear();
         return Count();
     }
-    const platform::XmlNode first_response = FirstResponse(*response);
+    const platform::XmlNode first_response = FirstResponse(response);
     if (!mdb_path.empty()) {
         MirrorQueryToDatabase(first_response, mdb_path);
     } else {
@@ -287,6 +296,11 @@ long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t
 long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::int32_t paid_status,
                                std::string_view mdb_path) {
     errors_->Clear();
+    if (descriptor_.whole_table_get_all) {
+        xmlBldr& whole = Builder();
+        whole.Clear();
+        return LoadOrMirror(whole, *whole.QueryFullTableExecute(descriptor_.QueryRequest()), mdb_path);
+    }
     xmlBldr& b = OpenQuery();
     WriteMaxReturned(b, max_returned);
     WriteQueryTail(b, true, paid_status, include_line_items);
@@ -301,7 +315,7 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
     if (descriptor_.multiple_takes_owner_ids) {
         WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
     } else {
-        if (include_line_items) b.CreateElement("IncludeLineItems", "true");
+        if (include_line_items && descriptor_.queries_take_line_items) b.CreateElement("IncludeLineItems", "true");
         WriteLinkedTxnsSwitch(b, include_linked_txns_);
         WriteReturnedElements(b);
     }
@@ -321,7 +335,8 @@ long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_chi
     xmlBldr& b = OpenQuery();
     WriteSingleEntityFilter(b, entity, with_children);
     WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
-    return FinishQuery(mdb_path);
+    const long count = FinishQuery(mdb_path);
+    return descriptor_.single_name_queries_count ? count : 0;
 }
 
 long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
@@ -330,6 +345,19 @@ long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_c
     xmlBldr& b = OpenQuery();
     WriteSingleNameFilter(b, "AccountFilter", account, with_children);
     WriteQueryTail(b, true, paid_status, include_line_items);
+    const long count = FinishQuery(mdb_path);
+    return descriptor_.single_name_queries_count ? count : 0;
+}
+
+long TxnCollectionBase::GetByAccountAndEntity(std::string_view account, bool account_with_children,
+                                              std::string_view entity, bool entity_with_children,
+                                              bool include_line_items, long max_returned, std::string_view mdb_path) {
+    errors_->Clear();
+    xmlBldr& b = OpenQuery();
+    WriteMaxReturned(b, max_returned);
+    WriteSingleNameFilter(b, "EntityFilter", entity, entity_with_children);
+    WriteSingleNameFilter(b, "AccountFilter", account, account_with_children);
+    WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
     return FinishQuery(mdb_path);
 }
 

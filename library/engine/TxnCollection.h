@@ -160,6 +160,13 @@ protected:
     void SetAutoNumbering(bool on);
 
     // --- the template's internal procedures -------------------------------------
+    // A query by one account and one entity (journal entries): the
+    // EntityFilter, then the AccountFilter, each with one FullName or
+    // FullNameWithChildren.
+    long GetByAccountAndEntity(std::string_view account, bool account_with_children, std::string_view entity,
+                               bool entity_with_children, bool include_line_items = true, long max_returned = 0,
+                               std::string_view mdb_path = {});
+
     // The member of that id: the loaded one, else fetched and added.
     MemberPtr FetchByTxnID(std::string_view txn_id, bool include_line_items, std::string_view mdb_path);
     // Replaces the members with the records of a query response.
@@ -231,6 +238,9 @@ private:
     void WriteSingleEntityFilter(xmlBldr& builder, std::string_view name, bool with_children);
     // Closes, sends, and loads or mirrors the response; returns Count.
     long FinishQuery(std::string_view mdb_path);
+    // The response of a query `builder` sent: a refusal recorded (and the
+    // members emptied), else loaded or handed to the mirror; returns Count.
+    long LoadOrMirror(const xmlBldr& builder, const platform::XmlDocument& response, std::string_view mdb_path);
     void WriteMaxReturned(xmlBldr& builder, long max_returned);
     void WriteSingleNameFilter(xmlBldr& builder, std::string_view filter, std::string_view name,
                                bool with_children);

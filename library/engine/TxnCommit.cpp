@@ -38,8 +38,10 @@ bool TxnCollectionBase::AppendObjectRequest(TxnObjectBase& member, xmlBldr& buil
             return true;
         case ywObjectStateClean:
             // Lines never loaded are never Dirty; the test loads nothing. A
-            // kind QuickBooks cannot modify sends nothing for changed lines.
-            if (!descriptor_.modifiable || !TxnObjectAccess::LinesDirty(member)) return false;
+            // kind QuickBooks cannot modify sends nothing for changed lines;
+            // a kind may send every Clean member as a modify.
+            if (!descriptor_.modifiable) return false;
+            if (!descriptor_.commits_clean_members && !TxnObjectAccess::LinesDirty(member)) return false;
             WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
             return true;
     }
@@ -58,7 +60,7 @@ std::int32_t TxnCollectionBase::ProcessCommitResponse(platform::XmlNode response
         std::string field = descriptor_.failure_field == TxnFailureField::RequestId
                                 ? std::to_string(status.request_id)
                                 : member->CollectionKey();
-        FileCommitFailure(*errors_, *member->Errors(), std::move(field), status, CommitResponseForm::Transaction);
+        FileCommitFailure(*errors_, *member->Errors(), std::move(field), status, descriptor_.response_form);
         return status.code;
     }
     TxnObjectAccess::ParseRet(*member, record);
@@ -91,6 +93,8 @@ void TxnCollectionBase::CommitNumbered(TxnObjectBase& member, long position) {
 std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
     const std::string class_name(descriptor_.class_name);
     if (!is_master_) Raise(ErrorId::MasterCollectionOnly, class_name);
+    const std::string not_a_member(descriptor_.not_a_member_field.empty() ? descriptor_.class_name
+                                                                          : descriptor_.not_a_member_field);
 
     errors_->Clear();
     xmlBldr& builder = Builder();
@@ -115,11 +119,12 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
                 }
             }
         } else if (!*given) {
-            errors_->Add(ErrorId::NotAMember, class_name);
+            errors_->Add(ErrorId::NotAMember, not_a_member);
         } else if (const long position = MemberIndex(given->get()); !(*given)->Validate()) {
-            errors_->Add(ErrorId::ValidateFailed, std::to_string(position));
+            errors_->Add(ErrorId::ValidateFailed,
+                         std::to_string(descriptor_.given_member_failure_at_zero ? 0 : position));
         } else if (position == 0) {
-            errors_->Add(ErrorId::NotAMember, class_name);
+            errors_->Add(ErrorId::NotAMember, not_a_member);
         } else if (auto_numbering_ && (*given)->ObjectState() == ywObjectStateNew) {
             TxnObjectAccess::SetAsideLineValues(**given);
             CommitNumbered(**given, position);

@@ -73,10 +73,12 @@ void TxnObjectBase::SetTemporaryTxnId(std::string id) {
 }
 
 void TxnObjectBase::MarkDirty(bool flag) {
+    const std::string_view source =
+        descriptor_.guard_source.empty() ? descriptor_.class_name : descriptor_.guard_source;
     if (descriptor_.guard == TxnGuard::Flagged) {
-        MarkDirtyFlagged(state_, flag, descriptor_.refusal_level, descriptor_.class_name);
+        MarkDirtyFlagged(state_, flag, descriptor_.refusal_level, source);
     } else {
-        MarkDirtyNewOnly(state_, flag, descriptor_.class_name);
+        MarkDirtyNewOnly(state_, flag, source);
     }
 }
 
@@ -85,7 +87,11 @@ void TxnObjectBase::GuardField(const FieldGuard& guard, bool changed) {
         case SetterForm::Free: return;
         case SetterForm::Flagged: MarkDirty(true); return;
         case SetterForm::MarksDirty: MarkDirty(false); return;
-        default: ApplyFieldGuard(guard, state_, descriptor_.class_name, changed); return;
+        default:
+            ApplyFieldGuard(guard, state_,
+                            descriptor_.guard_source.empty() ? descriptor_.class_name : descriptor_.guard_source,
+                            changed);
+            return;
     }
 }
 
@@ -103,8 +109,8 @@ void TxnObjectBase::OnLineEvent(ywEnumEventTypes& event_id, std::string&) {
 
 // --- validated references --------------------------------------------------------------
 
-std::shared_ptr<yxListObjectRef> TxnObjectBase::ResolveValidatedRef(const ValidatedRef& rule,
-                                                                    std::string_view full_name) const {
+std::shared_ptr<yxListObjectRef> ResolveValidatedRef(const ValidatedRef& rule, std::string_view full_name,
+                                                     const std::string& source) {
     if (full_name.empty()) {
         switch (rule.empty) {
             case EmptyName::KeepsOld:
@@ -112,18 +118,25 @@ std::shared_ptr<yxListObjectRef> TxnObjectBase::ResolveValidatedRef(const Valida
             case EmptyName::Clears:
                 return yxListObjectRef::Make(rule.list_type);
             case EmptyName::Refused:
-                RaiseObjectError(rule.not_found);
+                Raise(rule.not_found, source, ErrorText(rule.not_found));
         }
     }
     auto ref = yxListObjectRef::Make(rule.list_type);
     ref->SetFullName(std::string(full_name));
     const std::shared_ptr<yxListObject> found = ref->Object();
-    if (!found) RaiseObjectError(rule.not_found);
+    if (!found) Raise(rule.not_found, source, ErrorText(rule.not_found));
     if (rule.account_type != 0) {
         const auto* account = dynamic_cast<const yxAccountKind*>(found.get());
-        if (account && account->AccountType() != rule.account_type) RaiseObjectError(rule.wrong_account_type);
+        if (account && account->AccountType() != rule.account_type) {
+            Raise(rule.wrong_account_type, source, ErrorText(rule.wrong_account_type));
+        }
     }
     return ref;
+}
+
+std::shared_ptr<yxListObjectRef> TxnObjectBase::ResolveValidatedRef(const ValidatedRef& rule,
+                                                                    std::string_view full_name) const {
+    return quadrel::ResolveValidatedRef(rule, full_name, std::string("Quadrel:").append(descriptor_.class_name));
 }
 
 // --- late line load ----------------------------------------------------------------------
@@ -218,7 +231,7 @@ void TxnObjectBase::WriteAddBody(xmlBldr& builder, bool mod_mode) {
 }
 
 void TxnObjectBase::WriteModBody(xmlBldr& builder) {
-    if (!descriptor_.modifiable) RaiseLibraryError(descriptor_.class_name, "ModRq not supported");
+    if (!descriptor_.modifiable) RaiseLibraryError(descriptor_.class_name, descriptor_.modify_refusal);
     builder.CreateElement("TxnID", txn_id_);
     builder.CreateElement("EditSequence", edit_sequence_);
     WriteAddBody(builder, true);
@@ -278,15 +291,19 @@ void TxnObjectBase::ValidateLines() {
                 kept = n;
             }
         }
-        // The empty lines after the last kept one go.
-        while (set->LineCount() > kept) set->RemoveLine(kept + 1);
+        // The empty lines after the last kept one go (a kind may keep all
+        // of them when none is kept).
+        if (kept > 0 || !descriptor_.keeps_lines_when_all_empty) {
+            while (set->LineCount() > kept) set->RemoveLine(kept + 1);
+        }
         walked_last = walked;
-        remaining += set->LineCount();
+        remaining += kept;
     }
     if (!descriptor_.lines_required) return;
     const TxnLineSet* linked = descriptor_.linked_txns_excuse_no_lines ? LinkedTxnLines() : nullptr;
     if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
-        Errors()->Add(ErrorId::NoLines, std::to_string(walked_last));
+        Errors()->Add(ErrorId::NoLines, descriptor_.no_lines_field.empty() ? std::to_string(walked_last)
+                                                                           : std::string(descriptor_.no_lines_field));
     }
 }
 

@@ -146,6 +146,36 @@ struct TxnDescriptor {
     // (from qbXML 2.0).
     bool saves_custom_fields = true;
 
+    // --- departures of single kinds (the ledger's), each off by default ---
+    // The source of the guard's "Field cannot be modified"; empty: class_name.
+    std::string_view guard_source = {};
+    // What the modify body of a kind QuickBooks cannot modify raises with.
+    std::string_view modify_refusal = "ModRq not supported";
+    // A commit sends every Clean member as a modify (journal entries), not
+    // only one whose loaded lines changed.
+    bool commits_clean_members = false;
+    // How a refused commit's message is filed on the member (Base cuts
+    // QuickBooks' "QuickBooks error message: " prefix).
+    CommitResponseForm response_form = CommitResponseForm::Transaction;
+    // The field of Validate's "at least one line item" entry; empty: the
+    // number of lines walked.
+    std::string_view no_lines_field = {};
+    // Validate keeps every line when none of them counts as not empty.
+    bool keeps_lines_when_all_empty = false;
+    // The kind's queries have IncludeLineItems in qbXML (builds have none).
+    bool queries_take_line_items = true;
+    // GetBySingleEntity and GetBySingleAccount answer the member count;
+    // false: 0 (the members are loaded all the same).
+    bool single_name_queries_count = true;
+    // GetAll is QuickBooks' whole-table query: one empty query element with
+    // requestID "1", without MaxReturned or any other child.
+    bool whole_table_get_all = false;
+    // Commit(member) of a member that fails Validate files the field "0",
+    // not its position.
+    bool given_member_failure_at_zero = false;
+    // The field of the collection's "not a member" entry; empty: class_name.
+    std::string_view not_a_member_field = {};
+
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }
     std::string RetElement() const { return std::string(kind) + "Ret"; }
@@ -189,6 +219,16 @@ struct ValidatedRef {
     std::int32_t account_type = 0;  // qbEnumAccountType
     ErrorId wrong_account_type = ErrorId::BadAccount;
 };
+
+// The reference a validated setter keeps: a new one of the rule's list
+// named `full_name` and found through the company's lists (Object()
+// answers what was found, and an account's type was checked), or an empty
+// one when an empty name clears; null when an empty name keeps the old
+// one. A name not found, an empty name the rule refuses and an account of
+// another type raise the rule's error with `source`; the caller's field is
+// then untouched. Lines call it with their own source.
+std::shared_ptr<yxListObjectRef> ResolveValidatedRef(const ValidatedRef& rule, std::string_view full_name,
+                                                     const std::string& source);
 
 // One kind of line element of a record.
 struct TxnLineElement {
@@ -235,6 +275,12 @@ public:
     // after a commit; the class decides which sets and what it returns.
     // A class without custom fields saves nothing.
     virtual bool SaveDataExtensions(std::string_view /*txn_id*/) { return false; }
+
+    // The FullName of the header reference whose row of the kind's field
+    // table is named `element` ("PaymentMethodRef"); empty when the kind
+    // declares no such reference. Readers that serve several kinds alike
+    // (the funds waiting for deposit) read a source transaction so.
+    virtual std::string HeaderReferenceName(std::string_view element) const = 0;
 
     // yxDataExtOwner: the values a "DataExtRet" record element is filed
     // under; none for a class without custom fields.
@@ -287,13 +333,8 @@ protected:
     [[noreturn]] void RaiseObjectError(std::uint32_t number, std::string_view description) const;
     [[noreturn]] void RaiseObjectError(ErrorId id) const;
 
-    // The reference a validated setter keeps: a new one of the rule's list
-    // named `full_name` and found through the company's lists (Object()
-    // answers what was found, and an account's type was checked), or an
-    // empty one when an empty name clears; null when an empty name keeps
-    // the old one. A name not found, an empty name the rule refuses and an
-    // account of another type raise the rule's error; the caller's field
-    // is then untouched.
+    // ResolveValidatedRef (below) with the source "Quadrel:" and the class
+    // name.
     std::shared_ptr<yxListObjectRef> ResolveValidatedRef(const ValidatedRef& rule, std::string_view full_name) const;
 
     // The first read of a line collection calls it: an object parsed from
@@ -471,6 +512,19 @@ protected:
     }
     std::span<const TxnLineElement> LineElements() const override { return T::LineKinds(); }
 
+public:
+    std::string HeaderReferenceName(std::string_view element) const override {
+        using RefSlot = std::shared_ptr<yxListObjectRef> T::*;
+        for (const Field<T>& f : T::Fields()) {
+            const RefSlot* slot = std::get_if<RefSlot>(&f.slot);
+            if (f.element != element || !slot) continue;
+            const std::shared_ptr<yxListObjectRef>& ref = static_cast<const T&>(*this).*(*slot);
+            return ref ? ref->FullName() : std::string();
+        }
+        return {};
+    }
+
+protected:
     // A property setter of a row: the rule of the member's row in T's field
     // table runs first (a refusal stores nothing), then the value is stored.
     template <class V, class C, class A>

@@ -138,6 +138,9 @@ public:
     // The full name of the company's first accounts-receivable account,
     // found once; empty while there is none.
     virtual std::string DefaultARAccount() = 0;
+    // The full name of the company's first bank account (a new deposit's
+    // account); empty while there is none.
+    virtual std::string DefaultBankAccount() { return {}; }
     // Writes the company as a vendor record (VendorQueryRs) into the
     // library's record file that `builder` holds.
     virtual std::int32_t XMLVendorQueryRs(xmlBldr& builder, std::int16_t request_id) = 0;

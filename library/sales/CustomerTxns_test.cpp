@@ -179,7 +179,9 @@ TEST_F(CustomerTxnsTest, APaymentsApplicationsAreCheckedAgainstItsSwitchAndTotal
         for (const std::string& id : c.applied_to) payment->AppliedToTxns()->Add(id, Amount::FromWhole(10));
         const std::string body = Body(*payment);
         EXPECT_TRUE(body.ends_with(c.body_end)) << body;
-        if (c.auto_apply) EXPECT_FALSE(Has(body, "AppliedToTxnAdd")) << body;
+        if (c.auto_apply) {
+            EXPECT_FALSE(Has(body, "AppliedToTxnAdd")) << body;
+        }
         EXPECT_EQ(payment->Validate(), c.error == 0);
         if (c.error != 0) {
             ASSERT_GE(payment->Errors()->Count(), 1);

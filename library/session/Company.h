@@ -150,7 +150,7 @@ public:
     // bank account; found once, queried again while there is none.
     std::string DefaultARAccount() override;
     std::string DefaultAPAccount();
-    std::string DefaultBankAccount();
+    std::string DefaultBankAccount() override;
 
     std::shared_ptr<quadrel::Preferences> Preferences();
     std::shared_ptr<quadrel::Lists> Lists() const noexcept { return lists_; }

@@ -5,6 +5,8 @@
 
 #include "library/items/Accounts.h"
 #include "library/items/Items.h"
+#include "library/ledger/Deposits.h"
+#include "library/ledger/JournalEntries.h"
 #include "library/lists/Classes.h"
 #include "library/lists/CurrencyTypes.h"
 #include "library/lists/CustomerMessages.h"

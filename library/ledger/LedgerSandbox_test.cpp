@@ -1,0 +1,124 @@
+// The ledger's transactions against the sandbox host, reached as a program
+// reaches them: a copy of the sample company is the company open in
+// QuickBooks, and the company root's master collections add, read back,
+// modify, void and delete journal entries and deposit the sample's waiting
+// payment, every request checked against Intuit's definitions of its
+// version.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/ledger/Deposits.h"
+#include "library/ledger/JournalEntries.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/files/TemporaryFolder.h"
+#include "platform/folders/ScopedEnvironment.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace quadrel {
+namespace {
+
+const std::string kZoe = "Zo\xC3\xAB & \"Sons\" <Ltd>";
+// The sample's payment of 1000.00 received into undeposited funds.
+constexpr std::string_view kWaitingPayment = "10F-1698938100";
+
+class LedgerSandboxTest : public ::testing::Test {
+protected:
+    static constexpr const char* kMainProgId = "QuadrelTest.LedgerSandbox";
+
+    void SetUp() override {
+        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
+        if (sample.empty()) GTEST_SKIP() << "the sample company is not installed";
+        std::filesystem::copy_file(sample, folder / "company.xml");
+        environment.Set("HOME", folder.Path().string());
+        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
+        environment.Set("QBSANDBOX_COMPANY", (folder / "company.xml").string());
+        Module();
+        qbsandbox::RegisterSandboxProcessors();
+        platform::RegisterRequestProcessor(kMainProgId, [this] { return main; });
+        connection = QuadrelGlobals::QBConnection();
+        connection->SetRequestProcessorProgId(kMainProgId);
+        ASSERT_EQ(connection->Connect("", "Quadrel ledger tests", 2), 0);
+    }
+    void TearDown() override {
+        if (connection) connection->CloseConnection();
+        platform::UnregisterRequestProcessor(kMainProgId);
+    }
+
+    platform::TemporaryFolder folder;
+    platform::ScopedEnvironment environment;
+    ScopedSessionForTesting session;
+    std::shared_ptr<qbsandbox::SandboxProcessor> main = std::make_shared<qbsandbox::SandboxProcessor>();
+    std::shared_ptr<QBConnection> connection;
+};
+
+TEST_F(LedgerSandboxTest, AJournalEntryIsAddedReadBackModifiedVoidedAndDeleted) {
+    const auto entries = QuadrelGlobals::JournalEntries();
+    const auto entry = entries->Add({}, "JE-1");
+    entry->Lines()->Add("Checking", Amount::FromWhole(250), true, {}, {}, kZoe);
+    entry->Lines()->Add("Rent Expense", Amount::FromWhole(250), false, {}, {}, "credit");
+    ASSERT_EQ(entries->Commit(entry), 0) << entries->Errors()->Count();
+    const std::string id = entry->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_NE(id.rfind("JournalEntry", 0), 0u);
+
+    JournalEntries reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->RefNumber(), "JE-1");
+    ASSERT_EQ(back->Lines()->Count(), 2);
+    EXPECT_EQ(back->Lines()->Item(1)->Memo(), kZoe);
+    EXPECT_EQ(back->Lines()->Item(1)->Account(), "Checking");
+    EXPECT_TRUE(back->Lines()->Item(1)->IsDebit());
+    EXPECT_TRUE(back->RemainingAmount().IsZero());
+
+    entry->SetRefNumber("JE-1b");
+    ASSERT_EQ(entries->Commit(entry), 0) << entries->Errors()->Count();
+    reader.Clear();
+    const auto again = reader.GetByTxnID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->RefNumber(), "JE-1b");
+
+    EXPECT_EQ(entries->Void(id, false), 0);
+    EXPECT_EQ(entries->Delete(id), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
+    const auto deposits = QuadrelGlobals::Deposits();
+    const auto deposit = deposits->Add({.Memo = kZoe});
+    EXPECT_EQ(deposit->DepositToAccount(), "Checking");  // the company's first bank account
+    deposit->DepositLines()->Add({.TxnId = std::string(kWaitingPayment)});
+    ASSERT_EQ(deposits->Commit(deposit), 0) << deposits->Errors()->Count();
+    const std::string id = deposit->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    Deposits reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->Total(), Amount::FromWhole(1000));
+    ASSERT_EQ(back->DepositLines()->Count(), 1);
+    EXPECT_EQ(back->DepositLines()->Item(1)->TxnId(), kWaitingPayment);
+    EXPECT_EQ(back->DepositLines()->Item(1)->GetAmount(), Amount::FromWhole(1000));
+
+    // A payment once deposited waits no more.
+    const auto twice = deposits->Add({});
+    twice->DepositLines()->Add({.TxnId = std::string(kWaitingPayment)});
+    EXPECT_THROW(deposits->Commit(twice), Error);
+    EXPECT_EQ(twice->ObjectState(), ywObjectStateNew);
+    deposits->Remove(twice->CollectionKey());
+
+    EXPECT_EQ(deposits->Delete(id), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+}  // namespace
+}  // namespace quadrel

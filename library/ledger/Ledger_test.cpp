@@ -1,0 +1,252 @@
+// The ledger's transactions against a recording processor and the test
+// company's lists: the journal queries, Validate's rules of an entry, the
+// order of its lines, the thread's temporary ids shared by entries and
+// deposits, the commit of stored entries, and the bodies a deposit writes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/ledger/Deposits.h"
+#include "library/ledger/JournalEntries.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/records/RecordsTestLists.h"
+#include "library/session/Preferences.h"
+#include "library/session/SessionTestSupport.h"
+#include "platform/xml/XmlDocument.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
+
+namespace quadrel {
+namespace {
+
+using platform::testing::RecordingProcessor;
+
+std::uint32_t RaisedNumber(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+template <class C>
+constexpr CompanyCollectionRow LedgerRow(std::string_view getter) {
+    return detail::CollectionRow<C>(getter, CollectionMade::Owned, true, {}, false, CollectionGuard::AnyEdition,
+                                    CollectionRole::Plain);
+}
+
+const CompanyCollectionRow kLedgerRows[] = {
+    testing::kFakeCompanyRows[0],
+    LedgerRow<JournalEntries>("JournalEntries"),
+    LedgerRow<Deposits>("Deposits"),
+};
+
+class LedgerTest : public ::testing::Test {
+protected:
+    LedgerTest() {
+        session.Version(7.0).Connected().ErrorMode(false);
+        Session().Country = "US";
+        Session().AppName = "Quadrel ledger tests";
+        Session().RequestProcessor = processor;
+        processor->SetResponder([this](const std::string&) -> std::string {
+            if (answers.empty()) return testing::QbxmlResponse("");
+            std::string next = answers.front();
+            answers.erase(answers.begin());
+            return next;
+        });
+        lists.accounts->Put(std::make_shared<testing::FakeListObject>("Checking", 0, 0));
+        lists.accounts->Put(std::make_shared<testing::FakeListObject>("Sales", 0, 0));
+        lists.accounts->Put(std::make_shared<testing::FakeListObject>("Rent", 0, 0));
+    }
+    // The last request's message set, without the envelope.
+    std::string LastBody() const {
+        const std::string& r = processor->Requests().back();
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        const auto from = r.find(open) + open.size();
+        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
+    }
+
+    int started = (Module(), 0);
+    ScopedSessionForTesting session;
+    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
+    std::vector<std::string> answers;
+    testing::FakeCompanyLists lists{kLedgerRows};
+    std::shared_ptr<JournalEntries> entries =
+        std::static_pointer_cast<JournalEntries>(lists.company->CollectionNamed("JournalEntries"));
+    std::shared_ptr<Deposits> deposits =
+        std::static_pointer_cast<Deposits>(lists.company->CollectionNamed("Deposits"));
+};
+
+std::string Insert(yxBase& object) {
+    xmlBldr builder;
+    object.XMLInsert(builder);
+    return builder.Text();
+}
+
+// --- journal entries ----------------------------------------------------------------------
+
+TEST_F(LedgerTest, JournalQueriesWriteTheRangeFiltersAndLineItems) {
+    entries->GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31));
+    EXPECT_EQ(LastBody(), "<JournalEntryQueryRq><TxnDateRangeFilter><FromTxnDate>2024-01-01</FromTxnDate><ToTxnDate>"
+                          "2024-01-31</ToTxnDate></TxnDateRangeFilter><IncludeLineItems>true</IncludeLineItems>"
+                          "</JournalEntryQueryRq>");
+    entries->GetByRefNumber("", "");
+    EXPECT_TRUE(Has(LastBody(), "<RefNumberRangeFilter><FromRefNumber></FromRefNumber><ToRefNumber></ToRefNumber>"))
+        << LastBody();
+}
+
+TEST_F(LedgerTest, ValidateWantsBalancedLinesAndKeepsOrDropsBlanksAsEntered) {
+    struct Case {
+        std::vector<std::pair<const char*, double>> lines;  // account, +debit / -credit, "" blank
+        bool valid;
+        long kept;
+    };
+    const Case cases[] = {
+        {{{"Checking", 100.00}, {"Sales", -99.99}}, false, 2},
+        {{{"Checking", 100}, {"Sales", -100}, {"", 0}, {"", 0}}, true, 2},
+        {{{"", 0}, {"Checking", 100}, {"Sales", -100}}, true, 3},
+        {{{"", 0}, {"", 0}}, false, 2},
+    };
+    for (const Case& c : cases) {
+        const auto entry = entries->Add();
+        for (const auto& [account, value] : c.lines) {
+            entry->Lines()->Add(account, Amount::FromDouble(value < 0 ? -value : value), value > 0);
+        }
+        EXPECT_EQ(entry->Validate(), c.valid);
+        EXPECT_EQ(entry->Lines()->Count(), c.kept);
+    }
+    const auto unbalanced = entries->Item(1);
+    ASSERT_EQ(unbalanced->Errors()->Count(), 1);
+    EXPECT_EQ(unbalanced->Errors()->Item(1)->Number(), 0x80040709u);
+    EXPECT_EQ(unbalanced->Errors()->Item(1)->Field(), "TotalBalance");
+    EXPECT_EQ(unbalanced->RemainingAmount(), Amount::FromDouble(0.01));
+    const auto blanks = entries->Item(4);
+    ASSERT_EQ(blanks->Errors()->Count(), 1);
+    EXPECT_EQ(blanks->Errors()->Item(1)->Number(), 0x800407E6u);
+    EXPECT_EQ(blanks->Errors()->Item(1)->Field(), "JournalEntryLines");
+
+    const auto numbered = entries->Add({}, "123456789012");
+    numbered->Lines()->Add("Checking", Amount::FromWhole(1), true);
+    numbered->Lines()->Add("Sales", Amount::FromWhole(1), false);
+    EXPECT_FALSE(numbered->Validate());
+    EXPECT_EQ(numbered->Errors()->Item(1)->Number(), 0x80040708u);
+    EXPECT_EQ(numbered->Errors()->Item(1)->Description(), "EntryNumber cannot exceed 11 characters");
+}
+
+TEST_F(LedgerTest, LinesAreSentAsEnteredWithoutMemoOrAdjustment) {
+    const auto entry = entries->Add({}, "7", "kept, not sent");
+    entry->SetIsAdjustment(true);
+    entry->Lines()->Add("Checking", Amount::FromWhole(5), true, {}, {}, "A");
+    entry->Lines()->Add("Sales", Amount::FromWhole(8), false, {}, {}, "B");
+    entry->Lines()->Add("Rent", Amount::FromWhole(3), true, {}, {}, "C");
+    const std::string body = Insert(*entry);
+    EXPECT_LT(body.find("<Memo>A</Memo>"), body.find("<Memo>B</Memo>"));
+    EXPECT_LT(body.find("<Memo>B</Memo>"), body.find("<Memo>C</Memo>"));
+    EXPECT_FALSE(Has(body, "kept, not sent"));
+    EXPECT_FALSE(Has(body, "IsAdjustment"));
+    EXPECT_FALSE(Has(body, "ExchangeRate"));  // US 7.0
+}
+
+TEST_F(LedgerTest, FromQbxml8WithMultiCurrencyAnEntryWithoutCurrencySendsItsRateAlone) {
+    platform::XmlDocument preferences;
+    ASSERT_TRUE(preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true"
+                                    "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>"));
+    lists.company->Preferences()->ParsePreferences(preferences.RootElement());
+    session.Version(8.0);
+    const auto entry = entries->Add();
+    entry->SetExchangeRate(1.25);
+    entry->Lines()->Add("Checking", Amount::FromWhole(1), true);
+    const std::string body = Insert(*entry);
+    EXPECT_TRUE(Has(body, "<ExchangeRate>1.250000</ExchangeRate>")) << body;
+    EXPECT_FALSE(Has(body, "Currency")) << body;
+}
+
+TEST_F(LedgerTest, EntriesAndDepositsShareTheThreadsTemporaryIds) {
+    const auto first = entries->Add();
+    const auto deposit = deposits->Add();
+    const auto third = entries->Add();
+    const long base = std::stol(first->CollectionKey().substr(12));
+    EXPECT_EQ(first->CollectionKey(), "JournalEntry" + std::to_string(base));
+    EXPECT_EQ(deposit->CollectionKey(), "Deposit" + std::to_string(base + 1));
+    EXPECT_EQ(third->CollectionKey(), "JournalEntry" + std::to_string(base + 2));
+}
+
+TEST_F(LedgerTest, CommitAllSendsEveryStoredEntryAndFilesQuickBooksText) {
+    std::string records;
+    for (const char* id : {"1-1", "2-2", "3-3"}) {
+        records += std::string("<JournalEntryRet><TxnID>") + id + "</TxnID><EditSequence>1</EditSequence>"
+                   "<JournalDebitLine><TxnLineID>L1</TxnLineID><AccountRef><FullName>Checking</FullName></AccountRef>"
+                   "<Amount>5.00</Amount></JournalDebitLine><JournalCreditLine><TxnLineID>L2</TxnLineID><AccountRef>"
+                   "<FullName>Sales</FullName></AccountRef><Amount>5.00</Amount></JournalCreditLine>"
+                   "</JournalEntryRet>";
+    }
+    answers.push_back(testing::QbxmlResponse("<JournalEntryQueryRs requestID=\"1\" statusCode=\"0\" "
+                                             "statusSeverity=\"Info\" statusMessage=\"OK\">" + records +
+                                             "</JournalEntryQueryRs>"));
+    ASSERT_EQ(entries->GetAll(), 3);
+    answers.push_back(testing::QbxmlResponse(
+        "<JournalEntryModRs requestID=\"1\" statusCode=\"3200\" statusSeverity=\"Error\" "
+        "statusMessage=\"QuickBooks error message: T\"/>"));
+    entries->CommitAll();
+    std::string sent = processor->Requests().back();
+    std::size_t mods = 0;
+    for (auto at = sent.find("<JournalEntryModRq"); at != std::string::npos; at = sent.find("<JournalEntryModRq", at + 1)) {
+        ++mods;
+    }
+    EXPECT_EQ(mods, 3u);
+    const auto first = entries->Item(1);
+    ASSERT_GE(first->Errors()->Count(), 1);
+    EXPECT_EQ(first->Errors()->Item(1)->Number(), 0x800403E9u);
+    EXPECT_EQ(first->Errors()->Item(1)->Field(), "QuickBooks: ");
+    EXPECT_EQ(first->Errors()->Item(1)->Description(), "T");
+}
+
+// --- deposits -------------------------------------------------------------------------------
+
+TEST_F(LedgerTest, APaymentLineNamesItsPaymentAloneAndAFreeLineItsValues) {
+    const auto deposit = deposits->Add({.DepositToAccount = "Checking", .Memo = "m"});
+    deposit->DepositLines()->Add({.TxnId = "T1", .Account = "Sales", .Amount = Amount::FromWhole(4)});
+    deposit->DepositLines()->Add({.Account = "Sales"});
+    const std::string body = Insert(*deposit);
+    EXPECT_TRUE(Has(body, "<DepositLineAdd><PaymentTxnID>T1</PaymentTxnID></DepositLineAdd>")) << body;
+    EXPECT_TRUE(Has(body, "<DepositLineAdd><AccountRef><FullName>Sales</FullName></AccountRef><Memo></Memo>"
+                          "<CheckNumber></CheckNumber></DepositLineAdd>"))
+        << body;
+    EXPECT_LT(body.find("<TxnDate>"), body.find("<DepositToAccountRef>"));
+    EXPECT_LT(body.find("<DepositToAccountRef>"), body.find("<Memo>m</Memo>"));
+    EXPECT_FALSE(Has(body, "CashBackInfoAdd"));
+    deposit->SetCashBackTotal(Amount::FromWhole(1));
+    const std::string with_cash_back = Insert(*deposit);
+    EXPECT_LT(with_cash_back.find("<Memo>m</Memo>"), with_cash_back.find("<CashBackInfoAdd>"));
+    EXPECT_LT(with_cash_back.find("<CashBackInfoAdd>"), with_cash_back.find("<DepositLineAdd>"));
+
+    xmlBldr builder;
+    EXPECT_EQ(RaisedNumber([&] { deposit->XMLModify(builder); }), 0x800403EBu);
+}
+
+TEST_F(LedgerTest, ALineAmountReadsAsMoneyAndTheTotalFollows) {
+    const auto deposit = deposits->Add({.DepositToAccount = "Checking"});
+    const auto line = deposit->DepositLines()->Add({.Account = "Sales"});
+    line->SetAmountAsString("12.5");
+    EXPECT_EQ(line->AmountAsString(), "12.50");
+    EXPECT_EQ(deposit->Total(), Amount::FromDouble(12.5));
+    EXPECT_EQ(RaisedNumber([&] { line->SetAmountAsString("abc"); }), 0x80040404u);
+    deposit->DepositLines()->Clear();
+    EXPECT_TRUE(deposit->Total().IsZero());
+}
+
+TEST_F(LedgerTest, DepositValidateKeepsAPaymentLine) {
+    const auto deposit = deposits->Add({.DepositToAccount = "Checking"});
+    deposit->DepositLines()->Add({.TxnId = "T1"});
+    EXPECT_TRUE(deposit->Validate());
+    EXPECT_EQ(deposit->DepositLines()->Count(), 1);
+}
+
+}  // namespace
+}  // namespace quadrel
