@@ -86,7 +86,7 @@ void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
 void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
     const QueryMirror& mirror = RegisteredQueryMirror();
     if (!mirror) RaiseLibraryError(descriptor_.class_name, "The database mirror is not available");
-    mirror(response, mdb_path, descriptor_.mirror_table);
+    mirror(response, mdb_path, QueryMirrorTable());
 }
 
 // --- the query request ---------------------------------------------------------------------
@@ -94,7 +94,7 @@ void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::s
 xmlBldr& TxnCollectionBase::OpenQuery() {
     xmlBldr& b = Builder();
     b.NewClear();
-    b.OpenAggregateOnly(descriptor_.QueryRequest());
+    b.OpenAggregateOnly(QueryRequest());
     return b;
 }
 
@@ -110,20 +110,21 @@ void TxnCollectionBase::WriteSingleNameFilter(xmlBldr& builder, std::string_view
 }
 
 void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
-                                       bool include_line_items) {
+                                       bool include_line_items, bool filtered) {
     // A kind without paid status (sales receipts, credit memos) has no such
     // element in qbXML, whatever the caller asks.
     if (with_paid_status && descriptor_.queries_take_paid_status && paid_status != qbPaidStatusAll) {
         builder.CreateElement("PaidStatus", EnumCodeToXmlTag(paid_status, ywePaidStatus));
     }
     if (include_line_items) builder.CreateElement("IncludeLineItems", "true");
-    if (include_linked_txns_ && descriptor_.queries_take_linked_txns) builder.CreateElement("IncludeLinkedTxns", "true");
+    const bool linked = descriptor_.queries_take_linked_txns && (!filtered || descriptor_.filtered_queries_take_linked_txns);
+    if (include_linked_txns_ && linked) builder.CreateElement("IncludeLinkedTxns", "true");
     builder.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
 }
 
 long TxnCollectionBase::FinishQuery(std::string_view mdb_path) {
     xmlBldr& b = Builder();
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     // A refusal is an error, not "no transactions"; status 1 reads 0. A
     // refused query leaves the collection empty and mirrors nothing.
@@ -152,7 +153,7 @@ long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_lin
     if (descriptor_.date_queries_take_entity && !entity.empty()) {
         WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
     }
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -166,7 +167,7 @@ long TxnCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, bool u
     if (descriptor_.date_queries_take_entity && !entity.empty()) {
         WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
     }
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -190,9 +191,9 @@ long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool 
     members_.Clear();
     if (const std::int32_t refused = CheckNameList(entities, with_children, "GetByEntity")) return refused;
     xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
+    if (descriptor_.entity_queries_take_max_returned) WriteMaxReturned(b, max_returned);
     b.InsertEntityFilter(entities, with_children);
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -221,9 +222,9 @@ long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool
     members_.Clear();
     if (const std::int32_t refused = CheckNameList(accounts, with_children, "GetByAccount")) return refused;
     xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
+    if (descriptor_.entity_queries_take_max_returned) WriteMaxReturned(b, max_returned);
     b.InsertAccountFilter(accounts, with_children);
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -237,7 +238,7 @@ long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::st
     b.CreateElement("FromRefNumber", from_ref_number);
     b.CreateElement("ToRefNumber", to_ref_number);
     b.EndAggregate("RefNumberRangeFilter");
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -252,7 +253,7 @@ long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t
     b.CreateElement("MatchCriterion", criterion);
     b.CreateElement("RefNumber", match);
     b.EndAggregate("RefNumberFilter");
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -274,9 +275,11 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
         WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
     } else {
         if (include_line_items) b.CreateElement("IncludeLineItems", "true");
-        if (include_linked_txns_ && descriptor_.queries_take_linked_txns) b.CreateElement("IncludeLinkedTxns", "true");
+        if (include_linked_txns_ && descriptor_.queries_take_linked_txns && descriptor_.multiple_takes_linked_txns) {
+            b.CreateElement("IncludeLinkedTxns", "true");
+        }
     }
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     if (AddBuilderError(b)) return;
     if (!mdb_path.empty()) {
@@ -315,7 +318,7 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
     xmlBldr& b = OpenQuery();
     b.CreateElement("TxnID", txn_id);
     WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     if (AddBuilderError(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
@@ -350,7 +353,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
         b.CreateElement("IncludeLinkedTxns", "true");
     }
     b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     if (b.ErrNumber() != 0) {
         Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind), b.ErrMsg());

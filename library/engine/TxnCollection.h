@@ -148,6 +148,13 @@ protected:
     void SetMasterCollection(bool master) override { is_master_ = master; }
     virtual MemberPtr NewMemberObject() const = 0;
 
+    // The kind a query request is named from ("Bill": BillQueryRq) and the
+    // mirror's table of its response: the descriptor's, unless the
+    // collection holds several kinds QuickBooks keeps apart and queries
+    // them one after the other (bill payments by check and by card).
+    virtual std::string_view QueryKind() const { return descriptor_.kind; }
+    virtual std::string_view QueryMirrorTable() const { return descriptor_.mirror_table; }
+
     // Auto-numbering (TxnDescriptor::auto_numbering): setting it first
     // turns it off; on, above qbXML 2.1, it opens QuickBooks' older
     // processor once for the session (a failure is raised and leaves it
@@ -209,11 +216,15 @@ protected:
     void ReloadLines(TxnObjectBase& object);
 
 private:
+    // The query request element of QueryKind.
+    std::string QueryRequest() const { return std::string(QueryKind()) + "QueryRq"; }
     // Opens the query request in the collection's builder.
     xmlBldr& OpenQuery();
-    // The common tail; PaidStatus only for the members that take it.
+    // The common tail; PaidStatus only for the members that take it. A
+    // `filtered` query (by date, entity, account or reference number) asks
+    // for linked transactions only where the kind's filtered queries do.
     void WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
-                        bool include_line_items);
+                        bool include_line_items, bool filtered = false);
     // Closes, sends, and loads or mirrors the response; returns Count.
     long FinishQuery(std::string_view mdb_path);
     void WriteMaxReturned(xmlBldr& builder, long max_returned);

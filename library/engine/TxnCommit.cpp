@@ -28,19 +28,21 @@ long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
 }
 
 bool TxnCollectionBase::AppendObjectRequest(TxnObjectBase& member, xmlBldr& builder, long position) {
+    const std::string_view kind = member.CommitKind();
     switch (member.ObjectState()) {
         case ywObjectStateNew:
-            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Add, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Add, position);
             return true;
         case ywObjectStateDirty:
+            if (!descriptor_.dirty_refusal.empty()) RaiseLibraryError(descriptor_.class_name, descriptor_.dirty_refusal);
             // A kind QuickBooks cannot modify raises from its modify body.
-            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
             return true;
         case ywObjectStateClean:
             // Lines never loaded are never Dirty; the test loads nothing. A
             // kind QuickBooks cannot modify sends nothing for changed lines.
             if (!descriptor_.modifiable || !TxnObjectAccess::LinesDirty(member)) return false;
-            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
             return true;
     }
     RaiseLibraryError(descriptor_.class_name, "Unknown Object State");
@@ -76,7 +78,7 @@ void TxnCollectionBase::CommitNumbered(TxnObjectBase& member, long position) {
     xmlBldr first;
     first.SetRoute(LegacyRoute());
     first.NewClear();
-    WriteCommitRequest(first, member, descriptor_.kind, CommitRequestForm::Add, position);
+    WriteCommitRequest(first, member, member.CommitKind(), CommitRequestForm::Add, position);
     ExchangeCommit(first);
     if (errors_->Count() != 0 || !TxnObjectAccess::IsStored(member)) return;
 
@@ -136,7 +138,9 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
     }
 
     std::exception_ptr save_failure;
-    if (Session().SessionVersion >= Amount::FromWhole(2)) save_failure = SaveCustomFieldsAfterCommit(given);
+    if (descriptor_.commit_saves_custom_fields && Session().SessionVersion >= Amount::FromWhole(2)) {
+        save_failure = SaveCustomFieldsAfterCommit(given);
+    }
     RaiseCommitOutcome(*errors_, builder.ErrNumber(), builder.ErrMsg(), class_name);
     if (save_failure) std::rethrow_exception(save_failure);
     return static_cast<std::int32_t>(errors_->Count());

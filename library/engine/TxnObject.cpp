@@ -206,8 +206,10 @@ void TxnObjectBase::ParseLines(platform::XmlNode record) {
 void TxnObjectBase::WriteLinesPlace(xmlBldr& builder, Body body) {
     const bool as_ret = body == kRet;
     const bool mod_mode = body == kMod;
-    if (TxnLineSet* linked = LinkedTxnLines(); linked && (as_ret || (body == kAdd && descriptor_.links_in_add))) {
-        linked->WriteLines(builder, as_ret, mod_mode);
+    if (TxnLineSet* linked = LinkedTxnLines()) {
+        const bool named_in_add = body == kAdd && descriptor_.links_in_add &&
+                                  builder.GateVersion() >= descriptor_.links_min_version;
+        if (as_ret || named_in_add) linked->WriteLines(builder, as_ret, mod_mode);
     }
     for (TxnLineSet* set : LineSets()) set->WriteLines(builder, as_ret, mod_mode);
 }
@@ -258,7 +260,7 @@ bool TxnObjectBase::Validate() {
         ValidateHeader(errors);
         // Lines never loaded are not walked: a modify without line
         // elements leaves the transaction's lines in QuickBooks as they are.
-        if (!lines_not_loaded_) ValidateLines();
+        if (!lines_not_loaded_ && descriptor_.validates_lines) ValidateLines();
     }
     ValidateAlways(errors);
     return errors.Count() == 0;

@@ -118,6 +118,25 @@ struct TxnDescriptor {
     // The collection may number a member's add through QuickBooks' older
     // processor (the first of two passes, TxnAutoNumber.h).
     bool auto_numbering = false;
+    // The qbXML version from which the add body names the linked
+    // transactions (links_in_add).
+    Amount links_min_version = Amount::FromWhole(6);
+    // The queries by entity and by account take MaxReturned.
+    bool entity_queries_take_max_returned = true;
+    // The queries by date, entity, account and reference number ask for the
+    // linked transactions (IncludeLinkedTxns); the others ask whenever the
+    // kind's queries take them.
+    bool filtered_queries_take_linked_txns = true;
+    // GetMultiple asks for the linked transactions.
+    bool multiple_takes_linked_txns = true;
+    // Validate checks and prunes the lines and needs one line (or, where
+    // they stand in, a linked transaction); off, it checks only the header.
+    bool validates_lines = true;
+    // After a commit the members QuickBooks holds save their custom fields.
+    bool commit_saves_custom_fields = true;
+    // Not empty: a commit refuses a Dirty member with this text (0x800403EB)
+    // before any request is written, instead of asking its modify body.
+    std::string_view dirty_refusal = {};
 
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }
@@ -193,6 +212,10 @@ public:
     std::string CollectionKey() const;
     void SetCollectionKey(std::string key) { collection_key_ = std::move(key); }
     std::int32_t ObjectType() const override { return descriptor_.object_type; }
+    // The qbXML kind the object's add and modify requests are named from:
+    // the kind's, unless the object is one of several kinds QuickBooks keeps
+    // apart (a bill payment by check or by card).
+    virtual std::string_view CommitKind() const { return descriptor_.kind; }
     // The stored state; a class whose sub-records count overrides it.
     virtual ywEnumObjectState ObjectState() const { return state_; }
     // Made on its first read: a load of many transactions makes only the
