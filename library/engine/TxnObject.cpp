@@ -267,9 +267,13 @@ bool TxnObjectBase::Validate() {
 }
 
 void TxnObjectBase::ValidateLines() {
-    long walked_last = 0;
+    long walked_named = 0;
     long remaining = 0;
-    for (TxnLineSet* set : LineSets()) {
+    std::int8_t place = -1;
+    const std::span<TxnLineSet* const> sets = LineSets();
+    const std::int8_t named = descriptor_.no_lines_field_set;
+    for (TxnLineSet* set : sets) {
+        ++place;
         const long walked = set->LineCount();
         long kept = 0;
         for (long n = 1; n <= walked; ++n) {
@@ -282,12 +286,12 @@ void TxnObjectBase::ValidateLines() {
         }
         // The empty lines after the last kept one go.
         while (set->LineCount() > kept) set->RemoveLine(kept + 1);
-        walked_last = walked;
+        if (named < 0 ? static_cast<std::size_t>(place) + 1 == sets.size() : place == named) walked_named = walked;
         remaining += set->LineCount();
     }
     const TxnLineSet* linked = descriptor_.linked_txns_excuse_no_lines ? LinkedTxnLines() : nullptr;
     if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
-        Errors()->Add(ErrorId::NoLines, std::to_string(walked_last));
+        Errors()->Add(ErrorId::NoLines, std::to_string(walked_named));
     }
 }
 

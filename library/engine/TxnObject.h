@@ -137,6 +137,9 @@ struct TxnDescriptor {
     // Not empty: a commit refuses a Dirty member with this text (0x800403EB)
     // before any request is written, instead of asking its modify body.
     std::string_view dirty_refusal = {};
+    // The line set (its place in LineSets) whose count of walked lines is
+    // the field of Validate's "no lines" entry (0x800407E6); -1: the last.
+    std::int8_t no_lines_field_set = -1;
 
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }
