@@ -31,7 +31,7 @@ bool PurchaseFormBase::MultiCurrencyOn() {
 
 void PurchaseFormBase::SetVendor(std::string_view name) {
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kVendorRule, name);
-    MarkDirty(true);
+    MarkDirty(vendor_flagged_);
     vendor_ = ref;
     if (const auto vendor = std::dynamic_pointer_cast<quadrel::Vendor>(ref->Object())) OnVendorChanged(*vendor);
 }
@@ -49,7 +49,7 @@ const std::string& PurchaseFormBase::APAccount() const {
 void PurchaseFormBase::SetAPAccount(std::string_view name) {
     RequireQbxmlVersion(2);
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kAPAccountRule, name);
-    MarkDirty(true);
+    MarkDirty(vendor_flagged_);
     ap_account_ = std::move(ref);
 }
 

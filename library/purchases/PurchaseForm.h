@@ -155,6 +155,9 @@ protected:
     Amount total_, open_amount_, tax1_total_, tax2_total_;
     bool tax1_total_set_ = false;
     bool tax2_total_set_ = false;
+    // The vendor and payables-account setters apply the flagged rule (an
+    // item receipt's only mark it Dirty).
+    bool vendor_flagged_ = true;
 
     ExpenseLineSet expense_lines_;
     ItemLineSet item_lines_;

@@ -13,6 +13,8 @@
 #include "library/framework/Startup.h"
 #include "library/names/Vendors.h"
 #include "library/purchases/Bills.h"
+#include "library/purchases/ItemReceipts.h"
+#include "library/purchases/VendorCredits.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "platform/files/TemporaryFolder.h"
@@ -109,6 +111,42 @@ TEST_F(PurchasesSandboxTest, ABillIsAddedReadBackModifiedVoidedAndDeleted) {
     EXPECT_EQ(bills->Count(), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(PurchasesSandboxTest, AVendorCreditIsAddedAndVoided) {
+    const auto credits = QuadrelGlobals::VendorCredits();
+    const auto credit = credits->Add({.Vendor = kZoe, .Memo = kZoe});
+    credit->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(40), "refund");
+    ASSERT_EQ(credits->Commit(), 0) << credit->Errors()->Count();
+    const std::string id = credit->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    VendorCredits reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Vendor(), kZoe);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->Amount(), Amount::FromWhole(40));
+    EXPECT_EQ(credits->Void(id), 0);
+}
+
+TEST_F(PurchasesSandboxTest, AnItemReceiptIsAddedAndReadBackWithItsLines) {
+    const auto receipts = QuadrelGlobals::ItemReceipts();
+    const auto receipt = receipts->Add({.Vendor = kZoe, .Memo = kZoe, .APAccount = "Accounts Payable"});
+    receipt->ItemLines()->Add("Widget", 4);
+    ASSERT_EQ(receipts->Commit(), 0) << receipt->Errors()->Count();
+    const std::string id = receipt->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    ItemReceipts reader;
+    reader.SetIncludeLinkedTxns(true);
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Vendor(), kZoe);
+    EXPECT_EQ(back->Memo(), kZoe);
+    ASSERT_EQ(back->ItemLines()->Count(), 1);
+    EXPECT_EQ(back->ItemLines()->Item(1)->Item(), "Widget");
+    EXPECT_EQ(receipts->Delete(id), 0);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "library/lists/Terms.h"
 #include "library/names/Vendors.h"
 #include "library/purchases/Bills.h"
+#include "library/purchases/ItemReceipts.h"
+#include "library/purchases/VendorCredits.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "platform/xml/XmlDocument.h"
@@ -28,6 +30,8 @@ constexpr CompanyCollectionRow PurchasesMasterRow(std::string_view getter) {
 inline const CompanyCollectionRow kPurchasesCompanyRows[] = {
     kFakeCompanyRows[0],
     PurchasesMasterRow<Bills>("Bills"),
+    PurchasesMasterRow<VendorCredits>("VendorCredits"),
+    PurchasesMasterRow<ItemReceipts>("ItemReceipts"),
 };
 
 struct PurchasesTestCompany : FakeCompanyLists {
@@ -57,6 +61,10 @@ struct PurchasesTestCompany : FakeCompanyLists {
         return std::static_pointer_cast<C>(company->CollectionNamed(getter));
     }
     std::shared_ptr<quadrel::Bills> Bills() const { return Master<quadrel::Bills>("Bills"); }
+    std::shared_ptr<quadrel::VendorCredits> VendorCredits() const {
+        return Master<quadrel::VendorCredits>("VendorCredits");
+    }
+    std::shared_ptr<quadrel::ItemReceipts> ItemReceipts() const { return Master<quadrel::ItemReceipts>("ItemReceipts"); }
 
     std::shared_ptr<FakeList> terms = std::make_shared<FakeList>(15);
     std::shared_ptr<FakeList> vendors = std::make_shared<FakeList>(3);

@@ -87,6 +87,8 @@ protected:
     std::vector<std::string> answers;
     testing::PurchasesTestCompany company;
     std::shared_ptr<Bills> bills = company.Bills();
+    std::shared_ptr<VendorCredits> credits = company.VendorCredits();
+    std::shared_ptr<ItemReceipts> receipts = company.ItemReceipts();
 };
 
 // --- a bill's due date and discount --------------------------------------------------------
@@ -259,6 +261,117 @@ TEST_F(PurchasesTest, ABillReadWithoutLinesLoadsBothLineSetsWithOneQuery) {
     EXPECT_TRUE(Has(LastBody(), "<BillQueryRq><TxnID>7-1</TxnID><IncludeLineItems>true</IncludeLineItems>"));
     EXPECT_EQ(bill->ExpenseLines()->Count(), 1);
     EXPECT_EQ(Sent(), before + 1);
+}
+
+// --- vendor credits ------------------------------------------------------------------------------------
+
+constexpr std::string_view kStoredCredit =
+    "<TxnID>5-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor</FullName></VendorRef>"
+    "<TxnDate>2024-01-01</TxnDate><CreditAmount>10.00</CreditAmount>";
+
+TEST_F(PurchasesTest, AStoredVendorCreditRefusesItsFlaggedFieldsAtEveryVersion) {
+    Answer(QueryAnswer("VendorCredit", kStoredCredit));
+    const auto credit = credits->GetByTxnID("5-1");
+    ASSERT_NE(credit, nullptr);
+    EXPECT_EQ(credit->Amount(), Amount::FromWhole(10));
+    session.Version(13.0);
+    const std::function<void()> flagged[] = {
+        [&] { credit->SetMemo("m"); },
+        [&] { credit->SetRefNumber("r"); },
+        [&] { credit->SetTxnDate(Day(2024, 2, 1)); },
+        [&] { credit->SetVendor("Hardware & Co"); },
+        [&] { credit->SetAPAccount("Accounts Payable"); },
+        [&] { credit->SetExchangeRate(1.5); },
+    };
+    for (const auto& set : flagged) {
+        const Raised refused = RaisedBy(set);
+        EXPECT_EQ(refused.number, 0x800403EAu);
+        EXPECT_EQ(refused.source, "VendorCredit");
+    }
+    EXPECT_EQ(credit->ObjectState(), ywObjectStateClean);
+    credit->SetAmountIncludesVAT(true);
+    EXPECT_EQ(credit->ObjectState(), ywObjectStateDirty);
+
+    // A commit with a New member and that Dirty one refuses before it sends.
+    credits->Add({.Vendor = "Plain Vendor"})->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(5));
+    const std::size_t before = Sent();
+    const Raised refused = RaisedBy([&] { credits->Commit2(); });
+    EXPECT_EQ(refused.number, 0x800403EBu);
+    EXPECT_EQ(refused.source, "Quadrel: VendorCredit");
+    EXPECT_EQ(refused.description, "ModRq not supported");
+    EXPECT_EQ(Sent(), before);
+}
+
+TEST_F(PurchasesTest, AVendorCreditKeepsItemLinesWithAnItemAndNamesTheExpenseLinesWalked) {
+    const auto credit = credits->Add({.Vendor = "Plain Vendor"});
+    credit->ItemLines()->Add("Widget", 1);
+    credit->ItemLines()->Add();
+    credit->ItemLines()->Add();
+    credit->ExpenseLines()->Add();
+    credit->ExpenseLines()->Add();
+    EXPECT_TRUE(credit->Validate());
+    EXPECT_EQ(credit->ItemLines()->Count() + credit->ExpenseLines()->Count(), 1);
+
+    const auto empty = credits->Add({.Vendor = "Plain Vendor"});
+    for (int n = 0; n < 3; ++n) empty->ItemLines()->Add();
+    for (int n = 0; n < 2; ++n) empty->ExpenseLines()->Add();
+    EXPECT_FALSE(empty->Validate());
+    ASSERT_EQ(empty->Errors()->Count(), 1);
+    EXPECT_EQ(empty->Errors()->Item(1)->Number(), 0x800407E6u);
+    EXPECT_EQ(empty->Errors()->Item(1)->Field(), "2");
+    EXPECT_EQ(empty->ItemLines()->Count() + empty->ExpenseLines()->Count(), 0);
+}
+
+TEST_F(PurchasesTest, TheEntityQueriesOfVendorCreditsTakeNoMaxReturned) {
+    const std::vector<std::string> vendors{"Plain Vendor"};
+    bills->GetByEntity(vendors, false, false, 5);
+    EXPECT_TRUE(Has(LastBody(), "<MaxReturned>5</MaxReturned>"));
+    credits->GetByEntity(vendors, false, false, 5);
+    EXPECT_EQ(LastBody(), "<VendorCreditQueryRq><EntityFilter><FullName>Plain Vendor</FullName></EntityFilter>"
+                          "</VendorCreditQueryRq>");
+    credits->GetByAccount(vendors, false, false, 5);
+    EXPECT_FALSE(Has(LastBody(), "MaxReturned"));
+}
+
+// --- item receipts -------------------------------------------------------------------------------------
+
+TEST_F(PurchasesTest, AnItemReceiptNamesItsPurchaseOrdersBeforeItsLines) {
+    const auto receipt = receipts->Add({.Vendor = "Plain Vendor", .Memo = "dock 2", .APAccount = "Accounts Payable"});
+    receipt->LinkedTxns()->Add("PO-1");
+    receipt->LinkedTxns()->Add("PO-2");
+    receipt->ItemLines()->Add("Widget", 3);
+    EXPECT_EQ(ElementsOf(Body(*receipt)),
+              (std::vector<std::string>{"VendorRef", "APAccountRef", "TxnDate", "Memo", "LinkToTxnID", "LinkToTxnID",
+                                        "ItemLineAdd"}));
+    session.Version(3.0);
+    EXPECT_EQ(RaisedBy([&] { receipts->Add(); }).number, 0x800403EDu);
+    // A receipt of the client's own belongs to no collection.
+    ItemReceipt own;
+    EXPECT_EQ(own.ObjectState(), ywObjectStateNew);
+}
+
+TEST_F(PurchasesTest, OnlyFiveItemReceiptRequestsAskForLinkedTransactions) {
+    receipts->SetIncludeLinkedTxns(true);
+    receipts->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31));
+    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    receipts->GetByRefNumber("1", "9");
+    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    receipts->GetAll();
+    EXPECT_EQ(LastBody(), "<ItemReceiptQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
+                          "</IncludeLinkedTxns></ItemReceiptQueryRq>");
+    receipts->GetBySingleEntity("Plain Vendor", false);
+    EXPECT_TRUE(Has(LastBody(), "<IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"));
+}
+
+TEST_F(PurchasesTest, AStoredItemReceiptKeepsItsDateAndLetsItsMemoChange) {
+    Answer(QueryAnswer("ItemReceipt", "<TxnID>6-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>"
+                                      "Plain Vendor</FullName></VendorRef><TxnDate>2024-01-01</TxnDate>"));
+    const auto receipt = receipts->GetByTxnID("6-1");
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(RaisedBy([&] { receipt->SetTxnDate(Day(2024, 2, 1)); }).number, 0x800403EAu);
+    receipt->SetVendor("Hardware & Co");
+    receipt->SetMemo("changed");
+    EXPECT_EQ(receipt->ObjectState(), ywObjectStateDirty);
 }
 
 }  // namespace

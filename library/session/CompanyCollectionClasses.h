@@ -30,6 +30,8 @@
 #include "library/names/SalesReps.h"
 #include "library/names/Vendors.h"
 #include "library/purchases/Bills.h"
+#include "library/purchases/ItemReceipts.h"
+#include "library/purchases/VendorCredits.h"
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/sales/CreditMemos.h"
