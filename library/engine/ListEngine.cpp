@@ -86,6 +86,10 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
     ref->WriteRef(builder, element);
 }
 
+bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept {
+    return below_version == Amount{} || builder.GateVersion() < below_version;
+}
+
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value) {
     if (value.HasText()) builder.CreateElement(tag, value.Text());
 }

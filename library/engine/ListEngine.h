@@ -278,6 +278,9 @@ struct Field {
     EditionGate edition = EditionGate::Any;  // every body the row writes
     // The setter's rule; the first row of a member carries it (SetterGuardOf).
     FieldGuard setter{};
+    // Requests: written only below this qbXML version (0: no limit), for an
+    // element later versions dropped.
+    Amount below_version{};
 };
 
 // A row read from records only whose text takes a reader of its own (a
@@ -390,6 +393,9 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
               Amount min_version, RefForm form = RefForm::FullName, Body body = kAdd);
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
 void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node);
+// True when the builder's requests are written below `below_version` (any
+// version when it is 0).
+bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept;
 }  // namespace detail
 
 // --- The generic parser and body writers ----------------------------------------
@@ -502,6 +508,7 @@ template <class T>
 void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body) {
     if (!(f.bodies & body) || !EditionWrites(f.edition)) return;
     if (body != kRet && f.condition && !f.condition(object, body)) return;
+    if (body != kRet && !detail::GatedBelow(builder, f.below_version)) return;
     std::visit(
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {

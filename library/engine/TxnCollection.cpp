@@ -90,7 +90,7 @@ void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
 void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
     const QueryMirror& mirror = RegisteredQueryMirror();
     if (!mirror) RaiseLibraryError(descriptor_.class_name, "The database mirror is not available");
-    mirror(response, mdb_path, descriptor_.mirror_table);
+    mirror(response, mdb_path, QueryMirrorTable());
 }
 
 // --- the query request ---------------------------------------------------------------------
@@ -98,7 +98,7 @@ void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::s
 xmlBldr& TxnCollectionBase::OpenQuery() {
     xmlBldr& b = Builder();
     b.NewClear();
-    b.OpenAggregateOnly(descriptor_.QueryRequest());
+    b.OpenAggregateOnly(QueryRequest());
     return b;
 }
 
@@ -155,7 +155,7 @@ void TxnCollectionBase::WriteSingleEntityFilter(xmlBldr& builder, std::string_vi
 
 long TxnCollectionBase::FinishQuery(std::string_view mdb_path) {
     xmlBldr& b = Builder();
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     return LoadOrMirror(b, *response, mdb_path);
 }
@@ -274,7 +274,7 @@ long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::st
     b.CreateElement("FromRefNumber", from_ref_number);
     b.CreateElement("ToRefNumber", to_ref_number);
     b.EndAggregate("RefNumberRangeFilter");
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -289,7 +289,7 @@ long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t
     b.CreateElement("MatchCriterion", criterion);
     b.CreateElement("RefNumber", match);
     b.EndAggregate("RefNumberFilter");
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -299,7 +299,7 @@ long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::
     if (descriptor_.whole_table_get_all) {
         xmlBldr& whole = Builder();
         whole.Clear();
-        return LoadOrMirror(whole, *whole.QueryFullTableExecute(descriptor_.QueryRequest()), mdb_path);
+        return LoadOrMirror(whole, *whole.QueryFullTableExecute(QueryRequest()), mdb_path);
     }
     xmlBldr& b = OpenQuery();
     WriteMaxReturned(b, max_returned);
@@ -316,10 +316,10 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
         WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
     } else {
         if (include_line_items && descriptor_.queries_take_line_items) b.CreateElement("IncludeLineItems", "true");
-        WriteLinkedTxnsSwitch(b, include_linked_txns_);
+        if (descriptor_.multiple_takes_linked_txns) WriteLinkedTxnsSwitch(b, include_linked_txns_);
         WriteReturnedElements(b);
     }
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     if (AddBuilderError(b)) return;
     if (!mdb_path.empty()) {
@@ -372,7 +372,7 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
     xmlBldr& b = OpenQuery();
     b.CreateElement("TxnID", txn_id);
     WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     if (AddBuilderError(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
@@ -406,7 +406,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     WriteLinkedTxnsSwitch(b, descriptor_.reload_takes_linked_txns || include_linked_txns_);
     WriteReturnedElements(b);
     b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
-    b.EndAggregate(descriptor_.QueryRequest());
+    b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
     if (b.ErrNumber() != 0) {
         Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind), b.ErrMsg());

@@ -152,6 +152,13 @@ protected:
     void SetMasterCollection(bool master) override { is_master_ = master; }
     virtual MemberPtr NewMemberObject() const = 0;
 
+    // The kind a query request is named from ("Bill": BillQueryRq) and the
+    // mirror's table of its response: the descriptor's, unless the
+    // collection holds several kinds QuickBooks keeps apart and queries
+    // them one after the other (bill payments by check and by card).
+    virtual std::string_view QueryKind() const { return descriptor_.kind; }
+    virtual std::string_view QueryMirrorTable() const { return descriptor_.mirror_table; }
+
     // Auto-numbering (TxnDescriptor::auto_numbering): setting it first
     // turns it off; on, above qbXML 2.1, it opens QuickBooks' older
     // processor once for the session (a failure is raised and leaves it
@@ -224,6 +231,8 @@ protected:
     void ReloadLines(TxnObjectBase& object);
 
 private:
+    // The query request element of QueryKind.
+    std::string QueryRequest() const { return std::string(QueryKind()) + "QueryRq"; }
     // Opens the query request in the collection's builder.
     xmlBldr& OpenQuery();
     // The common tail; PaidStatus only for the members that take it.

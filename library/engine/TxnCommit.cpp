@@ -28,13 +28,15 @@ long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
 }
 
 bool TxnCollectionBase::AppendObjectRequest(TxnObjectBase& member, xmlBldr& builder, long position) {
+    const std::string_view kind = member.CommitKind();
     switch (member.ObjectState()) {
         case ywObjectStateNew:
-            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Add, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Add, position);
             return true;
         case ywObjectStateDirty:
+            if (!descriptor_.dirty_refusal.empty()) RaiseLibraryError(descriptor_.class_name, descriptor_.dirty_refusal);
             // A kind QuickBooks cannot modify raises from its modify body.
-            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
             return true;
         case ywObjectStateClean:
             // Lines never loaded are never Dirty; the test loads nothing. A
@@ -42,7 +44,7 @@ bool TxnCollectionBase::AppendObjectRequest(TxnObjectBase& member, xmlBldr& buil
             // a kind may send every Clean member as a modify.
             if (!descriptor_.modifiable) return false;
             if (!descriptor_.commits_clean_members && !TxnObjectAccess::LinesDirty(member)) return false;
-            WriteCommitRequest(builder, member, descriptor_.kind, CommitRequestForm::Mod, position);
+            WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
             return true;
     }
     RaiseLibraryError(descriptor_.class_name, "Unknown Object State");
@@ -78,7 +80,7 @@ void TxnCollectionBase::CommitNumbered(TxnObjectBase& member, long position) {
     xmlBldr first;
     first.SetRoute(LegacyRoute(descriptor_.numbered_add_version));
     first.NewClear();
-    WriteCommitRequest(first, member, descriptor_.kind, CommitRequestForm::Add, position);
+    WriteCommitRequest(first, member, member.CommitKind(), CommitRequestForm::Add, position);
     ExchangeCommit(first);
     if (errors_->Count() != 0 || !TxnObjectAccess::IsStored(member)) return;
 

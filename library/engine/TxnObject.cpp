@@ -219,8 +219,10 @@ void TxnObjectBase::ParseLines(platform::XmlNode record) {
 void TxnObjectBase::WriteLinesPlace(xmlBldr& builder, Body body) {
     const bool as_ret = body == kRet;
     const bool mod_mode = body == kMod;
-    if (TxnLineSet* linked = LinkedTxnLines(); linked && (as_ret || (body == kAdd && descriptor_.links_in_add))) {
-        linked->WriteLines(builder, as_ret, mod_mode);
+    if (TxnLineSet* linked = LinkedTxnLines()) {
+        const bool named_in_add = body == kAdd && descriptor_.links_in_add &&
+                                  builder.GateVersion() >= descriptor_.links_min_version;
+        if (as_ret || named_in_add) linked->WriteLines(builder, as_ret, mod_mode);
     }
     for (TxnLineSet* set : LineSets()) set->WriteLines(builder, as_ret, mod_mode);
 }
@@ -278,9 +280,13 @@ bool TxnObjectBase::Validate() {
 }
 
 void TxnObjectBase::ValidateLines() {
-    long walked_last = 0;
+    long walked_named = 0;
     long remaining = 0;
-    for (TxnLineSet* set : LineSets()) {
+    std::int8_t place = -1;
+    const std::span<TxnLineSet* const> sets = LineSets();
+    const std::int8_t named = descriptor_.no_lines_field_set;
+    for (TxnLineSet* set : sets) {
+        ++place;
         const long walked = set->LineCount();
         long kept = 0;
         for (long n = 1; n <= walked; ++n) {
@@ -296,13 +302,13 @@ void TxnObjectBase::ValidateLines() {
         if (kept > 0 || !descriptor_.keeps_lines_when_all_empty) {
             while (set->LineCount() > kept) set->RemoveLine(kept + 1);
         }
-        walked_last = walked;
+        if (named < 0 ? static_cast<std::size_t>(place) + 1 == sets.size() : place == named) walked_named = walked;
         remaining += kept;
     }
     if (!descriptor_.lines_required) return;
     const TxnLineSet* linked = descriptor_.linked_txns_excuse_no_lines ? LinkedTxnLines() : nullptr;
     if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
-        Errors()->Add(ErrorId::NoLines, descriptor_.no_lines_field.empty() ? std::to_string(walked_last)
+        Errors()->Add(ErrorId::NoLines, descriptor_.no_lines_field.empty() ? std::to_string(walked_named)
                                                                            : std::string(descriptor_.no_lines_field));
     }
 }

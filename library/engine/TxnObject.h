@@ -175,6 +175,18 @@ struct TxnDescriptor {
     bool given_member_failure_at_zero = false;
     // The field of the collection's "not a member" entry; empty: class_name.
     std::string_view not_a_member_field = {};
+    // The qbXML version from which the add body names the linked
+    // transactions (links_in_add).
+    Amount links_min_version = Amount::FromWhole(6);
+    // GetMultiple asks for the linked transactions.
+    bool multiple_takes_linked_txns = true;
+    // Not empty: a commit refuses a Dirty member with this text (0x800403EB)
+    // before any request is written, instead of asking its modify body.
+    std::string_view dirty_refusal = {};
+    // The line set (its place in LineSets) whose count of walked lines is
+    // the field of Validate's "no lines" entry (0x800407E6) when
+    // no_lines_field is empty; -1: the last.
+    std::int8_t no_lines_field_set = -1;
 
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }
@@ -260,6 +272,10 @@ public:
     std::string CollectionKey() const;
     void SetCollectionKey(std::string key) { collection_key_ = std::move(key); }
     std::int32_t ObjectType() const override { return descriptor_.object_type; }
+    // The qbXML kind the object's add and modify requests are named from:
+    // the kind's, unless the object is one of several kinds QuickBooks keeps
+    // apart (a bill payment by check or by card).
+    virtual std::string_view CommitKind() const { return descriptor_.kind; }
     // The stored state; a class whose sub-records count overrides it.
     virtual ywEnumObjectState ObjectState() const { return state_; }
     // Made on its first read: a load of many transactions makes only the

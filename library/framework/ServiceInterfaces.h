@@ -88,6 +88,15 @@ public:
     virtual std::shared_ptr<yxDataExtValues> ApplicationFieldValues() = 0;
 };
 
+// What a vendor needs of the bill payment it prepares for itself
+// (Vendor.Payment); the bill payments of the purchases implement it.
+class yxVendorPayment {
+public:
+    virtual ~yxVendorPayment() = default;
+    // The payee, looked up among the company's names; an unknown name raises.
+    virtual void SetPayee(std::string_view name) = 0;
+};
+
 // The company preferences the classes read; the company's Preferences
 // implement it.
 class yxCompanyPreferences {
@@ -144,6 +153,15 @@ public:
     // Writes the company as a vendor record (VendorQueryRs) into the
     // library's record file that `builder` holds.
     virtual std::int32_t XMLVendorQueryRs(xmlBldr& builder, std::int16_t request_id) = 0;
+    // The company's own address (a new purchase order ships to a copy of
+    // it); null when the company root has none.
+    virtual std::shared_ptr<yxAddressRecord> CompanyAddress() { return nullptr; }
+    // A new bill payment, New and in no collection; null where the company
+    // root keeps no bill payments.
+    virtual std::shared_ptr<yxVendorPayment> NewVendorPayment() { return nullptr; }
+    // Hands `payment` to the master collection of bill payments, filed under
+    // its key, for that collection's next commit; false where there is none.
+    virtual bool PostVendorPayment(std::shared_ptr<yxVendorPayment> /*payment*/) { return false; }
 };
 
 }  // namespace quadrel

@@ -81,7 +81,8 @@ void LinkedTxnSet::WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) {
         return;
     }
     if (mod_mode) return;  // no modify body of qbXML names them
-    for (const auto& entry : *lines_) builder.CreateElement("LinkToTxnID", entry->TxnId(), Amount::FromWhole(6));
+    // The owner's kind says from which version its add body names them.
+    for (const auto& entry : *lines_) builder.CreateElement("LinkToTxnID", entry->TxnId());
 }
 
 }  // namespace quadrel

@@ -16,8 +16,8 @@
 //     itself, and QuickBooks never modifies them.
 //
 // The linked transactions are written into the add bodies that name them
-// as one "LinkToTxnID" per entry (from qbXML 6.0), and as "LinkedTxn"
-// records into the library's own record file.
+// as one "LinkToTxnID" per entry (from the qbXML version the owner's kind
+// gives), and as "LinkedTxn" records into the library's own record file.
 #pragma once
 
 #include <cstdint>

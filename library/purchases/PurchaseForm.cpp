@@ -1,0 +1,82 @@
+// The vendor-side purchase forms: the looked-up setters, the totals and the
+// vendor check they share.
+#include "library/purchases/PurchaseForm.h"
+
+#include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
+
+namespace quadrel {
+namespace {
+
+constexpr ValidatedRef kVendorRule{3, EmptyName::Refused, ErrorId::VendorMissing};
+constexpr ValidatedRef kAPAccountRule{1, EmptyName::Refused, ErrorId::BadAccount, 1, ErrorId::NotAPAccount};
+
+}  // namespace
+
+PurchaseFormBase::PurchaseFormBase(const TxnDescriptor& descriptor, bool with_event_sink)
+    : TxnObjectBase(descriptor, with_event_sink),
+      expense_lines_(descriptor.object_type, EventSink()),
+      item_lines_(descriptor.object_type, EventSink(), descriptor.line_keep),
+      linked_(descriptor.object_type),
+      custom_fields_(descriptor.object_type),
+      sets_{&expense_lines_, &item_lines_} {}
+
+PurchaseFormBase::~PurchaseFormBase() = default;
+
+bool PurchaseFormBase::MultiCurrencyOn() {
+    const std::shared_ptr<yxCompanyServices>& company = Session().CompanyRoot;
+    const auto preferences = company ? company->CompanyPreferences() : nullptr;
+    return preferences && preferences->IsMultiCurrencyOn();
+}
+
+void PurchaseFormBase::SetVendor(std::string_view name) {
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kVendorRule, name);
+    MarkDirty(vendor_flagged_);
+    vendor_ = ref;
+    if (const auto vendor = std::dynamic_pointer_cast<quadrel::Vendor>(ref->Object())) OnVendorChanged(*vendor);
+}
+
+std::shared_ptr<Vendor> PurchaseFormBase::VendorObject() const {
+    if (vendor_->FullName().empty()) return nullptr;
+    return std::dynamic_pointer_cast<quadrel::Vendor>(vendor_->Object());
+}
+
+const std::string& PurchaseFormBase::APAccount() const {
+    RequireQbxmlVersion(2);
+    return ap_account_->FullName();
+}
+
+void PurchaseFormBase::SetAPAccount(std::string_view name) {
+    RequireQbxmlVersion(2);
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kAPAccountRule, name);
+    MarkDirty(vendor_flagged_);
+    ap_account_ = std::move(ref);
+}
+
+Amount PurchaseFormBase::Tax1TotalTotal() const {
+    RequireNonUS(true);
+    return tax1_total_;
+}
+
+Amount PurchaseFormBase::Tax2TotalTotal() const {
+    RequireNonUS(true);
+    return tax2_total_;
+}
+
+std::shared_ptr<txnItemLines> PurchaseFormBase::ItemLines() {
+    LoadLinesLate();
+    return item_lines_.Lines();
+}
+
+std::shared_ptr<txnExpenseLines> PurchaseFormBase::ExpenseLines() {
+    LoadLinesLate();
+    return expense_lines_.Lines();
+}
+
+void PurchaseFormBase::RecalculateTotals() { total_ = item_lines_.Lines()->Total() + expense_lines_.Lines()->Total(); }
+
+void PurchaseFormBase::ValidateHeader(yxErrors& errors) {
+    if (vendor_->FullName().empty()) errors.Add(ErrorId::VendorRequired, "Vendor");
+}
+
+}  // namespace quadrel

@@ -1,0 +1,378 @@
+// The purchase forms against a recording processor and the test company's
+// lists: a bill's due dates and discount from its terms, its add body per
+// host country, its looked-up setters, Validate's rules, the queries of the
+// collections and the late line load.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/purchases/PurchasesTestSupport.h"
+#include "library/qbxml/xmlBldr.h"
+#include "library/session/SessionTestSupport.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
+
+namespace quadrel {
+namespace {
+
+using platform::testing::RecordingProcessor;
+
+OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
+
+struct Raised {
+    std::uint32_t number = 0;
+    std::string source, description;
+};
+Raised RaisedBy(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& e) {
+        return {e.Number(), e.Source(), e.Description()};
+    }
+    return {};
+}
+
+std::vector<std::string> ElementsOf(const std::string& body) {
+    platform::XmlDocument document;
+    EXPECT_TRUE(document.LoadXml("<Body>" + body + "</Body>")) << body;
+    std::vector<std::string> names;
+    for (platform::XmlNode child : document.RootElement().ChildNodes()) names.emplace_back(child.BaseName());
+    return names;
+}
+
+std::string Body(yxBase& object, bool modify = false) {
+    xmlBldr builder;
+    modify ? object.XMLModify(builder) : object.XMLInsert(builder);
+    return builder.Text();
+}
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+std::string QueryAnswer(std::string_view kind, std::string_view children) {
+    const std::string k(kind);
+    return testing::QbxmlResponse("<" + k + "QueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
+                                  "statusMessage=\"Status OK\"><" + k + "Ret>" + std::string(children) + "</" + k +
+                                  "Ret></" + k + "QueryRs>");
+}
+
+class PurchasesTest : public ::testing::Test {
+protected:
+    PurchasesTest() {
+        session.Version(7.0).Connected().ErrorMode(false);
+        Session().Country = "US";
+        Session().AppName = "Quadrel purchases tests";
+        Session().RequestProcessor = processor;
+        processor->SetResponder([this](const std::string&) -> std::string {
+            if (answers.empty()) return testing::QbxmlResponse("");
+            std::string next = answers.front();
+            answers.erase(answers.begin());
+            return next;
+        });
+    }
+    void Answer(std::string response) { answers.push_back(std::move(response)); }
+    std::string LastBody() const {
+        const std::string& r = processor->Requests().back();
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        const auto from = r.find(open) + open.size();
+        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
+    }
+    std::size_t Sent() const { return processor->Requests().size(); }
+
+    int started = (Module(), 0);
+    ScopedSessionForTesting session;
+    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
+    std::vector<std::string> answers;
+    testing::PurchasesTestCompany company;
+    std::shared_ptr<Bills> bills = company.Bills();
+    std::shared_ptr<VendorCredits> credits = company.VendorCredits();
+    std::shared_ptr<ItemReceipts> receipts = company.ItemReceipts();
+};
+
+// --- a bill's due date and discount --------------------------------------------------------
+
+TEST_F(PurchasesTest, ABillsDueDateFollowsItsTerms) {
+    struct Case {
+        std::string terms;
+        OleDate txn_date, due_date;
+    };
+    const Case cases[] = {
+        {"", Day(2024, 3, 1), Day(2024, 3, 11)},
+        {"Net 30", Day(2024, 1, 31), Day(2024, 3, 1)},
+        {"15th", Day(2024, 1, 1), Day(2024, 1, 15)},
+        {"15th", Day(2024, 1, 10), Day(2024, 2, 15)},
+        {"15th", Day(2024, 1, 20), Day(2024, 2, 15)},
+        {"15th", Day(2024, 12, 31), Day(2025, 1, 15)},
+        {"31st", Day(2023, 2, 10), Day(2023, 3, 3)},
+    };
+    for (const Case& c : cases) {
+        const auto bill = bills->Add({.Terms = c.terms});
+        bill->SetTxnDate(c.txn_date);
+        EXPECT_EQ(FormatQbDate(bill->DueDate()), FormatQbDate(c.due_date)) << c.terms << " " << FormatQbDate(c.txn_date);
+    }
+}
+
+TEST_F(PurchasesTest, AGivenDueDateSurvivesAddAndALaterTxnDateReplacesIt) {
+    const auto bill = bills->Add({.Vendor = "Hardware & Co", .TxnDate = Day(2024, 1, 31), .DueDate = Day(2024, 2, 5)});
+    EXPECT_EQ(bill->Terms(), "Net 30");  // the vendor's own
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-05");
+    bill->SetTxnDate(Day(2024, 1, 31));
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-03-01");
+    // A vendor without terms keeps the bill's.
+    bill->SetVendor("Plain Vendor");
+    EXPECT_EQ(bill->Terms(), "Net 30");
+    // An empty terms name changes nothing, an unknown one raises.
+    bill->SetTerms("");
+    EXPECT_EQ(bill->Terms(), "Net 30");
+    EXPECT_EQ(RaisedBy([&] { bill->SetTerms("Net 99"); }).number, 0x800407D4u);
+}
+
+TEST_F(PurchasesTest, TheDiscountIsTheTermsPercentageOfTheAmountDue) {
+    const auto bill = bills->Add({.TxnDate = Day(2024, 1, 1)});
+    EXPECT_EQ(bill->DiscountDate(), OleDate{});
+    EXPECT_EQ(bill->DiscountAmount(), Amount{});
+    bill->SetTerms("Net 30");
+    bill->ExpenseLines()->Add("Rent Expense", Amount::FromDouble(1234.56));
+    EXPECT_EQ(bill->AmountDue(), Amount::FromDouble(1234.56));
+    EXPECT_EQ(bill->DiscountAmount(), Amount::FromDouble(24.69));
+    EXPECT_EQ(FormatQbDate(bill->DiscountDate()), "2024-01-11");
+}
+
+// --- the add body ------------------------------------------------------------------------------
+
+TEST_F(PurchasesTest, ABillsAddBodyOutsideTheUSCarriesItsTaxCodeBeforeTheLinks) {
+    session.Version(6.0);
+    Session().Country = "CA";
+    const auto bill = bills->Add({.Vendor = "Hardware & Co", .Memo = "parts"});
+    bill->SetAPAccount("Accounts Payable");
+    bill->SetSalesTaxCode("G");
+    bill->LinkedTxns()->Add("PO-1");
+    bill->LinkedTxns()->Add("PO-2");
+    bill->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(500));
+    bill->ItemLines()->Add("Widget", 2);
+    EXPECT_EQ(ElementsOf(Body(*bill)),
+              (std::vector<std::string>{"VendorRef", "APAccountRef", "TxnDate", "DueDate", "TermsRef", "Memo",
+                                        "IsTaxIncluded", "SalesTaxCodeRef", "LinkToTxnID", "LinkToTxnID",
+                                        "ExpenseLineAdd", "ItemLineAdd"}));
+    EXPECT_TRUE(Has(Body(*bill), "<LinkToTxnID>PO-1</LinkToTxnID><LinkToTxnID>PO-2</LinkToTxnID>"));
+
+    Session().Country = "US";
+    EXPECT_EQ(ElementsOf(Body(*bill)),
+              (std::vector<std::string>{"VendorRef", "APAccountRef", "TxnDate", "DueDate", "TermsRef", "Memo",
+                                        "LinkToTxnID", "LinkToTxnID", "ExpenseLineAdd", "ItemLineAdd"}));
+    // Set once, also empty, RefNumber travels.
+    bill->SetRefNumber("");
+    EXPECT_TRUE(Has(Body(*bill), "<RefNumber></RefNumber>"));
+}
+
+TEST_F(PurchasesTest, TheLookedUpSettersRefuseWhatTheCompanyDoesNotHold) {
+    const auto bill = bills->Add();
+    const Raised vendor = RaisedBy([&] { bill->SetVendor("Nobody"); });
+    EXPECT_EQ(vendor.number, 0x800407D3u);
+    EXPECT_EQ(vendor.source, "Quadrel:Bill");
+    EXPECT_EQ(vendor.description, "Vendor does not exist");
+    EXPECT_EQ(RaisedBy([&] { bill->SetVendor(""); }).number, 0x800407D3u);
+    const Raised income = RaisedBy([&] { bill->SetAPAccount("Sales"); });
+    EXPECT_EQ(income.number, 0x800407F1u);
+    EXPECT_EQ(income.description, "Account type must be Accounts Payable");
+    EXPECT_EQ(RaisedBy([&] { bill->SetAPAccount("Nowhere"); }).number, 0x800403F6u);
+    EXPECT_EQ(RaisedBy([&] { bill->SetSalesTaxCode("Q"); }).number, 0x800407DFu);
+    EXPECT_TRUE(bill->Vendor().empty());
+    EXPECT_TRUE(bill->APAccount().empty());
+}
+
+TEST_F(PurchasesTest, AStoredBillRefusesFlaggedChangesUpToQbxml2) {
+    Answer(QueryAnswer("Bill", "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor"
+                               "</FullName></VendorRef><TxnDate>2024-01-01</TxnDate><AmountDue>10.00</AmountDue>"
+                               "<ExpenseLineRet><TxnLineID>8-1</TxnLineID><AccountRef><FullName>Rent Expense"
+                               "</FullName></AccountRef><Amount>10.00</Amount></ExpenseLineRet>"));
+    const auto bill = bills->GetByTxnID("7-1");
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->AmountDue(), Amount::FromWhole(10));
+    session.Version(2.0);
+    const Raised refused = RaisedBy([&] { bill->SetMemo("changed"); });
+    EXPECT_EQ(refused.number, 0x800403EAu);
+    EXPECT_EQ(refused.source, "Bill");
+    EXPECT_EQ(bill->ObjectState(), ywObjectStateClean);
+    session.Version(3.0);
+    bill->SetMemo("changed");
+    EXPECT_EQ(bill->ObjectState(), ywObjectStateDirty);
+    EXPECT_TRUE(Has(Body(*bill, true), "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><VendorRef>"));
+}
+
+// --- Validate ----------------------------------------------------------------------------------------
+
+TEST_F(PurchasesTest, ValidateNeedsAVendorAndALineOrALink) {
+    const auto bill = bills->Add();
+    bill->ExpenseLines()->Add();
+    bill->ExpenseLines()->Add();
+    bill->ItemLines()->Add();
+    EXPECT_FALSE(bill->Validate());
+    ASSERT_EQ(bill->Errors()->Count(), 2);
+    EXPECT_EQ(bill->Errors()->Item(1)->Number(), 0x800407E8u);
+    EXPECT_EQ(bill->Errors()->Item(1)->Field(), "Vendor");
+    EXPECT_EQ(bill->Errors()->Item(2)->Number(), 0x800407E6u);
+    EXPECT_EQ(bill->Errors()->Item(2)->Field(), "2");  // the expense lines walked
+    EXPECT_EQ(bill->ExpenseLines()->Count(), 0);
+
+    bill->SetVendor("Plain Vendor");
+    bill->LinkedTxns()->Add("PO-1");
+    EXPECT_TRUE(bill->Validate());
+
+    // A line without item that a kept line follows stays.
+    const auto second = bills->Add({.Vendor = "Plain Vendor"});
+    second->ItemLines()->Add();
+    second->ItemLines()->Add("Widget", 1);
+    second->ItemLines()->Add();
+    EXPECT_TRUE(second->Validate());
+    EXPECT_EQ(second->ItemLines()->Count(), 2);
+}
+
+// --- queries and the late line load --------------------------------------------------------------------
+
+TEST_F(PurchasesTest, TheQueriesWriteTheirFiltersAndTail) {
+    bills->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, true, 25, qbPaidStatusNotPaidOnly);
+    EXPECT_EQ(LastBody(), "<BillQueryRq><MaxReturned>25</MaxReturned><TxnDateRangeFilter><FromTxnDate>2024-01-01"
+                          "</FromTxnDate><ToTxnDate>2024-01-31</ToTxnDate></TxnDateRangeFilter><PaidStatus>"
+                          "NotPaidOnly</PaidStatus><IncludeLineItems>true</IncludeLineItems></BillQueryRq>");
+    const std::vector<std::string> vendors{"Plain Vendor"};
+    bills->SetIncludeLinkedTxns(true);
+    bills->GetByEntity(vendors, false, false, 5);
+    EXPECT_EQ(LastBody(), "<BillQueryRq><MaxReturned>5</MaxReturned><EntityFilter><FullName>Plain Vendor</FullName>"
+                          "</EntityFilter><IncludeLinkedTxns>true</IncludeLinkedTxns></BillQueryRq>");
+}
+
+TEST_F(PurchasesTest, ABillReadWithoutLinesLoadsBothLineSetsWithOneQuery) {
+    Answer(QueryAnswer("Bill", "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor"
+                               "</FullName></VendorRef><TxnDate>2024-01-01</TxnDate>"));
+    bills->GetAll(false);
+    ASSERT_EQ(bills->Count(), 1);
+    const auto bill = bills->Item(1);
+    Answer(QueryAnswer("Bill", "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><TxnDate>2024-01-01</TxnDate>"
+                               "<ExpenseLineRet><TxnLineID>8-1</TxnLineID><AccountRef><FullName>Rent Expense"
+                               "</FullName></AccountRef><Amount>10.00</Amount></ExpenseLineRet><ItemLineRet>"
+                               "<TxnLineID>9-1</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
+                               "<Amount>11.00</Amount></ItemLineRet>"));
+    const std::size_t before = Sent();
+    EXPECT_EQ(bill->ItemLines()->Count(), 1);
+    EXPECT_EQ(Sent(), before + 1);
+    EXPECT_TRUE(Has(LastBody(), "<BillQueryRq><TxnID>7-1</TxnID><IncludeLineItems>true</IncludeLineItems>"));
+    EXPECT_EQ(bill->ExpenseLines()->Count(), 1);
+    EXPECT_EQ(Sent(), before + 1);
+}
+
+// --- vendor credits ------------------------------------------------------------------------------------
+
+constexpr std::string_view kStoredCredit =
+    "<TxnID>5-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor</FullName></VendorRef>"
+    "<TxnDate>2024-01-01</TxnDate><CreditAmount>10.00</CreditAmount>";
+
+TEST_F(PurchasesTest, AStoredVendorCreditRefusesItsFlaggedFieldsAtEveryVersion) {
+    Answer(QueryAnswer("VendorCredit", kStoredCredit));
+    const auto credit = credits->GetByTxnID("5-1");
+    ASSERT_NE(credit, nullptr);
+    EXPECT_EQ(credit->Amount(), Amount::FromWhole(10));
+    session.Version(13.0);
+    const std::function<void()> flagged[] = {
+        [&] { credit->SetMemo("m"); },
+        [&] { credit->SetRefNumber("r"); },
+        [&] { credit->SetTxnDate(Day(2024, 2, 1)); },
+        [&] { credit->SetVendor("Hardware & Co"); },
+        [&] { credit->SetAPAccount("Accounts Payable"); },
+        [&] { credit->SetExchangeRate(1.5); },
+    };
+    for (const auto& set : flagged) {
+        const Raised refused = RaisedBy(set);
+        EXPECT_EQ(refused.number, 0x800403EAu);
+        EXPECT_EQ(refused.source, "VendorCredit");
+    }
+    EXPECT_EQ(credit->ObjectState(), ywObjectStateClean);
+    credit->SetAmountIncludesVAT(true);
+    EXPECT_EQ(credit->ObjectState(), ywObjectStateDirty);
+
+    // A commit with a New member and that Dirty one refuses before it sends.
+    credits->Add({.Vendor = "Plain Vendor"})->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(5));
+    const std::size_t before = Sent();
+    const Raised refused = RaisedBy([&] { credits->Commit2(); });
+    EXPECT_EQ(refused.number, 0x800403EBu);
+    EXPECT_EQ(refused.source, "Quadrel: VendorCredit");
+    EXPECT_EQ(refused.description, "ModRq not supported");
+    EXPECT_EQ(Sent(), before);
+}
+
+TEST_F(PurchasesTest, AVendorCreditKeepsItemLinesWithAnItemAndNamesTheExpenseLinesWalked) {
+    const auto credit = credits->Add({.Vendor = "Plain Vendor"});
+    credit->ItemLines()->Add("Widget", 1);
+    credit->ItemLines()->Add();
+    credit->ItemLines()->Add();
+    credit->ExpenseLines()->Add();
+    credit->ExpenseLines()->Add();
+    EXPECT_TRUE(credit->Validate());
+    EXPECT_EQ(credit->ItemLines()->Count() + credit->ExpenseLines()->Count(), 1);
+
+    const auto empty = credits->Add({.Vendor = "Plain Vendor"});
+    for (int n = 0; n < 3; ++n) empty->ItemLines()->Add();
+    for (int n = 0; n < 2; ++n) empty->ExpenseLines()->Add();
+    EXPECT_FALSE(empty->Validate());
+    ASSERT_EQ(empty->Errors()->Count(), 1);
+    EXPECT_EQ(empty->Errors()->Item(1)->Number(), 0x800407E6u);
+    EXPECT_EQ(empty->Errors()->Item(1)->Field(), "2");
+    EXPECT_EQ(empty->ItemLines()->Count() + empty->ExpenseLines()->Count(), 0);
+}
+
+TEST_F(PurchasesTest, TheEntityQueriesOfVendorCreditsTakeNoMaxReturned) {
+    const std::vector<std::string> vendors{"Plain Vendor"};
+    bills->GetByEntity(vendors, false, false, 5);
+    EXPECT_TRUE(Has(LastBody(), "<MaxReturned>5</MaxReturned>"));
+    credits->GetByEntity(vendors, false, false, 5);
+    EXPECT_EQ(LastBody(), "<VendorCreditQueryRq><EntityFilter><FullName>Plain Vendor</FullName></EntityFilter>"
+                          "</VendorCreditQueryRq>");
+    credits->GetByAccount(vendors, false, false, 5);
+    EXPECT_FALSE(Has(LastBody(), "MaxReturned"));
+}
+
+// --- item receipts -------------------------------------------------------------------------------------
+
+TEST_F(PurchasesTest, AnItemReceiptNamesItsPurchaseOrdersBeforeItsLines) {
+    const auto receipt = receipts->Add({.Vendor = "Plain Vendor", .Memo = "dock 2", .APAccount = "Accounts Payable"});
+    receipt->LinkedTxns()->Add("PO-1");
+    receipt->LinkedTxns()->Add("PO-2");
+    receipt->ItemLines()->Add("Widget", 3);
+    EXPECT_EQ(ElementsOf(Body(*receipt)),
+              (std::vector<std::string>{"VendorRef", "APAccountRef", "TxnDate", "Memo", "LinkToTxnID", "LinkToTxnID",
+                                        "ItemLineAdd"}));
+    session.Version(3.0);
+    EXPECT_EQ(RaisedBy([&] { receipts->Add(); }).number, 0x800403EDu);
+    // A receipt of the client's own belongs to no collection.
+    ItemReceipt own;
+    EXPECT_EQ(own.ObjectState(), ywObjectStateNew);
+}
+
+TEST_F(PurchasesTest, OnlyFiveItemReceiptRequestsAskForLinkedTransactions) {
+    receipts->SetIncludeLinkedTxns(true);
+    receipts->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31));
+    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    receipts->GetByRefNumber("1", "9");
+    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    receipts->GetAll();
+    EXPECT_EQ(LastBody(), "<ItemReceiptQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
+                          "</IncludeLinkedTxns></ItemReceiptQueryRq>");
+    receipts->GetBySingleEntity("Plain Vendor", false);
+    EXPECT_TRUE(Has(LastBody(), "<IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"));
+}
+
+TEST_F(PurchasesTest, AStoredItemReceiptKeepsItsDateAndLetsItsMemoChange) {
+    Answer(QueryAnswer("ItemReceipt", "<TxnID>6-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>"
+                                      "Plain Vendor</FullName></VendorRef><TxnDate>2024-01-01</TxnDate>"));
+    const auto receipt = receipts->GetByTxnID("6-1");
+    ASSERT_NE(receipt, nullptr);
+    EXPECT_EQ(RaisedBy([&] { receipt->SetTxnDate(Day(2024, 2, 1)); }).number, 0x800403EAu);
+    receipt->SetVendor("Hardware & Co");
+    receipt->SetMemo("changed");
+    EXPECT_EQ(receipt->ObjectState(), ywObjectStateDirty);
+}
+
+}  // namespace
+}  // namespace quadrel

@@ -1,0 +1,68 @@
+// VendorCredits: what vendors owe the company back.
+//
+// A VendorCredit is one QuickBooks vendor credit: a purchase form
+// (PurchaseForm.h) whose amount is the total of both line sets. QuickBooks
+// cannot modify it, so once read from or added to QuickBooks its flagged
+// fields never change at any qbXML version, and a commit refuses a changed
+// one ("ModRq not supported") before anything is sent. It keeps an item
+// line with an item and an expense line with an account. It is read from
+// VendorCreditRet records and written as VendorCreditAdd bodies.
+//
+// VendorCredits is its collection: the template's queries (the queries by
+// entity and by account take no MaxReturned), commit, delete and void, never
+// keyed; Add, which gives a new credit its vendor, date, number and memo.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "library/engine/TxnCollection.h"
+#include "library/purchases/PurchaseForm.h"
+
+namespace quadrel {
+
+class VendorCredit final : public PurchaseForm<VendorCredit> {
+public:
+    static constexpr TxnDescriptor kDescriptor{
+        .kind = "VendorCredit",
+        .class_name = "VendorCredit",
+        .mirror_table = "VendorCredit",
+        .object_type = 32,
+        .keying = TxnKeying::None,
+        .validate_field = TxnValidateField::CollectionKey,
+        .modifiable = false,
+        .master_getter = "VendorCredits",
+        .guard = TxnGuard::NewOnly,
+        .line_keep = TxnLineKeep::Item,
+        .name_list_queries_take_max_returned = false,
+        .no_lines_field_set = 0,
+    };
+    static std::span<const Field<VendorCredit>> Fields();
+    static std::span<const TxnLineElement> LineKinds();
+
+    VendorCredit() = default;
+
+    void SetTxnDate(OleDate date) { Change(&VendorCredit::txn_date_, date); }
+    // The total of both line sets (QuickBooks' after a parse, until a line
+    // amount changes).
+    quadrel::Amount Amount() const noexcept { return total_; }
+};
+
+// The values of a new vendor credit: only those given are set.
+struct NewVendorCredit {
+    std::optional<std::string> Vendor{};
+    std::optional<OleDate> TxnDate{};
+    std::optional<std::string> RefNumber{}, Memo{};
+};
+
+class VendorCredits final : public TxnCollection<VendorCredit> {
+public:
+    // A new vendor credit (master collection only: 0x800403FD): the vendor
+    // when given, the transaction date when given, the reference number
+    // when not empty, the memo. New and unkeyed; a refused value raises and
+    // nothing is added.
+    Pointer Add(const NewVendorCredit& values = {});
+};
+
+}  // namespace quadrel
