@@ -9,6 +9,7 @@
 #include "library/engine/ObjLib.h"
 #include "library/engine/TxnCollection.h"
 #include "library/framework/Convert.h"
+#include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
@@ -218,7 +219,9 @@ void TxnObjectBase::WriteAddBody(xmlBldr& builder, bool mod_mode) {
 }
 
 void TxnObjectBase::WriteModBody(xmlBldr& builder) {
-    if (!descriptor_.modifiable) RaiseLibraryError(descriptor_.class_name, "ModRq not supported");
+    if (!descriptor_.modifiable || Session().SessionVersion < descriptor_.modify_from_version) {
+        RaiseLibraryError(descriptor_.class_name, "ModRq not supported");
+    }
     builder.CreateElement("TxnID", txn_id_);
     builder.CreateElement("EditSequence", edit_sequence_);
     WriteAddBody(builder, true);
@@ -252,8 +255,10 @@ std::int32_t TxnObjectBase::XMLQueryRs(xmlBldr& builder) {
 // --- Validate -------------------------------------------------------------------------------
 
 bool TxnObjectBase::Validate() {
+    if (!descriptor_.validates) return false;
     yxErrors& errors = *Errors();
     errors.Clear();
+    ValidateFirst(errors);
     if (ObjectState() != ywObjectStateClean) {
         ValidateHeader(errors);
         // Lines never loaded are not walked: a modify without line
@@ -267,7 +272,10 @@ bool TxnObjectBase::Validate() {
 void TxnObjectBase::ValidateLines() {
     long walked_last = 0;
     long remaining = 0;
+    std::size_t set_number = 0;
+    const auto field_set = static_cast<std::size_t>(descriptor_.no_lines_field_set);
     for (TxnLineSet* set : LineSets()) {
+        const bool gives_field = descriptor_.no_lines_field_set < 0 || set_number++ == field_set;
         const long walked = set->LineCount();
         long kept = 0;
         for (long n = 1; n <= walked; ++n) {
@@ -280,7 +288,7 @@ void TxnObjectBase::ValidateLines() {
         }
         // The empty lines after the last kept one go.
         while (set->LineCount() > kept) set->RemoveLine(kept + 1);
-        walked_last = walked;
+        if (gives_field) walked_last = walked;
         remaining += set->LineCount();
     }
     const TxnLineSet* linked = descriptor_.linked_txns_excuse_no_lines ? LinkedTxnLines() : nullptr;

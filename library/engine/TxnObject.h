@@ -118,6 +118,15 @@ struct TxnDescriptor {
     // The collection may number a member's add through QuickBooks' older
     // processor (the first of two passes, TxnAutoNumber.h).
     bool auto_numbering = false;
+    // The modify body is written from this qbXML version on; below it, it
+    // raises "ModRq not supported" (checks: from 6.0).
+    Amount modify_from_version{};
+    // false: a kind the library only reads, whose Validate answers False
+    // and records nothing.
+    bool validates = true;
+    // The line set (position in LineSets) whose count of lines walked is
+    // the field of the "no lines" entry; -1: the last one walked.
+    std::int8_t no_lines_field_set = -1;
 
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }
@@ -300,7 +309,9 @@ protected:
     // The end of a parse: what the record left out of the class's own
     // sub-records (an address it does not carry) is stored too from now on.
     virtual void AfterParse() {}
-    // The class's own checks while not Clean, and those of every state.
+    // The class's own checks of every state that come before the others,
+    // those while not Clean, and those of every state after the lines.
+    virtual void ValidateFirst(yxErrors&) {}
     virtual void ValidateHeader(yxErrors&) {}
     virtual void ValidateAlways(yxErrors&) {}
     // A line's event through the relay (the owner's handler): by default an

@@ -29,6 +29,8 @@
 #include "library/names/OtherNames.h"
 #include "library/names/SalesReps.h"
 #include "library/names/Vendors.h"
+#include "library/purchases/Checks.h"
+#include "library/purchases/CreditCards.h"
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/sales/CreditMemos.h"
