@@ -15,6 +15,7 @@
 #include "library/names/Customers.h"
 #include "library/purchases/Checks.h"
 #include "library/purchases/CreditCards.h"
+#include "library/purchases/SalesTaxPaymentChecks.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "platform/files/TemporaryFolder.h"
@@ -146,6 +147,26 @@ void AddModifyDelete(C& cards, const std::string& payee) {
 TEST_F(PurchasesSandboxTest, ACardChargeAndACardCreditAreAddedModifiedAndDeleted) {
     AddModifyDelete(*QuadrelGlobals::CreditCardCharges(), kZoe);
     AddModifyDelete(*QuadrelGlobals::CreditCardCredits(), kZoe);
+}
+
+TEST_F(PurchasesSandboxTest, TheSampleSalesTaxPaymentCheckIsReadWithItsLines) {
+    const auto tax_checks = QuadrelGlobals::SalesTaxPaymentChecks();
+    EXPECT_EQ(QuadrelGlobals::SalesTaxPaymentChecks(), tax_checks);
+    ASSERT_EQ(tax_checks->GetAll(false), 1) << tax_checks->Errors()->Count();
+    const auto check = tax_checks->Item(1);
+    EXPECT_EQ(check->Account(), "Checking");
+    EXPECT_EQ(check->PayeeEntity(), "Hardware & Co");
+    EXPECT_EQ(check->AmountAsString(), "One thousand Two Hundred Thirty Four and 56/100");
+    const std::size_t sent = Sent();
+    ASSERT_EQ(check->Lines()->Count(), 2);
+    EXPECT_EQ(Sent(), sent + 1);
+    EXPECT_EQ(check->Lines()->Item(1)->SalesTaxItem(), "State Tax");
+    EXPECT_EQ(check->Lines()->Item(2)->Amount(), Amount::FromUnits(2345600));
+
+    const auto credits = QuadrelGlobals::CreditCardCredits();
+    ASSERT_EQ(credits->GetByRefNumber("CR-2", "CR-2"), 1);
+    EXPECT_EQ(credits->Item(1)->Memo(), "Returned fittings");
+    EXPECT_EQ(credits->Item(1)->ExpenseLines()->Count(), 1);
 }
 
 }  // namespace

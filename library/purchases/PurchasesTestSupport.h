@@ -1,6 +1,7 @@
 // Test support for the purchase-side transactions: a company root of the
 // test's own whose table files the master collections of checks and of
-// credit-card charges and credits, over the records' in-memory lists, with
+// credit-card charges and credits (and, made on its first read, the
+// collection of sales-tax payment checks), over the records' in-memory lists, with
 // a bank account "Checking", an income account "Sales", a credit-card
 // account "Visa", the items and the sales tax code "Tax"; and a recording
 // request processor whose bodies a test reads.
@@ -14,6 +15,7 @@
 #include "library/framework/Startup.h"
 #include "library/purchases/Checks.h"
 #include "library/purchases/CreditCards.h"
+#include "library/purchases/SalesTaxPaymentChecks.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
@@ -34,6 +36,8 @@ inline const CompanyCollectionRow kPurchasesCompanyRows[] = {
     PurchasesMasterRow<Checks>("Checks"),
     PurchasesMasterRow<CreditCardCharges>("CreditCardCharges"),
     PurchasesMasterRow<CreditCardCredits>("CreditCardCredits"),
+    detail::CollectionRow<SalesTaxPaymentChecks>("SalesTaxPaymentChecks", CollectionMade::OnFirstRead, false, {},
+                                                 false, CollectionGuard::AnyEdition, CollectionRole::Plain),
 };
 
 struct PurchasesTestCompany : FakeCompanyLists {
@@ -58,6 +62,9 @@ struct PurchasesTestCompany : FakeCompanyLists {
     std::shared_ptr<quadrel::Checks> Checks() const { return Master<quadrel::Checks>("Checks"); }
     std::shared_ptr<quadrel::CreditCardCharges> Charges() const {
         return Master<quadrel::CreditCardCharges>("CreditCardCharges");
+    }
+    std::shared_ptr<quadrel::SalesTaxPaymentChecks> TaxChecks() const {
+        return Master<quadrel::SalesTaxPaymentChecks>("SalesTaxPaymentChecks");
     }
     std::shared_ptr<quadrel::CreditCardCredits> Credits() const {
         return Master<quadrel::CreditCardCredits>("CreditCardCredits");

@@ -266,5 +266,69 @@ TEST_F(PurchasesTest, ACardCommitLeavesUnchangedMembersOut) {
     ExpectRaised([&] { charges->Item(1)->SetMemo("x"); }, 0x800403EA, "CreditCardCharge");
 }
 
+// --- sales-tax payment checks ------------------------------------------------------------
+
+constexpr std::string_view kTaxCheck =
+    "<TxnID>8-1</TxnID><EditSequence>1</EditSequence><TxnDate>2024-04-15</TxnDate><BankAccountRef><FullName>"
+    "Checking</FullName></BankAccountRef><PayeeEntityRef><FullName>State Board</FullName></PayeeEntityRef>"
+    "<Memo>Q1</Memo><Address><Addr1>1 Capitol</Addr1></Address><Amount>1234.56</Amount>"
+    "<SalesTaxPaymentCheckLineRet><TxnLineID>8-2</TxnLineID><ItemSalesTaxRef><FullName>State Tax</FullName>"
+    "</ItemSalesTaxRef><Amount>1000.00</Amount><DataExtRet/></SalesTaxPaymentCheckLineRet>"
+    "<SalesTaxPaymentCheckLineRet><TxnLineID>8-3</TxnLineID><ItemSalesTaxRef><FullName>County Tax</FullName>"
+    "</ItemSalesTaxRef><Amount>234.56</Amount></SalesTaxPaymentCheckLineRet>";
+
+TEST_F(PurchasesTest, ASalesTaxPaymentCheckIsReadAndNeverChanged) {
+    const auto tax_checks = company.TaxChecks();
+    EXPECT_EQ(company.TaxChecks(), tax_checks);
+    Answer(Record("SalesTaxPaymentCheck", kTaxCheck));
+    ASSERT_EQ(tax_checks->GetAll(), 1);
+    const auto check = tax_checks->Item(1);
+    EXPECT_EQ(check->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(check->Account(), "Checking");
+    EXPECT_EQ(check->PayeeEntity(), "State Board");
+    EXPECT_EQ(check->Address()->Line1(), "1 Capitol");
+    EXPECT_EQ(check->AmountAsString(), "One thousand Two Hundred Thirty Four and 56/100");
+    const std::size_t sent = Sent();
+    const auto lines = check->Lines();
+    EXPECT_EQ(Sent(), sent);
+    ASSERT_EQ(lines->Count(), 2);
+    EXPECT_EQ(lines->Item(1)->SalesTaxItem(), "State Tax");
+    EXPECT_EQ(lines->Item(2)->TxnLineId(), "8-3");
+    EXPECT_EQ(lines->Item(2)->Amount(), Amount::FromUnits(2345600));
+    EXPECT_FALSE(lines->ItemExists(3));
+
+    ExpectRaised([&] { check->SetMemo("x"); }, 0x800403EA, "SalesTaxPaymentCheck", "Field cannot be modified");
+    ExpectRaised([&] { check->SetAccount("Checking"); }, 0x800403EA, "SalesTaxPaymentCheck");
+    ExpectRaised([&] { check->SetAmount(Amount{}); }, 0x800403EA, "SalesTaxPaymentCheck");
+    EXPECT_EQ(check->Memo(), "Q1");
+    ExpectRaised([&] { lines->Remove(1); }, 0x800403EA, "SalesTaxCheckLines");
+    EXPECT_EQ(lines->Count(), 2);
+    EXPECT_EQ(BodyOf(*check), "");
+    ExpectRaised([&] { BodyOf(*check, true); }, 0x800403EB, "Quadrel: SalesTaxPaymentCheck", "ModRq not supported");
+}
+
+TEST_F(PurchasesTest, SalesTaxPaymentChecksOnlyRead) {
+    const auto tax_checks = company.TaxChecks();
+    Answer("<SalesTaxPaymentCheckQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
+           "statusMessage=\"OK\"><SalesTaxPaymentCheckRet><TxnID>8-1</TxnID></SalesTaxPaymentCheckRet>"
+           "<SalesTaxPaymentCheckRet><TxnID>8-4</TxnID></SalesTaxPaymentCheckRet><SalesTaxPaymentCheckRet>"
+           "<TxnID>8-5</TxnID></SalesTaxPaymentCheckRet></SalesTaxPaymentCheckQueryRs>");
+    tax_checks->GetAll(false, 0, qbPaidStatusPaidOnly);
+    EXPECT_TRUE(Has(LastRequest(), "<SalesTaxPaymentCheckQueryRq></SalesTaxPaymentCheckQueryRq>")) << LastRequest();
+    ASSERT_EQ(tax_checks->Count(), 3);
+    tax_checks->Item(1)->Errors()->Add(ErrorId::BadAccount, "kept");
+    EXPECT_FALSE(tax_checks->Validate());
+    ASSERT_EQ(tax_checks->Errors()->Count(), 3);
+    EXPECT_EQ(tax_checks->Errors()->Item(3)->Number(), 0x800403F3u);
+    EXPECT_EQ(tax_checks->Item(1)->Errors()->Count(), 1);
+
+    // Read without lines: the first read of the lines is one query.
+    Answer(Record("SalesTaxPaymentCheck", kTaxCheck));
+    const std::size_t sent = Sent();
+    EXPECT_EQ(tax_checks->Item(1)->Lines()->Count(), 2);
+    EXPECT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastRequest(), "<TxnID>8-1</TxnID><IncludeLineItems>true</IncludeLineItems>"));
+}
+
 }  // namespace
 }  // namespace quadrel

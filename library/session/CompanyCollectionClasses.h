@@ -31,6 +31,7 @@
 #include "library/names/Vendors.h"
 #include "library/purchases/Checks.h"
 #include "library/purchases/CreditCards.h"
+#include "library/purchases/SalesTaxPaymentChecks.h"
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/sales/CreditMemos.h"
