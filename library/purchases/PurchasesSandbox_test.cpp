@@ -83,11 +83,13 @@ TEST_F(PurchasesSandboxTest, ACheckIsAddedReadBackWithoutLinesModifiedVoidedAndD
     const auto check = checks->Add({.Account = "Checking", .PayeeEntity = kZoe, .IsToBePrinted = false,
                                     .Memo = kZoe, .AddressLine1 = "1 Main St"});
     check->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(40));
+    check->ItemLines()->Add("Consulting", 1, "advice");
+    check->ItemLines()->Item(1)->SetAmount(Amount::FromWhole(10));
     ASSERT_EQ(checks->Commit(), 0) << check->Errors()->Count();
     const std::string id = check->TxnId();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(check->ObjectState(), ywObjectStateClean);
-    EXPECT_EQ(check->Amount(), Amount::FromWhole(40));
+    EXPECT_EQ(check->Amount(), Amount::FromWhole(50));
 
     Checks reader;
     const auto back = reader.GetByTxnID(id, false);
@@ -96,7 +98,7 @@ TEST_F(PurchasesSandboxTest, ACheckIsAddedReadBackWithoutLinesModifiedVoidedAndD
     EXPECT_EQ(back->Memo(), kZoe);
     EXPECT_EQ(back->Account(), "Checking");
     EXPECT_EQ(back->Address()->Line1(), "1 Main St");
-    EXPECT_EQ(back->AmountAsString(), "Forty  and 0/100");
+    EXPECT_EQ(back->AmountAsString(), "Fifty  and 0/100");
     // Read without lines: the first read of the lines is one query more.
     checks->Clear();
     ASSERT_EQ(checks->GetByTxnID(id, false)->TxnId(), id);
@@ -105,7 +107,8 @@ TEST_F(PurchasesSandboxTest, ACheckIsAddedReadBackWithoutLinesModifiedVoidedAndD
     ASSERT_EQ(loaded->ExpenseLines()->Count(), 1);
     EXPECT_EQ(loaded->ExpenseLines()->Item(1)->Account(), "Rent Expense");
     EXPECT_EQ(Sent(), sent + 1);
-    loaded->ItemLines();
+    ASSERT_EQ(loaded->ItemLines()->Count(), 1);
+    EXPECT_EQ(loaded->ItemLines()->Item(1)->Description(), "advice");
     EXPECT_EQ(Sent(), sent + 1);
 
     loaded->ExpenseLines()->Item(1)->SetAmount(Amount::FromWhole(45));
@@ -113,7 +116,8 @@ TEST_F(PurchasesSandboxTest, ACheckIsAddedReadBackWithoutLinesModifiedVoidedAndD
     reader.Clear();
     const auto again = reader.GetByTxnID(id);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->Amount(), Amount::FromWhole(45));
+    EXPECT_EQ(again->Amount(), Amount::FromWhole(55));
+    ASSERT_EQ(again->ItemLines()->Count(), 1);
     EXPECT_EQ(again->Memo(), kZoe);
 
     EXPECT_EQ(checks->Void(id, false), 0);

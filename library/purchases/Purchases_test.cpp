@@ -178,6 +178,21 @@ TEST_F(PurchasesTest, BelowSixAChangedCheckStopsTheCommitBeforeAnythingIsSent) {
     EXPECT_EQ(unloaded->ObjectState(), ywObjectStateClean);
 }
 
+TEST_F(PurchasesTest, ACommitNeverReloadsACheckReadWithoutLines) {
+    Answer(Record("Check", "<TxnID>7-1</TxnID><AccountRef><FullName>Checking</FullName></AccountRef>"));
+    checks->GetAll(false);
+    const auto fresh = checks->Add({.Account = "Checking", .IsToBePrinted = false});
+    fresh->ExpenseLines()->Add("Rent", Amount::FromWhole(7));
+    Answer(R"(<CheckAddRs requestID="2" statusCode="0" statusSeverity="Info" statusMessage="OK"><CheckRet>)"
+           "<TxnID>9-3</TxnID><EditSequence>1</EditSequence></CheckRet></CheckAddRs>");
+    const std::size_t sent = Sent();
+    ASSERT_EQ(checks->Commit(), 0);
+    ASSERT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastRequest(), "<CheckAddRq requestID = \"2\">"));
+    EXPECT_FALSE(Has(LastRequest(), "CheckQueryRq"));
+    EXPECT_EQ(fresh->TxnId(), "9-3");
+}
+
 TEST_F(PurchasesTest, CheckAndCardQueriesWriteNoPaidStatusAndNoLinkedTransactions) {
     Answer(R"(<CheckQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)");
     checks->GetAll(true, 0, qbPaidStatusPaidOnly);
