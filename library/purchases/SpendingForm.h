@@ -12,7 +12,7 @@
 // and the tax totals is refused once QuickBooks holds the form (the new-
 // only guard of the kind). SpendingFormBase holds those fields, the lines,
 // the totals and the application's custom fields; its static rows are the
-// pieces of the kinds' field tables; SpendingForm<T> adds the setters that
+// building blocks of the kinds' field tables; SpendingForm<T> adds the setters that
 // apply the rule of their row in T's table.
 #pragma once
 
