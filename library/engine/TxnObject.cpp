@@ -9,6 +9,7 @@
 #include "library/engine/ObjLib.h"
 #include "library/engine/TxnCollection.h"
 #include "library/framework/Convert.h"
+#include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
@@ -233,7 +234,9 @@ void TxnObjectBase::WriteAddBody(xmlBldr& builder, bool mod_mode) {
 }
 
 void TxnObjectBase::WriteModBody(xmlBldr& builder) {
-    if (!descriptor_.modifiable) RaiseLibraryError(descriptor_.class_name, descriptor_.modify_refusal);
+    if (!descriptor_.modifiable || Session().SessionVersion < descriptor_.modify_from_version) {
+        RaiseLibraryError(descriptor_.class_name, descriptor_.modify_refusal);
+    }
     builder.CreateElement("TxnID", txn_id_);
     builder.CreateElement("EditSequence", edit_sequence_);
     WriteAddBody(builder, true);
@@ -267,8 +270,10 @@ std::int32_t TxnObjectBase::XMLQueryRs(xmlBldr& builder) {
 // --- Validate -------------------------------------------------------------------------------
 
 bool TxnObjectBase::Validate() {
+    if (!descriptor_.validates) return false;
     yxErrors& errors = *Errors();
     errors.Clear();
+    ValidateFirst(errors);
     if (ObjectState() != ywObjectStateClean) {
         ValidateHeader(errors);
         // Lines never loaded are not walked: a modify without line

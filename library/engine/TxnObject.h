@@ -183,6 +183,12 @@ struct TxnDescriptor {
     // Not empty: a commit refuses a Dirty member with this text (0x800403EB)
     // before any request is written, instead of asking its modify body.
     std::string_view dirty_refusal = {};
+    // The modify body is written from this qbXML version on; below it, it
+    // raises "ModRq not supported" (checks: from 6.0).
+    Amount modify_from_version{};
+    // false: a kind the library only reads, whose Validate answers False
+    // and records nothing.
+    bool validates = true;
     // The line set (its place in LineSets) whose count of walked lines is
     // the field of Validate's "no lines" entry (0x800407E6) when
     // no_lines_field is empty; -1: the last.
@@ -384,7 +390,9 @@ protected:
     // The end of a parse: what the record left out of the class's own
     // sub-records (an address it does not carry) is stored too from now on.
     virtual void AfterParse() {}
-    // The class's own checks while not Clean, and those of every state.
+    // The class's own checks of every state that come before the others,
+    // those while not Clean, and those of every state after the lines.
+    virtual void ValidateFirst(yxErrors&) {}
     virtual void ValidateHeader(yxErrors&) {}
     virtual void ValidateAlways(yxErrors&) {}
     // A line's event through the relay (the owner's handler): by default an

@@ -1,0 +1,351 @@
+// Checks and credit-card charges and credits on a company of the test's
+// own: the setters' rules, the add bodies by edition and version, Validate,
+// the commit of checks below qbXML 6.0, and the queries' elements.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "library/framework/Errors.h"
+#include "library/purchases/SpendingTestSupport.h"
+
+namespace quadrel {
+namespace {
+
+using testing::BodyOf;
+
+bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// A response holding one record of `kind` with the given children.
+std::string Record(std::string_view kind, std::string_view children) {
+    return std::string("<") + std::string(kind) + "QueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
+           "statusMessage=\"Status OK\"><" + std::string(kind) + "Ret>" + std::string(children) + "</" +
+           std::string(kind) + "Ret></" + std::string(kind) + "QueryRs>";
+}
+
+class SpendingTest : public ::testing::Test {
+protected:
+    SpendingTest() {
+        Module();
+        session.Version(6.0).Connected().ErrorMode(true);
+        Session().Country = "US";
+        Session().RequestProcessor = processor;
+    }
+    void Answer(std::string responses) { processor->QueueResponse(quadrel::testing::QbxmlResponse(responses)); }
+    const std::string& LastRequest() const { return processor->Requests().back(); }
+    std::size_t Sent() const { return processor->Requests().size(); }
+    // A check QuickBooks holds, read from a record.
+    std::shared_ptr<Check> ParsedCheck(std::string_view children =
+                                           "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><AccountRef>"
+                                           "<FullName>Checking</FullName></AccountRef><TxnDate>2024-03-12</TxnDate>"
+                                           "<Memo>old</Memo>") {
+        Answer(Record("Check", children));
+        checks->GetAll(false);
+        return checks->Item(checks->Count());
+    }
+    static void ExpectRaised(const std::function<void()>& call, std::uint32_t number, std::string_view source,
+                             std::string_view description = {}) {
+        try {
+            call();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), number);
+            EXPECT_EQ(e.Source(), source);
+            if (!description.empty()) {
+                EXPECT_EQ(e.Description(), description);
+            }
+        }
+    }
+
+    ScopedSessionForTesting session;
+    std::shared_ptr<platform::testing::RecordingProcessor> processor =
+        std::make_shared<platform::testing::RecordingProcessor>();
+    testing::SpendingTestCompany company;
+    std::shared_ptr<Checks> checks = company.Checks();
+};
+
+// --- Check ------------------------------------------------------------------------------
+
+TEST_F(SpendingTest, ACheckAccountMustBeABankAccountAndKeepsItsListID) {
+    const auto check = checks->Add({.Account = "Checking"});
+    EXPECT_EQ(check->Account(), "Checking");
+    for (const char* name : {"Sales", "Nowhere"}) {
+        ExpectRaised([&] { check->SetAccount(name); }, 0x800407E3, "Quadrel:Check", "Invalid account specified");
+        EXPECT_EQ(check->Account(), "Checking");
+    }
+    EXPECT_TRUE(check->IsToBePrinted());
+    ExpectRaised([&] { checks->Add({.Account = "Visa"}); }, 0x800407E3, "Quadrel:Check");
+    EXPECT_EQ(checks->Count(), 1);
+}
+
+TEST_F(SpendingTest, AParsedCheckRefusesItsRestrictedFieldsAtEveryVersion) {
+    for (const double version : {2.0, 6.0, 8.0}) {
+        session.Version(version);
+        const auto check = ParsedCheck();
+        ASSERT_EQ(check->ObjectState(), ywObjectStateClean);
+        ExpectRaised([&] { check->SetTxnDate(OleDate::FromParts(2024, 1, 1)); }, 0x800403EA, "Check");
+        ExpectRaised([&] { check->SetMemo("new"); }, 0x800403EA, "Check", "Field cannot be modified");
+        ExpectRaised([&] { check->SetRefNumber("12"); }, 0x800403EA, "Check");
+        ExpectRaised([&] { check->SetAccount("Checking"); }, 0x800403EA, "Check");
+        EXPECT_EQ(check->Memo(), "old");
+        check->SetAmountIncludesVAT(true);
+        EXPECT_EQ(check->ObjectState(), ywObjectStateDirty);
+    }
+    session.Version(5.0);
+    const auto check = ParsedCheck();
+    ExpectRaised([&] { BodyOf(*check, true); }, 0x800403EB, "Quadrel: Check", "ModRq not supported");
+}
+
+TEST_F(SpendingTest, CheckAddBodiesFollowTheHostAndTheVersion) {
+    session.Version(8.0);
+    company.MultiCurrency(true);
+    const auto check = checks->Add({.Account = "Checking", .IsToBePrinted = false, .Memo = "m"});
+    check->SetExchangeRate(1.25);
+    check->SetSalesTaxCode("Tax");
+    std::string body = BodyOf(*check);
+    EXPECT_TRUE(Has(body, "<IsToBePrinted>0</IsToBePrinted><ExchangeRate>1.250000</ExchangeRate>")) << body;
+    EXPECT_TRUE(Has(body, "<Address><Addr1></Addr1>")) << body;
+    EXPECT_FALSE(Has(body, "RefNumber")) << body;
+    EXPECT_FALSE(Has(body, "IsTaxIncluded")) << body;
+
+    Session().Country = "CA";
+    session.Version(7.0);
+    body = BodyOf(*check);
+    EXPECT_TRUE(Has(body, "<IsToBePrinted>0</IsToBePrinted><IsTaxIncluded>0</IsTaxIncluded><SalesTaxCodeRef>"
+                          "<FullName>Tax</FullName></SalesTaxCodeRef>")) << body;
+    session.Version(5.0);
+    body = BodyOf(*check);
+    EXPECT_FALSE(Has(body, "IsTaxIncluded")) << body;
+    EXPECT_FALSE(Has(body, "SalesTaxCodeRef")) << body;
+
+    session.Version(3.0, "UK");
+    check->SetTax1TotalTotal(Amount::FromWhole(3));
+    check->SetAmountIncludesVAT(true);
+    check->ExpenseLines()->Add("Rent", Amount::FromWhole(10));
+    body = BodyOf(*check);
+    EXPECT_TRUE(Has(body, "</ExpenseLineAdd><Tax1Total>3.00</Tax1Total><ExchangeRate>1.250000</ExchangeRate>"
+                          "<AmountIncludesVAT>1</AmountIncludesVAT>")) << body;
+    EXPECT_FALSE(Has(body, "Tax2Total")) << body;
+}
+
+TEST_F(SpendingTest, CheckValidateKnowsTheAccountTheNumberAndTheLines) {
+    const auto check = checks->Add({.Account = "Checking", .RefNumber = "101"});
+    EXPECT_FALSE(check->Validate());
+    ASSERT_EQ(check->Errors()->Count(), 2);
+    EXPECT_EQ(check->Errors()->Item(1)->Number(), 0x800408FCu);
+    EXPECT_EQ(check->Errors()->Item(1)->Field(), "Check");
+    EXPECT_EQ(check->Errors()->Item(1)->Description(),
+              "You cannot specify a check number for a check to be printed");
+    EXPECT_EQ(check->Errors()->Item(2)->Number(), 0x800407E6u);
+    EXPECT_EQ(check->Errors()->Item(2)->Field(), "0");
+
+    check->SetIsToBePrinted(false);
+    check->ItemLines()->Add("Parts", 1);
+    check->ItemLines()->Item(1)->SetAmount(Amount::FromWhole(20));
+    check->ItemLines()->Add("", 0);
+    EXPECT_TRUE(check->Validate());
+    EXPECT_EQ(check->ItemLines()->Count(), 1);
+    EXPECT_EQ(check->Amount(), Amount::FromWhole(20));
+    EXPECT_EQ(check->AmountAsString(), "Twenty  and 0/100");
+
+    const auto parsed = ParsedCheck("<TxnID>7-2</TxnID><AccountRef><FullName>Sales</FullName></AccountRef>");
+    EXPECT_FALSE(parsed->Validate());
+    ASSERT_EQ(parsed->Errors()->Count(), 1);
+    EXPECT_EQ(parsed->Errors()->Item(1)->Number(), 0x800408FDu);
+    EXPECT_EQ(parsed->Errors()->Item(1)->Description(), "Checks can only be written against bank accounts");
+}
+
+TEST_F(SpendingTest, BelowSixAChangedCheckStopsTheCommitBeforeAnythingIsSent) {
+    session.Version(5.0);
+    const auto added = checks->Add({.Account = "Checking", .IsToBePrinted = false});
+    added->ExpenseLines()->Add("Rent", Amount::FromWhole(5));
+    Answer(R"(<CheckAddRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK"><CheckRet>)"
+           "<TxnID>9-1</TxnID><EditSequence>1</EditSequence><AccountRef><FullName>Checking</FullName></AccountRef>"
+           "<ExpenseLineRet><TxnLineID>9-2</TxnLineID><AccountRef><FullName>Rent</FullName></AccountRef>"
+           "<Amount>5.00</Amount></ExpenseLineRet></CheckRet></CheckAddRs>");
+    ASSERT_EQ(checks->Commit(), 0);
+    EXPECT_TRUE(Has(LastRequest(), "<CheckAddRq requestID = \"1\">"));
+    EXPECT_EQ(added->TxnId(), "9-1");
+
+    // A Clean check read without lines is skipped, never reloaded.
+    Answer(Record("Check", "<TxnID>7-1</TxnID><AccountRef><FullName>Checking</FullName></AccountRef>"));
+    const auto unloaded = checks->GetByTxnID("7-1", false);
+    ASSERT_EQ(checks->Count(), 2);
+    const auto fresh = checks->Add({.Account = "Checking", .IsToBePrinted = false});
+    fresh->ExpenseLines()->Add("Rent", Amount::FromWhole(7));
+    added->ExpenseLines()->Item(1)->SetAmount(Amount::FromWhole(6));
+    const std::size_t sent = Sent();
+    ExpectRaised([&] { checks->Commit(); }, 0x800403EB, "Quadrel: Check", "ModRq not supported");
+    EXPECT_EQ(Sent(), sent);
+    EXPECT_EQ(fresh->ObjectState(), ywObjectStateNew);
+    EXPECT_EQ(unloaded->ObjectState(), ywObjectStateClean);
+}
+
+TEST_F(SpendingTest, ACommitNeverReloadsACheckReadWithoutLines) {
+    Answer(Record("Check", "<TxnID>7-1</TxnID><AccountRef><FullName>Checking</FullName></AccountRef>"));
+    checks->GetAll(false);
+    const auto fresh = checks->Add({.Account = "Checking", .IsToBePrinted = false});
+    fresh->ExpenseLines()->Add("Rent", Amount::FromWhole(7));
+    Answer(R"(<CheckAddRs requestID="2" statusCode="0" statusSeverity="Info" statusMessage="OK"><CheckRet>)"
+           "<TxnID>9-3</TxnID><EditSequence>1</EditSequence></CheckRet></CheckAddRs>");
+    const std::size_t sent = Sent();
+    ASSERT_EQ(checks->Commit(), 0);
+    ASSERT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastRequest(), "<CheckAddRq requestID = \"2\">"));
+    EXPECT_FALSE(Has(LastRequest(), "CheckQueryRq"));
+    EXPECT_EQ(fresh->TxnId(), "9-3");
+}
+
+TEST_F(SpendingTest, CheckAndCardQueriesWriteNoPaidStatusAndNoLinkedTransactions) {
+    Answer(R"(<CheckQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)");
+    checks->GetAll(true, 0, qbPaidStatusPaidOnly);
+    EXPECT_FALSE(Has(LastRequest(), "PaidStatus"));
+    EXPECT_TRUE(Has(LastRequest(), "<CheckQueryRq><IncludeLineItems>true</IncludeLineItems></CheckQueryRq>"));
+    Answer(R"(<CreditCardChargeQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)");
+    company.Charges()->GetAll(true, 0, qbPaidStatusPaidOnly);
+    EXPECT_FALSE(Has(LastRequest(), "PaidStatus"));
+    EXPECT_TRUE(Has(LastRequest(), "<CreditCardChargeQueryRq><IncludeLineItems>true</IncludeLineItems>"));
+    Answer(R"(<CheckQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)");
+    checks->GetBySingleAccount("Checking", false);
+    EXPECT_FALSE(Has(LastRequest(), "PaidStatus"));
+    EXPECT_FALSE(Has(LastRequest(), "IncludeLinkedTxns"));
+
+    Answer(R"(<TxnDelRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK"/>)");
+    company.Credits()->Delete("4-1");
+    EXPECT_TRUE(Has(LastRequest(), "<TxnDelType>CreditCardCredit</TxnDelType><TxnID>4-1</TxnID>"));
+}
+
+// --- credit-card charges and credits ------------------------------------------------------
+
+TEST_F(SpendingTest, CardBodiesDifferAsTheKindsDo) {
+    session.Version(8.0);
+    company.MultiCurrency(true);
+    const auto charge = company.Charges()->Add("Visa", "Hardware", {}, {}, "");
+    charge->SetExchangeRate(1.25);
+    charge->ExpenseLines()->Add("Rent", Amount::FromWhole(4));
+    std::string body = BodyOf(*charge);
+    EXPECT_TRUE(Has(body, "<Memo></Memo><ExchangeRate>1.250000</ExchangeRate><ExpenseLineAdd>")) << body;
+    EXPECT_FALSE(Has(body, "RefNumber")) << body;
+    EXPECT_FALSE(Has(body, "Address")) << body;
+
+    company.MultiCurrency(false);
+    Session().Country = "CA";
+    session.Version(6.0);
+    charge->SetSalesTaxCode("Tax");
+    body = BodyOf(*charge);
+    EXPECT_TRUE(Has(body, "<Memo></Memo><IsTaxIncluded>0</IsTaxIncluded><SalesTaxCodeRef><FullName>Tax</FullName>"
+                          "</SalesTaxCodeRef><ExpenseLineAdd>")) << body;
+    const auto credit = company.Credits()->Add("Visa", "Hardware");
+    body = BodyOf(*credit);
+    EXPECT_FALSE(Has(body, "IsTaxIncluded")) << body;
+
+    session.Version(3.0, "UK");
+    Session().Country = "UK";
+    credit->SetAmountIncludesVAT(true);
+    charge->SetAmountIncludesVAT(true);
+    EXPECT_TRUE(Has(BodyOf(*charge), "<AmountIncludesVAT>1</AmountIncludesVAT>"));
+    EXPECT_FALSE(Has(BodyOf(*credit), "AmountIncludesVAT"));
+    xmlBldr record;
+    credit->XMLQueryRs(record);
+    EXPECT_TRUE(Has(record.Text(), "<AmountIncludesVAT>1</AmountIncludesVAT>")) << record.Text();
+}
+
+TEST_F(SpendingTest, CardValidateWantsACreditCardAccountAndStartsAfresh) {
+    const auto charge = company.Charges()->Add("Checking", "Hardware");
+    charge->ExpenseLines()->Add("Rent", Amount::FromWhole(4));
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(charge->Validate());
+        ASSERT_EQ(charge->Errors()->Count(), 1);
+        EXPECT_EQ(charge->Errors()->Item(1)->Number(), 0x800407DBu);
+        EXPECT_EQ(charge->Errors()->Item(1)->Field(), "CreditCardCharge");
+        EXPECT_EQ(charge->Errors()->Item(1)->Description(), "Account type must be Credit Card");
+    }
+    for (const char* account : {"", "Nowhere"}) {
+        const auto credit = company.Credits()->Add(account);
+        credit->ExpenseLines()->Add("Rent", Amount::FromWhole(4));
+        EXPECT_FALSE(credit->Validate());
+        ASSERT_EQ(credit->Errors()->Count(), 1);
+        EXPECT_EQ(credit->Errors()->Item(1)->Field(), "CreditCardCredit");
+    }
+    const auto good = company.Charges()->Add("Visa");
+    good->ExpenseLines()->Add("Rent", Amount::FromWhole(4));
+    EXPECT_TRUE(good->Validate());
+}
+
+TEST_F(SpendingTest, ACardCommitLeavesUnchangedMembersOut) {
+    Answer(Record("CreditCardCharge", "<TxnID>3-1</TxnID><AccountRef><FullName>Visa</FullName></AccountRef>"
+                                      "<ExpenseLineRet><TxnLineID>3-2</TxnLineID><AccountRef><FullName>Rent"
+                                      "</FullName></AccountRef><Amount>4.00</Amount></ExpenseLineRet>"));
+    const auto charges = company.Charges();
+    ASSERT_EQ(charges->GetAll(), 1);
+    const std::size_t sent = Sent();
+    EXPECT_EQ(charges->Commit(), 0);
+    EXPECT_EQ(Sent(), sent);
+    ExpectRaised([&] { charges->Item(1)->SetMemo("x"); }, 0x800403EA, "CreditCardCharge");
+}
+
+// --- sales-tax payment checks ------------------------------------------------------------
+
+constexpr std::string_view kTaxCheck =
+    "<TxnID>8-1</TxnID><EditSequence>1</EditSequence><TxnDate>2024-04-15</TxnDate><BankAccountRef><FullName>"
+    "Checking</FullName></BankAccountRef><PayeeEntityRef><FullName>State Board</FullName></PayeeEntityRef>"
+    "<Memo>Q1</Memo><Address><Addr1>1 Capitol</Addr1></Address><Amount>1234.56</Amount>"
+    "<SalesTaxPaymentCheckLineRet><TxnLineID>8-2</TxnLineID><ItemSalesTaxRef><FullName>State Tax</FullName>"
+    "</ItemSalesTaxRef><Amount>1000.00</Amount><DataExtRet/></SalesTaxPaymentCheckLineRet>"
+    "<SalesTaxPaymentCheckLineRet><TxnLineID>8-3</TxnLineID><ItemSalesTaxRef><FullName>County Tax</FullName>"
+    "</ItemSalesTaxRef><Amount>234.56</Amount></SalesTaxPaymentCheckLineRet>";
+
+TEST_F(SpendingTest, ASalesTaxPaymentCheckIsReadAndNeverChanged) {
+    const auto tax_checks = company.TaxChecks();
+    EXPECT_EQ(company.TaxChecks(), tax_checks);
+    Answer(Record("SalesTaxPaymentCheck", kTaxCheck));
+    ASSERT_EQ(tax_checks->GetAll(), 1);
+    const auto check = tax_checks->Item(1);
+    EXPECT_EQ(check->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(check->Account(), "Checking");
+    EXPECT_EQ(check->PayeeEntity(), "State Board");
+    EXPECT_EQ(check->Address()->Line1(), "1 Capitol");
+    EXPECT_EQ(check->AmountAsString(), "One thousand Two Hundred Thirty Four and 56/100");
+    const std::size_t sent = Sent();
+    const auto lines = check->Lines();
+    EXPECT_EQ(Sent(), sent);
+    ASSERT_EQ(lines->Count(), 2);
+    EXPECT_EQ(lines->Item(1)->SalesTaxItem(), "State Tax");
+    EXPECT_EQ(lines->Item(2)->TxnLineId(), "8-3");
+    EXPECT_EQ(lines->Item(2)->Amount(), Amount::FromUnits(2345600));
+    EXPECT_FALSE(lines->ItemExists(3));
+
+    ExpectRaised([&] { check->SetMemo("x"); }, 0x800403EA, "SalesTaxPaymentCheck", "Field cannot be modified");
+    ExpectRaised([&] { check->SetAccount("Checking"); }, 0x800403EA, "SalesTaxPaymentCheck");
+    ExpectRaised([&] { check->SetAmount(Amount{}); }, 0x800403EA, "SalesTaxPaymentCheck");
+    EXPECT_EQ(check->Memo(), "Q1");
+    ExpectRaised([&] { lines->Remove(1); }, 0x800403EA, "SalesTaxCheckLines");
+    EXPECT_EQ(lines->Count(), 2);
+    EXPECT_EQ(BodyOf(*check), "");
+    ExpectRaised([&] { BodyOf(*check, true); }, 0x800403EB, "Quadrel: SalesTaxPaymentCheck", "ModRq not supported");
+}
+
+TEST_F(SpendingTest, SalesTaxPaymentChecksOnlyRead) {
+    const auto tax_checks = company.TaxChecks();
+    Answer("<SalesTaxPaymentCheckQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
+           "statusMessage=\"OK\"><SalesTaxPaymentCheckRet><TxnID>8-1</TxnID></SalesTaxPaymentCheckRet>"
+           "<SalesTaxPaymentCheckRet><TxnID>8-4</TxnID></SalesTaxPaymentCheckRet><SalesTaxPaymentCheckRet>"
+           "<TxnID>8-5</TxnID></SalesTaxPaymentCheckRet></SalesTaxPaymentCheckQueryRs>");
+    tax_checks->GetAll(false, 0, qbPaidStatusPaidOnly);
+    EXPECT_TRUE(Has(LastRequest(), "<SalesTaxPaymentCheckQueryRq></SalesTaxPaymentCheckQueryRq>")) << LastRequest();
+    ASSERT_EQ(tax_checks->Count(), 3);
+    tax_checks->Item(1)->Errors()->Add(ErrorId::BadAccount, "kept");
+    EXPECT_FALSE(tax_checks->Validate());
+    ASSERT_EQ(tax_checks->Errors()->Count(), 3);
+    EXPECT_EQ(tax_checks->Errors()->Item(3)->Number(), 0x800403F3u);
+    EXPECT_EQ(tax_checks->Item(1)->Errors()->Count(), 1);
+
+    // Read without lines: the first read of the lines is one query.
+    Answer(Record("SalesTaxPaymentCheck", kTaxCheck));
+    const std::size_t sent = Sent();
+    EXPECT_EQ(tax_checks->Item(1)->Lines()->Count(), 2);
+    EXPECT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastRequest(), "<TxnID>8-1</TxnID><IncludeLineItems>true</IncludeLineItems>"));
+}
+
+}  // namespace
+}  // namespace quadrel
