@@ -164,6 +164,15 @@ TEST_F(sandbox_Queries, EntityFilterWithChildrenTakesTheJobsInvoices) {
     EXPECT_EQ(withChildren->Texts(0, "RefNumber"), (std::vector<std::string>{"2002", "2004"}));
 }
 
+TEST_F(sandbox_Queries, TimeTrackingEntityFilterMatchesWhoDidTheWorkOnly) {
+    auto worker = sample.Send("<TimeTrackingQueryRq><TimeTrackingEntityFilter><FullName>Jane Doe</FullName>"
+                              "</TimeTrackingEntityFilter></TimeTrackingQueryRq>");
+    EXPECT_EQ(worker->Texts(0, "TxnID"), std::vector<std::string>{"12B-1698938100"});
+    auto customer = sample.Send("<TimeTrackingQueryRq><TimeTrackingEntityFilter><FullName>Abercrombie &amp; Kent:"
+                                "Kitchen Remodel</FullName></TimeTrackingEntityFilter></TimeTrackingQueryRq>");
+    EXPECT_EQ(customer->Status(), 1);
+}
+
 TEST_F(sandbox_Queries, AccountFilterLooksIntoLines) {
     auto answer = sample.Send("<BillQueryRq><AccountFilter><FullName>Rent Expense</FullName></AccountFilter></BillQueryRq>");
     EXPECT_EQ(answer->Count(), 2u);

@@ -195,6 +195,10 @@ std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& compa
                               platform::FoldCase(ChildText(child, "ToRefNumber"))};
         } else if (name == "EntityFilter") {
             ReadRefSet(child, company, "Entity", query.entities);
+        } else if (name == "TimeTrackingEntityFilter") {
+            // Who did the work, never the customer the time is for.
+            ReadRefSet(child, company, "Entity", query.entities);
+            query.entities.only_ref = "EntityRef";
         } else if (name == "AccountFilter") {
             ReadRefSet(child, company, "Account", query.accounts);
         } else if (name == "DoneStatus") {
@@ -265,6 +269,10 @@ bool MatchesFilters(const Record& record, const QuerySpec& query, const Company&
         for (const auto* set : {&query.entities, &query.accounts}) {
             if (!set->present) continue;
             bool any = false;
+            if (!set->only_ref.empty()) {
+                if (!RefInSet(node.child(std::string(set->only_ref).c_str()), *set)) return false;
+                continue;
+            }
             ForEachListedRef(record, set == &query.entities ? record.kind->entity_refs : record.kind->account_refs,
                              [&](pugi::xml_node ref) { any = any || RefInSet(ref, *set); });
             if (!any) return false;

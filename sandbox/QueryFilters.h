@@ -32,6 +32,9 @@ struct RefSet {
     std::unordered_set<std::string> ids;          // ListIDs
     std::unordered_set<std::string> names;        // folded full names (not resolved)
     std::vector<std::string> name_prefixes;       // folded "Name:" of WithChildren
+    // The one reference a filter of its own kind looks at (the time
+    // entries' TimeTrackingEntityFilter: "EntityRef"); empty: the kind's.
+    std::string_view only_ref;
 };
 
 struct QuerySpec {

@@ -110,15 +110,43 @@ void TxnCollectionBase::WriteSingleNameFilter(xmlBldr& builder, std::string_view
 }
 
 void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
-                                       bool include_line_items) {
+                                       bool include_line_items, bool filtered) {
     // A kind without paid status (sales receipts, credit memos) has no such
     // element in qbXML, whatever the caller asks.
     if (with_paid_status && descriptor_.queries_take_paid_status && paid_status != qbPaidStatusAll) {
         builder.CreateElement("PaidStatus", EnumCodeToXmlTag(paid_status, ywePaidStatus));
     }
     if (include_line_items) builder.CreateElement("IncludeLineItems", "true");
-    if (include_linked_txns_ && descriptor_.queries_take_linked_txns) builder.CreateElement("IncludeLinkedTxns", "true");
+    if (!filtered || descriptor_.filtered_queries_take_linked_txns) WriteLinkedTxnsSwitch(builder, include_linked_txns_);
+    WriteReturnedElements(builder);
     builder.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
+}
+
+void TxnCollectionBase::WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked) {
+    if (asked && descriptor_.queries_take_linked_txns) {
+        builder.CreateElement("IncludeLinkedTxns", "true", descriptor_.linked_txns_from);
+    }
+}
+
+void TxnCollectionBase::WriteEntityFilter(xmlBldr& builder, std::span<const std::string> names, bool with_children) {
+    if (descriptor_.entity_filter.empty()) {
+        builder.InsertEntityFilter(names, with_children);
+        return;
+    }
+    // A filter without "FullNameWithChildren": the one name with children
+    // is named alone.
+    builder.OpenAggregateOnly(descriptor_.entity_filter);
+    for (const std::string& name : with_children ? names.first(1) : names) builder.CreateElement("FullName", name);
+    builder.EndAggregate(descriptor_.entity_filter);
+}
+
+void TxnCollectionBase::WriteSingleEntityFilter(xmlBldr& builder, std::string_view name, bool with_children) {
+    if (descriptor_.entity_filter.empty()) {
+        WriteSingleNameFilter(builder, "EntityFilter", name, with_children);
+        return;
+    }
+    const std::string names[] = {std::string(name)};
+    WriteEntityFilter(builder, names, false);
 }
 
 long TxnCollectionBase::FinishQuery(std::string_view mdb_path) {
@@ -150,9 +178,9 @@ long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_lin
     WriteMaxReturned(b, max_returned);
     b.InsertDateFilter("Txn", {}, {}, date_macro);
     if (descriptor_.date_queries_take_entity && !entity.empty()) {
-        WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
+        WriteSingleEntityFilter(b, entity, with_children);
     }
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -164,9 +192,9 @@ long TxnCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, bool u
     WriteMaxReturned(b, max_returned);
     b.InsertDateFilter(use_modified_date ? "Modified" : "Txn", from_date, to_date);
     if (descriptor_.date_queries_take_entity && !entity.empty()) {
-        WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
+        WriteSingleEntityFilter(b, entity, with_children);
     }
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -190,9 +218,9 @@ long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool 
     members_.Clear();
     if (const std::int32_t refused = CheckNameList(entities, with_children, "GetByEntity")) return refused;
     xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
-    b.InsertEntityFilter(entities, with_children);
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
+    WriteEntityFilter(b, entities, with_children);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -221,9 +249,9 @@ long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool
     members_.Clear();
     if (const std::int32_t refused = CheckNameList(accounts, with_children, "GetByAccount")) return refused;
     xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
+    if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
     b.InsertAccountFilter(accounts, with_children);
-    WriteQueryTail(b, true, paid_status, include_line_items);
+    WriteQueryTail(b, true, paid_status, include_line_items, true);
     return FinishQuery(mdb_path);
 }
 
@@ -274,7 +302,8 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
         WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
     } else {
         if (include_line_items) b.CreateElement("IncludeLineItems", "true");
-        if (include_linked_txns_ && descriptor_.queries_take_linked_txns) b.CreateElement("IncludeLinkedTxns", "true");
+        WriteLinkedTxnsSwitch(b, include_linked_txns_);
+        WriteReturnedElements(b);
     }
     b.EndAggregate(descriptor_.QueryRequest());
     auto response = b.NewSendRequest();
@@ -290,7 +319,7 @@ long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_chi
                                           std::string_view mdb_path) {
     errors_->Clear();
     xmlBldr& b = OpenQuery();
-    WriteSingleNameFilter(b, "EntityFilter", entity, with_children);
+    WriteSingleEntityFilter(b, entity, with_children);
     WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
     return FinishQuery(mdb_path);
 }
@@ -346,9 +375,8 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     xmlBldr& b = OpenQuery();
     b.CreateElement("TxnID", object.TxnId());
     b.CreateElement("IncludeLineItems", "true");
-    if (descriptor_.reload_takes_linked_txns || (include_linked_txns_ && descriptor_.queries_take_linked_txns)) {
-        b.CreateElement("IncludeLinkedTxns", "true");
-    }
+    WriteLinkedTxnsSwitch(b, descriptor_.reload_takes_linked_txns || include_linked_txns_);
+    WriteReturnedElements(b);
     b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
     b.EndAggregate(descriptor_.QueryRequest());
     auto response = b.NewSendRequest();

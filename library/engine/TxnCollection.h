@@ -9,6 +9,8 @@
 // and the custom-field owner ids, each where the kind has it in qbXML.
 // A kind whose descriptor allows it numbers a member's add through
 // QuickBooks' older processor first (auto-numbering, TxnAutoNumber.h).
+// A collection whose records can be narrowed writes its list of returned
+// elements (IncludeRetElement) in every query after the switches.
 
 //
 // TxnCollectionBase is the whole template over TxnObjectBase and the kind's
@@ -135,7 +137,9 @@ public:
     std::int32_t Commit() { return CommitMembers(nullptr); }
     std::int32_t Commit2() { return CommitMembers(nullptr); }
     // Commits `member` alone (0x800403FE in Errors when it is not a member);
-    // with auto-numbering on, a New member's add travels twice (TxnAutoNumber.h).
+    // with auto-numbering on, a New member's add travels twice (TxnAutoNumber.h),
+    // and a kind that says so sends a stored member as a modify of the
+    // session (the second pass alone), Clean or not.
     std::int32_t Commit(const MemberPtr& member) { return CommitMembers(&member); }
 
     // The master collection of a kind: the company root's collection under
@@ -178,6 +182,10 @@ protected:
 
     xmlBldr& Builder();
 
+    // The IncludeRetElement list of a collection that narrows its records,
+    // written by every query after its switches, before the owner ids.
+    virtual void WriteReturnedElements(xmlBldr& /*builder*/) {}
+
     // Commit protocol (TxnCommit.cpp).
     long AppendAllRequests(xmlBldr& builder);
     // A New member's add, a Dirty member's modify, a Clean member's modify
@@ -212,8 +220,15 @@ private:
     // Opens the query request in the collection's builder.
     xmlBldr& OpenQuery();
     // The common tail; PaidStatus only for the members that take it.
+    // `filtered`: a date, entity or account query.
     void WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
-                        bool include_line_items);
+                        bool include_line_items, bool filtered = false);
+    // IncludeLinkedTxns when `asked` and the kind has it (from the kind's
+    // version on).
+    void WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked);
+    // The kind's entity filter over a list of names, and over one name.
+    void WriteEntityFilter(xmlBldr& builder, std::span<const std::string> names, bool with_children);
+    void WriteSingleEntityFilter(xmlBldr& builder, std::string_view name, bool with_children);
     // Closes, sends, and loads or mirrors the response; returns Count.
     long FinishQuery(std::string_view mdb_path);
     void WriteMaxReturned(xmlBldr& builder, long max_returned);

@@ -124,6 +124,10 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
             TxnObjectAccess::SetAsideLineValues(**given);
             CommitNumbered(**given, position);
             TxnObjectAccess::RestoreLineValues(**given);
+        } else if (auto_numbering_ && descriptor_.numbered_commit_modifies_stored) {
+            // The first pass has nothing to number: the second alone.
+            TxnObjectAccess::SetObjectState(**given, ywObjectStateDirty);
+            if (AppendObjectRequest(**given, builder, position)) sent.push_back(given->get());
         } else if (AppendObjectRequest(**given, builder, position)) {
             sent.push_back(given->get());
         }
@@ -136,7 +140,9 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
     }
 
     std::exception_ptr save_failure;
-    if (Session().SessionVersion >= Amount::FromWhole(2)) save_failure = SaveCustomFieldsAfterCommit(given);
+    if (descriptor_.saves_custom_fields && Session().SessionVersion >= Amount::FromWhole(2)) {
+        save_failure = SaveCustomFieldsAfterCommit(given);
+    }
     RaiseCommitOutcome(*errors_, builder.ErrNumber(), builder.ErrMsg(), class_name);
     if (save_failure) std::rethrow_exception(save_failure);
     return static_cast<std::int32_t>(errors_->Count());

@@ -283,6 +283,7 @@ void TxnObjectBase::ValidateLines() {
         walked_last = walked;
         remaining += set->LineCount();
     }
+    if (!descriptor_.lines_required) return;
     const TxnLineSet* linked = descriptor_.linked_txns_excuse_no_lines ? LinkedTxnLines() : nullptr;
     if (remaining == 0 && (!linked || linked->LineCount() == 0)) {
         Errors()->Add(ErrorId::NoLines, std::to_string(walked_last));

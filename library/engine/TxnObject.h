@@ -9,10 +9,12 @@
 //     mirror's table, the company root's getter of its master collection),
 //     its object type, its modification guard, how its collection keys,
 //     numbers and files members, which item lines Validate keeps and
-//     whether linked transactions stand in for lines, which query elements
-//     the kind has in qbXML, and the departures of the kind (a kind
-//     QuickBooks cannot modify, the field of its commit failures, the
-//     reload's linked transactions, auto-numbered adds);
+//     whether linked transactions stand in for lines or a kind needs no
+//     lines at all, which query elements the kind has in qbXML (and from
+//     which version), and the departures of the kind (a kind QuickBooks
+//     cannot modify, the field of its commit failures, the reload's linked
+//     transactions, auto-numbered adds, a kind without custom fields to
+//     save after a commit);
 //   - a field table of its header (Field rows of ListEngine.h, in qbXML
 //     order), including the common rows below (TxnID, TxnDate, ...), the
 //     place of the lines among them (LinesRow) and each setter's rule;
@@ -118,6 +120,28 @@ struct TxnDescriptor {
     // The collection may number a member's add through QuickBooks' older
     // processor (the first of two passes, TxnAutoNumber.h).
     bool auto_numbering = false;
+    // With auto-numbering on, a commit of one member QuickBooks holds
+    // already sends it as a modify through the session (the second pass
+    // alone), also when it is Clean: qbXML 2.1 has no modify of the kind.
+    bool numbered_commit_modifies_stored = false;
+    // Validate asks for at least one line (0x800407E6); a kind without line
+    // collections, or whose lines are optional, asks for none.
+    bool lines_required = true;
+    // IncludeLinkedTxns is written from this qbXML version on.
+    Amount linked_txns_from{};
+    // The date, entity and account queries ask for linked transactions
+    // too; false: only the lookups by id, the single-name queries and
+    // GetAll do (statement charges).
+    bool filtered_queries_take_linked_txns = true;
+    // GetByEntity and GetByAccount write MaxReturned.
+    bool name_list_queries_take_max_returned = true;
+    // The entity filter of a kind whose queries name it otherwise
+    // ("TimeTrackingEntityFilter"); such a filter holds FullName elements
+    // only. Empty: "EntityFilter".
+    std::string_view entity_filter = {};
+    // After a commit the members QuickBooks holds save their custom fields
+    // (from qbXML 2.0).
+    bool saves_custom_fields = true;
 
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }

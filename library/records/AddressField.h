@@ -7,9 +7,13 @@
 //
 // The row parses the aggregate with ParseAddress and writes it always
 // opened and closed: five address lines in add and record bodies, four in
-// modify bodies, where QuickBooks takes no fifth.
+// modify bodies, where QuickBooks takes no fifth. Forms whose requests
+// carry four lines in both bodies (estimates, sales orders) use
+// kFourLineAddressField, which can also start at a qbXML version (an
+// estimate's ship-to address, from 7.0); its record body keeps five.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +30,18 @@ inline constexpr FieldCodec<T> kAddressField{
     [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
         builder.OpenAggregateOnly(element);
         (object.*Member)->WriteAddressBody(builder, body != kMod);
+        builder.EndAggregate(element);
+    },
+};
+
+// FromVersion: the first qbXML version whose requests carry the aggregate.
+template <class T, auto Member, std::int64_t FromVersion = 0>
+inline constexpr FieldCodec<T> kFourLineAddressField{
+    [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
+    [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
+        if (body != kRet && builder.GateVersion() < Amount::FromWhole(FromVersion)) return;
+        builder.OpenAggregateOnly(element);
+        (object.*Member)->WriteAddressBody(builder, body == kRet);
         builder.EndAggregate(element);
     },
 };

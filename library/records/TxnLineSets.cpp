@@ -46,6 +46,17 @@ ExpenseLineSet::ExpenseLineSet(std::int32_t owner_type, std::shared_ptr<yxEventS
     lines_->SetEventSink(std::move(sink));
 }
 
+AppliedToSet::AppliedToSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, const bool* auto_apply)
+    : auto_apply_(auto_apply) {
+    lines_->SetOwnerType(owner_type);
+    lines_->SetEventSink(std::move(sink));
+}
+
+void AppliedToSet::WriteLines(xmlBldr& builder, bool as_ret, bool) {
+    if (!as_ret && auto_apply_ && *auto_apply_) return;
+    lines_->WriteLines(builder, as_ret);
+}
+
 const std::shared_ptr<txnLinkedTransactions>& LinkedTxnSet::Lines() const {
     if (!lines_) {
         lines_ = std::make_shared<txnLinkedTransactions>();

@@ -11,7 +11,9 @@
 //     a description or an amount, a sales receipt one with an item or a
 //     description, a credit memo one with an item, the purchase forms one
 //     with an item or a linked transaction);
-//   - an expense line is empty without an account.
+//   - an expense line is empty without an account;
+//   - a payment's applications are never empty: the payment checks them
+//     itself, and QuickBooks never modifies them.
 //
 // The linked transactions are written into the add bodies that name them
 // as one "LinkToTxnID" per entry (from qbXML 6.0), and as "LinkedTxn"
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "library/engine/TxnObject.h"
+#include "library/records/AppliedTo.h"
 #include "library/records/DataExtension.h"
 #include "library/records/ExpenseLine.h"
 #include "library/records/ItemLines.h"
@@ -82,6 +85,33 @@ public:
 
 private:
     std::shared_ptr<txnExpenseLines> lines_ = std::make_shared<txnExpenseLines>();
+};
+
+// The applications of a payment to open transactions. The add body writes
+// them unless the payment's own switch `auto_apply` is on (QuickBooks then
+// applies the payment itself); the record body always does.
+class AppliedToSet final : public TxnLineSet {
+public:
+    // The applications of a payment of `owner_type`, reporting amount
+    // changes through `sink`; `auto_apply`, when given, is the payment's
+    // switch, which outlives the set.
+    AppliedToSet(std::int32_t owner_type, std::shared_ptr<yxEventSink> sink, const bool* auto_apply = nullptr);
+
+    const std::shared_ptr<txnAppliedTos>& Lines() const noexcept { return lines_; }
+
+    long LineCount() const override { return lines_->Count(); }
+    void ClearLines() override { lines_->Clear(); }
+    void AddParsedLine(platform::XmlNode node, bool) override { lines_->AddParsedLine(node); }
+    bool ValidateLine(long) override { return true; }
+    bool IsLineEmpty(long) const override { return false; }
+    void RemoveLine(long position) override { lines_->Remove(position); }
+    void SetLinesClean() override {}  // a parsed list is Clean already
+    bool LinesDirty() const override { return false; }
+    void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override;
+
+private:
+    std::shared_ptr<txnAppliedTos> lines_ = std::make_shared<txnAppliedTos>();
+    const bool* auto_apply_;
 };
 
 // Most transactions of a query have no linked transactions (a query asks

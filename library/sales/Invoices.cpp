@@ -1,8 +1,6 @@
 // Invoices: the invoice's field table and departures, and Invoices.Add.
 #include "library/sales/Invoices.h"
 
-#include <charconv>
-
 #include "library/engine/ListRefs.h"
 #include "library/framework/SessionState.h"
 #include "library/items/Accounts.h"
@@ -100,13 +98,9 @@ void Invoice::OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param) 
             SalesFormBase::OnLineEvent(event_id, event_param);
             if (event_param.empty()) RaiseObjectError(ErrorId::TaxItemInHeader);
             return;
-        case ywEventWarning: {
-            std::int32_t code = 0;
-            std::from_chars(event_param.data(), event_param.data() + event_param.size(), code);
-            std::string message = WarningText(code);
-            Warning.Raise(code, message);
+        case ywEventWarning:
+            RaiseWarning(Warning, event_param);
             return;
-        }
         case ywEventNoQuantity: {
             const std::shared_ptr<yxList> items = ListOfType(4);
             if (!items->ItemExists(std::string_view(event_param))) return;
@@ -152,16 +146,7 @@ Invoices::Pointer Invoices::Add(const NewInvoice& values) {
     if (!company) RaiseObjectNotSet("Invoice", "the company root (QBConnect has not been called)");
     // The company's defaults come first; the values given and the
     // customer's settings replace them.
-    const OleDate today = invoice->TxnDate();
-    invoice->SetDueDate(today);
-    invoice->SetShipDate(today);
-    if (const auto preferences = company->CompanyPreferences()) {
-        invoice->SetSalesTaxCode(preferences->DefaultTaxableSalesTaxCode());
-        invoice->SetFOB(preferences->DefaultFOB());
-        invoice->SetSalesTaxItem(preferences->DefaultItemSalesTax());
-        invoice->SetShipMethod(preferences->DefaultShipMethod());
-        invoice->SetIsToBePrinted(preferences->IsMarkedToBePrinted());
-    }
+    ApplyCompanyDefaults(*invoice, *company);
     invoice->SetARAccount(values.ARAccount && !values.ARAccount->empty() ? *values.ARAccount
                                                                           : company->DefaultARAccount());
     ApplyNewFormValues(*invoice, values);

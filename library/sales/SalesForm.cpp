@@ -2,6 +2,8 @@
 // line events, Validate and the custom fields they share.
 #include "library/sales/SalesForm.h"
 
+#include <charconv>
+
 #include "library/framework/SessionState.h"
 #include "library/names/Customers.h"
 #include "library/records/LineSupport.h"
@@ -41,7 +43,7 @@ SalesFormBase::~SalesFormBase() = default;
 
 bool SalesFormBase::HostOutsideTheUS() { return Session().Country != "US"; }
 
-bool SalesFormBase::MultiCurrencyOn() {
+bool CompanyMultiCurrencyOn() {
     const std::shared_ptr<yxCompanyServices>& company = Session().CompanyRoot;
     const auto preferences = company ? company->CompanyPreferences() : nullptr;
     return preferences && preferences->IsMultiCurrencyOn();
@@ -119,7 +121,7 @@ void SalesFormBase::SetCustomer(std::string_view name) {
         SetSalesTaxItem(customer->SalesTaxItem());
     }
     customer->BillTo()->CopyAddress(*bill_to_);
-    customer->ShipTo()->CopyAddress(*ship_to_);
+    if (rules.customer_copies_ship_to) customer->ShipTo()->CopyAddress(*ship_to_);
 }
 
 void SalesFormBase::SetARAccount(std::string_view name) {
@@ -187,9 +189,15 @@ void SalesFormBase::CheckLinesAgainst(yxItemTax& tax) const {
 
 // --- totals and line events ------------------------------------------------------------------------
 
+void SalesFormBase::OnTermsChanged() {
+    if (!Rules().terms_give_due_date) return;
+    if (const std::shared_ptr<yxTerm> term = ResolvedTerms()) due_date_ = term->CalculateDueDate(TxnDate());
+}
+
 void SalesFormBase::RecalculateTotals() {
     subtotal_ = item_lines_.Lines()->Total();
     RecalculateSalesTax();
+    if (Rules().total_follows_lines) total_ = subtotal_ + sales_tax_total_;
 }
 
 void SalesFormBase::RecalculateSalesTax() {
@@ -214,6 +222,13 @@ void SalesFormBase::OnLineEvent(ywEnumEventTypes& event_id, std::string& event_p
         case ywEventNoQuantity:
             return;
     }
+}
+
+void SalesFormBase::RaiseWarning(Signal<std::int32_t&, std::string&>& warning, std::string_view event_param) {
+    std::int32_t code = 0;
+    std::from_chars(event_param.data(), event_param.data() + event_param.size(), code);
+    std::string message = WarningText(code);
+    warning.Raise(code, message);
 }
 
 // --- Validate ---------------------------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// The customer-side sales forms: what invoices, sales receipts and credit
-// memos (and after them estimates and sales orders) share.
+// The customer-side sales forms: what invoices, sales receipts, credit
+// memos, estimates and sales orders share.
 //
 // A sales form is a transaction with a customer. Its header names the
 // customer, a class, a form template, a sales rep, a ship method, a
@@ -20,10 +20,11 @@
 // T's table before they store.
 //
 // What the forms do differently is data (SalesFormRules: what a customer
-// brings along, which checks Validate runs) or a hook a form overrides (the
-// terms' dates, the totals beyond the tax, the line events a form passes on
-// to its clients). Members only some forms have are protected here; a form
-// makes public the ones it has.
+// brings along, whether the terms give a due date, whether the total is
+// kept with the lines, which checks Validate runs) or a hook a form
+// overrides (the terms' other dates, the totals beyond the tax, the line
+// events a form passes on to its clients). Members only some forms have
+// are protected here; a form makes public the ones it has.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,7 @@
 #include "library/framework/Amount.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/OleDate.h"
+#include "library/framework/Signal.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
@@ -44,6 +46,11 @@
 #include "library/records/TxnLineSets.h"
 
 namespace quadrel {
+
+// Whether the open company keeps amounts in more than one currency (its
+// preferences say so); the exchange rates of the customer-side
+// transactions are written only then.
+bool CompanyMultiCurrencyOn();
 
 // The setter rules of the forms' rows: a flagged change is the kind's guard
 // with its flag (refused on a stored form at the kind's level), a marking
@@ -61,6 +68,14 @@ struct SalesFormRules {
     bool customer_tax_by_edition = false;
     // Validate checks the receivables account and that there is a customer.
     bool checks_customer_and_account = false;
+    // The customer brings its ship-to address along (its bill-to address
+    // always).
+    bool customer_copies_ship_to = true;
+    // Terms set give the due date from the transaction date.
+    bool terms_give_due_date = false;
+    // The total is the subtotal and the tax, kept with every change of the
+    // lines (else QuickBooks' total, as it answered).
+    bool total_follows_lines = false;
 };
 
 // The flag of the UK and Australian editions below qbXML 6.0, where
@@ -166,13 +181,15 @@ protected:
     void SetTerms(std::string_view name);
     const std::string& PONumber() const noexcept { return po_number_; }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
-    // QuickBooks' total of the form, as it answered (never recomputed).
+    // The form's total: QuickBooks' as it answered, or, for a form whose
+    // total follows its lines, the subtotal and the tax.
     Amount Total() const noexcept { return total_; }
     const std::shared_ptr<txnLinkedTransactions>& LinkedTxns() const noexcept { return linked_.Lines(); }
 
     // --- hooks ------------------------------------------------------------------------------
-    // After the terms changed (an invoice takes its due date from them).
-    virtual void OnTermsChanged() {}
+    // After the terms changed: the due date from them when the rules say
+    // so (an invoice takes its discount too).
+    virtual void OnTermsChanged();
     // The subtotal from the lines, then the sales tax; a form with more
     // totals adds them after.
     void RecalculateTotals() override;
@@ -182,6 +199,9 @@ protected:
     // (its name blanked) when the header's tax item holds it. Warnings and
     // short stock go unheard unless a form passes them on.
     void OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param) override;
+    // A line's warning (its code as decimal text) raised on a form's
+    // Warning event with the catalogue's text.
+    static void RaiseWarning(Signal<std::int32_t&, std::string&>& warning, std::string_view event_param);
     // The receivables account and the customer, as the rules say.
     void ValidateHeader(yxErrors& errors) override;
 
@@ -294,21 +314,35 @@ protected:
         return {.element = "CustomerMsgRef", .slot = &SalesFormBase::customer_message_,
                 .bodies = kRecord | kAdd | kMod, .setter = kFormFlagged};
     }
+    // `text`: the flag's form in requests and in the record.
     template <class T>
-    static constexpr Field<T> IsToBePrintedRow() {
-        return {.element = "IsToBePrinted", .slot = &SalesFormBase::is_to_be_printed_,
-                .bodies = kRecord | kAdd | kMod, .setter = kFormFlagged};
+    static constexpr Field<T> IsToBePrintedRow(FlagText text = FlagText::OneZero,
+                                               std::uint8_t bodies = kRecord | kAdd | kMod) {
+        return {.element = "IsToBePrinted", .slot = &SalesFormBase::is_to_be_printed_, .bodies = bodies,
+                .ret_flag = text, .request_flag = text, .setter = kFormFlagged};
     }
     template <class T>
-    static constexpr Field<T> IsToBeEmailedRow() {
+    static constexpr Field<T> IsToBeEmailedRow(FlagText text = FlagText::OneZero) {
         return {.element = "IsToBeEmailed", .slot = &SalesFormBase::is_to_be_emailed_, .bodies = kParse | kAdd | kMod,
-                .min_version = Amount::FromWhole(6), .setter = kFormMarks};
+                .min_version = Amount::FromWhole(6), .request_flag = text, .setter = kFormMarks};
     }
     // Outside the US, from qbXML 6.0 (no US edition has it).
     template <class T>
     static constexpr Field<T> IsTaxIncludedRow() {
         return {.element = "IsTaxIncluded", .slot = &SalesFormBase::is_tax_included_, .bodies = kParse | kAdd | kMod,
                 .min_version = Amount::FromWhole(6), .condition = &OutsideTheUS<T>, .setter = kFormFlagged};
+    }
+    // The addresses of a form whose requests carry four lines (five in its
+    // record), from a qbXML version on.
+    template <class T, std::int64_t FromVersion = 0>
+    static constexpr Field<T> FourLineBillAddressRow() {
+        return {"BillAddress", &kFourLineAddressField<T, &SalesFormBase::bill_to_, FromVersion>,
+                kRecord | kAdd | kMod};
+    }
+    template <class T, std::int64_t FromVersion = 0>
+    static constexpr Field<T> FourLineShipAddressRow() {
+        return {"ShipAddress", &kFourLineAddressField<T, &SalesFormBase::ship_to_, FromVersion>,
+                kRecord | kAdd | kMod};
     }
     template <class T>
     static constexpr Field<T> CustomerSalesTaxCodeRow() {
@@ -321,12 +355,13 @@ protected:
                 .min_version = Amount::FromWhole(6), .setter = kFormMarks};
     }
     // The rate on US editions, before the lines (from qbXML 8.0); non-US
-    // editions write it after the lines (ExchangeRateAfterLinesRow).
+    // editions write it after the lines (ExchangeRateAfterLinesRow), except
+    // on a form that has it before the lines on every edition.
     template <class T>
-    static constexpr Field<T> ExchangeRateRow() {
+    static constexpr Field<T> ExchangeRateRow(EditionGate edition = EditionGate::US) {
         return {.element = "ExchangeRate", .slot = &SalesFormBase::exchange_rate_, .bodies = kParse | kAdd | kMod,
                 .when = WriteWhen::NotEmpty, .min_version = Amount::FromWhole(8), .condition = &MultiCurrency<T>,
-                .edition = EditionGate::US, .setter = kFormFlagged};
+                .edition = edition, .setter = kFormFlagged};
     }
     template <class T>
     static constexpr Field<T> CurrencyRow() {
@@ -357,13 +392,12 @@ protected:
     template <class T>
     static bool OutsideTheUS(const T&, Body) { return HostOutsideTheUS(); }
     template <class T>
-    static bool MultiCurrency(const T&, Body) { return MultiCurrencyOn(); }
+    static bool MultiCurrency(const T&, Body) { return CompanyMultiCurrencyOn(); }
     template <class T>
     static bool Tax1Set(const T& form, Body) { return form.tax1_total_set_; }
     template <class T>
     static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
     static bool HostOutsideTheUS();
-    static bool MultiCurrencyOn();
 
     std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
     std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
@@ -465,10 +499,31 @@ protected:
     }
 };
 
+// Gives a new form of a collection's Add the company's defaults: due and
+// ship dates of today, the taxable sales tax code, the FOB, the sales tax
+// item, the ship method and the printing preference of `company`, each
+// through the form's setter. A default that no longer resolves raises, and
+// the form is not added; a form read from QuickBooks never takes them.
+template <class T>
+void ApplyCompanyDefaults(SalesForm<T>& form, yxCompanyServices& company) {
+    const OleDate today = form.TxnDate();
+    form.SetDueDate(today);
+    form.SetShipDate(today);
+    const std::shared_ptr<yxCompanyPreferences> preferences = company.CompanyPreferences();
+    if (!preferences) return;
+    form.SetSalesTaxCode(preferences->DefaultTaxableSalesTaxCode());
+    form.SetFOB(preferences->DefaultFOB());
+    form.SetSalesTaxItem(preferences->DefaultItemSalesTax());
+    form.SetShipMethod(preferences->DefaultShipMethod());
+    form.SetIsToBePrinted(preferences->IsMarkedToBePrinted());
+}
+
 // Sets on a new form the values a collection's Add was given: the customer
 // first (a given empty name changes nothing), then every other value that
 // was given, also when it is empty, so that an omitted one leaves what the
-// customer or a default brought. V names the values as Add's records do.
+// customer or a default brought. V names the values as Add's records do; a
+// record without ship-to, pending, ship-date or ship-method values (a form
+// that has none) leaves them out.
 template <class T, class V>
 void ApplyNewFormValues(SalesForm<T>& form, const V& v) {
     if (v.Customer) form.SetCustomer(*v.Customer);
@@ -486,18 +541,26 @@ void ApplyNewFormValues(SalesForm<T>& form, const V& v) {
     };
     address(*form.BillTo(), v.BillAddressLine1, v.BillAddressLine2, v.BillAddressLine3, v.BillAddressCity,
             v.BillAddressState, v.BillAddressPostalCode, v.BillAddressCountry);
-    address(*form.ShipTo(), v.ShipAddressLine1, v.ShipAddressLine2, v.ShipAddressLine3, v.ShipAddressCity,
-            v.ShipAddressState, v.ShipAddressPostalCode, v.ShipAddressCountry);
+    if constexpr (requires { v.ShipAddressLine1; }) {
+        address(*form.ShipTo(), v.ShipAddressLine1, v.ShipAddressLine2, v.ShipAddressLine3, v.ShipAddressCity,
+                v.ShipAddressState, v.ShipAddressPostalCode, v.ShipAddressCountry);
+    }
     if (v.Class) form.SetClass(*v.Class);
     if (v.CustomerMessage) form.SetCustomerMessage(*v.CustomerMessage);
     if (v.DueDate) form.SetDueDate(*v.DueDate);
     if (v.FOB) form.SetFOB(*v.FOB);
-    if (v.IsPending) form.SetIsPending(*v.IsPending);
+    if constexpr (requires { v.IsPending; }) {
+        if (v.IsPending) form.SetIsPending(*v.IsPending);
+    }
     if (v.IsToBePrinted) form.SetIsToBePrinted(*v.IsToBePrinted);
     if (v.Memo) form.SetMemo(*v.Memo);
     if (v.SalesRep) form.SetSalesRep(*v.SalesRep);
-    if (v.ShipDate) form.SetShipDate(*v.ShipDate);
-    if (v.ShipMethod) form.SetShipMethod(*v.ShipMethod);
+    if constexpr (requires { v.ShipDate; }) {
+        if (v.ShipDate) form.SetShipDate(*v.ShipDate);
+    }
+    if constexpr (requires { v.ShipMethod; }) {
+        if (v.ShipMethod) form.SetShipMethod(*v.ShipMethod);
+    }
 }
 
 }  // namespace quadrel

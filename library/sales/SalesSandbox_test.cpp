@@ -1,9 +1,11 @@
 // The sales forms against the sandbox host, reached as a program reaches
 // them: a copy of the sample company is the company open in QuickBooks,
 // the connection opens it and the company root's master collections add,
-// read back, modify, void and delete invoices, sales receipts and credit
-// memos, every request checked against Intuit's definitions of its version;
-// an auto-numbered invoice travels through the older processor first.
+// read back, modify, void and delete invoices, sales receipts, credit
+// memos, estimates, sales orders, received payments, statement charges and
+// time entries, every request checked against Intuit's definitions of its
+// version; an auto-numbered invoice travels through the older processor
+// first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,8 +17,13 @@
 #include "library/framework/Startup.h"
 #include "library/names/Customers.h"
 #include "library/sales/CreditMemos.h"
+#include "library/sales/Estimates.h"
 #include "library/sales/Invoices.h"
+#include "library/sales/ReceivePayments.h"
+#include "library/sales/SalesOrders.h"
 #include "library/sales/SalesReceipts.h"
+#include "library/sales/StatementCharges.h"
+#include "library/sales/TimeTrackings.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "platform/files/TemporaryFolder.h"
@@ -192,6 +199,161 @@ TEST_F(SalesSandboxTest, AnAutoNumberedInvoiceGetsTheNextNumberAndItsOther) {
     EXPECT_EQ(back->RefNumber(), std::to_string(highest + 1));
     EXPECT_EQ(back->Other(), "numbered by QuickBooks");
     EXPECT_EQ(back->Customer(), kZoe);
+}
+
+TEST_F(SalesSandboxTest, AnEstimateIsAddedReadBackModifiedAndDeleted) {
+    const auto estimates = QuadrelGlobals::Estimates();
+    const auto estimate = estimates->Add({.Customer = kZoe, .Memo = kZoe});
+    estimate->ItemLines()->Add("Consulting", 2, "quoted");
+    ASSERT_EQ(estimates->Commit(), 0) << estimate->Errors()->Count();
+    const std::string id = estimate->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    Estimates reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Memo(), kZoe);
+    ASSERT_EQ(back->ItemLines()->Count(), 1);
+    EXPECT_EQ(back->ItemLines()->Item(1)->Description(), "quoted");
+
+    estimate->SetMemo("revised " + kZoe);
+    ASSERT_EQ(estimates->Commit(estimate), 0) << estimate->Errors()->Count();
+    reader.Clear();
+    const auto again = reader.GetByTxnID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Memo(), "revised " + kZoe);
+
+    EXPECT_EQ(estimates->Delete(id), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(SalesSandboxTest, AnAutoNumberedSalesOrderIsAddedReadBackModifiedVoidedAndDeleted) {
+    const auto orders = QuadrelGlobals::SalesOrders();
+    orders->SetAutoGenerateSONumbers(true);
+    ASSERT_TRUE(orders->AutoGenerateSONumbers());
+    const auto order = orders->Add({.Customer = kZoe, .Memo = kZoe});
+    order->ItemLines()->Add("Consulting", 3, "ordered");
+    ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
+    const std::string id = order->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_FALSE(order->RefNumber().empty());
+
+    SalesOrders reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->RefNumber(), order->RefNumber());
+    ASSERT_EQ(back->ItemLines()->Count(), 1);
+    EXPECT_EQ(back->ItemLines()->Item(1)->Description(), "ordered");
+
+    order->SetMemo("revised " + kZoe);
+    ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
+    reader.Clear();
+    const auto again = reader.GetByTxnID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Memo(), "revised " + kZoe);
+
+    EXPECT_EQ(orders->Void(id, false), 0);
+    EXPECT_EQ(orders->Delete(id), 0);
+    EXPECT_EQ(orders->Count(), 0);
+}
+
+TEST_F(SalesSandboxTest, APaymentAppliedToAnOpenInvoiceIsReadBackAndDeleted) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = kZoe});
+    invoice->ItemLines()->Add("Consulting", 1, "to be paid");
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    ASSERT_FALSE(invoice->TxnId().empty());
+    const Amount owed = invoice->Subtotal();
+    ASSERT_FALSE(owed.IsZero());
+
+    const auto payments = QuadrelGlobals::ReceivePayments();
+    const auto payment = payments->Add({.Customer = kZoe, .Memo = kZoe, .Total = owed});
+    payment->AppliedToTxns()->Add(invoice->TxnId(), owed);
+    EXPECT_TRUE(payment->UnusedPayment().IsZero());
+    ASSERT_EQ(payments->Commit(), 0) << payment->Errors()->Count();
+    const std::string id = payment->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    ReceivePayments reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->Total(), owed);
+    ASSERT_EQ(back->AppliedToTxns()->Count(), 1);
+    EXPECT_EQ(back->AppliedToTxns()->Item(1)->TxnId(), invoice->TxnId());
+
+    EXPECT_EQ(payments->Delete(id), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(SalesSandboxTest, AChargeFromAnItemIsAddedModifiedAndDeleted) {
+    const auto charges = QuadrelGlobals::StatementCharges();
+    const auto charge = charges->Add({.Customer = kZoe, .Item = "Consulting", .Description = kZoe});
+    EXPECT_FALSE(charge->GetAmount().IsZero());
+    ASSERT_EQ(charges->Commit(), 0) << charge->Errors()->Count();
+    const std::string id = charge->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    StatementCharges reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Description(), kZoe);
+    EXPECT_EQ(back->Item(), "Consulting");
+    EXPECT_EQ(back->GetAmount(), charge->GetAmount());
+
+    charge->SetQuantity(Amount::FromWhole(3));
+    charge->SetDescription("three of " + kZoe);
+    ASSERT_EQ(charges->Commit(charge), 0) << charge->Errors()->Count();
+    reader.Clear();
+    const auto again = reader.GetByTxnID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Description(), "three of " + kZoe);
+    EXPECT_EQ(again->Quantity(), Amount::FromWhole(3));
+
+    EXPECT_EQ(charges->Delete(id), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(SalesSandboxTest, ATimeEntryIsAddedFoundByItsEntityModifiedAndDeleted) {
+    const auto entries = QuadrelGlobals::TimeTrackings();
+    const auto entry = entries->Add({.DurationHours = 2, .DurationMinutes = 5, .Entity = "Jane Doe",
+                                     .Customer = kZoe, .Notes = kZoe});
+    ASSERT_EQ(entries->Commit(), 0) << entry->Errors()->Count();
+    const std::string id = entry->TxnId();
+    ASSERT_FALSE(id.empty());
+
+    TimeTrackings reader;
+    const std::string names[] = {"Jane Doe"};
+    ASSERT_GE(reader.GetByEntity(names, false), 1);
+    std::shared_ptr<TimeTracking> back;
+    for (const auto& found : reader) {
+        if (found->TxnId() == id) back = found;
+    }
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Notes(), kZoe);
+    EXPECT_EQ(back->Customer(), kZoe);
+    EXPECT_EQ(back->Duration(), "PT2H5M");
+
+    entry->SetNotes("revised " + kZoe);
+    entry->SetIsBillable(true);
+    ASSERT_EQ(entries->Commit(entry), 0) << entry->Errors()->Count();
+    reader.Clear();
+    const auto again = reader.GetByTxnID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Notes(), "revised " + kZoe);
+    EXPECT_TRUE(again->IsBillable());
+
+    EXPECT_EQ(entries->Delete(id), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
 }
 
 }  // namespace
