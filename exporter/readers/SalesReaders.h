@@ -1,0 +1,21 @@
+// The readers of the customer-side export types besides "Invoice"
+// (InvoiceReader.h): "Sales Receipt" (`frmMain.GetSalesReceipts`), "Credit
+// Memo" (`frmMain.GetCreditMemos`) and "Estimate" (`frmMain.GetEstimates`).
+//
+// Each is a kind on the reader frame (ReaderFrame.h): a table of column
+// rules standing row for row beside its layout (SalesLayouts.h) and the
+// points where it departs from the invoice reader, declared in its own
+// source file. None filters by paid status. Receipts and estimates write a
+// group line's members under "SHOW_GROUP" and retitle the tax columns
+// "GST" and "PST" on non-US editions; credit memos do neither.
+#pragma once
+
+#include "exporter/readers/ReaderContext.h"
+
+namespace tessaly::readers {
+
+void GetSalesReceipts(ReaderContext& context);
+void GetCreditMemos(ReaderContext& context);
+void GetEstimates(ReaderContext& context);
+
+}  // namespace tessaly::readers
