@@ -12,6 +12,7 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetSalesReceipts", &GetSalesReceipts},
         {"GetCreditMemos", &GetCreditMemos},
         {"GetEstimates", &GetEstimates},
+        {"GetSalesOrders", &GetSalesOrders},
     };
     return kReaders;
 }

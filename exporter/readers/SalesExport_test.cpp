@@ -26,6 +26,11 @@ using testing::ParseCsv;
 using testing::Table;
 using Cells = std::vector<std::string>;
 
+Cells operator+(Cells head, const Cells& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
 const std::string kZoe = "Zoë & \"Sons\" <Ltd>";
 const std::string kHostileMemo = "Kit, \"boxed\"\ttabbed\r\nline two";
 
@@ -41,6 +46,7 @@ constexpr ExportKind kKinds[] = {
     {"Sales Receipt", "SalesReceiptQueryRq", "SalesReceiptRet", "SalesReceiptLine", "GetSalesReceipts"},
     {"Credit Memo", "CreditMemoQueryRq", "CreditMemoRet", "CreditMemoLine", "GetCreditMemos"},
     {"Estimate", "EstimateQueryRq", "EstimateRet", "EstimateLine", "GetEstimates"},
+    {"Sales Order", "SalesOrderQueryRq", "SalesOrderRet", "SalesOrderLine", "GetSalesOrders"},
 };
 
 // The sandbox host noting the requests it is sent; it refuses with status
@@ -327,6 +333,33 @@ TEST_F(SalesExportTest, EstimateCellsAndGroupMembers) {
     const auto whole = RowsOf("E-13");
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(BaseTail(whole[0], 3), (Cells{email, "", ""}));
+}
+
+TEST_F(SalesExportTest, SalesOrderCellsAndGroupMembers) {
+    Open({"/SHOW_GROUP"});
+    ASSERT_EQ(RetrieveAll("Sales Order"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 49u);
+    EXPECT_EQ(BaseTail(Titles(), 4), (Cells{"TxnLine TaxCode", "SubTotal", "TxnLine Qty Invoiced",
+                                            "Customer Account Number"}));
+    const auto rows = RowsOf("SO-4");
+    // The widget line, then the group's two members.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
+    // No ship or due date: the zero date, not the time the order was read.
+    EXPECT_EQ(CellOf(rows[0], "Ship Date"), "12:00:00 AM");
+    EXPECT_EQ(CellOf(rows[0], "Due Date"), "12:00:00 AM");
+    std::vector<Cells> lines;
+    for (const Cells& row : rows) lines.push_back(Cells{CellOf(row, "TxnLine Item")} + BaseTail(row, 4));
+    EXPECT_EQ(lines, (std::vector<Cells>{{"Widget", "", "77.5", "1", ""},
+                                         {"Widget", "", "77.5", "2", ""},
+                                         {"Brochure", "", "77.5", "0", ""}}));
+
+    ASSERT_EQ(RetrieveAll("Sales Order", true), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 37u);
+    EXPECT_EQ(BaseTail(Titles(), 2), (Cells{"SubTotal", "Customer Account Number"}));
+    const auto whole = RowsOf("SO-4");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(BaseTail(whole[0], 2), (Cells{"77.5", ""}));
 }
 
 TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {

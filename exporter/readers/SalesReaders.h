@@ -1,13 +1,15 @@
 // The readers of the customer-side export types besides "Invoice"
 // (InvoiceReader.h): "Sales Receipt" (`frmMain.GetSalesReceipts`), "Credit
-// Memo" (`frmMain.GetCreditMemos`) and "Estimate" (`frmMain.GetEstimates`).
+// Memo" (`frmMain.GetCreditMemos`), "Estimate" (`frmMain.GetEstimates`)
+// and "Sales Order" (`frmMain.GetSalesOrders`).
 //
 // Each is a kind on the reader frame (ReaderFrame.h): a table of column
 // rules standing row for row beside its layout (SalesLayouts.h) and the
 // points where it departs from the invoice reader, declared in its own
-// source file. None filters by paid status. Receipts and estimates write a
-// group line's members under "SHOW_GROUP" and retitle the tax columns
-// "GST" and "PST" on non-US editions; credit memos do neither.
+// source file. None filters by paid status. Receipts, estimates and orders
+// write a group line's members under "SHOW_GROUP"; receipts and estimates
+// retitle the tax columns "GST" and "PST" on non-US editions; credit memos
+// do neither.
 #pragma once
 
 #include "exporter/readers/ReaderContext.h"
@@ -17,5 +19,6 @@ namespace tessaly::readers {
 void GetSalesReceipts(ReaderContext& context);
 void GetCreditMemos(ReaderContext& context);
 void GetEstimates(ReaderContext& context);
+void GetSalesOrders(ReaderContext& context);
 
 }  // namespace tessaly::readers
