@@ -13,6 +13,7 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetCreditMemos", &GetCreditMemos},
         {"GetEstimates", &GetEstimates},
         {"GetSalesOrders", &GetSalesOrders},
+        {"GetRecPayments", &GetRecPayments},
     };
     return kReaders;
 }

@@ -48,6 +48,11 @@ constexpr ExportKind kKinds[] = {
     {"Estimate", "EstimateQueryRq", "EstimateRet", "EstimateLine", "GetEstimates"},
     {"Sales Order", "SalesOrderQueryRq", "SalesOrderRet", "SalesOrderLine", "GetSalesOrders"},
 };
+// The types of the refused-query test: the line-based ones and the payments.
+constexpr ExportKind kRefusable[] = {
+    kKinds[0], kKinds[1], kKinds[2], kKinds[3],
+    {"Receive Payment", "ReceivePaymentQueryRq", "ReceivePaymentRet", "", "GetRecPayments"},
+};
 
 // The sandbox host noting the requests it is sent; it refuses with status
 // 3250 the query named `refused`.
@@ -362,6 +367,97 @@ TEST_F(SalesExportTest, SalesOrderCellsAndGroupMembers) {
     EXPECT_EQ(BaseTail(whole[0], 2), (Cells{"77.5", ""}));
 }
 
+// A row per application to an invoice, a journal entry or a check, a
+// payment none of whose applications gives one in a row of its own; the
+// rows in ascending "TxnID" order, not the host's.
+TEST_F(SalesExportTest, ReceivedPaymentsReadBackAsTheSandboxAnswersSortedOnTxnId) {
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "with lines");
+        const Table table = ExportUnattended("Receive Payment", suppress);
+        ASSERT_GE(table.size(), 2u);
+        EXPECT_EQ(table[0], Titles());
+        qbsandbox::SandboxProcessor processor;
+        processor.OpenConnection("", "test");
+        const std::string ticket = processor.BeginSession(Company().string(), 0);
+        const std::string response = processor.ProcessRequest(
+            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                    "<ReceivePaymentQueryRq><IncludeLineItems>true</IncludeLineItems></ReceivePaymentQueryRq>"
+                    "</QBXMLMsgsRq></QBXML>");
+        processor.EndSession(ticket);
+        processor.CloseConnection();
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+        Table expected;
+        for (const pugi::xpath_node found : document.select_nodes("//ReceivePaymentRet")) {
+            const pugi::xml_node payment = found.node();
+            const Cells head = {payment.child_value("TxnID"), payment.child("CustomerRef").child_value("FullName"),
+                                payment.child_value("RefNumber"), payment.child_value("Memo")};
+            bool wrote = false;
+            for (const pugi::xml_node applied : payment.children("AppliedToTxnRet")) {
+                const std::string_view type = applied.child_value("TxnType");
+                if (suppress || (type != "Invoice" && type != "JournalEntry" && type != "Check")) continue;
+                expected.push_back(head + Cells{applied.child_value("RefNumber")});
+                wrote = true;
+            }
+            if (!wrote) expected.push_back(suppress ? head : head + Cells{""});
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Cells& a, const Cells& b) { return a[0] < b[0]; });
+        ASSERT_EQ(table.size() - 1, expected.size());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Cells& row = table[r + 1];
+            ASSERT_EQ(row.size(), table[0].size());
+            Cells read = {row[0], row[1], row[4], row[8]};
+            if (!suppress) read.push_back(row[9]);
+            EXPECT_EQ(read, expected[r]) << "row " << r + 1;
+        }
+        EXPECT_EQ(table[1][0], "0A0-1698938100");
+    }
+}
+
+TEST_F(SalesExportTest, ReceivedPaymentCellsAndQueries) {
+    Open({"/SHOW_EMAIL"});
+    ASSERT_EQ(RetrieveAll("Receive Payment"), RetrievalOutcome::Completed);
+    // Applied to an invoice, a charge and a check: two rows.
+    const auto rows = RowsOf("PMT-Z1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Cells(rows[0].begin() + 9, rows[0].begin() + 13), (Cells{"1006", "48.5", "Interest Income", "1.5"}));
+    EXPECT_EQ(Cells(rows[1].begin() + 9, rows[1].begin() + 13), (Cells{"5001", "11.5", "", "0"}));
+    EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
+    EXPECT_EQ(CellOf(rows[0], "Deposit To Account"), "Checking");
+    // Applied to nothing: one row, the applied cells empty, the e-mail under its title.
+    const auto alone = RowsOf("PMT-Z2");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(Cells(alone[0].begin() + 9, alone[0].begin() + 13), (Cells{"", "", "", ""}));
+    EXPECT_EQ(CellOf(alone[0], "Customer Email"), "orders@zoe-sons.example");
+    EXPECT_EQ(Titles().size(), 15u);
+
+    const auto ownerIds = [this] {
+        std::size_t found = 0;
+        for (const std::string& request : *requests_) {
+            if (request.find("<ReceivePaymentQueryRq") == std::string::npos) continue;
+            if (request.find("<OwnerID>0</OwnerID>") != std::string::npos) ++found;
+        }
+        requests_->clear();
+        return found;
+    };
+    EXPECT_EQ(ownerIds(), 1u);
+    model_->ChooseFilter(FilterOption::SinceLastExport);
+    model_->RetrieveData();
+    EXPECT_EQ(ownerIds(), 0u);
+}
+
+TEST_F(SalesExportTest, ReceivedPaymentAccountsByNumber) {
+    UseAccountNumbers();
+    Open({});
+    ASSERT_EQ(RetrieveAll("Receive Payment"), RetrievalOutcome::Completed);
+    const auto rows = RowsOf("PMT-Z1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(CellOf(rows[0], "Applied to Invoice Disc Account"), "4900");
+    EXPECT_EQ(CellOf(rows[0], "Deposit To Account"), "1000");
+    EXPECT_EQ(CellOf(rows[0], "AR Account"), "Accounts Receivable");
+}
+
 TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {
     Open({"/SHOW_GROUP"});
     ASSERT_EQ(RetrieveAll("Sales Receipt"), RetrievalOutcome::Completed);
@@ -375,7 +471,7 @@ TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {
 }
 
 TEST_F(SalesExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
-    for (const ExportKind& kind : kKinds) {
+    for (const ExportKind& kind : kRefusable) {
         SCOPED_TRACE(kind.exportType);
         Watch(std::string(kind.query));
         Open({});

@@ -1,7 +1,8 @@
 // The readers of the customer-side export types besides "Invoice"
 // (InvoiceReader.h): "Sales Receipt" (`frmMain.GetSalesReceipts`), "Credit
 // Memo" (`frmMain.GetCreditMemos`), "Estimate" (`frmMain.GetEstimates`)
-// and "Sales Order" (`frmMain.GetSalesOrders`).
+// "Sales Order" (`frmMain.GetSalesOrders`) and "Receive Payment"
+// (`frmMain.GetRecPayments`, a row per application of a payment).
 //
 // Each is a kind on the reader frame (ReaderFrame.h): a table of column
 // rules standing row for row beside its layout (SalesLayouts.h) and the
@@ -20,5 +21,6 @@ void GetSalesReceipts(ReaderContext& context);
 void GetCreditMemos(ReaderContext& context);
 void GetEstimates(ReaderContext& context);
 void GetSalesOrders(ReaderContext& context);
+void GetRecPayments(ReaderContext& context);
 
 }  // namespace tessaly::readers
