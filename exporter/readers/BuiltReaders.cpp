@@ -14,6 +14,7 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetEstimates", &GetEstimates},
         {"GetSalesOrders", &GetSalesOrders},
         {"GetRecPayments", &GetRecPayments},
+        {"GetStatementCharge", &GetStatementCharge},
     };
     return kReaders;
 }

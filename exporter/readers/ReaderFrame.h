@@ -66,6 +66,9 @@ struct FormRow {
     const RunOptions& Options() const noexcept { return facts.context.options; }
 };
 
+// The line of a kind whose transactions have none.
+struct NoLine {};
+
 // How a rule takes part in the rows.
 using RuleFlags = std::uint8_t;
 inline constexpr RuleFlags kFromTransaction = 0;
@@ -197,6 +200,10 @@ std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string&
 //   static constexpr bool kSortsOnFirstColumn;      the rows end sorted on the first
 //                                                   column (unsorted after a failure)
 //   static void BeforeQuery(collection, context);   set the collection up for the query
+//   static constexpr bool kOneRowPerTransaction;    a form without lines: its one row in
+//                                                   both modes (Line is then NoLine)
+//   static constexpr bool kTakesCustomFields;       false: never asks for custom fields
+//   static constexpr bool kTrapsFailures;           false: a failure passes to the driver
 // A Line without group lines or custom fields (an application of a
 // payment) is never expanded and has no custom-field cells.
 template <class Kind>
@@ -212,30 +219,55 @@ public:
     // The whole reader; a failure ends it in the box "Error in frmMain:
     // Function " + the reader's name, the rows appended before it staying.
     void Read() {
-        try {
-            const auto collection = Kind::Collection();
-            if (context_.options.CustomFieldsEnabled) collection->SetIncludeDataExtensions(true);
-            if constexpr (requires { Kind::BeforeQuery(*collection, context_); }) {
-                Kind::BeforeQuery(*collection, context_);
+        if constexpr (kTrapsFailures) {
+            try {
+                ReadAll();
+            } catch (...) {
+                FlushRows(false);
+                ShowErrorBox(context_.ui, "frmMain: Function " + std::string(Kind::kReader));
             }
-            FilterQuery(*collection, context_, Kind::kQuery);
-            Plan();
-            const long count = collection->Count();
-            for (long position = 1; position <= count; ++position) {
-                ShowProgress(context_.ui, position, count);
-                ReadForm(*collection->Item(position));
+        } else {
+            try {
+                ReadAll();
+            } catch (...) {
+                FlushRows(false);
+                throw;
             }
-            FlushRows(kSorts);
-            if (Kind::kRetitlesTaxColumns && facts_.nonUsTax) RetitleTaxColumns(context_.grid);
-        } catch (...) {
-            FlushRows(false);
-            ShowErrorBox(context_.ui, "frmMain: Function " + std::string(Kind::kReader));
         }
     }
 
 private:
+    void ReadAll() {
+        const auto collection = Kind::Collection();
+        if (context_.options.CustomFieldsEnabled && kTakesCustomFields) collection->SetIncludeDataExtensions(true);
+        if constexpr (requires { Kind::BeforeQuery(*collection, context_); }) {
+            Kind::BeforeQuery(*collection, context_);
+        }
+        FilterQuery(*collection, context_, Kind::kQuery);
+        Plan();
+        const long count = collection->Count();
+        for (long position = 1; position <= count; ++position) {
+            ShowProgress(context_.ui, position, count);
+            ReadForm(*collection->Item(position));
+        }
+        FlushRows(kSorts);
+        if (Kind::kRetitlesTaxColumns && facts_.nonUsTax) RetitleTaxColumns(context_.grid);
+    }
+
     static constexpr bool kSorts = [] {
         if constexpr (requires { Kind::kSortsOnFirstColumn; }) return Kind::kSortsOnFirstColumn;
+        return false;
+    }();
+    static constexpr bool kTrapsFailures = [] {
+        if constexpr (requires { Kind::kTrapsFailures; }) return Kind::kTrapsFailures;
+        return true;
+    }();
+    static constexpr bool kTakesCustomFields = [] {
+        if constexpr (requires { Kind::kTakesCustomFields; }) return Kind::kTakesCustomFields;
+        return true;
+    }();
+    static constexpr bool kOneRowPerTransaction = [] {
+        if constexpr (requires { Kind::kOneRowPerTransaction; }) return Kind::kOneRowPerTransaction;
         return false;
     }();
     static constexpr bool kHeaderRowWhenNoLineRow = [] {
@@ -327,10 +359,14 @@ private:
 
     void ReadForm(Form& form) {
         ExportRow head = TransactionCells(form);
-        if (!facts_.linesShown) {
+        if (kOneRowPerTransaction || !facts_.linesShown) {
             Emit(std::move(head));
             return;
         }
+        if constexpr (!kOneRowPerTransaction) ReadLines(form, head);
+    }
+
+    void ReadLines(Form& form, const ExportRow& head) {
         const auto lines = Kind::Lines(form);
         const long count = lines->Count();
         bool wrote = false;

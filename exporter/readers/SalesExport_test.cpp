@@ -458,6 +458,83 @@ TEST_F(SalesExportTest, ReceivedPaymentAccountsByNumber) {
     EXPECT_EQ(CellOf(rows[0], "AR Account"), "Accounts Receivable");
 }
 
+// One row per charge whatever the suppress box says, in ascending "TxnID"
+// order; the query runs on the dates.
+TEST_F(SalesExportTest, StatementChargesReadBackAsTheSandboxAnswersSortedOnTxnId) {
+    qbsandbox::SandboxProcessor processor;
+    processor.OpenConnection("", "test");
+    const std::string ticket = processor.BeginSession(Company().string(), 0);
+    const std::string response = processor.ProcessRequest(
+        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                "<ChargeQueryRq/></QBXMLMsgsRq></QBXML>");
+    processor.EndSession(ticket);
+    processor.CloseConnection();
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+    Table expected;
+    for (const pugi::xpath_node found : document.select_nodes("//ChargeRet")) {
+        const pugi::xml_node charge = found.node();
+        expected.push_back({charge.child_value("TxnID"), charge.child("CustomerRef").child_value("FullName"),
+                            charge.child_value("RefNumber"), charge.child_value("Desc")});
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    std::stable_sort(expected.begin(), expected.end(), [](const Cells& a, const Cells& b) { return a[0] < b[0]; });
+
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "with lines");
+        const Table table = ExportUnattended("Statement Charge", suppress,
+                                             {"/FILTER=DATE", "/RANGEFROM=01/01/2000", "/RANGETO=12/31/2099"});
+        ASSERT_EQ(table.size(), expected.size() + 1);
+        EXPECT_EQ(table[0], (Cells{"TxnID", "Customer", "RefNumber", "Item", "Description", "Quantity", "Rate",
+                                   "Amount", "Billed Date", "DueDate", "Class", "AR Account"}));
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Cells& row = table[r + 1];
+            ASSERT_EQ(row.size(), 12u);
+            EXPECT_EQ((Cells{row[0], row[1], row[2], row[4]}), expected[r]) << "row " << r + 1;
+        }
+        EXPECT_EQ(Cells(table[1].begin() + 5, table[1].end()),
+                  (Cells{"2", "15", "30", "", "6/10/2024", "", "Accounts Receivable"}));
+        EXPECT_EQ(table[3][8], "5/31/2024");
+    }
+}
+
+TEST_F(SalesExportTest, StatementChargesQueryThePickersAlsoWithRefNo) {
+    Open({});
+    ASSERT_EQ(RetrieveAll("Statement Charge"), RetrievalOutcome::Completed);
+    std::size_t queries = 0;
+    for (const std::string& request : *requests_) {
+        if (request.find("<ChargeQueryRq") == std::string::npos) continue;
+        ++queries;
+        EXPECT_NE(request.find("<TxnDateRangeFilter>"), std::string::npos) << request;
+        EXPECT_EQ(request.find("RefNumber"), std::string::npos) << request;
+    }
+    EXPECT_EQ(queries, 1u);
+}
+
+// The charge reader traps nothing: the driver's box, the retrieval failed
+// with the window restored, and no file from an unattended run.
+TEST_F(SalesExportTest, AFailedChargeQueryFailsTheRetrievalInTheDriversBox) {
+    Watch("ChargeQueryRq");
+    Open({});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Statement Charge"), RetrievalOutcome::Failed);
+    bool shown = false;
+    for (const MessageBox& box : ui_.boxes) {
+        EXPECT_NE(box.text, "No matching records found. Please check filter criteria and try again");
+        shown = shown || box.title == "Error in frmMain: Sub cmdRetrieveTxns_Click";
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui_.LastStatus(), "Idle");
+    EXPECT_EQ(model_->grid.RowCount(), 1u);
+    quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+
+    const auto output = home_ / "charges.csv";
+    Open({"/AUTORUN", "/TXN=Statement Charge", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitFailed);
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {
     Open({"/SHOW_GROUP"});
     ASSERT_EQ(RetrieveAll("Sales Receipt"), RetrievalOutcome::Completed);

@@ -1,8 +1,9 @@
 // The readers of the customer-side export types besides "Invoice"
 // (InvoiceReader.h): "Sales Receipt" (`frmMain.GetSalesReceipts`), "Credit
 // Memo" (`frmMain.GetCreditMemos`), "Estimate" (`frmMain.GetEstimates`)
-// "Sales Order" (`frmMain.GetSalesOrders`) and "Receive Payment"
-// (`frmMain.GetRecPayments`, a row per application of a payment).
+// "Sales Order" (`frmMain.GetSalesOrders`), "Receive Payment"
+// (`frmMain.GetRecPayments`, a row per application of a payment) and
+// "Statement Charge" (`frmMain.GetStatementCharge`, a row per charge).
 //
 // Each is a kind on the reader frame (ReaderFrame.h): a table of column
 // rules standing row for row beside its layout (SalesLayouts.h) and the
@@ -22,5 +23,6 @@ void GetCreditMemos(ReaderContext& context);
 void GetEstimates(ReaderContext& context);
 void GetSalesOrders(ReaderContext& context);
 void GetRecPayments(ReaderContext& context);
+void GetStatementCharge(ReaderContext& context);
 
 }  // namespace tessaly::readers
