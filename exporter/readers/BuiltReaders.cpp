@@ -15,6 +15,7 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetSalesOrders", &GetSalesOrders},
         {"GetRecPayments", &GetRecPayments},
         {"GetStatementCharge", &GetStatementCharge},
+        {"GetInvoicesWithPayments", &GetInvoicesWithPayments},
     };
     return kReaders;
 }

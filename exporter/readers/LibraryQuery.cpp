@@ -35,7 +35,7 @@ std::int32_t PaidStatusOf(const RunOptions& options) noexcept {
 
 void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& context, QueryShape shape) {
     const ExportChoices& choices = context.choices;
-    const bool lines = !choices.Suppress() && !shape.datesOnly;
+    const bool lines = !choices.Suppress() && !shape.datesOnly && !shape.withoutLines;
     const std::int32_t paid = shape.paidStatus ? PaidStatusOf(context.options) : quadrel::qbPaidStatusAll;
     const FilterOption filter =
         shape.datesOnly && choices.Filter() == FilterOption::RefNo ? FilterOption::Date : choices.Filter();

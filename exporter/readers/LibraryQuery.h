@@ -32,6 +32,7 @@ struct QueryShape {
     // Dates only: "Ref No" and "Date" both query the pickers' dates, with
     // "Use Date Modified"; never lines.
     bool datesOnly = false;
+    bool withoutLines = false;  // the query never asks for lines
 };
 
 // Runs the query of the filter mode on `collection` (lines unless

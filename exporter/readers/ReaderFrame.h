@@ -204,6 +204,7 @@ std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string&
 //                                                   both modes (Line is then NoLine)
 //   static constexpr bool kTakesCustomFields;       false: never asks for custom fields
 //   static constexpr bool kTrapsFailures;           false: a failure passes to the driver
+//   static constexpr bool kLinesWhateverSuppress;   its lines give rows in both modes
 // A Line without group lines or custom fields (an application of a
 // payment) is never expanded and has no custom-field cells.
 template <class Kind>
@@ -268,6 +269,10 @@ private:
     }();
     static constexpr bool kOneRowPerTransaction = [] {
         if constexpr (requires { Kind::kOneRowPerTransaction; }) return Kind::kOneRowPerTransaction;
+        return false;
+    }();
+    static constexpr bool kLinesWhateverSuppress = [] {
+        if constexpr (requires { Kind::kLinesWhateverSuppress; }) return Kind::kLinesWhateverSuppress;
         return false;
     }();
     static constexpr bool kHeaderRowWhenNoLineRow = [] {
@@ -359,7 +364,7 @@ private:
 
     void ReadForm(Form& form) {
         ExportRow head = TransactionCells(form);
-        if (kOneRowPerTransaction || !facts_.linesShown) {
+        if (kOneRowPerTransaction || (!facts_.linesShown && !kLinesWhateverSuppress)) {
             Emit(std::move(head));
             return;
         }

@@ -52,6 +52,7 @@ constexpr ExportKind kKinds[] = {
 constexpr ExportKind kRefusable[] = {
     kKinds[0], kKinds[1], kKinds[2], kKinds[3],
     {"Receive Payment", "ReceivePaymentQueryRq", "ReceivePaymentRet", "", "GetRecPayments"},
+    {"Invoice w/ Payments", "InvoiceQueryRq", "InvoiceRet", "", "GetInvoicesWithPayments"},
 };
 
 // The sandbox host noting the requests it is sent; it refuses with status
@@ -533,6 +534,75 @@ TEST_F(SalesExportTest, AFailedChargeQueryFailsTheRetrievalInTheDriversBox) {
     model_->Activate();
     EXPECT_EQ(model_->ExitCode(), kExitFailed);
     EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A row per payment, credit memo or deposit linked to an invoice, else the
+// invoice's header alone; suppressing lines changes nothing.
+TEST_F(SalesExportTest, InvoicesWithPaymentsReadBackAsTheSandboxAnswers) {
+    qbsandbox::SandboxProcessor processor;
+    processor.OpenConnection("", "test");
+    const std::string ticket = processor.BeginSession(Company().string(), 0);
+    const std::string response = processor.ProcessRequest(
+        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                "<InvoiceQueryRq><IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>"
+                "</QBXMLMsgsRq></QBXML>");
+    processor.EndSession(ticket);
+    processor.CloseConnection();
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+    Table expected;
+    for (const pugi::xpath_node found : document.select_nodes("//InvoiceRet")) {
+        const pugi::xml_node invoice = found.node();
+        const Cells head = {invoice.child_value("TxnID"), invoice.child_value("RefNumber")};
+        bool wrote = false;
+        for (const pugi::xml_node linked : invoice.children("LinkedTxn")) {
+            const std::string_view type = linked.child_value("TxnType");
+            if (type != "ReceivePayment" && type != "CreditMemo" && type != "Deposit") continue;
+            expected.push_back(head + Cells{std::string(type), linked.child_value("RefNumber")});
+            wrote = true;
+        }
+        if (!wrote) expected.push_back(head + Cells{"", ""});
+    }
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "with lines");
+        const Table table = ExportUnattended("Invoice w/ Payments", suppress);
+        ASSERT_EQ(table.size(), expected.size() + 1);
+        EXPECT_EQ(table[0], Titles());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Cells& row = table[r + 1];
+            ASSERT_EQ(row.size(), 41u);
+            EXPECT_EQ((Cells{row[0], row[4], row[38], row[39]}), expected[r]) << "row " << r + 1;
+        }
+    }
+}
+
+TEST_F(SalesExportTest, InvoiceWithPaymentsCellsAndQuery) {
+    Open({});
+    ASSERT_TRUE(model_->choices.SelectPaidStatusNamed("Paid"));
+    ASSERT_EQ(RetrieveAll("Invoice w/ Payments"), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->grid.ColumnCount(), 41u);
+    // Linked to a payment, an order and a credit memo: two rows.
+    const auto rows = RowsOf("1006");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Cells(rows[0].end() - 4, rows[0].end()), (Cells{"5/8/2024", "ReceivePayment", "PMT-Z1", "-48.5"}));
+    EXPECT_EQ(Cells(rows[1].end() - 4, rows[1].end()), (Cells{"5/5/2024", "CreditMemo", "CM-2", "-1.5"}));
+    EXPECT_EQ(CellOf(rows[0], "Customer"), kZoe);
+    EXPECT_EQ(Cells(rows[0].begin(), rows[0].begin() + 37), Cells(rows[1].begin(), rows[1].begin() + 37));
+    // Linked to nothing: the header alone.
+    const auto alone = RowsOf("1001");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(Cells(alone[0].end() - 4, alone[0].end()), (Cells{"", "", "", ""}));
+    EXPECT_EQ(CellOf(alone[0], "SubTotal"), "1000");
+
+    std::size_t queries = 0;
+    for (const std::string& request : *requests_) {
+        if (request.find("<InvoiceQueryRq") == std::string::npos) continue;
+        ++queries;
+        EXPECT_NE(request.find("<IncludeLinkedTxns>true</IncludeLinkedTxns>"), std::string::npos) << request;
+        EXPECT_EQ(request.find("<IncludeLineItems>true"), std::string::npos) << request;
+        EXPECT_EQ(request.find("PaidStatus"), std::string::npos) << request;
+    }
+    EXPECT_EQ(queries, 1u);
 }
 
 TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {

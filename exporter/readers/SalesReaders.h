@@ -3,7 +3,9 @@
 // Memo" (`frmMain.GetCreditMemos`), "Estimate" (`frmMain.GetEstimates`)
 // "Sales Order" (`frmMain.GetSalesOrders`), "Receive Payment"
 // (`frmMain.GetRecPayments`, a row per application of a payment) and
-// "Statement Charge" (`frmMain.GetStatementCharge`, a row per charge).
+// "Statement Charge" (`frmMain.GetStatementCharge`, a row per charge) and
+// "Invoice w/ Payments" (`frmMain.GetInvoicesWithPayments`, a row per
+// payment, credit or deposit linked to an invoice).
 //
 // Each is a kind on the reader frame (ReaderFrame.h): a table of column
 // rules standing row for row beside its layout (SalesLayouts.h) and the
@@ -24,5 +26,6 @@ void GetEstimates(ReaderContext& context);
 void GetSalesOrders(ReaderContext& context);
 void GetRecPayments(ReaderContext& context);
 void GetStatementCharge(ReaderContext& context);
+void GetInvoicesWithPayments(ReaderContext& context);
 
 }  // namespace tessaly::readers
