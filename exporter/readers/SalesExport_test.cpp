@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "exporter/program/LayoutBridge.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
 #include "exporter/program/ProgramTestSupport.h"
@@ -603,6 +604,84 @@ TEST_F(SalesExportTest, InvoiceWithPaymentsCellsAndQuery) {
         EXPECT_EQ(request.find("PaidStatus"), std::string::npos) << request;
     }
     EXPECT_EQ(queries, 1u);
+}
+
+// Every reader over (type, mode, switch, edition): each row holds the
+// layout's column count, the transaction's id and number stand under their
+// titles, and the tax columns keep their titles. The readers run on the
+// connection of a first retrieval with the session facts of each edition;
+// the host is a US company, so the editions are those whose tax columns
+// and currency read as a US company's ("OZ" counts as US there).
+TEST_F(SalesExportTest, EveryRowFitsItsLayoutInEachModeSwitchAndEdition) {
+    Open({});
+    ASSERT_EQ(RetrieveAll("Invoice"), RetrievalOutcome::Completed);
+    LookupTables lookups;
+    lookups_.LoadCustomers(lookups.customers, true);
+    lookups_.LoadAccounts(lookups.accounts);
+    struct TypeCase {
+        std::string_view exportType;
+        std::string_view reader;
+    };
+    constexpr TypeCase kTypes[] = {
+        {"Sales Receipt", "GetSalesReceipts"},   {"Credit Memo", "GetCreditMemos"},
+        {"Estimate", "GetEstimates"},            {"Sales Order", "GetSalesOrders"},
+        {"Receive Payment", "GetRecPayments"},   {"Statement Charge", "GetStatementCharge"},
+        {"Invoice w/ Payments", "GetInvoicesWithPayments"},
+    };
+    const SessionInfo kEditions[] = {
+        {"13.0", 13.0, "US", "QuickBooks Pro"},
+        {"OZ3.0", 3.0, "OZ", "QuickBooks Pro"},
+    };
+    using Switch = bool RunOptions::*;
+    const Switch kSwitches[] = {nullptr,
+                                &RunOptions::ShowGroup,
+                                &RunOptions::ShowEmail,
+                                &RunOptions::ShowTemplate,
+                                &RunOptions::ShowCustomerMessage,
+                                &RunOptions::MultiCurrencyOn,
+                                &RunOptions::CustomFieldsEnabled};
+    for (const TypeCase& type : kTypes) {
+        for (const SessionInfo& edition : kEditions) {
+            for (const bool suppress : {false, true}) {
+                for (std::size_t at = 0; at < std::size(kSwitches); ++at) {
+                    const Switch flag = kSwitches[at];
+                    SCOPED_TRACE(std::string(type.exportType) + " " + edition.qbxmlVersion +
+                                 (suppress ? " suppressed" : " lines") + " switch " + std::to_string(at));
+                    ExportChoices choices = model_->choices;
+                    ASSERT_TRUE(choices.SelectExportTypeNamed(type.exportType));
+                    choices.ChooseFilter(FilterOption::Date);
+                    choices.dateFrom = {2000, 1, 1};
+                    choices.dateTo = {2099, 12, 31};
+                    choices.SetSuppress(suppress);
+                    RunOptions options = model_->options;
+                    options.CustomFieldsEnabled = false;
+                    if (flag != nullptr) options.*flag = true;
+                    const GridLayout layout =
+                        LayOutGrid(LayoutContextFor(choices, options, edition, model_->customFields), {});
+                    ExportGrid grid;
+                    LayoutCaptions captions;
+                    ApplyLayout(layout, grid, choices, captions);
+                    RecordingUserInterface ui;
+                    ReaderContext context{grid, layout, choices, options, lookups, model_->customFields, edition, ui};
+                    const ReaderEntry* reader = FindReader(readers::BuiltReaders(), type.reader);
+                    ASSERT_NE(reader, nullptr);
+                    reader->read(context);
+                    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().title << ": " << ui.boxes.front().text;
+                    ASSERT_GE(grid.RowCount(), 2u);
+                    const std::size_t id = grid.FindColumn("TxnId").value_or(grid.FindColumn("TxnID").value_or(0));
+                    const std::size_t ref = *grid.FindColumn("RefNumber");
+                    for (std::size_t r = 1; r < grid.RowCount(); ++r) {
+                        ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
+                        EXPECT_NE(grid.Cell(r, id).find('-'), std::string::npos) << grid.Cell(r, id);
+                        EXPECT_FALSE(grid.Cell(r, ref).empty()) << r;
+                    }
+                    if (const auto column = layout.FindColumn("SalesTaxPercentage")) {
+                        EXPECT_EQ(grid.Title(*column), "SalesTaxPercentage");
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {
