@@ -2,12 +2,20 @@
 #include "exporter/readers/BuiltReaders.h"
 
 #include "exporter/readers/InvoiceReader.h"
+#include "exporter/readers/SalesReaders.h"
 
 namespace tessaly::readers {
 
 std::span<const ReaderEntry> BuiltReaders() {
     static const ReaderEntry kReaders[] = {
         {"GetInvoices", &GetInvoices},
+        {"GetSalesReceipts", &GetSalesReceipts},
+        {"GetCreditMemos", &GetCreditMemos},
+        {"GetEstimates", &GetEstimates},
+        {"GetSalesOrders", &GetSalesOrders},
+        {"GetRecPayments", &GetRecPayments},
+        {"GetStatementCharge", &GetStatementCharge},
+        {"GetInvoicesWithPayments", &GetInvoicesWithPayments},
     };
     return kReaders;
 }

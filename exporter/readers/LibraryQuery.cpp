@@ -35,9 +35,11 @@ std::int32_t PaidStatusOf(const RunOptions& options) noexcept {
 
 void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& context, QueryShape shape) {
     const ExportChoices& choices = context.choices;
-    const bool lines = !choices.Suppress();
+    const bool lines = !choices.Suppress() && !shape.datesOnly && !shape.withoutLines;
     const std::int32_t paid = shape.paidStatus ? PaidStatusOf(context.options) : quadrel::qbPaidStatusAll;
-    switch (choices.Filter()) {
+    const FilterOption filter =
+        shape.datesOnly && choices.Filter() == FilterOption::RefNo ? FilterOption::Date : choices.Filter();
+    switch (filter) {
         case FilterOption::RefNo:
             collection.GetByRefNumber(choices.refFrom, choices.refTo, lines, 0, paid, {});
             break;

@@ -29,6 +29,10 @@ std::int32_t PaidStatusOf(const RunOptions& options) noexcept;
 // What a reader's query takes besides the filter.
 struct QueryShape {
     bool paidStatus = false;  // the query takes the paid-status filter
+    // Dates only: "Ref No" and "Date" both query the pickers' dates, with
+    // "Use Date Modified"; never lines.
+    bool datesOnly = false;
+    bool withoutLines = false;  // the query never asks for lines
 };
 
 // Runs the query of the filter mode on `collection` (lines unless

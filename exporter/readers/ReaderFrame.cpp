@@ -1,6 +1,9 @@
 // The frame's steps that are the same for every reader.
 #include "exporter/readers/ReaderFrame.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "exporter/app/ReaderHelpers.h"
 #include "platform/error/Error.h"
 
@@ -38,6 +41,12 @@ void ShowProgress(UserInterface& ui, long position, long count) {
 void RetitleTaxColumns(ExportGrid& grid) {
     if (const auto column = grid.FindColumn("SalesTaxPercentage")) grid.SetTitle(*column, "GST");
     if (const auto column = grid.FindColumn("SalesTaxTotal")) grid.SetTitle(*column, "PST");
+}
+
+bool CaseBlindLess(std::string_view a, std::string_view b) noexcept {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string& name) {

@@ -66,6 +66,9 @@ struct FormRow {
     const RunOptions& Options() const noexcept { return facts.context.options; }
 };
 
+// The line of a kind whose transactions have none.
+struct NoLine {};
+
 // How a rule takes part in the rows.
 using RuleFlags = std::uint8_t;
 inline constexpr RuleFlags kFromTransaction = 0;
@@ -108,6 +111,14 @@ constexpr bool ParallelTo(const std::array<ColumnRule<Row>, N>& rules,
         if (rules[i].value == nullptr && !rules[i].customFields) return false;
     }
     return true;
+}
+
+// The same for a layout written as a plain array.
+template <class Row, std::size_t N, std::size_t M>
+constexpr bool ParallelTo(const std::array<ColumnRule<Row>, N>& rules, const layouts::ColumnRow (&rows)[M]) {
+    std::array<layouts::ColumnRow, M> table{};
+    std::copy(rows, rows + M, table.begin());
+    return ParallelTo(rules, table);
 }
 
 // --- value rules shared by every form ------------------------------------------------------
@@ -168,6 +179,8 @@ void ShowProgress(UserInterface& ui, long position, long count);
 // The non-US titles: "GST" over the column keyed "SalesTaxPercentage",
 // "PST" over the one keyed "SalesTaxTotal".
 void RetitleTaxColumns(ExportGrid& grid);
+// Texts in the grid's generic ascending order: without regard to case.
+bool CaseBlindLess(std::string_view a, std::string_view b) noexcept;
 // The text of a custom field of `values` (empty when it carries none).
 std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string& name);
 
@@ -180,6 +193,20 @@ std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string&
 //   static std::shared_ptr<...> Collection();       the master collection
 //   static std::span<const ColumnRule<FormRow<Form, Line>>> ColumnRules();
 //   static auto Lines(Form&);                       the line collection (Count, Item)
+// and, where it departs from the sales forms' model (each optional):
+//   static bool KeepsLine(const Line&);             only the lines it keeps give rows
+//   static constexpr bool kHeaderRowWhenNoLineRow;  a form whose lines give no row
+//                                                   gives its row with the line cells empty
+//   static constexpr bool kSortsOnFirstColumn;      the rows end sorted on the first
+//                                                   column (unsorted after a failure)
+//   static void BeforeQuery(collection, context);   set the collection up for the query
+//   static constexpr bool kOneRowPerTransaction;    a form without lines: its one row in
+//                                                   both modes (Line is then NoLine)
+//   static constexpr bool kTakesCustomFields;       false: never asks for custom fields
+//   static constexpr bool kTrapsFailures;           false: a failure passes to the driver
+//   static constexpr bool kLinesWhateverSuppress;   its lines give rows in both modes
+// A Line without group lines or custom fields (an application of a
+// payment) is never expanded and has no custom-field cells.
 template <class Kind>
 class FormReader {
 public:
@@ -193,23 +220,86 @@ public:
     // The whole reader; a failure ends it in the box "Error in frmMain:
     // Function " + the reader's name, the rows appended before it staying.
     void Read() {
-        try {
-            const auto collection = Kind::Collection();
-            if (context_.options.CustomFieldsEnabled) collection->SetIncludeDataExtensions(true);
-            FilterQuery(*collection, context_, Kind::kQuery);
-            Plan();
-            const long count = collection->Count();
-            for (long position = 1; position <= count; ++position) {
-                ShowProgress(context_.ui, position, count);
-                ReadForm(*collection->Item(position));
+        if constexpr (kTrapsFailures) {
+            try {
+                ReadAll();
+            } catch (...) {
+                FlushRows(false);
+                ShowErrorBox(context_.ui, "frmMain: Function " + std::string(Kind::kReader));
             }
-            if (Kind::kRetitlesTaxColumns && facts_.nonUsTax) RetitleTaxColumns(context_.grid);
-        } catch (...) {
-            ShowErrorBox(context_.ui, "frmMain: Function " + std::string(Kind::kReader));
+        } else {
+            try {
+                ReadAll();
+            } catch (...) {
+                FlushRows(false);
+                throw;
+            }
         }
     }
 
 private:
+    void ReadAll() {
+        const auto collection = Kind::Collection();
+        if (context_.options.CustomFieldsEnabled && kTakesCustomFields) collection->SetIncludeDataExtensions(true);
+        if constexpr (requires { Kind::BeforeQuery(*collection, context_); }) {
+            Kind::BeforeQuery(*collection, context_);
+        }
+        FilterQuery(*collection, context_, Kind::kQuery);
+        Plan();
+        const long count = collection->Count();
+        for (long position = 1; position <= count; ++position) {
+            ShowProgress(context_.ui, position, count);
+            ReadForm(*collection->Item(position));
+        }
+        FlushRows(kSorts);
+        if (Kind::kRetitlesTaxColumns && facts_.nonUsTax) RetitleTaxColumns(context_.grid);
+    }
+
+    static constexpr bool kSorts = [] {
+        if constexpr (requires { Kind::kSortsOnFirstColumn; }) return Kind::kSortsOnFirstColumn;
+        return false;
+    }();
+    static constexpr bool kTrapsFailures = [] {
+        if constexpr (requires { Kind::kTrapsFailures; }) return Kind::kTrapsFailures;
+        return true;
+    }();
+    static constexpr bool kTakesCustomFields = [] {
+        if constexpr (requires { Kind::kTakesCustomFields; }) return Kind::kTakesCustomFields;
+        return true;
+    }();
+    static constexpr bool kOneRowPerTransaction = [] {
+        if constexpr (requires { Kind::kOneRowPerTransaction; }) return Kind::kOneRowPerTransaction;
+        return false;
+    }();
+    static constexpr bool kLinesWhateverSuppress = [] {
+        if constexpr (requires { Kind::kLinesWhateverSuppress; }) return Kind::kLinesWhateverSuppress;
+        return false;
+    }();
+    static constexpr bool kHeaderRowWhenNoLineRow = [] {
+        if constexpr (requires { Kind::kHeaderRowWhenNoLineRow; }) return Kind::kHeaderRowWhenNoLineRow;
+        return false;
+    }();
+
+    // A row of the retrieval: to the grid, or held to be sorted.
+    void Emit(ExportRow row) {
+        if (kSorts) {
+            held_.push_back(std::move(row));
+        } else {
+            context_.grid.AddRow(std::move(row));
+        }
+    }
+    // The held rows to the grid, in ascending order of their first cell
+    // (the grid's generic order: texts without regard to case) when `sort`.
+    void FlushRows(bool sort) {
+        if (sort) {
+            std::stable_sort(held_.begin(), held_.end(), [](const ExportRow& a, const ExportRow& b) {
+                return CaseBlindLess(a.empty() ? std::string() : a[0], b.empty() ? std::string() : b[0]);
+            });
+        }
+        for (ExportRow& row : held_) context_.grid.AddRow(std::move(row));
+        held_.clear();
+    }
+
     struct PlannedColumn {
         const ColumnRule<Row>* rule = nullptr;  // null: the column stays empty
         const CustomFieldEntry* field = nullptr;
@@ -237,8 +327,12 @@ private:
 
     std::string Cell(const PlannedColumn& column, const Row& row) const {
         if (column.field != nullptr) {
-            const auto values = column.fromLine ? row.line->CustomFields() : row.form.CustomFields();
-            return CustomFieldValue(*values, column.field->name);
+            if constexpr (requires { row.line->CustomFields(); row.form.CustomFields(); }) {
+                const auto values = column.fromLine ? row.line->CustomFields() : row.form.CustomFields();
+                return CustomFieldValue(*values, column.field->name);
+            } else {
+                return std::string();  // a kind without custom fields has no such column
+            }
         }
         return column.rule->customFields ? std::string() : column.rule->value(row);
     }
@@ -270,22 +364,34 @@ private:
 
     void ReadForm(Form& form) {
         ExportRow head = TransactionCells(form);
-        if (!facts_.linesShown) {
-            context_.grid.AddRow(std::move(head));
+        if (kOneRowPerTransaction || (!facts_.linesShown && !kLinesWhateverSuppress)) {
+            Emit(std::move(head));
             return;
         }
+        if constexpr (!kOneRowPerTransaction) ReadLines(form, head);
+    }
+
+    void ReadLines(Form& form, const ExportRow& head) {
         const auto lines = Kind::Lines(form);
         const long count = lines->Count();
+        bool wrote = false;
         for (long position = 1; position <= count; ++position) {
             Line& line = *lines->Item(position);
-            if (IsGroupToExpand(line)) {
-                ExpandGroup(form, line, head);
-                continue;
+            if constexpr (requires { Kind::KeepsLine(line); }) {
+                if (!Kind::KeepsLine(line)) continue;
+            }
+            wrote = true;
+            if constexpr (requires { line.IsGroup(); }) {
+                if (IsGroupToExpand(line)) {
+                    ExpandGroup(form, line, head);
+                    continue;
+                }
             }
             ExportRow cells = head;
             FillLineCells(cells, Row{form, &line, facts_});
-            context_.grid.AddRow(std::move(cells));
+            Emit(std::move(cells));
         }
+        if (kHeaderRowWhenNoLineRow && !wrote) Emit(std::move(head));
     }
 
     // A group line whose item is a group item of the company and which has
@@ -308,7 +414,7 @@ private:
             for (long position = 1; position <= count; ++position) {
                 ExportRow cells = head;
                 FillLineCells(cells, Row{form, members->Item(position).get(), facts_, true});
-                context_.grid.AddRow(std::move(cells));
+                Emit(std::move(cells));
             }
         } catch (...) {
             ShowErrorBox(context_.ui, "frmMain: Function " + std::string(expander_->routine));
@@ -319,6 +425,7 @@ private:
     ReaderFacts facts_;
     const GroupExpander* expander_;
     std::vector<PlannedColumn> plan_;
+    std::vector<ExportRow> held_;
 };
 
 }  // namespace tessaly::readers

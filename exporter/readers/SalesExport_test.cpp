@@ -1,0 +1,722 @@
+// The sales receipt, credit memo and estimate exports end to end against
+// the sandbox host, as the invoice export's tests run theirs: the
+// unattended file of each type read back as RFC 4180 text equals the
+// host's own answer to a query of that kind, with lines and without; the
+// cells each reader writes differently; group lines under "SHOW_GROUP";
+// the queries sent; a refused query of each type fails the retrieval.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "exporter/program/LayoutBridge.h"
+#include "exporter/program/LibraryLists.h"
+#include "exporter/program/LibrarySession.h"
+#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/readers/BuiltReaders.h"
+#include "exporter/readers/CsvTestSupport.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace tessaly {
+namespace {
+
+using testing::ParseCsv;
+using testing::Table;
+using Cells = std::vector<std::string>;
+
+Cells operator+(Cells head, const Cells& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+const std::string kZoe = "Zoë & \"Sons\" <Ltd>";
+const std::string kHostileMemo = "Kit, \"boxed\"\ttabbed\r\nline two";
+
+// An export type and the qbXML names of its records.
+struct ExportKind {
+    std::string_view exportType;
+    std::string_view query;   // "SalesReceiptQueryRq"
+    std::string_view record;  // "SalesReceiptRet"
+    std::string_view line;    // "SalesReceiptLineRet" (and ...LineGroupRet)
+    std::string_view reader;  // "GetSalesReceipts"
+};
+constexpr ExportKind kKinds[] = {
+    {"Sales Receipt", "SalesReceiptQueryRq", "SalesReceiptRet", "SalesReceiptLine", "GetSalesReceipts"},
+    {"Credit Memo", "CreditMemoQueryRq", "CreditMemoRet", "CreditMemoLine", "GetCreditMemos"},
+    {"Estimate", "EstimateQueryRq", "EstimateRet", "EstimateLine", "GetEstimates"},
+    {"Sales Order", "SalesOrderQueryRq", "SalesOrderRet", "SalesOrderLine", "GetSalesOrders"},
+};
+// The types of the refused-query test: the line-based ones and the payments.
+constexpr ExportKind kRefusable[] = {
+    kKinds[0], kKinds[1], kKinds[2], kKinds[3],
+    {"Receive Payment", "ReceivePaymentQueryRq", "ReceivePaymentRet", "", "GetRecPayments"},
+    {"Invoice w/ Payments", "InvoiceQueryRq", "InvoiceRet", "", "GetInvoicesWithPayments"},
+};
+
+// The sandbox host noting the requests it is sent; it refuses with status
+// 3250 the query named `refused`.
+class WatchedSandbox : public qbsandbox::SandboxProcessor {
+public:
+    explicit WatchedSandbox(std::string refused, std::shared_ptr<std::vector<std::string>> requests)
+        : refused_(std::move(refused)), requests_(std::move(requests)) {}
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests_->push_back(request);
+        if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
+            const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs +
+                   " requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
+                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        }
+        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+    }
+
+private:
+    std::string refused_;
+    std::shared_ptr<std::vector<std::string>> requests_;
+};
+
+class SalesExportTest : public testing::ProgramTest {
+protected:
+    SalesExportTest() {
+        std::filesystem::copy_file(std::filesystem::path(TESSALY_SAMPLES_DIR) / "sample-company.xml", Company());
+        env_.Set("QBSANDBOX_QBW_INI", (home_ / "qbw.ini").string());
+        env_.Set("QBSANDBOX_COMPANY", Company().string());
+        Watch({});
+    }
+    ~SalesExportTest() override {
+        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+        qbsandbox::RegisterSandboxProcessors();
+    }
+
+    std::filesystem::path Company() const { return home_ / "company.xml"; }
+
+    // The host sees every request; `refused` names a query it refuses.
+    void Watch(std::string refused) {
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [this, refused] {
+                return std::make_shared<WatchedSandbox>(refused, requests_);
+            });
+        }
+    }
+
+    // The company numbers its accounts.
+    void UseAccountNumbers() {
+        std::string text = platform::ReadFileBytes(Company());
+        const std::string off = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
+        text.replace(text.find(off), off.size(), "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
+        platform::WriteFileAtomically(Company(), text);
+    }
+
+    void Open(std::vector<std::string> arguments) {
+        commandLine_ = CommandLine(std::move(arguments));
+        folders_ = ProgramFolders::Find(ProgramEdition{});
+        CheckUserFolders(folders_, ui_);
+        folders_.shipped = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
+        model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
+            commandLine_, ProgramEdition{}, folders_, ui_, library_, driver_, store_, opener_, &filters_});
+        model_->hooks.closeWindow = [this] { closed_ = true; };
+        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
+    }
+
+    // A windowed retrieval of every record of `exportType`.
+    RetrievalOutcome RetrieveAll(std::string_view exportType, bool suppress = false) {
+        EXPECT_TRUE(model_->choices.SelectExportTypeNamed(exportType));
+        model_->ChooseFilter(FilterOption::RefNo);
+        model_->SetSuppress(suppress);
+        ui_.answers.push_back(BoxAnswer::Yes);  // get all records
+        return model_->RetrieveData();
+    }
+
+    // The unattended export of `exportType` read back, its exit code
+    // checked; "/SUPPRESS" or the lines shown (the window's last choice is
+    // kept between runs).
+    Table ExportUnattended(std::string_view exportType, bool suppress, std::vector<std::string> more = {}) {
+        const auto output = home_ / "export.csv";
+        std::filesystem::remove(output);
+        std::vector<std::string> arguments = {"/AUTORUN", "/TXN=" + std::string(exportType), "/EXPORTFORMAT=CSV",
+                                              "/NOEXCEL", "/FILENAME=" + output.string()};
+        if (suppress) arguments.emplace_back("/SUPPRESS");
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        Open(arguments);
+        if (!suppress) model_->SetSuppress(false);
+        model_->Activate();
+        EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        return ParseCsv(platform::ReadFileBytes(output));
+    }
+
+    Cells Titles() const {
+        Cells titles;
+        for (const LayoutColumn& column : model_->Layout().columns) titles.push_back(column.title);
+        return titles;
+    }
+    Cells Row(std::size_t row) const {
+        Cells cells;
+        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) cells.push_back(model_->grid.Cell(row, c));
+        return cells;
+    }
+    // The grid's rows whose "RefNumber" is `ref`.
+    std::vector<Cells> RowsOf(std::string_view ref) const {
+        std::vector<Cells> rows;
+        const auto column = model_->grid.FindColumn("RefNumber");
+        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
+            if (model_->grid.Cell(r, *column) == ref) rows.push_back(Row(r));
+        }
+        return rows;
+    }
+    std::string CellOf(const Cells& row, std::string_view key) const { return row[*model_->grid.FindColumn(key)]; }
+    // The cells of `row` outside the custom-field columns.
+    Cells Base(const Cells& row) const {
+        Cells base;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (!model_->Layout().columns[c].customField) base.push_back(row[c]);
+        }
+        return base;
+    }
+    // The last `n` of the cells of `row` outside the custom-field columns.
+    Cells BaseTail(const Cells& row, std::size_t n) const {
+        const Cells base = Base(row);
+        return Cells(base.end() - static_cast<std::ptrdiff_t>(n), base.end());
+    }
+
+    // The records of `kind` as the sandbox answers its own query: TxnID,
+    // customer, RefNumber, and per line the item (a group as its group
+    // item) and description; without lines one entry per record.
+    Table SandboxRecords(const ExportKind& kind, bool lines) const {
+        qbsandbox::SandboxProcessor processor;
+        processor.OpenConnection("", "test");
+        const std::string ticket = processor.BeginSession(Company().string(), 0);
+        const std::string response = processor.ProcessRequest(
+            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\"><" +
+                        std::string(kind.query) + "><IncludeLineItems>true</IncludeLineItems></" +
+                        std::string(kind.query) + "></QBXMLMsgsRq></QBXML>");
+        processor.EndSession(ticket);
+        processor.CloseConnection();
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+        const std::string line = std::string(kind.line) + "Ret";
+        const std::string group = std::string(kind.line) + "GroupRet";
+        Table records;
+        for (const pugi::xpath_node found : document.select_nodes(("//" + std::string(kind.record)).c_str())) {
+            const pugi::xml_node record = found.node();
+            const Cells head = {record.child_value("TxnID"), record.child("CustomerRef").child_value("FullName"),
+                                record.child_value("RefNumber")};
+            if (!lines) {
+                records.push_back(head);
+                continue;
+            }
+            for (const pugi::xml_node child : record.children()) {
+                const bool group_line = child.name() == group;
+                if (child.name() != line && !group_line) continue;
+                records.push_back(head);
+                records.back().push_back(child.child(group_line ? "ItemGroupRef" : "ItemRef").child_value("FullName"));
+                records.back().push_back(child.child_value("Desc"));
+            }
+        }
+        return records;
+    }
+
+    platform::ScopedEnvironment env_;
+    LibrarySession library_;
+    LibraryLookupSource lookups_;
+    LibraryFilterSource filters_;
+    RetrievalDriver driver_{lookups_, readers::BuiltReaders()};
+    std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
+};
+
+// Each type, lines shown and suppressed: line 1 is the layout's titles and
+// the rows are the host's records in its order; the hostile name survives.
+TEST_F(SalesExportTest, EachUnattendedExportReadsBackAsTheSandboxAnswers) {
+    for (const ExportKind& kind : kKinds) {
+        for (const bool suppress : {false, true}) {
+            SCOPED_TRACE(std::string(kind.exportType) + (suppress ? " suppressed" : " with lines"));
+            const Table table = ExportUnattended(kind.exportType, suppress);
+            ASSERT_GE(table.size(), 2u);
+            const Cells titles = Titles();
+            EXPECT_EQ(table[0], titles);
+            const auto at = [&](std::string_view title) {
+                return static_cast<std::size_t>(std::find(titles.begin(), titles.end(), title) - titles.begin());
+            };
+            const Table records = SandboxRecords(kind, !suppress);
+            ASSERT_EQ(table.size() - 1, records.size());
+            for (std::size_t r = 0; r < records.size(); ++r) {
+                const Cells& row = table[r + 1];
+                ASSERT_EQ(row.size(), titles.size()) << r;
+                Cells read = {row[at("TxnId")], row[at("Customer")], row[at("RefNumber")]};
+                if (!suppress) {
+                    read.push_back(row[at("TxnLine Item")]);
+                    read.push_back(row[at("TxnLine Description")]);
+                }
+                EXPECT_EQ(read, records[r]) << "row " << r + 1;
+            }
+            const std::string text = platform::ReadFileBytes(home_ / "export.csv");
+            EXPECT_NE(text.find("\"Zoë & \"\"Sons\"\" <Ltd>\""), std::string::npos);
+        }
+    }
+}
+
+TEST_F(SalesExportTest, SalesReceiptCells) {
+    UseAccountNumbers();
+    Open({});
+    ASSERT_TRUE(model_->choices.SelectPaidStatusNamed("Paid"));
+    ASSERT_EQ(RetrieveAll("Sales Receipt"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 48u);
+    EXPECT_EQ(BaseTail(Titles(), 4), (Cells{"SubTotal", "Check Number", "Payment Method", "Deposit to Account"}));
+    const auto rows = RowsOf("SR-2");
+    ASSERT_EQ(rows.size(), 2u);
+    // The deposit account by its full name, also with account numbers in use.
+    EXPECT_EQ(BaseTail(rows[0], 4), (Cells{"77.5", "4471", "Cash", "Checking"}));
+    EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
+    EXPECT_EQ(CellOf(rows[0], "Customer"), kZoe);
+    EXPECT_EQ(CellOf(rows[0], "Ship Date"), "12:00:00 AM");
+    EXPECT_EQ(CellOf(rows[1], "TxnLine Item"), "Starter Kit");
+    for (const std::string& request : *requests_) {
+        if (request.find("<SalesReceiptQueryRq") != std::string::npos) {
+            EXPECT_EQ(request.find("PaidStatus"), std::string::npos) << request;
+        }
+    }
+
+    ASSERT_EQ(RetrieveAll("Sales Receipt", true), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 36u);
+    const auto whole = RowsOf("SR-2");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(BaseTail(whole[0], 4), (Cells{"77.5", "4471", "Cash", "Checking"}));
+}
+
+TEST_F(SalesExportTest, CreditMemoCells) {
+    Open({"/SHOW_GROUP", "/SHOW_EMAIL", "/SHOW_TEMPLATE"});
+    ASSERT_EQ(RetrieveAll("Credit Memo"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 51u);
+    const auto rows = RowsOf("CM-2");
+    // The group line is one ordinary row of its own.
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(CellOf(rows[1], "TxnLine Item"), "Starter Kit");
+    EXPECT_EQ(CellOf(rows[1], "TxnLine Description"), "Widget pair with brochure");
+    EXPECT_EQ(CellOf(rows[0], "TxnLine Description"), "Returned widget, \"dented\"\tbox\r\nscratched");
+    EXPECT_EQ(CellOf(rows[0], "ARAccount"), "Accounts Receivable");
+    EXPECT_EQ(CellOf(rows[0], "SubTotal"), "77.5");
+    EXPECT_EQ(model_->grid.Title(*model_->grid.FindColumn("SalesTaxPercentage")), "SalesTaxPercentage");
+
+    // Suppressed: the e-mail stays, the template is empty.
+    ASSERT_EQ(RetrieveAll("Credit Memo", true), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 39u);
+    EXPECT_EQ(BaseTail(Titles(), 3), (Cells{"SubTotal", "Customer Email", "Template Name"}));
+    const auto whole = RowsOf("CM-2");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_FALSE(CellOf(whole[0], "Customer Email").empty());
+    EXPECT_EQ(CellOf(whole[0], "Template Name"), "");
+}
+
+TEST_F(SalesExportTest, EstimateCellsAndGroupMembers) {
+    Open({"/SHOW_GROUP", "/SHOW_EMAIL", "/SHOW_TEMPLATE", "/SHOW_CUSTOMER_MESSAGE"});
+    ASSERT_EQ(RetrieveAll("Estimate"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 50u);
+    EXPECT_EQ(Titles()[45], "Markup");
+    EXPECT_EQ(Titles()[46], "Markup Is Percent");
+    const auto rows = RowsOf("E-13");
+    // The consulting line, then the group's two members.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CellOf(rows[0], "Customer"), kZoe);
+    EXPECT_EQ(CellOf(rows[0], "Due Date"), "12:00:00 AM");
+    EXPECT_EQ(CellOf(rows[0], "TxnLine Description"), "Consulting hour, \"remote\"\tcall\r\nnotes");
+    const std::string email = CellOf(rows[0], "Customer Email");
+    EXPECT_FALSE(email.empty());
+    std::vector<Cells> lines;
+    for (const Cells& row : rows) {
+        lines.push_back({CellOf(row, "TxnLine Item"), CellOf(row, "Markup"), CellOf(row, "Markup Is Percent"),
+                         CellOf(row, "Customer Email"), CellOf(row, "SubTotal")});
+    }
+    EXPECT_EQ(lines, (std::vector<Cells>{{"Consulting", "10", "True", email, "147.5"},
+                                         {"Widget", "1.5", "False", "", "147.5"},
+                                         {"Brochure", "10", "True", "", "147.5"}}));
+
+    // Suppressed: 33 base cells; the e-mail stays, template and message are empty.
+    ASSERT_EQ(RetrieveAll("Estimate", true), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 36u);
+    EXPECT_EQ(model_->grid.Title(24), "Due Date");
+    EXPECT_EQ(model_->grid.Title(32), "SubTotal");
+    const auto whole = RowsOf("E-13");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(BaseTail(whole[0], 3), (Cells{email, "", ""}));
+}
+
+TEST_F(SalesExportTest, SalesOrderCellsAndGroupMembers) {
+    Open({"/SHOW_GROUP"});
+    ASSERT_EQ(RetrieveAll("Sales Order"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 49u);
+    EXPECT_EQ(BaseTail(Titles(), 4), (Cells{"TxnLine TaxCode", "SubTotal", "TxnLine Qty Invoiced",
+                                            "Customer Account Number"}));
+    const auto rows = RowsOf("SO-4");
+    // The widget line, then the group's two members.
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
+    // No ship or due date: the zero date, not the time the order was read.
+    EXPECT_EQ(CellOf(rows[0], "Ship Date"), "12:00:00 AM");
+    EXPECT_EQ(CellOf(rows[0], "Due Date"), "12:00:00 AM");
+    std::vector<Cells> lines;
+    for (const Cells& row : rows) lines.push_back(Cells{CellOf(row, "TxnLine Item")} + BaseTail(row, 4));
+    EXPECT_EQ(lines, (std::vector<Cells>{{"Widget", "", "77.5", "1", ""},
+                                         {"Widget", "", "77.5", "2", ""},
+                                         {"Brochure", "", "77.5", "0", ""}}));
+
+    ASSERT_EQ(RetrieveAll("Sales Order", true), RetrievalOutcome::Completed);
+    EXPECT_EQ(Base(Titles()).size(), 37u);
+    EXPECT_EQ(BaseTail(Titles(), 2), (Cells{"SubTotal", "Customer Account Number"}));
+    const auto whole = RowsOf("SO-4");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(BaseTail(whole[0], 2), (Cells{"77.5", ""}));
+}
+
+// A row per application to an invoice, a journal entry or a check, a
+// payment none of whose applications gives one in a row of its own; the
+// rows in ascending "TxnID" order, not the host's.
+TEST_F(SalesExportTest, ReceivedPaymentsReadBackAsTheSandboxAnswersSortedOnTxnId) {
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "with lines");
+        const Table table = ExportUnattended("Receive Payment", suppress);
+        ASSERT_GE(table.size(), 2u);
+        EXPECT_EQ(table[0], Titles());
+        qbsandbox::SandboxProcessor processor;
+        processor.OpenConnection("", "test");
+        const std::string ticket = processor.BeginSession(Company().string(), 0);
+        const std::string response = processor.ProcessRequest(
+            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                    "<ReceivePaymentQueryRq><IncludeLineItems>true</IncludeLineItems></ReceivePaymentQueryRq>"
+                    "</QBXMLMsgsRq></QBXML>");
+        processor.EndSession(ticket);
+        processor.CloseConnection();
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+        Table expected;
+        for (const pugi::xpath_node found : document.select_nodes("//ReceivePaymentRet")) {
+            const pugi::xml_node payment = found.node();
+            const Cells head = {payment.child_value("TxnID"), payment.child("CustomerRef").child_value("FullName"),
+                                payment.child_value("RefNumber"), payment.child_value("Memo")};
+            bool wrote = false;
+            for (const pugi::xml_node applied : payment.children("AppliedToTxnRet")) {
+                const std::string_view type = applied.child_value("TxnType");
+                if (suppress || (type != "Invoice" && type != "JournalEntry" && type != "Check")) continue;
+                expected.push_back(head + Cells{applied.child_value("RefNumber")});
+                wrote = true;
+            }
+            if (!wrote) expected.push_back(suppress ? head : head + Cells{""});
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Cells& a, const Cells& b) { return a[0] < b[0]; });
+        ASSERT_EQ(table.size() - 1, expected.size());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Cells& row = table[r + 1];
+            ASSERT_EQ(row.size(), table[0].size());
+            Cells read = {row[0], row[1], row[4], row[8]};
+            if (!suppress) read.push_back(row[9]);
+            EXPECT_EQ(read, expected[r]) << "row " << r + 1;
+        }
+        EXPECT_EQ(table[1][0], "0A0-1698938100");
+    }
+}
+
+TEST_F(SalesExportTest, ReceivedPaymentCellsAndQueries) {
+    Open({"/SHOW_EMAIL"});
+    ASSERT_EQ(RetrieveAll("Receive Payment"), RetrievalOutcome::Completed);
+    // Applied to an invoice, a charge and a check: two rows.
+    const auto rows = RowsOf("PMT-Z1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Cells(rows[0].begin() + 9, rows[0].begin() + 13), (Cells{"1006", "48.5", "Interest Income", "1.5"}));
+    EXPECT_EQ(Cells(rows[1].begin() + 9, rows[1].begin() + 13), (Cells{"5001", "11.5", "", "0"}));
+    EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
+    EXPECT_EQ(CellOf(rows[0], "Deposit To Account"), "Checking");
+    // Applied to nothing: one row, the applied cells empty, the e-mail under its title.
+    const auto alone = RowsOf("PMT-Z2");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(Cells(alone[0].begin() + 9, alone[0].begin() + 13), (Cells{"", "", "", ""}));
+    EXPECT_EQ(CellOf(alone[0], "Customer Email"), "orders@zoe-sons.example");
+    EXPECT_EQ(Titles().size(), 15u);
+
+    const auto ownerIds = [this] {
+        std::size_t found = 0;
+        for (const std::string& request : *requests_) {
+            if (request.find("<ReceivePaymentQueryRq") == std::string::npos) continue;
+            if (request.find("<OwnerID>0</OwnerID>") != std::string::npos) ++found;
+        }
+        requests_->clear();
+        return found;
+    };
+    EXPECT_EQ(ownerIds(), 1u);
+    model_->ChooseFilter(FilterOption::SinceLastExport);
+    model_->RetrieveData();
+    EXPECT_EQ(ownerIds(), 0u);
+}
+
+TEST_F(SalesExportTest, ReceivedPaymentAccountsByNumber) {
+    UseAccountNumbers();
+    Open({});
+    ASSERT_EQ(RetrieveAll("Receive Payment"), RetrievalOutcome::Completed);
+    const auto rows = RowsOf("PMT-Z1");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(CellOf(rows[0], "Applied to Invoice Disc Account"), "4900");
+    EXPECT_EQ(CellOf(rows[0], "Deposit To Account"), "1000");
+    EXPECT_EQ(CellOf(rows[0], "AR Account"), "Accounts Receivable");
+}
+
+// One row per charge whatever the suppress box says, in ascending "TxnID"
+// order; the query runs on the dates.
+TEST_F(SalesExportTest, StatementChargesReadBackAsTheSandboxAnswersSortedOnTxnId) {
+    qbsandbox::SandboxProcessor processor;
+    processor.OpenConnection("", "test");
+    const std::string ticket = processor.BeginSession(Company().string(), 0);
+    const std::string response = processor.ProcessRequest(
+        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                "<ChargeQueryRq/></QBXMLMsgsRq></QBXML>");
+    processor.EndSession(ticket);
+    processor.CloseConnection();
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+    Table expected;
+    for (const pugi::xpath_node found : document.select_nodes("//ChargeRet")) {
+        const pugi::xml_node charge = found.node();
+        expected.push_back({charge.child_value("TxnID"), charge.child("CustomerRef").child_value("FullName"),
+                            charge.child_value("RefNumber"), charge.child_value("Desc")});
+    }
+    ASSERT_EQ(expected.size(), 3u);
+    std::stable_sort(expected.begin(), expected.end(), [](const Cells& a, const Cells& b) { return a[0] < b[0]; });
+
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "with lines");
+        const Table table = ExportUnattended("Statement Charge", suppress,
+                                             {"/FILTER=DATE", "/RANGEFROM=01/01/2000", "/RANGETO=12/31/2099"});
+        ASSERT_EQ(table.size(), expected.size() + 1);
+        EXPECT_EQ(table[0], (Cells{"TxnID", "Customer", "RefNumber", "Item", "Description", "Quantity", "Rate",
+                                   "Amount", "Billed Date", "DueDate", "Class", "AR Account"}));
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Cells& row = table[r + 1];
+            ASSERT_EQ(row.size(), 12u);
+            EXPECT_EQ((Cells{row[0], row[1], row[2], row[4]}), expected[r]) << "row " << r + 1;
+        }
+        EXPECT_EQ(Cells(table[1].begin() + 5, table[1].end()),
+                  (Cells{"2", "15", "30", "", "6/10/2024", "", "Accounts Receivable"}));
+        EXPECT_EQ(table[3][8], "5/31/2024");
+    }
+}
+
+TEST_F(SalesExportTest, StatementChargesQueryThePickersAlsoWithRefNo) {
+    Open({});
+    ASSERT_EQ(RetrieveAll("Statement Charge"), RetrievalOutcome::Completed);
+    std::size_t queries = 0;
+    for (const std::string& request : *requests_) {
+        if (request.find("<ChargeQueryRq") == std::string::npos) continue;
+        ++queries;
+        EXPECT_NE(request.find("<TxnDateRangeFilter>"), std::string::npos) << request;
+        EXPECT_EQ(request.find("RefNumber"), std::string::npos) << request;
+    }
+    EXPECT_EQ(queries, 1u);
+}
+
+// The charge reader traps nothing: the driver's box, the retrieval failed
+// with the window restored, and no file from an unattended run.
+TEST_F(SalesExportTest, AFailedChargeQueryFailsTheRetrievalInTheDriversBox) {
+    Watch("ChargeQueryRq");
+    Open({});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Statement Charge"), RetrievalOutcome::Failed);
+    bool shown = false;
+    for (const MessageBox& box : ui_.boxes) {
+        EXPECT_NE(box.text, "No matching records found. Please check filter criteria and try again");
+        shown = shown || box.title == "Error in frmMain: Sub cmdRetrieveTxns_Click";
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(ui_.LastStatus(), "Idle");
+    EXPECT_EQ(model_->grid.RowCount(), 1u);
+    quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+
+    const auto output = home_ / "charges.csv";
+    Open({"/AUTORUN", "/TXN=Statement Charge", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitFailed);
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+// A row per payment, credit memo or deposit linked to an invoice, else the
+// invoice's header alone; suppressing lines changes nothing.
+TEST_F(SalesExportTest, InvoicesWithPaymentsReadBackAsTheSandboxAnswers) {
+    qbsandbox::SandboxProcessor processor;
+    processor.OpenConnection("", "test");
+    const std::string ticket = processor.BeginSession(Company().string(), 0);
+    const std::string response = processor.ProcessRequest(
+        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                "<InvoiceQueryRq><IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>"
+                "</QBXMLMsgsRq></QBXML>");
+    processor.EndSession(ticket);
+    processor.CloseConnection();
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+    Table expected;
+    for (const pugi::xpath_node found : document.select_nodes("//InvoiceRet")) {
+        const pugi::xml_node invoice = found.node();
+        const Cells head = {invoice.child_value("TxnID"), invoice.child_value("RefNumber")};
+        bool wrote = false;
+        for (const pugi::xml_node linked : invoice.children("LinkedTxn")) {
+            const std::string_view type = linked.child_value("TxnType");
+            if (type != "ReceivePayment" && type != "CreditMemo" && type != "Deposit") continue;
+            expected.push_back(head + Cells{std::string(type), linked.child_value("RefNumber")});
+            wrote = true;
+        }
+        if (!wrote) expected.push_back(head + Cells{"", ""});
+    }
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "with lines");
+        const Table table = ExportUnattended("Invoice w/ Payments", suppress);
+        ASSERT_EQ(table.size(), expected.size() + 1);
+        EXPECT_EQ(table[0], Titles());
+        for (std::size_t r = 0; r < expected.size(); ++r) {
+            const Cells& row = table[r + 1];
+            ASSERT_EQ(row.size(), 41u);
+            EXPECT_EQ((Cells{row[0], row[4], row[38], row[39]}), expected[r]) << "row " << r + 1;
+        }
+    }
+}
+
+TEST_F(SalesExportTest, InvoiceWithPaymentsCellsAndQuery) {
+    Open({});
+    ASSERT_TRUE(model_->choices.SelectPaidStatusNamed("Paid"));
+    ASSERT_EQ(RetrieveAll("Invoice w/ Payments"), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->grid.ColumnCount(), 41u);
+    // Linked to a payment, an order and a credit memo: two rows.
+    const auto rows = RowsOf("1006");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(Cells(rows[0].end() - 4, rows[0].end()), (Cells{"5/8/2024", "ReceivePayment", "PMT-Z1", "-48.5"}));
+    EXPECT_EQ(Cells(rows[1].end() - 4, rows[1].end()), (Cells{"5/5/2024", "CreditMemo", "CM-2", "-1.5"}));
+    EXPECT_EQ(CellOf(rows[0], "Customer"), kZoe);
+    EXPECT_EQ(Cells(rows[0].begin(), rows[0].begin() + 37), Cells(rows[1].begin(), rows[1].begin() + 37));
+    // Linked to nothing: the header alone.
+    const auto alone = RowsOf("1001");
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(Cells(alone[0].end() - 4, alone[0].end()), (Cells{"", "", "", ""}));
+    EXPECT_EQ(CellOf(alone[0], "SubTotal"), "1000");
+
+    std::size_t queries = 0;
+    for (const std::string& request : *requests_) {
+        if (request.find("<InvoiceQueryRq") == std::string::npos) continue;
+        ++queries;
+        EXPECT_NE(request.find("<IncludeLinkedTxns>true</IncludeLinkedTxns>"), std::string::npos) << request;
+        EXPECT_EQ(request.find("<IncludeLineItems>true"), std::string::npos) << request;
+        EXPECT_EQ(request.find("PaidStatus"), std::string::npos) << request;
+    }
+    EXPECT_EQ(queries, 1u);
+}
+
+// Every reader over (type, mode, switch, edition): each row holds the
+// layout's column count, the transaction's id and number stand under their
+// titles, and the tax columns keep their titles. The readers run on the
+// connection of a first retrieval with the session facts of each edition;
+// the host is a US company, so the editions are those whose tax columns
+// and currency read as a US company's ("OZ" counts as US there).
+TEST_F(SalesExportTest, EveryRowFitsItsLayoutInEachModeSwitchAndEdition) {
+    Open({});
+    ASSERT_EQ(RetrieveAll("Invoice"), RetrievalOutcome::Completed);
+    LookupTables lookups;
+    lookups_.LoadCustomers(lookups.customers, true);
+    lookups_.LoadAccounts(lookups.accounts);
+    struct TypeCase {
+        std::string_view exportType;
+        std::string_view reader;
+    };
+    constexpr TypeCase kTypes[] = {
+        {"Sales Receipt", "GetSalesReceipts"},   {"Credit Memo", "GetCreditMemos"},
+        {"Estimate", "GetEstimates"},            {"Sales Order", "GetSalesOrders"},
+        {"Receive Payment", "GetRecPayments"},   {"Statement Charge", "GetStatementCharge"},
+        {"Invoice w/ Payments", "GetInvoicesWithPayments"},
+    };
+    const SessionInfo kEditions[] = {
+        {"13.0", 13.0, "US", "QuickBooks Pro"},
+        {"OZ3.0", 3.0, "OZ", "QuickBooks Pro"},
+    };
+    using Switch = bool RunOptions::*;
+    const Switch kSwitches[] = {nullptr,
+                                &RunOptions::ShowGroup,
+                                &RunOptions::ShowEmail,
+                                &RunOptions::ShowTemplate,
+                                &RunOptions::ShowCustomerMessage,
+                                &RunOptions::MultiCurrencyOn,
+                                &RunOptions::CustomFieldsEnabled};
+    for (const TypeCase& type : kTypes) {
+        for (const SessionInfo& edition : kEditions) {
+            for (const bool suppress : {false, true}) {
+                for (std::size_t at = 0; at < std::size(kSwitches); ++at) {
+                    const Switch flag = kSwitches[at];
+                    SCOPED_TRACE(std::string(type.exportType) + " " + edition.qbxmlVersion +
+                                 (suppress ? " suppressed" : " lines") + " switch " + std::to_string(at));
+                    ExportChoices choices = model_->choices;
+                    ASSERT_TRUE(choices.SelectExportTypeNamed(type.exportType));
+                    choices.ChooseFilter(FilterOption::Date);
+                    choices.dateFrom = {2000, 1, 1};
+                    choices.dateTo = {2099, 12, 31};
+                    choices.SetSuppress(suppress);
+                    RunOptions options = model_->options;
+                    options.CustomFieldsEnabled = false;
+                    if (flag != nullptr) options.*flag = true;
+                    const GridLayout layout =
+                        LayOutGrid(LayoutContextFor(choices, options, edition, model_->customFields), {});
+                    ExportGrid grid;
+                    LayoutCaptions captions;
+                    ApplyLayout(layout, grid, choices, captions);
+                    RecordingUserInterface ui;
+                    ReaderContext context{grid, layout, choices, options, lookups, model_->customFields, edition, ui};
+                    const ReaderEntry* reader = FindReader(readers::BuiltReaders(), type.reader);
+                    ASSERT_NE(reader, nullptr);
+                    reader->read(context);
+                    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().title << ": " << ui.boxes.front().text;
+                    ASSERT_GE(grid.RowCount(), 2u);
+                    const std::size_t id = grid.FindColumn("TxnId").value_or(grid.FindColumn("TxnID").value_or(0));
+                    const std::size_t ref = *grid.FindColumn("RefNumber");
+                    for (std::size_t r = 1; r < grid.RowCount(); ++r) {
+                        ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
+                        EXPECT_NE(grid.Cell(r, id).find('-'), std::string::npos) << grid.Cell(r, id);
+                        EXPECT_FALSE(grid.Cell(r, ref).empty()) << r;
+                    }
+                    if (const auto column = layout.FindColumn("SalesTaxPercentage")) {
+                        EXPECT_EQ(grid.Title(*column), "SalesTaxPercentage");
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {
+    Open({"/SHOW_GROUP"});
+    ASSERT_EQ(RetrieveAll("Sales Receipt"), RetrievalOutcome::Completed);
+    const auto rows = RowsOf("SR-2");
+    ASSERT_EQ(rows.size(), 3u);
+    for (const Cells& row : {rows[1], rows[2]}) {
+        EXPECT_EQ(BaseTail(row, 4), (Cells{"77.5", "4471", "Cash", "Checking"}));
+    }
+    EXPECT_EQ(CellOf(rows[1], "TxnLine Item"), "Widget");
+    EXPECT_EQ(CellOf(rows[2], "TxnLine Item"), "Brochure");
+}
+
+TEST_F(SalesExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
+    for (const ExportKind& kind : kRefusable) {
+        SCOPED_TRACE(kind.exportType);
+        Watch(std::string(kind.query));
+        Open({});
+        ui_.boxes.clear();
+        EXPECT_EQ(RetrieveAll(kind.exportType), RetrievalOutcome::Failed);
+        const std::string title = "Error in frmMain: Function " + std::string(kind.reader);
+        bool shown = false;
+        for (const MessageBox& box : ui_.boxes) {
+            EXPECT_NE(box.text, "No matching records found. Please check filter criteria and try again");
+            if (box.title == title) {
+                shown = true;
+                EXPECT_NE(box.text.find("(Error #3250)"), std::string::npos) << box.text;
+            }
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(ui_.LastStatus(), "Idle");
+        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+    }
+}
+
+}  // namespace
+}  // namespace tessaly
