@@ -2,12 +2,17 @@
 #include "exporter/readers/BuiltReaders.h"
 
 #include "exporter/readers/InvoiceReader.h"
+#include "exporter/readers/ListReaders.h"
 
 namespace tessaly::readers {
 
 std::span<const ReaderEntry> BuiltReaders() {
     static const ReaderEntry kReaders[] = {
         {"GetInvoices", &GetInvoices},
+        {"GetAccountList", &GetAccountList},
+        {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
+        {"GetCustomerList", &GetCustomerList},
+        {"GetCustomerListActiveInactive", &GetCustomerListActiveInactive},
     };
     return kReaders;
 }

@@ -1,0 +1,275 @@
+// The list exports end to end against the sandbox host: the unattended
+// run's file read back equals the company file's records, the requests the
+// readers send, the all-records readers' own range test, the cells of known
+// records and a refused query.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "exporter/readers/SandboxExportTest.h"
+#include "library/framework/Catalogue.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+
+namespace tessaly {
+namespace {
+
+// The sandbox host that keeps the requests it is sent, and refuses the
+// query named by `refused` with status 3250.
+class WatchingHost : public qbsandbox::SandboxProcessor {
+public:
+    static inline std::vector<std::string> requests;
+    static inline std::string refused;
+
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests.push_back(request);
+        if (!refused.empty() && request.find("<" + refused) != std::string::npos) {
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + refused.substr(0, refused.size() - 2) +
+                   "Rs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
+                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        }
+        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+    }
+};
+
+// An amount as the export writes it: no trailing zeros, no lone point.
+std::string Plain(std::string amount) {
+    if (amount.find('.') == std::string::npos) return amount;
+    while (amount.back() == '0') amount.pop_back();
+    if (amount.back() == '.') amount.pop_back();
+    return amount;
+}
+
+std::string Active(const pugi::xml_node record) {
+    return std::string_view(record.child_value("IsActive")) == "false" ? "N" : "Y";
+}
+
+// What a list's row holds of a company record, cell by cell.
+using Expected = std::function<std::vector<std::string>(const pugi::xml_node)>;
+// The cells of an export row compared with Expected.
+using Picked = std::function<std::vector<std::string>(const std::vector<std::string>&)>;
+
+struct RoundTrip {
+    std::string exportType;
+    std::string recordElement;
+    std::vector<std::string> firstTitles;
+    Expected expected;
+    Picked picked;
+};
+
+std::vector<std::string> Cells(const std::vector<std::string>& row, std::initializer_list<std::size_t> columns) {
+    std::vector<std::string> cells;
+    for (const std::size_t c : columns) cells.push_back(row.at(c));
+    return cells;
+}
+
+const RoundTrip kRoundTrips[] = {
+    {"Account List",
+     "AccountRet",
+     {"ListID", "Is Active", "Account Type", "Account Name", "Account Number", "Description", "Bank Number",
+      "Balance"},
+     [](const pugi::xml_node a) {
+         const std::int32_t code = quadrel::EnumXmlTagToCode(a.child_value("AccountType"), quadrel::yweAccountType);
+         return std::vector<std::string>{a.child_value("ListID"),
+                                         Active(a),
+                                         quadrel::EnumCodeToDescription(code, quadrel::yweAccountType),
+                                         a.child_value("FullName"),
+                                         a.child_value("AccountNumber"),
+                                         a.child_value("Desc"),
+                                         a.child_value("BankNumber"),
+                                         Plain(a.child("Balance") ? a.child_value("Balance") : "0")};
+     },
+     [](const std::vector<std::string>& row) { return row; }},
+    {"Customer List",
+     "CustomerRet",
+     {"ListID", "Is Active", "Customer", "Company Name", "Bill To Address Line1"},
+     [](const pugi::xml_node c) {
+         const pugi::xml_node bill = c.child("BillAddress");
+         return std::vector<std::string>{c.child_value("ListID"),       Active(c),
+                                         c.child_value("FullName"),     c.child_value("CompanyName"),
+                                         bill.child_value("Addr1"),     bill.child_value("City"),
+                                         bill.child_value("State"),     bill.child_value("Country"),
+                                         bill.child_value("PostalCode"), c.child("ShipAddress").child_value("Addr1"),
+                                         c.child_value("Phone"),        Plain(c.child_value("Balance")),
+                                         c.child_value("Notes"),        c.child("TermsRef").child_value("FullName")};
+     },
+     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 26, 33, 35, 36}); }},
+};
+
+class ListExportTest : public SandboxExportTest {
+protected:
+    ListExportTest() {
+        WatchingHost::requests.clear();
+        WatchingHost::refused.clear();
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [] { return std::make_shared<WatchingHost>(); });
+        }
+    }
+
+    // The records of the company file.
+    std::vector<pugi::xml_node> Records(const std::string& element, bool inactiveToo) {
+        if (!company_.first_child()) {
+            const std::string text = platform::ReadFileBytes(home_ / "company.xml");
+            EXPECT_TRUE(company_.load_string(text.c_str(), pugi::parse_default & ~pugi::parse_eol));
+        }
+        std::vector<pugi::xml_node> records;
+        for (const pugi::xpath_node found : company_.select_nodes(("//" + element).c_str())) {
+            if (inactiveToo || Active(found.node()) == "Y") records.push_back(found.node());
+        }
+        return records;
+    }
+
+    // An unattended CSV export of `exportType`, read back.
+    Table Export(const std::string& exportType, std::vector<std::string> more = {}) {
+        const auto output = home_ / "list.csv";
+        std::filesystem::remove(output);
+        std::vector<std::string> arguments = {"/AUTORUN", "/TXN=" + exportType, "/EXPORTFORMAT=CSV", "/NOEXCEL",
+                                              "/FILENAME=" + output.string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        closed_ = false;
+        Open(arguments);
+        model_->Activate();
+        EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        return ParseCsv(platform::ReadFileBytes(output));
+    }
+
+    // A windowed retrieval of the name range.
+    RetrievalOutcome Retrieve(const std::string& exportType, std::string from, std::string to) {
+        EXPECT_TRUE(model_->choices.SelectExportTypeNamed(exportType));
+        model_->choices.refFrom = std::move(from);
+        model_->choices.refTo = std::move(to);
+        if (model_->choices.refFrom.empty() && model_->choices.refTo.empty()) ui_.answers.push_back(BoxAnswer::Yes);
+        return model_->RetrieveData();
+    }
+    std::vector<std::string> Column(std::string_view key) const {
+        std::vector<std::string> cells;
+        const auto column = model_->grid.FindColumn(key);
+        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) cells.push_back(model_->grid.Cell(r, *column));
+        return cells;
+    }
+    // The last request that holds `part`.
+    std::string Request(std::string_view part) const {
+        for (auto at = WatchingHost::requests.rbegin(); at != WatchingHost::requests.rend(); ++at) {
+            if (at->find(part) != std::string::npos) return *at;
+        }
+        return {};
+    }
+
+    pugi::xml_document company_;
+};
+
+TEST_F(ListExportTest, TheUnattendedExportsReadBackAsTheCompanyFile) {
+    for (const RoundTrip& trip : kRoundTrips) {
+        for (const bool inactiveToo : {false, true}) {
+            SCOPED_TRACE(trip.exportType + (inactiveToo ? " with inactive records" : ""));
+            const Table table =
+                Export(trip.exportType, inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
+            ASSERT_GE(table.size(), 2u);
+            std::vector<std::string> titles;
+            for (const LayoutColumn& column : model_->Layout().columns) titles.push_back(column.title);
+            EXPECT_EQ(table[0], titles);
+            EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + trip.firstTitles.size()),
+                      trip.firstTitles);
+
+            std::vector<std::vector<std::string>> expected, read;
+            for (const pugi::xml_node record : Records(trip.recordElement, inactiveToo)) {
+                expected.push_back(trip.expected(record));
+            }
+            for (std::size_t r = 1; r < table.size(); ++r) {
+                ASSERT_EQ(table[r].size(), titles.size()) << r;
+                read.push_back(trip.picked(table[r]));
+            }
+            std::sort(expected.begin(), expected.end());
+            std::sort(read.begin(), read.end());
+            EXPECT_EQ(read, expected);
+        }
+    }
+}
+
+TEST_F(ListExportTest, TheCustomerListsTitlesCellsAndHostileNames) {
+    const Table table = Export("Customer List", {"/INCLUDE_INACTIVE"});
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0][29], "Saluation");
+    // The customer fields of the company follow the fixed columns, its
+    // item and vendor field "Shelf" does not.
+    EXPECT_EQ(std::vector<std::string>(table[0].begin() + 50, table[0].end()),
+              (std::vector<std::string>{"Region Code", "Sync Flag", "Spouse's Name"}));
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const auto& row : table) byName[row[2]] = row;
+    const auto& abercrombie = byName.at("Abercrombie & Kent");
+    EXPECT_EQ(Cells(abercrombie, {33, 34, 43, 44}), (std::vector<std::string>{"0", "", "0", ""}));
+    // A field the customer holds, then two it does not, each in its column.
+    EXPECT_EQ(Cells(abercrombie, {50, 51, 52}), (std::vector<std::string>{"NW-1", "", ""}));
+    EXPECT_TRUE(byName.contains("Abercrombie & Kent:Kitchen Remodel"));
+    EXPECT_EQ(byName.at("Fallow Farms")[1], "N");
+    EXPECT_TRUE(byName.contains("Zo\xC3\xAB & \"Sons\" <Ltd>"));
+}
+
+TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
+    Open({});
+    ASSERT_EQ(Retrieve("Customer List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_NE(Request("<CustomerQueryRq").find("<CustomerQueryRq><NameRangeFilter><FromName>A</FromName><ToName>M</"
+                                               "ToName></NameRangeFilter><OwnerID>0</OwnerID></CustomerQueryRq>"),
+              std::string::npos)
+        << Request("<CustomerQueryRq");
+    ASSERT_EQ(Retrieve("Account List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Request("<AccountQueryRq").find("OwnerID"), std::string::npos) << Request("<AccountQueryRq");
+    EXPECT_NE(Request("<AccountQueryRq").find("<NameRangeFilter><FromName>A</FromName><ToName>M</ToName>"),
+              std::string::npos);
+
+    // Get all: no bound, active records only from the base reader.
+    ASSERT_EQ(Retrieve("Customer List", "", ""), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->choices.refTo, "ZZZZ");
+    EXPECT_EQ(Request("<CustomerQueryRq").find("ToName"), std::string::npos) << Request("<CustomerQueryRq");
+    EXPECT_NE(Request("<CustomerQueryRq").find("<ActiveStatus>ActiveOnly</ActiveStatus><OwnerID>0</OwnerID>"),
+              std::string::npos)
+        << Request("<CustomerQueryRq");
+
+    Open({"/INCLUDE_INACTIVE"});
+    ASSERT_EQ(Retrieve("Customer List", "e", "evergreen gardens:spring planting"), RetrievalOutcome::Completed);
+    EXPECT_NE(Request("<CustomerQueryRq").find("<ActiveStatus>All</ActiveStatus><OwnerID>0</OwnerID>"),
+              std::string::npos)
+        << Request("<CustomerQueryRq");
+    // The reader's own test: by the upper-cased full name, both bounds inside.
+    std::vector<std::string> names = Column("Customer");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Eastern XYZ University", "Evergreen Gardens",
+                                               "Evergreen Gardens:Spring Planting"}));
+    const auto loading = std::find(ui_.statuses.begin(), ui_.statuses.end(), "Loading 14 of 14 Customers..");
+    EXPECT_NE(loading, ui_.statuses.end());
+
+    // Get all: every record, past "ZZZZ" too.
+    ASSERT_EQ(Retrieve("Customer List", "", ""), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->grid.DataRowCount(), 14u);
+}
+
+TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"AccountQueryRq", "GetAccountList"}, {"CustomerQueryRq", "GetCustomerList"}};
+    for (const bool inactiveToo : {false, true}) {
+        for (const auto& [query, reader] : cases) {
+            SCOPED_TRACE(query);
+            WatchingHost::refused = query;
+            Open(inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
+            ui_.boxes.clear();
+            const std::string type = query == "AccountQueryRq" ? "Account List" : "Customer List";
+            EXPECT_EQ(Retrieve(type, "", ""), RetrievalOutcome::Failed);
+            EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+            bool boxed = false;
+            for (const MessageBox& box : ui_.boxes) {
+                EXPECT_NE(box.text, "No matching records found. Please check filter criteria and try again");
+                if (box.title != "Error in frmMain: Function " + reader) continue;
+                boxed = true;
+                EXPECT_NE(box.text.find("(Error #3250)"), std::string::npos) << box.text;
+            }
+            EXPECT_TRUE(boxed);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,120 @@
+// The list readers: per list its kind (collection, rules, rows) and its
+// queries, the frame (ListFrame.h) doing the rest.
+#include "exporter/readers/ListReaders.h"
+
+#include "exporter/layouts/ListLayouts.h"
+#include "exporter/readers/ListFrame.h"
+#include "library/items/Accounts.h"
+#include "library/names/Customers.h"
+#include "library/session/QuadrelGlobals.h"
+
+namespace tessaly::readers {
+namespace {
+
+// --- "Account List" ---------------------------------------------------------------------------
+using quadrel::Account;
+using AccountRow = ListRow<Account>;
+
+constexpr auto kAccountRules = Rules<AccountRow>({
+    {"ListID", &RecordText<AccountRow, &Account::ListID>},
+    {"Is Active", &RecordActive<AccountRow, &Account::IsActive>},
+    {"Account Type", &RecordEnumText<AccountRow, &Account::AccountType, quadrel::yweAccountType>},
+    {"Account Name", &RecordText<AccountRow, &Account::FullName>},
+    {"Account Number", &RecordText<AccountRow, &Account::Number>},
+    {"Description", &RecordText<AccountRow, &Account::Description>},
+    {"Bank Number", &RecordText<AccountRow, &Account::BankNumber>},
+    {"Balance", &RecordAmount<AccountRow, &Account::Balance>},
+});
+static_assert(ParallelTo(kAccountRules, std::to_array(layouts::kAccountListColumns)),
+              "the account rules must stand row for row beside the account list layout");
+
+struct AccountKind {
+    using Record = Account;
+    using Row = AccountRow;
+    static constexpr bool kOwnsCustomFields = false;
+    static std::shared_ptr<quadrel::Accounts> Collection() { return quadrel::QuadrelGlobals::Accounts(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kAccountRules; }
+};
+
+// --- "Customer List" --------------------------------------------------------------------------
+using quadrel::Customer;
+using CustomerRow = ListRow<Customer>;
+
+inline constexpr AddressTitles kBillToTitles = {
+    "Bill To Address Line1", "Bill To Address Line2", "Bill To Address Line3",
+    "Bill To Address Line4", "Bill To Address Line5", "Bill To Address City",
+    "Bill To Address State", "Bill To Address Country", "Bill To Address Postal Code"};
+inline constexpr AddressTitles kShipToTitles = {
+    "Ship To Address Line1", "Ship To Address Line2", "Ship To Address Line3",
+    "Ship To Address Line4", "Ship To Address Line5", "Ship To Address City",
+    "Ship To Address State", "Ship To Address Country", "Ship To Address Postal Code"};
+
+// An unset credit limit (0) is empty.
+std::string CreditLimitCell(const CustomerRow& r) {
+    const quadrel::Amount limit = r.record.CreditLimit();
+    return limit.Units() == 0 ? std::string() : CurrencyCell(limit);
+}
+
+constexpr auto kCustomerRules = Rules<CustomerRow>(
+    {
+        {"ListID", &RecordText<CustomerRow, &Customer::ListID>},
+        {"Is Active", &RecordActive<CustomerRow, &Customer::IsActive>},
+        {"Customer", &RecordText<CustomerRow, &Customer::FullName>},
+        {"Company Name", &RecordText<CustomerRow, &Customer::CompanyName>},
+    },
+    kAddressRules<CustomerRow, &Customer::BillTo, kBillToTitles>,
+    kAddressRules<CustomerRow, &Customer::ShipTo, kShipToTitles>,
+    {
+        {"Account Number", &RecordText<CustomerRow, &Customer::AccountNumber>},
+    },
+    kContactRules<CustomerRow>,
+    {
+        {"Balance", &RecordAmount<CustomerRow, &Customer::Balance>},
+        {"Credit Limit", &CreditLimitCell},
+        {"Notes", &RecordTextFrom6<CustomerRow, &Customer::Notes>},
+        {"Terms", &RecordText<CustomerRow, &Customer::Terms>},
+        {"Customer Type", &RecordText<CustomerRow, &Customer::CustomerType>},
+        {"Sales Rep", &RecordText<CustomerRow, &Customer::SalesRep>},
+        {"Sales Tax Code", &RecordText<CustomerRow, &Customer::SalesTaxCode>},
+        {"Sales Tax Item", &RecordText<CustomerRow, &Customer::SalesTaxItem>},
+        {"Resale Number", &RecordText<CustomerRow, &Customer::ResaleNumber>},
+        {"Price Level", &RecordText<CustomerRow, &Customer::PriceLevel>},
+        {"Job Status", &RecordCode<CustomerRow, &Customer::JobStatus>},
+        {"Job Start Date", &RecordDate<CustomerRow, &Customer::JobStartDate>},
+        {"Job Projected End", &RecordDate<CustomerRow, &Customer::JobProjectedEndDate>},
+        {"Job End Date", &RecordDate<CustomerRow, &Customer::JobEndDate>},
+        {"Job Description", &RecordText<CustomerRow, &Customer::JobDescription>},
+        {"Job Type", &RecordText<CustomerRow, &Customer::JobType>},
+        {"Payment Method", &RecordText<CustomerRow, &Customer::PaymentMethod>},
+        {"Currency", &RecordText<CustomerRow, &Customer::CurrencyType>},
+        CustomFieldRule<CustomerRow>(),
+    });
+static_assert(ParallelTo(kCustomerRules, layouts::kCustomerListColumns),
+              "the customer rules must stand row for row beside the customer list layout");
+
+struct CustomerKind {
+    using Record = Customer;
+    using Row = CustomerRow;
+    static constexpr bool kOwnsCustomFields = true;
+    static std::shared_ptr<quadrel::Customers> Collection() { return quadrel::QuadrelGlobals::Customers(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kCustomerRules; }
+};
+
+// --- the queries of the readers -------------------------------------------------------------
+constexpr ListQuery kAccountList{"Account List", "GetAccountList", " accounts.."};
+constexpr ListQuery kAccountListAll{"Account List", "GetAccountList", " accounts..", true};
+constexpr ListQuery kCustomerList{"Customer List", "GetCustomerList", " Customers.."};
+constexpr ListQuery kCustomerListAll{"Customer List", "GetCustomerList", " Customers..", true};
+
+}  // namespace
+
+void GetAccountList(ReaderContext& context) { ListReader<AccountKind>(context, kAccountList).Read(); }
+void GetAccountListActiveInactive(ReaderContext& context) {
+    ListReader<AccountKind>(context, kAccountListAll).Read();
+}
+void GetCustomerList(ReaderContext& context) { ListReader<CustomerKind>(context, kCustomerList).Read(); }
+void GetCustomerListActiveInactive(ReaderContext& context) {
+    ListReader<CustomerKind>(context, kCustomerListAll).Read();
+}
+
+}  // namespace tessaly::readers
