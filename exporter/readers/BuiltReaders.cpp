@@ -13,6 +13,9 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
         {"GetCustomerList", &GetCustomerList},
         {"GetCustomerListActiveInactive", &GetCustomerListActiveInactive},
+        {"GetVendorList", &GetVendorList},
+        {"GetVendorListActiveInactive", &GetVendorListActiveInactive},
+        {"GetOtherNameList", &GetOtherNameList},
     };
     return kReaders;
 }

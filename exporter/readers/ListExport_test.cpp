@@ -98,6 +98,42 @@ const RoundTrip kRoundTrips[] = {
                                          c.child_value("Notes"),        c.child("TermsRef").child_value("FullName")};
      },
      [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 26, 33, 35, 36}); }},
+    {"Vendor List",
+     "VendorRet",
+     {"ListID", "Is Active", "Vendor", "Company Name", "Address Line1"},
+     [](const pugi::xml_node v) {
+         const pugi::xml_node address = v.child("VendorAddress");
+         const bool eligible = std::string_view(v.child_value("IsVendorEligibleFor1099")) == "true";
+         return std::vector<std::string>{v.child_value("ListID"),
+                                         Active(v),
+                                         v.child_value("Name"),
+                                         v.child_value("CompanyName"),
+                                         address.child_value("Addr1"),
+                                         address.child_value("City"),
+                                         address.child_value("State"),
+                                         address.child_value("PostalCode"),
+                                         Plain(v.child("Balance") ? v.child_value("Balance") : "0"),
+                                         v.child_value("NameOnCheck"),
+                                         v.child_value("Notes"),
+                                         v.child("TermsRef").child_value("FullName"),
+                                         v.child("VendorTypeRef").child_value("FullName"),
+                                         v.child_value("VendorTaxIdent"),
+                                         eligible ? "Y" : "N"};
+     },
+     [](const std::vector<std::string>& row) {
+         return Cells(row, {0, 1, 2, 3, 4, 9, 10, 12, 24, 26, 27, 28, 29, 30, 31});
+     }},
+    {"Other Name List",
+     "OtherNameRet",
+     {"ListID", "Is Active", "Other Name", "Company Name", "Address Line1"},
+     [](const pugi::xml_node o) {
+         const pugi::xml_node address = o.child("OtherNameAddress");
+         return std::vector<std::string>{o.child_value("ListID"),     Active(o),
+                                         o.child_value("Name"),       o.child_value("CompanyName"),
+                                         address.child_value("Addr1"), address.child_value("City"),
+                                         o.child_value("AccountNumber"), o.child_value("Phone")};
+     },
+     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 4, 9, 13, 17}); }},
 };
 
 class ListExportTest : public SandboxExportTest {
@@ -166,6 +202,7 @@ TEST_F(ListExportTest, TheUnattendedExportsReadBackAsTheCompanyFile) {
     for (const RoundTrip& trip : kRoundTrips) {
         for (const bool inactiveToo : {false, true}) {
             SCOPED_TRACE(trip.exportType + (inactiveToo ? " with inactive records" : ""));
+            if (inactiveToo && trip.exportType == "Other Name List") continue;
             const Table table =
                 Export(trip.exportType, inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
             ASSERT_GE(table.size(), 2u);
@@ -220,6 +257,14 @@ TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
     EXPECT_EQ(Request("<AccountQueryRq").find("OwnerID"), std::string::npos) << Request("<AccountQueryRq");
     EXPECT_NE(Request("<AccountQueryRq").find("<NameRangeFilter><FromName>A</FromName><ToName>M</ToName>"),
               std::string::npos);
+    ASSERT_EQ(Retrieve("Other Name List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Request("<OtherNameQueryRq").find("OwnerID"), std::string::npos) << Request("<OtherNameQueryRq");
+    ASSERT_EQ(Retrieve("Vendor List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_NE(Request("<VendorQueryRq").find("</NameRangeFilter><OwnerID>0</OwnerID>"), std::string::npos)
+        << Request("<VendorQueryRq");
+    EXPECT_EQ(Column("Vendor"), (std::vector<std::string>{"East Bayshore Auto Mall", "Hardware & Co"}));
+    const auto vendors = std::find(ui_.statuses.begin(), ui_.statuses.end(), "Loading 2 of 2 vendors..");
+    EXPECT_NE(vendors, ui_.statuses.end());
 
     // Get all: no bound, active records only from the base reader.
     ASSERT_EQ(Retrieve("Customer List", "", ""), RetrievalOutcome::Completed);
@@ -249,14 +294,21 @@ TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
 
 TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
     const std::pair<std::string, std::string> cases[] = {
-        {"AccountQueryRq", "GetAccountList"}, {"CustomerQueryRq", "GetCustomerList"}};
+        {"AccountQueryRq", "GetAccountList"},
+        {"CustomerQueryRq", "GetCustomerList"},
+        {"VendorQueryRq", "GetVendorList"},
+        {"OtherNameQueryRq", "GetOtherNameList"}};
     for (const bool inactiveToo : {false, true}) {
         for (const auto& [query, reader] : cases) {
             SCOPED_TRACE(query);
             WatchingHost::refused = query;
             Open(inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
             ui_.boxes.clear();
-            const std::string type = query == "AccountQueryRq" ? "Account List" : "Customer List";
+            const std::map<std::string, std::string> types = {{"AccountQueryRq", "Account List"},
+                                                               {"CustomerQueryRq", "Customer List"},
+                                                               {"VendorQueryRq", "Vendor List"},
+                                                               {"OtherNameQueryRq", "Other Name List"}};
+            const std::string type = types.at(query);
             EXPECT_EQ(Retrieve(type, "", ""), RetrievalOutcome::Failed);
             EXPECT_EQ(model_->grid.DataRowCount(), 0u);
             bool boxed = false;

@@ -99,6 +99,12 @@ template <class Row, auto Getter>
 std::string RecordActive(const Row& r) { return ActiveCell((r.record.*Getter)()); }
 template <class Row, auto Getter>
 std::string RecordAmount(const Row& r) { return CurrencyCell((r.record.*Getter)()); }
+// An amount that is empty when it is zero (an unset credit limit).
+template <class Row, auto Getter>
+std::string RecordAmountOrEmpty(const Row& r) {
+    const quadrel::Amount value = (r.record.*Getter)();
+    return value.Units() == 0 ? std::string() : CurrencyCell(value);
+}
 template <class Row, auto Getter>
 std::string RecordSingle(const Row& r) { return SingleCell((r.record.*Getter)()); }
 template <class Row, auto Getter>

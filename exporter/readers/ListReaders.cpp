@@ -6,6 +6,8 @@
 #include "exporter/readers/ListFrame.h"
 #include "library/items/Accounts.h"
 #include "library/names/Customers.h"
+#include "library/names/OtherNames.h"
+#include "library/names/Vendors.h"
 #include "library/session/QuadrelGlobals.h"
 
 namespace tessaly::readers {
@@ -49,12 +51,6 @@ inline constexpr AddressTitles kShipToTitles = {
     "Ship To Address Line4", "Ship To Address Line5", "Ship To Address City",
     "Ship To Address State", "Ship To Address Country", "Ship To Address Postal Code"};
 
-// An unset credit limit (0) is empty.
-std::string CreditLimitCell(const CustomerRow& r) {
-    const quadrel::Amount limit = r.record.CreditLimit();
-    return limit.Units() == 0 ? std::string() : CurrencyCell(limit);
-}
-
 constexpr auto kCustomerRules = Rules<CustomerRow>(
     {
         {"ListID", &RecordText<CustomerRow, &Customer::ListID>},
@@ -70,7 +66,7 @@ constexpr auto kCustomerRules = Rules<CustomerRow>(
     kContactRules<CustomerRow>,
     {
         {"Balance", &RecordAmount<CustomerRow, &Customer::Balance>},
-        {"Credit Limit", &CreditLimitCell},
+        {"Credit Limit", &RecordAmountOrEmpty<CustomerRow, &Customer::CreditLimit>},
         {"Notes", &RecordTextFrom6<CustomerRow, &Customer::Notes>},
         {"Terms", &RecordText<CustomerRow, &Customer::Terms>},
         {"Customer Type", &RecordText<CustomerRow, &Customer::CustomerType>},
@@ -100,11 +96,80 @@ struct CustomerKind {
     static std::span<const ColumnRule<Row>> ColumnRules() { return kCustomerRules; }
 };
 
+// --- "Vendor List" ----------------------------------------------------------------------------
+using quadrel::Vendor;
+using VendorRow = ListRow<Vendor>;
+
+constexpr auto kVendorRules = Rules<VendorRow>(
+    {
+        {"ListID", &RecordText<VendorRow, &Vendor::ListID>},
+        {"Is Active", &RecordActive<VendorRow, &Vendor::IsActive>},
+        {"Vendor", &RecordText<VendorRow, &Vendor::FullName>},
+        {"Company Name", &RecordText<VendorRow, &Vendor::CompanyName>},
+    },
+    kAddressRules<VendorRow, &Vendor::Address, kNameAddressTitles>,
+    {
+        {"Account Number", &RecordText<VendorRow, &Vendor::AccountNumber>},
+    },
+    kContactRules<VendorRow>,
+    {
+        {"Balance", &RecordAmount<VendorRow, &Vendor::Balance>},
+        {"Credit Limit", &RecordAmountOrEmpty<VendorRow, &Vendor::CreditLimit>},
+        {"Name on Check", &RecordText<VendorRow, &Vendor::NameOnCheck>},
+        {"Notes", &RecordTextFrom6<VendorRow, &Vendor::Notes>},
+        {"Terms", &RecordText<VendorRow, &Vendor::Terms>},
+        {"Vendor Type", &RecordText<VendorRow, &Vendor::VendorType>},
+        {"TaxID", &RecordText<VendorRow, &Vendor::TaxId>},
+        {"Eligible for 1099", &RecordActive<VendorRow, &Vendor::EligibleFor1099>},
+        {"Currency", &RecordText<VendorRow, &Vendor::CurrencyType>},
+        CustomFieldRule<VendorRow>(),
+    });
+static_assert(ParallelTo(kVendorRules, layouts::kVendorListColumns),
+              "the vendor rules must stand row for row beside the vendor list layout");
+
+struct VendorKind {
+    using Record = Vendor;
+    using Row = VendorRow;
+    static constexpr bool kOwnsCustomFields = true;
+    static std::shared_ptr<quadrel::Vendors> Collection() { return quadrel::QuadrelGlobals::Vendors(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kVendorRules; }
+};
+
+// --- "Other Name List": no custom fields ------------------------------------------------------
+using quadrel::OtherName;
+using OtherNameRow = ListRow<OtherName>;
+
+constexpr auto kOtherNameRules = Rules<OtherNameRow>(
+    {
+        {"ListID", &RecordText<OtherNameRow, &OtherName::ListID>},
+        {"Is Active", &RecordActive<OtherNameRow, &OtherName::IsActive>},
+        {"Other Name", &RecordText<OtherNameRow, &OtherName::FullName>},
+        {"Company Name", &RecordText<OtherNameRow, &OtherName::CompanyName>},
+    },
+    kAddressRules<OtherNameRow, &OtherName::Address, kNameAddressTitles>,
+    {
+        {"Account Number", &RecordText<OtherNameRow, &OtherName::AccountNumber>},
+    },
+    kContactRules<OtherNameRow>);
+static_assert(ParallelTo(kOtherNameRules, layouts::kOtherNameListColumns),
+              "the other-name rules must stand row for row beside the other name list layout");
+
+struct OtherNameKind {
+    using Record = OtherName;
+    using Row = OtherNameRow;
+    static constexpr bool kOwnsCustomFields = false;
+    static std::shared_ptr<quadrel::OtherNames> Collection() { return quadrel::QuadrelGlobals::OtherNames(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kOtherNameRules; }
+};
+
 // --- the queries of the readers -------------------------------------------------------------
 constexpr ListQuery kAccountList{"Account List", "GetAccountList", " accounts.."};
 constexpr ListQuery kAccountListAll{"Account List", "GetAccountList", " accounts..", true};
 constexpr ListQuery kCustomerList{"Customer List", "GetCustomerList", " Customers.."};
 constexpr ListQuery kCustomerListAll{"Customer List", "GetCustomerList", " Customers..", true};
+constexpr ListQuery kVendorList{"Vendor List", "GetVendorList", " vendors.."};
+constexpr ListQuery kVendorListAll{"Vendor List", "GetVendorList", " vendors..", true};
+constexpr ListQuery kOtherNameList{"Other Name List", "GetOtherNameList", " other names.."};
 
 }  // namespace
 
@@ -116,5 +181,8 @@ void GetCustomerList(ReaderContext& context) { ListReader<CustomerKind>(context,
 void GetCustomerListActiveInactive(ReaderContext& context) {
     ListReader<CustomerKind>(context, kCustomerListAll).Read();
 }
+void GetVendorList(ReaderContext& context) { ListReader<VendorKind>(context, kVendorList).Read(); }
+void GetVendorListActiveInactive(ReaderContext& context) { ListReader<VendorKind>(context, kVendorListAll).Read(); }
+void GetOtherNameList(ReaderContext& context) { ListReader<OtherNameKind>(context, kOtherNameList).Read(); }
 
 }  // namespace tessaly::readers

@@ -15,5 +15,8 @@ void GetAccountList(ReaderContext& context);
 void GetAccountListActiveInactive(ReaderContext& context);
 void GetCustomerList(ReaderContext& context);
 void GetCustomerListActiveInactive(ReaderContext& context);
+void GetVendorList(ReaderContext& context);
+void GetVendorListActiveInactive(ReaderContext& context);
+void GetOtherNameList(ReaderContext& context);
 
 }  // namespace tessaly::readers
