@@ -16,6 +16,7 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetVendorList", &GetVendorList},
         {"GetVendorListActiveInactive", &GetVendorListActiveInactive},
         {"GetOtherNameList", &GetOtherNameList},
+        {"GetEmployeeList", &GetEmployeeList},
     };
     return kReaders;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "exporter/app/ProgramSettings.h"
 #include "exporter/readers/SandboxExportTest.h"
 #include "library/framework/Catalogue.h"
 #include "platform/files/Files.h"
@@ -24,6 +25,7 @@ class WatchingHost : public qbsandbox::SandboxProcessor {
 public:
     static inline std::vector<std::string> requests;
     static inline std::string refused;
+    static inline bool denyPersonalData = false;
 
     std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
         requests.push_back(request);
@@ -32,7 +34,12 @@ public:
                    "Rs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
                    "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
         }
-        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        std::string response = qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        const std::string allowed = "<IsPersonalDataAccessAllowed>true</IsPersonalDataAccessAllowed>";
+        if (const auto at = response.find(allowed); denyPersonalData && at != std::string::npos) {
+            response.replace(at, allowed.size(), "<IsPersonalDataAccessAllowed>false</IsPersonalDataAccessAllowed>");
+        }
+        return response;
     }
 };
 
@@ -134,6 +141,17 @@ const RoundTrip kRoundTrips[] = {
                                          o.child_value("AccountNumber"), o.child_value("Phone")};
      },
      [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 4, 9, 13, 17}); }},
+    {"Employee List",
+     "EmployeeRet",
+     {"ListID", "Is Active", "Employee Type", "Employee", "SSN", "DOB", "Gender"},
+     [](const pugi::xml_node e) {
+         const std::string_view gender = e.child_value("Gender");
+         return std::vector<std::string>{e.child_value("ListID"),    Active(e),
+                                         e.child_value("EmployeeType"), e.child_value("Name"),
+                                         gender == "Female" ? "2" : gender == "Male" ? "1" : "0",
+                                         e.child_value("FirstName"), e.child_value("LastName")};
+     },
+     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 6, 25, 27}); }},
 };
 
 class ListExportTest : public SandboxExportTest {
@@ -141,6 +159,7 @@ protected:
     ListExportTest() {
         WatchingHost::requests.clear();
         WatchingHost::refused.clear();
+        WatchingHost::denyPersonalData = false;
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
             platform::RegisterRequestProcessor(name, [] { return std::make_shared<WatchingHost>(); });
         }
@@ -163,6 +182,8 @@ protected:
     Table Export(const std::string& exportType, std::vector<std::string> more = {}) {
         const auto output = home_ / "list.csv";
         std::filesystem::remove(output);
+        // Each run asks for every record afresh, not for the range the last one saved.
+        store_.Remove(kSettingsSection, "RefTo");
         std::vector<std::string> arguments = {"/AUTORUN", "/TXN=" + exportType, "/EXPORTFORMAT=CSV", "/NOEXCEL",
                                               "/FILENAME=" + output.string()};
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -202,7 +223,7 @@ TEST_F(ListExportTest, TheUnattendedExportsReadBackAsTheCompanyFile) {
     for (const RoundTrip& trip : kRoundTrips) {
         for (const bool inactiveToo : {false, true}) {
             SCOPED_TRACE(trip.exportType + (inactiveToo ? " with inactive records" : ""));
-            if (inactiveToo && trip.exportType == "Other Name List") continue;
+            if (inactiveToo && (trip.exportType == "Other Name List" || trip.exportType == "Employee List")) continue;
             const Table table =
                 Export(trip.exportType, inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
             ASSERT_GE(table.size(), 2u);
@@ -244,6 +265,28 @@ TEST_F(ListExportTest, TheCustomerListsTitlesCellsAndHostileNames) {
     EXPECT_TRUE(byName.contains("Abercrombie & Kent:Kitchen Remodel"));
     EXPECT_EQ(byName.at("Fallow Farms")[1], "N");
     EXPECT_TRUE(byName.contains("Zo\xC3\xAB & \"Sons\" <Ltd>"));
+}
+
+TEST_F(ListExportTest, TheEmployeeListsCodesDatesAndIdentityNumbers) {
+    const Table table = Export("Employee List");
+    ASSERT_EQ(table.size(), 3u);
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const auto& row : table) byName[row[3]] = row;
+    // Born 1949: the date is written; none: empty; no pay period: "0".
+    const auto& emile = byName.at("\xC3\x89mile Zola");
+    EXPECT_EQ(Cells(emile, {2, 5, 6, 28, 29, 30}),
+              (std::vector<std::string>{"Regular", "12/31/1949", "1", "0", "3/1/2021", ""}));
+    EXPECT_EQ(byName.at("Jane Doe")[5], "");
+    // No currency column under multicurrency; the "Customer" fields are not the employees'.
+    EXPECT_EQ(table[0].size(), 33u);
+    EXPECT_EQ(emile[4], "XXX-XX-1202");
+
+    // A company that keeps personal data from the application: no number, no box.
+    WatchingHost::denyPersonalData = true;
+    const Table denied = Export("Employee List");
+    ASSERT_EQ(denied.size(), 3u);
+    for (std::size_t r = 1; r < denied.size(); ++r) EXPECT_EQ(denied[r][4], "") << r;
+    EXPECT_TRUE(ui_.boxes.empty());
 }
 
 TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
@@ -297,17 +340,20 @@ TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
         {"AccountQueryRq", "GetAccountList"},
         {"CustomerQueryRq", "GetCustomerList"},
         {"VendorQueryRq", "GetVendorList"},
-        {"OtherNameQueryRq", "GetOtherNameList"}};
+        {"OtherNameQueryRq", "GetOtherNameList"},
+        {"EmployeeQueryRq", "GetEmployeeList"}};
     for (const bool inactiveToo : {false, true}) {
         for (const auto& [query, reader] : cases) {
             SCOPED_TRACE(query);
+            if (inactiveToo && (query == "OtherNameQueryRq" || query == "EmployeeQueryRq")) continue;
             WatchingHost::refused = query;
             Open(inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
             ui_.boxes.clear();
             const std::map<std::string, std::string> types = {{"AccountQueryRq", "Account List"},
                                                                {"CustomerQueryRq", "Customer List"},
                                                                {"VendorQueryRq", "Vendor List"},
-                                                               {"OtherNameQueryRq", "Other Name List"}};
+                                                               {"OtherNameQueryRq", "Other Name List"},
+                                                               {"EmployeeQueryRq", "Employee List"}};
             const std::string type = types.at(query);
             EXPECT_EQ(Retrieve(type, "", ""), RetrievalOutcome::Failed);
             EXPECT_EQ(model_->grid.DataRowCount(), 0u);

@@ -6,8 +6,11 @@
 #include "exporter/readers/ListFrame.h"
 #include "library/items/Accounts.h"
 #include "library/names/Customers.h"
+#include "library/names/Employees.h"
 #include "library/names/OtherNames.h"
 #include "library/names/Vendors.h"
+#include "library/session/Company.h"
+#include "library/session/Preferences.h"
 #include "library/session/QuadrelGlobals.h"
 
 namespace tessaly::readers {
@@ -162,6 +165,59 @@ struct OtherNameKind {
     static std::span<const ColumnRule<Row>> ColumnRules() { return kOtherNameRules; }
 };
 
+// --- "Employee List": no currency ------------------------------------------------------------
+using quadrel::Employee;
+using EmployeeRow = ListRow<Employee>;
+
+// The identity number only where the company lets this application read
+// personal data; Employee::SSN is never read otherwise.
+std::string SsnCell(const EmployeeRow& r) {
+    if (!quadrel::QuadrelGlobals::Company()->Preferences()->IsSensitiveDataAccessAllowed()) return {};
+    return r.record.SSN();
+}
+
+constexpr auto kEmployeeRules = Rules<EmployeeRow>(
+    {
+        {"ListID", &RecordText<EmployeeRow, &Employee::ListID>},
+        {"Is Active", &RecordActive<EmployeeRow, &Employee::IsActive>},
+        {"Employee Type", &RecordEnumText<EmployeeRow, &Employee::EmployeeType, quadrel::yweEmployeeType>},
+        {"Employee", &RecordText<EmployeeRow, &Employee::FullName>},
+        {"SSN", &SsnCell},
+        {"DOB", &RecordDate<EmployeeRow, &Employee::BirthDate>},
+        {"Gender", &RecordCode<EmployeeRow, &Employee::Gender>},
+    },
+    kAddressRules<EmployeeRow, &Employee::Address, kNameAddressTitles>,
+    {
+        {"Account Number", &RecordText<EmployeeRow, &Employee::AccountNumber>},
+        {"Email", &RecordText<EmployeeRow, &Employee::Email>},
+        {"Phone", &RecordText<EmployeeRow, &Employee::Phone>},
+        {"Alt Phone", &RecordText<EmployeeRow, &Employee::AltPhone>},
+        {"Mobile", &RecordText<EmployeeRow, &Employee::Mobile>},
+        {"Fax", &RecordText<EmployeeRow, &Employee::Fax>},
+        {"Pager", &RecordText<EmployeeRow, &Employee::Pager>},
+        {"Pager PIN", &RecordText<EmployeeRow, &Employee::PagerPIN>},
+        {"Saluation", &RecordText<EmployeeRow, &Employee::Salutation>},
+        {"First Name", &RecordText<EmployeeRow, &Employee::FirstName>},
+        {"Middle Name", &RecordText<EmployeeRow, &Employee::MiddleName>},
+        {"Last Name", &RecordText<EmployeeRow, &Employee::LastName>},
+        {"Pay Frequency", &RecordCode<EmployeeRow, &Employee::PayFrequency>},
+        {"Date Hired", &RecordDate<EmployeeRow, &Employee::HiredDate>},
+        {"Date Released", &RecordDate<EmployeeRow, &Employee::ReleasedDate>},
+        {"Name on Check", &RecordText<EmployeeRow, &Employee::PrintAs>},
+        {"Notes", &RecordTextFrom6<EmployeeRow, &Employee::Notes>},
+        CustomFieldRule<EmployeeRow>(),
+    });
+static_assert(ParallelTo(kEmployeeRules, layouts::kEmployeeListColumns),
+              "the employee rules must stand row for row beside the employee list layout");
+
+struct EmployeeKind {
+    using Record = Employee;
+    using Row = EmployeeRow;
+    static constexpr bool kOwnsCustomFields = true;
+    static std::shared_ptr<quadrel::Employees> Collection() { return quadrel::QuadrelGlobals::Employees(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kEmployeeRules; }
+};
+
 // --- the queries of the readers -------------------------------------------------------------
 constexpr ListQuery kAccountList{"Account List", "GetAccountList", " accounts.."};
 constexpr ListQuery kAccountListAll{"Account List", "GetAccountList", " accounts..", true};
@@ -169,6 +225,7 @@ constexpr ListQuery kCustomerList{"Customer List", "GetCustomerList", " Customer
 constexpr ListQuery kCustomerListAll{"Customer List", "GetCustomerList", " Customers..", true};
 constexpr ListQuery kVendorList{"Vendor List", "GetVendorList", " vendors.."};
 constexpr ListQuery kVendorListAll{"Vendor List", "GetVendorList", " vendors..", true};
+constexpr ListQuery kEmployeeList{"Employee List", "GetEmployeeList", " employees.."};
 constexpr ListQuery kOtherNameList{"Other Name List", "GetOtherNameList", " other names.."};
 
 }  // namespace
@@ -184,5 +241,6 @@ void GetCustomerListActiveInactive(ReaderContext& context) {
 void GetVendorList(ReaderContext& context) { ListReader<VendorKind>(context, kVendorList).Read(); }
 void GetVendorListActiveInactive(ReaderContext& context) { ListReader<VendorKind>(context, kVendorListAll).Read(); }
 void GetOtherNameList(ReaderContext& context) { ListReader<OtherNameKind>(context, kOtherNameList).Read(); }
+void GetEmployeeList(ReaderContext& context) { ListReader<EmployeeKind>(context, kEmployeeList).Read(); }
 
 }  // namespace tessaly::readers

@@ -18,5 +18,6 @@ void GetCustomerListActiveInactive(ReaderContext& context);
 void GetVendorList(ReaderContext& context);
 void GetVendorListActiveInactive(ReaderContext& context);
 void GetOtherNameList(ReaderContext& context);
+void GetEmployeeList(ReaderContext& context);
 
 }  // namespace tessaly::readers
