@@ -17,6 +17,8 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetVendorListActiveInactive", &GetVendorListActiveInactive},
         {"GetOtherNameList", &GetOtherNameList},
         {"GetEmployeeList", &GetEmployeeList},
+        {"GetItemList", &GetItemList},
+        {"GetItemListActiveInactive", &GetItemListActiveInactive},
     };
     return kReaders;
 }

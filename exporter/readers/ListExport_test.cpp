@@ -289,6 +289,75 @@ TEST_F(ListExportTest, TheEmployeeListsCodesDatesAndIdentityNumbers) {
     EXPECT_TRUE(ui_.boxes.empty());
 }
 
+// The item-type text of each element of the company file.
+std::string ItemTypeOf(std::string_view element) {
+    const std::pair<std::string_view, std::string_view> types[] = {
+        {"ItemServiceRet", "Service"},         {"ItemInventoryRet", "Inventory"},
+        {"ItemNonInventoryRet", "Non Inventory"}, {"ItemOtherChargeRet", "Other Charge"},
+        {"ItemSubtotalRet", "Subtotal"},       {"ItemGroupRet", "Group"},
+        {"ItemDiscountRet", "Discount"},       {"ItemPaymentRet", "Payment"},
+        {"ItemSalesTaxRet", "Sales Tax Item"}, {"ItemSalesTaxGroupRet", "Sales Tax Group"},
+        {"ItemInventoryAssemblyRet", "Inventory Assembly"}, {"ItemFixedAssetRet", "Fixed Asset"}};
+    for (const auto& [name, text] : types) {
+        if (name == element) return std::string(text);
+    }
+    return "?";
+}
+
+TEST_F(ListExportTest, TheItemListsCellsByKind) {
+    for (const bool inactiveToo : {false, true}) {
+        const Table table =
+            Export("Item List", inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
+        ASSERT_GE(table.size(), 2u);
+        EXPECT_EQ(table[0].size(), 21u);  // the item field "Shelf" after the fixed cells
+        std::vector<std::vector<std::string>> expected, read;
+        for (std::size_t r = 1; r < table.size(); ++r) read.push_back(Cells(table[r], {0, 1, 2}));
+        const pugi::xml_node root = [&] {
+            Records("ItemServiceRet", true);
+            return company_.document_element();
+        }();
+        for (const pugi::xpath_node found : root.select_nodes("//*[starts-with(name(), 'Item') and ListID]")) {
+            const pugi::xml_node item = found.node();
+            if (ItemTypeOf(item.name()) == "?" || (!inactiveToo && Active(item) == "N")) continue;
+            const std::string name = item.child("FullName") ? item.child_value("FullName") : item.child_value("Name");
+            expected.push_back({item.child_value("ListID"), ItemTypeOf(item.name()), name});
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, expected) << inactiveToo;
+    }
+
+    Open({});
+    ASSERT_EQ(Retrieve("Item List", "", ""), RetrievalOutcome::Completed);
+    std::map<std::string, std::vector<std::string>> byName;
+    for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) row.push_back(model_->grid.Cell(r, c));
+        byName[row[2]] = std::vector<std::string>(row.begin() + 1, row.end());
+    }
+    using Cells20 = std::vector<std::string>;
+    // Type, name, cells 3 to 19 and the item field; qbXML 13.0 fills the 7.0 cells.
+    EXPECT_EQ(byName.at("Widget"), (Cells20{"Inventory", "Widget", "Y", "Steel widget", "11", "Steel widget", "25", "",
+                                            "Tax", "Sales", "Cost of Goods Sold", "Inventory Asset", "20", "140", "0",
+                                            "4", "11", "", "", ""}));
+    EXPECT_EQ(byName.at("Brochure"), (Cells20{"Non Inventory", "Brochure", "Y", "", "", "Colour brochure", "2.5", "",
+                                              "Tax", "Sales", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(byName.at("Delivery"), (Cells20{"Other Charge", "Delivery", "Y", "", "", "Local delivery", "15", "", "Non",
+                                              "Sales", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(byName.at("Starter Kit"), (Cells20{"Group", "Starter Kit", "", "", "", "", "", "", "", "", "", "", "", "",
+                                                 "", "", "", "", "", ""}));
+    EXPECT_EQ(byName.at("Gadget"), (Cells20{"Inventory Assembly", "Gadget", "Y", "", "0", "Assembled gadget", "120", "",
+                                            "Tax", "Sales", "Cost of Goods Sold", "Inventory Asset", "", "12", "0", "0",
+                                            "40", "", "", ""}));
+    for (const std::string_view name : {"Subtotal", "Deposit Payment", "State Tax"}) {
+        const auto& row = byName.at(std::string(name));
+        EXPECT_TRUE(std::all_of(row.begin() + 2, row.end(), [](const std::string& cell) { return cell.empty(); }))
+            << name;
+    }
+    EXPECT_EQ(byName.at("Subtotal")[0], "Subtotal");
+    EXPECT_EQ(byName.at("State Tax")[0], "Sales Tax Item");
+}
+
 TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
     Open({});
     ASSERT_EQ(Retrieve("Customer List", "A", "M"), RetrievalOutcome::Completed);
@@ -341,7 +410,8 @@ TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
         {"CustomerQueryRq", "GetCustomerList"},
         {"VendorQueryRq", "GetVendorList"},
         {"OtherNameQueryRq", "GetOtherNameList"},
-        {"EmployeeQueryRq", "GetEmployeeList"}};
+        {"EmployeeQueryRq", "GetEmployeeList"},
+        {"ItemQueryRq", "GetItemList"}};
     for (const bool inactiveToo : {false, true}) {
         for (const auto& [query, reader] : cases) {
             SCOPED_TRACE(query);
@@ -353,7 +423,8 @@ TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
                                                                {"CustomerQueryRq", "Customer List"},
                                                                {"VendorQueryRq", "Vendor List"},
                                                                {"OtherNameQueryRq", "Other Name List"},
-                                                               {"EmployeeQueryRq", "Employee List"}};
+                                                               {"EmployeeQueryRq", "Employee List"},
+                                                               {"ItemQueryRq", "Item List"}};
             const std::string type = types.at(query);
             EXPECT_EQ(Retrieve(type, "", ""), RetrievalOutcome::Failed);
             EXPECT_EQ(model_->grid.DataRowCount(), 0u);

@@ -200,7 +200,7 @@ public:
                 ShowListProgress(context_.ui, position, count, query_.statusWord);
                 const auto record = collection->Item(position);
                 if (!range.Holds(record->FullName())) continue;
-                ReadRecord(static_cast<Record&>(*record));
+                ReadRecord(dynamic_cast<Record&>(*record));
             }
         } catch (...) {
             ShowErrorBox(context_.ui, "frmMain: Function " + std::string(query_.reader));

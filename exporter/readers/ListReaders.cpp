@@ -3,7 +3,9 @@
 #include "exporter/readers/ListReaders.h"
 
 #include "exporter/layouts/ListLayouts.h"
+#include "exporter/readers/ItemListCells.h"
 #include "exporter/readers/ListFrame.h"
+#include "library/items/Items.h"
 #include "library/items/Accounts.h"
 #include "library/names/Customers.h"
 #include "library/names/Employees.h"
@@ -218,6 +220,58 @@ struct EmployeeKind {
     static std::span<const ColumnRule<Row>> ColumnRules() { return kEmployeeRules; }
 };
 
+// --- "Item List": cells 3 to 19 by kind (ItemListCells.h) ------------------------------------
+using items::ItemRow;
+using quadrel::ItemBase;
+
+std::string ItemTypeCell(const ItemRow& r) { return EnumTextCell(r.record.ItemType(), quadrel::yweItemType); }
+
+template <std::size_t Cell>
+std::string ItemKindCell(const ItemRow& r) {
+    const items::ItemKindCells* kind = items::FindItemKind(r.record.ItemType());
+    const items::ItemCell cell = kind != nullptr ? kind->cells[Cell - items::kFirstKindCell] : nullptr;
+    return cell != nullptr ? cell(r) : std::string();
+}
+
+constexpr auto kItemRules = Rules<ItemRow>({
+    {"ListID", &RecordText<ItemRow, &ItemBase::ListID>},
+    {"Item Type", &ItemTypeCell},
+    {"Item Name", &RecordText<ItemRow, &ItemBase::FullName>},
+    {"Is Active", &ItemKindCell<3>},
+    {"Purchase Description", &ItemKindCell<4>},
+    {"Purchase Cost", &ItemKindCell<5>},
+    {"Sales Description", &ItemKindCell<6>},
+    {"Sales Cost", &ItemKindCell<7>},
+    {"Preferred Vendor", &ItemKindCell<8>},
+    {"Sales Tax Code", &ItemKindCell<9>},
+    {"Account/Income Account", &ItemKindCell<10>},
+    {"Expense/COGS Account", &ItemKindCell<11>},
+    {"Asset Account", &ItemKindCell<12>},
+    {"Reorder Point", &ItemKindCell<13>},
+    {"Qty on Hand", &ItemKindCell<14>},
+    {"Qty on Order", &ItemKindCell<15>},
+    {"Qty on Sales Order", &ItemKindCell<16>},
+    {"Average Cost", &ItemKindCell<17>},
+    {"MFG Part No", &ItemKindCell<18>},
+    {"Unit of Measure", &ItemKindCell<19>},
+    CustomFieldRule<ItemRow>(),
+});
+static_assert(ParallelTo(kItemRules, std::to_array(layouts::kItemListColumns)),
+              "the item rules must stand row for row beside the item list layout");
+
+struct ItemKind {
+    using Record = ItemBase;
+    using Row = ItemRow;
+    static constexpr bool kOwnsCustomFields = true;
+    static std::shared_ptr<quadrel::Items> Collection() { return quadrel::QuadrelGlobals::Items(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kItemRules; }
+    // Only the kinds that carry them give custom-field values.
+    static std::shared_ptr<quadrel::DataExtensions> CustomFields(ItemBase& item) {
+        const items::ItemKindCells* kind = items::FindItemKind(item.ItemType());
+        return kind != nullptr && kind->customFields ? item.CustomFields() : nullptr;
+    }
+};
+
 // --- the queries of the readers -------------------------------------------------------------
 constexpr ListQuery kAccountList{"Account List", "GetAccountList", " accounts.."};
 constexpr ListQuery kAccountListAll{"Account List", "GetAccountList", " accounts..", true};
@@ -225,6 +279,8 @@ constexpr ListQuery kCustomerList{"Customer List", "GetCustomerList", " Customer
 constexpr ListQuery kCustomerListAll{"Customer List", "GetCustomerList", " Customers..", true};
 constexpr ListQuery kVendorList{"Vendor List", "GetVendorList", " vendors.."};
 constexpr ListQuery kVendorListAll{"Vendor List", "GetVendorList", " vendors..", true};
+constexpr ListQuery kItemList{"Item List", "GetItemList", " items.."};
+constexpr ListQuery kItemListAll{"Item List", "GetItemList", " items..", true};
 constexpr ListQuery kEmployeeList{"Employee List", "GetEmployeeList", " employees.."};
 constexpr ListQuery kOtherNameList{"Other Name List", "GetOtherNameList", " other names.."};
 
@@ -242,5 +298,7 @@ void GetVendorList(ReaderContext& context) { ListReader<VendorKind>(context, kVe
 void GetVendorListActiveInactive(ReaderContext& context) { ListReader<VendorKind>(context, kVendorListAll).Read(); }
 void GetOtherNameList(ReaderContext& context) { ListReader<OtherNameKind>(context, kOtherNameList).Read(); }
 void GetEmployeeList(ReaderContext& context) { ListReader<EmployeeKind>(context, kEmployeeList).Read(); }
+void GetItemList(ReaderContext& context) { ListReader<ItemKind>(context, kItemList).Read(); }
+void GetItemListActiveInactive(ReaderContext& context) { ListReader<ItemKind>(context, kItemListAll).Read(); }
 
 }  // namespace tessaly::readers

@@ -19,5 +19,7 @@ void GetVendorList(ReaderContext& context);
 void GetVendorListActiveInactive(ReaderContext& context);
 void GetOtherNameList(ReaderContext& context);
 void GetEmployeeList(ReaderContext& context);
+void GetItemList(ReaderContext& context);
+void GetItemListActiveInactive(ReaderContext& context);
 
 }  // namespace tessaly::readers
