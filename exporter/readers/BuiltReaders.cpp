@@ -19,6 +19,9 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetEmployeeList", &GetEmployeeList},
         {"GetItemList", &GetItemList},
         {"GetItemListActiveInactive", &GetItemListActiveInactive},
+        {"GetGroupItemList", &GetGroupItemList},
+        {"GetAssemblyItemList", &GetAssemblyItemList},
+        {"GetPriceLevelList", &GetPriceLevelList},
     };
     return kReaders;
 }

@@ -358,6 +358,34 @@ TEST_F(ListExportTest, TheItemListsCellsByKind) {
     EXPECT_EQ(byName.at("State Tax")[0], "Sales Tax Item");
 }
 
+TEST_F(ListExportTest, GroupsAssembliesAndPriceLevelsGiveARowPerLine) {
+    const Table groups = Export("Group Item List");
+    EXPECT_EQ(groups, (Table{{"ListID", "Group Name", "Is Active", "Description", "Group Line Item Name",
+                              "Group Line Item Qty", "Shelf"},
+                             {"80000042-1698938100", "Starter Kit", "Y", "Widget pair with brochure", "Widget", "2", ""},
+                             {"80000042-1698938100", "Starter Kit", "Y", "Widget pair with brochure", "Brochure", "1",
+                              ""}}));
+    EXPECT_NE(Request("<ItemGroupQueryRq"), "");
+    EXPECT_EQ(Request("<ItemQueryRq"), "");
+
+    const Table assemblies = Export("Assembly Item List");
+    ASSERT_EQ(assemblies.size(), 2u);
+    EXPECT_EQ(assemblies[0].size(), 15u);
+    EXPECT_EQ(assemblies[1], (std::vector<std::string>{"80000043-1698938100", "Gadget", "Y", "Sales",
+                                                       "Cost of Goods Sold", "Inventory Asset", "0", "", "120",
+                                                       "Assembled gadget", "5", "Widget", "3", "Tax", ""}));
+    EXPECT_NE(Request("<ItemInventoryAssemblyQueryRq"), "");
+
+    const Table levels = Export("Price Level List");
+    const std::string zoe = "Zo\xC3\xAB & \"Sons\" <Ltd> Trade";
+    EXPECT_EQ(levels, (Table{{"ListID", "Is Active", "Name", "Type", "Fixed Percentage", "Item", "Custom Price"},
+                             {"80000047-1698938100", "Y", "Wholesale 10%", "FixedPercentage", "-10", "", ""},
+                             {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Widget", "22.5"},
+                             {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Brochure", "2"},
+                             {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Gadget", "-5"}}));
+    EXPECT_EQ(Request("<PriceLevelQueryRq").find("OwnerID"), std::string::npos);
+}
+
 TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
     Open({});
     ASSERT_EQ(Retrieve("Customer List", "A", "M"), RetrievalOutcome::Completed);
@@ -411,11 +439,17 @@ TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
         {"VendorQueryRq", "GetVendorList"},
         {"OtherNameQueryRq", "GetOtherNameList"},
         {"EmployeeQueryRq", "GetEmployeeList"},
-        {"ItemQueryRq", "GetItemList"}};
+        {"ItemQueryRq", "GetItemList"},
+        {"ItemGroupQueryRq", "GetGroupItemList"},
+        {"ItemInventoryAssemblyQueryRq", "GetAssemblyItemList"},
+        {"PriceLevelQueryRq", "GetPriceLevelList"}};
     for (const bool inactiveToo : {false, true}) {
         for (const auto& [query, reader] : cases) {
             SCOPED_TRACE(query);
-            if (inactiveToo && (query == "OtherNameQueryRq" || query == "EmployeeQueryRq")) continue;
+            if (inactiveToo && query != "AccountQueryRq" && query != "CustomerQueryRq" && query != "VendorQueryRq" &&
+                query != "ItemQueryRq") {
+                continue;
+            }
             WatchingHost::refused = query;
             Open(inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
             ui_.boxes.clear();
@@ -424,7 +458,10 @@ TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
                                                                {"VendorQueryRq", "Vendor List"},
                                                                {"OtherNameQueryRq", "Other Name List"},
                                                                {"EmployeeQueryRq", "Employee List"},
-                                                               {"ItemQueryRq", "Item List"}};
+                                                               {"ItemQueryRq", "Item List"},
+                                                               {"ItemGroupQueryRq", "Group Item List"},
+                                                               {"ItemInventoryAssemblyQueryRq", "Assembly Item List"},
+                                                               {"PriceLevelQueryRq", "Price Level List"}};
             const std::string type = types.at(query);
             EXPECT_EQ(Retrieve(type, "", ""), RetrievalOutcome::Failed);
             EXPECT_EQ(model_->grid.DataRowCount(), 0u);

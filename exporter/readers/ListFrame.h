@@ -99,6 +99,12 @@ template <class Row, auto Getter>
 std::string RecordActive(const Row& r) { return ActiveCell((r.record.*Getter)()); }
 template <class Row, auto Getter>
 std::string RecordAmount(const Row& r) { return CurrencyCell((r.record.*Getter)()); }
+// The entry of an expanded row.
+template <class Row, auto Getter>
+std::string EntryText(const Row& r) { return std::string(((**r.entry).*Getter)()); }
+template <class Row, auto Getter>
+std::string EntrySingle(const Row& r) { return SingleCell(((**r.entry).*Getter)()); }
+
 // An amount that is empty when it is zero (an unset credit limit).
 template <class Row, auto Getter>
 std::string RecordAmountOrEmpty(const Row& r) {
@@ -166,6 +172,7 @@ inline constexpr ColumnRule<Row> kContactRules[] = {
 //   static constexpr bool kOwnsCustomFields;        the list has a custom-field owner word
 //   static std::span<const ColumnRule<Row>> ColumnRules();
 // and, where its list differs,
+//   static constexpr std::int32_t kItemType;        the one item kind the query asks for
 //   static auto CustomFields(Record&);              the record's values (null: none)
 //   static void Rows(Record&, auto emit);           emit(const Entry*) once per row
 template <class Kind>
@@ -185,7 +192,14 @@ public:
             const auto collection = Kind::Collection();
             if (Kind::kOwnsCustomFields) collection->SetIncludeDataExtensions(true);
             const ExportChoices& choices = context_.choices;
-            if (query_.allRecords) {
+            if constexpr (requires { Kind::kItemType; }) {
+                // A list of one item kind: its own query.
+                if (choices.allRecords) {
+                    collection->GetActive(Kind::kItemType);
+                } else {
+                    collection->GetByNameRange(choices.refFrom, choices.refTo, 0, {}, Kind::kItemType);
+                }
+            } else if (query_.allRecords) {
                 collection->GetAll();
             } else if (choices.allRecords) {
                 collection->GetActive();

@@ -6,6 +6,7 @@
 #include "exporter/readers/ItemListCells.h"
 #include "exporter/readers/ListFrame.h"
 #include "library/items/Items.h"
+#include "library/lists/PriceLevels.h"
 #include "library/items/Accounts.h"
 #include "library/names/Customers.h"
 #include "library/names/Employees.h"
@@ -272,6 +273,123 @@ struct ItemKind {
     }
 };
 
+// --- "Group Item List" and "Assembly Item List": a row per component line -----------------------
+using quadrel::ItemAssembly;
+using quadrel::ItemGroup;
+using ComponentLine = quadrel::itemGroupLines::Line;
+using GroupRow = ListRow<ItemGroup, ComponentLine>;
+using AssemblyRow = ListRow<ItemAssembly, ComponentLine>;
+
+constexpr auto kGroupRules = Rules<GroupRow>({
+    {"ListID", &RecordText<GroupRow, &ItemGroup::ListID>},
+    {"Group Name", &RecordText<GroupRow, &ItemGroup::FullName>},
+    {"Is Active", &RecordActive<GroupRow, &ItemGroup::IsActive>},
+    {"Description", &RecordText<GroupRow, &ItemGroup::Description>},
+    {"Group Line Item Name", &EntryText<GroupRow, &quadrel::itemGroupLine::Item>},
+    {"Group Line Item Qty", &EntrySingle<GroupRow, &quadrel::itemGroupLine::Quantity>},
+    CustomFieldRule<GroupRow>(),
+});
+static_assert(ParallelTo(kGroupRules, std::to_array(layouts::kGroupItemListColumns)),
+              "the group rules must stand row for row beside the group item list layout");
+
+// The build point is an amount.
+std::string BuildPointCell(const AssemblyRow& r) { return CurrencyCell(r.record.BuildPoint()); }
+
+constexpr auto kAssemblyRules = Rules<AssemblyRow>({
+    {"ListID", &RecordText<AssemblyRow, &ItemAssembly::ListID>},
+    {"Assembly Item Name", &RecordText<AssemblyRow, &ItemAssembly::FullName>},
+    {"Is Active", &RecordActive<AssemblyRow, &ItemAssembly::IsActive>},
+    {"Income Account", &RecordText<AssemblyRow, &ItemAssembly::IncomeAccount>},
+    {"COGS Account", &RecordText<AssemblyRow, &ItemAssembly::COGSAccount>},
+    {"Asset Account", &RecordText<AssemblyRow, &ItemAssembly::AssetAccount>},
+    {"Purchase Cost", &RecordSingle<AssemblyRow, &ItemAssembly::PurchaseCost>},
+    {"Purchase Description", &RecordText<AssemblyRow, &ItemAssembly::PurchaseDescription>},
+    {"Sales Price", &RecordSingle<AssemblyRow, &ItemAssembly::SalesPrice>},
+    {"Sales Description", &RecordText<AssemblyRow, &ItemAssembly::SalesDescription>},
+    {"Build Point", &BuildPointCell},
+    {"Component Item Name", &EntryText<AssemblyRow, &quadrel::itemGroupLine::Item>},
+    {"Component Item Qty", &EntrySingle<AssemblyRow, &quadrel::itemGroupLine::Quantity>},
+    {"Sales Tax Code", &RecordText<AssemblyRow, &ItemAssembly::SalesTaxCode>},
+    CustomFieldRule<AssemblyRow>(),
+});
+static_assert(ParallelTo(kAssemblyRules, std::to_array(layouts::kAssemblyItemListColumns)),
+              "the assembly rules must stand row for row beside the assembly item list layout");
+
+// One row per component line; an item without lines gives none.
+template <class Item, auto Lines>
+void ComponentRows(Item& item, const auto& emit) {
+    const auto& lines = (item.*Lines)();
+    const long count = lines->Count();
+    for (long position = 1; position <= count; ++position) emit(&lines->Item(position));
+}
+
+struct GroupKind {
+    using Record = ItemGroup;
+    using Row = GroupRow;
+    static constexpr bool kOwnsCustomFields = true;
+    static constexpr std::int32_t kItemType = quadrel::qbItemGroup;
+    static std::shared_ptr<quadrel::Items> Collection() { return quadrel::QuadrelGlobals::Items(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kGroupRules; }
+    static void Rows(ItemGroup& item, const auto& emit) { ComponentRows<ItemGroup, &ItemGroup::GroupLines>(item, emit); }
+};
+
+struct AssemblyKind {
+    using Record = ItemAssembly;
+    using Row = AssemblyRow;
+    static constexpr bool kOwnsCustomFields = true;
+    static constexpr std::int32_t kItemType = quadrel::qbItemAssembly;
+    static std::shared_ptr<quadrel::Items> Collection() { return quadrel::QuadrelGlobals::Items(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kAssemblyRules; }
+    static void Rows(ItemAssembly& item, const auto& emit) {
+        ComponentRows<ItemAssembly, &ItemAssembly::Components>(item, emit);
+    }
+};
+
+// --- "Price Level List": a fixed-percentage level one row, a per-item level a row per price ------
+using quadrel::PriceLevel;
+using PriceRow = ListRow<PriceLevel, quadrel::levelsPerItem::Entry>;
+
+inline constexpr std::string_view kFixedPercentage = "FixedPercentage";
+
+std::string PriceTypeCell(const PriceRow& r) { return r.entry == nullptr ? std::string(kFixedPercentage) : "PerItem"; }
+std::string FixedPercentageCell(const PriceRow& r) {
+    return r.entry == nullptr ? SingleCell(r.record.PriceLevelFixedPercentage()) : std::string();
+}
+std::string PriceItemCell(const PriceRow& r) { return r.entry == nullptr ? std::string() : (*r.entry)->Item(); }
+std::string CustomPriceCell(const PriceRow& r) {
+    return r.entry == nullptr ? std::string() : SingleCell((*r.entry)->CustomPrice());
+}
+
+constexpr auto kPriceLevelRules = Rules<PriceRow>({
+    {"ListID", &RecordText<PriceRow, &PriceLevel::ListID>},
+    {"Is Active", &RecordActive<PriceRow, &PriceLevel::IsActive>},
+    {"Name", &RecordText<PriceRow, &PriceLevel::FullName>},
+    {"Type", &PriceTypeCell},
+    {"Fixed Percentage", &FixedPercentageCell},
+    {"Item", &PriceItemCell},
+    {"Custom Price", &CustomPriceCell},
+});
+static_assert(ParallelTo(kPriceLevelRules, std::to_array(layouts::kPriceLevelListColumns)),
+              "the price level rules must stand row for row beside the price level list layout");
+
+struct PriceLevelKind {
+    using Record = PriceLevel;
+    using Row = PriceRow;
+    static constexpr bool kOwnsCustomFields = false;
+    static std::shared_ptr<quadrel::PriceLevels> Collection() { return quadrel::QuadrelGlobals::PriceLevels(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kPriceLevelRules; }
+    // The type text decides exactly, case counting: any other is per item.
+    static void Rows(PriceLevel& level, const auto& emit) {
+        if (level.PriceLevelType() == kFixedPercentage) {
+            emit(nullptr);
+            return;
+        }
+        const auto& prices = level.PriceLevelsPerItem();
+        const long count = prices->Count();
+        for (long position = 1; position <= count; ++position) emit(&prices->Item(position));
+    }
+};
+
 // --- the queries of the readers -------------------------------------------------------------
 constexpr ListQuery kAccountList{"Account List", "GetAccountList", " accounts.."};
 constexpr ListQuery kAccountListAll{"Account List", "GetAccountList", " accounts..", true};
@@ -281,6 +399,9 @@ constexpr ListQuery kVendorList{"Vendor List", "GetVendorList", " vendors.."};
 constexpr ListQuery kVendorListAll{"Vendor List", "GetVendorList", " vendors..", true};
 constexpr ListQuery kItemList{"Item List", "GetItemList", " items.."};
 constexpr ListQuery kItemListAll{"Item List", "GetItemList", " items..", true};
+constexpr ListQuery kGroupItemList{"Group Item List", "GetGroupItemList", " group items.."};
+constexpr ListQuery kAssemblyItemList{"Assembly Item List", "GetAssemblyItemList", " assembly items.."};
+constexpr ListQuery kPriceLevelList{"Price Level List", "GetPriceLevelList", " price levels.."};
 constexpr ListQuery kEmployeeList{"Employee List", "GetEmployeeList", " employees.."};
 constexpr ListQuery kOtherNameList{"Other Name List", "GetOtherNameList", " other names.."};
 
@@ -300,5 +421,8 @@ void GetOtherNameList(ReaderContext& context) { ListReader<OtherNameKind>(contex
 void GetEmployeeList(ReaderContext& context) { ListReader<EmployeeKind>(context, kEmployeeList).Read(); }
 void GetItemList(ReaderContext& context) { ListReader<ItemKind>(context, kItemList).Read(); }
 void GetItemListActiveInactive(ReaderContext& context) { ListReader<ItemKind>(context, kItemListAll).Read(); }
+void GetGroupItemList(ReaderContext& context) { ListReader<GroupKind>(context, kGroupItemList).Read(); }
+void GetAssemblyItemList(ReaderContext& context) { ListReader<AssemblyKind>(context, kAssemblyItemList).Read(); }
+void GetPriceLevelList(ReaderContext& context) { ListReader<PriceLevelKind>(context, kPriceLevelList).Read(); }
 
 }  // namespace tessaly::readers

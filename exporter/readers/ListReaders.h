@@ -21,5 +21,8 @@ void GetOtherNameList(ReaderContext& context);
 void GetEmployeeList(ReaderContext& context);
 void GetItemList(ReaderContext& context);
 void GetItemListActiveInactive(ReaderContext& context);
+void GetGroupItemList(ReaderContext& context);
+void GetAssemblyItemList(ReaderContext& context);
+void GetPriceLevelList(ReaderContext& context);
 
 }  // namespace tessaly::readers
