@@ -264,7 +264,31 @@ TEST_F(ListExportTest, TheCustomerListsTitlesCellsAndHostileNames) {
     EXPECT_EQ(Cells(abercrombie, {50, 51, 52}), (std::vector<std::string>{"NW-1", "", ""}));
     EXPECT_TRUE(byName.contains("Abercrombie & Kent:Kitchen Remodel"));
     EXPECT_EQ(byName.at("Fallow Farms")[1], "N");
-    EXPECT_TRUE(byName.contains("Zo\xC3\xAB & \"Sons\" <Ltd>"));
+    // Hostile names, the fifth line, the country before the postal code,
+    // and notes with a tab and CR LF, each one intact cell.
+    const auto& zoe = byName.at("Zo\xC3\xAB & \"Sons\" <Ltd>");
+    EXPECT_EQ(Cells(zoe, {3, 4, 5, 8, 9, 10, 11, 12, 35}),
+              (std::vector<std::string>{"Zo\xC3\xAB & \"Sons\" <Ltd>", "Zo\xC3\xAB & \"Sons\" <Ltd>", "", "Door 5",
+                                        "Portland", "OR", "USA", "97204", "Line one\ttabbed\r\nline two"}));
+}
+
+TEST_F(ListExportTest, BelowQbxml6TheFifthLinesAndNotesStayEmpty) {
+    // A host that speaks qbXML 5.0 at most.
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    for (const std::string_view version : {"6.0", "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0", "14.0", "15.0", "16.0"}) {
+        const std::string element = "<SupportedQBXMLVersion>" + std::string(version) + "</SupportedQBXMLVersion>";
+        for (auto at = company.find(element); at != std::string::npos; at = company.find(element)) {
+            company.erase(at, element.size());
+        }
+    }
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+    const Table table = Export("Customer List");
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0].size(), 53u);
+    for (const auto& row : table) {
+        if (row[2] != "Zo\xC3\xAB & \"Sons\" <Ltd>") continue;
+        EXPECT_EQ(Cells(row, {4, 8, 11, 35}), (std::vector<std::string>{"Zo\xC3\xAB & \"Sons\" <Ltd>", "", "USA", ""}));
+    }
 }
 
 TEST_F(ListExportTest, TheEmployeeListsCodesDatesAndIdentityNumbers) {
