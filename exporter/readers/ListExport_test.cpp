@@ -26,10 +26,11 @@ public:
     static inline std::vector<std::string> requests;
     static inline std::string refused;
     static inline bool denyPersonalData = false;
+    static inline int refusedAfter = 0;  // the queries of `refused` answered before the refusals
 
     std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
         requests.push_back(request);
-        if (!refused.empty() && request.find("<" + refused) != std::string::npos) {
+        if (!refused.empty() && request.find("<" + refused) != std::string::npos && refusedAfter-- <= 0) {
             return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + refused.substr(0, refused.size() - 2) +
                    "Rs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
                    "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
@@ -160,6 +161,7 @@ protected:
         WatchingHost::requests.clear();
         WatchingHost::refused.clear();
         WatchingHost::denyPersonalData = false;
+        WatchingHost::refusedAfter = 0;
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
             platform::RegisterRequestProcessor(name, [] { return std::make_shared<WatchingHost>(); });
         }
@@ -380,6 +382,32 @@ TEST_F(ListExportTest, TheItemListsCellsByKind) {
     }
     EXPECT_EQ(byName.at("Subtotal")[0], "Subtotal");
     EXPECT_EQ(byName.at("State Tax")[0], "Sales Tax Item");
+}
+
+TEST_F(ListExportTest, ARefusedAccountQueryNeverExportsTheAccountsLoadedForTheirNumbers) {
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string off = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
+    company.replace(company.find(off), off.size(), "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+    Open({});
+    ASSERT_EQ(Retrieve("Account List", "", ""), RetrievalOutcome::Completed);
+    const std::size_t accounts = model_->grid.DataRowCount();
+    ASSERT_GT(accounts, 0u);
+
+    // The driver's load of the account numbers is answered, the reader's query refused.
+    WatchingHost::refused = "AccountQueryRq";
+    WatchingHost::refusedAfter = 1;
+    WatchingHost::requests.clear();
+    ui_.boxes.clear();
+    EXPECT_EQ(Retrieve("Account List", "", ""), RetrievalOutcome::Failed);
+    EXPECT_EQ(std::count_if(WatchingHost::requests.begin(), WatchingHost::requests.end(),
+                            [](const std::string& r) { return r.find("<AccountQueryRq") != std::string::npos; }),
+              2);
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+    EXPECT_TRUE(std::any_of(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& box) {
+        return box.title == "Error in frmMain: Function GetAccountList" &&
+               box.text.find("(Error #3250)") != std::string::npos;
+    }));
 }
 
 TEST_F(ListExportTest, GroupsAssembliesAndPriceLevelsGiveARowPerLine) {
