@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "exporter/readers/ListFrame.h"
 #include "library/items/ItemAssembly.h"

@@ -218,6 +218,24 @@ protected:
         return {};
     }
 
+    // The host's company file offers no qbXML version after `last`.
+    void SpeakAtMost(std::string_view last) {
+        const std::string_view versions[] = {"1.0", "1.1", "2.0",  "2.1",  "3.0",  "4.0",  "4.1",  "5.0",  "6.0",
+                                             "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0", "14.0", "15.0", "16.0"};
+        std::string company = platform::ReadFileBytes(home_ / "company.xml");
+        bool after = false;
+        for (const std::string_view version : versions) {
+            if (after) {
+                const std::string element = "<SupportedQBXMLVersion>" + std::string(version) + "</SupportedQBXMLVersion>";
+                for (auto at = company.find(element); at != std::string::npos; at = company.find(element)) {
+                    company.erase(at, element.size());
+                }
+            }
+            after = after || version == last;
+        }
+        platform::WriteFileAtomically(home_ / "company.xml", company);
+    }
+
     pugi::xml_document company_;
 };
 
@@ -275,15 +293,7 @@ TEST_F(ListExportTest, TheCustomerListsTitlesCellsAndHostileNames) {
 }
 
 TEST_F(ListExportTest, BelowQbxml6TheFifthLinesAndNotesStayEmpty) {
-    // A host that speaks qbXML 5.0 at most.
-    std::string company = platform::ReadFileBytes(home_ / "company.xml");
-    for (const std::string_view version : {"6.0", "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0", "14.0", "15.0", "16.0"}) {
-        const std::string element = "<SupportedQBXMLVersion>" + std::string(version) + "</SupportedQBXMLVersion>";
-        for (auto at = company.find(element); at != std::string::npos; at = company.find(element)) {
-            company.erase(at, element.size());
-        }
-    }
-    platform::WriteFileAtomically(home_ / "company.xml", company);
+    SpeakAtMost("5.0");
     const Table table = Export("Customer List");
     ASSERT_GE(table.size(), 2u);
     EXPECT_EQ(table[0].size(), 53u);
@@ -436,6 +446,26 @@ TEST_F(ListExportTest, GroupsAssembliesAndPriceLevelsGiveARowPerLine) {
                              {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Brochure", "2"},
                              {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Gadget", "-5"}}));
     EXPECT_EQ(Request("<PriceLevelQueryRq").find("OwnerID"), std::string::npos);
+}
+
+TEST_F(ListExportTest, CustomFieldsAreAskedForWithoutTheirColumnsAndNeedQbxml2) {
+    // qbXML 3.0: the program has no custom-field columns, the query asks all the same.
+    SpeakAtMost("3.0");
+    const Table table = Export("Customer List");
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0].size(), 50u);
+    EXPECT_NE(Request("<CustomerQueryRq").find("<OwnerID>0</OwnerID>"), std::string::npos) << Request("<CustomerQueryRq");
+
+    // qbXML 1.1: asking for them raises; the box, no rows.
+    SpeakAtMost("1.1");
+    Open({});
+    ui_.boxes.clear();
+    EXPECT_EQ(Retrieve("Vendor List", "", ""), RetrievalOutcome::Failed);
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+    EXPECT_TRUE(std::any_of(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& box) {
+        return box.title == "Error in frmMain: Function GetVendorList";
+    }));
+    EXPECT_EQ(Request("<VendorQueryRq"), "");
 }
 
 TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
