@@ -468,6 +468,23 @@ TEST_F(ListExportTest, CustomFieldsAreAskedForWithoutTheirColumnsAndNeedQbxml2) 
     EXPECT_EQ(Request("<VendorQueryRq"), "");
 }
 
+TEST_F(ListExportTest, TheManufacturersPartNumberFromQbxml7On) {
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string widget = "<FullName>Widget</FullName>\n      <IsActive>true</IsActive>\n      <Sublevel>0</Sublevel>";
+    ASSERT_NE(company.find(widget), std::string::npos);
+    company.insert(company.find(widget) + widget.size(), "\n      <ManufacturerPartNumber>W-100</ManufacturerPartNumber>");
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+    const auto widgetRow = [this](const Table& table) {
+        for (const auto& row : table) {
+            if (row.size() > 18 && row[2] == "Widget") return row;
+        }
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(widgetRow(Export("Item List")).at(18), "W-100");
+    SpeakAtMost("6.0");
+    EXPECT_EQ(widgetRow(Export("Item List")).at(18), "");
+}
+
 TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
     Open({});
     ASSERT_EQ(Retrieve("Customer List", "A", "M"), RetrievalOutcome::Completed);
