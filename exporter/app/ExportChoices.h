@@ -68,6 +68,9 @@ public:
 
     std::string refFrom;  // `txtRefNoFrom`
     std::string refTo;    // `txtRefNoTo`
+    // The user asked for every record (both boxes blank, answered Yes): the
+    // "ZZZZ" then in the To box bounds nothing.
+    bool allRecords = false;
     CalendarDate dateFrom;  // `dtpFrom`
     CalendarDate dateTo;    // `dtpTo`
     bool useDateModified = false;  // "Use Date Modified"

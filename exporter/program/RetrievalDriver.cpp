@@ -198,6 +198,7 @@ RetrievalOutcome Retrieval::Run() {
 
 bool Retrieval::AskForEverything() {
     ExportChoices& choices = r_.choices;
+    choices.allRecords = false;
     if (choices.Filter() != FilterOption::RefNo || !platform::TrimBlanks(choices.refFrom).empty() ||
         !platform::TrimBlanks(choices.refTo).empty()) {
         return true;
@@ -212,6 +213,7 @@ bool Retrieval::AskForEverything() {
     }
     choices.ChooseFilter(FilterOption::RefNo);
     choices.refTo = "ZZZZ";
+    choices.allRecords = true;
     return true;
 }
 

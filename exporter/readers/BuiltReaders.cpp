@@ -2,6 +2,7 @@
 #include "exporter/readers/BuiltReaders.h"
 
 #include "exporter/readers/InvoiceReader.h"
+#include "exporter/readers/ListReaders.h"
 #include "exporter/readers/SalesReaders.h"
 
 namespace tessaly::readers {
@@ -16,6 +17,19 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetRecPayments", &GetRecPayments},
         {"GetStatementCharge", &GetStatementCharge},
         {"GetInvoicesWithPayments", &GetInvoicesWithPayments},
+        {"GetAccountList", &GetAccountList},
+        {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
+        {"GetCustomerList", &GetCustomerList},
+        {"GetCustomerListActiveInactive", &GetCustomerListActiveInactive},
+        {"GetVendorList", &GetVendorList},
+        {"GetVendorListActiveInactive", &GetVendorListActiveInactive},
+        {"GetOtherNameList", &GetOtherNameList},
+        {"GetEmployeeList", &GetEmployeeList},
+        {"GetItemList", &GetItemList},
+        {"GetItemListActiveInactive", &GetItemListActiveInactive},
+        {"GetGroupItemList", &GetGroupItemList},
+        {"GetAssemblyItemList", &GetAssemblyItemList},
+        {"GetPriceLevelList", &GetPriceLevelList},
     };
     return kReaders;
 }

@@ -39,6 +39,23 @@ std::string FoldCase(std::string_view text) {
     return out;
 }
 
+std::string UpperCase(std::string_view text) {
+    std::string out(text);
+    bool afterC3 = false;
+    for (char& byte : out) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (afterC3) {
+            // U+00E0..U+00FE are C3 A0..C3 BE; U+00F7 (division sign) stays.
+            if (c >= 0xA0 && c <= 0xBE && c != 0xB7) byte = static_cast<char>(c - 0x20);
+            afterC3 = false;
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') byte = static_cast<char>(c - ('a' - 'A'));
+        afterC3 = c == 0xC3;
+    }
+    return out;
+}
+
 bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
     if (a.size() != b.size()) return false;
     FoldedBytes left(a), right(b);

@@ -17,6 +17,12 @@ namespace platform {
 // length: byte i of the folded form stands for byte i of the text.
 std::string FoldCase(std::string_view text);
 
+// The upper-case form of `text`: ASCII letters and the Latin-1 letters
+// U+00E0..U+00FE (U+00F7 kept) rise to upper case, ß and ÿ stay; the
+// length stays. Ordering such forms byte by byte orders them by character
+// code.
+std::string UpperCase(std::string_view text);
+
 // True when `a` and `b` are equal without regard to case. No copy is made.
 bool EqualsNoCase(std::string_view a, std::string_view b) noexcept;
 

@@ -16,6 +16,14 @@ TEST(CaseFold, FoldsAsciiAndLatinLetters) {
     EXPECT_FALSE(EqualsNoCase("\xC3" "A", "\xC3" "a"));
 }
 
+TEST(CaseFold, UpperCaseRaisesAsciiAndLatinLetters) {
+    EXPECT_EQ(UpperCase("abd Supply:x1"), "ABD SUPPLY:X1");
+    EXPECT_EQ(UpperCase("Z\xC3\xBCrich"), "Z\xC3\x9CRICH");            // Zürich
+    EXPECT_EQ(UpperCase("Zo\xC3\xAB & _~"), "ZO\xC3\x8B & _~");        // Zoë
+    EXPECT_EQ(UpperCase("\xC3\xB7\xC3\x9F\xC3\xBF"), "\xC3\xB7\xC3\x9F\xC3\xBF");  // ÷ ß ÿ stay
+    EXPECT_EQ(UpperCase("\xC3" "a"), "\xC3" "a");  // a C3 takes the next byte as its second half
+}
+
 TEST(CaseFold, TextsEqualWithoutRegardToCaseHashAlike) {
     const char* pairs[][2] = {{"Overhead:ADMIN", "overhead:admin"}, {"\xC3\x89TIENNE", "\xC3\xA9tienne"}, {"", ""}};
     for (const auto& pair : pairs) {

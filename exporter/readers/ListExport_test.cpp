@@ -1,0 +1,580 @@
+// The list exports end to end against the sandbox host: the unattended
+// run's file read back equals the company file's records, the requests the
+// readers send, the all-records readers' own range test, the cells of known
+// records and a refused query.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "exporter/app/ProgramSettings.h"
+#include "exporter/readers/SandboxExportTest.h"
+#include "library/framework/Catalogue.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+
+namespace tessaly {
+namespace {
+
+// The sandbox host that keeps the requests it is sent, and refuses the
+// query named by `refused` with status 3250.
+class WatchingHost : public qbsandbox::SandboxProcessor {
+public:
+    static inline std::vector<std::string> requests;
+    static inline std::string refused;
+    static inline bool denyPersonalData = false;
+    static inline int refusedAfter = 0;  // the queries of `refused` answered before the refusals
+
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests.push_back(request);
+        if (!refused.empty() && request.find("<" + refused) != std::string::npos && refusedAfter-- <= 0) {
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + refused.substr(0, refused.size() - 2) +
+                   "Rs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
+                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        }
+        std::string response = qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        const std::string allowed = "<IsPersonalDataAccessAllowed>true</IsPersonalDataAccessAllowed>";
+        if (const auto at = response.find(allowed); denyPersonalData && at != std::string::npos) {
+            response.replace(at, allowed.size(), "<IsPersonalDataAccessAllowed>false</IsPersonalDataAccessAllowed>");
+        }
+        return response;
+    }
+};
+
+// An amount as the export writes it: no trailing zeros, no lone point.
+std::string Plain(std::string amount) {
+    if (amount.find('.') == std::string::npos) return amount;
+    while (amount.back() == '0') amount.pop_back();
+    if (amount.back() == '.') amount.pop_back();
+    return amount;
+}
+
+std::string Active(const pugi::xml_node record) {
+    return std::string_view(record.child_value("IsActive")) == "false" ? "N" : "Y";
+}
+
+// What a list's row holds of a company record, cell by cell.
+using Expected = std::function<std::vector<std::string>(const pugi::xml_node)>;
+// The cells of an export row compared with Expected.
+using Picked = std::function<std::vector<std::string>(const std::vector<std::string>&)>;
+
+struct RoundTrip {
+    std::string exportType;
+    std::string recordElement;
+    std::vector<std::string> firstTitles;
+    Expected expected;
+    Picked picked;
+};
+
+std::vector<std::string> Cells(const std::vector<std::string>& row, std::initializer_list<std::size_t> columns) {
+    std::vector<std::string> cells;
+    for (const std::size_t c : columns) cells.push_back(row.at(c));
+    return cells;
+}
+
+const RoundTrip kRoundTrips[] = {
+    {"Account List",
+     "AccountRet",
+     {"ListID", "Is Active", "Account Type", "Account Name", "Account Number", "Description", "Bank Number",
+      "Balance"},
+     [](const pugi::xml_node a) {
+         const std::int32_t code = quadrel::EnumXmlTagToCode(a.child_value("AccountType"), quadrel::yweAccountType);
+         return std::vector<std::string>{a.child_value("ListID"),
+                                         Active(a),
+                                         quadrel::EnumCodeToDescription(code, quadrel::yweAccountType),
+                                         a.child_value("FullName"),
+                                         a.child_value("AccountNumber"),
+                                         a.child_value("Desc"),
+                                         a.child_value("BankNumber"),
+                                         Plain(a.child("Balance") ? a.child_value("Balance") : "0")};
+     },
+     [](const std::vector<std::string>& row) { return row; }},
+    {"Customer List",
+     "CustomerRet",
+     {"ListID", "Is Active", "Customer", "Company Name", "Bill To Address Line1"},
+     [](const pugi::xml_node c) {
+         const pugi::xml_node bill = c.child("BillAddress");
+         return std::vector<std::string>{c.child_value("ListID"),       Active(c),
+                                         c.child_value("FullName"),     c.child_value("CompanyName"),
+                                         bill.child_value("Addr1"),     bill.child_value("City"),
+                                         bill.child_value("State"),     bill.child_value("Country"),
+                                         bill.child_value("PostalCode"), c.child("ShipAddress").child_value("Addr1"),
+                                         c.child_value("Phone"),        Plain(c.child_value("Balance")),
+                                         c.child_value("Notes"),        c.child("TermsRef").child_value("FullName")};
+     },
+     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 4, 9, 10, 11, 12, 13, 26, 33, 35, 36}); }},
+    {"Vendor List",
+     "VendorRet",
+     {"ListID", "Is Active", "Vendor", "Company Name", "Address Line1"},
+     [](const pugi::xml_node v) {
+         const pugi::xml_node address = v.child("VendorAddress");
+         const bool eligible = std::string_view(v.child_value("IsVendorEligibleFor1099")) == "true";
+         return std::vector<std::string>{v.child_value("ListID"),
+                                         Active(v),
+                                         v.child_value("Name"),
+                                         v.child_value("CompanyName"),
+                                         address.child_value("Addr1"),
+                                         address.child_value("City"),
+                                         address.child_value("State"),
+                                         address.child_value("PostalCode"),
+                                         Plain(v.child("Balance") ? v.child_value("Balance") : "0"),
+                                         v.child_value("NameOnCheck"),
+                                         v.child_value("Notes"),
+                                         v.child("TermsRef").child_value("FullName"),
+                                         v.child("VendorTypeRef").child_value("FullName"),
+                                         v.child_value("VendorTaxIdent"),
+                                         eligible ? "Y" : "N"};
+     },
+     [](const std::vector<std::string>& row) {
+         return Cells(row, {0, 1, 2, 3, 4, 9, 10, 12, 24, 26, 27, 28, 29, 30, 31});
+     }},
+    {"Other Name List",
+     "OtherNameRet",
+     {"ListID", "Is Active", "Other Name", "Company Name", "Address Line1"},
+     [](const pugi::xml_node o) {
+         const pugi::xml_node address = o.child("OtherNameAddress");
+         return std::vector<std::string>{o.child_value("ListID"),     Active(o),
+                                         o.child_value("Name"),       o.child_value("CompanyName"),
+                                         address.child_value("Addr1"), address.child_value("City"),
+                                         o.child_value("AccountNumber"), o.child_value("Phone")};
+     },
+     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 4, 9, 13, 17}); }},
+    {"Employee List",
+     "EmployeeRet",
+     {"ListID", "Is Active", "Employee Type", "Employee", "SSN", "DOB", "Gender"},
+     [](const pugi::xml_node e) {
+         const std::string_view gender = e.child_value("Gender");
+         return std::vector<std::string>{e.child_value("ListID"),    Active(e),
+                                         e.child_value("EmployeeType"), e.child_value("Name"),
+                                         gender == "Female" ? "2" : gender == "Male" ? "1" : "0",
+                                         e.child_value("FirstName"), e.child_value("LastName")};
+     },
+     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 6, 25, 27}); }},
+};
+
+class ListExportTest : public SandboxExportTest {
+protected:
+    ListExportTest() {
+        WatchingHost::requests.clear();
+        WatchingHost::refused.clear();
+        WatchingHost::denyPersonalData = false;
+        WatchingHost::refusedAfter = 0;
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [] { return std::make_shared<WatchingHost>(); });
+        }
+    }
+
+    // The records of the company file.
+    std::vector<pugi::xml_node> Records(const std::string& element, bool inactiveToo) {
+        if (!company_.first_child()) {
+            const std::string text = platform::ReadFileBytes(home_ / "company.xml");
+            EXPECT_TRUE(company_.load_string(text.c_str(), pugi::parse_default & ~pugi::parse_eol));
+        }
+        std::vector<pugi::xml_node> records;
+        for (const pugi::xpath_node found : company_.select_nodes(("//" + element).c_str())) {
+            if (inactiveToo || Active(found.node()) == "Y") records.push_back(found.node());
+        }
+        return records;
+    }
+
+    // An unattended CSV export of `exportType`, read back.
+    Table Export(const std::string& exportType, std::vector<std::string> more = {}) {
+        const auto output = home_ / "list.csv";
+        std::filesystem::remove(output);
+        // Each run asks for every record afresh, not for the range the last one saved.
+        store_.Remove(kSettingsSection, "RefTo");
+        std::vector<std::string> arguments = {"/AUTORUN", "/TXN=" + exportType, "/EXPORTFORMAT=CSV", "/NOEXCEL",
+                                              "/FILENAME=" + output.string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        closed_ = false;
+        Open(arguments);
+        model_->Activate();
+        EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        return ParseCsv(platform::ReadFileBytes(output));
+    }
+
+    // A windowed retrieval of the name range.
+    RetrievalOutcome Retrieve(const std::string& exportType, std::string from, std::string to) {
+        EXPECT_TRUE(model_->choices.SelectExportTypeNamed(exportType));
+        model_->choices.refFrom = std::move(from);
+        model_->choices.refTo = std::move(to);
+        if (model_->choices.refFrom.empty() && model_->choices.refTo.empty()) ui_.answers.push_back(BoxAnswer::Yes);
+        return model_->RetrieveData();
+    }
+    std::vector<std::string> Column(std::string_view key) const {
+        std::vector<std::string> cells;
+        const auto column = model_->grid.FindColumn(key);
+        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) cells.push_back(model_->grid.Cell(r, *column));
+        return cells;
+    }
+    // The last request that holds `part`.
+    std::string Request(std::string_view part) const {
+        for (auto at = WatchingHost::requests.rbegin(); at != WatchingHost::requests.rend(); ++at) {
+            if (at->find(part) != std::string::npos) return *at;
+        }
+        return {};
+    }
+
+    // The host's company file offers no qbXML version after `last`.
+    void SpeakAtMost(std::string_view last) {
+        const std::string_view versions[] = {"1.0", "1.1", "2.0",  "2.1",  "3.0",  "4.0",  "4.1",  "5.0",  "6.0",
+                                             "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0", "14.0", "15.0", "16.0"};
+        std::string company = platform::ReadFileBytes(home_ / "company.xml");
+        bool after = false;
+        for (const std::string_view version : versions) {
+            if (after) {
+                const std::string element = "<SupportedQBXMLVersion>" + std::string(version) + "</SupportedQBXMLVersion>";
+                for (auto at = company.find(element); at != std::string::npos; at = company.find(element)) {
+                    company.erase(at, element.size());
+                }
+            }
+            after = after || version == last;
+        }
+        platform::WriteFileAtomically(home_ / "company.xml", company);
+    }
+
+    pugi::xml_document company_;
+};
+
+TEST_F(ListExportTest, TheUnattendedExportsReadBackAsTheCompanyFile) {
+    for (const RoundTrip& trip : kRoundTrips) {
+        for (const bool inactiveToo : {false, true}) {
+            SCOPED_TRACE(trip.exportType + (inactiveToo ? " with inactive records" : ""));
+            if (inactiveToo && (trip.exportType == "Other Name List" || trip.exportType == "Employee List")) continue;
+            const Table table =
+                Export(trip.exportType, inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
+            ASSERT_GE(table.size(), 2u);
+            std::vector<std::string> titles;
+            for (const LayoutColumn& column : model_->Layout().columns) titles.push_back(column.title);
+            EXPECT_EQ(table[0], titles);
+            EXPECT_EQ(std::vector<std::string>(titles.begin(), titles.begin() + trip.firstTitles.size()),
+                      trip.firstTitles);
+
+            std::vector<std::vector<std::string>> expected, read;
+            for (const pugi::xml_node record : Records(trip.recordElement, inactiveToo)) {
+                expected.push_back(trip.expected(record));
+            }
+            for (std::size_t r = 1; r < table.size(); ++r) {
+                ASSERT_EQ(table[r].size(), titles.size()) << r;
+                read.push_back(trip.picked(table[r]));
+            }
+            std::sort(expected.begin(), expected.end());
+            std::sort(read.begin(), read.end());
+            EXPECT_EQ(read, expected);
+        }
+    }
+}
+
+TEST_F(ListExportTest, TheCustomerListsTitlesCellsAndHostileNames) {
+    const Table table = Export("Customer List", {"/INCLUDE_INACTIVE"});
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0][29], "Saluation");
+    // The customer fields of the company follow the fixed columns, its
+    // item and vendor field "Shelf" does not.
+    EXPECT_EQ(std::vector<std::string>(table[0].begin() + 50, table[0].end()),
+              (std::vector<std::string>{"Region Code", "Sync Flag", "Spouse's Name"}));
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const auto& row : table) byName[row[2]] = row;
+    const auto& abercrombie = byName.at("Abercrombie & Kent");
+    EXPECT_EQ(Cells(abercrombie, {33, 34, 43, 44}), (std::vector<std::string>{"0", "", "0", ""}));
+    // A field the customer holds, then two it does not, each in its column.
+    EXPECT_EQ(Cells(abercrombie, {50, 51, 52}), (std::vector<std::string>{"NW-1", "", ""}));
+    EXPECT_TRUE(byName.contains("Abercrombie & Kent:Kitchen Remodel"));
+    EXPECT_EQ(byName.at("Fallow Farms")[1], "N");
+    // Hostile names, the fifth line, the country before the postal code,
+    // and notes with a tab and CR LF, each one intact cell.
+    const auto& zoe = byName.at("Zo\xC3\xAB & \"Sons\" <Ltd>");
+    EXPECT_EQ(Cells(zoe, {3, 4, 5, 8, 9, 10, 11, 12, 35}),
+              (std::vector<std::string>{"Zo\xC3\xAB & \"Sons\" <Ltd>", "Zo\xC3\xAB & \"Sons\" <Ltd>", "", "Door 5",
+                                        "Portland", "OR", "USA", "97204", "Line one\ttabbed\r\nline two"}));
+}
+
+TEST_F(ListExportTest, BelowQbxml6TheFifthLinesAndNotesStayEmpty) {
+    SpeakAtMost("5.0");
+    const Table table = Export("Customer List");
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0].size(), 53u);
+    for (const auto& row : table) {
+        if (row[2] != "Zo\xC3\xAB & \"Sons\" <Ltd>") continue;
+        EXPECT_EQ(Cells(row, {4, 8, 11, 35}), (std::vector<std::string>{"Zo\xC3\xAB & \"Sons\" <Ltd>", "", "USA", ""}));
+    }
+}
+
+TEST_F(ListExportTest, TheEmployeeListsCodesDatesAndIdentityNumbers) {
+    const Table table = Export("Employee List");
+    ASSERT_EQ(table.size(), 3u);
+    std::map<std::string, std::vector<std::string>> byName;
+    for (const auto& row : table) byName[row[3]] = row;
+    // Born 1949: the date is written; none: empty; no pay period: "0".
+    const auto& emile = byName.at("\xC3\x89mile Zola");
+    EXPECT_EQ(Cells(emile, {2, 5, 6, 28, 29, 30}),
+              (std::vector<std::string>{"Regular", "12/31/1949", "1", "0", "3/1/2021", ""}));
+    EXPECT_EQ(byName.at("Jane Doe")[5], "");
+    // No currency column under multicurrency; the "Customer" fields are not the employees'.
+    EXPECT_EQ(table[0].size(), 33u);
+    EXPECT_EQ(emile[4], "XXX-XX-1202");
+
+    // A company that keeps personal data from the application: no number, no box.
+    WatchingHost::denyPersonalData = true;
+    const Table denied = Export("Employee List");
+    ASSERT_EQ(denied.size(), 3u);
+    for (std::size_t r = 1; r < denied.size(); ++r) EXPECT_EQ(denied[r][4], "") << r;
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
+// The item-type text of each element of the company file.
+std::string ItemTypeOf(std::string_view element) {
+    const std::pair<std::string_view, std::string_view> types[] = {
+        {"ItemServiceRet", "Service"},         {"ItemInventoryRet", "Inventory"},
+        {"ItemNonInventoryRet", "Non Inventory"}, {"ItemOtherChargeRet", "Other Charge"},
+        {"ItemSubtotalRet", "Subtotal"},       {"ItemGroupRet", "Group"},
+        {"ItemDiscountRet", "Discount"},       {"ItemPaymentRet", "Payment"},
+        {"ItemSalesTaxRet", "Sales Tax Item"}, {"ItemSalesTaxGroupRet", "Sales Tax Group"},
+        {"ItemInventoryAssemblyRet", "Inventory Assembly"}, {"ItemFixedAssetRet", "Fixed Asset"}};
+    for (const auto& [name, text] : types) {
+        if (name == element) return std::string(text);
+    }
+    return "?";
+}
+
+TEST_F(ListExportTest, TheItemListsCellsByKind) {
+    for (const bool inactiveToo : {false, true}) {
+        const Table table =
+            Export("Item List", inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
+        ASSERT_GE(table.size(), 2u);
+        EXPECT_EQ(table[0].size(), 21u);  // the item field "Shelf" after the fixed cells
+        std::vector<std::vector<std::string>> expected, read;
+        for (std::size_t r = 1; r < table.size(); ++r) read.push_back(Cells(table[r], {0, 1, 2}));
+        const pugi::xml_node root = [&] {
+            Records("ItemServiceRet", true);
+            return company_.document_element();
+        }();
+        for (const pugi::xpath_node found : root.select_nodes("//*[starts-with(name(), 'Item') and ListID]")) {
+            const pugi::xml_node item = found.node();
+            if (ItemTypeOf(item.name()) == "?" || (!inactiveToo && Active(item) == "N")) continue;
+            const std::string name = item.child("FullName") ? item.child_value("FullName") : item.child_value("Name");
+            expected.push_back({item.child_value("ListID"), ItemTypeOf(item.name()), name});
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, expected) << inactiveToo;
+    }
+
+    Open({});
+    ASSERT_EQ(Retrieve("Item List", "", ""), RetrievalOutcome::Completed);
+    std::map<std::string, std::vector<std::string>> byName;
+    for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) row.push_back(model_->grid.Cell(r, c));
+        byName[row[2]] = std::vector<std::string>(row.begin() + 1, row.end());
+    }
+    using Cells20 = std::vector<std::string>;
+    // Type, name, cells 3 to 19 and the item field; qbXML 13.0 fills the 7.0 cells.
+    EXPECT_EQ(byName.at("Widget"), (Cells20{"Inventory", "Widget", "Y", "Steel widget", "11", "Steel widget", "25", "",
+                                            "Tax", "Sales", "Cost of Goods Sold", "Inventory Asset", "20", "140", "0",
+                                            "4", "11", "", "", ""}));
+    EXPECT_EQ(byName.at("Brochure"), (Cells20{"Non Inventory", "Brochure", "Y", "", "", "Colour brochure", "2.5", "",
+                                              "Tax", "Sales", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(byName.at("Delivery"), (Cells20{"Other Charge", "Delivery", "Y", "", "", "Local delivery", "15", "", "Non",
+                                              "Sales", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(byName.at("Starter Kit"), (Cells20{"Group", "Starter Kit", "", "", "", "", "", "", "", "", "", "", "", "",
+                                                 "", "", "", "", "", ""}));
+    EXPECT_EQ(byName.at("Gadget"), (Cells20{"Inventory Assembly", "Gadget", "Y", "", "0", "Assembled gadget", "120", "",
+                                            "Tax", "Sales", "Cost of Goods Sold", "Inventory Asset", "", "12", "0", "0",
+                                            "40", "", "", ""}));
+    for (const std::string_view name : {"Subtotal", "Deposit Payment", "State Tax"}) {
+        const auto& row = byName.at(std::string(name));
+        EXPECT_TRUE(std::all_of(row.begin() + 2, row.end(), [](const std::string& cell) { return cell.empty(); }))
+            << name;
+    }
+    EXPECT_EQ(byName.at("Subtotal")[0], "Subtotal");
+    EXPECT_EQ(byName.at("State Tax")[0], "Sales Tax Item");
+}
+
+TEST_F(ListExportTest, ARefusedAccountQueryNeverExportsTheAccountsLoadedForTheirNumbers) {
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string off = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
+    company.replace(company.find(off), off.size(), "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+    Open({});
+    ASSERT_EQ(Retrieve("Account List", "", ""), RetrievalOutcome::Completed);
+    const std::size_t accounts = model_->grid.DataRowCount();
+    ASSERT_GT(accounts, 0u);
+
+    // The driver's load of the account numbers is answered, the reader's query refused.
+    WatchingHost::refused = "AccountQueryRq";
+    WatchingHost::refusedAfter = 1;
+    WatchingHost::requests.clear();
+    ui_.boxes.clear();
+    EXPECT_EQ(Retrieve("Account List", "", ""), RetrievalOutcome::Failed);
+    EXPECT_EQ(std::count_if(WatchingHost::requests.begin(), WatchingHost::requests.end(),
+                            [](const std::string& r) { return r.find("<AccountQueryRq") != std::string::npos; }),
+              2);
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+    EXPECT_TRUE(std::any_of(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& box) {
+        return box.title == "Error in frmMain: Function GetAccountList" &&
+               box.text.find("(Error #3250)") != std::string::npos;
+    }));
+}
+
+TEST_F(ListExportTest, GroupsAssembliesAndPriceLevelsGiveARowPerLine) {
+    const Table groups = Export("Group Item List");
+    EXPECT_EQ(groups, (Table{{"ListID", "Group Name", "Is Active", "Description", "Group Line Item Name",
+                              "Group Line Item Qty", "Shelf"},
+                             {"80000042-1698938100", "Starter Kit", "Y", "Widget pair with brochure", "Widget", "2", ""},
+                             {"80000042-1698938100", "Starter Kit", "Y", "Widget pair with brochure", "Brochure", "1",
+                              ""}}));
+    EXPECT_NE(Request("<ItemGroupQueryRq"), "");
+    EXPECT_EQ(Request("<ItemQueryRq"), "");
+
+    const Table assemblies = Export("Assembly Item List");
+    ASSERT_EQ(assemblies.size(), 2u);
+    EXPECT_EQ(assemblies[0].size(), 15u);
+    EXPECT_EQ(assemblies[1], (std::vector<std::string>{"80000043-1698938100", "Gadget", "Y", "Sales",
+                                                       "Cost of Goods Sold", "Inventory Asset", "0", "", "120",
+                                                       "Assembled gadget", "5", "Widget", "3", "Tax", ""}));
+    EXPECT_NE(Request("<ItemInventoryAssemblyQueryRq"), "");
+
+    const Table levels = Export("Price Level List");
+    const std::string zoe = "Zo\xC3\xAB & \"Sons\" <Ltd> Trade";
+    EXPECT_EQ(levels, (Table{{"ListID", "Is Active", "Name", "Type", "Fixed Percentage", "Item", "Custom Price"},
+                             {"80000047-1698938100", "Y", "Wholesale 10%", "FixedPercentage", "-10", "", ""},
+                             {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Widget", "22.5"},
+                             {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Brochure", "2"},
+                             {"800000B0-1698938100", "Y", zoe, "PerItem", "", "Gadget", "-5"}}));
+    EXPECT_EQ(Request("<PriceLevelQueryRq").find("OwnerID"), std::string::npos);
+}
+
+TEST_F(ListExportTest, CustomFieldsAreAskedForWithoutTheirColumnsAndNeedQbxml2) {
+    // qbXML 3.0: the program has no custom-field columns, the query asks all the same.
+    SpeakAtMost("3.0");
+    const Table table = Export("Customer List");
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0].size(), 50u);
+    EXPECT_NE(Request("<CustomerQueryRq").find("<OwnerID>0</OwnerID>"), std::string::npos) << Request("<CustomerQueryRq");
+
+    // qbXML 1.1: asking for them raises; the box, no rows.
+    SpeakAtMost("1.1");
+    Open({});
+    ui_.boxes.clear();
+    EXPECT_EQ(Retrieve("Vendor List", "", ""), RetrievalOutcome::Failed);
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+    EXPECT_TRUE(std::any_of(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& box) {
+        return box.title == "Error in frmMain: Function GetVendorList";
+    }));
+    EXPECT_EQ(Request("<VendorQueryRq"), "");
+}
+
+TEST_F(ListExportTest, TheManufacturersPartNumberFromQbxml7On) {
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string widget = "<FullName>Widget</FullName>\n      <IsActive>true</IsActive>\n      <Sublevel>0</Sublevel>";
+    ASSERT_NE(company.find(widget), std::string::npos);
+    company.insert(company.find(widget) + widget.size(), "\n      <ManufacturerPartNumber>W-100</ManufacturerPartNumber>");
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+    const auto widgetRow = [this](const Table& table) {
+        for (const auto& row : table) {
+            if (row.size() > 18 && row[2] == "Widget") return row;
+        }
+        return std::vector<std::string>{};
+    };
+    EXPECT_EQ(widgetRow(Export("Item List")).at(18), "W-100");
+    SpeakAtMost("6.0");
+    EXPECT_EQ(widgetRow(Export("Item List")).at(18), "");
+}
+
+TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
+    Open({});
+    ASSERT_EQ(Retrieve("Customer List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_NE(Request("<CustomerQueryRq").find("<CustomerQueryRq><NameRangeFilter><FromName>A</FromName><ToName>M</"
+                                               "ToName></NameRangeFilter><OwnerID>0</OwnerID></CustomerQueryRq>"),
+              std::string::npos)
+        << Request("<CustomerQueryRq");
+    ASSERT_EQ(Retrieve("Account List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Request("<AccountQueryRq").find("OwnerID"), std::string::npos) << Request("<AccountQueryRq");
+    EXPECT_NE(Request("<AccountQueryRq").find("<NameRangeFilter><FromName>A</FromName><ToName>M</ToName>"),
+              std::string::npos);
+    ASSERT_EQ(Retrieve("Other Name List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Request("<OtherNameQueryRq").find("OwnerID"), std::string::npos) << Request("<OtherNameQueryRq");
+    ASSERT_EQ(Retrieve("Vendor List", "A", "M"), RetrievalOutcome::Completed);
+    EXPECT_NE(Request("<VendorQueryRq").find("</NameRangeFilter><OwnerID>0</OwnerID>"), std::string::npos)
+        << Request("<VendorQueryRq");
+    EXPECT_EQ(Column("Vendor"), (std::vector<std::string>{"East Bayshore Auto Mall", "Hardware & Co"}));
+    const auto vendors = std::find(ui_.statuses.begin(), ui_.statuses.end(), "Loading 2 of 2 vendors..");
+    EXPECT_NE(vendors, ui_.statuses.end());
+
+    // Get all: no bound, active records only from the base reader.
+    ASSERT_EQ(Retrieve("Customer List", "", ""), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->choices.refTo, "ZZZZ");
+    EXPECT_EQ(Request("<CustomerQueryRq").find("ToName"), std::string::npos) << Request("<CustomerQueryRq");
+    EXPECT_NE(Request("<CustomerQueryRq").find("<ActiveStatus>ActiveOnly</ActiveStatus><OwnerID>0</OwnerID>"),
+              std::string::npos)
+        << Request("<CustomerQueryRq");
+
+    Open({"/INCLUDE_INACTIVE"});
+    ASSERT_EQ(Retrieve("Customer List", "e", "evergreen gardens:spring planting"), RetrievalOutcome::Completed);
+    EXPECT_NE(Request("<CustomerQueryRq").find("<ActiveStatus>All</ActiveStatus><OwnerID>0</OwnerID>"),
+              std::string::npos)
+        << Request("<CustomerQueryRq");
+    // The reader's own test: by the upper-cased full name, both bounds inside.
+    std::vector<std::string> names = Column("Customer");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Eastern XYZ University", "Evergreen Gardens",
+                                               "Evergreen Gardens:Spring Planting"}));
+    const auto loading = std::find(ui_.statuses.begin(), ui_.statuses.end(), "Loading 14 of 14 Customers..");
+    EXPECT_NE(loading, ui_.statuses.end());
+
+    // Get all: every record, past "ZZZZ" too.
+    ASSERT_EQ(Retrieve("Customer List", "", ""), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->grid.DataRowCount(), 14u);
+}
+
+TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"AccountQueryRq", "GetAccountList"},
+        {"CustomerQueryRq", "GetCustomerList"},
+        {"VendorQueryRq", "GetVendorList"},
+        {"OtherNameQueryRq", "GetOtherNameList"},
+        {"EmployeeQueryRq", "GetEmployeeList"},
+        {"ItemQueryRq", "GetItemList"},
+        {"ItemGroupQueryRq", "GetGroupItemList"},
+        {"ItemInventoryAssemblyQueryRq", "GetAssemblyItemList"},
+        {"PriceLevelQueryRq", "GetPriceLevelList"}};
+    for (const bool inactiveToo : {false, true}) {
+        for (const auto& [query, reader] : cases) {
+            SCOPED_TRACE(query);
+            if (inactiveToo && query != "AccountQueryRq" && query != "CustomerQueryRq" && query != "VendorQueryRq" &&
+                query != "ItemQueryRq") {
+                continue;
+            }
+            WatchingHost::refused = query;
+            Open(inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{});
+            ui_.boxes.clear();
+            const std::map<std::string, std::string> types = {{"AccountQueryRq", "Account List"},
+                                                               {"CustomerQueryRq", "Customer List"},
+                                                               {"VendorQueryRq", "Vendor List"},
+                                                               {"OtherNameQueryRq", "Other Name List"},
+                                                               {"EmployeeQueryRq", "Employee List"},
+                                                               {"ItemQueryRq", "Item List"},
+                                                               {"ItemGroupQueryRq", "Group Item List"},
+                                                               {"ItemInventoryAssemblyQueryRq", "Assembly Item List"},
+                                                               {"PriceLevelQueryRq", "Price Level List"}};
+            const std::string type = types.at(query);
+            EXPECT_EQ(Retrieve(type, "", ""), RetrievalOutcome::Failed);
+            EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+            bool boxed = false;
+            for (const MessageBox& box : ui_.boxes) {
+                EXPECT_NE(box.text, "No matching records found. Please check filter criteria and try again");
+                if (box.title != "Error in frmMain: Function " + reader) continue;
+                boxed = true;
+                EXPECT_NE(box.text.find("(Error #3250)"), std::string::npos) << box.text;
+            }
+            EXPECT_TRUE(boxed);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tessaly
