@@ -123,6 +123,12 @@ private:
 double g_open_seconds = 0;
 double g_answer_seconds = 0;
 
+// The moments of the run the phases are told by: the reader's start, the
+// first "Loading 1 of" (the query answered and loaded), the reader's end.
+Clock::time_point g_reader_start, g_walk_start, g_reader_end;
+double g_host_before_query = 0, g_host_in_query = 0;  // the host's seconds up to the query, and within it
+double HostSeconds() { return g_open_seconds + g_answer_seconds; }
+
 class TimedHost : public qbsandbox::SandboxProcessor {
 public:
     std::string BeginSession(const std::string& path, std::int32_t openMode) override {
@@ -153,6 +159,19 @@ std::size_t CountLines(const std::filesystem::path& file) {
     return rows;
 }
 
+// The program's console interface, noting when the walk begins.
+class TimedInterface : public tessaly::ConsoleUserInterface {
+public:
+    TimedInterface() : tessaly::ConsoleUserInterface("bench_export", &std::cerr) {}
+    void SetStatus(std::string_view text) override {
+        if (text.rfind("Loading 1 of ", 0) == 0) {
+            g_walk_start = Clock::now();
+            g_host_in_query = HostSeconds() - g_host_before_query;
+        }
+        tessaly::ConsoleUserInterface::SetStatus(text);
+    }
+};
+
 int MeasureExport(long invoices) {
     using namespace tessaly;
     Workbench bench(invoices);
@@ -162,14 +181,25 @@ int MeasureExport(long invoices) {
     const std::filesystem::path output = bench / "invoices.csv";
     const CommandLine commandLine({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL",
                                    "/FILENAME=" + output.string()});
-    ConsoleUserInterface ui("bench_export", &std::cerr);
+    TimedInterface ui;
     ProgramFolders folders = ProgramFolders::Find(ProgramEdition{});
     CheckUserFolders(folders, ui);
     folders.shipped = TESSALY_SAMPLES_DIR;
     LibrarySession session;
     LibraryLookupSource lookups;
     LibraryFilterSource filters;
-    RetrievalDriver driver(lookups, readers::BuiltReaders());
+    // The build's readers, the invoice reader timed.
+    std::vector<ReaderEntry> timed(readers::BuiltReaders().begin(), readers::BuiltReaders().end());
+    for (ReaderEntry& entry : timed) {
+        if (entry.name != "GetInvoices") continue;
+        entry.read = [read = entry.read](ReaderContext& context) {
+            g_reader_start = Clock::now();
+            g_host_before_query = HostSeconds();
+            read(context);
+            g_reader_end = Clock::now();
+        };
+    }
+    RetrievalDriver driver(lookups, timed);
     platform::SettingsStore store{std::string(kSettingsApplication)};
     RecordingFileOpener opener;
     MainWindowModel model(MainWindowModel::Services{commandLine, ProgramEdition{}, folders, ui, session, driver,
@@ -178,13 +208,15 @@ int MeasureExport(long invoices) {
     if (model.Init() != MainWindowModel::InitResult::Ready) return 1;
 
     ResetPeak();
+    g_open_seconds = g_answer_seconds = 0;  // the host's work for Init is not the run's
     const Clock::time_point start = Clock::now();
     model.Activate();
     const double seconds = Seconds(start, Clock::now());
     const long peak = PeakKilobytes();
     if (model.ExitCode() != kExitOk) return 1;
-    std::printf("%.6f %zu %ld %.6f %.6f %zu\n", seconds, CountLines(output) - 1, peak, g_open_seconds,
-                g_answer_seconds, model.grid.ColumnCount());
+    std::printf("%.6f %zu %ld %.6f %.6f %zu %.6f %.6f %.6f %.6f\n", seconds, CountLines(output) - 1, peak,
+                g_open_seconds, g_answer_seconds, model.grid.ColumnCount(), Seconds(start, g_reader_start),
+                Seconds(g_reader_start, g_walk_start), Seconds(g_walk_start, g_reader_end), g_host_in_query);
     return 0;
 }
 
@@ -324,7 +356,7 @@ int MeasureFloor(long invoices, std::size_t width) {
     const double seconds = Seconds(start, Clock::now());
     const long peak = PeakKilobytes();
     if (rows == 0) return 1;
-    std::printf("%.6f %zu %ld 0 0 %zu\n", seconds, rows, peak, width);
+    std::printf("%.6f %zu %ld 0 0 %zu 0 0 0 0\n", seconds, rows, peak, width);
     return 0;
 }
 
@@ -337,6 +369,11 @@ struct Run {
     double open_seconds = 0;    // the host reading the company file
     double answer_seconds = 0;  // the host answering the requests
     std::size_t columns = 0;
+    double before_reader = 0;  // the connect, the host's opening, the lookups
+    double query = 0;          // the reader's query: the host's answer, the library's load
+    double host_in_query = 0;  // the host's share of it
+    double walk = 0;           // the reader's walk: the rows into the grid
+    double After() const { return seconds - before_reader - query - walk; }  // keys, filters, the file
     double Program() const { return seconds - open_seconds - answer_seconds; }
     double WithoutOpen() const { return seconds - open_seconds; }
 };
@@ -364,8 +401,9 @@ bool RunSide(const char* self, const std::string& side, long n, std::size_t colu
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(answer.c_str(), "%lf %zu %ld %lf %lf %zu", &run.seconds, &run.rows, &run.peak_kb,
-                       &run.open_seconds, &run.answer_seconds, &run.columns) == 6;
+           std::sscanf(answer.c_str(), "%lf %zu %ld %lf %lf %zu %lf %lf %lf %lf", &run.seconds, &run.rows,
+                       &run.peak_kb, &run.open_seconds, &run.answer_seconds, &run.columns, &run.before_reader,
+                       &run.query, &run.walk, &run.host_in_query) == 10;
 }
 
 // The best of `repeats` runs (the least disturbed by other work).
@@ -404,6 +442,10 @@ int Report(const char* self, int repeats) {
         std::printf("  %7ld invoices, %zu rows, %zu columns:\n", n, e.rows, e.columns);
         std::printf("    export %8.1f ms: host opening the company %7.1f, host answering %7.1f, program %7.1f\n",
                     e.seconds * 1000, e.open_seconds * 1000, e.answer_seconds * 1000, e.Program() * 1000);
+        std::printf("    phases: before the reader %.1f, query %.1f (host %.1f, library %.1f), walk into "
+                    "the grid %.1f, after it (keys, filters, the comma text) %.1f\n",
+                    e.before_reader * 1000, e.query * 1000, e.host_in_query * 1000,
+                    (e.query - e.host_in_query) * 1000, e.walk * 1000, e.After() * 1000);
         std::printf("    floor  %8.1f ms; ratio %5.2f whole, %5.2f without the company's opening, "
                     "%5.2f program alone\n",
                     f.seconds * 1000, e.seconds / f.seconds, e.WithoutOpen() / f.seconds, e.Program() / f.seconds);
