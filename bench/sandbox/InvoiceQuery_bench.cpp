@@ -1,15 +1,19 @@
 // An InvoiceQueryRq with line items over 10,000 and 100,000 generated
 // invoices of 5 lines: the time of one answer and the process's peak
-// memory (VmHWM), which should grow in proportion to the company. Requests
+// memory (VmHWM), which should grow in proportion to the company; beside
+// the answer, pugixml's serialisation of the same records (ratio: the best
+// answer over the best serialisation; the answer should stay within 2 x). Requests
 // are checked against Intuit's definitions as in the tests (the folder of
 // QBSANDBOX_QBXML_DIR, else the one the build was configured with; an
 // empty QBSANDBOX_QBXML_DIR checks well-formedness only).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 
 #include "sandbox/Company.h"
@@ -26,6 +30,35 @@ double PeakKilobytes() {
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
     }
     return 0;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The floor of an answer: pugixml's serialisation of the same records (the
+// answer parsed beforehand, then written out as text), the best of three.
+double PugixmlSerialisation(const std::string& response) {
+    pugi::xml_document document;
+    if (!document.load_buffer(response.data(), response.size())) return 0;
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::string text;
+        text.reserve(response.size());
+        struct Writer : pugi::xml_writer {
+            std::string& out;
+            explicit Writer(std::string& o) : out(o) {}
+            void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+        } writer(text);
+        const Clock::time_point start = Clock::now();
+        document.save(writer, "", pugi::format_raw);
+        const double seconds = Seconds(start, Clock::now());
+        benchmark::DoNotOptimize(text.data());
+        if (best == 0 || seconds < best) best = seconds;
+    }
+    return best;
 }
 
 qbsandbox::Company& CompanyOf(int invoices) {
@@ -53,13 +86,21 @@ void InvoiceQueryWithLines(benchmark::State& state) {
     qbsandbox::SessionState session;
     qbsandbox::DefinitionsFor("13.0", "US");  // read once, as QuickBooks reads them when it starts
     std::size_t bytes = 0;
+    std::string response;
+    double best = 0;
     for (auto _ : state) {
-        std::string response = qbsandbox::ProcessMessageSet(company, session, kQuery);
+        const Clock::time_point start = Clock::now();
+        response = qbsandbox::ProcessMessageSet(company, session, kQuery);
+        const double seconds = Seconds(start, Clock::now());
+        if (best == 0 || seconds < best) best = seconds;
         bytes = response.size();
         benchmark::DoNotOptimize(response.data());
     }
+    const double floor = PugixmlSerialisation(response);  // after the timed loop
     state.counters["invoices"] = invoices;
     state.counters["response_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["pugixml_save_ms"] = floor * 1000;
+    state.counters["ratio"] = best / floor;
     state.counters["VmHWM_MB"] = PeakKilobytes() / 1024.0;
     state.SetItemsProcessed(state.iterations() * invoices);
 }

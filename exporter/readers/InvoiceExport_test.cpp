@@ -117,12 +117,16 @@ protected:
     // The invoice lines as the sandbox answers the program's own query:
     // TxnID, RefNumber, customer, memo, item (a group as its group item).
     std::string SandboxResponse() const {
+        return AskSandbox("<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
+    }
+    // The sandbox's answer to one request of its own on the company copy.
+    std::string AskSandbox(const std::string& request) const {
         qbsandbox::SandboxProcessor processor;
         processor.OpenConnection("", "test");
         const std::string ticket = processor.BeginSession((home_ / "company.xml").string(), 0);
         const std::string response = processor.ProcessRequest(
-            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-                    "<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq></QBXMLMsgsRq></QBXML>");
+            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                        request + "</QBXMLMsgsRq></QBXML>");
         processor.EndSession(ticket);
         processor.CloseConnection();
         return response;
@@ -159,8 +163,8 @@ protected:
         }
     }
     // The company copy with account numbers in use, receivables numbered 11000.
-    void NumberAccounts() {
-        const auto path = home_ / "company.xml";
+    void NumberAccounts() { NumberAccounts(home_ / "company.xml", "11000"); }
+    static void NumberAccounts(const std::filesystem::path& path, const std::string& receivables) {
         std::string text = platform::ReadFileBytes(path);
         const std::string off = "<IsUsingAccountNumbers>false";
         const auto flag = text.find(off);
@@ -169,7 +173,7 @@ protected:
         const std::string type = "<AccountType>AccountsReceivable</AccountType>";
         const auto at = text.find(type, text.find("<Name>Accounts Receivable</Name>"));
         ASSERT_NE(at, std::string::npos);
-        text.insert(at + type.size(), "<AccountNumber>11000</AccountNumber>");
+        text.insert(at + type.size(), "<AccountNumber>" + receivables + "</AccountNumber>");
         platform::WriteFileAtomically(path, text);
     }
 
@@ -375,6 +379,73 @@ TEST_F(InvoiceExportTest, LookupsFillTheirColumnsOnlyWhenAsked) {
     ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
     EXPECT_EQ(CellOf(RowsOf("1006")[0], "Customer Account Number"), "");
     EXPECT_EQ(CellOf(RowsOf("1006")[0], "ARAccount"), "11000");
+}
+
+TEST_F(InvoiceExportTest, AfterACompanySwitchNothingOfTheFirstCompanyIsLookedUp) {
+    // The second company: the same names and ids, receivables numbered
+    // 12000, and Zoë without an account number.
+    const auto second = home_ / "second.xml";
+    std::filesystem::copy_file(home_ / "company.xml", second);
+    NumberAccounts(second, "12000");
+    std::string text = platform::ReadFileBytes(second);
+    const std::string zoeNumber = "<AccountNumber>Z-1006</AccountNumber>";
+    const auto at = text.find(zoeNumber);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, zoeNumber.size());
+    platform::WriteFileAtomically(second, text);
+    NumberAccounts();
+
+    Open({});
+    model_->choices.includeAccountNumber = true;
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    ASSERT_EQ(RowsOf("1006").size(), 1u);
+    EXPECT_EQ(CellOf(RowsOf("1006")[0], "Customer Account Number"), "Z-1006");
+    EXPECT_EQ(CellOf(RowsOf("1006")[0], "ARAccount"), "11000");
+
+    env_.Set("QBSANDBOX_COMPANY", second.string());
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    const auto zoe = RowsOf("1006");
+    ASSERT_EQ(zoe.size(), 1u);
+    EXPECT_EQ(CellOf(zoe[0], "Customer Account Number"), "");
+    EXPECT_EQ(CellOf(zoe[0], "ARAccount"), "12000");
+    for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
+        EXPECT_NE(model_->grid.Cell(r, *model_->grid.FindColumn("ARAccount")), "11000") << r;
+    }
+}
+
+TEST_F(InvoiceExportTest, AnInvoiceChangedBetweenRetrievalAndExportComesNextTime) {
+    Open({});
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 0, 0}; });
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+
+    // At 09:10 invoice 1001 changes in the company.
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 10, 0}; });
+    pugi::xml_document found;
+    ASSERT_TRUE(found.load_string(AskSandbox("<InvoiceQueryRq><RefNumber>1001</RefNumber></InvoiceQueryRq>").c_str()));
+    const pugi::xml_node invoice = found.select_node("//InvoiceRet").node();
+    ASSERT_TRUE(invoice);
+    const std::string changed = AskSandbox(
+        std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") + "</TxnID><EditSequence>" +
+        invoice.child_value("EditSequence") + "</EditSequence><Memo>Changed at ten past</Memo></InvoiceMod>"
+        "</InvoiceModRq>");
+    ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
+
+    // At 09:20 the grid of 09:00 is exported.
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
+    model_->ChooseExportFormat(ExportFormat::Csv);
+    model_->choices.openExcel = false;
+    ui_.chosenFiles = {(home_ / "first.csv").string()};
+    ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
+    EXPECT_EQ(CellOf(RowsOf("1001")[0], "Memo"), "January retainer & parts") << "the grid of 09:00";
+
+    // The next retrieval since the last export has it, and only it.
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 30, 0}; });
+    model_->ChooseFilter(FilterOption::SinceLastExport);
+    ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+    const auto rows = RowsOf("1001");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(CellOf(rows[0], "Memo"), "Changed at ten past");
+    EXPECT_EQ(rows.size(), model_->grid.DataRowCount());
 }
 
 TEST_F(InvoiceExportTest, SinceLastExportStartsFromTheLastRetrieval) {
