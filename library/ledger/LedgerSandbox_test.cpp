@@ -14,11 +14,8 @@
 #include "library/ledger/Deposits.h"
 #include "library/ledger/JournalEntries.h"
 #include "library/session/QBConnection.h"
+#include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
-#include "platform/requestprocessor/ProcessorRegistry.h"
-#include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {
 namespace {
@@ -27,34 +24,9 @@ const std::string kZoe = "Zo\xC3\xAB & \"Sons\" <Ltd>";
 // The sample's payment of 1000.00 received into undeposited funds.
 constexpr std::string_view kWaitingPayment = "10F-1698938100";
 
-class LedgerSandboxTest : public ::testing::Test {
+class LedgerSandboxTest : public testing::SampleCompanyTest {
 protected:
-    static constexpr const char* kMainProgId = "QuadrelTest.LedgerSandbox";
-
-    void SetUp() override {
-        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
-        if (sample.empty()) GTEST_SKIP() << "the sample company is not installed";
-        std::filesystem::copy_file(sample, folder / "company.xml");
-        environment.Set("HOME", folder.Path().string());
-        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
-        environment.Set("QBSANDBOX_COMPANY", (folder / "company.xml").string());
-        Module();
-        qbsandbox::RegisterSandboxProcessors();
-        platform::RegisterRequestProcessor(kMainProgId, [this] { return main; });
-        connection = QuadrelGlobals::QBConnection();
-        connection->SetRequestProcessorProgId(kMainProgId);
-        ASSERT_EQ(connection->Connect("", "Quadrel ledger tests", 2), 0);
-    }
-    void TearDown() override {
-        if (connection) connection->CloseConnection();
-        platform::UnregisterRequestProcessor(kMainProgId);
-    }
-
-    platform::TemporaryFolder folder;
-    platform::ScopedEnvironment environment;
-    ScopedSessionForTesting session;
-    std::shared_ptr<qbsandbox::SandboxProcessor> main = std::make_shared<qbsandbox::SandboxProcessor>();
-    std::shared_ptr<QBConnection> connection;
+    LedgerSandboxTest() : SampleCompanyTest("Quadrel ledger tests") {}
 };
 
 TEST_F(LedgerSandboxTest, AJournalEntryIsAddedReadBackModifiedVoidedAndDeleted) {

@@ -16,11 +16,8 @@
 #include "library/purchases/ItemReceipts.h"
 #include "library/purchases/VendorCredits.h"
 #include "library/session/QBConnection.h"
+#include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
-#include "platform/requestprocessor/ProcessorRegistry.h"
-#include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {
 namespace {
@@ -30,53 +27,16 @@ const std::string kZoe = "Zo\xC3\xAB & \"Sons\" <Ltd>";
 // QuickBooks: the vendor gets a hostile name of its own.
 const std::string kZoeSupply = "Zo\xC3\xAB & \"Sons\" <Supply>";
 
-// The sandbox, keeping the text of every request it answers.
-class RecordingSandbox : public qbsandbox::SandboxProcessor {
-public:
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        requests.push_back(request);
-        return SandboxProcessor::ProcessRequest(ticket, request);
-    }
-    std::vector<std::string> requests;
-};
-
-class PurchasesSandboxTest : public ::testing::Test {
+class PurchasesSandboxTest : public testing::SampleCompanyTest {
 protected:
-    static constexpr const char* kMainProgId = "QuadrelTest.PurchasesSandbox";
-
+    PurchasesSandboxTest() : SampleCompanyTest("Quadrel purchases tests") {}
     void SetUp() override {
-        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
-        if (sample.empty()) GTEST_SKIP() << "the sample company is not installed";
-        std::filesystem::copy_file(sample, folder / "company.xml");
-        environment.Set("HOME", folder.Path().string());
-        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
-        environment.Set("QBSANDBOX_COMPANY", (folder / "company.xml").string());
-        Module();
-        qbsandbox::RegisterSandboxProcessors();
-        platform::RegisterRequestProcessor(kMainProgId, [this] { return main; });
-        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
-        connection = QuadrelGlobals::QBConnection();
-        connection->SetRequestProcessorProgId(kMainProgId);
-        ASSERT_EQ(connection->Connect("", "Quadrel purchases tests", 2), 0);
-
+        SampleCompanyTest::SetUp();
+        if (Stopped()) return;
         auto vendors = QuadrelGlobals::Vendors();
         vendors->Add({.Name = kZoeSupply});
         ASSERT_EQ(vendors->Commit(), 0);
     }
-    void TearDown() override {
-        if (connection) connection->CloseConnection();
-        platform::UnregisterRequestProcessor(kMainProgId);
-        qbsandbox::RegisterSandboxProcessors();  // the legacy name back to the sandbox's own
-    }
-
-    std::size_t Sent() const { return main->requests.size(); }
-
-    platform::TemporaryFolder folder;
-    platform::ScopedEnvironment environment;
-    ScopedSessionForTesting session;
-    std::shared_ptr<RecordingSandbox> main = std::make_shared<RecordingSandbox>();
-    std::shared_ptr<RecordingSandbox> legacy = std::make_shared<RecordingSandbox>();
-    std::shared_ptr<QBConnection> connection;
 };
 
 TEST_F(PurchasesSandboxTest, ABillIsAddedReadBackModifiedVoidedAndDeleted) {

@@ -25,64 +25,24 @@
 #include "library/sales/StatementCharges.h"
 #include "library/sales/TimeTrackings.h"
 #include "library/session/QBConnection.h"
+#include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
-#include "platform/requestprocessor/ProcessorRegistry.h"
-#include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {
 namespace {
 
 const std::string kZoe = "Zo\xC3\xAB & \"Sons\" <Ltd>";
 
-// The sandbox, keeping the text of every request it answers.
-class RecordingSandbox : public qbsandbox::SandboxProcessor {
-public:
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        requests.push_back(request);
-        return SandboxProcessor::ProcessRequest(ticket, request);
-    }
-    std::vector<std::string> requests;
-};
-
-class SalesSandboxTest : public ::testing::Test {
+class SalesSandboxTest : public testing::SampleCompanyTest {
 protected:
-    static constexpr const char* kMainProgId = "QuadrelTest.SalesSandbox";
-
+    SalesSandboxTest() : SampleCompanyTest("Quadrel sales tests") {}
     void SetUp() override {
-        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
-        if (sample.empty()) GTEST_SKIP() << "the sample company is not installed";
-        std::filesystem::copy_file(sample, folder / "company.xml");
-        environment.Set("HOME", folder.Path().string());
-        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
-        environment.Set("QBSANDBOX_COMPANY", (folder / "company.xml").string());
-        Module();
-        qbsandbox::RegisterSandboxProcessors();
-        platform::RegisterRequestProcessor(kMainProgId, [this] { return main; });
-        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
-        connection = QuadrelGlobals::QBConnection();
-        connection->SetRequestProcessorProgId(kMainProgId);
-        ASSERT_EQ(connection->Connect("", "Quadrel sales tests", 2), 0);
-
+        SampleCompanyTest::SetUp();
+        if (Stopped()) return;
         // The sample company holds the customer named with XML's special characters.
         auto customers = QuadrelGlobals::Customers();
         ASSERT_NE(customers->GetByFullName(kZoe), nullptr);
     }
-    void TearDown() override {
-        if (connection) connection->CloseConnection();
-        platform::UnregisterRequestProcessor(kMainProgId);
-        qbsandbox::RegisterSandboxProcessors();  // the legacy name back to the sandbox's own
-    }
-
-    std::size_t Sent() const { return main->requests.size(); }
-
-    platform::TemporaryFolder folder;
-    platform::ScopedEnvironment environment;
-    ScopedSessionForTesting session;
-    std::shared_ptr<RecordingSandbox> main = std::make_shared<RecordingSandbox>();
-    std::shared_ptr<RecordingSandbox> legacy = std::make_shared<RecordingSandbox>();
-    std::shared_ptr<QBConnection> connection;
 };
 
 TEST_F(SalesSandboxTest, AnInvoiceIsAddedReadBackModifiedVoidedAndDeleted) {
