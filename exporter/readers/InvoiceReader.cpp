@@ -44,15 +44,8 @@ constexpr auto kInvoiceRules = Rules<Row>(
     kSalesLineRules<Row>,
     {
         {"SubTotal", &FormAmount<Row, &Invoice::Subtotal>},
-        kUnitOfMeasureRule<Row>,
-        kInventorySiteRule<Row>,
-        CustomFieldRule<Row>(),
-        kCurrencyRule<Row>,
-        kExchangeRateRule<Row>,
-        kCustomerEmailRule<Row>,
-        kTemplateNameRule<Row>,
-        kCustomerMessageRule<Row>,
-    });
+    },
+    kSalesFormTailRules<Row>);
 static_assert(ParallelTo(kInvoiceRules, layouts::kInvoiceColumns),
               "the invoice rules must stand row for row beside the invoice layout");
 

@@ -66,15 +66,8 @@ constexpr auto kSalesOrderRules = Rules<Row>(
         {"SubTotal", &FormAmount<Row, &SalesOrder::Subtotal>},
         {"TxnLine Qty Invoiced", &LineAmount<Row, &txnItemLine::Invoiced>, kFromLine},
         {"Customer Account Number", &CustomerAccountNumber<Row>},
-        kUnitOfMeasureRule<Row>,
-        kInventorySiteRule<Row>,
-        CustomFieldRule<Row>(),
-        kCurrencyRule<Row>,
-        kExchangeRateRule<Row>,
-        kCustomerEmailRule<Row>,
-        kTemplateNameRule<Row>,
-        kCustomerMessageRule<Row>,
-    });
+    },
+    kSalesFormTailRules<Row>);
 static_assert(ParallelTo(kSalesOrderRules, layouts::kSalesOrderColumns),
               "the sales order rules must stand row for row beside the sales order layout");
 

@@ -43,15 +43,8 @@ constexpr auto kSalesReceiptRules = Rules<Row>(
         {"Check Number", &FormText<Row, &SalesReceipt::CheckNumber>},
         {"Payment Method", &FormText<Row, &SalesReceipt::PaymentMethod>},
         {"Deposit to Account", &FormText<Row, &SalesReceipt::DepositToAccount>},
-        kUnitOfMeasureRule<Row>,
-        kInventorySiteRule<Row>,
-        CustomFieldRule<Row>(),
-        kCurrencyRule<Row>,
-        kExchangeRateRule<Row>,
-        kCustomerEmailRule<Row>,
-        kTemplateNameRule<Row>,
-        kCustomerMessageRule<Row>,
-    });
+    },
+    kSalesFormTailRules<Row>);
 static_assert(ParallelTo(kSalesReceiptRules, layouts::kSalesReceiptColumns),
               "the sales receipt rules must stand row for row beside the sales receipt layout");
 

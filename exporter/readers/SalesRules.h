@@ -125,4 +125,12 @@ template <class Row>
 inline constexpr ColumnRule<Row> kCustomerMessageRule{
     "Customer Message", &FormText<Row, &Row::FormType::CustomerMessage>, kLineRowsOnly};
 
+// The tail of the invoice, sales receipt and sales order layouts, from
+// "Unit of Measure" to "Customer Message".
+template <class Row>
+inline constexpr ColumnRule<Row> kSalesFormTailRules[] = {
+    kUnitOfMeasureRule<Row>, kInventorySiteRule<Row>, CustomFieldRule<Row>(), kCurrencyRule<Row>,
+    kExchangeRateRule<Row>,  kCustomerEmailRule<Row>, kTemplateNameRule<Row>, kCustomerMessageRule<Row>,
+};
+
 }  // namespace tessaly::readers
