@@ -13,6 +13,7 @@
 #include "exporter/program/ProgramTestSupport.h"
 #include "exporter/readers/BuiltReaders.h"
 #include "exporter/readers/CsvTestSupport.h"
+#include "exporter/readers/SandboxExportTest.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "platform/clock/Clock.h"
@@ -62,32 +63,8 @@ private:
     std::shared_ptr<std::vector<std::string>> requests_;
 };
 
-class InvoiceExportTest : public testing::ProgramTest {
+class InvoiceExportTest : public SandboxExportTest {
 protected:
-    InvoiceExportTest() {
-        const auto company = home_ / "company.xml";
-        std::filesystem::copy_file(std::filesystem::path(TESSALY_SAMPLES_DIR) / "sample-company.xml", company);
-        env_.Set("QBSANDBOX_QBW_INI", (home_ / "qbw.ini").string());
-        env_.Set("QBSANDBOX_COMPANY", company.string());
-        qbsandbox::RegisterSandboxProcessors();
-    }
-    ~InvoiceExportTest() override {
-        platform::SetClockForTesting(nullptr);
-        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
-        qbsandbox::RegisterSandboxProcessors();
-    }
-
-    void Open(std::vector<std::string> arguments) {
-        commandLine_ = CommandLine(std::move(arguments));
-        folders_ = ProgramFolders::Find(ProgramEdition{});
-        CheckUserFolders(folders_, ui_);
-        folders_.shipped = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
-        model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
-            commandLine_, ProgramEdition{}, folders_, ui_, library_, driver_, store_, opener_, &filters_});
-        model_->hooks.closeWindow = [this] { closed_ = true; };
-        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
-    }
-
     // A windowed retrieval of every invoice.
     RetrievalOutcome RetrieveAll() {
         EXPECT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
@@ -96,11 +73,6 @@ protected:
         return model_->RetrieveData();
     }
 
-    std::vector<std::string> Row(std::size_t row) const {
-        std::vector<std::string> cells;
-        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) cells.push_back(model_->grid.Cell(row, c));
-        return cells;
-    }
     // The rows of the invoice numbered `ref`.
     std::vector<std::vector<std::string>> RowsOf(std::string_view ref) const {
         std::vector<std::vector<std::string>> rows;
@@ -118,18 +90,6 @@ protected:
     // TxnID, RefNumber, customer, memo, item (a group as its group item).
     std::string SandboxResponse() const {
         return AskSandbox("<InvoiceQueryRq><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
-    }
-    // The sandbox's answer to one request of its own on the company copy.
-    std::string AskSandbox(const std::string& request) const {
-        qbsandbox::SandboxProcessor processor;
-        processor.OpenConnection("", "test");
-        const std::string ticket = processor.BeginSession((home_ / "company.xml").string(), 0);
-        const std::string response = processor.ProcessRequest(
-            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-                        request + "</QBXMLMsgsRq></QBXML>");
-        processor.EndSession(ticket);
-        processor.CloseConnection();
-        return response;
     }
     Table SandboxLines() const {
         const std::string response = SandboxResponse();
@@ -163,7 +123,7 @@ protected:
         }
     }
     // The company copy with account numbers in use, receivables numbered 11000.
-    void NumberAccounts() { NumberAccounts(home_ / "company.xml", "11000"); }
+    void NumberAccounts() { NumberAccounts(Company(), "11000"); }
     static void NumberAccounts(const std::filesystem::path& path, const std::string& receivables) {
         std::string text = platform::ReadFileBytes(path);
         const std::string off = "<IsUsingAccountNumbers>false";
@@ -183,12 +143,6 @@ protected:
         EXPECT_TRUE(document.load_string(SandboxResponse().c_str()));
         return document.select_nodes("//InvoiceRet").size();
     }
-
-    platform::ScopedEnvironment env_;
-    LibrarySession library_;
-    LibraryLookupSource lookups_;
-    LibraryFilterSource filters_;
-    RetrievalDriver driver_{lookups_, readers::BuiltReaders()};
 };
 
 TEST_F(InvoiceExportTest, TheUnattendedExportReadsBackAsTheSandboxAnswers) {

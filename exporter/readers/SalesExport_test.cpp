@@ -14,6 +14,7 @@
 #include "exporter/program/ProgramTestSupport.h"
 #include "exporter/readers/BuiltReaders.h"
 #include "exporter/readers/CsvTestSupport.h"
+#include "exporter/readers/SandboxExportTest.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "platform/files/Files.h"
@@ -78,20 +79,9 @@ private:
     std::shared_ptr<std::vector<std::string>> requests_;
 };
 
-class SalesExportTest : public testing::ProgramTest {
+class SalesExportTest : public SandboxExportTest {
 protected:
-    SalesExportTest() {
-        std::filesystem::copy_file(std::filesystem::path(TESSALY_SAMPLES_DIR) / "sample-company.xml", Company());
-        env_.Set("QBSANDBOX_QBW_INI", (home_ / "qbw.ini").string());
-        env_.Set("QBSANDBOX_COMPANY", Company().string());
-        Watch({});
-    }
-    ~SalesExportTest() override {
-        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
-        qbsandbox::RegisterSandboxProcessors();
-    }
-
-    std::filesystem::path Company() const { return home_ / "company.xml"; }
+    SalesExportTest() { Watch({}); }
 
     // The host sees every request; `refused` names a query it refuses.
     void Watch(std::string refused) {
@@ -108,17 +98,6 @@ protected:
         const std::string off = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
         text.replace(text.find(off), off.size(), "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
         platform::WriteFileAtomically(Company(), text);
-    }
-
-    void Open(std::vector<std::string> arguments) {
-        commandLine_ = CommandLine(std::move(arguments));
-        folders_ = ProgramFolders::Find(ProgramEdition{});
-        CheckUserFolders(folders_, ui_);
-        folders_.shipped = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
-        model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
-            commandLine_, ProgramEdition{}, folders_, ui_, library_, driver_, store_, opener_, &filters_});
-        model_->hooks.closeWindow = [this] { closed_ = true; };
-        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
     }
 
     // A windowed retrieval of every record of `exportType`.
@@ -185,15 +164,9 @@ protected:
     // customer, RefNumber, and per line the item (a group as its group
     // item) and description; without lines one entry per record.
     Table SandboxRecords(const ExportKind& kind, bool lines) const {
-        qbsandbox::SandboxProcessor processor;
-        processor.OpenConnection("", "test");
-        const std::string ticket = processor.BeginSession(Company().string(), 0);
-        const std::string response = processor.ProcessRequest(
-            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\"><" +
-                        std::string(kind.query) + "><IncludeLineItems>true</IncludeLineItems></" +
-                        std::string(kind.query) + "></QBXMLMsgsRq></QBXML>");
-        processor.EndSession(ticket);
-        processor.CloseConnection();
+        const std::string query(kind.query);
+        const std::string response =
+            AskSandbox("<" + query + "><IncludeLineItems>true</IncludeLineItems></" + query + ">");
         pugi::xml_document document;
         EXPECT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
         const std::string line = std::string(kind.line) + "Ret";
@@ -218,11 +191,6 @@ protected:
         return records;
     }
 
-    platform::ScopedEnvironment env_;
-    LibrarySession library_;
-    LibraryLookupSource lookups_;
-    LibraryFilterSource filters_;
-    RetrievalDriver driver_{lookups_, readers::BuiltReaders()};
     std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
 };
 
@@ -378,15 +346,8 @@ TEST_F(SalesExportTest, ReceivedPaymentsReadBackAsTheSandboxAnswersSortedOnTxnId
         const Table table = ExportUnattended("Receive Payment", suppress);
         ASSERT_GE(table.size(), 2u);
         EXPECT_EQ(table[0], Titles());
-        qbsandbox::SandboxProcessor processor;
-        processor.OpenConnection("", "test");
-        const std::string ticket = processor.BeginSession(Company().string(), 0);
-        const std::string response = processor.ProcessRequest(
-            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-                    "<ReceivePaymentQueryRq><IncludeLineItems>true</IncludeLineItems></ReceivePaymentQueryRq>"
-                    "</QBXMLMsgsRq></QBXML>");
-        processor.EndSession(ticket);
-        processor.CloseConnection();
+        const std::string response =
+            AskSandbox("<ReceivePaymentQueryRq><IncludeLineItems>true</IncludeLineItems></ReceivePaymentQueryRq>");
         pugi::xml_document document;
         ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
         Table expected;
@@ -463,14 +424,7 @@ TEST_F(SalesExportTest, ReceivedPaymentAccountsByNumber) {
 // One row per charge whatever the suppress box says, in ascending "TxnID"
 // order; the query runs on the dates.
 TEST_F(SalesExportTest, StatementChargesReadBackAsTheSandboxAnswersSortedOnTxnId) {
-    qbsandbox::SandboxProcessor processor;
-    processor.OpenConnection("", "test");
-    const std::string ticket = processor.BeginSession(Company().string(), 0);
-    const std::string response = processor.ProcessRequest(
-        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-                "<ChargeQueryRq/></QBXMLMsgsRq></QBXML>");
-    processor.EndSession(ticket);
-    processor.CloseConnection();
+    const std::string response = AskSandbox("<ChargeQueryRq/>");
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
     Table expected;
@@ -540,15 +494,8 @@ TEST_F(SalesExportTest, AFailedChargeQueryFailsTheRetrievalInTheDriversBox) {
 // A row per payment, credit memo or deposit linked to an invoice, else the
 // invoice's header alone; suppressing lines changes nothing.
 TEST_F(SalesExportTest, InvoicesWithPaymentsReadBackAsTheSandboxAnswers) {
-    qbsandbox::SandboxProcessor processor;
-    processor.OpenConnection("", "test");
-    const std::string ticket = processor.BeginSession(Company().string(), 0);
-    const std::string response = processor.ProcessRequest(
-        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
-                "<InvoiceQueryRq><IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>"
-                "</QBXMLMsgsRq></QBXML>");
-    processor.EndSession(ticket);
-    processor.CloseConnection();
+    const std::string response =
+        AskSandbox("<InvoiceQueryRq><IncludeLinkedTxns>true</IncludeLinkedTxns></InvoiceQueryRq>");
     pugi::xml_document document;
     ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
     Table expected;

@@ -18,6 +18,7 @@
 #include "exporter/readers/CsvTestSupport.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
+#include "platform/clock/Clock.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace tessaly {
@@ -28,15 +29,32 @@ using testing::Table;
 class SandboxExportTest : public testing::ProgramTest {
 protected:
     SandboxExportTest() {
-        const auto company = home_ / "company.xml";
-        std::filesystem::copy_file(std::filesystem::path(TESSALY_SAMPLES_DIR) / "sample-company.xml", company);
+        std::filesystem::copy_file(std::filesystem::path(TESSALY_SAMPLES_DIR) / "sample-company.xml", Company());
         env_.Set("QBSANDBOX_QBW_INI", (home_ / "qbw.ini").string());
-        env_.Set("QBSANDBOX_COMPANY", company.string());
+        env_.Set("QBSANDBOX_COMPANY", Company().string());
         qbsandbox::RegisterSandboxProcessors();
     }
     ~SandboxExportTest() override {
+        platform::SetClockForTesting(nullptr);
         quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
         qbsandbox::RegisterSandboxProcessors();
+    }
+
+    // The test's copy of the sample company, the company open in QuickBooks.
+    std::filesystem::path Company() const { return home_ / "company.xml"; }
+
+    // The sandbox's answer to one request of the test's own on the company
+    // copy, in a session of its own.
+    std::string AskSandbox(const std::string& request) const {
+        qbsandbox::SandboxProcessor processor;
+        processor.OpenConnection("", "test");
+        const std::string ticket = processor.BeginSession(Company().string(), 0);
+        const std::string response = processor.ProcessRequest(
+            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                        request + "</QBXMLMsgsRq></QBXML>");
+        processor.EndSession(ticket);
+        processor.CloseConnection();
+        return response;
     }
 
     void Open(std::vector<std::string> arguments) {
