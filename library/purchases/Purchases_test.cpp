@@ -11,6 +11,7 @@
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/purchases/PurchasesTestSupport.h"
+#include "library/qbxml/RequestTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
@@ -22,34 +23,11 @@ using platform::testing::RecordingProcessor;
 
 OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
 
-struct Raised {
-    std::uint32_t number = 0;
-    std::string source, description;
-};
-Raised RaisedBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return {e.Number(), e.Source(), e.Description()};
-    }
-    return {};
-}
-
-std::vector<std::string> ElementsOf(const std::string& body) {
-    platform::XmlDocument document;
-    EXPECT_TRUE(document.LoadXml("<Body>" + body + "</Body>")) << body;
-    std::vector<std::string> names;
-    for (platform::XmlNode child : document.RootElement().ChildNodes()) names.emplace_back(child.BaseName());
-    return names;
-}
-
-std::string Body(yxBase& object, bool modify = false) {
-    xmlBldr builder;
-    modify ? object.XMLModify(builder) : object.XMLInsert(builder);
-    return builder.Text();
-}
-
-bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+using testing::Body;
+using testing::ElementsOf;
+using testing::Has;
+using testing::Raised;
+using testing::RaisedBy;
 
 std::string QueryAnswer(std::string_view kind, std::string_view children) {
     const std::string k(kind);

@@ -4,7 +4,7 @@
 // collection of sales-tax payment checks), over the records' in-memory lists, with
 // a bank account "Checking", an income account "Sales", a credit-card
 // account "Visa", the items and the sales tax code "Tax"; and a recording
-// request processor whose bodies a test reads.
+// request processor whose bodies a test reads (RequestTestSupport.h).
 #pragma once
 
 #include <memory>
@@ -16,6 +16,7 @@
 #include "library/purchases/Checks.h"
 #include "library/purchases/CreditCards.h"
 #include "library/purchases/SalesTaxPaymentChecks.h"
+#include "library/qbxml/RequestTestSupport.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
@@ -73,12 +74,5 @@ struct SpendingTestCompany : FakeCompanyLists {
 private:
     platform::XmlDocument document_;
 };
-
-// The body a transaction writes: its add body, or its modify body.
-inline std::string BodyOf(yxBase& txn, bool modify = false) {
-    xmlBldr builder;
-    modify ? txn.XMLModify(builder) : txn.XMLInsert(builder);
-    return builder.Text();
-}
 
 }  // namespace quadrel::testing

@@ -11,7 +11,7 @@
 namespace quadrel {
 namespace {
 
-using testing::BodyOf;
+using testing::Body;
 
 bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
 
@@ -92,7 +92,7 @@ TEST_F(SpendingTest, AParsedCheckRefusesItsRestrictedFieldsAtEveryVersion) {
     }
     session.Version(5.0);
     const auto check = ParsedCheck();
-    ExpectRaised([&] { BodyOf(*check, true); }, 0x800403EB, "Quadrel: Check", "ModRq not supported");
+    ExpectRaised([&] { Body(*check, true); }, 0x800403EB, "Quadrel: Check", "ModRq not supported");
 }
 
 TEST_F(SpendingTest, CheckAddBodiesFollowTheHostAndTheVersion) {
@@ -101,7 +101,7 @@ TEST_F(SpendingTest, CheckAddBodiesFollowTheHostAndTheVersion) {
     const auto check = checks->Add({.Account = "Checking", .IsToBePrinted = false, .Memo = "m"});
     check->SetExchangeRate(1.25);
     check->SetSalesTaxCode("Tax");
-    std::string body = BodyOf(*check);
+    std::string body = Body(*check);
     EXPECT_TRUE(Has(body, "<IsToBePrinted>0</IsToBePrinted><ExchangeRate>1.250000</ExchangeRate>")) << body;
     EXPECT_TRUE(Has(body, "<Address><Addr1></Addr1>")) << body;
     EXPECT_FALSE(Has(body, "RefNumber")) << body;
@@ -109,11 +109,11 @@ TEST_F(SpendingTest, CheckAddBodiesFollowTheHostAndTheVersion) {
 
     Session().Country = "CA";
     session.Version(7.0);
-    body = BodyOf(*check);
+    body = Body(*check);
     EXPECT_TRUE(Has(body, "<IsToBePrinted>0</IsToBePrinted><IsTaxIncluded>0</IsTaxIncluded><SalesTaxCodeRef>"
                           "<FullName>Tax</FullName></SalesTaxCodeRef>")) << body;
     session.Version(5.0);
-    body = BodyOf(*check);
+    body = Body(*check);
     EXPECT_FALSE(Has(body, "IsTaxIncluded")) << body;
     EXPECT_FALSE(Has(body, "SalesTaxCodeRef")) << body;
 
@@ -121,7 +121,7 @@ TEST_F(SpendingTest, CheckAddBodiesFollowTheHostAndTheVersion) {
     check->SetTax1TotalTotal(Amount::FromWhole(3));
     check->SetAmountIncludesVAT(true);
     check->ExpenseLines()->Add("Rent", Amount::FromWhole(10));
-    body = BodyOf(*check);
+    body = Body(*check);
     EXPECT_TRUE(Has(body, "</ExpenseLineAdd><Tax1Total>3.00</Tax1Total><ExchangeRate>1.250000</ExchangeRate>"
                           "<AmountIncludesVAT>1</AmountIncludesVAT>")) << body;
     EXPECT_FALSE(Has(body, "Tax2Total")) << body;
@@ -222,7 +222,7 @@ TEST_F(SpendingTest, CardBodiesDifferAsTheKindsDo) {
     const auto charge = company.Charges()->Add("Visa", "Hardware", {}, {}, "");
     charge->SetExchangeRate(1.25);
     charge->ExpenseLines()->Add("Rent", Amount::FromWhole(4));
-    std::string body = BodyOf(*charge);
+    std::string body = Body(*charge);
     EXPECT_TRUE(Has(body, "<Memo></Memo><ExchangeRate>1.250000</ExchangeRate><ExpenseLineAdd>")) << body;
     EXPECT_FALSE(Has(body, "RefNumber")) << body;
     EXPECT_FALSE(Has(body, "Address")) << body;
@@ -231,19 +231,19 @@ TEST_F(SpendingTest, CardBodiesDifferAsTheKindsDo) {
     Session().Country = "CA";
     session.Version(6.0);
     charge->SetSalesTaxCode("Tax");
-    body = BodyOf(*charge);
+    body = Body(*charge);
     EXPECT_TRUE(Has(body, "<Memo></Memo><IsTaxIncluded>0</IsTaxIncluded><SalesTaxCodeRef><FullName>Tax</FullName>"
                           "</SalesTaxCodeRef><ExpenseLineAdd>")) << body;
     const auto credit = company.Credits()->Add("Visa", "Hardware");
-    body = BodyOf(*credit);
+    body = Body(*credit);
     EXPECT_FALSE(Has(body, "IsTaxIncluded")) << body;
 
     session.Version(3.0, "UK");
     Session().Country = "UK";
     credit->SetAmountIncludesVAT(true);
     charge->SetAmountIncludesVAT(true);
-    EXPECT_TRUE(Has(BodyOf(*charge), "<AmountIncludesVAT>1</AmountIncludesVAT>"));
-    EXPECT_FALSE(Has(BodyOf(*credit), "AmountIncludesVAT"));
+    EXPECT_TRUE(Has(Body(*charge), "<AmountIncludesVAT>1</AmountIncludesVAT>"));
+    EXPECT_FALSE(Has(Body(*credit), "AmountIncludesVAT"));
     xmlBldr record;
     credit->XMLQueryRs(record);
     EXPECT_TRUE(Has(record.Text(), "<AmountIncludesVAT>1</AmountIncludesVAT>")) << record.Text();
@@ -320,8 +320,8 @@ TEST_F(SpendingTest, ASalesTaxPaymentCheckIsReadAndNeverChanged) {
     EXPECT_EQ(check->Memo(), "Q1");
     ExpectRaised([&] { lines->Remove(1); }, 0x800403EA, "SalesTaxCheckLines");
     EXPECT_EQ(lines->Count(), 2);
-    EXPECT_EQ(BodyOf(*check), "");
-    ExpectRaised([&] { BodyOf(*check, true); }, 0x800403EB, "Quadrel: SalesTaxPaymentCheck", "ModRq not supported");
+    EXPECT_EQ(Body(*check), "");
+    ExpectRaised([&] { Body(*check, true); }, 0x800403EB, "Quadrel: SalesTaxPaymentCheck", "ModRq not supported");
 }
 
 TEST_F(SpendingTest, SalesTaxPaymentChecksOnlyRead) {
