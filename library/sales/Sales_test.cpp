@@ -27,7 +27,6 @@ using platform::testing::RecordingProcessor;
 
 OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
 
-// The number of an error `action` raises, with its source and text.
 using testing::Body;
 using testing::ElementsOf;
 using testing::Has;
