@@ -2,6 +2,8 @@
 // Validate.
 #include "library/engine/TxnCollection.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -442,14 +444,32 @@ void TxnCollectionBase::FinishAdd(MemberPtr member) {
     members_.Add(std::move(member), key);
 }
 
+namespace {
+
+// The kinds a TxnVoidRq may name (qbXML's TxnVoidType); QuickBooks refuses
+// a void of any other kind whole.
+constexpr std::string_view kVoidableKinds[] = {
+    "ARRefundCreditCard", "Bill",       "BillPaymentCheck", "BillPaymentCreditCard", "Charge",       "Check",
+    "CreditCardCharge",   "CreditCardCredit", "CreditMemo", "Deposit",               "InventoryAdjustment",
+    "Invoice",            "ItemReceipt", "JournalEntry",    "SalesReceipt",          "VendorCredit",
+};
+
+}  // namespace
+
 std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it) {
     const bool held = ContainsTxnId(txn_id);
+    const std::string type = EnumCodeToDescription(descriptor_.object_type, yweObjectType);
+    if (void_it && std::find(std::begin(kVoidableKinds), std::end(kVoidableKinds), type) == std::end(kVoidableKinds)) {
+        // Nothing is sent: no void request of qbXML names the kind.
+        Raise(ErrorId::VoidRefused, std::string(descriptor_.kind),
+              "QuickBooks cannot void a " + std::string(descriptor_.class_name) +
+                  "; delete it or, where QuickBooks allows, close it instead");
+    }
     const std::string_view request = void_it ? "TxnVoidRq" : "TxnDelRq";
     xmlBldr b;
     b.NewClear();
     b.OpenAggregate(request, "requestID", "1");
-    b.CreateElement(void_it ? "TxnVoidType" : "TxnDelType",
-                    EnumCodeToDescription(descriptor_.object_type, yweObjectType));
+    b.CreateElement(void_it ? "TxnVoidType" : "TxnDelType", type);
     b.CreateElement("TxnID", txn_id);
     b.EndAggregate(request);
     b.NewSendRequest();

@@ -216,9 +216,11 @@ TEST_F(SalesSandboxTest, AnAutoNumberedSalesOrderIsAddedReadBackModifiedRefusedA
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Memo(), "revised " + kZoe);
 
-    // qbXML's TxnVoidType has no "SalesOrder": QuickBooks refuses the
-    // void, and the refusal reaches the caller, never reading as done.
+    // qbXML's TxnVoidType has no "SalesOrder": the void is refused before
+    // any request, never reading as done.
+    const std::size_t sent = Sent();
     EXPECT_THROW(orders->Void(id, false), Error);
+    EXPECT_EQ(Sent(), sent);
     EXPECT_EQ(orders->Delete(id), 0);
     EXPECT_EQ(orders->Count(), 0);
 }
