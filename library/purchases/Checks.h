@@ -28,22 +28,7 @@ namespace quadrel {
 
 class Check final : public SpendingForm<Check> {
 public:
-    static constexpr TxnDescriptor kDescriptor{
-        .kind = "Check",
-        .class_name = "Check",
-        .mirror_table = "Check",
-        .object_type = 27,
-        .keying = TxnKeying::None,
-        .validate_field = TxnValidateField::CollectionKey,
-        .master_getter = "Checks",
-        .guard = TxnGuard::NewOnly,
-        .line_keep = TxnLineKeep::Item,
-        .queries_take_paid_status = false,
-        .queries_take_linked_txns = false,
-        .failure_field = TxnFailureField::CollectionKey,
-        .modify_from_version = quadrel::Amount::FromWhole(6),
-        .no_lines_field_set = 0,
-    };
+    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("Check", 27, "Checks");
     static std::span<const Field<Check>> Fields();
     static std::span<const TxnLineElement> LineKinds();
 

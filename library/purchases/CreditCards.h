@@ -57,21 +57,7 @@ protected:
 
 class CreditCardCharge final : public CardForm<CreditCardCharge> {
 public:
-    static constexpr TxnDescriptor kDescriptor{
-        .kind = "CreditCardCharge",
-        .class_name = "CreditCardCharge",
-        .mirror_table = "CreditCardCharge",
-        .object_type = 33,
-        .keying = TxnKeying::None,
-        .validate_field = TxnValidateField::CollectionKey,
-        .master_getter = "CreditCardCharges",
-        .guard = TxnGuard::NewOnly,
-        .line_keep = TxnLineKeep::Item,
-        .queries_take_paid_status = false,
-        .queries_take_linked_txns = false,
-        .failure_field = TxnFailureField::CollectionKey,
-        .no_lines_field_set = 0,
-    };
+    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("CreditCardCharge", 33, "CreditCardCharges");
     static constexpr CardKind kCard{.has_sales_tax = true};
     static std::span<const Field<CreditCardCharge>> Fields() { return CardFields(); }
     static std::span<const TxnLineElement> LineKinds();
@@ -85,21 +71,7 @@ public:
 
 class CreditCardCredit final : public CardForm<CreditCardCredit> {
 public:
-    static constexpr TxnDescriptor kDescriptor{
-        .kind = "CreditCardCredit",
-        .class_name = "CreditCardCredit",
-        .mirror_table = "CreditCardCredit",
-        .object_type = 34,
-        .keying = TxnKeying::None,
-        .validate_field = TxnValidateField::CollectionKey,
-        .master_getter = "CreditCardCredits",
-        .guard = TxnGuard::NewOnly,
-        .line_keep = TxnLineKeep::Item,
-        .queries_take_paid_status = false,
-        .queries_take_linked_txns = false,
-        .failure_field = TxnFailureField::CollectionKey,
-        .no_lines_field_set = 0,
-    };
+    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("CreditCardCredit", 34, "CreditCardCredits");
     static constexpr CardKind kCard{.has_sales_tax = false};
     static std::span<const Field<CreditCardCredit>> Fields() { return CardFields(); }
     static std::span<const TxnLineElement> LineKinds();

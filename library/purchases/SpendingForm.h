@@ -39,6 +39,31 @@ inline constexpr FieldGuard kSpendMarks = FieldGuard::MarksDirty();
 // The flag of the UK and Australian editions: "AmountIncludesVAT" below
 // qbXML 6.0; from 6.0 "IsTaxIncluded", where the header's own IsTaxIncluded
 // (outside the US above 5.0) was not written already.
+// The descriptor of a spending kind: checks and both card kinds differ in
+// their kind, object type and master collection only. QuickBooks keeps
+// them unkeyed, takes their items' lines when they name an item, has no
+// paid status or linked transactions in their queries, and modifies them
+// from qbXML 6.0; the "no lines" entry counts the expense lines.
+constexpr TxnDescriptor SpendingDescriptor(std::string_view kind, std::int32_t object_type,
+                                           std::string_view master_getter) {
+    return TxnDescriptor{
+        .kind = kind,
+        .class_name = kind,
+        .mirror_table = kind,
+        .object_type = object_type,
+        .keying = TxnKeying::None,
+        .validate_field = TxnValidateField::CollectionKey,
+        .master_getter = master_getter,
+        .guard = TxnGuard::NewOnly,
+        .line_keep = TxnLineKeep::Item,
+        .queries_take_paid_status = false,
+        .queries_take_linked_txns = false,
+        .failure_field = TxnFailureField::CollectionKey,
+        .modify_from_version = Amount::FromWhole(6),
+        .no_lines_field_set = 0,
+    };
+}
+
 template <class T, auto Member>
 inline constexpr FieldCodec<T> kSpendingVatField{
     [](T&, platform::XmlNode) {},

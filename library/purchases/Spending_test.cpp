@@ -216,6 +216,17 @@ TEST_F(SpendingTest, CheckAndCardQueriesWriteNoPaidStatusAndNoLinkedTransactions
 
 // --- credit-card charges and credits ------------------------------------------------------
 
+// qbXML has card modify requests from 6.0 only, as it has check modifies.
+TEST_F(SpendingTest, CardModifiesAreRefusedBelowSixAsChecksAre) {
+    session.Version(5.0);
+    const auto charge = company.Charges()->Add("Visa", "Hardware");
+    const auto credit = company.Credits()->Add("Visa", "Hardware");
+    ExpectRaised([&] { Body(*charge, true); }, 0x800403EB, "Quadrel: CreditCardCharge", "ModRq not supported");
+    ExpectRaised([&] { Body(*credit, true); }, 0x800403EB, "Quadrel: CreditCardCredit", "ModRq not supported");
+    session.Version(6.0);
+    EXPECT_TRUE(Has(Body(*charge, true), "<TxnID>")) << Body(*charge, true);
+}
+
 TEST_F(SpendingTest, CardBodiesDifferAsTheKindsDo) {
     session.Version(8.0);
     company.MultiCurrency(true);
