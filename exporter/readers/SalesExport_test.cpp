@@ -8,6 +8,9 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
+#include <span>
+
 #include "exporter/program/LayoutBridge.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
@@ -55,6 +58,42 @@ constexpr ExportKind kRefusable[] = {
     kKinds[0], kKinds[1], kKinds[2], kKinds[3],
     {"Receive Payment", "ReceivePaymentQueryRq", "ReceivePaymentRet", "", "GetRecPayments"},
     {"Invoice w/ Payments", "InvoiceQueryRq", "InvoiceRet", "", "GetInvoicesWithPayments"},
+};
+
+// The types of the variant tests: the seven sales readers, and the list
+// readers (each all-records reader beside its base reader).
+struct VariantType {
+    std::string_view exportType;
+    std::string_view reader;
+    bool list = false;
+};
+constexpr VariantType kSalesVariantTypes[] = {
+    {"Sales Receipt", "GetSalesReceipts"},   {"Credit Memo", "GetCreditMemos"},
+    {"Estimate", "GetEstimates"},            {"Sales Order", "GetSalesOrders"},
+    {"Receive Payment", "GetRecPayments"},   {"Statement Charge", "GetStatementCharge"},
+    {"Invoice w/ Payments", "GetInvoicesWithPayments"},
+};
+constexpr VariantType kVariantTypes[] = {
+    kSalesVariantTypes[0],
+    kSalesVariantTypes[1],
+    kSalesVariantTypes[2],
+    kSalesVariantTypes[3],
+    kSalesVariantTypes[4],
+    kSalesVariantTypes[5],
+    kSalesVariantTypes[6],
+    {"Customer List", "GetCustomerList", true},
+    {"Customer List", "GetCustomerListActiveInactive", true},
+    {"Vendor List", "GetVendorList", true},
+    {"Vendor List", "GetVendorListActiveInactive", true},
+    {"Employee List", "GetEmployeeList", true},
+    {"Other Name List", "GetOtherNameList", true},
+    {"Account List", "GetAccountList", true},
+    {"Account List", "GetAccountListActiveInactive", true},
+    {"Item List", "GetItemList", true},
+    {"Item List", "GetItemListActiveInactive", true},
+    {"Group Item List", "GetGroupItemList", true},
+    {"Assembly Item List", "GetAssemblyItemList", true},
+    {"Price Level List", "GetPriceLevelList", true},
 };
 
 // The sandbox host noting the requests it is sent; it refuses with status
@@ -189,6 +228,86 @@ protected:
             }
         }
         return records;
+    }
+
+
+    // One reader's run in a variant: its type, the session's edition, the mode.
+    struct Variant {
+        const VariantType& type;
+        const SessionInfo& edition;
+        bool suppress;
+        const RunOptions& options;
+    };
+    using VariantCheck = std::function<void(const Variant&, const ExportGrid&, const GridLayout&)>;
+
+    // Each reader of `types` over (edition, mode, switch), run on the
+    // connection of a first retrieval with the session facts of each
+    // edition: every row holds the layout's column count, the record's id
+    // stands under its title (and the transaction's number under its);
+    // `check` then sees the grid of each run.
+    void RunEveryVariant(std::span<const VariantType> types, std::span<const SessionInfo> editions,
+                         const VariantCheck& check) {
+        Open({});
+        ASSERT_EQ(RetrieveAll("Invoice"), RetrievalOutcome::Completed);
+        LookupTables lookups;
+        lookups_.LoadCustomers(lookups.customers, true);
+        lookups_.LoadAccounts(lookups.accounts);
+        using Switch = bool RunOptions::*;
+        const Switch kSwitches[] = {nullptr,
+                                    &RunOptions::ShowGroup,
+                                    &RunOptions::ShowEmail,
+                                    &RunOptions::ShowTemplate,
+                                    &RunOptions::ShowCustomerMessage,
+                                    &RunOptions::MultiCurrencyOn,
+                                    &RunOptions::CustomFieldsEnabled,
+                                    &RunOptions::UnitsOfMeasureOn,
+                                    &RunOptions::IncludeInactive};
+        for (const VariantType& type : types) {
+            for (const SessionInfo& edition : editions) {
+                for (const bool suppress : {false, true}) {
+                    for (std::size_t at = 0; at < std::size(kSwitches); ++at) {
+                        const Switch flag = kSwitches[at];
+                        SCOPED_TRACE(std::string(type.reader) + " " + edition.qbxmlVersion +
+                                     (suppress ? " suppressed" : " lines") + " switch " + std::to_string(at));
+                        ExportChoices choices = model_->choices;
+                        ASSERT_TRUE(choices.SelectExportTypeNamed(type.exportType));
+                        choices.ChooseFilter(FilterOption::Date);
+                        choices.dateFrom = {2000, 1, 1};
+                        choices.dateTo = {2099, 12, 31};
+                        choices.allRecords = true;  // a list's "get all"
+                        choices.SetSuppress(suppress);
+                        RunOptions options = model_->options;
+                        options.CustomFieldsEnabled = false;
+                        if (flag != nullptr) options.*flag = true;
+                        const GridLayout layout =
+                            LayOutGrid(LayoutContextFor(choices, options, edition, model_->customFields), {});
+                        ExportGrid grid;
+                        LayoutCaptions captions;
+                        ApplyLayout(layout, grid, choices, captions);
+                        RecordingUserInterface ui;
+                        ReaderContext context{grid,    layout,  choices, options, lookups, model_->customFields,
+                                              edition, ui};
+                        const ReaderEntry* reader = FindReader(readers::BuiltReaders(), type.reader);
+                        ASSERT_NE(reader, nullptr);
+                        reader->read(context);
+                        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().title << ": " << ui.boxes.front().text;
+                        ASSERT_GE(grid.RowCount(), 2u);
+                        std::optional<std::size_t> id;
+                        for (const std::string_view key : {"TxnId", "TxnID", "ListID"}) {
+                            if (!id) id = layout.FindColumn(key);
+                        }
+                        ASSERT_TRUE(id.has_value());
+                        const auto ref = layout.FindColumn("RefNumber");
+                        for (std::size_t r = 1; r < grid.RowCount(); ++r) {
+                            ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
+                            EXPECT_NE(grid.Cell(r, *id).find('-'), std::string::npos) << grid.Cell(r, *id);
+                            if (ref) EXPECT_FALSE(grid.Cell(r, *ref).empty()) << r;
+                        }
+                        check(Variant{type, edition, suppress, options}, grid, layout);
+                    }
+                }
+            }
+        }
     }
 
     std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
@@ -405,6 +524,9 @@ TEST_F(SalesExportTest, ReceivedPaymentCellsAndQueries) {
         return found;
     };
     EXPECT_EQ(ownerIds(), 1u);
+    model_->ChooseFilter(FilterOption::Date);
+    model_->RetrieveData();
+    EXPECT_EQ(ownerIds(), 1u);
     model_->ChooseFilter(FilterOption::SinceLastExport);
     model_->RetrieveData();
     EXPECT_EQ(ownerIds(), 0u);
@@ -481,6 +603,7 @@ TEST_F(SalesExportTest, AFailedChargeQueryFailsTheRetrievalInTheDriversBox) {
     }
     EXPECT_TRUE(shown);
     EXPECT_EQ(ui_.LastStatus(), "Idle");
+    EXPECT_TRUE(model_->buttons.retrieve && model_->buttons.exportTxns && model_->buttons.exit);
     EXPECT_EQ(model_->grid.RowCount(), 1u);
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
 
@@ -553,82 +676,23 @@ TEST_F(SalesExportTest, InvoiceWithPaymentsCellsAndQuery) {
     EXPECT_EQ(queries, 1u);
 }
 
-// Every reader over (type, mode, switch, edition): each row holds the
-// layout's column count, the transaction's id and number stand under their
-// titles, and the tax columns keep their titles. The readers run on the
-// connection of a first retrieval with the session facts of each edition;
-// the host is a US company, so the editions are those whose tax columns
-// and currency read as a US company's ("OZ" counts as US there).
+// Every reader over (type, mode, switch, edition) on the US host: each row
+// holds the layout's column count, the record's id (and number) stand under
+// their titles, and the tax columns keep their titles. The host is a US
+// company, so the editions are those whose tax columns and currency read
+// as a US company's ("OZ" counts as US there); the Canadian host below
+// runs the others.
 TEST_F(SalesExportTest, EveryRowFitsItsLayoutInEachModeSwitchAndEdition) {
-    Open({});
-    ASSERT_EQ(RetrieveAll("Invoice"), RetrievalOutcome::Completed);
-    LookupTables lookups;
-    lookups_.LoadCustomers(lookups.customers, true);
-    lookups_.LoadAccounts(lookups.accounts);
-    struct TypeCase {
-        std::string_view exportType;
-        std::string_view reader;
-    };
-    constexpr TypeCase kTypes[] = {
-        {"Sales Receipt", "GetSalesReceipts"},   {"Credit Memo", "GetCreditMemos"},
-        {"Estimate", "GetEstimates"},            {"Sales Order", "GetSalesOrders"},
-        {"Receive Payment", "GetRecPayments"},   {"Statement Charge", "GetStatementCharge"},
-        {"Invoice w/ Payments", "GetInvoicesWithPayments"},
-    };
-    const SessionInfo kEditions[] = {
+    const SessionInfo editions[] = {
         {"13.0", 13.0, "US", "QuickBooks Pro"},
         {"OZ3.0", 3.0, "OZ", "QuickBooks Pro"},
+        {"6.0", 6.0, "US", "QuickBooks Pro"},
     };
-    using Switch = bool RunOptions::*;
-    const Switch kSwitches[] = {nullptr,
-                                &RunOptions::ShowGroup,
-                                &RunOptions::ShowEmail,
-                                &RunOptions::ShowTemplate,
-                                &RunOptions::ShowCustomerMessage,
-                                &RunOptions::MultiCurrencyOn,
-                                &RunOptions::CustomFieldsEnabled};
-    for (const TypeCase& type : kTypes) {
-        for (const SessionInfo& edition : kEditions) {
-            for (const bool suppress : {false, true}) {
-                for (std::size_t at = 0; at < std::size(kSwitches); ++at) {
-                    const Switch flag = kSwitches[at];
-                    SCOPED_TRACE(std::string(type.exportType) + " " + edition.qbxmlVersion +
-                                 (suppress ? " suppressed" : " lines") + " switch " + std::to_string(at));
-                    ExportChoices choices = model_->choices;
-                    ASSERT_TRUE(choices.SelectExportTypeNamed(type.exportType));
-                    choices.ChooseFilter(FilterOption::Date);
-                    choices.dateFrom = {2000, 1, 1};
-                    choices.dateTo = {2099, 12, 31};
-                    choices.SetSuppress(suppress);
-                    RunOptions options = model_->options;
-                    options.CustomFieldsEnabled = false;
-                    if (flag != nullptr) options.*flag = true;
-                    const GridLayout layout =
-                        LayOutGrid(LayoutContextFor(choices, options, edition, model_->customFields), {});
-                    ExportGrid grid;
-                    LayoutCaptions captions;
-                    ApplyLayout(layout, grid, choices, captions);
-                    RecordingUserInterface ui;
-                    ReaderContext context{grid, layout, choices, options, lookups, model_->customFields, edition, ui};
-                    const ReaderEntry* reader = FindReader(readers::BuiltReaders(), type.reader);
-                    ASSERT_NE(reader, nullptr);
-                    reader->read(context);
-                    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().title << ": " << ui.boxes.front().text;
-                    ASSERT_GE(grid.RowCount(), 2u);
-                    const std::size_t id = grid.FindColumn("TxnId").value_or(grid.FindColumn("TxnID").value_or(0));
-                    const std::size_t ref = *grid.FindColumn("RefNumber");
-                    for (std::size_t r = 1; r < grid.RowCount(); ++r) {
-                        ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
-                        EXPECT_NE(grid.Cell(r, id).find('-'), std::string::npos) << grid.Cell(r, id);
-                        EXPECT_FALSE(grid.Cell(r, ref).empty()) << r;
-                    }
-                    if (const auto column = layout.FindColumn("SalesTaxPercentage")) {
-                        EXPECT_EQ(grid.Title(*column), "SalesTaxPercentage");
-                    }
-                }
-            }
+    RunEveryVariant(kVariantTypes, editions, [](const Variant& variant, const ExportGrid& grid, const GridLayout& layout) {
+        if (const auto column = layout.FindColumn("SalesTaxPercentage")) {
+            EXPECT_EQ(grid.Title(*column), "SalesTaxPercentage") << variant.type.exportType;
         }
-    }
+    });
 }
 
 TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {
@@ -663,6 +727,132 @@ TEST_F(SalesExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
         EXPECT_EQ(ui_.LastStatus(), "Idle");
         quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
     }
+}
+
+
+// The Canadian host: a company of the Canadian edition (qbXML CA3.0),
+// whose forms carry the two tax totals and whose lines carry tax codes.
+class CanadianSalesExportTest : public SalesExportTest {
+protected:
+    CanadianSalesExportTest() {
+        std::filesystem::copy_file(std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / "ca-3.xml",
+                                   Company(), std::filesystem::copy_options::overwrite_existing);
+    }
+};
+
+// The tax columns of each type on the Canadian edition: the two tax totals
+// under "GST" and "PST" where the reader retitles, the sales-tax columns
+// under their own titles where it does not (credit memos, sales orders);
+// the line's tax code in every tax-code column, the sales order's by the
+// product, which is not a US one.
+TEST_F(CanadianSalesExportTest, TaxColumnsAndLineTaxCodesOfTheCanadianEdition) {
+    struct TaxCase {
+        std::string_view exportType;
+        std::string_view ref;
+        bool retitled;
+        Cells taxes;      // under the first and the second tax title
+        Cells lineCodes;  // "TxnLine TaxCode", then "TxnLine CDNTaxCode" where the layout has it
+    };
+    const TaxCase cases[] = {
+        {"Invoice", "2001", true, {"7", "0"}, {"G", "G"}},
+        {"Sales Receipt", "VR-1", true, {"3.5", "0.75"}, {"G", "G"}},
+        {"Estimate", "S-1", true, {"7", "1.5"}, {"G", "G"}},
+        {"Credit Memo", "NC-1", false, {"0", "0"}, {"G", "G"}},
+        {"Sales Order", "BC-1", false, {"0", "0"}, {"G"}},
+        {"Invoice w/ Payments", "2001", true, {"7", "0"}, {}},
+    };
+    Open({});
+    ASSERT_EQ(model_->Session().qbxmlVersion, "CA3.0");
+    for (const TaxCase& c : cases) {
+        SCOPED_TRACE(c.exportType);
+        ASSERT_EQ(RetrieveAll(c.exportType), RetrievalOutcome::Completed);
+        const auto rows = RowsOf(c.ref);
+        ASSERT_EQ(rows.size(), 1u);
+        const std::string first = c.retitled ? "GST" : "SalesTaxPercentage";
+        const std::string second = c.retitled ? "PST" : "SalesTaxTotal";
+        ASSERT_TRUE(model_->grid.FindColumn(first).has_value());
+        ASSERT_TRUE(model_->grid.FindColumn(second).has_value());
+        EXPECT_FALSE(model_->grid.FindColumn(c.retitled ? "SalesTaxPercentage" : "GST").has_value());
+        EXPECT_EQ((Cells{CellOf(rows[0], first), CellOf(rows[0], second)}), c.taxes);
+        Cells codes;
+        for (const std::string_view key : {"TxnLine TaxCode", "TxnLine CDNTaxCode"}) {
+            if (model_->grid.FindColumn(key)) codes.push_back(CellOf(rows[0], key));
+        }
+        EXPECT_EQ(codes, c.lineCodes);
+    }
+    // The invoice's payment in its row.
+    ASSERT_EQ(RetrieveAll("Invoice w/ Payments"), RetrievalOutcome::Completed);
+    const auto paid = RowsOf("2001");
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(Cells(paid[0].end() - 4, paid[0].end()), (Cells{"1/25/2024", "ReceivePayment", "P-1", "-100"}));
+    // The payment and the charge read as on a US host, their titles kept.
+    ASSERT_EQ(RetrieveAll("Receive Payment"), RetrievalOutcome::Completed);
+    const auto payment = RowsOf("P-1");
+    ASSERT_EQ(payment.size(), 1u);
+    EXPECT_EQ(CellOf(payment[0], "Deposit To Account"), "Banque");
+}
+
+// The invoices with payments are retitled on a Canadian session also when
+// the query finds nothing.
+TEST_F(CanadianSalesExportTest, InvoicesWithPaymentsAreRetitledAlsoWithNothingFound) {
+    Open({});
+    ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice w/ Payments"));
+    model_->ChooseFilter(FilterOption::RefNo);
+    model_->choices.refFrom = "NONE";
+    model_->choices.refTo = "NONE";
+    model_->RetrieveData();
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+    EXPECT_TRUE(model_->grid.FindColumn("GST").has_value());
+    EXPECT_TRUE(model_->grid.FindColumn("PST").has_value());
+    EXPECT_FALSE(model_->grid.FindColumn("SalesTaxPercentage").has_value());
+}
+
+// Every sales reader over (type, mode, switch, edition) on the Canadian
+// host: each row fits its layout; the tax columns are retitled exactly
+// where the version text begins "CA", "UK" or "AU" and the reader retitles;
+// the line tax-code columns hold the line's code exactly there, the sales
+// order's on every edition of this product.
+TEST_F(CanadianSalesExportTest, EveryRowFitsItsLayoutInEachModeSwitchAndEdition) {
+    const SessionInfo editions[] = {
+        {"CA3.0", 3.0, "CA", "QuickBooks Pro"}, {"UK3.0", 3.0, "UK", "QuickBooks Pro"},
+        {"AU3.0", 3.0, "AU", "QuickBooks Pro"}, {"CA2.0", 2.0, "CA", "QuickBooks Pro"},
+        {"OZ3.0", 3.0, "OZ", "QuickBooks Pro"}, {"13.0", 13.0, "US", "QuickBooks Pro"},
+    };
+    RunEveryVariant(kSalesVariantTypes, editions, [](const Variant& variant, const ExportGrid& grid,
+                                                    const GridLayout& layout) {
+        const std::string_view type = variant.type.exportType;
+        const std::string_view prefix = std::string_view(variant.edition.qbxmlVersion).substr(0, 2);
+        const bool nonUs = prefix == "CA" || prefix == "UK" || prefix == "AU";
+        const bool retitles = type == "Sales Receipt" || type == "Estimate" || type == "Invoice w/ Payments";
+        const std::pair<std::string_view, std::string_view> titles[] = {{"SalesTaxPercentage", "GST"},
+                                                                        {"SalesTaxTotal", "PST"}};
+        for (const auto& [key, foreign] : titles) {
+            if (const auto column = layout.FindColumn(key)) {
+                EXPECT_EQ(grid.Title(*column), nonUs && retitles ? foreign : key) << type;
+            }
+        }
+        // The currency of the customer's record on the editions of exactly
+        // "CA3.0", "UK3.0" and "AU3.0", else the form's (none here).
+        const auto currency = layout.FindColumn("Currency");
+        const auto customer = layout.FindColumn("Customer");
+        if (variant.options.MultiCurrencyOn && currency && customer) {
+            const std::string& version = variant.edition.qbxmlVersion;
+            const bool early = version == "CA3.0" || version == "UK3.0" || version == "AU3.0";
+            for (std::size_t r = 1; r < grid.RowCount(); ++r) {
+                const bool euro = early && grid.Cell(r, *customer) == "C\xC3\xA8""dre";
+                EXPECT_EQ(grid.Cell(r, *currency), euro ? "Euro" : "") << type << " row " << r;
+            }
+        }
+        if (variant.suppress) return;
+        const bool filled = type == "Sales Order" || nonUs;
+        for (const std::string_view key : {"TxnLine TaxCode", "TxnLine CDNTaxCode"}) {
+            const auto column = layout.FindColumn(key);
+            if (!column) continue;
+            for (std::size_t r = 1; r < grid.RowCount(); ++r) {
+                EXPECT_EQ(grid.Cell(r, *column).empty(), !filled) << type << " " << key << " row " << r;
+            }
+        }
+    });
 }
 
 }  // namespace
