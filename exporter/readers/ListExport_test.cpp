@@ -52,6 +52,10 @@ std::string Plain(std::string amount) {
     return amount;
 }
 
+// The notes of the sample's vendor, employee and other name past the
+// customers: a comma, quotes, a TAB and a CR LF.
+const std::string kHostileNotes = "Dock\tB, \"rear\"\r\ngate two";
+
 std::string Active(const pugi::xml_node record) {
     return std::string_view(record.child_value("IsActive")) == "false" ? "N" : "Y";
 }
@@ -150,9 +154,10 @@ const RoundTrip kRoundTrips[] = {
          return std::vector<std::string>{e.child_value("ListID"),    Active(e),
                                          e.child_value("EmployeeType"), e.child_value("Name"),
                                          gender == "Female" ? "2" : gender == "Male" ? "1" : "0",
-                                         e.child_value("FirstName"), e.child_value("LastName")};
+                                         e.child_value("FirstName"), e.child_value("LastName"),
+                                         e.child_value("Notes")};
      },
-     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 6, 25, 27}); }},
+     [](const std::vector<std::string>& row) { return Cells(row, {0, 1, 2, 3, 6, 25, 27, 32}); }},
 };
 
 class ListExportTest : public SandboxExportTest {
@@ -305,7 +310,7 @@ TEST_F(ListExportTest, BelowQbxml6TheFifthLinesAndNotesStayEmpty) {
 
 TEST_F(ListExportTest, TheEmployeeListsCodesDatesAndIdentityNumbers) {
     const Table table = Export("Employee List");
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 4u);
     std::map<std::string, std::vector<std::string>> byName;
     for (const auto& row : table) byName[row[3]] = row;
     // Born 1949: the date is written; none: empty; no pay period: "0".
@@ -316,11 +321,15 @@ TEST_F(ListExportTest, TheEmployeeListsCodesDatesAndIdentityNumbers) {
     // No currency column under multicurrency; the "Customer" fields are not the employees'.
     EXPECT_EQ(table[0].size(), 33u);
     EXPECT_EQ(emile[4], "XXX-XX-1202");
+    // A female officer paid semimonthly, hired 1948; her notes one intact cell.
+    const auto& ada = byName.at("Ada & \"Ace\" <Officer>");
+    EXPECT_EQ(Cells(ada, {2, 6, 28, 29, 30, 32}),
+              (std::vector<std::string>{"Officer", "2", "4", "2/29/1948", "", kHostileNotes}));
 
     // A company that keeps personal data from the application: no number, no box.
     WatchingHost::denyPersonalData = true;
     const Table denied = Export("Employee List");
-    ASSERT_EQ(denied.size(), 3u);
+    ASSERT_EQ(denied.size(), 4u);
     for (std::size_t r = 1; r < denied.size(); ++r) EXPECT_EQ(denied[r][4], "") << r;
     EXPECT_TRUE(ui_.boxes.empty());
 }
@@ -422,8 +431,15 @@ TEST_F(ListExportTest, ARefusedAccountQueryNeverExportsTheAccountsLoadedForTheir
 
 TEST_F(ListExportTest, GroupsAssembliesAndPriceLevelsGiveARowPerLine) {
     const Table groups = Export("Group Item List");
+    // The host answers in name order; three lines give three rows, the group without lines none.
     EXPECT_EQ(groups, (Table{{"ListID", "Group Name", "Is Active", "Description", "Group Line Item Name",
                               "Group Line Item Qty", "Shelf"},
+                             {"8000E40A-1698938100", "Party Pack", "Y", "Widgets, brochures and delivery", "Widget",
+                              "0.5", ""},
+                             {"8000E40A-1698938100", "Party Pack", "Y", "Widgets, brochures and delivery", "Brochure",
+                              "1", ""},
+                             {"8000E40A-1698938100", "Party Pack", "Y", "Widgets, brochures and delivery", "Delivery",
+                              "2", ""},
                              {"80000042-1698938100", "Starter Kit", "Y", "Widget pair with brochure", "Widget", "2", ""},
                              {"80000042-1698938100", "Starter Kit", "Y", "Widget pair with brochure", "Brochure", "1",
                               ""}}));
@@ -431,11 +447,20 @@ TEST_F(ListExportTest, GroupsAssembliesAndPriceLevelsGiveARowPerLine) {
     EXPECT_EQ(Request("<ItemQueryRq"), "");
 
     const Table assemblies = Export("Assembly Item List");
-    ASSERT_EQ(assemblies.size(), 2u);
-    EXPECT_EQ(assemblies[0].size(), 15u);
+    ASSERT_EQ(assemblies.size(), 5u);
+    EXPECT_EQ(assemblies[0].size(), 15u);  // 14 cells and the item field
     EXPECT_EQ(assemblies[1], (std::vector<std::string>{"80000043-1698938100", "Gadget", "Y", "Sales",
                                                        "Cost of Goods Sold", "Inventory Asset", "0", "", "120",
                                                        "Assembled gadget", "5", "Widget", "3", "Tax", ""}));
+    const std::vector<std::string> gizmo = {"8000E40C-1698938100", "Gizmo",           "Y",  "Sales",
+                                            "Cost of Goods Sold",  "Inventory Asset", "0",  "",
+                                            "60",                  "Assembled gizmo", "10"};
+    const std::pair<std::string, std::string> components[] = {{"Widget", "0.5"}, {"Brochure", "2"}, {"Banner", "1"}};
+    for (std::size_t c = 0; c < std::size(components); ++c) {
+        std::vector<std::string> row = gizmo;
+        row.insert(row.end(), {components[c].first, components[c].second, "Tax", ""});
+        EXPECT_EQ(assemblies[2 + c], row) << c;
+    }
     EXPECT_NE(Request("<ItemInventoryAssemblyQueryRq"), "");
 
     const Table levels = Export("Price Level List");
@@ -523,12 +548,12 @@ TEST_F(ListExportTest, TheRequestsOfTheBaseAndAllRecordsReaders) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Eastern XYZ University", "Evergreen Gardens",
                                                "Evergreen Gardens:Spring Planting"}));
-    const auto loading = std::find(ui_.statuses.begin(), ui_.statuses.end(), "Loading 14 of 14 Customers..");
+    const auto loading = std::find(ui_.statuses.begin(), ui_.statuses.end(), "Loading 17 of 17 Customers..");
     EXPECT_NE(loading, ui_.statuses.end());
 
     // Get all: every record, past "ZZZZ" too.
     ASSERT_EQ(Retrieve("Customer List", "", ""), RetrievalOutcome::Completed);
-    EXPECT_EQ(model_->grid.DataRowCount(), 14u);
+    EXPECT_EQ(model_->grid.DataRowCount(), 17u);
 }
 
 TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
@@ -574,6 +599,162 @@ TEST_F(ListExportTest, ARefusedQueryFailsTheRetrievalAndNamesTheBaseReader) {
             EXPECT_TRUE(boxed);
         }
     }
+}
+
+
+// The column of `title` in the title row of `table`.
+std::size_t At(const Table& table, std::string_view title) {
+    const auto found = std::find(table[0].begin(), table[0].end(), title);
+    EXPECT_NE(found, table[0].end()) << title;
+    return static_cast<std::size_t>(found - table[0].begin());
+}
+// The row of `table` whose cell under `title` is `name`.
+std::vector<std::string> RowOf(const Table& table, std::string_view title, std::string_view name) {
+    const std::size_t column = At(table, title);
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        if (table[r][column] == name) return table[r];
+    }
+    ADD_FAILURE() << "no row " << name;
+    return std::vector<std::string>(table[0].size());
+}
+
+// A job's full name, its credit balance, its closed status and its dates,
+// one before 1950; an unset credit limit is empty, a set one its amount.
+TEST_F(ListExportTest, JobsWithBalancesStatusesAndDates) {
+    const Table table = Export("Customer List");
+    const auto patio = RowOf(table, "Customer", "Abercrombie & Kent:Patio");
+    std::vector<std::string> cells;
+    for (const std::string_view title : {"Balance", "Credit Limit", "Job Status", "Job Start Date", "Job Projected End",
+                                         "Job End Date", "Job Description"}) {
+        cells.push_back(patio[At(table, title)]);
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"-12.5", "", "4", "6/1/1949", "1/15/1950", "1/31/2024", "Stone patio"}));
+    EXPECT_EQ(RowOf(table, "Customer", "Z\xC3\xBCrich Imports")[At(table, "Credit Limit")], "500");
+}
+
+// "Get all" has no upper bound: names past "ZZZZ" are exported by the base
+// and the all-records readers alike.
+TEST_F(ListExportTest, GetAllExportsNamesPastZZZZ) {
+    for (const bool inactiveToo : {false, true}) {
+        SCOPED_TRACE(inactiveToo ? "with inactive records" : "active only");
+        const std::vector<std::string> more =
+            inactiveToo ? std::vector<std::string>{"/INCLUDE_INACTIVE"} : std::vector<std::string>{};
+        const Table customers = Export("Customer List", more);
+        std::vector<std::string> names;
+        for (std::size_t r = 1; r < customers.size(); ++r) names.push_back(customers[r][2]);
+        for (const std::string_view name : {"Z\xC3\xBCrich Imports", "~x"}) {
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        }
+        EXPECT_EQ(RowOf(Export("Vendor List", more), "Vendor", "ZZZZ Supply")[0], "8000E403-1698938100");
+    }
+}
+
+// Multicurrency: the customer and vendor lists gain their currency column,
+// each list keeps its own owner's fields only.
+TEST_F(ListExportTest, MultiCurrencyAddsTheCurrencyAndEachOwnersFields) {
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string off = "<IsMultiCurrencyOn>false</IsMultiCurrencyOn>";
+    company.replace(company.find(off), off.size(), "<IsMultiCurrencyOn>true</IsMultiCurrencyOn>");
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+
+    const Table customers = Export("Customer List");
+    ASSERT_GE(customers.size(), 2u);
+    EXPECT_EQ(customers[0].size(), 54u);  // 50, the currency, three "Customer" fields
+    EXPECT_EQ(std::vector<std::string>(customers[0].begin() + 50, customers[0].end()),
+              (std::vector<std::string>{"Currency", "Region Code", "Sync Flag", "Spouse's Name"}));
+    EXPECT_EQ(RowOf(customers, "Customer", "Z\xC3\xBCrich Imports")[At(customers, "Currency")], "Euro");
+    for (const auto& row : customers) EXPECT_EQ(row.size(), customers[0].size());
+
+    const Table vendors = Export("Vendor List");
+    ASSERT_GE(vendors.size(), 2u);
+    const auto zzzz = RowOf(vendors, "Vendor", "ZZZZ Supply");
+    EXPECT_EQ(zzzz[At(vendors, "Currency")], "Euro");
+    EXPECT_EQ(zzzz[At(vendors, "Shelf")], "V-7");
+    EXPECT_EQ(std::find(vendors[0].begin(), vendors[0].end(), "Region Code"), vendors[0].end());
+}
+
+// Vendor cells 24 to 31; an account's cells, a non-posting account's type
+// text; an other name's 24 cells with its hostile name intact; a
+// subaccount range-tested by its full name.
+TEST_F(ListExportTest, VendorAccountAndOtherNameCells) {
+    const Table vendors = Export("Vendor List");
+    const auto zzzz = RowOf(vendors, "Vendor", "ZZZZ Supply");
+    EXPECT_EQ(Cells(zzzz, {24, 25, 26, 27, 28, 29, 30, 31}),
+              (std::vector<std::string>{"0", "", "ZZZZ Supply GmbH", kHostileNotes, "Net 30", "Suppliers",
+                                        "12-3456789", "Y"}));
+
+    const Table accounts = Export("Account List");
+    EXPECT_EQ(RowOf(accounts, "Account Name", "Cost of Goods Sold:Parts"),
+              (std::vector<std::string>{"8000E40F-1698938100", "Y", "Cost Of Goods Sold", "Cost of Goods Sold:Parts",
+                                        "5010", "", "", "12.5"}));
+    EXPECT_EQ(RowOf(accounts, "Account Name", "Estimates")[2], "Non Posting");
+
+    const Table others = Export("Other Name List");
+    EXPECT_EQ(others[0].size(), 24u);
+    const auto lessor = RowOf(others, "Other Name", "\xC3\x96""d\xC3\xB6n & \"Partner\" <Lessor>");
+    EXPECT_EQ(Cells(lessor, {3, 4, 9, 13, 17}),
+              (std::vector<std::string>{"\xC3\x96""d\xC3\xB6n & \"Partner\" <Lessor>", "Ring 4", "Wien", "L-77",
+                                        "+43 1 555 0100"}));
+
+    // The all-records reader tests a subaccount by its full name.
+    Open({"/INCLUDE_INACTIVE"});
+    ASSERT_EQ(Retrieve("Account List", "cost", "cost of goods sold"), RetrievalOutcome::Completed);
+    EXPECT_EQ(Column("Account Name"), (std::vector<std::string>{"Cost of Goods Sold"}));
+    ASSERT_EQ(Retrieve("Account List", "cost", "cost of goods sold:q"), RetrievalOutcome::Completed);
+    std::vector<std::string> names = Column("Account Name");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Cost of Goods Sold", "Cost of Goods Sold:Parts"}));
+}
+
+// The item kinds the sample adds: a sales-tax group and a fixed asset give
+// three cells; a non-inventory item with both sides reads the seven block
+// cells from them; a service for sales at 12.5 with its income account;
+// a 5 percent discount; the 7.0 cells by kind, empty at 6.0.
+TEST_F(ListExportTest, TheItemListsBlocksKindsAndUnitsOfMeasure) {
+    const auto byName = [](const Table& table) {
+        std::map<std::string, std::vector<std::string>> rows;
+        for (std::size_t r = 1; r < table.size(); ++r) rows[table[r][2]] = table[r];
+        return rows;
+    };
+    using Row = std::vector<std::string>;
+    const std::string zoe = "Zo\xC3\xAB & \"Sons\" <Fitting>";
+    const std::string fitting = "Fitting, \"on site\"\tby the hour\r\nsecond line";
+    const auto items = byName(Export("Item List"));
+    const Row blank(18, "");  // cells 3 to 19 and the item field
+    for (const auto& [name, type] : {std::pair<std::string, std::string>{"Combined Tax", "Sales Tax Group"},
+                                     {"Pickup Truck", "Fixed Asset"}}) {
+        const Row& row = items.at(name);
+        EXPECT_EQ(row[1], type);
+        EXPECT_EQ(Row(row.begin() + 3, row.end()), blank) << name;
+    }
+    EXPECT_EQ(Row(items.at("Banner").begin() + 1, items.at("Banner").end()),
+              (Row{"Non Inventory", "Banner", "Y", "Banner blank", "12.5", "Printed banner", "40", "Hardware & Co",
+                   "Tax", "Sales", "Cost of Goods Sold", "", "", "", "", "", "", "BN-2", "Count Units", ""}));
+    EXPECT_EQ(Row(items.at(zoe).begin() + 1, items.at(zoe).end()),
+              (Row{"Service", zoe, "Y", "", "", fitting, "12.5", "", "Tax", "Sales:Consulting Income", "", "", "", "", "", "",
+                   "", "", "Count Units", ""}));
+    EXPECT_EQ(items.at("Gizmo")[18], "");
+    EXPECT_EQ(items.at("Gizmo")[19], "Count Units");
+    EXPECT_EQ(items.at("Loyalty Discount")[7], "5");
+
+    SpeakAtMost("6.0");
+    const auto early = byName(Export("Item List"));
+    for (const std::string& name : {std::string("Banner"), zoe, std::string("Gizmo"), std::string("Widget")}) {
+        EXPECT_EQ(Row(early.at(name).begin() + 18, early.at(name).begin() + 20), (Row{"", ""})) << name;
+    }
+}
+
+// The type text decides exactly: "fixedpercentage" is not "FixedPercentage",
+// so the level takes the per-item branch, and without item prices it gives
+// no row.
+TEST_F(ListExportTest, APriceLevelTypeOfAnotherCaseIsPerItem) {
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string fixed = "<PriceLevelType>FixedPercentage</PriceLevelType>";
+    company.replace(company.find(fixed), fixed.size(), "<PriceLevelType>fixedpercentage</PriceLevelType>");
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+    const Table levels = Export("Price Level List");
+    ASSERT_EQ(levels.size(), 4u);
+    for (std::size_t r = 1; r < levels.size(); ++r) EXPECT_EQ(levels[r][3], "PerItem") << r;
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ TEST_F(SmallListsSandboxTest, TemplatesNonWageItemsAndUnitSetsAreRead) {
 
     auto sets = QuadrelGlobals::UnitOfMeasureSets();
     EXPECT_TRUE(QuadrelGlobals::Company()->Preferences()->IsUOMEnabled());
-    EXPECT_EQ(sets->Count(), 2);
+    EXPECT_EQ(sets->Count(), 3);  // the two above and the sample's inactive "Count Units"
     EXPECT_EQ(sets->GetActive(0, {}), 1);
     auto count = sets->Member("Count");
     EXPECT_EQ(count->BaseUnitName(), "Each");
