@@ -113,7 +113,7 @@ int MeasureExport(long records) {
     ::setenv("QBSANDBOX_QBXML_DIR", QBSANDBOX_QBXML_DIR, 0);
     qbsandbox::GeneratorOptions options;
     options.seed = 1;
-    options.customers = static_cast<int>(records * 10 / 11);  // and a job for every tenth
+    options.customers = static_cast<int>((records * 10 + 10) / 11);  // and a job for every tenth
     options.invoices = 0;
     platform::WriteFileAtomically(company, qbsandbox::GenerateCompany(options));
     for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
