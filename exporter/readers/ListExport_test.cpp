@@ -757,5 +757,49 @@ TEST_F(ListExportTest, APriceLevelTypeOfAnotherCaseIsPerItem) {
     for (std::size_t r = 1; r < levels.size(); ++r) EXPECT_EQ(levels[r][3], "PerItem") << r;
 }
 
+
+// The "Item" fields close an item row after "Unit of Measure", each in its
+// column (a second field the items carry no value of stays empty); with no
+// "Item" field the row ends there.
+TEST_F(ListExportTest, TheItemFieldsCloseTheRowAfterTheUnitOfMeasure) {
+    const std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string shelf = "<AssignToObject>Item</AssignToObject>\n      <AssignToObject>Vendor</AssignToObject>";
+    ASSERT_NE(company.find(shelf), std::string::npos);
+    const std::string bin = "    <DataExtDefRet>\n      <OwnerID>0</OwnerID>\n      <DataExtID>9</DataExtID>\n"
+                            "      <DataExtName>Bin</DataExtName>\n      <DataExtType>STR255TYPE</DataExtType>\n"
+                            "      <AssignToObject>Item</AssignToObject>\n    </DataExtDefRet>\n";
+    std::string twoFields = company;
+    twoFields.insert(twoFields.find("    <DataExtDefRet>"), bin);
+    platform::WriteFileAtomically(home_ / "company.xml", twoFields);
+    const Table two = Export("Item List");
+    ASSERT_GE(two.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(two[0].begin() + 19, two[0].end()),
+              (std::vector<std::string>{"Unit of Measure", "Bin", "Shelf"}));
+    const auto fitting = RowOf(two, "Item Name", "Zo\xC3\xAB & \"Sons\" <Fitting>");
+    EXPECT_EQ(std::vector<std::string>(fitting.begin() + 19, fitting.end()),
+              (std::vector<std::string>{"Count Units", "", ""}));
+
+    std::string noField = company;
+    noField.replace(noField.find(shelf), shelf.size(), "<AssignToObject>Vendor</AssignToObject>");
+    platform::WriteFileAtomically(home_ / "company.xml", noField);
+    const Table none = Export("Item List");
+    ASSERT_GE(none.size(), 2u);
+    EXPECT_EQ(none[0].size(), 20u);
+    EXPECT_EQ(none[0].back(), "Unit of Measure");
+    for (const auto& row : none) EXPECT_EQ(row.size(), 20u);
+}
+
+// An employee without a type or a gender: "" and "0".
+TEST_F(ListExportTest, AnEmployeeWithoutTypeOrGender) {
+    std::string company = platform::ReadFileBytes(home_ / "company.xml");
+    const std::string jane = "<EmployeeType>Regular</EmployeeType>\n      <Gender>Female</Gender>\n";
+    ASSERT_NE(company.find(jane), std::string::npos);
+    company.erase(company.find(jane), jane.size());
+    platform::WriteFileAtomically(home_ / "company.xml", company);
+    const Table table = Export("Employee List");
+    const auto row = RowOf(table, "Employee", "Jane Doe");
+    EXPECT_EQ(Cells(row, {2, 6}), (std::vector<std::string>{"", "0"}));
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -785,11 +785,19 @@ TEST_F(CanadianSalesExportTest, TaxColumnsAndLineTaxCodesOfTheCanadianEdition) {
     const auto paid = RowsOf("2001");
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(Cells(paid[0].end() - 4, paid[0].end()), (Cells{"1/25/2024", "ReceivePayment", "P-1", "-100"}));
-    // The payment and the charge read as on a US host, their titles kept.
+    // Linked to an order only: the invoice's header alone.
+    const auto ordered = RowsOf("2003");
+    ASSERT_EQ(ordered.size(), 1u);
+    EXPECT_EQ(Cells(ordered[0].end() - 4, ordered[0].end()), (Cells{"", "", "", ""}));
+    // The payments read as on a US host.
     ASSERT_EQ(RetrieveAll("Receive Payment"), RetrievalOutcome::Completed);
     const auto payment = RowsOf("P-1");
     ASSERT_EQ(payment.size(), 1u);
     EXPECT_EQ(CellOf(payment[0], "Deposit To Account"), "Banque");
+    // Applied to a charge only: its header row, the applied cells empty.
+    const auto charged = RowsOf("P-2");
+    ASSERT_EQ(charged.size(), 1u);
+    EXPECT_EQ(Cells(charged[0].begin() + 9, charged[0].begin() + 13), (Cells{"", "", "", ""}));
 }
 
 // The invoices with payments are retitled on a Canadian session also when
