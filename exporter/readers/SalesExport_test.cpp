@@ -852,15 +852,36 @@ TEST_F(CanadianSalesExportTest, EveryRowFitsItsLayoutInEachModeSwitchAndEdition)
             }
         }
         if (variant.suppress) return;
+        // (The unresolvable group "Bundle" is a line of its own without a code.)
         const bool filled = type == "Sales Order" || nonUs;
+        const auto item = layout.FindColumn("TxnLine Item");
         for (const std::string_view key : {"TxnLine TaxCode", "TxnLine CDNTaxCode"}) {
             const auto column = layout.FindColumn(key);
             if (!column) continue;
             for (std::size_t r = 1; r < grid.RowCount(); ++r) {
+                if (item && grid.Cell(r, *item) == "Bundle") continue;
                 EXPECT_EQ(grid.Cell(r, *column).empty(), !filled) << type << " " << key << " row " << r;
             }
         }
     });
+}
+
+
+// Under "SHOW_GROUP" a group line whose item the company's list does not
+// resolve is not a group: the order's and the estimate's line exports as
+// it stands, its members not in its place.
+TEST_F(CanadianSalesExportTest, AnUnresolvableGroupIsAnOrdinaryLineUnderShowGroup) {
+    Open({"/SHOW_GROUP"});
+    for (const auto& [exportType, ref] : {std::pair<std::string_view, std::string_view>{"Sales Order", "BC-2"},
+                                          {"Estimate", "S-2"}}) {
+        SCOPED_TRACE(exportType);
+        ASSERT_EQ(RetrieveAll(exportType), RetrievalOutcome::Completed);
+        const auto rows = RowsOf(ref);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(CellOf(rows[0], "TxnLine Item"), "Bundle");
+        EXPECT_EQ(CellOf(rows[0], "TxnLine Description"), "Bundle of work");
+        for (const MessageBox& box : ui_.boxes) EXPECT_EQ(box.title.rfind("Error", 0), std::string::npos) << box.title;
+    }
 }
 
 }  // namespace
