@@ -65,7 +65,6 @@ constexpr ExportKind kRefusable[] = {
 struct VariantType {
     std::string_view exportType;
     std::string_view reader;
-    bool list = false;
 };
 constexpr VariantType kSalesVariantTypes[] = {
     {"Sales Receipt", "GetSalesReceipts"},   {"Credit Memo", "GetCreditMemos"},
@@ -81,19 +80,19 @@ constexpr VariantType kVariantTypes[] = {
     kSalesVariantTypes[4],
     kSalesVariantTypes[5],
     kSalesVariantTypes[6],
-    {"Customer List", "GetCustomerList", true},
-    {"Customer List", "GetCustomerListActiveInactive", true},
-    {"Vendor List", "GetVendorList", true},
-    {"Vendor List", "GetVendorListActiveInactive", true},
-    {"Employee List", "GetEmployeeList", true},
-    {"Other Name List", "GetOtherNameList", true},
-    {"Account List", "GetAccountList", true},
-    {"Account List", "GetAccountListActiveInactive", true},
-    {"Item List", "GetItemList", true},
-    {"Item List", "GetItemListActiveInactive", true},
-    {"Group Item List", "GetGroupItemList", true},
-    {"Assembly Item List", "GetAssemblyItemList", true},
-    {"Price Level List", "GetPriceLevelList", true},
+    {"Customer List", "GetCustomerList"},
+    {"Customer List", "GetCustomerListActiveInactive"},
+    {"Vendor List", "GetVendorList"},
+    {"Vendor List", "GetVendorListActiveInactive"},
+    {"Employee List", "GetEmployeeList"},
+    {"Other Name List", "GetOtherNameList"},
+    {"Account List", "GetAccountList"},
+    {"Account List", "GetAccountListActiveInactive"},
+    {"Item List", "GetItemList"},
+    {"Item List", "GetItemListActiveInactive"},
+    {"Group Item List", "GetGroupItemList"},
+    {"Assembly Item List", "GetAssemblyItemList"},
+    {"Price Level List", "GetPriceLevelList"},
 };
 
 // The sandbox host noting the requests it is sent; it refuses with status
@@ -229,7 +228,6 @@ protected:
         }
         return records;
     }
-
 
     // One reader's run in a variant: its type, the session's edition, the mode.
     struct Variant {
