@@ -118,6 +118,48 @@ TEST_F(CustomerTxnsTest, AnEstimateAt3WritesEveryReferenceInQbxmlOrder) {
     EXPECT_TRUE(Has(Body(*estimate), "</BillAddress><ShipAddress>"));
 }
 
+TEST_F(CustomerTxnsTest, AStoredEstimateCountsItsTemplateAndShipToAndWritesTheTemplateOnlyWhenSet) {
+    session.Version(7.0);
+    const std::string children = "<TxnID>1-1</TxnID><EditSequence>3</EditSequence><CustomerRef><FullName>Acme"
+                                 "</FullName></CustomerRef>";
+    const auto untouched = Parsed<Estimate>("Estimate", children, documents);
+    ASSERT_EQ(untouched->ObjectState(), ywObjectStateClean);
+    EXPECT_FALSE(Has(Body(*untouched, true), "TemplateRef"));
+
+    const auto templated = Parsed<Estimate>("Estimate", children, documents);
+    templated->SetTemplate("Custom Estimate");
+    EXPECT_EQ(templated->ObjectState(), ywObjectStateDirty);
+    EXPECT_TRUE(Has(Body(*templated, true), "<TemplateRef><FullName>Custom Estimate</FullName></TemplateRef>"));
+
+    const auto shipped = Parsed<Estimate>("Estimate", children, documents);
+    shipped->ShipTo()->SetLine1("Gate 9");
+    EXPECT_EQ(shipped->ObjectState(), ywObjectStateDirty);
+    EXPECT_TRUE(Has(Body(*shipped, true), "<ShipAddress><Addr1>Gate 9</Addr1>"));
+}
+
+TEST_F(CustomerTxnsTest, ASalesOrderTakesTheCompanyDefaultsInAddAndWritesASetTaxItem) {
+    company.SetPreferences("<SalesTaxPreferences><DefaultTaxableSalesTaxCodeRef><FullName>Nowhere</FullName>"
+                           "</DefaultTaxableSalesTaxCodeRef></SalesTaxPreferences>");
+    // A load never applies the defaults, so a stale one fails nothing.
+    const auto loaded = Parsed<SalesOrder>("SalesOrder", "<TxnID>2-1</TxnID><EditSequence>1</EditSequence>"
+                                                         "<ItemSalesTaxRef><FullName>State Tax</FullName>"
+                                                         "</ItemSalesTaxRef>", documents);
+    EXPECT_EQ(loaded->FOB(), "");
+    EXPECT_EQ(loaded->SalesTaxCode(), "");
+    EXPECT_TRUE(Has(Body(*loaded, true), "<ItemSalesTaxRef><FullName>State Tax</FullName></ItemSalesTaxRef>"));
+    const auto orders = company.Master<SalesOrders>("SalesOrders");
+    EXPECT_EQ(RaisedBy([&] { orders->Add(); }).number, 0x800407DFu);
+    EXPECT_EQ(orders->Count(), 0);
+
+    company.SetPreferences(testing::kSalesPreferences);
+    const auto order = orders->Add();
+    EXPECT_EQ(order->FOB(), "Origin");
+    EXPECT_EQ(order->ShipMethod(), "UPS");
+    EXPECT_FALSE(Has(Body(*order), "ItemSalesTaxRef"));
+    order->SetSalesTaxItem("County Tax");
+    EXPECT_TRUE(Has(Body(*order), "<ItemSalesTaxRef><FullName>County Tax</FullName></ItemSalesTaxRef>"));
+}
+
 TEST_F(CustomerTxnsTest, ASalesOrderWritesItsFlagsAsWordsAndFourAddressLines) {
     const auto order = company.Master<SalesOrders>("SalesOrders")->Add({.Customer = "Acme"});
     order->ItemLines()->Add("Consulting", 1);
@@ -234,13 +276,46 @@ TEST_F(CustomerTxnsTest, AChargesAddWritesItsFixedOrderAndItsPriceRules) {
     EXPECT_FALSE(Has(Body(*charge), "<Quantity>"));
 
     charge->SetItem("Consulting");
+    charge->SetDescription("advice");
     const Raised refused = RaisedBy([&] { charge->SetItem("Discount"); });
     EXPECT_EQ(refused.number, 0x800407D2u);
     EXPECT_EQ(refused.description, "Unsupported item type for this transaction");
     EXPECT_EQ(charge->Item(), "Consulting");
+    EXPECT_EQ(charge->Description(), "advice");
     EXPECT_EQ(charge->Rate(), Amount::FromWhole(100));
     EXPECT_EQ(charge->Quantity(), Amount::FromWhole(1));
     EXPECT_EQ(charge->GetAmount(), Amount::FromWhole(100));
+}
+
+TEST_F(CustomerTxnsTest, AChargeWritesItsThirteenElementsInOrderAndAlwaysValidates) {
+    company.classes->Put(std::make_shared<testing::FakeListObject>("Region", 0));
+    const auto charge = company.Master<StatementCharges>("StatementCharges")->Add();
+    EXPECT_TRUE(charge->Validate());  // no customer, no item: no rule fails
+    charge->SetCustomer("Acme");
+    charge->SetRefNumber("C-1");
+    charge->SetItem("Consulting");
+    charge->SetQuantity(Amount::FromDouble(2.5));
+    charge->SetClass("Region");
+    charge->SetBilledDate(OleDate::FromParts(2024, 5, 1));
+    charge->SetDueDate(OleDate::FromParts(2024, 5, 31));
+    charge->SetOverrideItemAccount("Checking");
+    const std::vector<std::string> thirteen = {"CustomerRef", "TxnDate",    "RefNumber",   "ItemRef",
+                                               "Quantity",    "Rate",       "Amount",      "Desc",
+                                               "ARAccountRef", "ClassRef",  "BilledDate",  "DueDate",
+                                               "OverrideItemAccountRef"};
+    const std::string body = Body(*charge);
+    EXPECT_EQ(ElementsOf(body), thirteen) << body;
+    EXPECT_TRUE(Has(body, "<Quantity>0000002.5000</Quantity><Rate>100.00</Rate><Amount>250.00</Amount>")) << body;
+    EXPECT_TRUE(Has(body, "<BilledDate>2024-05-01</BilledDate><DueDate>2024-05-31</DueDate>")) << body;
+    EXPECT_TRUE(charge->Validate());
+
+    // A stored charge: the identity first, the number only once assigned.
+    const auto stored = Parsed<StatementCharge>("Charge", "<TxnID>6-1</TxnID><EditSequence>4</EditSequence>"
+                                                          "<RefNumber>C-9</RefNumber><Quantity>2</Quantity>", documents);
+    const std::vector<std::string> mod = {"TxnID", "EditSequence", "TxnDate", "Quantity", "Rate", "Amount", "Desc"};
+    EXPECT_EQ(ElementsOf(Body(*stored, true)), mod) << Body(*stored, true);
+    stored->SetRefNumber("");
+    EXPECT_TRUE(Has(Body(*stored, true), "</TxnDate><RefNumber></RefNumber><Quantity>"));
 }
 
 // --- time entries --------------------------------------------------------------------------
@@ -290,6 +365,22 @@ TEST_F(CustomerTxnsTest, ATimeEntryWritesItsBillableFlagsByVersion) {
 
     entries->GetAll(10);
     EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq requestID = \"1\"></TimeTrackingQueryRq>");
+}
+
+TEST_F(CustomerTxnsTest, ATimeEntryValidatesItsEntityAfresh) {
+    company.names->Put(std::make_shared<testing::FakeListObject>("Jane Doe", 2));
+    const auto entry = company.Master<TimeTrackings>("TimeTrackings")->Add({.Entity = "Jane Doe"});
+    entry->Errors()->Add(ErrorId::ValidateFailed, "stale");
+    EXPECT_TRUE(entry->Validate());  // no lines, and no line rule
+    EXPECT_EQ(entry->Errors()->Count(), 0);
+
+    const auto gone = Parsed<TimeTracking>("TimeTracking", "<TxnID>4-1</TxnID><EntityRef><FullName>Gone</FullName>"
+                                                           "</EntityRef>", documents);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(gone->Validate());
+        ASSERT_EQ(gone->Errors()->Count(), 1);
+        EXPECT_NE(gone->Errors()->Item(1)->Number(), 0x800407E6u);
+    }
 }
 
 }  // namespace
