@@ -367,6 +367,65 @@ TEST_F(CustomerTxnsTest, ATimeEntryWritesItsBillableFlagsByVersion) {
     EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq requestID = \"1\"></TimeTrackingQueryRq>");
 }
 
+TEST_F(CustomerTxnsTest, ATimeEntryNamesItsReferencesByListIdFirstAndRefusesAnUnknownWageItem) {
+    const auto stored = Parsed<TimeTracking>(
+        "TimeTracking", "<TxnID>4-1</TxnID><EditSequence>2</EditSequence><EntityRef><ListID>80-1</ListID><FullName>"
+                        "Jane Doe</FullName></EntityRef><CustomerRef><ListID>80-2</ListID><FullName>Acme</FullName>"
+                        "</CustomerRef>", documents);
+    std::string body = Body(*stored, true);
+    EXPECT_TRUE(Has(body, "<EntityRef><ListID>80-1</ListID></EntityRef><CustomerRef><ListID>80-2</ListID>"
+                          "</CustomerRef>")) << body;
+    // A name set replaces the reference: written by that name.
+    stored->SetCustomer("Acme");
+    body = Body(*stored, true);
+    EXPECT_TRUE(Has(body, "<CustomerRef><FullName>Acme</FullName></CustomerRef>")) << body;
+    stored->SetCustomer("Nobody");  // silent: the customer stays
+    EXPECT_EQ(stored->Customer(), "Acme");
+
+    company.company->Lists()->AddObject(std::make_shared<testing::FakeList>(22), "PayrollItemWage");
+    const Raised refused = RaisedBy([&] { stored->SetPayrollItemWage("Nowhere"); });
+    EXPECT_EQ(refused.number, 0x800407DEu);
+    EXPECT_EQ(refused.source, "Quadrel:TimeTracking");
+    EXPECT_EQ(refused.description, "Item code does not exist");
+    EXPECT_EQ(stored->PayrollItemWage(), "");
+}
+
+TEST_F(CustomerTxnsTest, TheQueriesOfEstimatesChargesAndTimeEntriesWriteWhatQbxmlHas) {
+    const std::vector<std::string> acme = {"Acme"};
+    Estimates estimates;
+    estimates.SetIncludeLinkedTxns(true);
+    estimates.GetByEntity(acme, false, true, 10);
+    EXPECT_EQ(LastBody(), "<EstimateQueryRq><EntityFilter><FullName>Acme</FullName></EntityFilter><IncludeLineItems>"
+                          "true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns></EstimateQueryRq>");
+    estimates.GetAll(false, 5);
+    EXPECT_EQ(LastBody(), "<EstimateQueryRq><MaxReturned>5</MaxReturned><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                          "</EstimateQueryRq>");
+    session.Version(2.0);
+    estimates.GetAll(false, 5);
+    EXPECT_EQ(LastBody(), "<EstimateQueryRq><MaxReturned>5</MaxReturned></EstimateQueryRq>");
+
+    StatementCharges charges;
+    EXPECT_EQ(RaisedBy([&] { charges.SetIncludeLinkedTxns(true); }).number, 0x800403EDu);
+    session.Version(3.0);
+    charges.SetIncludeLinkedTxns(true);
+    charges.GetAll(5);
+    EXPECT_EQ(LastBody(), "<ChargeQueryRq><MaxReturned>5</MaxReturned><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                          "</ChargeQueryRq>");
+    charges.GetByEntity(acme, false, 10);
+    EXPECT_EQ(LastBody(), "<ChargeQueryRq><EntityFilter><FullName>Acme</FullName></EntityFilter></ChargeQueryRq>");
+    charges.GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31));
+    EXPECT_EQ(LastBody(), "<ChargeQueryRq><TxnDateRangeFilter><FromTxnDate>2024-01-01</FromTxnDate><ToTxnDate>"
+                          "2024-01-31</ToTxnDate></TxnDateRangeFilter></ChargeQueryRq>");
+
+    TimeTrackings entries;
+    const std::vector<std::string> workers = {"Jane Doe", "Joe Bloggs"};
+    entries.GetByEntity(workers, false);
+    EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq><TimeTrackingEntityFilter><FullName>Jane Doe</FullName><FullName>"
+                          "Joe Bloggs</FullName></TimeTrackingEntityFilter></TimeTrackingQueryRq>");
+    entries.GetByTxnID("4-1");
+    EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq><TxnID>4-1</TxnID></TimeTrackingQueryRq>");
+}
+
 TEST_F(CustomerTxnsTest, ATimeEntryValidatesItsEntityAfresh) {
     company.names->Put(std::make_shared<testing::FakeListObject>("Jane Doe", 2));
     const auto entry = company.Master<TimeTrackings>("TimeTrackings")->Add({.Entity = "Jane Doe"});
