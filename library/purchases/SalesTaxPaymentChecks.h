@@ -112,7 +112,10 @@ public:
     void RemoveLine(long position) override { lines_->Remove(position); }
     void SetLinesClean() override {}
     bool LinesDirty() const override { return false; }
-    void WriteLines(xmlBldr& builder, bool mod_mode, bool) override { lines_->WriteLines(builder, mod_mode); }
+    // Requests refuse the lines; the check has no record body to hold them.
+    void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override {
+        if (!as_ret) lines_->WriteLines(builder, mod_mode);
+    }
 
 private:
     std::shared_ptr<salesTaxCheckLines> lines_ = std::make_shared<salesTaxCheckLines>();

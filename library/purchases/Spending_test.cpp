@@ -446,5 +446,42 @@ TEST_F(SpendingTest, SalesTaxPaymentChecksOnlyRead) {
     EXPECT_TRUE(Has(LastRequest(), "<TxnID>8-1</TxnID><IncludeLineItems>true</IncludeLineItems>"));
 }
 
+TEST_F(SpendingTest, SalesTaxPaymentCheckQueriesWriteNoPaidStatusOrLinksAndEndWithTheOwnerTags) {
+    const auto tax_checks = company.TaxChecks();
+    tax_checks->SetIncludeDataExtensions(true);
+    const std::vector<std::string> names = {"State Board"};
+    const std::string lines = "<IncludeLineItems>true</IncludeLineItems>";
+    const std::string tags = "<OwnerID>0</OwnerID>";
+    const struct {
+        std::function<void()> query;
+        std::string children;
+    } cases[] = {
+        {[&] { tax_checks->GetByDateMacro(1, true, 3, qbPaidStatusPaidOnly); },
+         "<MaxReturned>3</MaxReturned><TxnDateRangeFilter><DateMacro>ThisWeekToDate</DateMacro></TxnDateRangeFilter>" + lines +
+             tags},
+        {[&] { tax_checks->GetByDateSpan(OleDate::FromParts(2024, 4, 1), {}, false, false); },
+         "<TxnDateRangeFilter><FromTxnDate>2024-04-01</FromTxnDate></TxnDateRangeFilter>" + tags},
+        {[&] { tax_checks->GetByEntity(names, false, true, 0, qbPaidStatusNotPaidOnly); },
+         "<EntityFilter><FullName>State Board</FullName></EntityFilter>" + lines + tags},
+        {[&] { tax_checks->GetByRefNumber("1", "9", false); },
+         "<RefNumberRangeFilter><FromRefNumber>1</FromRefNumber><ToRefNumber>9</ToRefNumber></RefNumberRangeFilter>" +
+             tags},
+        {[&] { tax_checks->GetByRefNumberMatch("Q", 2, false); },
+         "<RefNumberFilter><MatchCriterion>Contains</MatchCriterion><RefNumber>Q</RefNumber></RefNumberFilter>" +
+             tags},
+        {[&] { tax_checks->GetAll(false, 0, qbPaidStatusPaidOnly); }, tags},
+        {[&] { tax_checks->GetByTxnID("8-7"); }, "<TxnID>8-7</TxnID>" + lines + tags},
+        {[&] { tax_checks->GetBySingleAccount("Checking", true, false); },
+         "<AccountFilter><FullNameWithChildren>Checking</FullNameWithChildren></AccountFilter>" + tags},
+    };
+    for (const auto& c : cases) {
+        Answer(R"(<SalesTaxPaymentCheckQueryRs requestID="1" statusCode="1" statusSeverity="Info" )"
+               R"(statusMessage="none"/>)");
+        c.query();
+        EXPECT_TRUE(Has(LastRequest(), "<SalesTaxPaymentCheckQueryRq>" + c.children + "</SalesTaxPaymentCheckQueryRq>"))
+            << LastRequest();
+    }
+}
+
 }  // namespace
 }  // namespace quadrel
