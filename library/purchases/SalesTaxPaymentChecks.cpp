@@ -2,7 +2,10 @@
 // read-only rules.
 #include "library/purchases/SalesTaxPaymentChecks.h"
 
+#include <string>
+
 #include "library/engine/MarkDirty.h"
+#include "library/framework/Errors.h"
 #include "library/purchases/AmountInWords.h"
 #include "library/records/AddressField.h"
 
@@ -32,6 +35,15 @@ void salesTaxCheckLine::FromDom(platform::XmlNode node) {
     state_ = ywObjectStateClean;
 }
 
+bool salesTaxCheckLine::ValidateLine() {
+    if (errors_) errors_->Clear();
+    return true;
+}
+
+void salesTaxCheckLine::WriteSalesTaxCheckLine(xmlBldr&, bool) const {
+    RaiseLibraryError("SalesTaxPaymentCheckLine", "Insert not supported");
+}
+
 std::shared_ptr<yxErrors> salesTaxCheckLines::Errors() {
     if (!errors_) errors_ = std::make_shared<yxErrors>();
     return errors_;
@@ -47,6 +59,14 @@ void salesTaxCheckLines::AddParsedLine(platform::XmlNode node) {
     line->FromDom(node);
     state_ = ywObjectStateClean;
     lines_.Add(std::move(line));
+}
+
+void salesTaxCheckLines::WriteLines(xmlBldr& builder, bool mod_mode) {
+    long position = 0;
+    for (const Entry& line : lines_) {
+        line->SetKey(std::to_string(++position));
+        line->WriteSalesTaxCheckLine(builder, mod_mode);
+    }
 }
 
 // --- the check ------------------------------------------------------------------------------

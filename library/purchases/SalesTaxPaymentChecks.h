@@ -7,9 +7,13 @@
 // date, number, memo, address, amount as read, to be printed) and its
 // amount in words, and it is read-only: once read, every setter is refused,
 // no line can be removed, Validate answers False without recording
-// anything, its add body is empty and its modify body is refused. It is
-// read from SalesTaxPaymentCheckRet records; lines not read with it are
-// read late, through the company root's collection.
+// anything, its add body is empty and its modify body is refused; a line
+// asked to write itself refuses ("Insert not supported"). It is read from
+// SalesTaxPaymentCheckRet records; lines not read with it are read late,
+// through the company root's collection. The application's own custom
+// fields read with it land in ApplicationFields, which SaveDataExtensions
+// stores; it has no public custom fields, so values of owner "0" are
+// dropped.
 //
 // SalesTaxPaymentChecks is its collection: the template's queries (without
 // paid status, several ids or linked transactions, none of which the query
@@ -27,6 +31,7 @@
 #include "library/engine/TxnObject.h"
 #include "library/framework/Amount.h"
 #include "library/records/Address.h"
+#include "library/records/TxnCustomFields.h"
 #include "platform/collections/KeyedCollection.h"
 
 namespace quadrel {
@@ -45,8 +50,18 @@ public:
     // Reads a SalesTaxPaymentCheckLineRet; the line is Clean afterwards.
     void FromDom(platform::XmlNode node);
 
+    // The line's 1-based position, given when the lines are written.
+    const std::string& Key() const noexcept { return key_; }
+    void SetKey(std::string key) { key_ = std::move(key); }
+    // Clears the line's errors; a read line is always sound.
+    bool ValidateLine();
+    // Refused: the library never adds such a line (0x800403EB "Insert not
+    // supported").
+    [[noreturn]] void WriteSalesTaxCheckLine(xmlBldr& builder, bool mod_mode) const;
+
 private:
     ywEnumObjectState state_ = ywObjectStateNew;
+    std::string key_;
     std::string txn_line_id_;
     std::shared_ptr<yxListObjectRef> sales_tax_item_ = yxListObjectRef::Make(4);
     quadrel::Amount amount_;
@@ -73,6 +88,10 @@ public:
 
     // A line read from a record; the lines are Clean afterwards.
     void AddParsedLine(platform::XmlNode node);
+    // Keys each line by its position and asks it to write itself, which
+    // the first line refuses. Nothing writes these lines: the check's add
+    // body is empty.
+    void WriteLines(xmlBldr& builder, bool mod_mode);
 
 private:
     ywEnumObjectState state_ = ywObjectStateNew;
@@ -88,12 +107,15 @@ public:
     long LineCount() const override { return lines_->Count(); }
     void ClearLines() override { lines_->Clear(); }
     void AddParsedLine(platform::XmlNode node, bool) override { lines_->AddParsedLine(node); }
-    bool ValidateLine(long) override { return true; }
+    bool ValidateLine(long position) override { return lines_->Item(position)->ValidateLine(); }
     bool IsLineEmpty(long) const override { return false; }
     void RemoveLine(long position) override { lines_->Remove(position); }
     void SetLinesClean() override {}
     bool LinesDirty() const override { return false; }
-    void WriteLines(xmlBldr&, bool, bool) override {}
+    // Requests refuse the lines; the check has no record body to hold them.
+    void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override {
+        if (!as_ret) lines_->WriteLines(builder, mod_mode);
+    }
 
 private:
     std::shared_ptr<salesTaxCheckLines> lines_ = std::make_shared<salesTaxCheckLines>();
@@ -130,6 +152,15 @@ public:
     // The lines; a check read without them reads itself again first.
     std::shared_ptr<salesTaxCheckLines> Lines();
 
+    // The session's registered owner id and type 51 at every read.
+    std::shared_ptr<DataExtensions> ApplicationFields() { return custom_fields_.ApplicationFields(); }
+    // Stores the changed application values for transaction `txn_id`;
+    // true when that commit recorded errors.
+    bool SaveDataExtensions(std::string_view txn_id) override {
+        return custom_fields_.CommitApplicationFields(txn_id) != 0;
+    }
+    std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return custom_fields_.ApplicationFields(); }
+
     // Every setter is refused once the check was read (0x800403EA).
     void SetTxnDate(OleDate date) { Change(&SalesTaxPaymentCheck::txn_date_, date); }
     void SetRefNumber(std::string number) {
@@ -157,6 +188,7 @@ private:
     bool is_to_be_printed_ = false;
     SalesTaxCheckLineSet lines_;
     TxnLineSet* sets_[1] = {&lines_};
+    TxnCustomFields custom_fields_{kDescriptor.object_type};
 };
 
 class SalesTaxPaymentChecks final : public TxnCollection<SalesTaxPaymentCheck> {

@@ -3,7 +3,9 @@
 // the commit of checks below qbXML 6.0, and the queries' elements.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "library/framework/Errors.h"
 #include "library/purchases/SpendingTestSupport.h"
@@ -178,6 +180,15 @@ TEST_F(SpendingTest, BelowSixAChangedCheckStopsTheCommitBeforeAnythingIsSent) {
     EXPECT_EQ(Sent(), sent);
     EXPECT_EQ(fresh->ObjectState(), ywObjectStateNew);
     EXPECT_EQ(unloaded->ObjectState(), ywObjectStateClean);
+
+    // A Dirty header stops it the same way.
+    const auto stored = ParsedCheck();
+    stored->SetAmountIncludesVAT(true);
+    ASSERT_EQ(stored->ObjectState(), ywObjectStateDirty);
+    const std::size_t before = Sent();
+    ExpectRaised([&] { checks->Commit(); }, 0x800403EB, "Quadrel: Check", "ModRq not supported");
+    EXPECT_EQ(Sent(), before);
+    EXPECT_EQ(stored->ObjectState(), ywObjectStateDirty);
 }
 
 TEST_F(SpendingTest, ACommitNeverReloadsACheckReadWithoutLines) {
@@ -212,6 +223,21 @@ TEST_F(SpendingTest, CheckAndCardQueriesWriteNoPaidStatusAndNoLinkedTransactions
     Answer(R"(<TxnDelRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK"/>)");
     company.Credits()->Delete("4-1");
     EXPECT_TRUE(Has(LastRequest(), "<TxnDelType>CreditCardCredit</TxnDelType><TxnID>4-1</TxnID>"));
+}
+
+TEST_F(SpendingTest, NoRequestWritesANoneDate) {
+    const auto check = checks->Add({.Account = "Checking"});
+    const auto charge = company.Charges()->Add("Visa");
+    const auto credit = company.Credits()->Add("Visa");
+    check->SetTxnDate({});
+    charge->SetTxnDate({});
+    credit->SetTxnDate({});
+    for (yxBase* form : {static_cast<yxBase*>(check.get()), static_cast<yxBase*>(charge.get()),
+                         static_cast<yxBase*>(credit.get())}) {
+        const std::string body = Body(*form);
+        EXPECT_FALSE(Has(body, "None")) << body;
+        EXPECT_FALSE(Has(body, "TxnDate")) << body;
+    }
 }
 
 // --- credit-card charges and credits ------------------------------------------------------
@@ -326,13 +352,75 @@ TEST_F(SpendingTest, ASalesTaxPaymentCheckIsReadAndNeverChanged) {
     EXPECT_FALSE(lines->ItemExists(3));
 
     ExpectRaised([&] { check->SetMemo("x"); }, 0x800403EA, "SalesTaxPaymentCheck", "Field cannot be modified");
-    ExpectRaised([&] { check->SetAccount("Checking"); }, 0x800403EA, "SalesTaxPaymentCheck");
-    ExpectRaised([&] { check->SetAmount(Amount{}); }, 0x800403EA, "SalesTaxPaymentCheck");
+    for (const auto& change : std::vector<std::function<void()>>{
+             [&] { check->SetTxnDate(OleDate::FromParts(2024, 1, 1)); }, [&] { check->SetRefNumber("9"); },
+             [&] { check->SetAmount(Amount{}); }, [&] { check->SetIsToBePrinted(true); },
+             [&] { check->SetAccount("Checking"); }, [&] { check->SetPayeeEntity("Other Board"); }}) {
+        ExpectRaised(change, 0x800403EA, "SalesTaxPaymentCheck", "Field cannot be modified");
+    }
     EXPECT_EQ(check->Memo(), "Q1");
+    EXPECT_EQ(check->TxnDate(), OleDate::FromParts(2024, 4, 15));
+    EXPECT_EQ(check->RefNumber(), "");
+    EXPECT_EQ(check->Amount(), Amount::FromUnits(12345600));
+    EXPECT_FALSE(check->IsToBePrinted());
+    EXPECT_EQ(check->PayeeEntity(), "State Board");
+    EXPECT_EQ(check->ObjectState(), ywObjectStateClean);
     ExpectRaised([&] { lines->Remove(1); }, 0x800403EA, "SalesTaxCheckLines");
     EXPECT_EQ(lines->Count(), 2);
     EXPECT_EQ(Body(*check), "");
     ExpectRaised([&] { Body(*check, true); }, 0x800403EB, "Quadrel: SalesTaxPaymentCheck", "ModRq not supported");
+    EXPECT_FALSE(check->Validate());
+    EXPECT_EQ(check->Errors()->Count(), 0);
+
+    // A line asked to write itself refuses; the first line ends the call,
+    // keyed by its position, and nothing is written.
+    xmlBldr builder;
+    ExpectRaised([&] { lines->WriteLines(builder, false); }, 0x800403EB, "Quadrel: SalesTaxPaymentCheckLine",
+                 "Insert not supported");
+    EXPECT_EQ(lines->Item(1)->Key(), "1");
+    EXPECT_EQ(lines->Item(2)->Key(), "");
+    EXPECT_EQ(builder.Text(), "");
+}
+
+TEST_F(SpendingTest, ASalesTaxPaymentCheckKeepsAndSavesTheApplicationsFields) {
+    session.ErrorMode(false);  // the refused save is answered, not raised
+    Session().DataExtOwnerID = "{app}";
+    const auto tax_checks = company.TaxChecks();
+    Answer(Record("SalesTaxPaymentCheck", std::string(kTaxCheck) +
+                                              "<DataExtRet><OwnerID>0</OwnerID><DataExtName>Public</DataExtName>"
+                                              "<DataExtType>STR255TYPE</DataExtType><DataExtValue>p</DataExtValue>"
+                                              "</DataExtRet>"));
+    ASSERT_EQ(tax_checks->GetAll(), 1);
+    const auto check = tax_checks->Item(1);
+    const auto fields = check->ApplicationFields();
+    EXPECT_EQ(fields->OwnerType(), 51);
+    EXPECT_EQ(fields->OwnerId(), "{app}");
+    // Public values have nowhere to go on this kind.
+    EXPECT_EQ(fields->Count(), 0);
+
+    // The application's values of a record land in ApplicationFields.
+    const auto code = fields->Add("Code");
+    code->SetDataType(qbDataExtTypeSTR255TYPE);
+    platform::XmlDocument record;
+    ASSERT_TRUE(record.LoadXml("<SalesTaxPaymentCheckRet>" + std::string(kTaxCheck) +
+                               "<DataExtRet><OwnerID>{app}</OwnerID><DataExtName>Code</DataExtName>"
+                               "<DataExtType>STR255TYPE</DataExtType><DataExtValue>7</DataExtValue></DataExtRet>"
+                               "</SalesTaxPaymentCheckRet>"));
+    check->FromDom(record.RootElement());
+    EXPECT_EQ(std::get<std::string>(check->ApplicationFields()->Item("Code")->Value()), "7");
+    EXPECT_EQ(code->ObjectState(), ywObjectStateClean);
+
+    // A changed value is saved under the check's TxnID.
+    code->SetValue(std::string("8"));
+    Answer(R"(<DataExtModRs requestID="1" statusCode="0" statusSeverity="Info" statusMessage="OK">)"
+           "<DataExtRet><OwnerID>{app}</OwnerID><DataExtName>Code</DataExtName><DataExtType>STR255TYPE"
+           "</DataExtType><DataExtValue>8</DataExtValue></DataExtRet></DataExtModRs>");
+    EXPECT_FALSE(check->SaveDataExtensions(check->TxnId()));
+    EXPECT_TRUE(Has(LastRequest(), "<TxnID>8-1</TxnID>")) << LastRequest();
+    EXPECT_TRUE(Has(LastRequest(), "<DataExtValue>8</DataExtValue>")) << LastRequest();
+    code->SetValue(std::string("9"));
+    Answer(R"(<DataExtModRs requestID="1" statusCode="3120" statusSeverity="Error" statusMessage="no such field"/>)");
+    EXPECT_TRUE(check->SaveDataExtensions(check->TxnId()));
 }
 
 TEST_F(SpendingTest, SalesTaxPaymentChecksOnlyRead) {
@@ -356,6 +444,43 @@ TEST_F(SpendingTest, SalesTaxPaymentChecksOnlyRead) {
     EXPECT_EQ(tax_checks->Item(1)->Lines()->Count(), 2);
     EXPECT_EQ(Sent(), sent + 1);
     EXPECT_TRUE(Has(LastRequest(), "<TxnID>8-1</TxnID><IncludeLineItems>true</IncludeLineItems>"));
+}
+
+TEST_F(SpendingTest, SalesTaxPaymentCheckQueriesWriteNoPaidStatusOrLinksAndEndWithTheOwnerTags) {
+    const auto tax_checks = company.TaxChecks();
+    tax_checks->SetIncludeDataExtensions(true);
+    const std::vector<std::string> names = {"State Board"};
+    const std::string lines = "<IncludeLineItems>true</IncludeLineItems>";
+    const std::string tags = "<OwnerID>0</OwnerID>";
+    const struct {
+        std::function<void()> query;
+        std::string children;
+    } cases[] = {
+        {[&] { tax_checks->GetByDateMacro(1, true, 3, qbPaidStatusPaidOnly); },
+         "<MaxReturned>3</MaxReturned><TxnDateRangeFilter><DateMacro>ThisWeekToDate</DateMacro></TxnDateRangeFilter>" + lines +
+             tags},
+        {[&] { tax_checks->GetByDateSpan(OleDate::FromParts(2024, 4, 1), {}, false, false); },
+         "<TxnDateRangeFilter><FromTxnDate>2024-04-01</FromTxnDate></TxnDateRangeFilter>" + tags},
+        {[&] { tax_checks->GetByEntity(names, false, true, 0, qbPaidStatusNotPaidOnly); },
+         "<EntityFilter><FullName>State Board</FullName></EntityFilter>" + lines + tags},
+        {[&] { tax_checks->GetByRefNumber("1", "9", false); },
+         "<RefNumberRangeFilter><FromRefNumber>1</FromRefNumber><ToRefNumber>9</ToRefNumber></RefNumberRangeFilter>" +
+             tags},
+        {[&] { tax_checks->GetByRefNumberMatch("Q", 2, false); },
+         "<RefNumberFilter><MatchCriterion>Contains</MatchCriterion><RefNumber>Q</RefNumber></RefNumberFilter>" +
+             tags},
+        {[&] { tax_checks->GetAll(false, 0, qbPaidStatusPaidOnly); }, tags},
+        {[&] { tax_checks->GetByTxnID("8-7"); }, "<TxnID>8-7</TxnID>" + lines + tags},
+        {[&] { tax_checks->GetBySingleAccount("Checking", true, false); },
+         "<AccountFilter><FullNameWithChildren>Checking</FullNameWithChildren></AccountFilter>" + tags},
+    };
+    for (const auto& c : cases) {
+        Answer(R"(<SalesTaxPaymentCheckQueryRs requestID="1" statusCode="1" statusSeverity="Info" )"
+               R"(statusMessage="none"/>)");
+        c.query();
+        EXPECT_TRUE(Has(LastRequest(), "<SalesTaxPaymentCheckQueryRq>" + c.children + "</SalesTaxPaymentCheckQueryRq>"))
+            << LastRequest();
+    }
 }
 
 }  // namespace

@@ -118,6 +118,48 @@ TEST_F(CustomerTxnsTest, AnEstimateAt3WritesEveryReferenceInQbxmlOrder) {
     EXPECT_TRUE(Has(Body(*estimate), "</BillAddress><ShipAddress>"));
 }
 
+TEST_F(CustomerTxnsTest, AStoredEstimateCountsItsTemplateAndShipToAndWritesTheTemplateOnlyWhenSet) {
+    session.Version(7.0);
+    const std::string children = "<TxnID>1-1</TxnID><EditSequence>3</EditSequence><CustomerRef><FullName>Acme"
+                                 "</FullName></CustomerRef>";
+    const auto untouched = Parsed<Estimate>("Estimate", children, documents);
+    ASSERT_EQ(untouched->ObjectState(), ywObjectStateClean);
+    EXPECT_FALSE(Has(Body(*untouched, true), "TemplateRef"));
+
+    const auto templated = Parsed<Estimate>("Estimate", children, documents);
+    templated->SetTemplate("Custom Estimate");
+    EXPECT_EQ(templated->ObjectState(), ywObjectStateDirty);
+    EXPECT_TRUE(Has(Body(*templated, true), "<TemplateRef><FullName>Custom Estimate</FullName></TemplateRef>"));
+
+    const auto shipped = Parsed<Estimate>("Estimate", children, documents);
+    shipped->ShipTo()->SetLine1("Gate 9");
+    EXPECT_EQ(shipped->ObjectState(), ywObjectStateDirty);
+    EXPECT_TRUE(Has(Body(*shipped, true), "<ShipAddress><Addr1>Gate 9</Addr1>"));
+}
+
+TEST_F(CustomerTxnsTest, ASalesOrderTakesTheCompanyDefaultsInAddAndWritesASetTaxItem) {
+    company.SetPreferences("<SalesTaxPreferences><DefaultTaxableSalesTaxCodeRef><FullName>Nowhere</FullName>"
+                           "</DefaultTaxableSalesTaxCodeRef></SalesTaxPreferences>");
+    // A load never applies the defaults, so a stale one fails nothing.
+    const auto loaded = Parsed<SalesOrder>("SalesOrder", "<TxnID>2-1</TxnID><EditSequence>1</EditSequence>"
+                                                         "<ItemSalesTaxRef><FullName>State Tax</FullName>"
+                                                         "</ItemSalesTaxRef>", documents);
+    EXPECT_EQ(loaded->FOB(), "");
+    EXPECT_EQ(loaded->SalesTaxCode(), "");
+    EXPECT_TRUE(Has(Body(*loaded, true), "<ItemSalesTaxRef><FullName>State Tax</FullName></ItemSalesTaxRef>"));
+    const auto orders = company.Master<SalesOrders>("SalesOrders");
+    EXPECT_EQ(RaisedBy([&] { orders->Add(); }).number, 0x800407DFu);
+    EXPECT_EQ(orders->Count(), 0);
+
+    company.SetPreferences(testing::kSalesPreferences);
+    const auto order = orders->Add();
+    EXPECT_EQ(order->FOB(), "Origin");
+    EXPECT_EQ(order->ShipMethod(), "UPS");
+    EXPECT_FALSE(Has(Body(*order), "ItemSalesTaxRef"));
+    order->SetSalesTaxItem("County Tax");
+    EXPECT_TRUE(Has(Body(*order), "<ItemSalesTaxRef><FullName>County Tax</FullName></ItemSalesTaxRef>"));
+}
+
 TEST_F(CustomerTxnsTest, ASalesOrderWritesItsFlagsAsWordsAndFourAddressLines) {
     const auto order = company.Master<SalesOrders>("SalesOrders")->Add({.Customer = "Acme"});
     order->ItemLines()->Add("Consulting", 1);
@@ -234,13 +276,46 @@ TEST_F(CustomerTxnsTest, AChargesAddWritesItsFixedOrderAndItsPriceRules) {
     EXPECT_FALSE(Has(Body(*charge), "<Quantity>"));
 
     charge->SetItem("Consulting");
+    charge->SetDescription("advice");
     const Raised refused = RaisedBy([&] { charge->SetItem("Discount"); });
     EXPECT_EQ(refused.number, 0x800407D2u);
     EXPECT_EQ(refused.description, "Unsupported item type for this transaction");
     EXPECT_EQ(charge->Item(), "Consulting");
+    EXPECT_EQ(charge->Description(), "advice");
     EXPECT_EQ(charge->Rate(), Amount::FromWhole(100));
     EXPECT_EQ(charge->Quantity(), Amount::FromWhole(1));
     EXPECT_EQ(charge->GetAmount(), Amount::FromWhole(100));
+}
+
+TEST_F(CustomerTxnsTest, AChargeWritesItsThirteenElementsInOrderAndAlwaysValidates) {
+    company.classes->Put(std::make_shared<testing::FakeListObject>("Region", 0));
+    const auto charge = company.Master<StatementCharges>("StatementCharges")->Add();
+    EXPECT_TRUE(charge->Validate());  // no customer, no item: no rule fails
+    charge->SetCustomer("Acme");
+    charge->SetRefNumber("C-1");
+    charge->SetItem("Consulting");
+    charge->SetQuantity(Amount::FromDouble(2.5));
+    charge->SetClass("Region");
+    charge->SetBilledDate(OleDate::FromParts(2024, 5, 1));
+    charge->SetDueDate(OleDate::FromParts(2024, 5, 31));
+    charge->SetOverrideItemAccount("Checking");
+    const std::vector<std::string> thirteen = {"CustomerRef", "TxnDate",    "RefNumber",   "ItemRef",
+                                               "Quantity",    "Rate",       "Amount",      "Desc",
+                                               "ARAccountRef", "ClassRef",  "BilledDate",  "DueDate",
+                                               "OverrideItemAccountRef"};
+    const std::string body = Body(*charge);
+    EXPECT_EQ(ElementsOf(body), thirteen) << body;
+    EXPECT_TRUE(Has(body, "<Quantity>0000002.5000</Quantity><Rate>100.00</Rate><Amount>250.00</Amount>")) << body;
+    EXPECT_TRUE(Has(body, "<BilledDate>2024-05-01</BilledDate><DueDate>2024-05-31</DueDate>")) << body;
+    EXPECT_TRUE(charge->Validate());
+
+    // A stored charge: the identity first, the number only once assigned.
+    const auto stored = Parsed<StatementCharge>("Charge", "<TxnID>6-1</TxnID><EditSequence>4</EditSequence>"
+                                                          "<RefNumber>C-9</RefNumber><Quantity>2</Quantity>", documents);
+    const std::vector<std::string> mod = {"TxnID", "EditSequence", "TxnDate", "Quantity", "Rate", "Amount", "Desc"};
+    EXPECT_EQ(ElementsOf(Body(*stored, true)), mod) << Body(*stored, true);
+    stored->SetRefNumber("");
+    EXPECT_TRUE(Has(Body(*stored, true), "</TxnDate><RefNumber></RefNumber><Quantity>"));
 }
 
 // --- time entries --------------------------------------------------------------------------
@@ -290,6 +365,81 @@ TEST_F(CustomerTxnsTest, ATimeEntryWritesItsBillableFlagsByVersion) {
 
     entries->GetAll(10);
     EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq requestID = \"1\"></TimeTrackingQueryRq>");
+}
+
+TEST_F(CustomerTxnsTest, ATimeEntryNamesItsReferencesByListIdFirstAndRefusesAnUnknownWageItem) {
+    const auto stored = Parsed<TimeTracking>(
+        "TimeTracking", "<TxnID>4-1</TxnID><EditSequence>2</EditSequence><EntityRef><ListID>80-1</ListID><FullName>"
+                        "Jane Doe</FullName></EntityRef><CustomerRef><ListID>80-2</ListID><FullName>Acme</FullName>"
+                        "</CustomerRef>", documents);
+    std::string body = Body(*stored, true);
+    EXPECT_TRUE(Has(body, "<EntityRef><ListID>80-1</ListID></EntityRef><CustomerRef><ListID>80-2</ListID>"
+                          "</CustomerRef>")) << body;
+    // A name set replaces the reference: written by that name.
+    stored->SetCustomer("Acme");
+    body = Body(*stored, true);
+    EXPECT_TRUE(Has(body, "<CustomerRef><FullName>Acme</FullName></CustomerRef>")) << body;
+    stored->SetCustomer("Nobody");  // silent: the customer stays
+    EXPECT_EQ(stored->Customer(), "Acme");
+
+    company.company->Lists()->AddObject(std::make_shared<testing::FakeList>(22), "PayrollItemWage");
+    const Raised refused = RaisedBy([&] { stored->SetPayrollItemWage("Nowhere"); });
+    EXPECT_EQ(refused.number, 0x800407DEu);
+    EXPECT_EQ(refused.source, "Quadrel:TimeTracking");
+    EXPECT_EQ(refused.description, "Item code does not exist");
+    EXPECT_EQ(stored->PayrollItemWage(), "");
+}
+
+TEST_F(CustomerTxnsTest, TheQueriesOfEstimatesChargesAndTimeEntriesWriteWhatQbxmlHas) {
+    const std::vector<std::string> acme = {"Acme"};
+    Estimates estimates;
+    estimates.SetIncludeLinkedTxns(true);
+    estimates.GetByEntity(acme, false, true, 10);
+    EXPECT_EQ(LastBody(), "<EstimateQueryRq><EntityFilter><FullName>Acme</FullName></EntityFilter><IncludeLineItems>"
+                          "true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns></EstimateQueryRq>");
+    estimates.GetAll(false, 5);
+    EXPECT_EQ(LastBody(), "<EstimateQueryRq><MaxReturned>5</MaxReturned><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                          "</EstimateQueryRq>");
+    session.Version(2.0);
+    estimates.GetAll(false, 5);
+    EXPECT_EQ(LastBody(), "<EstimateQueryRq><MaxReturned>5</MaxReturned></EstimateQueryRq>");
+
+    StatementCharges charges;
+    EXPECT_EQ(RaisedBy([&] { charges.SetIncludeLinkedTxns(true); }).number, 0x800403EDu);
+    session.Version(3.0);
+    charges.SetIncludeLinkedTxns(true);
+    charges.GetAll(5);
+    EXPECT_EQ(LastBody(), "<ChargeQueryRq><MaxReturned>5</MaxReturned><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                          "</ChargeQueryRq>");
+    charges.GetByEntity(acme, false, 10);
+    EXPECT_EQ(LastBody(), "<ChargeQueryRq><EntityFilter><FullName>Acme</FullName></EntityFilter></ChargeQueryRq>");
+    charges.GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31));
+    EXPECT_EQ(LastBody(), "<ChargeQueryRq><TxnDateRangeFilter><FromTxnDate>2024-01-01</FromTxnDate><ToTxnDate>"
+                          "2024-01-31</ToTxnDate></TxnDateRangeFilter></ChargeQueryRq>");
+
+    TimeTrackings entries;
+    const std::vector<std::string> workers = {"Jane Doe", "Joe Bloggs"};
+    entries.GetByEntity(workers, false);
+    EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq><TimeTrackingEntityFilter><FullName>Jane Doe</FullName><FullName>"
+                          "Joe Bloggs</FullName></TimeTrackingEntityFilter></TimeTrackingQueryRq>");
+    entries.GetByTxnID("4-1");
+    EXPECT_EQ(LastBody(), "<TimeTrackingQueryRq><TxnID>4-1</TxnID></TimeTrackingQueryRq>");
+}
+
+TEST_F(CustomerTxnsTest, ATimeEntryValidatesItsEntityAfresh) {
+    company.names->Put(std::make_shared<testing::FakeListObject>("Jane Doe", 2));
+    const auto entry = company.Master<TimeTrackings>("TimeTrackings")->Add({.Entity = "Jane Doe"});
+    entry->Errors()->Add(ErrorId::ValidateFailed, "stale");
+    EXPECT_TRUE(entry->Validate());  // no lines, and no line rule
+    EXPECT_EQ(entry->Errors()->Count(), 0);
+
+    const auto gone = Parsed<TimeTracking>("TimeTracking", "<TxnID>4-1</TxnID><EntityRef><FullName>Gone</FullName>"
+                                                           "</EntityRef>", documents);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_FALSE(gone->Validate());
+        ASSERT_EQ(gone->Errors()->Count(), 1);
+        EXPECT_NE(gone->Errors()->Item(1)->Number(), 0x800407E6u);
+    }
 }
 
 }  // namespace

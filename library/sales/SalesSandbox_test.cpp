@@ -258,7 +258,10 @@ TEST_F(SalesSandboxTest, APaymentAppliedToAnOpenInvoiceIsReadBackAndDeleted) {
 
 TEST_F(SalesSandboxTest, AChargeFromAnItemIsAddedModifiedAndDeleted) {
     const auto charges = QuadrelGlobals::StatementCharges();
-    const auto charge = charges->Add({.Customer = kZoe, .Item = "Consulting", .Description = kZoe});
+    const auto charge = charges->Add({.Customer = kZoe, .RefNumber = "SC-1", .Item = "Consulting", .Description = kZoe,
+                                      .Quantity = 2.5, .BilledDate = OleDate::FromParts(2024, 5, 1),
+                                      .DueDate = OleDate::FromParts(2024, 5, 31), .Class = "Region"});
+    charge->SetOverrideItemAccount("Sales");
     EXPECT_FALSE(charge->GetAmount().IsZero());
     ASSERT_EQ(charges->Commit(), 0) << charge->Errors()->Count();
     const std::string id = charge->TxnId();
@@ -271,6 +274,10 @@ TEST_F(SalesSandboxTest, AChargeFromAnItemIsAddedModifiedAndDeleted) {
     EXPECT_EQ(back->Description(), kZoe);
     EXPECT_EQ(back->Item(), "Consulting");
     EXPECT_EQ(back->GetAmount(), charge->GetAmount());
+    EXPECT_EQ(back->RefNumber(), "SC-1");
+    EXPECT_EQ(back->Class(), "Region");
+    EXPECT_EQ(back->BilledDate(), OleDate::FromParts(2024, 5, 1));
+    EXPECT_EQ(back->DueDate(), OleDate::FromParts(2024, 5, 31));
 
     charge->SetQuantity(Amount::FromWhole(3));
     charge->SetDescription("three of " + kZoe);

@@ -423,6 +423,15 @@ TEST_F(SalesTest, ACommitFailureNamesTheMemberAsTheKindSays) {
     Answer(testing::QbxmlResponse(CommitAnswer("SalesReceiptAddRs", 1, 3140)));
     EXPECT_EQ(receipts->Commit(receipt), 1);
     EXPECT_EQ(receipts->Errors()->Item(1)->Field(), "mine");  // the member's key
+
+    const auto payments = company.Master<ReceivePayments>("ReceivePayments");
+    const auto payment = payments->Add({.Customer = "Acme", .Total = Amount::FromWhole(5)});
+    payment->SetCollectionKey("paid");
+    Answer(testing::QbxmlResponse(CommitAnswer("ReceivePaymentAddRs", 1, 3140)));
+    EXPECT_EQ(payments->Commit(payment), 1);
+    ASSERT_EQ(payments->Errors()->Count(), 1);
+    EXPECT_EQ(payments->Errors()->Item(1)->Number(), 0x800403FAu);
+    EXPECT_EQ(payments->Errors()->Item(1)->Field(), "paid");
 }
 
 TEST_F(SalesTest, InvoicesAreKeyedByTxnIdReceiptsByPositionMemosByTemporaryKeys) {
@@ -451,6 +460,37 @@ TEST_F(SalesTest, InvoicesAreKeyedByTxnIdReceiptsByPositionMemosByTemporaryKeys)
     EXPECT_EQ(first->TxnId(), "9-9");
     EXPECT_EQ(first->CollectionKey(), first_key);
     EXPECT_EQ(memos->Item(first_key), first);
+
+    // A payment fetched by its id is filed under it and found again
+    // without a request.
+    const auto payments = company.Master<ReceivePayments>("ReceivePayments");
+    Answer(QueryAnswer("ReceivePayment", "<TxnID>5-1</TxnID><EditSequence>1</EditSequence>"));
+    const auto payment = payments->GetByTxnID("5-1");
+    ASSERT_NE(payment, nullptr);
+    EXPECT_EQ(payment->CollectionKey(), "5-1");
+    EXPECT_EQ(payments->Item("5-1"), payment);
+    const std::size_t sent = Sent();
+    EXPECT_EQ(payments->GetByTxnID("5-1"), payment);
+    EXPECT_EQ(Sent(), sent);
+    EXPECT_EQ(payments->Count(), 1);
+}
+
+TEST_F(SalesTest, APaymentsUnusedCreditsCountEachCreditMemoOnce) {
+    // The memo holds 50: the two applications spend 25 of it.
+    const std::string memo = QueryAnswer("CreditMemo", "<TxnID>CM-1</TxnID><TotalAmount>50.00</TotalAmount>");
+    for (int i = 0; i < 2; ++i) Answer(memo);
+    const auto payments = company.Master<ReceivePayments>("ReceivePayments");
+    const auto payment = payments->Add({.Customer = "Acme", .Total = Amount::FromWhole(100)});
+    const auto first = payment->AppliedToTxns()->Add("10-1", Amount::FromWhole(20));
+    first->Credits()->AddCredit("CM-1", Amount::FromWhole(10));
+    const auto second = payment->AppliedToTxns()->Add("11-1", Amount::FromWhole(20));
+    second->Credits()->AddCredit("CM-1", Amount::FromWhole(15));
+    const std::size_t sent = Sent();
+    second->SetAmount(Amount::FromWhole(30));
+    EXPECT_EQ(payment->UnusedCredit(), Amount::FromWhole(25));
+    EXPECT_EQ(payment->UnusedPayment(), Amount::FromWhole(50));
+    ASSERT_EQ(Sent(), sent + 1);  // one memo, read once
+    EXPECT_TRUE(Has(LastBody(), "<TxnID>CM-1</TxnID>")) << LastBody();
 }
 
 // --- the request forms of the editions -------------------------------------------------------------------
@@ -502,11 +542,25 @@ TEST_F(SalesTest, NoRequestWritesANoneDate) {
     const auto invoice = invoices->Add();
     invoice->SetTxnDate({});
     invoice->SetDueDate({});
+    const auto order = company.Master<SalesOrders>("SalesOrders")->Add();
+    order->SetTxnDate({});
+    order->SetDueDate({});
+    order->SetShipDate({});
+    const auto charge = company.Master<StatementCharges>("StatementCharges")->Add();
+    charge->SetTxnDate({});
+    const auto entry = company.Master<TimeTrackings>("TimeTrackings")->Add();
+    entry->SetTxnDate({});
     for (yxBase* form : {static_cast<yxBase*>(receipt.get()), static_cast<yxBase*>(memo.get()),
-                         static_cast<yxBase*>(invoice.get())}) {
-        EXPECT_FALSE(Has(Body(*form), "None"));
+                         static_cast<yxBase*>(invoice.get()), static_cast<yxBase*>(order.get()),
+                         static_cast<yxBase*>(charge.get()), static_cast<yxBase*>(entry.get())}) {
+        EXPECT_FALSE(Has(Body(*form), "None")) << Body(*form);
     }
-    EXPECT_FALSE(Has(Body(*receipt), "TxnDate"));
+    for (yxBase* form : {static_cast<yxBase*>(receipt.get()), static_cast<yxBase*>(order.get()),
+                         static_cast<yxBase*>(charge.get()), static_cast<yxBase*>(entry.get())}) {
+        EXPECT_FALSE(Has(Body(*form), "TxnDate")) << Body(*form);
+    }
+    EXPECT_FALSE(Has(Body(*order), "DueDate"));
+    EXPECT_FALSE(Has(Body(*order), "ShipDate"));
 }
 
 // --- auto-numbering ----------------------------------------------------------------------------------------
@@ -693,6 +747,42 @@ TEST_F(SalesTest, CustomFieldsAreSavedForStoredMembersWithoutErrorsBeforeTheRais
     EXPECT_FALSE(Has(saves, "Porch"));
     EXPECT_FALSE(Has(saves, "Shed"));
     EXPECT_FALSE(Has(saves, "<TxnID>CreditMemo"));  // no temporary id is ever saved for
+}
+
+TEST_F(SalesTest, ASalesOrderSavesItsCustomFieldsAsAnInvoiceDoesAndAChargeSavesNone) {
+    const auto orders = company.Master<SalesOrders>("SalesOrders");
+    const auto order = orders->Add({.Customer = "Acme"});
+    order->ItemLines()->Add("Consulting", 1);
+    order->ItemLines()->Item(1)->CustomFields()->Item("Color")->SetValue(std::string("Red"));
+    order->CustomFields()->Item("Job")->SetValue(std::string("Kitchen"));
+    Answer(testing::QbxmlResponse(
+        CommitAnswer("SalesOrderAddRs", 1, 0,
+                     "<SalesOrderRet><TxnID>9-2</TxnID><EditSequence>1</EditSequence><SalesOrderLineRet>"
+                     "<TxnLineID>L-2</TxnLineID><ItemRef><FullName>Consulting</FullName></ItemRef>"
+                     "</SalesOrderLineRet></SalesOrderRet>")));
+    Answer(testing::QbxmlResponse(CommitAnswer("DataExtModRs", 1, 0, DataExtRet("Job", "Kitchen"))));
+    Answer(testing::QbxmlResponse(CommitAnswer("DataExtModRs", 1, 0, DataExtRet("Color", "Red"))));
+    std::size_t sent = Sent();
+    ASSERT_EQ(orders->Commit(), 0) << orders->Errors()->Count();
+    ASSERT_EQ(Sent(), sent + 3);
+    const auto& requests = processor->Requests();
+    EXPECT_TRUE(Has(requests[sent + 1], "<TxnID>9-2</TxnID>"));
+    EXPECT_TRUE(Has(requests[sent + 1], "<DataExtValue>Kitchen</DataExtValue>"));
+    EXPECT_TRUE(Has(requests[sent + 2], "<TxnLineID>L-2</TxnLineID>"));
+    EXPECT_TRUE(Has(requests[sent + 2], "<DataExtValue>Red</DataExtValue>"));
+
+    Session().DataExtOwnerID = "{app}";
+    const auto charges = company.Master<StatementCharges>("StatementCharges");
+    const auto charge = charges->Add({.Customer = "Acme", .Item = "Consulting"});
+    const auto code = charge->ApplicationFields()->Add("Code");
+    code->SetDataType(qbDataExtTypeSTR255TYPE);
+    code->SetValue(std::string("7"));
+    Answer(testing::QbxmlResponse(
+        CommitAnswer("ChargeAddRs", 1, 0, "<ChargeRet><TxnID>6-2</TxnID><EditSequence>1</EditSequence></ChargeRet>")));
+    sent = Sent();
+    ASSERT_EQ(charges->Commit(), 0) << charges->Errors()->Count();
+    EXPECT_EQ(Sent(), sent + 1);
+    EXPECT_EQ(charge->TxnId(), "6-2");
 }
 
 TEST_F(SalesTest, SaveDataExtensionsAnswersWhetherTheSaveRecordedErrors) {
