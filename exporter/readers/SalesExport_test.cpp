@@ -299,7 +299,9 @@ protected:
                         for (std::size_t r = 1; r < grid.RowCount(); ++r) {
                             ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
                             EXPECT_NE(grid.Cell(r, *id).find('-'), std::string::npos) << grid.Cell(r, *id);
-                            if (ref) EXPECT_FALSE(grid.Cell(r, *ref).empty()) << r;
+                            if (ref) {
+                                EXPECT_FALSE(grid.Cell(r, *ref).empty()) << r;
+                            }
                         }
                         check(Variant{type, edition, suppress, options}, grid, layout);
                     }
