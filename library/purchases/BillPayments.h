@@ -225,7 +225,8 @@ protected:
     std::string DeleteType(std::string_view txn_id) const override;
 
 private:
-    // What qbXML has not for bill payments.
+    // Not for bill payments: no void, no query of several ids by the
+    // template's form, no linked transactions or custom fields in queries.
     using TxnCollectionBase::GetByEntityV;
     using TxnCollectionBase::GetMultiple;
     using TxnCollectionBase::IncludeDataExtensions;

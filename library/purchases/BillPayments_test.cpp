@@ -208,6 +208,32 @@ TEST_F(BillPaymentsTest, DeletingAnIdOfNeitherKindRaisesAndSendsNoDelete) {
     for (const std::string& request : processor->Requests()) EXPECT_FALSE(Has(request, "TxnDelRq"));
 }
 
+TEST_F(BillPaymentsTest, GivenADatabasePathBothKindsGoToTheMirrorUnderTheirTablesAndTheMembersStay) {
+    Answer(Found("BillPaymentCheck", CheckRet("C-1")));
+    Answer(Found("BillPaymentCreditCard", ""));
+    ASSERT_EQ(payments->GetAll(), 1);
+
+    const QueryMirror before = RegisteredQueryMirror();
+    std::vector<std::string> tables;
+    RegisterQueryMirror([&](platform::XmlNode, std::string_view path, std::string_view table) {
+        EXPECT_EQ(path, "payables.db");
+        tables.emplace_back(table);
+    });
+    Answer(Found("BillPaymentCheck", CheckRet("C-2")));
+    Answer(Found("BillPaymentCreditCard", CardRet("K-2")));
+    Answer(Found("BillPaymentCheck", CheckRet("C-3")));
+    Answer(Found("BillPaymentCreditCard", CardRet("K-3")));
+    payments->GetByRefNumber("1", "9", true, 0, qbPaidStatusAll, "payables.db");
+    const auto found = payments->GetByTxnID("C-3", true, "payables.db");
+    RegisterQueryMirror(before);
+
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(tables, (std::vector<std::string>{"BillPaymentCheck", "BillPaymentCreditCard", "BillPaymentCheck",
+                                                "BillPaymentCreditCard"}));
+    ASSERT_EQ(payments->Count(), 1);
+    EXPECT_EQ(payments->Item(1)->TxnId(), "C-1");
+}
+
 // --- the add bodies -------------------------------------------------------------------------------
 
 TEST_F(BillPaymentsTest, ACheckToBePrintedNamesItsBankAccountAndFlagAndNoNumber) {
