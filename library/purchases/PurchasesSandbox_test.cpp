@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "library/framework/Convert.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/names/Vendors.h"
@@ -127,9 +128,13 @@ TEST_F(PurchasesSandboxTest, AnAutoNumberedPurchaseOrderIsReceivedAgainstReadBac
 
     orders->SetAutoGeneratePONumbers(true);
     ASSERT_TRUE(orders->AutoGeneratePONumbers());
-    const auto order = orders->Add({.Vendor = kZoeSupply, .Memo = kZoe, .FOB = "dock 2"});
+    const auto order = orders->Add({.Vendor = kZoeSupply, .Class = "Region:North", .ShipToEntity = kZoe, .ShipMethod = "UPS",
+                                    .ExpectedDate = OleDate::FromParts(2024, 6, 1), .VendorMessage = "rush",
+                                    .Memo = kZoe, .Terms = "Net 30", .FOB = "dock 2", .IsToBePrinted = true});
     order->ItemLines()->Add("Widget", 5);
     order->SetOther1("numbered");
+    order->SetOther2(kZoe);
+    order->SetIsToBeEmailed(true);
     ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
     ASSERT_EQ(legacy->requests.size(), 1u);
     EXPECT_EQ(legacy->requests[0].find("<Other1>"), std::string::npos);
@@ -143,6 +148,13 @@ TEST_F(PurchasesSandboxTest, AnAutoNumberedPurchaseOrderIsReceivedAgainstReadBac
     EXPECT_EQ(back->Vendor(), kZoeSupply);
     EXPECT_EQ(back->Memo(), kZoe);
     EXPECT_EQ(back->Other1(), "numbered");
+    EXPECT_EQ(back->ShipToEntity(), kZoe);
+    EXPECT_EQ(back->Terms(), "Net 30");
+    EXPECT_EQ(back->Class(), "Region:North");
+    EXPECT_EQ(back->ShipMethod(), "UPS");
+    EXPECT_EQ(FormatQbDate(back->DueDate()), FormatQbDate(order->DueDate()));
+    EXPECT_TRUE(back->IsToBeEmailed());
+    EXPECT_EQ(back->Other2(), kZoe);
     EXPECT_EQ(back->RefNumber(), order->RefNumber());
     ASSERT_EQ(back->ItemLines()->Count(), 1);
     EXPECT_EQ(back->ItemLines()->Item(1)->Item(), "Widget");

@@ -544,14 +544,17 @@ TEST_F(PurchasesTest, PurchaseOrderQueriesTakeNoPaidStatusAndGetMultipleNoSwitch
     orders->GetByEntity(vendors, false, false, 5);
     EXPECT_FALSE(Has(LastBody(), "MaxReturned"));
 
-    // qbXML asks for linked transactions of purchase orders from 3.0, of
-    // vendor credits from 2.0.
+    // qbXML asks for a purchase order's linked transactions from 3.0.
     session.Version(2.0);
     const Raised refused = RaisedBy([&] { orders->SetIncludeLinkedTxns(false); });
     EXPECT_EQ(refused.number, 0x800403EDu);
     EXPECT_TRUE(orders->IncludeLinkedTxns());
     orders->GetAll(false);
     EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+}
+
+TEST_F(PurchasesTest, VendorCreditsAskForLinkedTransactionsFromQbxml2) {
+    session.Version(2.0);
     credits->SetIncludeLinkedTxns(true);
     credits->GetAll(false);
     EXPECT_TRUE(Has(LastBody(), "<IncludeLinkedTxns>true</IncludeLinkedTxns>"));
