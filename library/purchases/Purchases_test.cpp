@@ -6,6 +6,7 @@
 // of its numbering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -399,6 +400,28 @@ TEST_F(PurchasesTest, APurchaseOrdersAddBodyNamesEveryReferenceInQbxmlOrder) {
     session.Version(2.1);
     EXPECT_FALSE(Has(Body(*order), "TemplateRef"));
     EXPECT_EQ(RaisedBy([&] { order->SetOther1("x"); }).number, 0x800403EDu);
+}
+
+TEST_F(PurchasesTest, OutsideTheUSAPurchaseOrderNamesItsTaxTotalsAndRateAfterItsLinesBelowQbxml8) {
+    platform::XmlDocument preferences;
+    preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
+                        "</MultiCurrencyPreferences></PreferencesRet>");
+    company.company->Preferences()->ParsePreferences(preferences.RootElement());
+    session.Version(3.0, "CA");
+    Session().Country = "CA";
+    const auto order = orders->Add({.Vendor = "Plain Vendor"});
+    order->ItemLines()->Add("Widget", 1);
+    order->SetTax1TotalTotal(Amount::FromWhole(5));
+    order->SetExchangeRate(1.25);
+    std::vector<std::string> elements = ElementsOf(Body(*order));
+    EXPECT_EQ(std::vector<std::string>(elements.end() - 4, elements.end()),
+              (std::vector<std::string>{"IsToBePrinted", "PurchaseOrderLineAdd", "Tax1Total", "ExchangeRate"}));
+    // From 8.0 the rate stands once, before the lines.
+    session.Version(8.0, "CA");
+    elements = ElementsOf(Body(*order));
+    EXPECT_EQ(std::count(elements.begin(), elements.end(), "ExchangeRate"), 1);
+    EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
+              (std::vector<std::string>{"ExchangeRate", "PurchaseOrderLineAdd", "Tax1Total"}));
 }
 
 TEST_F(PurchasesTest, AShipToEntityBringsItsAddressAndAnEmployeeIsRefused) {
