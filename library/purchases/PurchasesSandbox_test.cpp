@@ -1,20 +1,26 @@
 // The purchase forms against the sandbox host, reached as a program reaches
 // them: a copy of the sample company is the company open in QuickBooks, the
 // connection opens it and the company root's master collections add, read
-// back, modify, void and delete the payables and pay bills by check and by
-// card, every request checked against Intuit's definitions of its version.
+// back, modify, void and delete the payables (a purchase order numbered by
+// QuickBooks through its older processor among them) and pay bills by check
+// and by card, every request checked against Intuit's definitions of its
+// version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "library/framework/Convert.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/names/Vendors.h"
 #include "library/purchases/BillPayments.h"
 #include "library/purchases/Bills.h"
 #include "library/purchases/ItemReceipts.h"
+#include "library/purchases/PurchaseOrders.h"
 #include "library/purchases/VendorCredits.h"
 #include "library/session/QBConnection.h"
 #include "library/session/SampleCompanyTest.h"
@@ -195,6 +201,70 @@ TEST_F(PurchasesSandboxTest, TheSamplesBillPaymentsLoadByKindAndShowTheFormOfThe
         EXPECT_EQ(e.Source(), "quadrel:QBConnection:DisplayQBForm");
     }
     EXPECT_EQ(main->requests.back().find("TxnDisplayModRq"), std::string::npos);
+}
+
+TEST_F(PurchasesSandboxTest, AnAutoNumberedPurchaseOrderIsReceivedAgainstReadBackAndDeleted) {
+    const auto orders = QuadrelGlobals::PurchaseOrders();
+    long highest = 0;
+    orders->GetAll(false);
+    for (const auto& existing : *orders) {
+        highest = std::max(highest, std::strtol(existing->RefNumber().c_str(), nullptr, 10));
+    }
+    orders->Clear();
+
+    orders->SetAutoGeneratePONumbers(true);
+    ASSERT_TRUE(orders->AutoGeneratePONumbers());
+    const auto order = orders->Add({.Vendor = kZoeSupply, .Class = "Region:North", .ShipToEntity = kZoe, .ShipMethod = "UPS",
+                                    .ExpectedDate = OleDate::FromParts(2024, 6, 1), .VendorMessage = "rush",
+                                    .Memo = kZoe, .Terms = "Net 30", .FOB = "dock 2", .IsToBePrinted = true});
+    order->ItemLines()->Add("Widget", 5);
+    order->SetOther1("numbered");
+    order->SetOther2(kZoe);
+    order->SetIsToBeEmailed(true);
+    ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
+    ASSERT_EQ(legacy->requests.size(), 1u);
+    EXPECT_EQ(legacy->requests[0].find("<Other1>"), std::string::npos);
+    const std::string id = order->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(order->RefNumber(), std::to_string(highest + 1));
+
+    PurchaseOrders reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Vendor(), kZoeSupply);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->Other1(), "numbered");
+    EXPECT_EQ(back->ShipToEntity(), kZoe);
+    EXPECT_EQ(back->Terms(), "Net 30");
+    EXPECT_EQ(back->Class(), "Region:North");
+    EXPECT_EQ(back->ShipMethod(), "UPS");
+    EXPECT_EQ(FormatQbDate(back->DueDate()), FormatQbDate(order->DueDate()));
+    EXPECT_TRUE(back->IsToBeEmailed());
+    EXPECT_EQ(back->Other2(), kZoe);
+    EXPECT_EQ(back->RefNumber(), order->RefNumber());
+    ASSERT_EQ(back->ItemLines()->Count(), 1);
+    EXPECT_EQ(back->ItemLines()->Item(1)->Item(), "Widget");
+
+    // The goods arrive: a receipt against the order.
+    const auto receipts = QuadrelGlobals::ItemReceipts();
+    const auto receipt = receipts->Add({.Vendor = kZoeSupply, .Memo = kZoe, .APAccount = "Accounts Payable"});
+    receipt->LinkedTxns()->Add(id);
+    receipt->ItemLines()->Add("Widget", 5);
+    ASSERT_EQ(receipts->Commit(), 0) << receipt->Errors()->Count();
+    ItemReceipts receipt_reader;
+    receipt_reader.SetIncludeLinkedTxns(true);
+    const auto received = receipt_reader.GetByTxnID(receipt->TxnId());
+    ASSERT_NE(received, nullptr);
+    ASSERT_EQ(received->LinkedTxns()->Count(), 1);
+    EXPECT_EQ(received->LinkedTxns()->Item(1)->TxnId(), id);
+    EXPECT_EQ(received->LinkedTxns()->Item(1)->RefNumber(), order->RefNumber());
+    EXPECT_NE(received->LinkedTxns()->Item(1)->TxnType(), 0);
+
+    EXPECT_EQ(receipts->Delete(receipt->TxnId()), 0);
+    EXPECT_EQ(orders->Delete(id), 0);
+    EXPECT_EQ(orders->Count(), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
 }
 
 }  // namespace
