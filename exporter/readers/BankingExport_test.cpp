@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "exporter/readers/BankingReaders.h"
 #include "exporter/readers/SandboxExportTest.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
@@ -77,7 +78,9 @@ protected:
     RetrievalOutcome Retrieve(std::string_view exportType, FilterOption filter = FilterOption::RefNo,
                               bool suppress = false) {
         EXPECT_TRUE(model_->choices.SelectExportTypeNamed(exportType));
+        if (filter == FilterOption::SinceLastExport) model_->choices.SetFilterEnabled(filter, true);
         model_->ChooseFilter(filter);
+        EXPECT_EQ(model_->choices.Filter(), filter);
         model_->SetSuppress(suppress);
         model_->choices.dateFrom = {2024, 1, 1};
         model_->choices.dateTo = {2024, 12, 31};
@@ -85,6 +88,22 @@ protected:
             ui_.answers.push_back(BoxAnswer::Yes);  // get all records
         }
         return model_->RetrieveData();
+    }
+
+    // The reader run again on the grid the last retrieval laid out, in the
+    // session it opened, since the last export at `last`; the rows it gives.
+    std::size_t ReadSinceLastExport(void (*reader)(ReaderContext&), std::string last) {
+        model_->grid.SetRowCount(1);
+        ExportChoices choices = model_->choices;
+        choices.lastExportText = std::move(last);
+        choices.useDateModified = true;
+        choices.SetFilterEnabled(FilterOption::SinceLastExport, true);
+        choices.ChooseFilter(FilterOption::SinceLastExport);
+        const SessionInfo session = model_->Session();
+        ReaderContext context{model_->grid, model_->Layout(), choices, model_->options, model_->lookups,
+                              model_->customFields, session, ui_};
+        reader(context);
+        return model_->grid.DataRowCount();
     }
 
     Cells Titles() const {
@@ -131,6 +150,26 @@ protected:
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);
         platform::WriteFileAtomically(Company(), text);
+    }
+    // The company numbers its accounts; "Payroll Expenses" is 6000.
+    void UseAccountNumbers() {
+        EditCompany("<IsUsingAccountNumbers>false</IsUsingAccountNumbers>",
+                    "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
+        EditCompany("<FullName>Payroll Expenses</FullName>\n      <IsActive>true</IsActive>\n      <Sublevel>0</Sublevel>\n"
+                    "      <AccountType>Expense</AccountType>\n",
+                    "<FullName>Payroll Expenses</FullName>\n      <IsActive>true</IsActive>\n      <Sublevel>0</Sublevel>\n"
+                    "      <AccountType>Expense</AccountType>\n      <AccountNumber>6000</AccountNumber>\n");
+    }
+    // Employees of these names besides the sample's.
+    void AddEmployees(std::initializer_list<std::pair<const char*, const char*>> employees) {
+        std::string records;
+        for (const auto& [id, name] : employees) {
+            records += std::string("<EmployeeRet><ListID>") + id +
+                       "</ListID><TimeCreated>2023-11-02T10:15:00-05:00</TimeCreated><TimeModified>"
+                       "2023-11-02T10:15:00-05:00</TimeModified><EditSequence>1698938100</EditSequence><Name>" +
+                       name + "</Name><IsActive>true</IsActive></EmployeeRet>\n    ";
+        }
+        EditCompany("<EmployeeRet>", records + "<EmployeeRet>");
     }
     // The host at qbXML 8.0 at most, in `country`.
     void HostAt8In(const std::string& country) {
@@ -348,6 +387,14 @@ TEST_F(BankingExportTest, NonUsColumnsOnAQbxml8Host) {
     ASSERT_EQ(Retrieve("Check"), RetrievalOutcome::Completed);
     EXPECT_EQ(model_->grid.ColumnCount(), 32u);
     EXPECT_EQ(RowsOf("360-1698938100").size(), 3u);
+
+    // The non-US reader's box names the US one.
+    Watch("CheckQueryRq");
+    ui_.boxes.clear();
+    EXPECT_EQ(Retrieve("Check"), RetrievalOutcome::Failed);
+    EXPECT_TRUE(std::any_of(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& box) {
+        return box.title == "Error in frmMain: Function GetChecks";
+    }));
 }
 
 // With multicurrency every mode ends in the currency and the rate; a US
@@ -414,9 +461,14 @@ TEST_F(BankingExportTest, DepositRowsSortedOnTheirTxnId) {
     EXPECT_EQ(weekly[0], (Cells{"364-1698938100", "Checking", "3/9/2024", "Weekly deposit", kZoe,
                                 "Accounts Receivable", "inv 1001", "5521", "Check", "250", "Region:North"}));
     EXPECT_EQ(Cells(weekly[1].begin(), weekly[1].begin() + 4), Cells(weekly[0].begin(), weekly[0].begin() + 4));
-    // By transaction date in both modes, "Use Date Modified" or not.
+    // By transaction date in both modes, "Use Date Modified" or not: since
+    // the last export, its day and the days after. (The layout selects
+    // "Date" at every layout, so the reader is run on the laid-out grid.)
+    requests_->clear();
+    EXPECT_EQ(ReadSinceLastExport(&readers::GetDeposits, "2024-03-01 10:00:00"), 6u);
     const std::string query = Element("DepositQueryRq");
-    EXPECT_NE(query.find("<TxnDateRangeFilter>"), std::string::npos) << query;
+    EXPECT_NE(query.find("<TxnDateRangeFilter><FromTxnDate>2024-03-01</FromTxnDate>"), std::string::npos) << query;
+    EXPECT_EQ(query.find("PaidStatus"), std::string::npos) << query;
 }
 
 TEST_F(BankingExportTest, JournalEntryAndTimeCells) {
@@ -450,6 +502,13 @@ TEST_F(BankingExportTest, JournalEntryAndTimeCells) {
     ASSERT_EQ(unreadable.size(), 1u);
     EXPECT_EQ(Cells(unreadable[0].begin() + 6, unreadable[0].begin() + 9), (Cells{"", "", ""}));
     EXPECT_EQ(unreadable[0][11], "Half past");
+
+    // Since the last export by the modified date, whatever the box says.
+    requests_->clear();
+    ReadSinceLastExport(&readers::GetTimeTracking, "2023-01-01 10:00:00");
+    EXPECT_NE(Element("TimeTrackingQueryRq").find("<ModifiedDateRangeFilter><FromModifiedDate>2023-01-01"),
+              std::string::npos)
+        << Element("TimeTrackingQueryRq");
 }
 
 // --- the report requests and failures --------------------------------------------------------
@@ -470,14 +529,17 @@ TEST_F(BankingExportTest, ReportRequests) {
     // Cash, and a checked vendor as the entity filter; none checked, no filter.
     requests_->clear();
     model_->choices.reportBasis = ReportBasis::Cash;
-    model_->lists.names.Add("Hardware & Co [V]");
-    const auto hardware = model_->lists.names.Find("Hardware & Co [V]");
-    ASSERT_TRUE(hardware);
-    model_->lists.names.SetChecked(*hardware, true);
+    // The same name checked twice but for case enters the filter once.
+    for (const char* entry : {"Hardware & Co [V]", "HARDWARE & CO [C]"}) {
+        model_->lists.names.Add(entry);
+        const auto found = model_->lists.names.Find(entry);
+        ASSERT_TRUE(found);
+        model_->lists.names.SetChecked(*found, true);
+    }
     ASSERT_EQ(Retrieve("Transaction Detail Report", FilterOption::Date), RetrievalOutcome::Completed);
     const std::string detail = Element("CustomDetailReportQueryRq");
     for (const char* part : {"<CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>",
-                             "<ReportEntityFilter><FullName>Hardware &amp; Co</FullName></ReportEntityFilter>",
+                             "</ReportPeriod><ReportEntityFilter><FullName>",
                              "<SummarizeRowsBy>TotalOnly</SummarizeRowsBy><IncludeColumn>TxnType</IncludeColumn>"
                              "<IncludeColumn>Date</IncludeColumn><IncludeColumn>RefNumber</IncludeColumn>"
                              "<IncludeColumn>Name</IncludeColumn><IncludeColumn>Memo</IncludeColumn>"
@@ -487,6 +549,13 @@ TEST_F(BankingExportTest, ReportRequests) {
                              "<ReportBasis>Cash</ReportBasis>"}) {
         EXPECT_NE(detail.find(part), std::string::npos) << part << "\n" << detail;
     }
+    const std::size_t from = detail.find("<ReportEntityFilter>");
+    const std::string entities = detail.substr(from, detail.find("</ReportEntityFilter>") - from);
+    std::size_t names = 0;
+    for (std::size_t at = entities.find("<FullName>"); at != std::string::npos; at = entities.find("<FullName>", at + 1)) {
+        ++names;
+    }
+    EXPECT_EQ(names, 1u) << entities;
     // The names filter of the grid leaves the vendor's row alone.
     EXPECT_EQ(model_->grid.DataRowCount(), 1u);
 }
@@ -526,6 +595,44 @@ TEST_F(BankingExportTest, PayrollNameRange) {
     Retrieve("Payroll Detail Report", FilterOption::RefNo);
     EXPECT_TRUE(Sent("PayrollDetailReportQueryRq").empty());
     EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+}
+
+// "A" to "M" takes "m" but not "Martin" (after "M"); "get all" leaves the
+// range open above, so "Zygmunt" comes in.
+TEST_F(BankingExportTest, PayrollRangeBoundsAndGetAll) {
+    AddEmployees({{"8000E360-1698938100", "m"}, {"8000E361-1698938100", "Martin"},
+                  {"8000E362-1698938100", "Zygmunt"}});
+    Open({});
+    model_->choices.refFrom = "A";
+    model_->choices.refTo = "M";
+    ASSERT_EQ(Retrieve("Payroll Detail Report", FilterOption::RefNo), RetrievalOutcome::Completed);
+    const std::string ranged = Element("ReportEntityFilter");
+    EXPECT_NE(ranged.find("<FullName>m</FullName>"), std::string::npos) << ranged;
+    EXPECT_NE(ranged.find("<FullName>Jane Doe</FullName>"), std::string::npos) << ranged;
+    EXPECT_EQ(ranged.find("Martin"), std::string::npos) << ranged;
+    EXPECT_EQ(ranged.find("Zygmunt"), std::string::npos) << ranged;
+    EXPECT_EQ(ranged.find("Zola"), std::string::npos) << ranged;
+
+    requests_->clear();
+    model_->choices.refFrom.clear();
+    model_->choices.refTo.clear();
+    ASSERT_EQ(Retrieve("Payroll Detail Report", FilterOption::RefNo), RetrievalOutcome::Completed);
+    EXPECT_NE(Element("ReportEntityFilter").find("<FullName>Zygmunt</FullName>"), std::string::npos);
+}
+
+// With account numbers the looked-up accounts and every row's "Split"
+// become numbers where the account has one.
+TEST_F(BankingExportTest, PayrollAccountsByNumber) {
+    UseAccountNumbers();
+    Open({});
+    ASSERT_EQ(Retrieve("Payroll Detail Report", FilterOption::Date), RetrievalOutcome::Completed);
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(Cells(rows[0].begin() + 4, rows[0].begin() + 10),
+              (Cells{"Salary", "", "1000", "3200.00", "6000", ""}));
+    EXPECT_EQ(Cells(rows[1].begin() + 4, rows[1].begin() + 10),
+              (Cells{"Federal Withholding", "3200.00", "1000", "-412.00", "", "Payroll Liabilities"}));
+    EXPECT_EQ(rows[5][6], "1000");
 }
 
 }  // namespace
