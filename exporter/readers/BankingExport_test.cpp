@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/program/LayoutBridge.h"
 #include "exporter/readers/BankingReaders.h"
 #include "exporter/readers/SandboxExportTest.h"
 #include "platform/files/Files.h"
@@ -317,6 +319,79 @@ TEST_F(BankingExportTest, EachReportExportReadsBackAsTheStoredReportFinished) {
                                ""}}));
 }
 
+// Every reader over (type, edition, mode, multicurrency): each row holds
+// the layout's column count and the transaction's id under its title. The
+// readers run on the connection of a first retrieval with the session
+// facts of each edition: a US company, and one outside the US at qbXML 8.0
+// or more (the non-US check reader, the tax-code columns).
+TEST_F(BankingExportTest, EveryRowFitsItsLayoutInEachModeAndEdition) {
+    Open({"/DEPOSIT ABA"});
+    ASSERT_EQ(Retrieve("Check"), RetrievalOutcome::Completed);
+    LookupTables lookups;
+    lookups_.LoadCustomers(lookups.customers, true);
+    lookups_.LoadVendors(lookups.vendors);
+    lookups_.LoadAccounts(lookups.accounts);
+    struct TypeCase {
+        std::string_view exportType;
+        std::string_view reader;  // on a US company
+        std::string_view nonUsReader;
+        std::string_view id;  // the title of the id column ("" for the bank deposit file)
+    };
+    constexpr TypeCase kTypes[] = {
+        {"Check", "GetChecks", "GetChecks_NON_US", "TxnId"},
+        {"Credit Card Charge", "GetCreditCardCharges", "GetCreditCardCharges", "TxnId"},
+        {"Credit Card Credit", "GetCreditCardCredits", "GetCreditCardCredits", "TxnId"},
+        {"Deposit", "GetDeposits", "GetDeposits", "TxnID"},
+        {"Deposit ABA", "GetDepositsBankExport", "GetDepositsBankExport", ""},
+        {"Journal Entry", "GetJournalEntries", "GetJournalEntries", "TxnId"},
+        {"Time Tracking", "GetTimeTracking", "GetTimeTracking", "TxnID"},
+    };
+    const SessionInfo kEditions[] = {
+        {"13.0", 13.0, "US", "QuickBooks Pro"},
+        {"13.0", 13.0, "CA", "QuickBooks Pro"},
+    };
+    for (const TypeCase& type : kTypes) {
+        for (const SessionInfo& edition : kEditions) {
+            for (const bool suppress : {false, true}) {
+                for (const bool multiCurrency : {false, true}) {
+                    SCOPED_TRACE(std::string(type.exportType) + " " + edition.country +
+                                 (suppress ? " suppressed" : " lines") + (multiCurrency ? " multicurrency" : ""));
+                    ExportChoices choices = model_->choices;
+                    ASSERT_TRUE(choices.SelectExportTypeNamed(type.exportType));
+                    choices.ChooseFilter(FilterOption::Date);
+                    choices.dateFrom = {2000, 1, 1};
+                    choices.dateTo = {2099, 12, 31};
+                    choices.SetSuppress(suppress);
+                    RunOptions options = model_->options;
+                    options.DepositAbaEnabled = true;
+                    options.MultiCurrencyOn = multiCurrency;
+                    const GridLayout layout =
+                        LayOutGrid(LayoutContextFor(choices, options, edition, model_->customFields), {});
+                    ExportGrid grid;
+                    LayoutCaptions captions;
+                    ApplyLayout(layout, grid, choices, captions);
+                    RecordingUserInterface ui;
+                    ReaderContext context{grid, layout, choices, options, lookups, model_->customFields, edition, ui};
+                    const bool nonUs = edition.country != "US";
+                    const ReaderEntry* reader =
+                        FindReader(readers::BuiltReaders(), nonUs ? type.nonUsReader : type.reader);
+                    ASSERT_NE(reader, nullptr);
+                    reader->read(context);
+                    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().title << ": " << ui.boxes.front().text;
+                    ASSERT_GE(grid.RowCount(), 2u);
+                    for (std::size_t r = 1; r < grid.RowCount(); ++r) {
+                        ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
+                        if (!type.id.empty()) {
+                            const std::string& id = grid.Cell(r, *grid.FindColumn(type.id));
+                            EXPECT_NE(id.find('-'), std::string::npos) << id;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // --- the bank deposit file ------------------------------------------------------------------
 
 TEST_F(BankingExportTest, BankDepositFileIsByteExact) {
@@ -380,10 +455,26 @@ TEST_F(BankingExportTest, CheckAndCardCells) {
 // cards' tax-code columns; in the US the same version has none.
 TEST_F(BankingExportTest, NonUsColumnsOnAQbxml8Host) {
     HostAt8In("CA");
+    // The charge's first item line in the Canadian form, with its tax code.
+    EditCompany("<TxnLineID>455-1698938100</TxnLineID>\n        <ItemRef><ListID>8000003F-1698938100</ListID>"
+                "<FullName>Widget</FullName></ItemRef>\n        <Desc>Steel widget</Desc>\n        <Quantity>2</Quantity>\n"
+                "        <Cost>15</Cost>\n        <Amount>30.00</Amount>\n",
+                "<TxnLineID>455-1698938100</TxnLineID>\n        <ItemRef><ListID>8000003F-1698938100</ListID>"
+                "<FullName>Widget</FullName></ItemRef>\n        <Desc>Steel widget</Desc>\n        <Quantity>2</Quantity>\n"
+                "        <Cost>15</Cost>\n        <Amount>30.00</Amount>\n"
+                "        <SalesTaxCodeRef><ListID>80000097-1698938100</ListID><FullName>Tax</FullName></SalesTaxCodeRef>\n");
     Open({});
     ASSERT_EQ(Retrieve("Credit Card Charge"), RetrievalOutcome::Completed);
     EXPECT_EQ(model_->grid.ColumnCount(), 31u);
     EXPECT_EQ(model_->grid.Title(21), "ExpLine Sales Tax Code");
+    EXPECT_EQ(model_->grid.Title(30), "TxnItemLine Sales Tax Code");
+    const auto charge = RowsOf("361-1698938100");
+    ASSERT_EQ(charge.size(), 3u);
+    // The expense line carries no tax code; the item line's stands in its
+    // own column.
+    EXPECT_EQ((Cells{charge[0][20], charge[0][21], charge[0][22], charge[0][30]}),
+              (Cells{"", "", "Widget", "Tax"}));
+    EXPECT_EQ((Cells{charge[1][21], charge[1][30]}), (Cells{"", ""}));
     ASSERT_EQ(Retrieve("Check"), RetrievalOutcome::Completed);
     EXPECT_EQ(model_->grid.ColumnCount(), 32u);
     EXPECT_EQ(RowsOf("360-1698938100").size(), 3u);
@@ -443,6 +534,33 @@ TEST_F(BankingExportTest, RefusedQueriesShowTheReadersBoxes) {
                                        [&](const MessageBox& box) { return box.title == c.box; });
         EXPECT_TRUE(shown);
     }
+}
+
+// Outside the US with multicurrency the non-US check reader takes the
+// payee's currency: the vendor's, else (when that trims empty) the
+// customer's; the US reader the check's own.
+TEST_F(BankingExportTest, NonUsCheckCurrencyFromTheLookupTables) {
+    HostAt8In("CA");
+    EditCompany("<IsMultiCurrencyOn>false</IsMultiCurrencyOn>", "<IsMultiCurrencyOn>true</IsMultiCurrencyOn>");
+    EditCompany("      <DataExtRet>\n        <OwnerID>0</OwnerID>\n        <DataExtName>ABA Routing Number</DataExtName>\n"
+                "        <DataExtType>STR255TYPE</DataExtType>\n        <DataExtValue>021000021</DataExtValue>",
+                "      <CurrencyRef><FullName>Euro</FullName></CurrencyRef>\n"
+                "      <DataExtRet>\n        <OwnerID>0</OwnerID>\n        <DataExtName>ABA Routing Number</DataExtName>\n"
+                "        <DataExtType>STR255TYPE</DataExtType>\n        <DataExtValue>021000021</DataExtValue>");
+    const std::string soren = "<Addr1>Søren's Supplies</Addr1>";
+    std::string text = platform::ReadFileBytes(Company());
+    const std::size_t end = text.find("    </VendorRet>", text.find(soren));
+    text.insert(end, "      <CurrencyRef><FullName>Danish Krone</FullName></CurrencyRef>\n");
+    platform::WriteFileAtomically(Company(), text);
+    Open({});
+    ASSERT_EQ(Retrieve("Check", FilterOption::RefNo, true), RetrievalOutcome::Completed);
+    ASSERT_EQ(model_->grid.ColumnCount(), 18u);
+    const auto zoe = RowsOf("360-1698938100");
+    const auto supplies = RowsOf("120-1698938100");
+    ASSERT_EQ(zoe.size(), 1u);
+    ASSERT_EQ(supplies.size(), 1u);
+    EXPECT_EQ(zoe[0][16], "Euro");
+    EXPECT_EQ(supplies[0][16], "Danish Krone");
 }
 
 // --- deposits, journal entries, time ----------------------------------------------------------
