@@ -184,19 +184,19 @@ void CopyRows(quadrel::Report& report, ExportGrid& grid) {
     }
 }
 
-void Run(const ReportSpec& spec, ReaderContext& context) {
-    if (context.layout.exportType != spec.exportType) {
+void Run(const ReportSettings& settings, ReaderContext& context) {
+    if (context.layout.exportType != settings.exportType) {
         throw quadrel::Error(quadrel::platform_errors::kInvalidProcedureCall, "Tessaly",
-                             "The grid is not laid out for \"" + std::string(spec.exportType) + "\" records");
+                             "The grid is not laid out for \"" + std::string(settings.exportType) + "\" records");
     }
-    context.ui.SetStatusPanel(spec.status);
+    context.ui.SetStatusPanel(settings.status);
     quadrel::Report report;
-    report.SetBaseReport(spec.baseReport);
+    report.SetBaseReport(settings.baseReport);
     const auto headers = report.ColumnHeaders();
     headers->Clear();
-    for (const std::int32_t field : spec.columns) headers->Add(field);
+    for (const std::int32_t field : settings.columns) headers->Add(field);
     report.Filters()->Clear();
-    switch (spec.inputs) {
+    switch (settings.inputs) {
         case ReportInputs::PeriodListsAndBasis:
             SetPeriod(report, context.choices);
             SetListFilters(report, context);
@@ -216,18 +216,18 @@ void Run(const ReportSpec& spec, ReaderContext& context) {
     ExportGrid& grid = context.grid;
     grid.SetRowCount(1);
     grid.SetRowCount(static_cast<std::size_t>(report.ReportRows()->Count()) + 1);
-    if (spec.cutsToAnswer) grid.SetColumnCount(static_cast<std::size_t>(report.ColumnHeaders()->Count()));
+    if (settings.cutsToAnswer) grid.SetColumnCount(static_cast<std::size_t>(report.ColumnHeaders()->Count()));
     CopyRows(report, grid);
-    for (const FinishStep& step : spec.finish) Finish(step, context);
+    for (const FinishStep& step : settings.finish) Finish(step, context);
 }
 
 }  // namespace
 
-void ReadReport(const ReportSpec& spec, ReaderContext& context) {
+void ReadReport(const ReportSettings& settings, ReaderContext& context) {
     try {
-        Run(spec, context);
+        Run(settings, context);
     } catch (...) {
-        ShowErrorBox(context.ui, "frmMain: Function " + std::string(spec.reader));
+        ShowErrorBox(context.ui, "frmMain: Function " + std::string(settings.reader));
     }
 }
 

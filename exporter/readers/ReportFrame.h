@@ -55,7 +55,7 @@ enum class ReportInputs : std::uint8_t {
     EmployeeRangeOrPeriod,
 };
 
-struct ReportSpec {
+struct ReportSettings {
     std::string_view reader;      // "GetJournal": the box of its failures
     std::string_view exportType;  // the layout the grid must have
     std::string_view status;      // the first panel's text
@@ -66,7 +66,7 @@ struct ReportSpec {
     std::span<const FinishStep> finish;
 };
 
-// The whole reader of `spec`; a failure ends in its box.
-void ReadReport(const ReportSpec& spec, ReaderContext& context);
+// The whole reader of `settings`; a failure ends in its box.
+void ReadReport(const ReportSettings& settings, ReaderContext& context);
 
 }  // namespace tessaly::readers

@@ -45,7 +45,7 @@ constexpr FinishStep kJournalFinish[] = {
     {FinishOp::FillDown, 1, 1, 5},              // "Trans #" over the transaction's five header cells
     {FinishOp::DropFirstColumn},
 };
-constexpr ReportSpec kJournal{
+constexpr ReportSettings kJournal{
     .reader = "GetJournal",
     .exportType = "Journal Report",
     .status = "Retrieving Journal",
@@ -67,7 +67,7 @@ constexpr FinishStep kTransactionDetailFinish[] = {
     {FinishOp::DropColumn, 9},          // the debit column
     {FinishOp::RetitleLast, 0, 0, 0, "Debit/Credit", kCurrencyDataType},
 };
-constexpr ReportSpec kTransactionDetail{
+constexpr ReportSettings kTransactionDetail{
     .reader = "GetTransactionDetailReport",
     .exportType = "Transaction Detail Report",
     .status = "Retrieving Transaction Detail Report",
@@ -89,7 +89,7 @@ constexpr FinishStep kPayrollFinish[] = {
     {FinishOp::PayrollAccounts, 4, 8, 9},   // the payroll item's expense and liability accounts
     {FinishOp::AccountNumbers, 6},          // "Split"
 };
-constexpr ReportSpec kPayrollDetail{
+constexpr ReportSettings kPayrollDetail{
     .reader = "GetPayrollDetail",
     .exportType = "Payroll Detail Report",
     .status = "Retrieving Payroll Detail",
