@@ -322,8 +322,9 @@ TEST_F(BankingExportTest, EachReportExportReadsBackAsTheStoredReportFinished) {
 // Every reader over (type, edition, mode, multicurrency): each row holds
 // the layout's column count and the transaction's id under its title. The
 // readers run on the connection of a first retrieval with the session
-// facts of each edition: a US company, and one outside the US at qbXML 8.0
-// or more (the non-US check reader, the tax-code columns).
+// facts of each edition: a US company, one outside the US at qbXML 8.0 or
+// more (the non-US check reader, the tax-code columns), and a US company
+// at qbXML 7.0.
 TEST_F(BankingExportTest, EveryRowFitsItsLayoutInEachModeAndEdition) {
     Open({"/DEPOSIT ABA"});
     ASSERT_EQ(Retrieve("Check"), RetrievalOutcome::Completed);
@@ -349,6 +350,7 @@ TEST_F(BankingExportTest, EveryRowFitsItsLayoutInEachModeAndEdition) {
     const SessionInfo kEditions[] = {
         {"13.0", 13.0, "US", "QuickBooks Pro"},
         {"13.0", 13.0, "CA", "QuickBooks Pro"},
+        {"7.0", 7.0, "US", "QuickBooks Pro"},
     };
     for (const TypeCase& type : kTypes) {
         for (const SessionInfo& edition : kEditions) {
@@ -379,6 +381,10 @@ TEST_F(BankingExportTest, EveryRowFitsItsLayoutInEachModeAndEdition) {
                     reader->read(context);
                     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().title << ": " << ui.boxes.front().text;
                     ASSERT_GE(grid.RowCount(), 2u);
+                    // Journal entries have their currency pair from qbXML 8.0 on.
+                    if (type.exportType == "Journal Entry") {
+                        EXPECT_EQ(layout.columns.size(), multiCurrency && edition.versionNumber >= 8 ? 13u : 11u);
+                    }
                     for (std::size_t r = 1; r < grid.RowCount(); ++r) {
                         ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
                         if (!type.id.empty()) {
