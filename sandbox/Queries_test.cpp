@@ -167,7 +167,9 @@ TEST_F(sandbox_Queries, EntityFilterWithChildrenTakesTheJobsInvoices) {
 TEST_F(sandbox_Queries, TimeTrackingEntityFilterMatchesWhoDidTheWorkOnly) {
     auto worker = sample.Send("<TimeTrackingQueryRq><TimeTrackingEntityFilter><FullName>Jane Doe</FullName>"
                               "</TimeTrackingEntityFilter></TimeTrackingQueryRq>");
-    EXPECT_EQ(worker->Texts(0, "TxnID"), std::vector<std::string>{"12B-1698938100"});
+    EXPECT_EQ(worker->Texts(0, "TxnID"), (std::vector<std::string>{"12B-1698938100", "366-1698938100",
+                                                                   "367-1698938100", "368-1698938100",
+                                                                   "369-1698938100"}));
     auto customer = sample.Send("<TimeTrackingQueryRq><TimeTrackingEntityFilter><FullName>Abercrombie &amp; Kent:"
                                 "Kitchen Remodel</FullName></TimeTrackingEntityFilter></TimeTrackingQueryRq>");
     EXPECT_EQ(customer->Status(), 1);

@@ -7,8 +7,9 @@
 // ReportPeriod dates, or its ReportDateMacro) are dropped when the report
 // has a date column, then the data rows its account, entity and class
 // filters do not name (the rows renumbered either way), and when the
-// request lists IncludeColumn elements the columns are those, in that
-// order, numbered from 1. A report the company
+// request lists IncludeColumn elements the columns are QuickBooks' label
+// column (colID 1, untitled) and those, in that order, numbered from 2.
+// A report the company
 // has no result for comes back empty.
 #include <map>
 #include <unordered_set>
@@ -24,7 +25,9 @@ namespace {
 
 std::string_view ColType(pugi::xml_node column) { return ChildText(column, "ColType"); }
 
-// Keeps the requested columns in their order; missing ones become empty.
+// Keeps the requested columns in their order after QuickBooks' label
+// column (colID 1, type "Blank", untitled, holding the stored report's own
+// label cells if it has any), numbered from 2; missing ones become empty.
 void ProjectColumns(pugi::xml_node report, const std::vector<std::string>& wanted) {
     std::map<std::string, pugi::xml_node> byType;
     std::vector<pugi::xml_node> columns;
@@ -34,25 +37,31 @@ void ProjectColumns(pugi::xml_node report, const std::vector<std::string>& wante
     }
     std::map<std::string, std::string> newId;  // old colID -> new colID
     pugi::xml_node anchor = columns.empty() ? report.child("ReportData") : columns.front();
-    int next = 1;
+    const auto addColumn = [&](std::string_view type, std::string_view title) {
+        pugi::xml_node column = anchor ? report.insert_child_before("ColDesc", anchor) : report.append_child("ColDesc");
+        column.append_attribute("colID");
+        column.append_attribute("dataType").set_value("STRTYPE");
+        pugi::xml_node heading = column.append_child("ColTitle");
+        heading.append_attribute("titleRow").set_value("1");
+        heading.append_attribute("value").set_value(std::string(title).c_str());
+        column.append_child("ColType").text().set(std::string(type).c_str());
+        return column;
+    };
+    addColumn("Blank", "").attribute("colID").set_value(1);
+    if (auto it = byType.find("Blank"); it != byType.end()) newId[it->second.attribute("colID").value()] = "1";
+    int next = 2;
     for (const std::string& type : wanted) {
         pugi::xml_node column;
         if (auto it = byType.find(type); it != byType.end()) {
             column = anchor ? report.insert_copy_before(it->second, anchor) : report.append_copy(it->second);
             newId[it->second.attribute("colID").value()] = std::to_string(next);
         } else {
-            column = anchor ? report.insert_child_before("ColDesc", anchor) : report.append_child("ColDesc");
-            column.append_attribute("colID");
-            column.append_attribute("dataType").set_value("STRTYPE");
-            pugi::xml_node title = column.append_child("ColTitle");
-            title.append_attribute("titleRow").set_value("1");
-            title.append_attribute("value").set_value(type.c_str());
-            column.append_child("ColType").text().set(type.c_str());
+            column = addColumn(type, type);
         }
         column.attribute("colID").set_value(next++);
     }
     for (pugi::xml_node old : columns) report.remove_child(old);
-    SetChildText(report, "NumColumns", std::to_string(wanted.size()));
+    SetChildText(report, "NumColumns", std::to_string(wanted.size() + 1));
     for (pugi::xml_node row : report.child("ReportData").children()) {
         std::vector<pugi::xml_node> drop;
         for (pugi::xml_node cell : row.children("ColData")) {

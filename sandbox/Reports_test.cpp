@@ -27,9 +27,11 @@ TEST(sandbox_Reports, JournalIsFilteredToItsPeriod) {
     EXPECT_STREQ(answer->Response().name(), "GeneralDetailReportQueryRs");
     pugi::xml_node report = answer->Response().child("ReportRet");
     const std::vector<std::string> dates = DatesOf(report, "3");
-    EXPECT_EQ(dates.size(), 5u);
+    EXPECT_EQ(dates.size(), 7u);
     for (const std::string& date : dates) EXPECT_TRUE(date.starts_with("2024-01")) << date;
-    EXPECT_STREQ(report.child_value("NumRows"), "6");  // five data rows and the total
+    // Seven dated data rows, two lines without a date of their own, the
+    // text row and the total.
+    EXPECT_STREQ(report.child_value("NumRows"), "11");
     EXPECT_TRUE(report.child("ReportData").child("TotalRow"));
 }
 
@@ -44,11 +46,15 @@ TEST(sandbox_Reports, IncludeColumnChoosesAndNumbersTheColumns) {
         types.emplace_back(column.child_value("ColType"));
         EXPECT_EQ(column.attribute("colID").as_int(), static_cast<int>(types.size()));
     }
-    EXPECT_EQ(types, (std::vector<std::string>{"Name", "Date", "Amount"}));
+    // QuickBooks' untitled label column first, the included ones from 2.
+    EXPECT_EQ(types, (std::vector<std::string>{"Blank", "Name", "Date", "Amount"}));
+    EXPECT_STREQ(report.child("ColDesc").child("ColTitle").attribute("value").value(), "");
+    EXPECT_STREQ(report.child_value("NumColumns"), "4");
     pugi::xml_node row = report.child("ReportData").child("DataRow");
-    EXPECT_STREQ(row.find_child_by_attribute("ColData", "colID", "1").attribute("value").value(), "Jane Doe");
-    EXPECT_STREQ(row.find_child_by_attribute("ColData", "colID", "2").attribute("value").value(), "2024-01-31");
-    EXPECT_EQ(DatesOf(report, "2").size(), 5u);
+    EXPECT_FALSE(row.find_child_by_attribute("ColData", "colID", "1"));
+    EXPECT_STREQ(row.find_child_by_attribute("ColData", "colID", "2").attribute("value").value(), "Jane Doe");
+    EXPECT_STREQ(row.find_child_by_attribute("ColData", "colID", "3").attribute("value").value(), "2024-01-31");
+    EXPECT_EQ(DatesOf(report, "3").size(), 5u);
 }
 
 std::size_t DataRows(pugi::xml_node report) {
@@ -84,7 +90,7 @@ TEST(sandbox_Reports, NameFiltersKeepTheRowsTheyNameAndTheirSubEntries) {
         {JournalRequest("<ReportEntityFilter><FullName>Zo&#235; &amp; &quot;Sons&quot; &lt;Ltd&gt;</FullName>"
                         "</ReportEntityFilter>", false), 0},
         {JournalRequest("<ReportEntityFilter><ListID>80000999-1</ListID></ReportEntityFilter>", false), 0},
-        {JournalRequest("<ReportEntityFilter><EntityTypeFilter>Customer</EntityTypeFilter></ReportEntityFilter>"), 5},
+        {JournalRequest("<ReportEntityFilter><EntityTypeFilter>Customer</EntityTypeFilter></ReportEntityFilter>"), 9},
         {"<CustomDetailReportQueryRq><CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>"
          "<ReportClassFilter><FullName>Region:South</FullName></ReportClassFilter><SummarizeRowsBy>TotalOnly"
          "</SummarizeRowsBy><IncludeColumn>Date</IncludeColumn><IncludeColumn>Debit</IncludeColumn>"

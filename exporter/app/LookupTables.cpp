@@ -37,4 +37,21 @@ const std::string& LookupTable::Find(std::string_view name, std::size_t column) 
     return found == index_.end() ? kEmpty : rows_[found->second][column];
 }
 
+void PayrollItemCache::Add(std::string name, std::string expenseAccount, std::string liabilityAccount) {
+    if (name.empty()) return;
+    items_.try_emplace(std::move(name), Accounts{std::move(expenseAccount), std::move(liabilityAccount)});
+}
+
+const std::string& PayrollItemCache::Account(std::string_view name, Kind kind) const {
+    const auto found = items_.find(std::string(name));
+    if (found == items_.end()) return kEmpty;
+    return kind == kExpense ? found->second.expense : found->second.liability;
+}
+
+void LookupSource::LoadPayrollItems(PayrollItemCache& table) {
+    table.Clear();
+    throw quadrel::Error(quadrel::platform_errors::kInvalidProcedureCall, "Tessaly",
+                         "The payroll items cannot be loaded from this source");
+}
+
 }  // namespace tessaly

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -69,6 +70,27 @@ struct VendorCache : LookupTable {
     VendorCache() : LookupTable(3) {}
 };
 
+// `PayrollItemCache`: the expense and liability accounts of the payroll
+// items by exact name (case and blanks count), the wage items loaded
+// first, the first item of a name winning. A name the table does not hold
+// reads as empty; lookups go through a hash index, without a row limit.
+class PayrollItemCache {
+public:
+    enum Kind : std::uint8_t { kExpense = 1, kLiability = 2 };
+
+    void Clear() noexcept { items_.clear(); }
+    void Add(std::string name, std::string expenseAccount, std::string liabilityAccount);
+    const std::string& Account(std::string_view name, Kind kind) const;
+    std::size_t Count() const noexcept { return items_.size(); }
+
+private:
+    struct Accounts {
+        std::string expense;
+        std::string liability;
+    };
+    std::unordered_map<std::string, Accounts> items_;
+};
+
 // The records one load asks for; a load that gets this many may have left
 // some out, and the user is told so.
 inline constexpr long kLookupLoadLimit = 50000;
@@ -78,11 +100,13 @@ struct LookupTables {
     AccountCache accounts;
     CustomerCache customers;
     VendorCache vendors;
+    PayrollItemCache payrollItems;
 
     void Clear() {
         accounts.Clear();
         customers.Clear();
         vendors.Clear();
+        payrollItems.Clear();
     }
 };
 
@@ -100,6 +124,11 @@ public:
     virtual void LoadCustomers(CustomerCache& table, bool fillCurrency) = 0;
     // `frmMain.LoadVendors`: full name, currency.
     virtual void LoadVendors(VendorCache& table) = 0;
+    // `frmMain.LoadPayrollItems`: every wage item (at most
+    // kLookupLoadLimit) with its expense account, then every non-wage item
+    // with its expense and liability accounts. A source without payroll
+    // items raises.
+    virtual void LoadPayrollItems(PayrollItemCache& table);
 };
 
 }  // namespace tessaly

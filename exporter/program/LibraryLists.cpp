@@ -4,6 +4,8 @@
 #include "exporter/readers/LibraryQuery.h"
 #include "library/items/Accounts.h"
 #include "library/lists/Classes.h"
+#include "library/lists/PayrollItemNonWages.h"
+#include "library/lists/PayrollItemWages.h"
 #include "library/names/Customers.h"
 #include "library/names/Employees.h"
 #include "library/names/OtherNames.h"
@@ -63,6 +65,16 @@ void LibraryLookupSource::LoadVendors(VendorCache& table) {
     Requery(*vendors, [](auto& c) { c.GetAll(kLookupLoadLimit, kNoBalanceFilter, quadrel::Amount{}, {}); },
             "Vendors");
     for (const auto& vendor : *vendors) table.AddRow({vendor->FullName(), vendor->CurrencyType()});
+}
+
+void LibraryLookupSource::LoadPayrollItems(PayrollItemCache& table) {
+    table.Clear();
+    const auto wages = QuadrelGlobals::PayrollItemWages();
+    Requery(*wages, [](auto& c) { c.GetAll(kLookupLoadLimit, {}); }, "PayrollItemWages");
+    for (const auto& item : *wages) table.Add(item->FullName(), item->ExpenseAccount(), {});
+    const auto others = QuadrelGlobals::PayrollItemNonWages();
+    Requery(*others, [](auto& c) { c.GetAll(0, {}); }, "PayrollItemNonWages");
+    for (const auto& item : *others) table.Add(item->FullName(), item->ExpenseAccount(), item->LiabilityAccount());
 }
 
 std::vector<std::string> LibraryFilterSource::ActiveNames(NameKind kind) {

@@ -24,6 +24,7 @@ public:
     void LoadAccounts(AccountCache& table) override;
     void LoadCustomers(CustomerCache& table, bool fillCurrency) override;
     void LoadVendors(VendorCache& table) override;
+    void LoadPayrollItems(PayrollItemCache& table) override;
 };
 
 class LibraryFilterSource : public FilterSource {

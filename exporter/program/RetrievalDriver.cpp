@@ -261,8 +261,8 @@ void Retrieval::Dispatch(const GridLayout& layout) {
                               (load.currency == WithCurrency::OnEarlyForeign && conditions_.earlyForeign);
         Load(load.table, currency);
     }
-    ReaderContext context{r_.grid,    layout,          r_.choices, r_.options, r_.lookups,
-                          r_.customFields, session_, ui_};
+    ReaderContext context{r_.grid,          layout,   r_.choices, r_.options, r_.lookups,
+                          r_.customFields, session_, ui_,        &r_.lists};
     reader->read(context);
 }
 
@@ -285,8 +285,8 @@ void Retrieval::Load(LookupKind table, bool withCurrency) {
                 source_.LoadVendors(r_.lookups.vendors);
                 break;
             case LookupKind::PayrollItems:
-                throw quadrel::Error(quadrel::platform_errors::kInvalidProcedureCall, "Tessaly",
-                                     "The payroll items cannot be loaded in this build");
+                source_.LoadPayrollItems(r_.lookups.payrollItems);
+                break;
         }
     } catch (...) {
         ShowErrorBox(ui_, "frmMain: Function " + std::string(info.routine));

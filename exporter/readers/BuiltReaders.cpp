@@ -1,9 +1,12 @@
 // The table of the readers of this build.
 #include "exporter/readers/BuiltReaders.h"
 
+#include "exporter/readers/BankingReaders.h"
 #include "exporter/readers/InvoiceReader.h"
 #include "exporter/readers/ListReaders.h"
+#include "exporter/readers/ReportReaders.h"
 #include "exporter/readers/SalesReaders.h"
+#include "exporter/readers/SpendingReaders.h"
 
 namespace tessaly::readers {
 
@@ -17,6 +20,17 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetRecPayments", &GetRecPayments},
         {"GetStatementCharge", &GetStatementCharge},
         {"GetInvoicesWithPayments", &GetInvoicesWithPayments},
+        {"GetChecks", &GetChecks},
+        {"GetChecks_NON_US", &GetChecks_NON_US},
+        {"GetCreditCardCharges", &GetCreditCardCharges},
+        {"GetCreditCardCredits", &GetCreditCardCredits},
+        {"GetDeposits", &GetDeposits},
+        {"GetDepositsBankExport", &GetDepositsBankExport},
+        {"GetJournalEntries", &GetJournalEntries},
+        {"GetTimeTracking", &GetTimeTracking},
+        {"GetJournal", &GetJournal},
+        {"GetTransactionDetailReport", &GetTransactionDetailReport},
+        {"GetPayrollDetail", &GetPayrollDetail},
         {"GetAccountList", &GetAccountList},
         {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
         {"GetCustomerList", &GetCustomerList},

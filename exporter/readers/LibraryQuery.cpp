@@ -33,12 +33,31 @@ std::int32_t PaidStatusOf(const RunOptions& options) noexcept {
     return quadrel::qbPaidStatusAll;
 }
 
+std::int32_t QueryPaidStatus(QueryShape shape, FilterOption filter, const RunOptions& options) noexcept {
+    const bool takes =
+        shape.paidStatus || (shape.paidStatusSinceLastExportOnly && filter == FilterOption::SinceLastExport);
+    return takes ? PaidStatusOf(options) : quadrel::qbPaidStatusAll;
+}
+
+quadrel::OleDate LastExportTime(const ExportChoices& choices) {
+    const auto since = ParseDateTime(choices.lastExportText);
+    if (!since) {
+        throw quadrel::Error(quadrel::platform_errors::kTypeMismatch, "Tessaly",
+                             "Type mismatch: the time of the last export \"" + choices.lastExportText +
+                                 "\" is no date");
+    }
+    return OleDateOf(*since);
+}
+
+quadrel::OleDate PickerDate(const CalendarDate& date) { return OleDateOf(date); }
+quadrel::OleDate PresentTime() { return OleDateOf(LocalNow()); }
+
 void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& context, QueryShape shape) {
     const ExportChoices& choices = context.choices;
-    const bool lines = !choices.Suppress() && !shape.datesOnly && !shape.withoutLines;
-    const std::int32_t paid = shape.paidStatus ? PaidStatusOf(context.options) : quadrel::qbPaidStatusAll;
+    const bool lines = shape.linesAlways || (!choices.Suppress() && !shape.datesOnly && !shape.withoutLines);
     const FilterOption filter =
         shape.datesOnly && choices.Filter() == FilterOption::RefNo ? FilterOption::Date : choices.Filter();
+    const std::int32_t paid = QueryPaidStatus(shape, filter, context.options);
     switch (filter) {
         case FilterOption::RefNo:
             collection.GetByRefNumber(choices.refFrom, choices.refTo, lines, 0, paid, {});
@@ -47,16 +66,9 @@ void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& co
             collection.GetByDateSpan(OleDateOf(choices.dateFrom), OleDateOf(choices.dateTo), choices.useDateModified,
                                      lines, 0, paid, {}, {}, false);
             break;
-        case FilterOption::SinceLastExport: {
-            const auto since = ParseDateTime(choices.lastExportText);
-            if (!since) {
-                throw quadrel::Error(quadrel::platform_errors::kTypeMismatch, "Tessaly",
-                                     "Type mismatch: the time of the last export \"" + choices.lastExportText +
-                                         "\" is no date");
-            }
-            collection.GetByDateSpan(OleDateOf(*since), OleDateOf(LocalNow()), true, lines, 0, paid, {}, {}, false);
+        case FilterOption::SinceLastExport:
+            collection.GetByDateSpan(LastExportTime(choices), PresentTime(), true, lines, 0, paid, {}, {}, false);
             break;
-        }
     }
     RaiseIfRefused(*collection.Errors(), collection.Descriptor().class_name);
 }

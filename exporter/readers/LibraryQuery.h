@@ -33,7 +33,22 @@ struct QueryShape {
     // "Use Date Modified"; never lines.
     bool datesOnly = false;
     bool withoutLines = false;  // the query never asks for lines
+    // The paid status reaches the query in "Since Last Export" alone; "Ref
+    // No" and "Date" ask for every transaction.
+    bool paidStatusSinceLastExportOnly = false;
+    // The query asks for lines whatever "Suppress Transaction Lines" says.
+    bool linesAlways = false;
 };
+
+// The paid status (qbEnumPaidStatus) the query of `filter` takes.
+std::int32_t QueryPaidStatus(QueryShape shape, FilterOption filter, const RunOptions& options) noexcept;
+
+// The start of the "Since Last Export" range: the last export's time; a
+// text that is no date is a type mismatch.
+quadrel::OleDate LastExportTime(const ExportChoices& choices);
+// A picker's date, and the present date and time.
+quadrel::OleDate PickerDate(const CalendarDate& date);
+quadrel::OleDate PresentTime();
 
 // Runs the query of the filter mode on `collection` (lines unless
 // "Suppress Transaction Lines" is checked, no limit, the collection loaded)

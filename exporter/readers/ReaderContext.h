@@ -19,6 +19,7 @@
 #include "exporter/app/Edition.h"
 #include "exporter/app/ExportChoices.h"
 #include "exporter/app/ExportGrid.h"
+#include "exporter/app/FilterLists.h"
 #include "exporter/app/LookupTables.h"
 #include "exporter/app/RunOptions.h"
 #include "exporter/app/UserInterface.h"
@@ -38,6 +39,9 @@ struct ReaderContext {
     // edition tests of the readers).
     const SessionInfo& session;
     UserInterface& ui;
+    // The names, accounts and classes lists of the window (the report
+    // readers' filters); none where a caller has no window.
+    const FilterLists* lists = nullptr;
 };
 
 struct ReaderEntry {

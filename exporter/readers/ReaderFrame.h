@@ -205,6 +205,8 @@ std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string&
 //   static constexpr bool kTakesCustomFields;       false: never asks for custom fields
 //   static constexpr bool kTrapsFailures;           false: a failure passes to the driver
 //   static constexpr bool kLinesWhateverSuppress;   its lines give rows in both modes
+//   static void Query(collection, context);         its own query in place of the
+//                                                   filter mode's (kQuery unused)
 // A Line without group lines or custom fields (an application of a
 // payment) is never expanded and has no custom-field cells.
 template <class Kind>
@@ -240,11 +242,17 @@ public:
 private:
     void ReadAll() {
         const auto collection = Kind::Collection();
-        if (context_.options.CustomFieldsEnabled && kTakesCustomFields) collection->SetIncludeDataExtensions(true);
+        if constexpr (kTakesCustomFields) {
+            if (context_.options.CustomFieldsEnabled) collection->SetIncludeDataExtensions(true);
+        }
         if constexpr (requires { Kind::BeforeQuery(*collection, context_); }) {
             Kind::BeforeQuery(*collection, context_);
         }
-        FilterQuery(*collection, context_, Kind::kQuery);
+        if constexpr (requires { Kind::Query(*collection, context_); }) {
+            Kind::Query(*collection, context_);
+        } else {
+            FilterQuery(*collection, context_, Kind::kQuery);
+        }
         Plan();
         const long count = collection->Count();
         for (long position = 1; position <= count; ++position) {

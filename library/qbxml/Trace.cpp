@@ -21,6 +21,9 @@ constexpr std::array<std::string_view, 12> kTracedDoctypeVersions = {
 constexpr std::array<std::string_view, 5> kMaskedElements = {"SSN", "SIN", "NiNumber", "VendorTaxIdent",
                                                              "CreditCardNumber"};
 constexpr std::size_t kVisibleTail = 4;
+// Custom fields that hold bank details (the bank deposit file's routing
+// and account numbers); their values are masked as those elements are.
+constexpr std::array<std::string_view, 2> kMaskedCustomFields = {"ABA Routing Number", "Bank Account Number"};
 
 void RemoveAll(std::string& text, std::string_view what) {
     std::size_t at = text.find(what);
@@ -36,6 +39,18 @@ void RemoveAll(std::string& text, std::string_view what) {
     text.swap(kept);
 }
 
+// Masks the text of the element opened at `at` (`open` and `close` its
+// tags); returns the position after it, npos when it is not closed.
+std::size_t MaskValueAt(std::string& text, std::size_t at, std::string_view open, std::string_view close) {
+    const std::size_t value = at + open.size();
+    const std::size_t end = text.find(close, value);
+    if (end == std::string::npos) return std::string::npos;
+    const std::size_t length = end - value;
+    const std::size_t masked = length > kVisibleTail ? length - kVisibleTail : length;
+    for (std::size_t i = 0; i < masked; ++i) text[value + i] = '*';
+    return end + close.size();
+}
+
 void MaskElement(std::string& text, std::string_view name) {
     std::string open = "<";
     open.append(name).push_back('>');
@@ -43,13 +58,32 @@ void MaskElement(std::string& text, std::string_view name) {
     close.append(name).push_back('>');
     std::size_t at = text.find(open);
     while (at != std::string::npos) {
-        const std::size_t value = at + open.size();
-        const std::size_t end = text.find(close, value);
-        if (end == std::string::npos) return;
-        const std::size_t length = end - value;
-        const std::size_t masked = length > kVisibleTail ? length - kVisibleTail : length;
-        for (std::size_t i = 0; i < masked; ++i) text[value + i] = '*';
-        at = text.find(open, end + close.size());
+        const std::size_t after = MaskValueAt(text, at, open, close);
+        if (after == std::string::npos) return;
+        at = text.find(open, after);
+    }
+}
+
+// Masks the DataExtValue that follows each DataExtName of `name` (before
+// the next custom field's name).
+void MaskCustomField(std::string& text, std::string_view name) {
+    constexpr std::string_view kNameOpen = "<DataExtName>";
+    constexpr std::string_view kValueOpen = "<DataExtValue>";
+    constexpr std::string_view kValueClose = "</DataExtValue>";
+    std::string named(kNameOpen);
+    named.append(name).append("</DataExtName>");
+    std::size_t at = text.find(named);
+    while (at != std::string::npos) {
+        const std::size_t from = at + named.size();
+        const std::size_t value = text.find(kValueOpen, from);
+        const std::size_t next = text.find(kNameOpen, from);
+        if (value == std::string::npos) return;
+        std::size_t after = from;
+        if (next == std::string::npos || value < next) {
+            after = MaskValueAt(text, value, kValueOpen, kValueClose);
+            if (after == std::string::npos) return;
+        }
+        at = text.find(named, after);
     }
 }
 
@@ -97,6 +131,7 @@ std::string TraceText(std::string_view text) {
         RemoveAll(out, doctype);
     }
     for (std::string_view name : kMaskedElements) MaskElement(out, name);
+    for (std::string_view name : kMaskedCustomFields) MaskCustomField(out, name);
     return out;
 }
 

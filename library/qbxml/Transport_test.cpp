@@ -198,6 +198,23 @@ TEST(TraceText, MasksIdentityTaxAndCardNumbers) {
               "<SIN>******* 286</SIN><NiNumber>*****456C</NiNumber><VendorTaxIdent>******6789</VendorTaxIdent>");
 }
 
+TEST(TraceText, MasksTheBankDetailsCustomFields) {
+    EXPECT_EQ(detail::TraceText("<DataExtRet><DataExtName>ABA Routing Number</DataExtName><DataExtType>STR255TYPE"
+                                "</DataExtType><DataExtValue>021000021</DataExtValue></DataExtRet><DataExtRet>"
+                                "<DataExtName>Bank Account Number</DataExtName><DataExtValue>000123456789"
+                                "</DataExtValue></DataExtRet><DataExtRet><DataExtName>Region Code</DataExtName>"
+                                "<DataExtValue>NW-1</DataExtValue></DataExtRet>"),
+              "<DataExtRet><DataExtName>ABA Routing Number</DataExtName><DataExtType>STR255TYPE</DataExtType>"
+              "<DataExtValue>*****0021</DataExtValue></DataExtRet><DataExtRet><DataExtName>Bank Account Number"
+              "</DataExtName><DataExtValue>********6789</DataExtValue></DataExtRet><DataExtRet><DataExtName>"
+              "Region Code</DataExtName><DataExtValue>NW-1</DataExtValue></DataExtRet>");
+    // A name without a value of its own masks nothing of the next field.
+    EXPECT_EQ(detail::TraceText("<DataExtName>ABA Routing Number</DataExtName><DataExtName>Region Code"
+                                "</DataExtName><DataExtValue>NW-12345</DataExtValue>"),
+              "<DataExtName>ABA Routing Number</DataExtName><DataExtName>Region Code</DataExtName>"
+              "<DataExtValue>NW-12345</DataExtValue>");
+}
+
 TEST(TraceText, RemovesTheBareDeclarationAndTheKnownDoctypesOnly) {
     EXPECT_EQ(detail::TraceText("<?xml version=\"1.0\" ?><!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD CA3.0//EN' >"
                                 "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD 8.0//EN' ><QBXML/>"),

@@ -126,15 +126,16 @@ TEST_F(ReportsSandboxTest, TheJournalOfJanuaryIsReadAsTheExporterReadsIt) {
     std::string markup;
     ASSERT_EQ(report.Refresh2(markup), 0);
     EXPECT_NE(markup.find("GeneralDetailReportQueryRs"), std::string::npos);
-    EXPECT_EQ(report.ColumnHeaders()->Count(), 10);
-    EXPECT_EQ(report.ColumnHeaders()->Item(5)->Field(), 27);
-    EXPECT_EQ(DataRows(report), 5);
+    // QuickBooks' label column, then the ten asked for.
+    EXPECT_EQ(report.ColumnHeaders()->Count(), 11);
+    EXPECT_EQ(report.ColumnHeaders()->Item(6)->Field(), 27);
+    EXPECT_EQ(DataRows(report), 9);
     // The first data row's name cell, by the column id the exporter uses.
     for (const auto& row : *report.ReportRows()) {
         if (row->RowType() != qbRowTypeData) continue;
         bool found = false;
         for (const auto& cell : *row->Columns()) {
-            if (cell->ID() == 5) {
+            if (cell->ID() == 6) {
                 EXPECT_EQ(cell->Text(), "Abercrombie & Kent");
                 found = true;
             }

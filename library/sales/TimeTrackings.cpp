@@ -58,7 +58,7 @@ ParsedDuration ParseDurationText(std::string_view text) {
 
 // The duration of every body: "PT<h>H<m>M".
 constexpr FieldCodec<TimeTracking> kDuration{
-    [](TimeTracking& entry, platform::XmlNode child) { entry.SetDuration(child.Text()); },
+    [](TimeTracking& entry, platform::XmlNode child) { entry.ReadDuration(child.Text()); },
     [](const TimeTracking& entry, xmlBldr& builder, std::string_view element, Body) {
         builder.CreateElement(element, entry.Duration());
     },
@@ -142,16 +142,32 @@ void TimeTracking::SetDuration(std::string_view text) {
     MarkDirty(false);
     hours_ = parsed.hours;
     minutes_ = parsed.minutes;
+    duration_readable_ = true;
+}
+
+void TimeTracking::ReadDuration(std::string_view text) {
+    try {
+        const ParsedDuration parsed = ParseDurationText(text);
+        hours_ = parsed.hours;
+        minutes_ = parsed.minutes;
+        duration_readable_ = true;
+    } catch (const Error&) {
+        hours_ = 0;
+        minutes_ = 0;
+        duration_readable_ = false;
+    }
 }
 
 void TimeTracking::SetHours(std::int16_t hours) {
     MarkDirty(false);
     hours_ = hours;
+    duration_readable_ = true;
 }
 
 void TimeTracking::SetMinutes(std::int16_t minutes) {
     MarkDirty(false);
     minutes_ = minutes;
+    duration_readable_ = true;
 }
 
 void TimeTracking::SetIsBilled(bool billed) {

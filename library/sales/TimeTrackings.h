@@ -84,6 +84,11 @@ public:
     // mismatch for other text, changing nothing.
     std::string Duration() const;
     void SetDuration(std::string_view text);
+    // False when QuickBooks answered a Duration no part of which reads as
+    // above: the entry is loaded all the same, with 0 hours and minutes.
+    bool DurationReadable() const noexcept { return duration_readable_; }
+    // Library-internal: the parse of an answer's Duration.
+    void ReadDuration(std::string_view text);
     // As QuickBooks answered; never sent.
     Amount Rate() const noexcept { return rate_; }
     void SetRate(Amount rate) { Change(&TimeTracking::rate_, rate); }
@@ -113,6 +118,7 @@ private:
     std::shared_ptr<yxListObjectRef> payroll_item_wage_ = yxListObjectRef::Make(22);
     std::int16_t hours_ = 0;
     std::int16_t minutes_ = 0;
+    bool duration_readable_ = true;
     Amount rate_;
     std::string notes_;
     bool is_billable_ = false;

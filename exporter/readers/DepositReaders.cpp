@@ -1,0 +1,148 @@
+// The deposit readers: "Deposit" and "Deposit ABA", a row per deposit line.
+//
+// "Deposit" queries by transaction date in both of its modes: the pickers'
+// range, or from the last export's time to now (the dates alone, so a
+// deposit of the last export's day comes again); "Use Date Modified"
+// plays no part. Its currency is the deposit's own, or on the early
+// foreign editions the received-from name's from the lookup tables.
+// "Deposit ABA" always queries the pickers' range ("Use Date Modified"
+// counts) and looks each received-from customer's "ABA Routing Number" and
+// "Bank Account Number" custom fields up; the session's customer
+// collection keeps every customer it found, so each name is asked for
+// once per retrieval. Both end sorted on their first column.
+#include <string>
+
+#include "exporter/app/ErrorBox.h"
+#include "exporter/app/ReaderHelpers.h"
+#include "exporter/layouts/BankingLayouts.h"
+#include "exporter/readers/BankingReaders.h"
+#include "exporter/readers/ReaderFrame.h"
+#include "library/ledger/Deposits.h"
+#include "library/names/Customers.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/text/TextLines.h"
+
+namespace tessaly::readers {
+namespace {
+
+using quadrel::Deposit;
+using quadrel::DepositLine;
+using Row = FormRow<Deposit, DepositLine>;
+
+std::string DepositToAccount(const Row& r) { return AccountCell(r.facts, r.form.DepositToAccount()); }
+std::string FromAccount(const Row& r) { return AccountCell(r.facts, r.line->Account()); }
+std::string LineAmount(const Row& r) { return CurrencyCell(r.line->GetAmount()); }
+// The received-from name's currency on the early foreign editions (the
+// vendor's, else the customer's), else the deposit's.
+std::string DepositCurrency(const Row& r) {
+    if (!r.facts.earlyForeign) return r.form.CurrencyType();
+    const std::string& vendor = GetVendorCurrency(r.Lookups().vendors, r.line->Entity());
+    if (!platform::TrimBlanks(vendor).empty()) return vendor;
+    return GetCustomerCurrency(r.Lookups().customers, r.line->Entity());
+}
+
+constexpr auto kDepositRules = Rules<Row>({
+    {"TxnID", &FormText<Row, &Deposit::TxnId>},
+    {"Deposit To", &DepositToAccount},
+    {"Date", &FormDate<Row, &Deposit::TxnDate>},
+    {"Memo", &FormText<Row, &Deposit::Memo>},
+    {"Received From", &LineText<Row, &DepositLine::Entity>, kFromLine},
+    {"From Account", &FromAccount, kFromLine},
+    {"Memo Line", &LineText<Row, &DepositLine::Memo>, kFromLine},
+    {"Chk No.", &LineText<Row, &DepositLine::CheckNumber>, kFromLine},
+    {"Pmt Meth.", &LineText<Row, &DepositLine::PaymentMethod>, kFromLine},
+    {"Amount", &LineAmount, kFromLine},
+    {"Class", &LineText<Row, &DepositLine::Class>, kFromLine},
+    {"Currency", &DepositCurrency, kFromLine},
+    {"Exchange Rate", &FormSingle<Row, &Deposit::ExchangeRate>},
+});
+static_assert(ParallelTo(kDepositRules, layouts::kDepositColumns),
+              "the deposit rules must stand row for row beside the deposit layout");
+
+// What both deposit kinds share: lines in every mode, no custom fields,
+// the rows sorted on the first column.
+struct DepositKindBase {
+    using Form = Deposit;
+    using Line = DepositLine;
+    static constexpr QueryShape kQuery{};
+    static constexpr bool kRetitlesTaxColumns = false;
+    static constexpr bool kTakesCustomFields = false;
+    static constexpr bool kLinesWhateverSuppress = true;
+    static constexpr bool kSortsOnFirstColumn = true;
+
+    static std::shared_ptr<quadrel::Deposits> Collection() { return quadrel::QuadrelGlobals::Deposits(); }
+    static std::shared_ptr<quadrel::DepositLines> Lines(Deposit& deposit) { return deposit.DepositLines(); }
+
+    static void QueryDates(quadrel::Deposits& deposits, quadrel::OleDate from, quadrel::OleDate to,
+                           bool useModifiedDate) {
+        deposits.GetByDateSpan(from, to, useModifiedDate, true, 0, quadrel::qbPaidStatusAll, {}, {}, false);
+        RaiseIfRefused(*deposits.Errors(), Deposit::kDescriptor.class_name);
+    }
+};
+
+struct DepositKind : DepositKindBase {
+    static constexpr std::string_view kReader = "GetDeposits";
+    static constexpr std::string_view kExportType = "Deposit";
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kDepositRules; }
+    static void Query(quadrel::Deposits& deposits, const ReaderContext& context) {
+        const ExportChoices& choices = context.choices;
+        if (choices.Filter() == FilterOption::SinceLastExport) {
+            QueryDates(deposits, LastExportTime(choices), PresentTime(), false);
+        } else {
+            QueryDates(deposits, PickerDate(choices.dateFrom), PickerDate(choices.dateTo), false);
+        }
+    }
+};
+
+// `frmMain.GetCustomFieldValueCustomer`: the custom field `field` of the
+// customer `name` as text; empty for no name, no such customer or no such
+// field. A failure shows its own box and reads as empty.
+std::string CustomerFieldValue(const Row& r, const std::string& name, const std::string& field) {
+    if (name.empty()) return {};
+    try {
+        const auto customers = quadrel::QuadrelGlobals::Customers();
+        customers->SetIncludeDataExtensions(true);
+        const auto customer = customers->GetByFullName(name, {});
+        if (!customer) return {};
+        return CustomFieldValue(*customer->CustomFields(), field);
+    } catch (...) {
+        ShowErrorBox(r.facts.context.ui, "frmMain: Function GetCustomFieldValueCustomer");
+        return {};
+    }
+}
+
+constexpr std::string_view kRoutingNumberField = "ABA Routing Number";
+constexpr std::string_view kAccountNumberField = "Bank Account Number";
+
+std::string RoutingNumber(const Row& r) {
+    return CustomerFieldValue(r, r.line->Entity(), std::string(kRoutingNumberField));
+}
+std::string BankAccountNumber(const Row& r) {
+    return CustomerFieldValue(r, r.line->Entity(), std::string(kAccountNumberField));
+}
+
+constexpr auto kBankDepositRules = Rules<Row>({
+    {kRoutingNumberField, &RoutingNumber, kFromLine},
+    {kAccountNumberField, &BankAccountNumber, kFromLine},
+    {"Amount", &LineAmount, kFromLine},
+    {"Receiver Name", &LineText<Row, &DepositLine::Entity>, kFromLine},
+});
+static_assert(ParallelTo(kBankDepositRules, layouts::kDepositAbaColumns),
+              "the bank deposit rules must stand row for row beside the bank deposit layout");
+
+struct BankDepositKind : DepositKindBase {
+    static constexpr std::string_view kReader = "GetDepositsBankExport";
+    static constexpr std::string_view kExportType = "Deposit ABA";
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kBankDepositRules; }
+    static void Query(quadrel::Deposits& deposits, const ReaderContext& context) {
+        const ExportChoices& choices = context.choices;
+        QueryDates(deposits, PickerDate(choices.dateFrom), PickerDate(choices.dateTo), choices.useDateModified);
+    }
+};
+
+}  // namespace
+
+void GetDeposits(ReaderContext& context) { FormReader<DepositKind>(context).Read(); }
+void GetDepositsBankExport(ReaderContext& context) { FormReader<BankDepositKind>(context).Read(); }
+
+}  // namespace tessaly::readers
