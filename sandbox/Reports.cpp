@@ -48,7 +48,9 @@ void ProjectColumns(pugi::xml_node report, const std::vector<std::string>& wante
         return column;
     };
     addColumn("Blank", "").attribute("colID").set_value(1);
-    if (auto it = byType.find("Blank"); it != byType.end()) newId[it->second.attribute("colID").value()] = "1";
+    if (auto it = byType.find("Blank"); it != byType.end()) {
+        newId.insert_or_assign(it->second.attribute("colID").value(), std::to_string(1));
+    }
     int next = 2;
     for (const std::string& type : wanted) {
         pugi::xml_node column;

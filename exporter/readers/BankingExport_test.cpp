@@ -254,7 +254,9 @@ TEST_F(BankingExportTest, EachTransactionExportReadsBackAsTheCompanyHoldsIt) {
             read.push_back(table[r][0]);
         }
         EXPECT_EQ(read, expected);
-        if (kind.zoe) EXPECT_NE(text.find("\"Zoë & \"\"Sons\"\" <Ltd>\""), std::string::npos);
+        if (kind.zoe) {
+            EXPECT_NE(text.find("\"Zoë & \"\"Sons\"\" <Ltd>\""), std::string::npos);
+        }
     }
 }
 
@@ -707,7 +709,8 @@ TEST_F(BankingExportTest, PayrollNameRange) {
     model_->choices.refTo = "K";
     ASSERT_EQ(Retrieve("Payroll Detail Report", FilterOption::RefNo), RetrievalOutcome::Completed);
     const std::string request = Element("PayrollDetailReportQueryRq");
-    EXPECT_NE(request.find("<ReportEntityFilter><FullName>Jane Doe</FullName></ReportEntityFilter>"),
+    EXPECT_NE(request.find("<ReportEntityFilter><FullName>Ada &amp; &quot;Ace&quot; &lt;Officer&gt;</FullName>"
+                           "<FullName>Jane Doe</FullName></ReportEntityFilter>"),
               std::string::npos)
         << request;
     EXPECT_EQ(request.find("ReportPeriod"), std::string::npos) << request;
