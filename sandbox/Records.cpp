@@ -472,22 +472,60 @@ std::optional<Status> ResolveReferences(const Company& company, const KindInfo& 
     return ResolveIn(company, kind, record);
 }
 
-std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record) {
-    if (kind.name != "Deposit") return std::nullopt;
+std::string PaymentKey(std::string_view txn_id, std::string_view line_id) {
+    std::string key(txn_id);
+    if (!line_id.empty()) key.append("/").append(line_id);
+    return key;
+}
+
+std::unordered_set<std::string> DepositedPayments(const Company& company) {
     std::unordered_set<std::string> deposited;
-    for (const auto& [key, stored] : company.TxnOrder(kind)) {
+    for (const auto& [key, stored] : company.TxnOrder(*KindByName("Deposit"))) {
         for (pugi::xml_node line : stored->node.children("DepositLineRet")) {
-            if (std::string_view id = ChildText(line, "TxnID"); !id.empty()) deposited.emplace(id);
+            // A line that deposits a payment names it by TxnID (and TxnType).
+            if (std::string_view id = ChildText(line, "TxnID"); !id.empty()) {
+                deposited.insert(PaymentKey(id, ChildText(line, "PaymentTxnLineID")));
+            }
         }
     }
+    return deposited;
+}
+
+const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line) {
+    const pugi::xml_node ref = line.child("ItemRef");
+    if (!ref) return nullptr;
+    const Record* item = nullptr;
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindById(id);
+    if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
+    if (item == nullptr || item->kind->name != "ItemPayment") return nullptr;
+    const pugi::xml_node depositTo = item->node.child("DepositToAccountRef");
+    const bool undeposited =
+        !depositTo || platform::EqualsNoCase(ChildText(depositTo, "FullName"), "Undeposited Funds");
+    return undeposited ? item : nullptr;
+}
+
+std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    if (kind.name != "Deposit") return std::nullopt;
+    std::unordered_set<std::string> deposited = DepositedPayments(company);
     for (pugi::xml_node line : record.children("DepositLineRet")) {
         const std::string id(ChildText(line, "TxnID"));
         if (id.empty()) continue;
+        const std::string paymentLineId(ChildText(line, "PaymentTxnLineID"));
         const Record* payment = company.FindById(id);
-        if (payment == nullptr || payment->kind->IsList() || deposited.contains(id)) {
+        if (payment == nullptr || payment->kind->IsList() || !deposited.insert(PaymentKey(id, paymentLineId)).second) {
             return status::InvalidReference("payment", id, kind.name);
         }
-        deposited.insert(id);
+        // The payment line of an invoice, when one is named.
+        pugi::xml_node source = payment->node;
+        const Record* paymentItem = nullptr;
+        if (!paymentLineId.empty()) {
+            source = {};
+            for (pugi::xml_node candidate : payment->node.children()) {
+                if (ChildText(candidate, "TxnLineID") == paymentLineId) source = candidate;
+            }
+            if (source) paymentItem = UndepositedPaymentItem(company, source);
+            if (paymentItem == nullptr) return status::InvalidReference("payment line", paymentLineId, kind.name);
+        }
         // The line as QuickBooks keeps it: the payment's own values, in
         // the record's order, whatever the add named besides the id.
         const std::string line_id(ChildText(line, "TxnLineID"));
@@ -495,7 +533,14 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
         SetChildText(line, "TxnType", payment->kind->name);
         SetChildText(line, "TxnID", id);
         SetChildText(line, "TxnLineID", line_id);
-        const pugi::xml_node source = payment->node;
+        if (!paymentLineId.empty()) SetChildText(line, "PaymentTxnLineID", paymentLineId);
+        if (paymentItem != nullptr) {
+            if (pugi::xml_node ref = payment->node.child("CustomerRef")) line.append_copy(ref).set_name("EntityRef");
+            if (pugi::xml_node ref = paymentItem->node.child("DepositToAccountRef")) line.append_copy(ref).set_name("AccountRef");
+            if (pugi::xml_node ref = paymentItem->node.child("PaymentMethodRef")) line.append_copy(ref);
+            SetChildText(line, "Amount", FormatAmount(std::abs(ParseAmount(ChildText(source, "Amount")))));
+            continue;
+        }
         for (const auto& [from, to] : {std::pair{"CustomerRef", "EntityRef"}, std::pair{"DepositToAccountRef", "AccountRef"},
                                        std::pair{"PaymentMethodRef", "PaymentMethodRef"}}) {
             if (pugi::xml_node ref = source.child(from)) line.append_copy(ref).set_name(to);

@@ -1,9 +1,9 @@
 // The ledger's transactions against the sandbox host, reached as a program
 // reaches them: a copy of the sample company is the company open in
 // QuickBooks, and the company root's master collections add, read back,
-// modify, void and delete journal entries and deposit the sample's waiting
-// payment, every request checked against Intuit's definitions of its
-// version.
+// modify, void and delete journal entries, list the funds waiting for
+// deposit and deposit the sample's waiting payment, every request checked
+// against Intuit's definitions of its version.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "library/framework/Startup.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/JournalEntries.h"
+#include "library/ledger/UndepositedFunds.h"
 #include "library/session/QBConnection.h"
 #include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
@@ -63,6 +64,14 @@ TEST_F(LedgerSandboxTest, AJournalEntryIsAddedReadBackModifiedVoidedAndDeleted) 
 }
 
 TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
+    const auto funds = QuadrelGlobals::UndepositedFunds();
+    ASSERT_GE(funds->GetAll(true), 1) << funds->Errors()->Count();
+    ASSERT_TRUE(funds->ItemExists(kWaitingPayment));
+    EXPECT_EQ(funds->Item(kWaitingPayment)->RefNumber(), "PMT-1001");
+    EXPECT_EQ(funds->Item(kWaitingPayment)->PaymentMethod(), "Check");
+    EXPECT_EQ(funds->Item(kWaitingPayment)->GetAmount(), Amount::FromWhole(1000));
+    EXPECT_EQ(funds->Errors()->Count(), 0);
+
     const auto deposits = QuadrelGlobals::Deposits();
     const auto deposit = deposits->Add({.Memo = kZoe});
     EXPECT_EQ(deposit->DepositToAccount(), "Checking");  // the company's first bank account
@@ -81,6 +90,8 @@ TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
     EXPECT_EQ(back->DepositLines()->Item(1)->GetAmount(), Amount::FromWhole(1000));
 
     // A payment once deposited waits no more.
+    funds->GetAll(false);
+    EXPECT_FALSE(funds->ItemExists(kWaitingPayment));
     const auto twice = deposits->Add({});
     twice->DepositLines()->Add({.TxnId = std::string(kWaitingPayment)});
     EXPECT_THROW(deposits->Commit(twice), Error);

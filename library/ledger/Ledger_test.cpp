@@ -1,7 +1,8 @@
 // The ledger's transactions against a recording processor and the test
 // company's lists: the journal queries, Validate's rules of an entry, the
 // order of its lines, the thread's temporary ids shared by entries and
-// deposits, the commit of stored entries, and the bodies a deposit writes.
+// deposits, the commit of stored entries, the bodies a deposit writes, and
+// the funds waiting for deposit completed from their sources.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,8 @@
 #include "library/framework/Startup.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/JournalEntries.h"
+#include "library/ledger/UndepositedFunds.h"
+#include "library/items/ItemPayment.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/session/Preferences.h"
@@ -246,6 +249,121 @@ TEST_F(LedgerTest, DepositValidateKeepsAPaymentLine) {
     deposit->DepositLines()->Add({.TxnId = "T1"});
     EXPECT_TRUE(deposit->Validate());
     EXPECT_EQ(deposit->DepositLines()->Count(), 1);
+}
+
+// --- funds waiting for deposit -----------------------------------------------------------
+
+std::string Status0(std::string_view response, const std::string& records) {
+    return testing::QbxmlResponse("<" + std::string(response) +
+                                  " requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">" +
+                                  records + "</" + std::string(response) + ">");
+}
+
+std::string Fund(std::string_view id, std::string_view line, std::string_view type, std::string_view ref) {
+    std::string fund = "<ReceivePaymentToDepositRet><TxnID>" + std::string(id) + "</TxnID>";
+    if (!line.empty()) fund += "<TxnLineID>" + std::string(line) + "</TxnLineID>";
+    return fund + "<TxnType>" + std::string(type) + "</TxnType><CustomerRef><FullName>Abe</FullName></CustomerRef>" +
+           "<TxnDate>2024-01-30</TxnDate><RefNumber>" + std::string(ref) + "</RefNumber><Amount>10.00</Amount>" +
+           "</ReceivePaymentToDepositRet>";
+}
+
+std::string InvoiceLine(std::string_view id, std::string_view item) {
+    return "<InvoiceLineRet><TxnLineID>" + std::string(id) + "</TxnLineID><ItemRef><FullName>" + std::string(item) +
+           "</FullName></ItemRef><Amount>-10.00</Amount></InvoiceLineRet>";
+}
+
+class FundsTest : public LedgerTest {
+protected:
+    FundsTest() {
+        auto item = std::make_shared<ItemPayment>();
+        platform::XmlDocument record;
+        EXPECT_TRUE(record.LoadXml("<ItemPaymentRet><ListID>IP</ListID><Name>Deposit Payment</Name><PaymentMethodRef>"
+                                   "<FullName>Visa</FullName></PaymentMethodRef></ItemPaymentRet>"));
+        item->FromDom(record.RootElement());
+        lists.items->Put(item);
+        lists.items->Put(std::make_shared<testing::FakeListObject>("Widget", 0, 0));
+    }
+    // The message sets sent from the `from`th request on, without envelopes.
+    std::vector<std::string> BodiesFrom(std::size_t from) const {
+        std::vector<std::string> bodies;
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        for (std::size_t i = from; i < processor->Requests().size(); ++i) {
+            const std::string& r = processor->Requests()[i];
+            const auto at = r.find(open) + open.size();
+            bodies.push_back(r.substr(at, r.rfind("</QBXMLMsgsRq>") - at));
+        }
+        return bodies;
+    }
+    UndepositedFunds funds;
+};
+
+TEST_F(FundsTest, GetAllWithSourcesAsksEachKindOnceAndFillsNumbersAndMethods) {
+    const std::size_t before = processor->Requests().size();
+    answers = {
+        Status0("ReceivePaymentToDepositQueryRs", Fund("P1", "", "ReceivePayment", "") + Fund("S1", "", "SalesReceipt", "") +
+                                                      Fund("I1", "L2", "Invoice", "") + Fund("I1", "L3", "Invoice", "") +
+                                                      Fund("C1", "", "CreditMemo", "CM")),
+        Status0("ReceivePaymentQueryRs",
+                "<ReceivePaymentRet><TxnID>P1</TxnID><RefNumber>PMT-1</RefNumber><PaymentMethodRef><FullName>Check"
+                "</FullName></PaymentMethodRef></ReceivePaymentRet>"),
+        Status0("SalesReceiptQueryRs",
+                "<SalesReceiptRet><TxnID>S1</TxnID><RefNumber>SR-1</RefNumber><PaymentMethodRef><FullName>Cash"
+                "</FullName></PaymentMethodRef></SalesReceiptRet>"),
+        Status0("InvoiceQueryRs", "<InvoiceRet><TxnID>I1</TxnID><RefNumber>INV-1</RefNumber>" +
+                                      InvoiceLine("L1", "Widget") + InvoiceLine("L2", "Deposit Payment") +
+                                      InvoiceLine("L3", "Widget") + "</InvoiceRet>"),
+    };
+    EXPECT_EQ(funds.GetAll(true), 5);
+    const std::vector<std::string> sent = BodiesFrom(before);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "<ReceivePaymentToDepositQueryRq></ReceivePaymentToDepositQueryRq>");
+    EXPECT_EQ(sent[1], "<ReceivePaymentQueryRq><TxnID>P1</TxnID></ReceivePaymentQueryRq>");
+    EXPECT_EQ(sent[2], "<SalesReceiptQueryRq><TxnID>S1</TxnID></SalesReceiptQueryRq>");
+    EXPECT_TRUE(Has(sent[3], "<InvoiceQueryRq><TxnID>I1</TxnID><IncludeLineItems>true</IncludeLineItems>")) << sent[3];
+
+    struct Expect {
+        long position;
+        const char* ref_number;
+        const char* payment_method;
+    };
+    for (const Expect& e : {Expect{1, "PMT-1", "Check"}, Expect{2, "SR-1", "Cash"}, Expect{3, "INV-1", "Visa"},
+                            Expect{4, "INV-1", ""}, Expect{5, "CM", ""}}) {
+        EXPECT_EQ(funds.Item(e.position)->RefNumber(), e.ref_number) << e.position;
+        EXPECT_EQ(funds.Item(e.position)->PaymentMethod(), e.payment_method) << e.position;
+    }
+    // Both payment lines of the invoice are kept; its id finds the first.
+    EXPECT_EQ(funds.Item("I1")->TxnLineId(), "L2");
+    EXPECT_EQ(funds.Item(4)->TxnLineId(), "L3");
+    EXPECT_EQ(funds.Item(3)->TxnType(), 13);
+    EXPECT_EQ(funds.Item(1)->Customer(), "Abe");
+    EXPECT_EQ(funds.Item(1)->GetAmount(), Amount::FromWhole(10));
+    EXPECT_EQ(funds.Errors()->Count(), 0);
+}
+
+TEST_F(FundsTest, AFundOfAnUnknownSourceStopsTheFillBeforeAnyChange) {
+    const std::size_t before = processor->Requests().size();
+    answers = {Status0("ReceivePaymentToDepositQueryRs",
+                       Fund("P1", "", "ReceivePayment", "old") + Fund("D1", "", "Deposit", "d"))};
+    EXPECT_EQ(RaisedNumber([&] { funds.GetAll(true); }), 0x800403F1u);
+    EXPECT_EQ(BodiesFrom(before).size(), 1u);
+    EXPECT_EQ(funds.Item("P1")->RefNumber(), "old");
+    EXPECT_EQ(funds.Item("P1")->PaymentMethod(), "");
+}
+
+TEST_F(FundsTest, RefusedQueriesAreRecordedInTheFundsErrors) {
+    answers = {testing::QbxmlResponse("<ReceivePaymentToDepositQueryRs requestID=\"1\" statusCode=\"3250\" "
+                                      "statusSeverity=\"Error\" statusMessage=\"Not now\"/>")};
+    EXPECT_EQ(funds.GetAll(true), 0);
+    ASSERT_EQ(funds.Errors()->Count(), 1);
+    EXPECT_EQ(funds.Errors()->Item(1)->Description(), "Not now");
+
+    answers = {Status0("ReceivePaymentToDepositQueryRs", Fund("P1", "", "ReceivePayment", "old")),
+               testing::QbxmlResponse("<ReceivePaymentQueryRs requestID=\"1\" statusCode=\"3250\" "
+                                      "statusSeverity=\"Error\" statusMessage=\"No payments\"/>")};
+    EXPECT_EQ(funds.GetAll(true), 1);
+    ASSERT_EQ(funds.Errors()->Count(), 1);
+    EXPECT_EQ(funds.Errors()->Item(1)->Description(), "No payments");
+    EXPECT_EQ(funds.Item(1)->RefNumber(), "old");
 }
 
 }  // namespace

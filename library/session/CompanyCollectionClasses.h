@@ -7,6 +7,7 @@
 #include "library/items/Items.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/JournalEntries.h"
+#include "library/ledger/UndepositedFunds.h"
 #include "library/lists/Classes.h"
 #include "library/lists/CurrencyTypes.h"
 #include "library/lists/CustomerMessages.h"
