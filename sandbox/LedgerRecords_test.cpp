@@ -1,6 +1,7 @@
 // The ledger's records as QuickBooks builds them: the funds waiting for
-// deposit (received payments and an invoice's payment-item lines) and the
-// deposit lines that take them.
+// deposit (received payments and an invoice's payment-item lines), the
+// deposit lines that take them, and the stock an adjustment or a build
+// moves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -68,6 +69,51 @@ TEST_F(sandbox_Ledger, AnInvoicesPaymentLineWaitsForDepositUntilADepositTakesIt)
                           "</PaymentTxnLineID></DepositLineAdd></DepositAdd></DepositAddRq>")
                   ->Status(),
               3140);
+}
+
+TEST_F(sandbox_Ledger, AnAdjustmentKeepsItsDifferencesAndMovesTheStock) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    auto refused = sample.Send(
+        "<InventoryAdjustmentAddRq><InventoryAdjustmentAdd><AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef>"
+        "<InventoryAdjustmentLineAdd><ItemRef><FullName>Brochure</FullName></ItemRef><QuantityAdjustment>"
+        "<QuantityDifference>1</QuantityDifference></QuantityAdjustment></InventoryAdjustmentLineAdd>"
+        "</InventoryAdjustmentAdd></InventoryAdjustmentAddRq>");
+    EXPECT_EQ(refused->Status(), 3140);
+    auto answer = sample.Send(
+        "<InventoryAdjustmentAddRq><InventoryAdjustmentAdd><AccountRef><FullName>Cost of Goods Sold</FullName></AccountRef>"
+        "<InventoryAdjustmentLineAdd><ItemRef><FullName>Widget</FullName></ItemRef><ValueAdjustment>"
+        "<QuantityDifference>-10</QuantityDifference><NewValue>1400.00</NewValue></ValueAdjustment>"
+        "</InventoryAdjustmentLineAdd></InventoryAdjustmentAdd></InventoryAdjustmentAddRq>");
+    ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+    pugi::xml_node line = answer->Response().child("InventoryAdjustmentRet").child("InventoryAdjustmentLineRet");
+    EXPECT_STREQ(line.child_value("QuantityDifference"), "-10");
+    EXPECT_STREQ(line.child_value("ValueDifference"), "-140.00");  // 140 at 11.00 was 1540.00
+    EXPECT_FALSE(line.child("ValueAdjustment"));
+    auto widget = sample.Send("<ItemQueryRq><FullName>Widget</FullName></ItemQueryRq>");
+    EXPECT_STREQ(widget->Response().child("ItemInventoryRet").child_value("QuantityOnHand"), "130");
+}
+
+TEST_F(sandbox_Ledger, ABuildTakesItsComponentsAndAddsTheAssembly) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    EXPECT_EQ(sample.Send("<BuildAssemblyAddRq><BuildAssemblyAdd><ItemInventoryAssemblyRef><FullName>Widget</FullName>"
+                          "</ItemInventoryAssemblyRef><QuantityToBuild>1</QuantityToBuild></BuildAssemblyAdd>"
+                          "</BuildAssemblyAddRq>")
+                  ->Status(),
+              3140);
+    auto answer = sample.Send("<BuildAssemblyAddRq><BuildAssemblyAdd><ItemInventoryAssemblyRef><FullName>Gadget</FullName>"
+                              "</ItemInventoryAssemblyRef><TxnDate>2024-05-01</TxnDate><QuantityToBuild>2</QuantityToBuild>"
+                              "</BuildAssemblyAdd></BuildAssemblyAddRq>");
+    ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+    pugi::xml_node build = answer->Response().child("BuildAssemblyRet");
+    EXPECT_STREQ(build.child_value("IsPending"), "false");
+    EXPECT_STREQ(build.child_value("QuantityToBuild"), "2");
+    EXPECT_STREQ(build.child_value("QuantityOnHand"), "14");
+    EXPECT_STREQ(build.child_value("QuantityCanBuild"), "44");  // 134 widgets left, 3 a gadget
+    const std::string id = build.child_value("TxnID");
+    ASSERT_EQ(sample.Send("<TxnDelRq><TxnDelType>BuildAssembly</TxnDelType><TxnID>" + id + "</TxnID></TxnDelRq>")->Status(), 0);
+    auto items = sample.Send("<ItemQueryRq><FullName>Widget</FullName><FullName>Gadget</FullName></ItemQueryRq>");
+    EXPECT_STREQ(items->Response().child("ItemInventoryRet").child_value("QuantityOnHand"), "140");
+    EXPECT_STREQ(items->Response().child("ItemInventoryAssemblyRet").child_value("QuantityOnHand"), "12");
 }
 
 }  // namespace

@@ -550,6 +550,125 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
     return std::nullopt;
 }
 
+namespace {
+
+// The item a reference names (by ListID, else by FullName).
+Record* ReferencedItem(const Company& company, pugi::xml_node ref) {
+    if (!ref) return nullptr;
+    Record* item = nullptr;
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindById(id);
+    if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
+    return item;
+}
+
+bool IsStockItem(const Record* item) {
+    return item != nullptr && (item->kind->name == "ItemInventory" || item->kind->name == "ItemInventoryAssembly");
+}
+
+// A quantity as QuickBooks writes it: no trailing zeros.
+std::string FormatQuantity(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.5f", std::abs(value) < 0.000005 ? 0.0 : value);
+    std::string text(buffer);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+double Quantity(pugi::xml_node node, const char* name) { return ParseAmount(ChildText(node, name)); }
+
+void MoveOnHand(Company& company, Record& item, double by) {
+    SetChildText(item.node, "QuantityOnHand", FormatQuantity(Quantity(item.node, "QuantityOnHand") + by));
+    company.MarkDirty();
+}
+
+// What a build of `count` gives out of each component: the item and its quantity per unit.
+template <typename Visit>
+void ForEachComponent(const Company& company, const Record& assembly, Visit visit) {
+    for (pugi::xml_node component : assembly.node.children("ItemInventoryAssemblyLine")) {
+        if (Record* part = ReferencedItem(company, component.child("ItemInventoryRef"))) {
+            visit(*part, component.child("Quantity") ? Quantity(component, "Quantity") : 1.0);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pugi::xml_node record) {
+    if (kind.name == "InventoryAdjustment") {
+        struct Move {
+            Record* item;
+            double quantity;
+        };
+        std::vector<Move> moves;
+        for (pugi::xml_node line : record.children("InventoryAdjustmentLineRet")) {
+            Record* item = ReferencedItem(company, line.child("ItemRef"));
+            if (!IsStockItem(item)) {
+                return status::InvalidReference("inventory item", ChildText(line.child("ItemRef"), "FullName"), kind.name);
+            }
+            const double onHand = Quantity(item->node, "QuantityOnHand");
+            const double cost = Quantity(item->node, "AverageCost");
+            double quantity = 0;
+            double value = 0;
+            if (pugi::xml_node byQuantity = line.child("QuantityAdjustment")) {
+                quantity = byQuantity.child("QuantityDifference") ? Quantity(byQuantity, "QuantityDifference")
+                                                                  : Quantity(byQuantity, "NewQuantity") - onHand;
+                value = quantity * cost;
+            } else if (pugi::xml_node byValue = line.child("ValueAdjustment")) {
+                if (byValue.child("QuantityDifference")) quantity = Quantity(byValue, "QuantityDifference");
+                if (byValue.child("NewQuantity")) quantity = Quantity(byValue, "NewQuantity") - onHand;
+                value = byValue.child("ValueDifference") ? Quantity(byValue, "ValueDifference")
+                                                         : Quantity(byValue, "NewValue") - onHand * cost;
+            }
+            for (const char* form : {"QuantityAdjustment", "ValueAdjustment"}) line.remove_child(form);
+            SetChildText(line, "QuantityDifference", FormatQuantity(quantity));
+            SetChildText(line, "ValueDifference", FormatAmount(value));
+            moves.push_back({item, quantity});
+        }
+        for (const Move& move : moves) MoveOnHand(company, *move.item, move.quantity);
+        return std::nullopt;
+    }
+    if (kind.name != "BuildAssembly") return std::nullopt;
+    pugi::xml_node ref = record.child("ItemInventoryAssemblyRef");
+    Record* assembly = ReferencedItem(company, ref);
+    if (assembly == nullptr || assembly->kind->name != "ItemInventoryAssembly") {
+        return status::InvalidReference("assembly item", ChildText(ref, "FullName"), kind.name);
+    }
+    const double count = Quantity(record, "QuantityToBuild");
+    MoveOnHand(company, *assembly, count);
+    double canBuild = -1;
+    ForEachComponent(company, *assembly, [&](Record& part, double per) {
+        MoveOnHand(company, part, -count * per);
+        if (per > 0) {
+            const double parts = std::floor(std::max(0.0, Quantity(part.node, "QuantityOnHand")) / per);
+            canBuild = canBuild < 0 ? parts : std::min(canBuild, parts);
+        }
+    });
+    SetChildText(record, "IsPending", "false");
+    SetChildText(record, "QuantityToBuild", FormatQuantity(count));
+    SetChildText(record, "QuantityCanBuild", FormatQuantity(std::max(canBuild, 0.0)));
+    SetChildText(record, "QuantityOnHand", ChildText(assembly->node, "QuantityOnHand"));
+    SetChildText(record, "QuantityOnSalesOrder", FormatQuantity(Quantity(assembly->node, "QuantityOnSalesOrder")));
+    return std::nullopt;
+}
+
+void UndoStockMoves(Company& company, const Record& record) {
+    if (record.kind->name == "InventoryAdjustment") {
+        for (pugi::xml_node line : record.node.children("InventoryAdjustmentLineRet")) {
+            if (Record* item = ReferencedItem(company, line.child("ItemRef")); IsStockItem(item)) {
+                MoveOnHand(company, *item, -Quantity(line, "QuantityDifference"));
+            }
+        }
+        return;
+    }
+    if (record.kind->name != "BuildAssembly") return;
+    Record* assembly = ReferencedItem(company, record.node.child("ItemInventoryAssemblyRef"));
+    if (assembly == nullptr) return;
+    const double count = Quantity(record.node, "QuantityToBuild");
+    MoveOnHand(company, *assembly, -count);
+    ForEachComponent(company, *assembly, [&](Record& part, double per) { MoveOnHand(company, part, count * per); });
+}
+
 void SubtractCashBack(const KindInfo& kind, pugi::xml_node record) {
     if (kind.total.empty()) return;
     for (const char* part : {"CashBackInfoRet", "CashBackInfoAdd"}) {

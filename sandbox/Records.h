@@ -49,6 +49,16 @@ std::unordered_set<std::string> DepositedPayments(const Company& company);
 // undeposited funds (the default of a payment item); null for any other.
 const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line);
 
+// Builds the stock lines of a new inventory adjustment or assembly build
+// as QuickBooks keeps them and moves the items' quantities on hand: an
+// adjustment line keeps its QuantityDifference and ValueDifference; a build
+// (of an assembly item only, else 3140) keeps IsPending false and the
+// assembly's quantities, its components given out. Fails with 3140 for an
+// item that is not an inventory part or assembly.
+std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pugi::xml_node record);
+// Gives back the quantities a stored adjustment or build moved (its delete).
+void UndoStockMoves(Company& company, const Record& record);
+
 // Takes a deposit's cash back off its total (a kind with a total only).
 void SubtractCashBack(const KindInfo& kind, pugi::xml_node record);
 

@@ -2,8 +2,9 @@
 // reaches them: a copy of the sample company is the company open in
 // QuickBooks, and the company root's master collections add, read back,
 // modify, void and delete journal entries, list the funds waiting for
-// deposit and deposit the sample's waiting payment, every request checked
-// against Intuit's definitions of its version.
+// deposit and deposit the sample's waiting payment, adjust an item's
+// quantity on hand, every request checked against Intuit's definitions of
+// its version.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,11 +13,14 @@
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/ledger/Deposits.h"
+#include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
 #include "library/ledger/UndepositedFunds.h"
 #include "library/session/QBConnection.h"
 #include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
+#include "library/items/Items.h"
+#include "library/items/ItemInventory.h"
 
 namespace quadrel {
 namespace {
@@ -101,6 +105,39 @@ TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
     EXPECT_EQ(deposits->Delete(id), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+// The quantity on hand QuickBooks holds for an inventory part now.
+double OnHand(std::string_view name) {
+    Items lookup;
+    const auto item = std::dynamic_pointer_cast<ItemInventory>(lookup.GetByFullName(name, {}));
+    return item ? item->QuantityOnHand() : -1;
+}
+
+TEST_F(LedgerSandboxTest, AnAdjustmentMovesTheQuantityOnHandUntilItIsDeleted) {
+    ASSERT_EQ(OnHand("Widget"), 140);
+    const auto adjustments = QuadrelGlobals::InventoryAdjustments();
+    const auto adjustment = adjustments->Add({.Account = "Cost of Goods Sold", .Memo = kZoe, .RefNumber = "ADJ-1"});
+    adjustment->Lines()->Add("Widget", 2);
+    ASSERT_EQ(adjustments->Commit(adjustment), 0) << adjustments->Errors()->Count();
+    const std::string id = adjustment->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(adjustment->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(OnHand("Widget"), 142);
+
+    InventoryAdjustments reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->Account(), "Cost of Goods Sold");
+    ASSERT_EQ(back->Lines()->Count(), 1);
+    EXPECT_EQ(back->Lines()->Item(1)->Item(), "Widget");
+    EXPECT_EQ(back->Lines()->Item(1)->QuantityDifference(), 2);
+    EXPECT_EQ(back->Lines()->Item(1)->ValueDifference(), Amount::FromWhole(22));
+
+    EXPECT_EQ(adjustments->Delete(id), 0);
+    EXPECT_EQ(adjustments->Count(), 0);
+    EXPECT_EQ(OnHand("Widget"), 140);
 }
 
 }  // namespace

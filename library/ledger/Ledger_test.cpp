@@ -2,7 +2,8 @@
 // company's lists: the journal queries, Validate's rules of an entry, the
 // order of its lines, the thread's temporary ids shared by entries and
 // deposits, the commit of stored entries, the bodies a deposit writes, and
-// the funds waiting for deposit completed from their sources.
+// the funds waiting for deposit completed from their sources, and the
+// lines and commit of inventory adjustments.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +13,7 @@
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/ledger/Deposits.h"
+#include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
 #include "library/ledger/UndepositedFunds.h"
 #include "library/items/ItemPayment.h"
@@ -48,6 +50,7 @@ const CompanyCollectionRow kLedgerRows[] = {
     testing::kFakeCompanyRows[0],
     LedgerRow<JournalEntries>("JournalEntries"),
     LedgerRow<Deposits>("Deposits"),
+    LedgerRow<InventoryAdjustments>("InventoryAdjustments"),
 };
 
 class LedgerTest : public ::testing::Test {
@@ -84,6 +87,8 @@ protected:
         std::static_pointer_cast<JournalEntries>(lists.company->CollectionNamed("JournalEntries"));
     std::shared_ptr<Deposits> deposits =
         std::static_pointer_cast<Deposits>(lists.company->CollectionNamed("Deposits"));
+    std::shared_ptr<InventoryAdjustments> adjustments =
+        std::static_pointer_cast<InventoryAdjustments>(lists.company->CollectionNamed("InventoryAdjustments"));
 };
 
 std::string Insert(yxBase& object) {
@@ -364,6 +369,110 @@ TEST_F(FundsTest, RefusedQueriesAreRecordedInTheFundsErrors) {
     ASSERT_EQ(funds.Errors()->Count(), 1);
     EXPECT_EQ(funds.Errors()->Item(1)->Description(), "No payments");
     EXPECT_EQ(funds.Item(1)->RefNumber(), "old");
+}
+
+// --- inventory adjustments ---------------------------------------------------------------
+
+// The answer to a lookup of one item.
+std::string ItemAnswer(std::string_view kind, std::string_view name, std::string_view figures) {
+    return Status0("ItemQueryRs", "<" + std::string(kind) + "Ret><ListID>" + std::string(name) + "-ID</ListID><Name>" +
+                                      std::string(name) + "</Name><FullName>" + std::string(name) + "</FullName>" +
+                                      std::string(figures) + "</" + std::string(kind) + "Ret>");
+}
+
+TEST_F(LedgerTest, AnAdjustmentLineSendsAQuantityOrAValueAdjustment) {
+    struct Case {
+        double version;
+        const char* cost;
+        double quantity_difference;
+        double value_difference;
+        double new_quantity;
+        const char* adjustment;
+    };
+    const Case cases[] = {
+        {7.0, "4.00", 2, 0, 0, "<QuantityAdjustment><QuantityDifference>0000002.00000</QuantityDifference></QuantityAdjustment>"},
+        {7.0, "4.00", 0, 0, 15, "<QuantityAdjustment><NewQuantity>0000015.00000</NewQuantity></QuantityAdjustment>"},
+        {7.0, "4.00", 0, 50, 0, "<ValueAdjustment><NewValue>90.00</NewValue></ValueAdjustment>"},
+        {7.0, "4.00", 2, 8, 0, "<QuantityAdjustment><QuantityDifference>0000002.00000</QuantityDifference></QuantityAdjustment>"},
+        {7.0, "4.10", 2, 8.20, 0, "<QuantityAdjustment><QuantityDifference>0000002.00000</QuantityDifference></QuantityAdjustment>"},
+        {7.0, "4.00", 2, 10, 0, "<ValueAdjustment><NewValue>50.00</NewValue></ValueAdjustment>"},
+        {10.0, "4.00", 2, 10, 0,
+         "<ValueAdjustment><QuantityDifference>0000002.00000</QuantityDifference><NewValue>50.00</NewValue></ValueAdjustment>"},
+    };
+    for (const Case& c : cases) {
+        session.Version(c.version);
+        answers = {ItemAnswer("ItemInventory", "Widget",
+                              "<QuantityOnHand>10</QuantityOnHand><AverageCost>" + std::string(c.cost) + "</AverageCost>")};
+        const auto adjustment = adjustments->Add({.Account = "Rent"});
+        adjustment->Lines()->Add("Widget", c.quantity_difference, Amount::FromDouble(c.value_difference), c.new_quantity);
+        const std::string body = Insert(*adjustment);
+        EXPECT_TRUE(Has(body, "<InventoryAdjustmentLineAdd><ItemRef><FullName>Widget</FullName></ItemRef>" +
+                                  std::string(c.adjustment) + "</InventoryAdjustmentLineAdd>"))
+            << c.version << " " << c.quantity_difference << "/" << c.value_difference << ": " << body;
+    }
+}
+
+TEST_F(LedgerTest, AnAdjustmentLineTakesOnlyAStockItemThatExists) {
+    const auto adjustment = adjustments->Add({.Account = "Rent"});
+    struct Case {
+        std::string answer;
+        std::uint32_t raised;
+    };
+    const Case cases[] = {
+        {ItemAnswer("ItemService", "Labour", ""), 0x800407D2u},
+        {testing::QbxmlResponse("<ItemQueryRs requestID=\"1\" statusCode=\"500\" statusSeverity=\"Warn\" "
+                                "statusMessage=\"no such item\"/>"),
+         0x800407D1u},
+        {testing::QbxmlResponse("<ItemQueryRs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" "
+                                "statusMessage=\"not now\"/>"),
+         3250u},
+    };
+    for (const Case& c : cases) {
+        answers = {c.answer};
+        EXPECT_EQ(RaisedNumber([&] { adjustment->Lines()->Add("Labour", 1); }), c.raised);
+    }
+    EXPECT_EQ(adjustment->Lines()->Count(), 0);
+    EXPECT_FALSE(adjustment->Validate());
+    ASSERT_EQ(adjustment->Errors()->Count(), 1);
+    EXPECT_EQ(adjustment->Errors()->Item(1)->Number(), 0x800407E6u);
+    EXPECT_EQ(adjustment->Errors()->Item(1)->Field(), "Lines");
+    EXPECT_EQ(RaisedNumber([&] { adjustments->Add({}); }), 0x800407E3u);
+}
+
+TEST_F(LedgerTest, AdjustmentCommitSendsTheNewMembersByPositionAndNamesARefusalByItsKey) {
+    for (int i = 0; i < 2; ++i) {
+        answers = {ItemAnswer("ItemInventory", "Widget", "<QuantityOnHand>10</QuantityOnHand><AverageCost>4</AverageCost>")};
+        adjustments->Add({.Account = "Rent"})->Lines()->Add("Widget", 1);
+    }
+    answers = {Status0("InventoryAdjustmentQueryRs",
+                       "<InventoryAdjustmentRet><TxnID>Q3</TxnID><AccountRef><FullName>Rent</FullName></AccountRef>"
+                       "<InventoryAdjustmentLineRet><TxnLineID>L</TxnLineID><ItemRef><FullName>Widget</FullName>"
+                       "</ItemRef><QuantityDifference>3</QuantityDifference><ValueDifference>12.00</ValueDifference>"
+                       "</InventoryAdjustmentLineRet></InventoryAdjustmentRet>")};
+    const auto queried = adjustments->GetByTxnID("Q3");
+    ASSERT_NE(queried, nullptr);
+    EXPECT_EQ(queried->Lines()->Item(1)->QuantityDifference(), 3);
+    EXPECT_EQ(RaisedNumber([&] { queried->SetTxnDate(OleDate::FromParts(2024, 1, 1)); }), 0x800403EAu);
+    EXPECT_EQ(RaisedNumber([&] { queried->Lines()->Remove(1); }), 0x800403EAu);
+    queried->SetMemo("kept");  // plain, never sent
+
+    answers = {testing::QbxmlResponse(
+        "<InventoryAdjustmentAddRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">"
+        "<InventoryAdjustmentRet><TxnID>N1</TxnID></InventoryAdjustmentRet></InventoryAdjustmentAddRs>"
+        "<InventoryAdjustmentAddRs requestID=\"2\" statusCode=\"3180\" statusSeverity=\"Error\" "
+        "statusMessage=\"refused\"/>")};
+    adjustments->Commit();
+    const std::string sent = LastBody();
+    EXPECT_TRUE(Has(sent, "<InventoryAdjustmentAddRq requestID = \"1\">")) << sent;
+    EXPECT_TRUE(Has(sent, "<InventoryAdjustmentAddRq requestID = \"2\">")) << sent;
+    EXPECT_FALSE(Has(sent, "requestID = \"3\"")) << sent;
+    ASSERT_EQ(adjustments->Errors()->Count(), 1);
+    EXPECT_EQ(adjustments->Errors()->Item(1)->Number(), 0x800403FAu);
+    EXPECT_EQ(adjustments->Errors()->Item(1)->Field(), "2");
+    EXPECT_EQ(adjustments->Item(1)->TxnId(), "N1");
+    EXPECT_EQ(adjustments->Item(1)->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(adjustments->Item(2)->ObjectState(), ywObjectStateNew);
+    EXPECT_EQ(adjustments->Item(2)->Errors()->Item(1)->Number(), 0x800403E9u);
 }
 
 }  // namespace
