@@ -3,8 +3,8 @@
 // QuickBooks, and the company root's master collections add, read back,
 // modify, void and delete journal entries, list the funds waiting for
 // deposit and deposit the sample's waiting payment, adjust an item's
-// quantity on hand, every request checked against Intuit's definitions of
-// its version.
+// quantity on hand and build an assembly, every request checked against
+// Intuit's definitions of its version.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,10 +12,12 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
 #include "library/ledger/UndepositedFunds.h"
+#include "library/session/Company.h"
 #include "library/session/QBConnection.h"
 #include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
@@ -137,6 +139,31 @@ TEST_F(LedgerSandboxTest, AnAdjustmentMovesTheQuantityOnHandUntilItIsDeleted) {
 
     EXPECT_EQ(adjustments->Delete(id), 0);
     EXPECT_EQ(adjustments->Count(), 0);
+    EXPECT_EQ(OnHand("Widget"), 140);
+}
+
+TEST_F(LedgerSandboxTest, ABuildOfTwoGadgetsIsAddedFetchedAndDeleted) {
+    const auto builds = CurrentCompany()->AssemblyBuilds();
+    const auto build = builds->Add({.Item = "Gadget", .Memo = kZoe, .QuantityToBuild = 2});
+    ASSERT_EQ(builds->Commit(build), 0) << builds->Errors()->Count();
+    const std::string id = build->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(OnHand("Widget"), 134);
+
+    AssemblyBuilds reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Item(), "Gadget");
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_FALSE(back->IsPending());
+    EXPECT_EQ(back->QuantityToBuild(), 2);
+    EXPECT_EQ(back->QuantityOnHand(), 14);
+    EXPECT_EQ(reader.GetAll(), 1);
+
+    EXPECT_EQ(builds->Delete(id), 0);
+    EXPECT_EQ(builds->Count(), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
     EXPECT_EQ(OnHand("Widget"), 140);
 }
 

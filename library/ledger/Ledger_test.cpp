@@ -3,7 +3,7 @@
 // order of its lines, the thread's temporary ids shared by entries and
 // deposits, the commit of stored entries, the bodies a deposit writes, and
 // the funds waiting for deposit completed from their sources, and the
-// lines and commit of inventory adjustments.
+// lines and commit of inventory adjustments, and assembly builds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,10 +12,12 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
 #include "library/ledger/UndepositedFunds.h"
+#include "library/items/ItemAssembly.h"
 #include "library/items/ItemPayment.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/RecordsTestLists.h"
@@ -51,6 +53,7 @@ const CompanyCollectionRow kLedgerRows[] = {
     LedgerRow<JournalEntries>("JournalEntries"),
     LedgerRow<Deposits>("Deposits"),
     LedgerRow<InventoryAdjustments>("InventoryAdjustments"),
+    LedgerRow<AssemblyBuilds>("AssemblyBuilds"),
 };
 
 class LedgerTest : public ::testing::Test {
@@ -89,6 +92,8 @@ protected:
         std::static_pointer_cast<Deposits>(lists.company->CollectionNamed("Deposits"));
     std::shared_ptr<InventoryAdjustments> adjustments =
         std::static_pointer_cast<InventoryAdjustments>(lists.company->CollectionNamed("InventoryAdjustments"));
+    std::shared_ptr<AssemblyBuilds> builds =
+        std::static_pointer_cast<AssemblyBuilds>(lists.company->CollectionNamed("AssemblyBuilds"));
 };
 
 std::string Insert(yxBase& object) {
@@ -473,6 +478,56 @@ TEST_F(LedgerTest, AdjustmentCommitSendsTheNewMembersByPositionAndNamesARefusalB
     EXPECT_EQ(adjustments->Item(1)->ObjectState(), ywObjectStateClean);
     EXPECT_EQ(adjustments->Item(2)->ObjectState(), ywObjectStateNew);
     EXPECT_EQ(adjustments->Item(2)->Errors()->Item(1)->Number(), 0x800403E9u);
+}
+
+// --- assembly builds ------------------------------------------------------------------------
+
+TEST_F(LedgerTest, BuildsQueryTheWholeTableAndSendTheQuantityInThePriceMask) {
+    builds->GetAll(5);
+    EXPECT_EQ(LastBody(), "<BuildAssemblyQueryRq requestID = \"1\"></BuildAssemblyQueryRq>");
+    builds->GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31), false, 5);
+    EXPECT_EQ(LastBody(), "<BuildAssemblyQueryRq><MaxReturned>5</MaxReturned><TxnDateRangeFilter><FromTxnDate>"
+                          "2024-01-01</FromTxnDate><ToTxnDate>2024-01-31</ToTxnDate></TxnDateRangeFilter>"
+                          "</BuildAssemblyQueryRq>");
+
+    auto gadget = std::make_shared<ItemAssembly>();
+    platform::XmlDocument record;
+    ASSERT_TRUE(record.LoadXml("<ItemInventoryAssemblyRet><ListID>G</ListID><Name>Gadget</Name><FullName>Gadget"
+                               "</FullName></ItemInventoryAssemblyRet>"));
+    gadget->FromDom(record.RootElement());
+    lists.items->Put(gadget);
+    lists.items->Put(std::make_shared<testing::FakeListObject>("Widget", 0, 0));
+    const auto build = builds->Add({.Item = "Gadget", .TxnDate = OleDate::FromParts(2024, 5, 1), .QuantityToBuild = 2.5});
+    EXPECT_EQ(Insert(*build), "<ItemInventoryAssemblyRef><FullName>Gadget</FullName></ItemInventoryAssemblyRef>"
+                              "<TxnDate>2024-05-01</TxnDate><RefNumber></RefNumber><Memo></Memo>"
+                              "<QuantityToBuild>0000002.50000</QuantityToBuild>");
+    EXPECT_EQ(RaisedNumber([&] { build->SetItem("Widget"); }), 0x800407DEu);
+    EXPECT_EQ(build->Item(), "Gadget");
+    // Validate starts from no errors.
+    build->Errors()->Add(ErrorId::CommitFailed);
+    EXPECT_TRUE(build->Validate());
+    EXPECT_EQ(build->Errors()->Count(), 0);
+}
+
+TEST_F(LedgerTest, AStoredBuildRefusesEveryChange) {
+    answers = {Status0("BuildAssemblyQueryRs",
+                       "<BuildAssemblyRet><TxnID>B1</TxnID><ItemInventoryAssemblyRef><ListID>G</ListID><FullName>Gadget"
+                       "</FullName></ItemInventoryAssemblyRef><TxnDate>2024-05-01</TxnDate><IsPending>true</IsPending>"
+                       "<QuantityToBuild>2</QuantityToBuild><QuantityCanBuild>4</QuantityCanBuild><QuantityOnHand>14"
+                       "</QuantityOnHand><QuantityOnSalesOrder>1</QuantityOnSalesOrder></BuildAssemblyRet>")};
+    ASSERT_EQ(builds->GetAll(), 1);
+    const auto build = builds->Item(1);
+    EXPECT_TRUE(build->IsPending());
+    EXPECT_EQ(build->QuantityCanBuild(), 4);
+    EXPECT_EQ(build->QuantityOnHand(), 14);
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [&] { build->SetMemo("m"); }, [&] { build->SetRefNumber("r"); },
+             [&] { build->SetQuantityToBuild(3); }, [&] { build->SetTxnDate(OleDate::FromParts(2024, 1, 1)); }}) {
+        EXPECT_EQ(RaisedNumber(change), 0x800403EAu);
+    }
+    EXPECT_EQ(build->ObjectState(), ywObjectStateClean);
+    xmlBldr builder;
+    EXPECT_EQ(RaisedNumber([&] { build->XMLModify(builder); }), 0x800403EBu);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "library/items/Accounts.h"
 #include "library/items/Items.h"
+#include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
