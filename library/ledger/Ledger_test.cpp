@@ -530,5 +530,17 @@ TEST_F(LedgerTest, AStoredBuildRefusesEveryChange) {
     EXPECT_EQ(RaisedNumber([&] { build->XMLModify(builder); }), 0x800403EBu);
 }
 
+TEST_F(LedgerTest, ACommitThatSendsNothingRaisesNoStatusOfAnEarlierRequest) {
+    session.ErrorMode(true);
+    answers = {testing::QbxmlResponse("<BuildAssemblyQueryRs requestID=\"1\" statusCode=\"3250\" "
+                                      "statusSeverity=\"Error\" statusMessage=\"not now\"/>")};
+    EXPECT_EQ(builds->GetByTxnID("B1"), nullptr);
+    ASSERT_EQ(builds->Errors()->Count(), 1);
+    const std::size_t sent = processor->Requests().size();
+    EXPECT_EQ(RaisedNumber([&] { builds->Commit(); }), 0u);
+    EXPECT_EQ(processor->Requests().size(), sent);
+    EXPECT_EQ(builds->Errors()->Count(), 0);
+}
+
 }  // namespace
 }  // namespace quadrel
