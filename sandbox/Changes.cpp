@@ -201,6 +201,11 @@ Response AddRecord(Context& context, const KindInfo& kind) {
             return response;
         }
     } else {
+        // The last check: the quantities move only for a record that is stored.
+        if (auto failure = ApplyStockMoves(company, kind, record)) {
+            response.status = *failure;
+            return response;
+        }
         ComputeTotals(kind, record, false);
         SubtractCashBack(kind, record);
     }
@@ -329,6 +334,7 @@ Response DeleteTxn(Context& context) {
     SetChildText(deleted, "TimeCreated", ChildText(record->node, "TimeCreated"));
     SetChildText(deleted, "TimeDeleted", NowDateTime());
     if (pugi::xml_node ref = record->node.child("RefNumber")) SetChildText(deleted, "RefNumber", ref.text().get());
+    UndoStockMoves(company, *record);
     company.Remove(*record);
     for (const char* name : {"TxnDelType", "TxnID", "TimeDeleted", "RefNumber"}) {
         if (!deleted.child(name)) continue;

@@ -1,6 +1,7 @@
 // Queries whose answers QuickBooks works out from the transactions rather
 // than stores: the bills and credits open for a vendor (BillToPayQueryRq)
 // and the payments waiting in undeposited funds (ReceivePaymentToDepositQueryRq).
+#include <cmath>
 #include <unordered_set>
 
 #include "platform/text/CaseFold.h"
@@ -77,13 +78,7 @@ Response QueryBillsToPay(Context& context) {
 Response QueryFundsToDeposit(Context& context) {
     Response response;
     const Company& company = context.company;
-    std::unordered_set<std::string> deposited;
-    for (const auto& [key, record] : company.TxnOrder(*KindByName("Deposit"))) {
-        for (pugi::xml_node line : record->node.children("DepositLineRet")) {
-            // A line that deposits a payment names it by TxnID (and TxnType).
-            if (std::string_view id = ChildText(line, "TxnID"); !id.empty()) deposited.emplace(id);
-        }
-    }
+    const std::unordered_set<std::string> deposited = DepositedPayments(company);
     for (const char* kindName : {"ReceivePayment", "SalesReceipt"}) {
         const KindInfo* kind = KindByName(kindName);
         for (const auto& [key, record] : company.TxnOrder(*kind)) {
@@ -91,7 +86,7 @@ Response QueryFundsToDeposit(Context& context) {
             const bool undeposited =
                 depositTo ? platform::EqualsNoCase(ChildText(depositTo, "FullName"), "Undeposited Funds")
                           : kind->name == "ReceivePayment";
-            if (!undeposited || deposited.contains(record->id)) continue;
+            if (!undeposited || deposited.contains(PaymentKey(record->id, {}))) continue;
             response.body += "\n   <ReceivePaymentToDepositRet>";
             AppendLeaf(response.body, 4, "TxnID", record->id);
             AppendLeaf(response.body, 4, "TxnType", kind->name);
@@ -101,6 +96,25 @@ Response QueryFundsToDeposit(Context& context) {
                 AppendLeaf(response.body, 4, "RefNumber", ChildText(record->node, "RefNumber"));
             }
             AppendLeaf(response.body, 4, "Amount", ChildText(record->node, "TotalAmount"));
+            response.body += "\n   </ReceivePaymentToDepositRet>";
+        }
+    }
+    // An invoice's lines of a payment item that deposits into undeposited
+    // funds wait there each on its own, named by their TxnLineID.
+    for (const auto& [key, record] : company.TxnOrder(*KindByName("Invoice"))) {
+        for (pugi::xml_node line : record->node.children("InvoiceLineRet")) {
+            const std::string_view lineId = ChildText(line, "TxnLineID");
+            if (!UndepositedPaymentItem(company, line) || deposited.contains(PaymentKey(record->id, lineId))) continue;
+            response.body += "\n   <ReceivePaymentToDepositRet>";
+            AppendLeaf(response.body, 4, "TxnID", record->id);
+            AppendLeaf(response.body, 4, "TxnLineID", lineId);
+            AppendLeaf(response.body, 4, "TxnType", "Invoice");
+            AppendRef(response.body, 4, record->node.child("CustomerRef"));
+            AppendLeaf(response.body, 4, "TxnDate", ChildText(record->node, "TxnDate"));
+            if (record->node.child("RefNumber")) {
+                AppendLeaf(response.body, 4, "RefNumber", ChildText(record->node, "RefNumber"));
+            }
+            AppendLeaf(response.body, 4, "Amount", FormatAmount(std::abs(ParseAmount(ChildText(line, "Amount")))));
             response.body += "\n   </ReceivePaymentToDepositRet>";
         }
     }

@@ -472,22 +472,60 @@ std::optional<Status> ResolveReferences(const Company& company, const KindInfo& 
     return ResolveIn(company, kind, record);
 }
 
-std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record) {
-    if (kind.name != "Deposit") return std::nullopt;
+std::string PaymentKey(std::string_view txn_id, std::string_view line_id) {
+    std::string key(txn_id);
+    if (!line_id.empty()) key.append("/").append(line_id);
+    return key;
+}
+
+std::unordered_set<std::string> DepositedPayments(const Company& company) {
     std::unordered_set<std::string> deposited;
-    for (const auto& [key, stored] : company.TxnOrder(kind)) {
+    for (const auto& [key, stored] : company.TxnOrder(*KindByName("Deposit"))) {
         for (pugi::xml_node line : stored->node.children("DepositLineRet")) {
-            if (std::string_view id = ChildText(line, "TxnID"); !id.empty()) deposited.emplace(id);
+            // A line that deposits a payment names it by TxnID (and TxnType).
+            if (std::string_view id = ChildText(line, "TxnID"); !id.empty()) {
+                deposited.insert(PaymentKey(id, ChildText(line, "PaymentTxnLineID")));
+            }
         }
     }
+    return deposited;
+}
+
+const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line) {
+    const pugi::xml_node ref = line.child("ItemRef");
+    if (!ref) return nullptr;
+    const Record* item = nullptr;
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindById(id);
+    if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
+    if (item == nullptr || item->kind->name != "ItemPayment") return nullptr;
+    const pugi::xml_node depositTo = item->node.child("DepositToAccountRef");
+    const bool undeposited =
+        !depositTo || platform::EqualsNoCase(ChildText(depositTo, "FullName"), "Undeposited Funds");
+    return undeposited ? item : nullptr;
+}
+
+std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    if (kind.name != "Deposit") return std::nullopt;
+    std::unordered_set<std::string> deposited = DepositedPayments(company);
     for (pugi::xml_node line : record.children("DepositLineRet")) {
         const std::string id(ChildText(line, "TxnID"));
         if (id.empty()) continue;
+        const std::string paymentLineId(ChildText(line, "PaymentTxnLineID"));
         const Record* payment = company.FindById(id);
-        if (payment == nullptr || payment->kind->IsList() || deposited.contains(id)) {
+        if (payment == nullptr || payment->kind->IsList() || !deposited.insert(PaymentKey(id, paymentLineId)).second) {
             return status::InvalidReference("payment", id, kind.name);
         }
-        deposited.insert(id);
+        // The payment line of an invoice, when one is named.
+        pugi::xml_node source = payment->node;
+        const Record* paymentItem = nullptr;
+        if (!paymentLineId.empty()) {
+            source = {};
+            for (pugi::xml_node candidate : payment->node.children()) {
+                if (ChildText(candidate, "TxnLineID") == paymentLineId) source = candidate;
+            }
+            if (source) paymentItem = UndepositedPaymentItem(company, source);
+            if (paymentItem == nullptr) return status::InvalidReference("payment line", paymentLineId, kind.name);
+        }
         // The line as QuickBooks keeps it: the payment's own values, in
         // the record's order, whatever the add named besides the id.
         const std::string line_id(ChildText(line, "TxnLineID"));
@@ -495,7 +533,14 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
         SetChildText(line, "TxnType", payment->kind->name);
         SetChildText(line, "TxnID", id);
         SetChildText(line, "TxnLineID", line_id);
-        const pugi::xml_node source = payment->node;
+        if (!paymentLineId.empty()) SetChildText(line, "PaymentTxnLineID", paymentLineId);
+        if (paymentItem != nullptr) {
+            if (pugi::xml_node ref = payment->node.child("CustomerRef")) line.append_copy(ref).set_name("EntityRef");
+            if (pugi::xml_node ref = paymentItem->node.child("DepositToAccountRef")) line.append_copy(ref).set_name("AccountRef");
+            if (pugi::xml_node ref = paymentItem->node.child("PaymentMethodRef")) line.append_copy(ref);
+            SetChildText(line, "Amount", FormatAmount(std::abs(ParseAmount(ChildText(source, "Amount")))));
+            continue;
+        }
         for (const auto& [from, to] : {std::pair{"CustomerRef", "EntityRef"}, std::pair{"DepositToAccountRef", "AccountRef"},
                                        std::pair{"PaymentMethodRef", "PaymentMethodRef"}}) {
             if (pugi::xml_node ref = source.child(from)) line.append_copy(ref).set_name(to);
@@ -523,6 +568,125 @@ std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_no
         SetChildText(entry, "Amount", "0.00");
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The item a reference names (by ListID, else by FullName).
+Record* ReferencedItem(const Company& company, pugi::xml_node ref) {
+    if (!ref) return nullptr;
+    Record* item = nullptr;
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindById(id);
+    if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
+    return item;
+}
+
+bool IsStockItem(const Record* item) {
+    return item != nullptr && (item->kind->name == "ItemInventory" || item->kind->name == "ItemInventoryAssembly");
+}
+
+// A quantity as QuickBooks writes it: no trailing zeros.
+std::string FormatQuantity(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.5f", std::abs(value) < 0.000005 ? 0.0 : value);
+    std::string text(buffer);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+double Quantity(pugi::xml_node node, const char* name) { return ParseAmount(ChildText(node, name)); }
+
+void MoveOnHand(Company& company, Record& item, double by) {
+    SetChildText(item.node, "QuantityOnHand", FormatQuantity(Quantity(item.node, "QuantityOnHand") + by));
+    company.MarkDirty();
+}
+
+// What a build of `count` gives out of each component: the item and its quantity per unit.
+template <typename Visit>
+void ForEachComponent(const Company& company, const Record& assembly, Visit visit) {
+    for (pugi::xml_node component : assembly.node.children("ItemInventoryAssemblyLine")) {
+        if (Record* part = ReferencedItem(company, component.child("ItemInventoryRef"))) {
+            visit(*part, component.child("Quantity") ? Quantity(component, "Quantity") : 1.0);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pugi::xml_node record) {
+    if (kind.name == "InventoryAdjustment") {
+        struct Move {
+            Record* item;
+            double quantity;
+        };
+        std::vector<Move> moves;
+        for (pugi::xml_node line : record.children("InventoryAdjustmentLineRet")) {
+            Record* item = ReferencedItem(company, line.child("ItemRef"));
+            if (!IsStockItem(item)) {
+                return status::InvalidReference("inventory item", ChildText(line.child("ItemRef"), "FullName"), kind.name);
+            }
+            const double onHand = Quantity(item->node, "QuantityOnHand");
+            const double cost = Quantity(item->node, "AverageCost");
+            double quantity = 0;
+            double value = 0;
+            if (pugi::xml_node byQuantity = line.child("QuantityAdjustment")) {
+                quantity = byQuantity.child("QuantityDifference") ? Quantity(byQuantity, "QuantityDifference")
+                                                                  : Quantity(byQuantity, "NewQuantity") - onHand;
+                value = quantity * cost;
+            } else if (pugi::xml_node byValue = line.child("ValueAdjustment")) {
+                if (byValue.child("QuantityDifference")) quantity = Quantity(byValue, "QuantityDifference");
+                if (byValue.child("NewQuantity")) quantity = Quantity(byValue, "NewQuantity") - onHand;
+                value = byValue.child("ValueDifference") ? Quantity(byValue, "ValueDifference")
+                                                         : Quantity(byValue, "NewValue") - onHand * cost;
+            }
+            for (const char* form : {"QuantityAdjustment", "ValueAdjustment"}) line.remove_child(form);
+            SetChildText(line, "QuantityDifference", FormatQuantity(quantity));
+            SetChildText(line, "ValueDifference", FormatAmount(value));
+            moves.push_back({item, quantity});
+        }
+        for (const Move& move : moves) MoveOnHand(company, *move.item, move.quantity);
+        return std::nullopt;
+    }
+    if (kind.name != "BuildAssembly") return std::nullopt;
+    pugi::xml_node ref = record.child("ItemInventoryAssemblyRef");
+    Record* assembly = ReferencedItem(company, ref);
+    if (assembly == nullptr || assembly->kind->name != "ItemInventoryAssembly") {
+        return status::InvalidReference("assembly item", ChildText(ref, "FullName"), kind.name);
+    }
+    const double count = Quantity(record, "QuantityToBuild");
+    MoveOnHand(company, *assembly, count);
+    double canBuild = -1;
+    ForEachComponent(company, *assembly, [&](Record& part, double per) {
+        MoveOnHand(company, part, -count * per);
+        if (per > 0) {
+            const double parts = std::floor(std::max(0.0, Quantity(part.node, "QuantityOnHand")) / per);
+            canBuild = canBuild < 0 ? parts : std::min(canBuild, parts);
+        }
+    });
+    SetChildText(record, "IsPending", "false");
+    SetChildText(record, "QuantityToBuild", FormatQuantity(count));
+    SetChildText(record, "QuantityCanBuild", FormatQuantity(std::max(canBuild, 0.0)));
+    SetChildText(record, "QuantityOnHand", ChildText(assembly->node, "QuantityOnHand"));
+    SetChildText(record, "QuantityOnSalesOrder", FormatQuantity(Quantity(assembly->node, "QuantityOnSalesOrder")));
+    return std::nullopt;
+}
+
+void UndoStockMoves(Company& company, const Record& record) {
+    if (record.kind->name == "InventoryAdjustment") {
+        for (pugi::xml_node line : record.node.children("InventoryAdjustmentLineRet")) {
+            if (Record* item = ReferencedItem(company, line.child("ItemRef")); IsStockItem(item)) {
+                MoveOnHand(company, *item, -Quantity(line, "QuantityDifference"));
+            }
+        }
+        return;
+    }
+    if (record.kind->name != "BuildAssembly") return;
+    Record* assembly = ReferencedItem(company, record.node.child("ItemInventoryAssemblyRef"));
+    if (assembly == nullptr) return;
+    const double count = Quantity(record.node, "QuantityToBuild");
+    MoveOnHand(company, *assembly, -count);
+    ForEachComponent(company, *assembly, [&](Record& part, double per) { MoveOnHand(company, part, count * per); });
 }
 
 void SubtractCashBack(const KindInfo& kind, pugi::xml_node record) {

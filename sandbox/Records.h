@@ -10,6 +10,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "sandbox/Company.h"
@@ -40,9 +42,29 @@ std::optional<Status> ResolveReferences(const Company& company, const KindInfo& 
 std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_node record);
 
 // Builds each deposit line that names a payment as QuickBooks does: the
-// payment's type, id, customer, account, payment method and amount; fails
-// with 3140 for a payment that is unknown or already deposited.
+// payment's type, id, customer, account, payment method and amount (of an
+// invoice, those of its payment line PaymentTxnLineID names); fails with
+// 3140 for a payment that is unknown or already deposited.
 std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record);
+
+// The key of a payment deposited or waiting: its transaction and, for a
+// payment line of an invoice, the line.
+std::string PaymentKey(std::string_view txn_id, std::string_view line_id);
+// Every payment the company's deposits took, by PaymentKey.
+std::unordered_set<std::string> DepositedPayments(const Company& company);
+// The payment item of an invoice line whose item is one that deposits into
+// undeposited funds (the default of a payment item); null for any other.
+const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line);
+
+// Builds the stock lines of a new inventory adjustment or assembly build
+// as QuickBooks keeps them and moves the items' quantities on hand: an
+// adjustment line keeps its QuantityDifference and ValueDifference; a build
+// (of an assembly item only, else 3140) keeps IsPending false and the
+// assembly's quantities, its components given out. Fails with 3140 for an
+// item that is not an inventory part or assembly.
+std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pugi::xml_node record);
+// Gives back the quantities a stored adjustment or build moved (its delete).
+void UndoStockMoves(Company& company, const Record& record);
 
 // Takes a deposit's cash back off its total (a kind with a total only).
 void SubtractCashBack(const KindInfo& kind, pugi::xml_node record);

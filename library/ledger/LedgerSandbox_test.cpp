@@ -1,9 +1,10 @@
 // The ledger's transactions against the sandbox host, reached as a program
 // reaches them: a copy of the sample company is the company open in
 // QuickBooks, and the company root's master collections add, read back,
-// modify, void and delete journal entries and deposit the sample's waiting
-// payment, every request checked against Intuit's definitions of its
-// version.
+// modify, void and delete journal entries, list the funds waiting for
+// deposit and deposit the sample's waiting payment, adjust an item's
+// quantity on hand and build an assembly, every request checked against
+// Intuit's definitions of its version.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,11 +12,17 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
+#include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
+#include "library/ledger/UndepositedFunds.h"
+#include "library/session/Company.h"
 #include "library/session/QBConnection.h"
 #include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
+#include "library/items/Items.h"
+#include "library/items/ItemInventory.h"
 
 namespace quadrel {
 namespace {
@@ -63,6 +70,14 @@ TEST_F(LedgerSandboxTest, AJournalEntryIsAddedReadBackModifiedVoidedAndDeleted) 
 }
 
 TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
+    const auto funds = QuadrelGlobals::UndepositedFunds();
+    ASSERT_GE(funds->GetAll(true), 1) << funds->Errors()->Count();
+    ASSERT_TRUE(funds->ItemExists(kWaitingPayment));
+    EXPECT_EQ(funds->Item(kWaitingPayment)->RefNumber(), "PMT-1001");
+    EXPECT_EQ(funds->Item(kWaitingPayment)->PaymentMethod(), "Check");
+    EXPECT_EQ(funds->Item(kWaitingPayment)->GetAmount(), Amount::FromWhole(1000));
+    EXPECT_EQ(funds->Errors()->Count(), 0);
+
     const auto deposits = QuadrelGlobals::Deposits();
     const auto deposit = deposits->Add({.Memo = kZoe});
     EXPECT_EQ(deposit->DepositToAccount(), "Checking");  // the company's first bank account
@@ -81,6 +96,8 @@ TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
     EXPECT_EQ(back->DepositLines()->Item(1)->GetAmount(), Amount::FromWhole(1000));
 
     // A payment once deposited waits no more.
+    funds->GetAll(false);
+    EXPECT_FALSE(funds->ItemExists(kWaitingPayment));
     const auto twice = deposits->Add({});
     twice->DepositLines()->Add({.TxnId = std::string(kWaitingPayment)});
     EXPECT_THROW(deposits->Commit(twice), Error);
@@ -90,6 +107,64 @@ TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
     EXPECT_EQ(deposits->Delete(id), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+// The quantity on hand QuickBooks holds for an inventory part now.
+double OnHand(std::string_view name) {
+    Items lookup;
+    const auto item = std::dynamic_pointer_cast<ItemInventory>(lookup.GetByFullName(name, {}));
+    return item ? item->QuantityOnHand() : -1;
+}
+
+TEST_F(LedgerSandboxTest, AnAdjustmentMovesTheQuantityOnHandUntilItIsDeleted) {
+    ASSERT_EQ(OnHand("Widget"), 140);
+    const auto adjustments = QuadrelGlobals::InventoryAdjustments();
+    const auto adjustment = adjustments->Add({.Account = "Cost of Goods Sold", .Memo = kZoe, .RefNumber = "ADJ-1"});
+    adjustment->Lines()->Add("Widget", 2);
+    ASSERT_EQ(adjustments->Commit(adjustment), 0) << adjustments->Errors()->Count();
+    const std::string id = adjustment->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(adjustment->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(OnHand("Widget"), 142);
+
+    InventoryAdjustments reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->Account(), "Cost of Goods Sold");
+    ASSERT_EQ(back->Lines()->Count(), 1);
+    EXPECT_EQ(back->Lines()->Item(1)->Item(), "Widget");
+    EXPECT_EQ(back->Lines()->Item(1)->QuantityDifference(), 2);
+    EXPECT_EQ(back->Lines()->Item(1)->ValueDifference(), Amount::FromWhole(22));
+
+    EXPECT_EQ(adjustments->Delete(id), 0);
+    EXPECT_EQ(adjustments->Count(), 0);
+    EXPECT_EQ(OnHand("Widget"), 140);
+}
+
+TEST_F(LedgerSandboxTest, ABuildOfTwoGadgetsIsAddedFetchedAndDeleted) {
+    const auto builds = CurrentCompany()->AssemblyBuilds();
+    const auto build = builds->Add({.Item = "Gadget", .Memo = kZoe, .QuantityToBuild = 2});
+    ASSERT_EQ(builds->Commit(build), 0) << builds->Errors()->Count();
+    const std::string id = build->TxnId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(OnHand("Widget"), 134);
+
+    AssemblyBuilds reader;
+    const auto back = reader.GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Item(), "Gadget");
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_FALSE(back->IsPending());
+    EXPECT_EQ(back->QuantityToBuild(), 2);
+    EXPECT_EQ(back->QuantityOnHand(), 14);
+    EXPECT_EQ(reader.GetAll(), 1);
+
+    EXPECT_EQ(builds->Delete(id), 0);
+    EXPECT_EQ(builds->Count(), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+    EXPECT_EQ(OnHand("Widget"), 140);
 }
 
 }  // namespace

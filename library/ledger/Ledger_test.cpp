@@ -1,7 +1,9 @@
 // The ledger's transactions against a recording processor and the test
 // company's lists: the journal queries, Validate's rules of an entry, the
 // order of its lines, the thread's temporary ids shared by entries and
-// deposits, the commit of stored entries, and the bodies a deposit writes.
+// deposits, the commit of stored entries, the bodies a deposit writes, and
+// the funds waiting for deposit completed from their sources, and the
+// lines and commit of inventory adjustments, and assembly builds.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,8 +12,13 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
+#include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
+#include "library/ledger/UndepositedFunds.h"
+#include "library/items/ItemAssembly.h"
+#include "library/items/ItemPayment.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/session/Preferences.h"
@@ -45,6 +52,8 @@ const CompanyCollectionRow kLedgerRows[] = {
     testing::kFakeCompanyRows[0],
     LedgerRow<JournalEntries>("JournalEntries"),
     LedgerRow<Deposits>("Deposits"),
+    LedgerRow<InventoryAdjustments>("InventoryAdjustments"),
+    LedgerRow<AssemblyBuilds>("AssemblyBuilds"),
 };
 
 class LedgerTest : public ::testing::Test {
@@ -81,6 +90,10 @@ protected:
         std::static_pointer_cast<JournalEntries>(lists.company->CollectionNamed("JournalEntries"));
     std::shared_ptr<Deposits> deposits =
         std::static_pointer_cast<Deposits>(lists.company->CollectionNamed("Deposits"));
+    std::shared_ptr<InventoryAdjustments> adjustments =
+        std::static_pointer_cast<InventoryAdjustments>(lists.company->CollectionNamed("InventoryAdjustments"));
+    std::shared_ptr<AssemblyBuilds> builds =
+        std::static_pointer_cast<AssemblyBuilds>(lists.company->CollectionNamed("AssemblyBuilds"));
 };
 
 std::string Insert(yxBase& object) {
@@ -246,6 +259,287 @@ TEST_F(LedgerTest, DepositValidateKeepsAPaymentLine) {
     deposit->DepositLines()->Add({.TxnId = "T1"});
     EXPECT_TRUE(deposit->Validate());
     EXPECT_EQ(deposit->DepositLines()->Count(), 1);
+}
+
+// --- funds waiting for deposit -----------------------------------------------------------
+
+std::string Status0(std::string_view response, const std::string& records) {
+    return testing::QbxmlResponse("<" + std::string(response) +
+                                  " requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">" +
+                                  records + "</" + std::string(response) + ">");
+}
+
+std::string Fund(std::string_view id, std::string_view line, std::string_view type, std::string_view ref) {
+    std::string fund = "<ReceivePaymentToDepositRet><TxnID>" + std::string(id) + "</TxnID>";
+    if (!line.empty()) fund += "<TxnLineID>" + std::string(line) + "</TxnLineID>";
+    return fund + "<TxnType>" + std::string(type) + "</TxnType><CustomerRef><FullName>Abe</FullName></CustomerRef>" +
+           "<TxnDate>2024-01-30</TxnDate><RefNumber>" + std::string(ref) + "</RefNumber><Amount>10.00</Amount>" +
+           "</ReceivePaymentToDepositRet>";
+}
+
+std::string InvoiceLine(std::string_view id, std::string_view item) {
+    return "<InvoiceLineRet><TxnLineID>" + std::string(id) + "</TxnLineID><ItemRef><FullName>" + std::string(item) +
+           "</FullName></ItemRef><Amount>-10.00</Amount></InvoiceLineRet>";
+}
+
+class FundsTest : public LedgerTest {
+protected:
+    FundsTest() {
+        auto item = std::make_shared<ItemPayment>();
+        platform::XmlDocument record;
+        EXPECT_TRUE(record.LoadXml("<ItemPaymentRet><ListID>IP</ListID><Name>Deposit Payment</Name><PaymentMethodRef>"
+                                   "<FullName>Visa</FullName></PaymentMethodRef></ItemPaymentRet>"));
+        item->FromDom(record.RootElement());
+        lists.items->Put(item);
+        lists.items->Put(std::make_shared<testing::FakeListObject>("Widget", 0, 0));
+    }
+    // The message sets sent from the `from`th request on, without envelopes.
+    std::vector<std::string> BodiesFrom(std::size_t from) const {
+        std::vector<std::string> bodies;
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        for (std::size_t i = from; i < processor->Requests().size(); ++i) {
+            const std::string& r = processor->Requests()[i];
+            const auto at = r.find(open) + open.size();
+            bodies.push_back(r.substr(at, r.rfind("</QBXMLMsgsRq>") - at));
+        }
+        return bodies;
+    }
+    UndepositedFunds funds;
+};
+
+TEST_F(FundsTest, GetAllWithSourcesAsksEachKindOnceAndFillsNumbersAndMethods) {
+    const std::size_t before = processor->Requests().size();
+    answers = {
+        Status0("ReceivePaymentToDepositQueryRs", Fund("P1", "", "ReceivePayment", "") + Fund("S1", "", "SalesReceipt", "") +
+                                                      Fund("I1", "L2", "Invoice", "") + Fund("I1", "L3", "Invoice", "") +
+                                                      Fund("C1", "", "CreditMemo", "CM")),
+        Status0("ReceivePaymentQueryRs",
+                "<ReceivePaymentRet><TxnID>P1</TxnID><RefNumber>PMT-1</RefNumber><PaymentMethodRef><FullName>Check"
+                "</FullName></PaymentMethodRef></ReceivePaymentRet>"),
+        Status0("SalesReceiptQueryRs",
+                "<SalesReceiptRet><TxnID>S1</TxnID><RefNumber>SR-1</RefNumber><PaymentMethodRef><FullName>Cash"
+                "</FullName></PaymentMethodRef></SalesReceiptRet>"),
+        Status0("InvoiceQueryRs", "<InvoiceRet><TxnID>I1</TxnID><RefNumber>INV-1</RefNumber>" +
+                                      InvoiceLine("L1", "Widget") + InvoiceLine("L2", "Deposit Payment") +
+                                      InvoiceLine("L3", "Widget") + "</InvoiceRet>"),
+    };
+    EXPECT_EQ(funds.GetAll(true), 5);
+    const std::vector<std::string> sent = BodiesFrom(before);
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "<ReceivePaymentToDepositQueryRq></ReceivePaymentToDepositQueryRq>");
+    EXPECT_EQ(sent[1], "<ReceivePaymentQueryRq><TxnID>P1</TxnID></ReceivePaymentQueryRq>");
+    EXPECT_EQ(sent[2], "<SalesReceiptQueryRq><TxnID>S1</TxnID></SalesReceiptQueryRq>");
+    EXPECT_TRUE(Has(sent[3], "<InvoiceQueryRq><TxnID>I1</TxnID><IncludeLineItems>true</IncludeLineItems>")) << sent[3];
+
+    struct Expect {
+        long position;
+        const char* ref_number;
+        const char* payment_method;
+    };
+    for (const Expect& e : {Expect{1, "PMT-1", "Check"}, Expect{2, "SR-1", "Cash"}, Expect{3, "INV-1", "Visa"},
+                            Expect{4, "INV-1", ""}, Expect{5, "CM", ""}}) {
+        EXPECT_EQ(funds.Item(e.position)->RefNumber(), e.ref_number) << e.position;
+        EXPECT_EQ(funds.Item(e.position)->PaymentMethod(), e.payment_method) << e.position;
+    }
+    // Both payment lines of the invoice are kept; its id finds the first.
+    EXPECT_EQ(funds.Item("I1")->TxnLineId(), "L2");
+    EXPECT_EQ(funds.Item(4)->TxnLineId(), "L3");
+    EXPECT_EQ(funds.Item(3)->TxnType(), 13);
+    EXPECT_EQ(funds.Item(1)->Customer(), "Abe");
+    EXPECT_EQ(funds.Item(1)->GetAmount(), Amount::FromWhole(10));
+    EXPECT_EQ(funds.Errors()->Count(), 0);
+}
+
+TEST_F(FundsTest, AFundOfAnUnknownSourceStopsTheFillBeforeAnyChange) {
+    const std::size_t before = processor->Requests().size();
+    answers = {Status0("ReceivePaymentToDepositQueryRs",
+                       Fund("P1", "", "ReceivePayment", "old") + Fund("D1", "", "Deposit", "d"))};
+    EXPECT_EQ(RaisedNumber([&] { funds.GetAll(true); }), 0x800403F1u);
+    EXPECT_EQ(BodiesFrom(before).size(), 1u);
+    EXPECT_EQ(funds.Item("P1")->RefNumber(), "old");
+    EXPECT_EQ(funds.Item("P1")->PaymentMethod(), "");
+}
+
+TEST_F(FundsTest, RefusedQueriesAreRecordedInTheFundsErrors) {
+    answers = {testing::QbxmlResponse("<ReceivePaymentToDepositQueryRs requestID=\"1\" statusCode=\"3250\" "
+                                      "statusSeverity=\"Error\" statusMessage=\"Not now\"/>")};
+    EXPECT_EQ(funds.GetAll(true), 0);
+    ASSERT_EQ(funds.Errors()->Count(), 1);
+    EXPECT_EQ(funds.Errors()->Item(1)->Description(), "Not now");
+
+    answers = {Status0("ReceivePaymentToDepositQueryRs", Fund("P1", "", "ReceivePayment", "old")),
+               testing::QbxmlResponse("<ReceivePaymentQueryRs requestID=\"1\" statusCode=\"3250\" "
+                                      "statusSeverity=\"Error\" statusMessage=\"No payments\"/>")};
+    EXPECT_EQ(funds.GetAll(true), 1);
+    ASSERT_EQ(funds.Errors()->Count(), 1);
+    EXPECT_EQ(funds.Errors()->Item(1)->Description(), "No payments");
+    EXPECT_EQ(funds.Item(1)->RefNumber(), "old");
+}
+
+// --- inventory adjustments ---------------------------------------------------------------
+
+// The answer to a lookup of one item.
+std::string ItemAnswer(std::string_view kind, std::string_view name, std::string_view figures) {
+    return Status0("ItemQueryRs", "<" + std::string(kind) + "Ret><ListID>" + std::string(name) + "-ID</ListID><Name>" +
+                                      std::string(name) + "</Name><FullName>" + std::string(name) + "</FullName>" +
+                                      std::string(figures) + "</" + std::string(kind) + "Ret>");
+}
+
+TEST_F(LedgerTest, AnAdjustmentLineSendsAQuantityOrAValueAdjustment) {
+    struct Case {
+        double version;
+        const char* cost;
+        double quantity_difference;
+        double value_difference;
+        double new_quantity;
+        const char* adjustment;
+    };
+    const Case cases[] = {
+        {7.0, "4.00", 2, 0, 0, "<QuantityAdjustment><QuantityDifference>0000002.00000</QuantityDifference></QuantityAdjustment>"},
+        {7.0, "4.00", 0, 0, 15, "<QuantityAdjustment><NewQuantity>0000015.00000</NewQuantity></QuantityAdjustment>"},
+        {7.0, "4.00", 0, 50, 0, "<ValueAdjustment><NewValue>90.00</NewValue></ValueAdjustment>"},
+        {7.0, "4.00", 2, 8, 0, "<QuantityAdjustment><QuantityDifference>0000002.00000</QuantityDifference></QuantityAdjustment>"},
+        {7.0, "4.10", 2, 8.20, 0, "<QuantityAdjustment><QuantityDifference>0000002.00000</QuantityDifference></QuantityAdjustment>"},
+        {7.0, "4.00", 2, 10, 0, "<ValueAdjustment><NewValue>50.00</NewValue></ValueAdjustment>"},
+        {10.0, "4.00", 2, 10, 0,
+         "<ValueAdjustment><QuantityDifference>0000002.00000</QuantityDifference><NewValue>50.00</NewValue></ValueAdjustment>"},
+    };
+    for (const Case& c : cases) {
+        session.Version(c.version);
+        answers = {ItemAnswer("ItemInventory", "Widget",
+                              "<QuantityOnHand>10</QuantityOnHand><AverageCost>" + std::string(c.cost) + "</AverageCost>")};
+        const auto adjustment = adjustments->Add({.Account = "Rent"});
+        adjustment->Lines()->Add("Widget", c.quantity_difference, Amount::FromDouble(c.value_difference), c.new_quantity);
+        const std::string body = Insert(*adjustment);
+        EXPECT_TRUE(Has(body, "<InventoryAdjustmentLineAdd><ItemRef><FullName>Widget</FullName></ItemRef>" +
+                                  std::string(c.adjustment) + "</InventoryAdjustmentLineAdd>"))
+            << c.version << " " << c.quantity_difference << "/" << c.value_difference << ": " << body;
+    }
+}
+
+TEST_F(LedgerTest, AnAdjustmentLineTakesOnlyAStockItemThatExists) {
+    const auto adjustment = adjustments->Add({.Account = "Rent"});
+    struct Case {
+        std::string answer;
+        std::uint32_t raised;
+    };
+    const Case cases[] = {
+        {ItemAnswer("ItemService", "Labour", ""), 0x800407D2u},
+        {testing::QbxmlResponse("<ItemQueryRs requestID=\"1\" statusCode=\"500\" statusSeverity=\"Warn\" "
+                                "statusMessage=\"no such item\"/>"),
+         0x800407D1u},
+        {testing::QbxmlResponse("<ItemQueryRs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" "
+                                "statusMessage=\"not now\"/>"),
+         3250u},
+    };
+    for (const Case& c : cases) {
+        answers = {c.answer};
+        EXPECT_EQ(RaisedNumber([&] { adjustment->Lines()->Add("Labour", 1); }), c.raised);
+    }
+    EXPECT_EQ(adjustment->Lines()->Count(), 0);
+    EXPECT_FALSE(adjustment->Validate());
+    ASSERT_EQ(adjustment->Errors()->Count(), 1);
+    EXPECT_EQ(adjustment->Errors()->Item(1)->Number(), 0x800407E6u);
+    EXPECT_EQ(adjustment->Errors()->Item(1)->Field(), "Lines");
+    EXPECT_EQ(RaisedNumber([&] { adjustments->Add({}); }), 0x800407E3u);
+}
+
+TEST_F(LedgerTest, AdjustmentCommitSendsTheNewMembersByPositionAndNamesARefusalByItsKey) {
+    for (int i = 0; i < 2; ++i) {
+        answers = {ItemAnswer("ItemInventory", "Widget", "<QuantityOnHand>10</QuantityOnHand><AverageCost>4</AverageCost>")};
+        adjustments->Add({.Account = "Rent"})->Lines()->Add("Widget", 1);
+    }
+    answers = {Status0("InventoryAdjustmentQueryRs",
+                       "<InventoryAdjustmentRet><TxnID>Q3</TxnID><AccountRef><FullName>Rent</FullName></AccountRef>"
+                       "<InventoryAdjustmentLineRet><TxnLineID>L</TxnLineID><ItemRef><FullName>Widget</FullName>"
+                       "</ItemRef><QuantityDifference>3</QuantityDifference><ValueDifference>12.00</ValueDifference>"
+                       "</InventoryAdjustmentLineRet></InventoryAdjustmentRet>")};
+    const auto queried = adjustments->GetByTxnID("Q3");
+    ASSERT_NE(queried, nullptr);
+    EXPECT_EQ(queried->Lines()->Item(1)->QuantityDifference(), 3);
+    EXPECT_EQ(RaisedNumber([&] { queried->SetTxnDate(OleDate::FromParts(2024, 1, 1)); }), 0x800403EAu);
+    EXPECT_EQ(RaisedNumber([&] { queried->Lines()->Remove(1); }), 0x800403EAu);
+    queried->SetMemo("kept");  // plain, never sent
+
+    answers = {testing::QbxmlResponse(
+        "<InventoryAdjustmentAddRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">"
+        "<InventoryAdjustmentRet><TxnID>N1</TxnID></InventoryAdjustmentRet></InventoryAdjustmentAddRs>"
+        "<InventoryAdjustmentAddRs requestID=\"2\" statusCode=\"3180\" statusSeverity=\"Error\" "
+        "statusMessage=\"refused\"/>")};
+    adjustments->Commit();
+    const std::string sent = LastBody();
+    EXPECT_TRUE(Has(sent, "<InventoryAdjustmentAddRq requestID = \"1\">")) << sent;
+    EXPECT_TRUE(Has(sent, "<InventoryAdjustmentAddRq requestID = \"2\">")) << sent;
+    EXPECT_FALSE(Has(sent, "requestID = \"3\"")) << sent;
+    ASSERT_EQ(adjustments->Errors()->Count(), 1);
+    EXPECT_EQ(adjustments->Errors()->Item(1)->Number(), 0x800403FAu);
+    EXPECT_EQ(adjustments->Errors()->Item(1)->Field(), "2");
+    EXPECT_EQ(adjustments->Item(1)->TxnId(), "N1");
+    EXPECT_EQ(adjustments->Item(1)->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(adjustments->Item(2)->ObjectState(), ywObjectStateNew);
+    EXPECT_EQ(adjustments->Item(2)->Errors()->Item(1)->Number(), 0x800403E9u);
+}
+
+// --- assembly builds ------------------------------------------------------------------------
+
+TEST_F(LedgerTest, BuildsQueryTheWholeTableAndSendTheQuantityInThePriceMask) {
+    builds->GetAll(5);
+    EXPECT_EQ(LastBody(), "<BuildAssemblyQueryRq requestID = \"1\"></BuildAssemblyQueryRq>");
+    builds->GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31), false, 5);
+    EXPECT_EQ(LastBody(), "<BuildAssemblyQueryRq><MaxReturned>5</MaxReturned><TxnDateRangeFilter><FromTxnDate>"
+                          "2024-01-01</FromTxnDate><ToTxnDate>2024-01-31</ToTxnDate></TxnDateRangeFilter>"
+                          "</BuildAssemblyQueryRq>");
+
+    auto gadget = std::make_shared<ItemAssembly>();
+    platform::XmlDocument record;
+    ASSERT_TRUE(record.LoadXml("<ItemInventoryAssemblyRet><ListID>G</ListID><Name>Gadget</Name><FullName>Gadget"
+                               "</FullName></ItemInventoryAssemblyRet>"));
+    gadget->FromDom(record.RootElement());
+    lists.items->Put(gadget);
+    lists.items->Put(std::make_shared<testing::FakeListObject>("Widget", 0, 0));
+    const auto build = builds->Add({.Item = "Gadget", .TxnDate = OleDate::FromParts(2024, 5, 1), .QuantityToBuild = 2.5});
+    EXPECT_EQ(Insert(*build), "<ItemInventoryAssemblyRef><FullName>Gadget</FullName></ItemInventoryAssemblyRef>"
+                              "<TxnDate>2024-05-01</TxnDate><RefNumber></RefNumber><Memo></Memo>"
+                              "<QuantityToBuild>0000002.50000</QuantityToBuild>");
+    EXPECT_EQ(RaisedNumber([&] { build->SetItem("Widget"); }), 0x800407DEu);
+    EXPECT_EQ(build->Item(), "Gadget");
+    // Validate starts from no errors.
+    build->Errors()->Add(ErrorId::CommitFailed);
+    EXPECT_TRUE(build->Validate());
+    EXPECT_EQ(build->Errors()->Count(), 0);
+}
+
+TEST_F(LedgerTest, AStoredBuildRefusesEveryChange) {
+    answers = {Status0("BuildAssemblyQueryRs",
+                       "<BuildAssemblyRet><TxnID>B1</TxnID><ItemInventoryAssemblyRef><ListID>G</ListID><FullName>Gadget"
+                       "</FullName></ItemInventoryAssemblyRef><TxnDate>2024-05-01</TxnDate><IsPending>true</IsPending>"
+                       "<QuantityToBuild>2</QuantityToBuild><QuantityCanBuild>4</QuantityCanBuild><QuantityOnHand>14"
+                       "</QuantityOnHand><QuantityOnSalesOrder>1</QuantityOnSalesOrder></BuildAssemblyRet>")};
+    ASSERT_EQ(builds->GetAll(), 1);
+    const auto build = builds->Item(1);
+    EXPECT_TRUE(build->IsPending());
+    EXPECT_EQ(build->QuantityCanBuild(), 4);
+    EXPECT_EQ(build->QuantityOnHand(), 14);
+    for (const std::function<void()>& change : std::vector<std::function<void()>>{
+             [&] { build->SetMemo("m"); }, [&] { build->SetRefNumber("r"); },
+             [&] { build->SetQuantityToBuild(3); }, [&] { build->SetTxnDate(OleDate::FromParts(2024, 1, 1)); }}) {
+        EXPECT_EQ(RaisedNumber(change), 0x800403EAu);
+    }
+    EXPECT_EQ(build->ObjectState(), ywObjectStateClean);
+    xmlBldr builder;
+    EXPECT_EQ(RaisedNumber([&] { build->XMLModify(builder); }), 0x800403EBu);
+}
+
+TEST_F(LedgerTest, ACommitThatSendsNothingRaisesNoStatusOfAnEarlierRequest) {
+    session.ErrorMode(true);
+    answers = {testing::QbxmlResponse("<BuildAssemblyQueryRs requestID=\"1\" statusCode=\"3250\" "
+                                      "statusSeverity=\"Error\" statusMessage=\"not now\"/>")};
+    EXPECT_EQ(builds->GetByTxnID("B1"), nullptr);
+    ASSERT_EQ(builds->Errors()->Count(), 1);
+    const std::size_t sent = processor->Requests().size();
+    EXPECT_EQ(RaisedNumber([&] { builds->Commit(); }), 0u);
+    EXPECT_EQ(processor->Requests().size(), sent);
+    EXPECT_EQ(builds->Errors()->Count(), 0);
 }
 
 }  // namespace

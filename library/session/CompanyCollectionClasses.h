@@ -5,8 +5,11 @@
 
 #include "library/items/Accounts.h"
 #include "library/items/Items.h"
+#include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
+#include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
+#include "library/ledger/UndepositedFunds.h"
 #include "library/lists/Classes.h"
 #include "library/lists/CurrencyTypes.h"
 #include "library/lists/CustomerMessages.h"
