@@ -39,6 +39,14 @@ void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& co
     const std::int32_t paid = shape.paidStatus ? PaidStatusOf(context.options) : quadrel::qbPaidStatusAll;
     const FilterOption filter =
         shape.datesOnly && choices.Filter() == FilterOption::RefNo ? FilterOption::Date : choices.Filter();
+    if (shape.pickersByModifiedDate && filter != FilterOption::RefNo) {
+        const CalendarDate& to = choices.dateTo;
+        collection.GetByDateSpan(OleDateOf(choices.dateFrom),
+                                 quadrel::OleDate::FromParts(to.year, to.month, to.day, 23, 59, 59), true, lines, 0,
+                                 paid, {}, {}, false);
+        RaiseIfRefused(*collection.Errors(), collection.Descriptor().class_name);
+        return;
+    }
     switch (filter) {
         case FilterOption::RefNo:
             collection.GetByRefNumber(choices.refFrom, choices.refTo, lines, 0, paid, {});

@@ -33,6 +33,10 @@ struct QueryShape {
     // "Use Date Modified"; never lines.
     bool datesOnly = false;
     bool withoutLines = false;  // the query never asks for lines
+    // "Date" and "Since Last Export" alike query the pickers' range by the
+    // modified date, from the From date to the end of the To date
+    // (23:59:59); "Use Date Modified" and the last export are not read.
+    bool pickersByModifiedDate = false;
 };
 
 // Runs the query of the filter mode on `collection` (lines unless
