@@ -3,6 +3,7 @@
 
 #include "exporter/readers/InvoiceReader.h"
 #include "exporter/readers/ListReaders.h"
+#include "exporter/readers/PurchaseReaders.h"
 #include "exporter/readers/SalesReaders.h"
 
 namespace tessaly::readers {
@@ -17,6 +18,11 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetRecPayments", &GetRecPayments},
         {"GetStatementCharge", &GetStatementCharge},
         {"GetInvoicesWithPayments", &GetInvoicesWithPayments},
+        {"GetBills", &GetBills},
+        {"GetBills_NON_US", &GetBills_NON_US},
+        {"GetBillsOrrinth", &GetBillsOrrinth},
+        {"GetVendorCredits", &GetVendorCredits},
+        {"GetItemReceipts", &GetItemReceipts},
         {"GetAccountList", &GetAccountList},
         {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
         {"GetCustomerList", &GetCustomerList},

@@ -24,19 +24,12 @@ namespace {
 
 const std::string kZoe = "Zo\xC3\xAB & \"Sons\" <Ltd>";
 // The sample company holds Zoë as a customer, and a name is one entity in
-// QuickBooks: the vendor gets a hostile name of its own.
+// QuickBooks: the vendor has a hostile name of its own (in the sample too).
 const std::string kZoeSupply = "Zo\xC3\xAB & \"Sons\" <Supply>";
 
 class PurchasesSandboxTest : public testing::SampleCompanyTest {
 protected:
     PurchasesSandboxTest() : SampleCompanyTest("Quadrel purchases tests") {}
-    void SetUp() override {
-        SampleCompanyTest::SetUp();
-        if (Stopped()) return;
-        auto vendors = QuadrelGlobals::Vendors();
-        vendors->Add({.Name = kZoeSupply});
-        ASSERT_EQ(vendors->Commit(), 0);
-    }
 };
 
 TEST_F(PurchasesSandboxTest, ABillIsAddedReadBackModifiedVoidedAndDeleted) {
