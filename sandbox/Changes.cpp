@@ -189,6 +189,10 @@ Response AddRecord(Context& context, const KindInfo& kind) {
         response.status = *failure;
         return response;
     }
+    if (auto failure = LinkAddedTransactions(company, record)) {
+        response.status = *failure;
+        return response;
+    }
     if (kind.naming == Naming::Hierarchical) ComputeHierarchy(record);  // with the resolved parent name
     ComputeChoiceType(kind, body, record, true);
     if (kind.IsList()) {

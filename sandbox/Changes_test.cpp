@@ -209,6 +209,39 @@ TEST_F(sandbox_Changes, TransactionDeleteAndVoid) {
     EXPECT_TRUE(std::string_view(invoice.child_value("Memo")).starts_with("VOID:"));
 }
 
+TEST_F(sandbox_Changes, AnAddsLinkToTxnIDBecomesALinkedTransaction) {
+    ASSERT_EQ(tiny.Send("<VendorAddRq><VendorAdd><Name>Elm Supply</Name></VendorAdd></VendorAddRq>")->Status(), 0);
+    auto order = tiny.Send("<PurchaseOrderAddRq><PurchaseOrderAdd><VendorRef><FullName>Elm Supply</FullName>"
+                           "</VendorRef><TxnDate>2024-03-01</TxnDate><RefNumber>PO-5</RefNumber><PurchaseOrderLineAdd>"
+                           "<ItemRef><FullName>Labour</FullName></ItemRef><Quantity>2</Quantity>"
+                           "</PurchaseOrderLineAdd></PurchaseOrderAdd>"
+                           "</PurchaseOrderAddRq>");
+    ASSERT_EQ(order->Status(), 0) << order->Response().attribute("statusMessage").value();
+    const std::string order_id = order->Response().child("PurchaseOrderRet").child_value("TxnID");
+
+    auto receipt = tiny.Send("<ItemReceiptAddRq><ItemReceiptAdd><VendorRef><FullName>Elm Supply</FullName></VendorRef>"
+                             "<Memo>dock</Memo><LinkToTxnID>" + order_id + "</LinkToTxnID></ItemReceiptAdd>"
+                             "</ItemReceiptAddRq>");
+    ASSERT_EQ(receipt->Status(), 0) << receipt->Response().attribute("statusMessage").value();
+    const std::string receipt_id = receipt->Response().child("ItemReceiptRet").child_value("TxnID");
+    auto read = tiny.Send("<ItemReceiptQueryRq><TxnID>" + receipt_id + "</TxnID><IncludeLinkedTxns>true"
+                          "</IncludeLinkedTxns></ItemReceiptQueryRq>");
+    pugi::xml_node record = read->Response().child("ItemReceiptRet");
+    EXPECT_FALSE(record.child("LinkToTxnID"));
+    pugi::xml_node link = record.child("LinkedTxn");
+    EXPECT_STREQ(link.child_value("TxnID"), order_id.c_str());
+    EXPECT_STREQ(link.child_value("TxnType"), "PurchaseOrder");
+    EXPECT_STREQ(link.child_value("TxnDate"), "2024-03-01");
+    EXPECT_STREQ(link.child_value("RefNumber"), "PO-5");
+    EXPECT_STREQ(link.child_value("LinkType"), "QUANTYPE");
+    // The link follows the record's own order: after the memo.
+    EXPECT_STREQ(record.child("Memo").next_sibling().name(), "LinkedTxn");
+
+    auto unknown = tiny.Send("<ItemReceiptAddRq><ItemReceiptAdd><VendorRef><FullName>Elm Supply</FullName>"
+                             "</VendorRef><LinkToTxnID>999-1</LinkToTxnID></ItemReceiptAdd></ItemReceiptAddRq>");
+    EXPECT_EQ(unknown->Status(), 3120);
+}
+
 TEST_F(sandbox_Changes, AnItemsModAggregatesChangeTheirRecordParts) {
     std::unique_ptr<testing::Answer> holder = tiny.Send("<ItemServiceQueryRq><FullName>Labour</FullName></ItemServiceQueryRq>");
     pugi::xml_node labour = holder->Response().child("ItemServiceRet");

@@ -505,6 +505,26 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
     return std::nullopt;
 }
 
+std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_node record) {
+    std::vector<pugi::xml_node> links;
+    for (pugi::xml_node link : record.children("LinkToTxnID")) links.push_back(link);
+    for (pugi::xml_node link : links) {
+        const std::string id(link.text().get());
+        const Record* linked = company.FindById(id);
+        if (linked == nullptr || linked->kind->IsList()) return status::ObjectNotFound(id);
+        pugi::xml_node entry = record.insert_child_before("LinkedTxn", link);
+        record.remove_child(link);
+        SetChildText(entry, "TxnID", id);
+        SetChildText(entry, "TxnType", linked->kind->name);
+        SetChildText(entry, "TxnDate", ChildText(linked->node, "TxnDate"));
+        if (linked->node.child("RefNumber")) SetChildText(entry, "RefNumber", ChildText(linked->node, "RefNumber"));
+        const bool order = linked->kind->name == "PurchaseOrder" || linked->kind->name == "SalesOrder";
+        SetChildText(entry, "LinkType", order ? "QUANTYPE" : "AMTTYPE");
+        SetChildText(entry, "Amount", "0.00");
+    }
+    return std::nullopt;
+}
+
 void SubtractCashBack(const KindInfo& kind, pugi::xml_node record) {
     if (kind.total.empty()) return;
     for (const char* part : {"CashBackInfoRet", "CashBackInfoAdd"}) {

@@ -32,6 +32,13 @@ std::optional<Status> MergeModBody(Company& company, const KindInfo& kind, pugi:
 // a reference that names nothing.
 std::optional<Status> ResolveReferences(const Company& company, const KindInfo& kind, pugi::xml_node record);
 
+// Turns each "LinkToTxnID" of an add body (an item receipt or a bill
+// against a purchase order, say) into the LinkedTxn QuickBooks answers for
+// it: the linked transaction's id, type, date and number, a quantity link
+// to an order and an amount link to anything else; fails with 3120 for an
+// id that names no transaction.
+std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_node record);
+
 // Builds each deposit line that names a payment as QuickBooks does: the
 // payment's type, id, customer, account, payment method and amount; fails
 // with 3140 for a payment that is unknown or already deposited.

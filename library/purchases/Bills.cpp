@@ -5,18 +5,13 @@
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
-#include "library/lists/Terms.h"
 
 namespace quadrel {
 namespace {
 
-constexpr ValidatedRef kTermsRule{15, EmptyName::KeepsOld, ErrorId::TermMissing};
-constexpr ValidatedRef kSalesTaxCodeRule{2, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
 constexpr std::int64_t kDaysDueWithoutTerms = 10;
 
 }  // namespace
-
-bool Bill::OutsideTheUS(const Bill&, Body) { return Session().Country != "US"; }
 
 std::span<const Field<Bill>> Bill::Fields() {
     using B = Bill;
@@ -34,13 +29,10 @@ std::span<const Field<Bill>> Bill::Fields() {
         CurrencyRow<B>(),
         {"AmountDueInHomeCurrency", &B::amount_due_in_home_currency_, kParse},
         RefNumberRow<B>(kPurchaseFlagged),
-        {"TermsRef", &B::terms_, kRecord | kAdd | kMod},
+        TermsRow<B>(),
         MemoRow<B>(kPurchaseFlagged),
-        // Hosts outside the US, from qbXML 6.0.
-        {.element = "IsTaxIncluded", .slot = &B::is_tax_included_, .bodies = kParse | kAdd | kMod,
-         .min_version = Amount::FromWhole(6), .condition = &B::OutsideTheUS, .setter = kPurchaseFlagged},
-        {.element = "SalesTaxCodeRef", .slot = &B::sales_tax_code_, .bodies = kParse | kAdd | kMod,
-         .min_version = Amount::FromWhole(6), .condition = &B::OutsideTheUS},
+        IsTaxIncludedRow<B>(),
+        SalesTaxCodeRow<B>(),
         ExchangeRateRow<B>(kPurchaseFlagged),
         {"IsPaid", &B::is_paid_, kParse},
         LinesRow<B>(),
@@ -65,51 +57,14 @@ bool Bill::IsPaid() const {
 
 // --- terms and dates ---------------------------------------------------------------------
 
-std::shared_ptr<yxTerm> Bill::ResolvedTerms() const {
-    if (terms_->FullName().empty()) return nullptr;
-    return std::dynamic_pointer_cast<yxTerm>(terms_->Object());
-}
-
 void Bill::SetTxnDate(OleDate date) {
     Change(&Bill::txn_date_, date);
     ApplyTerms();
 }
 
-void Bill::SetTerms(std::string_view name) {
-    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kTermsRule, name);
-    if (!ref) return;
-    MarkDirty(true);
-    terms_ = std::move(ref);
-    ApplyTerms();
-}
-
-void Bill::SetSalesTaxCode(std::string_view name) {
-    MarkDirty(true);
-    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxCodeRule, name);
-    sales_tax_code_ = ref;
-    item_lines_.Lines()->SetHeaderTaxCode(std::move(ref));
-    RecalculateTotals();
-}
-
 void Bill::ApplyTerms() {
     const std::shared_ptr<yxTerm> term = ResolvedTerms();
-    if (!term) {
-        due_date_ = TxnDate().PlusDays(kDaysDueWithoutTerms);
-        return;
-    }
-    const auto* date_driven = dynamic_cast<const DateDrivenTerm*>(term.get());
-    if (!date_driven) {
-        due_date_ = term->CalculateDueDate(TxnDate());
-        return;
-    }
-    // The due day of the transaction's month as the calendar counts on (the
-    // 31st of February is in March); too few days left, or passed already,
-    // moves it to the next month.
-    const CivilDateTime posted = TxnDate().ToCivil();
-    const std::int64_t day = date_driven->DayOfMonthDue();
-    std::int64_t month = posted.month;
-    if (TxnDate().DaysUntil(OleDate::FromParts(posted.year, month, day)) < date_driven->DueNextMonthDays()) ++month;
-    due_date_ = OleDate::FromParts(posted.year, month, day);
+    due_date_ = term ? DueDateFromTerms(*term, TxnDate()) : TxnDate().PlusDays(kDaysDueWithoutTerms);
 }
 
 OleDate Bill::DiscountDate() const {

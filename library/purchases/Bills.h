@@ -52,15 +52,14 @@ public:
     OleDate DueDate() const noexcept { return due_date_; }
     // Stored as given; nothing is recomputed.
     void SetDueDate(OleDate date) { Change(&Bill::due_date_, date); }
-    const std::string& Terms() const noexcept { return terms_->FullName(); }
     // Terms of the company (0x800407D4 when unknown); an empty name changes
     // nothing. The due date follows.
-    void SetTerms(std::string_view name);
-    // Hosts outside the US send it: a sales tax code of the company
-    // (0x800407DF when unknown; empty clears it).
-    const std::string& SalesTaxCode() const noexcept { return sales_tax_code_->FullName(); }
-    void SetSalesTaxCode(std::string_view name);
-    bool IsTaxIncluded() const noexcept { return is_tax_included_; }
+    using PurchaseFormBase::Terms;
+    using PurchaseFormBase::SetTerms;
+    // Hosts outside the US send it (PurchaseForm.h).
+    using PurchaseFormBase::SalesTaxCode;
+    using PurchaseFormBase::SetSalesTaxCode;
+    using PurchaseFormBase::IsTaxIncluded;
     void SetIsTaxIncluded(bool included) { Change(&Bill::is_tax_included_, included); }
     // Kept on the object only: no request carries it.
     bool IsToBePrinted() const noexcept { return is_to_be_printed_; }
@@ -90,17 +89,12 @@ public:
 
 protected:
     void OnVendorChanged(quadrel::Vendor& vendor) override { SetTerms(vendor.Terms()); }
+    void OnTermsChanged() override { ApplyTerms(); }
 
 private:
-    std::shared_ptr<yxTerm> ResolvedTerms() const;
-    static bool OutsideTheUS(const Bill&, Body);
-
-    std::shared_ptr<yxListObjectRef> terms_ = yxListObjectRef::Make(15);
-    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
     OleDate due_date_;
     Amount amount_due_in_home_currency_;
     bool is_paid_ = false;
-    bool is_tax_included_ = false;
     bool is_to_be_printed_ = false;
 };
 

@@ -4,12 +4,15 @@
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
+#include "library/lists/Terms.h"
 
 namespace quadrel {
 namespace {
 
 constexpr ValidatedRef kVendorRule{3, EmptyName::Refused, ErrorId::VendorMissing};
 constexpr ValidatedRef kAPAccountRule{1, EmptyName::Refused, ErrorId::BadAccount, 1, ErrorId::NotAPAccount};
+constexpr ValidatedRef kTermsRule{15, EmptyName::KeepsOld, ErrorId::TermMissing};
+constexpr ValidatedRef kSalesTaxCodeRule{2, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
 
 }  // namespace
 
@@ -51,6 +54,41 @@ void PurchaseFormBase::SetAPAccount(std::string_view name) {
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kAPAccountRule, name);
     MarkDirty(vendor_flagged_);
     ap_account_ = std::move(ref);
+}
+
+bool PurchaseFormBase::HostOutsideTheUS() { return Session().Country != "US"; }
+
+// --- terms and the header tax code --------------------------------------------------------
+
+std::shared_ptr<yxTerm> PurchaseFormBase::ResolvedTerms() const {
+    if (terms_->FullName().empty()) return nullptr;
+    return std::dynamic_pointer_cast<yxTerm>(terms_->Object());
+}
+
+void PurchaseFormBase::SetTerms(std::string_view name) {
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kTermsRule, name);
+    if (!ref) return;
+    MarkDirty(true);
+    terms_ = std::move(ref);
+    OnTermsChanged();
+}
+
+OleDate PurchaseFormBase::DueDateFromTerms(yxTerm& term, OleDate txn_date) {
+    const auto* date_driven = dynamic_cast<const DateDrivenTerm*>(&term);
+    if (!date_driven) return term.CalculateDueDate(txn_date);
+    const CivilDateTime posted = txn_date.ToCivil();
+    const std::int64_t day = date_driven->DayOfMonthDue();
+    std::int64_t month = posted.month;
+    if (txn_date.DaysUntil(OleDate::FromParts(posted.year, month, day)) < date_driven->DueNextMonthDays()) ++month;
+    return OleDate::FromParts(posted.year, month, day);
+}
+
+void PurchaseFormBase::SetSalesTaxCode(std::string_view name) {
+    MarkDirty(true);
+    std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxCodeRule, name);
+    sales_tax_code_ = ref;
+    item_lines_.Lines()->SetHeaderTaxCode(std::move(ref));
+    RecalculateTotals();
 }
 
 Amount PurchaseFormBase::Tax1TotalTotal() const {

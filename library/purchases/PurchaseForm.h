@@ -14,8 +14,11 @@
 // lists them (and its own rows) in the form's qbXML order. PurchaseForm<T>
 // adds the plain setters, which apply the rule of their row in T's table.
 //
-// What the forms do differently is a hook a form overrides (a bill takes
-// the vendor's terms and its due date from them) or a row it leaves out.
+// Members only some forms have (the terms and the due date they give, the
+// header sales tax code of the hosts outside the US) are protected here; a
+// form makes public the ones it has. What the forms do differently is a
+// hook a form overrides (a bill takes the vendor's terms and its due date
+// from them) or a row it leaves out.
 #pragma once
 
 #include <cstdint>
@@ -80,8 +83,30 @@ public:
 protected:
     PurchaseFormBase(const TxnDescriptor& descriptor, bool with_event_sink);
 
+    // --- members some forms have ------------------------------------------------------------
+    const std::string& Terms() const noexcept { return terms_->FullName(); }
+    // Terms of the company (0x800407D4 when unknown); an empty name changes
+    // nothing. OnTermsChanged follows.
+    void SetTerms(std::string_view name);
+    // The terms as yxTerm, null when none.
+    std::shared_ptr<yxTerm> ResolvedTerms() const;
+    // The due date `term` gives a transaction of `txn_date`: the standard
+    // terms' days on, or the date-driven terms' day of this month or, with
+    // fewer days left than they ask (or passed already), of the next; a day
+    // past the month's end runs on into the next month, as the calendar
+    // counts on (the 31st of February is in March).
+    static OleDate DueDateFromTerms(yxTerm& term, OleDate txn_date);
+    // Hosts outside the US send it: a sales tax code of the company
+    // (0x800407DF when unknown; empty clears it). The flagged rule comes
+    // first; the item lines take it as their default and the totals follow.
+    const std::string& SalesTaxCode() const noexcept { return sales_tax_code_->FullName(); }
+    void SetSalesTaxCode(std::string_view name);
+    bool IsTaxIncluded() const noexcept { return is_tax_included_; }
+
     // After the vendor changed (a bill takes the vendor's terms).
     virtual void OnVendorChanged(quadrel::Vendor&) {}
+    // After the terms changed (a bill's due date follows).
+    virtual void OnTermsChanged() {}
     // The total of both line sets.
     void RecalculateTotals() override;
     // A vendor is required (0x800407E8).
@@ -101,6 +126,22 @@ protected:
     static constexpr Field<T> APAccountRow() {
         return {.element = "APAccountRef", .slot = &PurchaseFormBase::ap_account_, .bodies = kParse | kAdd | kMod,
                 .min_version = Amount::FromWhole(2)};
+    }
+    template <class T>
+    static constexpr Field<T> TermsRow() {
+        return {"TermsRef", &PurchaseFormBase::terms_, kRecord | kAdd | kMod};
+    }
+    // Hosts outside the US, from qbXML 6.0.
+    template <class T>
+    static constexpr Field<T> IsTaxIncludedRow() {
+        return {.element = "IsTaxIncluded", .slot = &PurchaseFormBase::is_tax_included_,
+                .bodies = kParse | kAdd | kMod, .min_version = Amount::FromWhole(6), .condition = &OutsideTheUS<T>,
+                .setter = kPurchaseFlagged};
+    }
+    template <class T>
+    static constexpr Field<T> SalesTaxCodeRow() {
+        return {.element = "SalesTaxCodeRef", .slot = &PurchaseFormBase::sales_tax_code_,
+                .bodies = kParse | kAdd | kMod, .min_version = Amount::FromWhole(6), .condition = &OutsideTheUS<T>};
     }
     template <class T>
     static constexpr Field<T> CurrencyRow() {
@@ -143,6 +184,9 @@ protected:
     template <class T>
     static bool MultiCurrency(const T&, Body) { return MultiCurrencyOn(); }
     template <class T>
+    static bool OutsideTheUS(const T&, Body) { return HostOutsideTheUS(); }
+    static bool HostOutsideTheUS();
+    template <class T>
     static bool Tax1Set(const T& form, Body) { return form.tax1_total_set_; }
     template <class T>
     static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
@@ -150,8 +194,11 @@ protected:
     std::shared_ptr<yxListObjectRef> vendor_ = yxListObjectRef::Make(3);
     std::shared_ptr<yxListObjectRef> ap_account_ = yxListObjectRef::Make(1);
     std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
+    std::shared_ptr<yxListObjectRef> terms_ = yxListObjectRef::Make(15);
+    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
     double exchange_rate_ = 0;
     bool amount_includes_vat_ = false;
+    bool is_tax_included_ = false;
     Amount total_, open_amount_, tax1_total_, tax2_total_;
     bool tax1_total_set_ = false;
     bool tax2_total_set_ = false;

@@ -2,7 +2,8 @@
 // whose table files the master collections of the payables, over the
 // records' in-memory lists (accounts, items, sales tax codes) with a vendor
 // list and a terms list of the library's own classes, read from records, so
-// that references resolve without QuickBooks.
+// that references resolve without QuickBooks; the mixed name list holds a
+// vendor, a customer and an employee, and the company has an address.
 #pragma once
 
 #include <memory>
@@ -11,9 +12,11 @@
 #include <vector>
 
 #include "library/lists/Terms.h"
+#include "library/names/Customers.h"
 #include "library/names/Vendors.h"
 #include "library/purchases/Bills.h"
 #include "library/purchases/ItemReceipts.h"
+#include "library/purchases/PurchaseOrders.h"
 #include "library/purchases/VendorCredits.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/session/Company.h"
@@ -32,6 +35,7 @@ inline const CompanyCollectionRow kPurchasesCompanyRows[] = {
     PurchasesMasterRow<Bills>("Bills"),
     PurchasesMasterRow<VendorCredits>("VendorCredits"),
     PurchasesMasterRow<ItemReceipts>("ItemReceipts"),
+    PurchasesMasterRow<PurchaseOrders>("PurchaseOrders"),
 };
 
 struct PurchasesTestCompany : FakeCompanyLists {
@@ -52,8 +56,18 @@ struct PurchasesTestCompany : FakeCompanyLists {
                             "<Name>15th</Name><DayOfMonthDue>15</DayOfMonthDue><DueNextMonthDays>10</DueNextMonthDays>");
         Add<DateDrivenTerm>(terms, "DateDrivenTermsRet",
                             "<Name>31st</Name><DayOfMonthDue>31</DayOfMonthDue><DueNextMonthDays>10</DueNextMonthDays>");
-        Add<Vendor>(vendors, "VendorRet", "<Name>Hardware &amp; Co</Name><TermsRef><FullName>Net 30</FullName></TermsRef>");
+        names->Put(Add<Vendor>(vendors, "VendorRet",
+                               "<Name>Hardware &amp; Co</Name><VendorAddress><Addr1>1 Forge Lane</Addr1>"
+                               "<City>Portland</City><PostalCode>97201</PostalCode></VendorAddress>"
+                               "<TermsRef><FullName>Net 30</FullName></TermsRef>"));
         Add<Vendor>(vendors, "VendorRet", "<Name>Plain Vendor</Name>");
+        names->Put(Add<Customer>(customers, "CustomerRet",
+                                 "<Name>Acme</Name><BillAddress><Addr1>Acme billing</Addr1></BillAddress>"
+                                 "<ShipAddress><Addr1>Acme dock</Addr1><City>Salem</City></ShipAddress>"));
+        names->Put(std::make_shared<FakeListObject>("Pat Employee", 26));
+        company->Address()->SetLine1("Our office");
+        company->Address()->SetCity("Eugene");
+        company->Address()->SetPostalCode("97401");
     }
 
     template <class C>
@@ -65,6 +79,9 @@ struct PurchasesTestCompany : FakeCompanyLists {
         return Master<quadrel::VendorCredits>("VendorCredits");
     }
     std::shared_ptr<quadrel::ItemReceipts> ItemReceipts() const { return Master<quadrel::ItemReceipts>("ItemReceipts"); }
+    std::shared_ptr<quadrel::PurchaseOrders> PurchaseOrders() const {
+        return Master<quadrel::PurchaseOrders>("PurchaseOrders");
+    }
 
     std::shared_ptr<FakeList> terms = std::make_shared<FakeList>(15);
     std::shared_ptr<FakeList> vendors = std::make_shared<FakeList>(3);
@@ -72,13 +89,14 @@ struct PurchasesTestCompany : FakeCompanyLists {
 private:
     // An object of the library read from the children of a record.
     template <class T>
-    void Add(const std::shared_ptr<FakeList>& list, std::string_view name, std::string_view children) {
+    std::shared_ptr<T> Add(const std::shared_ptr<FakeList>& list, std::string_view name, std::string_view children) {
         documents_.push_back(std::make_shared<platform::XmlDocument>());
         documents_.back()->LoadXml("<" + std::string(name) + ">" + std::string(children) + "</" + std::string(name) +
                                    ">");
         auto object = std::make_shared<T>();
         object->FromDom(documents_.back()->RootElement());
         list->Put(object);
+        return object;
     }
     std::vector<std::shared_ptr<platform::XmlDocument>> documents_;
 };

@@ -1,7 +1,9 @@
 // The purchase forms against a recording processor and the test company's
 // lists: a bill's due dates and discount from its terms, its add body per
 // host country, its looked-up setters, Validate's rules, the queries of the
-// collections and the late line load.
+// collections and the late line load; a purchase order's add body, what its
+// vendor, ship-to entity and Add bring along, its state and the two passes
+// of its numbering.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,7 +15,9 @@
 #include "library/purchases/PurchasesTestSupport.h"
 #include "library/qbxml/RequestTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
+#include "library/session/Preferences.h"
 #include "library/session/SessionTestSupport.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {
@@ -34,6 +38,13 @@ std::string QueryAnswer(std::string_view kind, std::string_view children) {
     return testing::QbxmlResponse("<" + k + "QueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
                                   "statusMessage=\"Status OK\"><" + k + "Ret>" + std::string(children) + "</" + k +
                                   "Ret></" + k + "QueryRs>");
+}
+
+std::string CommitAnswer(std::string_view element, long request_id, int code, std::string_view record = {}) {
+    return "<" + std::string(element) + " requestID=\"" + std::to_string(request_id) + "\" statusCode=\"" +
+           std::to_string(code) + "\" statusSeverity=\"" + (code == 0 ? "Info" : "Error") +
+           "\" statusMessage=\"" + (code == 0 ? "OK" : "Refused") + "\">" + std::string(record) + "</" +
+           std::string(element) + ">";
 }
 
 class PurchasesTest : public ::testing::Test {
@@ -67,6 +78,7 @@ protected:
     std::shared_ptr<Bills> bills = company.Bills();
     std::shared_ptr<VendorCredits> credits = company.VendorCredits();
     std::shared_ptr<ItemReceipts> receipts = company.ItemReceipts();
+    std::shared_ptr<PurchaseOrders> orders = company.PurchaseOrders();
 };
 
 // --- a bill's due date and discount --------------------------------------------------------
@@ -350,6 +362,272 @@ TEST_F(PurchasesTest, AStoredItemReceiptKeepsItsDateAndLetsItsMemoChange) {
     receipt->SetVendor("Hardware & Co");
     receipt->SetMemo("changed");
     EXPECT_EQ(receipt->ObjectState(), ywObjectStateDirty);
+}
+
+// --- purchase orders -----------------------------------------------------------------------------------
+
+TEST_F(PurchasesTest, APurchaseOrdersAddBodyNamesEveryReferenceInQbxmlOrder) {
+    session.Version(6.0);
+    const auto order = orders->Add({.Vendor = "Hardware & Co", .Class = "East", .TxnDate = Day(2024, 1, 31),
+                                    .RefNumber = "PO-9", .ShipToEntity = "Acme", .ShipMethod = "UPS",
+                                    .VendorMessage = "rush", .Memo = "parts", .Terms = "Net 30", .FOB = "dock"});
+    order->SetTemplate("Custom PO");
+    order->SetIsToBeEmailed(true);
+    order->SetOther1("first");
+    order->SetOther2("second");
+    order->ItemLines()->Add("Widget", 2);
+    const std::string body = Body(*order);
+    EXPECT_EQ(ElementsOf(body),
+              (std::vector<std::string>{"VendorRef", "ClassRef", "ShipToEntityRef", "TemplateRef", "TxnDate",
+                                        "RefNumber", "VendorAddress", "ShipAddress", "TermsRef", "DueDate",
+                                        "ShipMethodRef", "FOB", "Memo", "VendorMsg", "IsToBePrinted",
+                                        "IsToBeEmailed", "Other1", "Other2", "PurchaseOrderLineAdd"}));
+    // The terms given recompute the due date from the transaction date;
+    // the vendor's address and the customer's ship-to address come along,
+    // five lines each.
+    EXPECT_TRUE(Has(body, "<DueDate>2024-03-01</DueDate>"));
+    EXPECT_TRUE(Has(body, "<VendorAddress><Addr1>1 Forge Lane</Addr1><Addr2></Addr2><Addr3></Addr3><Addr4></Addr4>"
+                          "<Addr5></Addr5><City>Portland</City>"));
+    EXPECT_TRUE(Has(body, "<ShipAddress><Addr1>Acme dock</Addr1>"));
+    EXPECT_TRUE(Has(body, "<City>Salem</City>"));
+    EXPECT_FALSE(Has(body, "ExpectedDate"));
+
+    // Below 6.0 the later elements stay out; below 3.0 the template too.
+    session.Version(5.0);
+    EXPECT_FALSE(Has(Body(*order), "Other1"));
+    EXPECT_FALSE(Has(Body(*order), "Addr5"));
+    session.Version(2.1);
+    EXPECT_FALSE(Has(Body(*order), "TemplateRef"));
+    EXPECT_EQ(RaisedBy([&] { order->SetOther1("x"); }).number, 0x800403EDu);
+}
+
+TEST_F(PurchasesTest, AShipToEntityBringsItsAddressAndAnEmployeeIsRefused) {
+    const auto order = orders->Add();
+    EXPECT_EQ(order->ShipTo()->City(), "Eugene");  // the company's, for a new order
+    const Raised employee = RaisedBy([&] { order->SetShipToEntity("Pat Employee"); });
+    EXPECT_EQ(employee.number, 0x800403EBu);
+    EXPECT_EQ(employee.source, "Quadrel: PurchaseOrder");
+    EXPECT_EQ(employee.description, "Unknown entity type");
+    EXPECT_EQ(RaisedBy([&] { order->SetShipToEntity("Nobody"); }).number, 0x800407DAu);
+    EXPECT_TRUE(order->ShipToEntity().empty());
+    EXPECT_EQ(order->ShipTo()->City(), "Eugene");
+
+    order->SetShipToEntity("Hardware & Co");
+    EXPECT_EQ(order->ShipTo()->Line1(), "1 Forge Lane");
+    order->SetShipToEntity("Acme");
+    EXPECT_EQ(order->ShipTo()->Line1(), "Acme dock");
+    // An empty name clears the entity and keeps the address.
+    order->SetShipToEntity("");
+    EXPECT_TRUE(order->ShipToEntity().empty());
+    EXPECT_EQ(order->ShipTo()->Line1(), "Acme dock");
+}
+
+TEST_F(PurchasesTest, AddSetsAllSevenPartsOfAnAddressOneOfWhichIsGiven) {
+    const auto order = orders->Add({.Vendor = "Hardware & Co", .VendorAddressCity = "Bend"});
+    const Address& vendor = *order->VendorAddress();
+    EXPECT_EQ(vendor.City(), "Bend");
+    for (const std::string& part : {vendor.Line1(), vendor.Line2(), vendor.Line3(), vendor.State(),
+                                    vendor.PostalCode(), vendor.Country()}) {
+        EXPECT_EQ(part, "");
+    }
+    // No ship-to part given: the company's address stays.
+    EXPECT_EQ(order->ShipTo()->Line1(), "Our office");
+    EXPECT_EQ(order->ShipTo()->PostalCode(), "97401");
+    // The terms given replace the vendor's due date; a date-driven day past
+    // the month's end runs on into the next month.
+    const auto dated = orders->Add({.TxnDate = Day(2023, 2, 10), .Terms = "31st"});
+    EXPECT_EQ(FormatQbDate(dated->DueDate()), "2023-03-03");
+    dated->SetTxnDate(Day(2023, 5, 1));  // changes no due date
+    EXPECT_EQ(FormatQbDate(dated->DueDate()), "2023-03-03");
+}
+
+TEST_F(PurchasesTest, OnlyNewFormsTakeTheDefaults) {
+    // A parsed order keeps what its record says, and nothing of the company.
+    Answer(QueryAnswer("PurchaseOrder", "<TxnID>40-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>"
+                                        "Plain Vendor</FullName></VendorRef><TxnDate>2024-01-01</TxnDate>"
+                                        "<ShipAddress><Addr1>Site 4</Addr1></ShipAddress>"
+                                        "<InventorySiteRef><FullName>Back room</FullName></InventorySiteRef>"));
+    const auto order = orders->GetByTxnID("40-1");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->ShipTo()->Line1(), "Site 4");
+    EXPECT_EQ(order->ShipTo()->City(), "");
+    EXPECT_EQ(order->InventorySiteRef(), "Back room");
+    EXPECT_EQ(order->ObjectState(), ywObjectStateClean);
+    // A parsed bill without a due date has none.
+    Answer(QueryAnswer("Bill", "<TxnID>7-2</TxnID><EditSequence>1</EditSequence><TxnDate>2024-01-01</TxnDate>"));
+    const auto bill = bills->GetByTxnID("7-2");
+    ASSERT_NE(bill, nullptr);
+    EXPECT_TRUE(bill->DueDate().IsNone());
+}
+
+TEST_F(PurchasesTest, AStoredPurchaseOrderIsDirtyThroughItsAddressesAndSendsItsClosingOnceSet) {
+    Answer(QueryAnswer("PurchaseOrder", "<TxnID>41-1</TxnID><EditSequence>3</EditSequence><VendorRef><FullName>"
+                                        "Plain Vendor</FullName></VendorRef><TxnDate>2024-01-01</TxnDate>"
+                                        "<TotalAmount>11.00</TotalAmount><IsManuallyClosed>false"
+                                        "</IsManuallyClosed><PurchaseOrderLineRet>"
+                                        "<TxnLineID>L-1</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
+                                        "<Amount>11.00</Amount></PurchaseOrderLineRet>"));
+    const auto order = orders->GetByTxnID("41-1");
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->TotalAmount(), Amount::FromWhole(11));
+    EXPECT_EQ(order->ObjectState(), ywObjectStateClean);
+    order->ShipTo()->SetLine1("Other dock");
+    EXPECT_EQ(order->ObjectState(), ywObjectStateDirty);
+    std::string modify = Body(*order, true);
+    EXPECT_TRUE(Has(modify, "<TxnID>41-1</TxnID><EditSequence>3</EditSequence>"));
+    EXPECT_FALSE(Has(modify, "IsManuallyClosed"));
+    EXPECT_FALSE(Has(modify, "Addr5"));
+    order->SetIsManuallyClosed(true);
+    modify = Body(*order, true);
+    EXPECT_TRUE(Has(modify, "<FOB></FOB><IsManuallyClosed>1</IsManuallyClosed><Memo>"));
+    EXPECT_FALSE(Has(Body(*order), "IsManuallyClosed"));  // never in an add
+
+    session.Version(2.0);
+    EXPECT_EQ(RaisedBy([&] { order->SetMemo("m"); }).number, 0x800403EAu);
+}
+
+TEST_F(PurchasesTest, APurchaseOrdersInventorySiteNeedsQbxml10AndMultiLocationInventory) {
+    const auto order = orders->Add({.Vendor = "Plain Vendor", .InventorySite = "Back room"});
+    EXPECT_EQ(order->InventorySiteRef(), "");  // below 10.0: nothing, and no error
+    session.Version(10.0);
+    order->SetInventorySiteRef("Back room");
+    EXPECT_EQ(order->InventorySiteRef(), "");  // multi-location inventory off
+    platform::XmlDocument preferences;
+    preferences.LoadXml("<PreferencesRet><MultiLocationInventoryPreferences><IsMultiLocationInventoryAvailable>"
+                        "true</IsMultiLocationInventoryAvailable><IsMultiLocationInventoryEnabled>true"
+                        "</IsMultiLocationInventoryEnabled></MultiLocationInventoryPreferences></PreferencesRet>");
+    company.company->Preferences()->ParsePreferences(preferences.RootElement());
+    order->SetInventorySiteRef("Back room");
+    EXPECT_EQ(ElementsOf(Body(*order))[1], "InventorySiteRef");
+    session.Version(9.0);
+    EXPECT_FALSE(Has(Body(*order), "InventorySiteRef"));
+}
+
+TEST_F(PurchasesTest, APurchaseOrdersValidateCountsItsItemLinesOnly) {
+    const auto order = orders->Add();
+    order->LinkedTxns()->Add("IR-1");  // no stand-in for lines
+    order->ItemLines()->Add();
+    order->ItemLines()->Add();
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_FALSE(order->Validate());
+        ASSERT_EQ(order->Errors()->Count(), 2);  // each run starts afresh
+        EXPECT_EQ(order->Errors()->Item(1)->Number(), 0x800407E8u);
+        EXPECT_EQ(order->Errors()->Item(2)->Number(), 0x800407E6u);
+    }
+    EXPECT_EQ(order->Errors()->Item(2)->Field(), "0");  // the lines the second run walked
+
+    order->SetVendor("Plain Vendor");
+    order->ItemLines()->Add("Widget", 1);
+    order->ItemLines()->Add("Widget", 2);
+    order->ItemLines()->Add();
+    EXPECT_TRUE(order->Validate());
+    EXPECT_EQ(order->ItemLines()->Count(), 2);
+}
+
+// QuickBooks voids no purchase order: the collection offers no Void.
+template <class C>
+constexpr bool kOffersVoid = requires(C& collection) { collection.Void(""); };
+static_assert(kOffersVoid<Bills> && !kOffersVoid<PurchaseOrders>);
+
+TEST_F(PurchasesTest, PurchaseOrderQueriesTakeNoPaidStatusAndGetMultipleNoSwitches) {
+    orders->SetIncludeLinkedTxns(true);
+    orders->SetIncludeDataExtensions(true);
+    const std::string ids[] = {"1-1", "2-2"};
+    orders->GetMultiple(ids, true);
+    EXPECT_EQ(LastBody(), "<PurchaseOrderQueryRq><TxnID>1-1</TxnID><TxnID>2-2</TxnID><IncludeLineItems>true"
+                          "</IncludeLineItems></PurchaseOrderQueryRq>");
+    orders->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, false, 0, qbPaidStatusNotPaidOnly, {},
+                          "Plain Vendor");
+    EXPECT_TRUE(Has(LastBody(), "</TxnDateRangeFilter><EntityFilter><FullName>Plain Vendor</FullName></EntityFilter>"
+                                "<IncludeLinkedTxns>true</IncludeLinkedTxns><OwnerID>0</OwnerID>"));
+    const std::vector<std::string> vendors{"Plain Vendor"};
+    orders->GetByEntity(vendors, false, false, 5);
+    EXPECT_FALSE(Has(LastBody(), "MaxReturned"));
+
+    // qbXML asks for linked transactions of purchase orders from 3.0, of
+    // vendor credits from 2.0.
+    session.Version(2.0);
+    const Raised refused = RaisedBy([&] { orders->SetIncludeLinkedTxns(false); });
+    EXPECT_EQ(refused.number, 0x800403EDu);
+    EXPECT_TRUE(orders->IncludeLinkedTxns());
+    orders->GetAll(false);
+    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    credits->SetIncludeLinkedTxns(true);
+    credits->GetAll(false);
+    EXPECT_TRUE(Has(LastBody(), "<IncludeLinkedTxns>true</IncludeLinkedTxns>"));
+    session.Version(1.1);
+    EXPECT_EQ(RaisedBy([&] { credits->SetIncludeLinkedTxns(false); }).number, 0x800403EDu);
+    credits->GetAll(false);
+    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+}
+
+// --- purchase-order numbering --------------------------------------------------------------------------
+
+class PurchaseOrderNumberingTest : public PurchasesTest {
+protected:
+    PurchaseOrderNumberingTest() {
+        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
+        legacy->SetTicket("legacy-ticket");
+        legacy->SetResponder([this](const std::string& request) {
+            legacy_requests.push_back(request);
+            return legacy_answer;
+        });
+        orders->SetAutoGeneratePONumbers(true);
+    }
+    ~PurchaseOrderNumberingTest() override {
+        platform::UnregisterRequestProcessor(platform::kLegacyRequestProcessorProgId);
+    }
+    std::shared_ptr<PurchaseOrder> Prepared() {
+        const auto order = orders->Add({.Vendor = "Plain Vendor", .Memo = "numbered"});
+        order->ItemLines()->Add("Widget", 1);
+        order->SetOther1("later field");
+        return order;
+    }
+
+    std::shared_ptr<RecordingProcessor> legacy = std::make_shared<RecordingProcessor>();
+    std::vector<std::string> legacy_requests;
+    std::string legacy_answer;
+};
+
+TEST_F(PurchaseOrderNumberingTest, AnAddTravelsAt21ThenAsAModifyWithTheLaterFields) {
+    ASSERT_TRUE(orders->AutoGeneratePONumbers());
+    const auto order = Prepared();
+    legacy_answer = testing::QbxmlResponse(CommitAnswer(
+        "PurchaseOrderAddRs", 1, 0, "<PurchaseOrderRet><TxnID>50-1</TxnID><EditSequence>1</EditSequence>"
+                                    "<RefNumber>1001</RefNumber></PurchaseOrderRet>"));
+    Answer(testing::QbxmlResponse(CommitAnswer(
+        "PurchaseOrderModRs", 1, 0, "<PurchaseOrderRet><TxnID>50-1</TxnID><EditSequence>2</EditSequence>"
+                                    "<RefNumber>1001</RefNumber><Other1>later field</Other1></PurchaseOrderRet>")));
+    const std::size_t sent = Sent();
+    ASSERT_EQ(orders->Commit(order), 0);
+    ASSERT_EQ(legacy_requests.size(), 1u);
+    EXPECT_TRUE(Has(legacy_requests[0], "<PurchaseOrderAddRq requestID = \"1\">"));
+    EXPECT_FALSE(Has(legacy_requests[0], "Other1"));
+    ASSERT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastBody(), "<PurchaseOrderMod><TxnID>50-1</TxnID><EditSequence>1</EditSequence>"));
+    EXPECT_TRUE(Has(LastBody(), "<Other1>later field</Other1>"));
+    EXPECT_EQ(order->RefNumber(), "1001");
+    EXPECT_EQ(order->ObjectState(), ywObjectStateClean);
+
+    // A stored order, Clean, travels once more as a modify of the session.
+    Answer(testing::QbxmlResponse(CommitAnswer(
+        "PurchaseOrderModRs", 1, 0, "<PurchaseOrderRet><TxnID>50-1</TxnID><EditSequence>3</EditSequence>"
+                                    "</PurchaseOrderRet>")));
+    ASSERT_EQ(orders->Commit(order), 0);
+    EXPECT_EQ(legacy_requests.size(), 1u);
+    EXPECT_TRUE(Has(LastBody(), "<PurchaseOrderModRq requestID = \"1\">"));
+}
+
+TEST_F(PurchaseOrderNumberingTest, ARefusedFirstPassIsFollowedByNoSecond) {
+    const auto order = Prepared();
+    legacy_answer = testing::QbxmlResponse(CommitAnswer("PurchaseOrderAddRs", 1, 3140));
+    const std::size_t sent = Sent();
+    EXPECT_EQ(orders->Commit(order), 1);
+    EXPECT_EQ(legacy_requests.size(), 1u);
+    EXPECT_EQ(Sent(), sent);
+    EXPECT_EQ(order->ObjectState(), ywObjectStateNew);
+    EXPECT_TRUE(order->TxnId().empty());
+    EXPECT_EQ(orders->Errors()->Item(1)->Number(), 0x800403FAu);
 }
 
 }  // namespace

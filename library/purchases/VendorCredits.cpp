@@ -1,6 +1,8 @@
 // VendorCredits: the vendor credit's field table and VendorCredits.Add.
 #include "library/purchases/VendorCredits.h"
 
+#include "library/framework/Errors.h"
+
 namespace quadrel {
 
 std::span<const Field<VendorCredit>> VendorCredit::Fields() {
@@ -41,6 +43,11 @@ VendorCredits::Pointer VendorCredits::Add(const NewVendorCredit& values) {
     credit->SetMemo(values.Memo.value_or(std::string{}));
     FinishAdd(credit);
     return credit;
+}
+
+void VendorCredits::SetIncludeLinkedTxns(bool include) {
+    RequireQbxmlVersion(2);
+    TxnCollectionBase::SetIncludeLinkedTxns(include);
 }
 
 }  // namespace quadrel

@@ -9,7 +9,8 @@
 // VendorCreditRet records and written as VendorCreditAdd bodies.
 //
 // VendorCredits is its collection: the template's queries (the queries by
-// entity and by account take no MaxReturned), commit, delete and void, never
+// entity and by account take no MaxReturned; linked transactions are asked
+// for from qbXML 2.0), commit, delete and void, never
 // keyed; Add, which gives a new credit its vendor, date, number and memo.
 #pragma once
 
@@ -35,6 +36,8 @@ public:
         .master_getter = "VendorCredits",
         .guard = TxnGuard::NewOnly,
         .line_keep = TxnLineKeep::Item,
+        // qbXML asks for a vendor credit's linked transactions from 2.0.
+        .linked_txns_from = quadrel::Amount::FromWhole(2),
         .name_list_queries_take_max_returned = false,
         .no_lines_field_set = 0,
     };
@@ -63,6 +66,9 @@ public:
     // when not empty, the memo. New and unkeyed; a refused value raises and
     // nothing is added.
     Pointer Add(const NewVendorCredit& values = {});
+
+    // From qbXML 2.0 (0x800403ED below, the flag unchanged).
+    void SetIncludeLinkedTxns(bool include);
 };
 
 }  // namespace quadrel

@@ -197,6 +197,8 @@ std::shared_ptr<quadrel::Preferences> Company::Preferences() {
 
 std::shared_ptr<yxCompanyPreferences> Company::CompanyPreferences() { return Preferences(); }
 
+std::shared_ptr<yxAddressRecord> Company::CompanyAddress() { return address_; }
+
 std::shared_ptr<yxList> Company::FiledList(std::string_view lists_key) {
     if (lists_->Contains(lists_key)) return lists_->Item(lists_key);
     // A collection made on first read is not filed, yet references of its

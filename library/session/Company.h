@@ -208,6 +208,8 @@ public:
     // yxCompanyServices: Lists()->Item(lists_key) and Preferences().
     std::shared_ptr<yxList> FiledList(std::string_view lists_key) override;
     std::shared_ptr<yxCompanyPreferences> CompanyPreferences() override;
+    // yxCompanyServices: Address().
+    std::shared_ptr<yxAddressRecord> CompanyAddress() override;
 
     // yxDataExtOwner: the company's values are all application fields.
     std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return nullptr; }

@@ -33,6 +33,7 @@
 #include "library/names/Vendors.h"
 #include "library/purchases/Bills.h"
 #include "library/purchases/ItemReceipts.h"
+#include "library/purchases/PurchaseOrders.h"
 #include "library/purchases/VendorCredits.h"
 #include "library/purchases/Checks.h"
 #include "library/purchases/CreditCards.h"
