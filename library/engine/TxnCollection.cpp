@@ -77,17 +77,28 @@ bool TxnCollectionBase::AddBuilderError(const xmlBldr& builder) {
 }
 
 void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
-    members_.Clear();
-    members_.Reserve(response.ChildCount());
+    if (!continuing_run_) members_.Clear();
+    members_.Reserve(members_.Count() + response.ChildCount());
     const bool keyed = descriptor_.keying == TxnKeying::ByTxnId;
     const ScopedLoad shared;
     for (platform::XmlNode record : response.ChildNodes()) {
         MemberPtr member = NewMemberObject();
         TxnObjectAccess::ParseRet(*member, record);
+        AfterMemberParsed(*member);
         const std::string_view key = keyed ? std::string_view(member->TxnId()) : std::string_view();
         members_.Add(std::move(member), key);
     }
 }
+
+void TxnCollectionBase::BeginQuery() {
+    if (!continuing_run_) errors_->Clear();
+}
+
+TxnCollectionBase::ContinuedRun::ContinuedRun(TxnCollectionBase& collection) : collection_(collection) {
+    collection_.continuing_run_ = true;
+}
+
+TxnCollectionBase::ContinuedRun::~ContinuedRun() { collection_.continuing_run_ = false; }
 
 void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
     const QueryMirror& mirror = RegisteredQueryMirror();
@@ -167,7 +178,7 @@ long TxnCollectionBase::LoadOrMirror(const xmlBldr& builder, const platform::Xml
     // A refusal is an error, not "no transactions"; status 1 reads 0. A
     // refused query leaves the collection empty and mirrors nothing.
     if (AddBuilderError(builder)) {
-        members_.Clear();
+        if (!continuing_run_) members_.Clear();
         return Count();
     }
     const platform::XmlNode first_response = FirstResponse(response);
@@ -184,7 +195,7 @@ long TxnCollectionBase::LoadOrMirror(const xmlBldr& builder, const platform::Xml
 long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_line_items, long max_returned,
                                        std::int32_t paid_status, std::string_view mdb_path, std::string_view entity,
                                        bool with_children) {
-    errors_->Clear();
+    BeginQuery();
     xmlBldr& b = OpenQuery();
     WriteMaxReturned(b, max_returned);
     b.InsertDateFilter("Txn", {}, {}, date_macro);
@@ -198,7 +209,7 @@ long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_lin
 long TxnCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date,
                                       bool include_line_items, long max_returned, std::int32_t paid_status,
                                       std::string_view mdb_path, std::string_view entity, bool with_children) {
-    errors_->Clear();
+    BeginQuery();
     xmlBldr& b = OpenQuery();
     WriteMaxReturned(b, max_returned);
     b.InsertDateFilter(use_modified_date ? "Modified" : "Txn", from_date, to_date);
@@ -225,8 +236,8 @@ std::int32_t TxnCollectionBase::CheckNameList(std::span<const std::string> names
 long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool with_children,
                                     bool include_line_items, long max_returned, std::int32_t paid_status,
                                     std::string_view mdb_path) {
-    errors_->Clear();
-    members_.Clear();
+    BeginQuery();
+    if (!continuing_run_) members_.Clear();
     if (const std::int32_t refused = CheckNameList(entities, with_children, "GetByEntity")) return refused;
     xmlBldr& b = OpenQuery();
     if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
@@ -238,7 +249,7 @@ long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool 
 long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bool with_children,
                                      bool include_line_items, long max_returned, std::int32_t paid_status,
                                      std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     if (entities.empty()) {
         members_.Clear();
         errors_->Add(ErrorId::EmptyGetByArray, "GetByEntity");
@@ -256,8 +267,8 @@ long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bo
 long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool with_children,
                                      bool include_line_items, long max_returned, std::int32_t paid_status,
                                      std::string_view mdb_path) {
-    errors_->Clear();
-    members_.Clear();
+    BeginQuery();
+    if (!continuing_run_) members_.Clear();
     if (const std::int32_t refused = CheckNameList(accounts, with_children, "GetByAccount")) return refused;
     xmlBldr& b = OpenQuery();
     if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
@@ -269,7 +280,7 @@ long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool
 long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::string_view to_ref_number,
                                        bool include_line_items, long max_returned, std::int32_t paid_status,
                                        std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     xmlBldr& b = OpenQuery();
     WriteMaxReturned(b, max_returned);
     b.OpenAggregateOnly("RefNumberRangeFilter");
@@ -283,7 +294,7 @@ long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::st
 long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t match_type,
                                             bool include_line_items, long max_returned, std::int32_t paid_status,
                                             std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
     xmlBldr& b = OpenQuery();
     WriteMaxReturned(b, max_returned);
@@ -297,7 +308,7 @@ long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t
 
 long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::int32_t paid_status,
                                std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     if (descriptor_.whole_table_get_all) {
         xmlBldr& whole = Builder();
         whole.Clear();
@@ -311,7 +322,7 @@ long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::
 
 void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool include_line_items,
                                     std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     xmlBldr& b = OpenQuery();
     for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
     if (descriptor_.multiple_takes_owner_ids) {
@@ -333,7 +344,7 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
 
 long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_children, bool include_line_items,
                                           std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     xmlBldr& b = OpenQuery();
     WriteSingleEntityFilter(b, entity, with_children);
     WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
@@ -343,7 +354,7 @@ long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_chi
 
 long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
                                            std::int32_t paid_status, std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     xmlBldr& b = OpenQuery();
     WriteSingleNameFilter(b, "AccountFilter", account, with_children);
     WriteQueryTail(b, true, paid_status, include_line_items);
@@ -354,7 +365,7 @@ long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_c
 long TxnCollectionBase::GetByAccountAndEntity(std::string_view account, bool account_with_children,
                                               std::string_view entity, bool entity_with_children,
                                               bool include_line_items, long max_returned, std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     xmlBldr& b = OpenQuery();
     WriteMaxReturned(b, max_returned);
     WriteSingleNameFilter(b, "EntityFilter", entity, entity_with_children);
@@ -365,7 +376,7 @@ long TxnCollectionBase::GetByAccountAndEntity(std::string_view account, bool acc
 
 TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view txn_id, bool include_line_items,
                                                              std::string_view mdb_path) {
-    errors_->Clear();
+    BeginQuery();
     if (mdb_path.empty()) {
         for (const MemberPtr& m : members_) {
             if (m->TxnId() == txn_id) return m;
@@ -387,6 +398,7 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
     MemberPtr member = NewMemberObject();
     const ScopedLoad shared;
     TxnObjectAccess::ParseRet(*member, record);
+    AfterMemberParsed(*member);
     AddKeyedMember(member);
     return member;
 }
@@ -458,7 +470,7 @@ constexpr std::string_view kVoidableKinds[] = {
 
 std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it) {
     const bool held = ContainsTxnId(txn_id);
-    const std::string type = EnumCodeToDescription(descriptor_.object_type, yweObjectType);
+    const std::string type = DeleteType(txn_id);
     if (void_it && std::find(std::begin(kVoidableKinds), std::end(kVoidableKinds), type) == std::end(kVoidableKinds)) {
         // Nothing is sent: no void request of qbXML names the kind.
         Raise(ErrorId::VoidRefused, std::string(descriptor_.kind),
@@ -487,6 +499,10 @@ std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remov
         }
     }
     return 0;
+}
+
+std::string TxnCollectionBase::DeleteType(std::string_view /*txn_id*/) const {
+    return EnumCodeToDescription(descriptor_.object_type, yweObjectType);
 }
 
 std::int32_t TxnCollectionBase::Delete(std::string_view txn_id, bool remove) {

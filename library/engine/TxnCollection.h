@@ -158,6 +158,27 @@ protected:
     // them one after the other (bill payments by check and by card).
     virtual std::string_view QueryKind() const { return descriptor_.kind; }
     virtual std::string_view QueryMirrorTable() const { return descriptor_.mirror_table; }
+    // Such a collection runs each query once per kind. While a ContinuedRun
+    // lives, a query continues the run before it: it keeps the Errors and
+    // the members that run left (a refusal is recorded beside them) and
+    // appends its own records.
+    class ContinuedRun {
+    public:
+        explicit ContinuedRun(TxnCollectionBase& collection);
+        ~ContinuedRun();
+        ContinuedRun(const ContinuedRun&) = delete;
+        ContinuedRun& operator=(const ContinuedRun&) = delete;
+
+    private:
+        TxnCollectionBase& collection_;
+    };
+    // Each record a query or a lookup by id parses into a new member, before
+    // the member joins (a bill payment learns its kind from the run).
+    virtual void AfterMemberParsed(TxnObjectBase& /*member*/) {}
+    // The type a delete or void of the transaction `txn_id` names: the
+    // description of the kind's object type, unless the collection holds
+    // several kinds.
+    virtual std::string DeleteType(std::string_view txn_id) const;
 
     // Auto-numbering (TxnDescriptor::auto_numbering): setting it first
     // turns it off; on, above qbXML 2.1, it opens QuickBooks' older
@@ -176,7 +197,8 @@ protected:
 
     // The member of that id: the loaded one, else fetched and added.
     MemberPtr FetchByTxnID(std::string_view txn_id, bool include_line_items, std::string_view mdb_path);
-    // Replaces the members with the records of a query response.
+    // Replaces the members with the records of a query response (appends
+    // them in a continued run).
     void LoadFromQueryRs(platform::XmlNode response);
     // Files `member` under its CollectionKey (no key when empty); returns Count.
     long AddKeyedMember(MemberPtr member);
@@ -245,6 +267,9 @@ private:
     // The kind's entity filter over a list of names, and over one name.
     void WriteEntityFilter(xmlBldr& builder, std::span<const std::string> names, bool with_children);
     void WriteSingleEntityFilter(xmlBldr& builder, std::string_view name, bool with_children);
+    // The start of every query: Errors emptied, unless the query continues
+    // a run (ContinuedRun).
+    void BeginQuery();
     // Closes, sends, and loads or mirrors the response; returns Count.
     long FinishQuery(std::string_view mdb_path);
     // The response of a query `builder` sent: a refusal recorded (and the
@@ -268,6 +293,7 @@ private:
     std::unique_ptr<xmlBldr> builder_;
     bool committing_ = false;
     bool auto_numbering_ = false;
+    bool continuing_run_ = false;
 };
 
 // The library's way to the internal procedures of a transaction collection.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "library/engine/ListRefs.h"
+#include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
 #include "library/qbxml/ResponseNav.h"
 
@@ -253,6 +254,21 @@ std::shared_ptr<txnLinkedTransactions> Vendor::OpenCredits() const {
     RequireQbxmlVersion(2);
     if (!open_credits_) Raise(ErrorId::BillsAndCreditsNotLoaded);
     return open_credits_;
+}
+
+std::shared_ptr<yxVendorPayment> Vendor::Payment() {
+    if (payment_) return payment_;
+    const std::shared_ptr<yxCompanyServices>& company = Session().CompanyRoot;
+    if (!company) return nullptr;
+    payment_ = company->NewVendorPayment();
+    if (payment_) payment_->SetPayee(Name());
+    return payment_;
+}
+
+std::int32_t Vendor::AddPaymentForPosting() {
+    const std::shared_ptr<yxCompanyServices>& company = Session().CompanyRoot;
+    if (payment_ && company && company->PostVendorPayment(payment_)) payment_.reset();
+    return 0;
 }
 
 // --- Vendors -----------------------------------------------------------------------------

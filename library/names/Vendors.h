@@ -9,8 +9,9 @@
 //
 // Vendors is the list's collection: a vendor made by Add waits under a
 // pending key until its commit stores it; the queries take a filter on the
-// balance. Bill payments prepared from a vendor (Payment,
-// AddPaymentForPosting) come with the bill-payment classes.
+// balance. A vendor prepares a bill payment of its own (Payment) and hands
+// it to the company's bill payments (AddPaymentForPosting) through the
+// company root, which makes and files the payments of the purchases.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include "library/engine/CheckRules.h"
 #include "library/engine/ListCollection.h"
 #include "library/engine/ListObject.h"
+#include "library/framework/ServiceInterfaces.h"
 #include "library/names/NameRecord.h"
 #include "library/records/LinkedTransaction.h"
 
@@ -119,6 +121,18 @@ public:
     std::shared_ptr<txnLinkedTransactions> OpenBills() const;
     std::shared_ptr<txnLinkedTransactions> OpenCredits() const;
 
+    // --- the vendor's own bill payment ---------------------------------------------
+    // Made on the first read through the company root (New, in no
+    // collection) with the vendor as its payee, and the same one until it
+    // is posted; null where the company root keeps no bill payments. A
+    // name QuickBooks does not know raises 0x800407DA, and the payment
+    // stays without a payee.
+    std::shared_ptr<yxVendorPayment> Payment();
+    // Hands the payment to the company's bill payments for their next
+    // commit and drops it, so that the next read makes a new one; without
+    // a payment nothing happens. Returns 0.
+    std::int32_t AddPaymentForPosting();
+
 protected:
     void SetName(std::string name) override;
     void ParseFields(platform::XmlNode record) override;
@@ -141,6 +155,7 @@ private:
     std::shared_ptr<yxListObjectRef> currency_;  // where the session has currencies
     std::shared_ptr<quadrel::Address> address_;
     std::shared_ptr<txnLinkedTransactions> open_bills_, open_credits_;
+    std::shared_ptr<yxVendorPayment> payment_;
 };
 
 // The values Vendors.Add gives a new vendor.

@@ -2,8 +2,9 @@
 // them: a copy of the sample company is the company open in QuickBooks, the
 // connection opens it and the company root's master collections add, read
 // back, modify, void and delete the payables (a purchase order numbered by
-// QuickBooks through its older processor among them), every request checked
-// against Intuit's definitions of its version.
+// QuickBooks through its older processor among them) and pay bills by check
+// and by card, every request checked against Intuit's definitions of its
+// version.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/names/Vendors.h"
+#include "library/purchases/BillPayments.h"
 #include "library/purchases/Bills.h"
 #include "library/purchases/ItemReceipts.h"
 #include "library/purchases/PurchaseOrders.h"
@@ -160,6 +162,89 @@ TEST_F(PurchasesSandboxTest, AnAutoNumberedPurchaseOrderIsReceivedAgainstReadBac
     EXPECT_EQ(orders->Count(), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(PurchasesSandboxTest, ABillPaidByCheckAndByCardIsFoundAgainByKindAndThePaymentsDeleted) {
+    const auto bills = QuadrelGlobals::Bills();
+    const auto bill = bills->Add({.Vendor = kZoeSupply, .Memo = kZoe});
+    bill->SetAPAccount("Accounts Payable");
+    bill->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(250), "rent");
+    ASSERT_EQ(bills->Commit(), 0) << bill->Errors()->Count();
+
+    const auto payments = QuadrelGlobals::BillPayments();
+    const auto check = payments->Add({.Payee = kZoeSupply, .APAccount = "Accounts Payable",
+                                      .BankAccount = "Checking", .Memo = kZoe,
+                                      .PaymentMethod = qbBillPaymentMethodCheck, .RefNumber = "5101"});
+    check->AppliedToTxns()->Add(bill->TxnId(), Amount::FromWhole(140), Amount::FromWhole(10), "Other Income");
+    const auto card = payments->Add({.Payee = kZoeSupply, .APAccount = "Accounts Payable",
+                                     .CreditCardAccount = "Visa Card", .PaymentMethod = qbBillPaymentMethodCreditCard,
+                                     .RefNumber = "V-5102"});
+    card->AppliedToTxns()->Add(bill->TxnId(), Amount::FromWhole(100));
+    ASSERT_EQ(payments->Commit(), 0) << (payments->Errors()->Count() ? payments->Errors()->Item(1)->Description() : "");
+    const std::string check_id = check->TxnId();
+    const std::string card_id = card->TxnId();
+    ASSERT_FALSE(check_id.empty());
+    ASSERT_FALSE(card_id.empty());
+    EXPECT_EQ(check->ObjectState(), ywObjectStateClean);
+
+    BillPayments reader;
+    const auto back = reader.GetByTxnID(check_id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PaymentMethod(), qbBillPaymentMethodCheck);
+    EXPECT_EQ(back->Payee(), kZoeSupply);
+    EXPECT_EQ(back->Memo(), kZoe);
+    EXPECT_EQ(back->BankAccount(), "Checking");
+    EXPECT_EQ(back->RefNumber(), "5101");
+    ASSERT_EQ(back->AppliedToTxns()->Count(), 1);
+    EXPECT_EQ(back->AppliedToTxns()->Item(1)->TxnId(), bill->TxnId());
+    EXPECT_EQ(back->AppliedToTxns()->Item(1)->DiscountAmount(), Amount::FromWhole(10));
+    EXPECT_EQ(reader.Errors()->Count(), 0);
+
+    const auto by_card = reader.GetByTxnID(card_id);
+    ASSERT_NE(by_card, nullptr);
+    EXPECT_EQ(by_card->PaymentMethod(), qbBillPaymentMethodCreditCard);
+    EXPECT_EQ(by_card->CreditCardAccount(), "Visa Card");
+    EXPECT_EQ(reader.GetBySingleEntity(kZoeSupply, false), 2);
+    EXPECT_EQ(reader.Item(1)->TxnId(), check_id);
+    EXPECT_EQ(reader.Item(2)->TxnId(), card_id);
+
+    EXPECT_EQ(payments->Delete(check_id), 0);
+    EXPECT_EQ(payments->Delete(card_id), 0);
+    EXPECT_EQ(payments->Count(), 0);
+    reader.Clear();
+    EXPECT_EQ(reader.GetByTxnID(check_id), nullptr);
+    EXPECT_EQ(reader.GetBySingleEntity(kZoeSupply, false), 0);
+}
+
+TEST_F(PurchasesSandboxTest, TheSamplesBillPaymentsLoadByKindAndShowTheFormOfTheirKind) {
+    BillPayments reader;
+    const std::string vendors[] = {"S\xC3\xB8ren's Supplies"};
+    ASSERT_EQ(reader.GetByEntity(vendors, false), 2);
+    EXPECT_EQ(reader.Errors()->Count(), 0);
+    EXPECT_EQ(reader.Item(1)->PaymentMethod(), qbBillPaymentMethodCheck);
+    EXPECT_EQ(reader.Item(1)->BankAccount(), "Checking");
+    EXPECT_EQ(reader.Item(2)->PaymentMethod(), qbBillPaymentMethodCreditCard);
+    EXPECT_EQ(reader.Item(2)->CreditCardAccount(), "Visa Card");
+    EXPECT_EQ(reader.Item(2)->AppliedToTxns()->Item(1)->DiscountAmount(), Amount::FromWhole(5));
+
+    // The card payment's form is asked for by its kind; an unknown id raises.
+    const std::size_t before = Sent();
+    connection->DisplayQBForm(42, "201-1698938100");
+    EXPECT_NE(main->requests.back().find("<TxnDisplayModRq><TxnDisplayModType>BillPaymentCreditCard"
+                                         "</TxnDisplayModType><TxnID>201-1698938100</TxnID></TxnDisplayModRq>"),
+              std::string::npos);
+    EXPECT_GT(Sent(), before);
+    connection->DisplayQBForm(42, "200-1698938100");
+    EXPECT_NE(main->requests.back().find("<TxnDisplayModType>BillPaymentCheck</TxnDisplayModType>"),
+              std::string::npos);
+    try {
+        connection->DisplayQBForm(42, "999-1698938100");
+        FAIL() << "an unknown bill payment";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x80040407u);
+        EXPECT_EQ(e.Source(), "quadrel:QBConnection:DisplayQBForm");
+    }
+    EXPECT_EQ(main->requests.back().find("TxnDisplayModRq"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Test support for the purchase forms: a company root of the test's own
-// whose table files the master collections of the payables, over the
-// records' in-memory lists (accounts, items, sales tax codes) with a vendor
-// list and a terms list of the library's own classes, read from records, so
-// that references resolve without QuickBooks; the mixed name list holds a
-// vendor, a customer and an employee, and the company has an address.
+// Test support for the purchase forms and bill payments: a company root of
+// the test's own whose table files the master collections of the payables,
+// over the records' in-memory lists (accounts, items, sales tax codes,
+// names) with a vendor list and a terms list of the library's own classes,
+// read from records, so that references resolve without QuickBooks; the
+// mixed name list holds a vendor, a customer and an employee, and the
+// company has an address.
 #pragma once
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "library/lists/Terms.h"
 #include "library/names/Customers.h"
 #include "library/names/Vendors.h"
+#include "library/purchases/BillPayments.h"
 #include "library/purchases/Bills.h"
 #include "library/purchases/ItemReceipts.h"
 #include "library/purchases/PurchaseOrders.h"
@@ -36,6 +38,7 @@ inline const CompanyCollectionRow kPurchasesCompanyRows[] = {
     PurchasesMasterRow<VendorCredits>("VendorCredits"),
     PurchasesMasterRow<ItemReceipts>("ItemReceipts"),
     PurchasesMasterRow<PurchaseOrders>("PurchaseOrders"),
+    PurchasesMasterRow<BillPayments>("BillPayments"),
 };
 
 struct PurchasesTestCompany : FakeCompanyLists {
@@ -45,6 +48,9 @@ struct PurchasesTestCompany : FakeCompanyLists {
         accounts->Put(std::make_shared<FakeListObject>("Accounts Payable", 0, 1));
         accounts->Put(std::make_shared<FakeListObject>("Sales", 0, 11));
         accounts->Put(std::make_shared<FakeListObject>("Rent Expense", 0, 13));
+        accounts->Put(std::make_shared<FakeListObject>("Checking", 0, 3));
+        accounts->Put(std::make_shared<FakeListObject>("Visa", 0, 5));
+        accounts->Put(std::make_shared<FakeListObject>("Discounts Taken", 0, 15));
         sales_tax_codes->Put(std::make_shared<FakeSalesTaxCode>("G", true));
         auto widget = std::make_shared<FakeItem>("Widget", 4);
         widget->purchase_cost = 11;
@@ -82,6 +88,7 @@ struct PurchasesTestCompany : FakeCompanyLists {
     std::shared_ptr<quadrel::PurchaseOrders> PurchaseOrders() const {
         return Master<quadrel::PurchaseOrders>("PurchaseOrders");
     }
+    std::shared_ptr<quadrel::BillPayments> BillPayments() const { return Master<quadrel::BillPayments>("BillPayments"); }
 
     std::shared_ptr<FakeList> terms = std::make_shared<FakeList>(15);
     std::shared_ptr<FakeList> vendors = std::make_shared<FakeList>(3);

@@ -327,6 +327,15 @@ bool Company::ValidateAll() {
     return all_passed;
 }
 
+std::shared_ptr<yxVendorPayment> Company::NewVendorPayment() { return std::make_shared<BillPayment>(); }
+
+bool Company::PostVendorPayment(std::shared_ptr<yxVendorPayment> payment) {
+    auto bill_payment = std::dynamic_pointer_cast<BillPayment>(std::move(payment));
+    if (!bill_payment) return false;
+    TxnCollectionAccess::AddKeyedMember(*BillPayments(), std::move(bill_payment));
+    return true;
+}
+
 std::int32_t Company::XMLVendorQueryRs(xmlBldr& b, std::int16_t request_id) {
     b.OpenAggregate("VendorQueryRs", "requestID", std::to_string(request_id));
     b.OpenAggregateOnly("VendorRet");

@@ -183,6 +183,11 @@ public:
     bool ValidateAll();
     // Writes the company as a vendor record (VendorQueryRs) into `builder`.
     std::int32_t XMLVendorQueryRs(xmlBldr& builder, std::int16_t request_id) override;
+    // A new bill payment, New and in no collection (a vendor's own payment),
+    // and its hand-over to BillPayments, filed under its key for the next
+    // commit; false for a payment of another class.
+    std::shared_ptr<yxVendorPayment> NewVendorPayment() override;
+    bool PostVendorPayment(std::shared_ptr<yxVendorPayment> payment) override;
     // Sets the cleared status (qbClearedStatusType: 1 Cleared, 2 NotCleared,
     // 3 Pending) of a transaction or one of its lines. Returns 0; a refusal
     // of QuickBooks is raised with its status (source

@@ -31,6 +31,7 @@
 #include "library/names/OtherNames.h"
 #include "library/names/SalesReps.h"
 #include "library/names/Vendors.h"
+#include "library/purchases/BillPayments.h"
 #include "library/purchases/Bills.h"
 #include "library/purchases/ItemReceipts.h"
 #include "library/purchases/PurchaseOrders.h"

@@ -10,6 +10,7 @@
 #include "library/mirror/GenMakeDBRecs.h"
 #include "library/mirror/MirrorSettings.h"
 #include "library/mirror/MirrorState.h"
+#include "library/purchases/BillPayments.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/QBConnection.h"
@@ -32,14 +33,13 @@ bool Holds(const std::array<std::int32_t, N>& codes, std::int32_t code) {
 
 constexpr std::string_view kDisplaySource = "quadrel:QBConnection:DisplayQBForm";
 
-// The kind of an existing bill payment: a check payment, else a card one.
+// The kind of an existing bill payment, asked of a collection of its own
+// (not the master): a payment by check has a bank account, one by card not.
 std::string BillPaymentKind(std::string_view txn_id) {
-    for (std::string_view kind : {std::string_view("BillPaymentCheck"), std::string_view("BillPaymentCreditCard")}) {
-        xmlBldr b;
-        const XmlDom document = b.QuerySingleExecute(std::string(kind) + "QueryRq", txn_id, "TxnID", 0, kBillPayment);
-        if (b.ErrNumber() == 0 && FirstRecord(*document)) return std::string(kind);
-    }
-    Raise(ErrorId::InvalidListOrTxnId);
+    BillPayments payments;
+    payments.GetByTxnID(txn_id, true);
+    if (payments.Count() == 0) Raise(ErrorId::InvalidListOrTxnId);
+    return payments.Item(1)->BankAccount().empty() ? "BillPaymentCreditCard" : "BillPaymentCheck";
 }
 
 // The mirror serves every collection query given a database path, and
