@@ -23,6 +23,7 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetBillsOrrinth", &GetBillsOrrinth},
         {"GetVendorCredits", &GetVendorCredits},
         {"GetItemReceipts", &GetItemReceipts},
+        {"GetBillPayments", &GetBillPayments},
         {"GetAccountList", &GetAccountList},
         {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
         {"GetCustomerList", &GetCustomerList},

@@ -33,27 +33,30 @@ std::int32_t PaidStatusOf(const RunOptions& options) noexcept {
     return quadrel::qbPaidStatusAll;
 }
 
-void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& context, QueryShape shape) {
+FilterRun FilterRunOf(const ReaderContext& context, QueryShape shape) {
     const ExportChoices& choices = context.choices;
-    const bool lines = !choices.Suppress() && !shape.datesOnly && !shape.withoutLines;
-    const std::int32_t paid = shape.paidStatus ? PaidStatusOf(context.options) : quadrel::qbPaidStatusAll;
+    FilterRun run;
+    run.lines = !choices.Suppress() && !shape.datesOnly && !shape.withoutLines;
+    run.paidStatus = shape.paidStatus ? PaidStatusOf(context.options) : quadrel::qbPaidStatusAll;
     const FilterOption filter =
         shape.datesOnly && choices.Filter() == FilterOption::RefNo ? FilterOption::Date : choices.Filter();
     if (shape.pickersByModifiedDate && filter != FilterOption::RefNo) {
         const CalendarDate& to = choices.dateTo;
-        collection.GetByDateSpan(OleDateOf(choices.dateFrom),
-                                 quadrel::OleDate::FromParts(to.year, to.month, to.day, 23, 59, 59), true, lines, 0,
-                                 paid, {}, {}, false);
-        RaiseIfRefused(*collection.Errors(), collection.Descriptor().class_name);
-        return;
+        run.fromDate = OleDateOf(choices.dateFrom);
+        run.toDate = quadrel::OleDate::FromParts(to.year, to.month, to.day, 23, 59, 59);
+        run.byModifiedDate = true;
+        return run;
     }
     switch (filter) {
         case FilterOption::RefNo:
-            collection.GetByRefNumber(choices.refFrom, choices.refTo, lines, 0, paid, {});
+            run.byRefNumber = true;
+            run.refFrom = choices.refFrom;
+            run.refTo = choices.refTo;
             break;
         case FilterOption::Date:
-            collection.GetByDateSpan(OleDateOf(choices.dateFrom), OleDateOf(choices.dateTo), choices.useDateModified,
-                                     lines, 0, paid, {}, {}, false);
+            run.fromDate = OleDateOf(choices.dateFrom);
+            run.toDate = OleDateOf(choices.dateTo);
+            run.byModifiedDate = choices.useDateModified;
             break;
         case FilterOption::SinceLastExport: {
             const auto since = ParseDateTime(choices.lastExportText);
@@ -62,11 +65,13 @@ void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& co
                                      "Type mismatch: the time of the last export \"" + choices.lastExportText +
                                          "\" is no date");
             }
-            collection.GetByDateSpan(OleDateOf(*since), OleDateOf(LocalNow()), true, lines, 0, paid, {}, {}, false);
+            run.fromDate = OleDateOf(*since);
+            run.toDate = OleDateOf(LocalNow());
+            run.byModifiedDate = true;
             break;
         }
     }
-    RaiseIfRefused(*collection.Errors(), collection.Descriptor().class_name);
+    return run;
 }
 
 }  // namespace tessaly::readers

@@ -43,6 +43,13 @@ constexpr PurchaseKind kKinds[] = {
     {"Item Receipt", "ItemReceiptQueryRq", "ItemReceiptRet", "GetItemReceipts"},
     {"Vendor Credit", "VendorCreditQueryRq", "VendorCreditRet", "GetVendorCredits"},
 };
+// The types of the refused-query test: the line forms and the payments.
+constexpr PurchaseKind kRefusable[] = {
+    kKinds[0],
+    kKinds[1],
+    kKinds[2],
+    {"Bill Payment", "BillPaymentCheckQueryRq", "BillPaymentCheckRet", "GetBillPayments"},
+};
 
 const SessionInfo kUs{"13.0", 13.0, "US", "QuickBooks Pro"};
 
@@ -456,8 +463,108 @@ TEST_F(PurchaseExportTest, AnUnresolvableVendorLeavesTheAddressEmptyAndFailsAfte
     EXPECT_TRUE(shown);
 }
 
+// Bill payments: the check payments, then the card payments, as the host
+// answers each kind; a row per entry a payment is applied to.
+TEST_F(PurchaseExportTest, BillPaymentsReadBackChecksFirstAsTheCompanyFile) {
+    Table expected[2];  // with lines, suppressed
+    for (const std::string kind : {"BillPaymentCheck", "BillPaymentCreditCard"}) {
+        const std::string response =
+            AskSandbox("<" + kind + "QueryRq><IncludeLineItems>true</IncludeLineItems></" + kind + "QueryRq>");
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
+        for (const pugi::xpath_node found : document.select_nodes(("//" + kind + "Ret").c_str())) {
+            const pugi::xml_node payment = found.node();
+            const Cells head = {payment.child_value("TxnID"), payment.child("PayeeEntityRef").child_value("FullName"),
+                                payment.child_value("RefNumber"), payment.child_value("Memo")};
+            expected[1].push_back(head);
+            for (const pugi::xml_node applied : payment.children("AppliedToTxnRet")) {
+                expected[0].push_back(head + Cells{applied.child_value("RefNumber")});
+            }
+        }
+    }
+    for (const bool suppress : {false, true}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "with lines");
+        const Table table = ExportUnattended("Bill Payment", suppress);
+        const Table& records = expected[suppress ? 1 : 0];
+        ASSERT_EQ(table.size(), records.size() + 1);
+        EXPECT_EQ(table[0], Titles());
+        for (std::size_t r = 0; r < records.size(); ++r) {
+            const Cells& row = table[r + 1];
+            ASSERT_EQ(row.size(), suppress ? 10u : 16u);
+            Cells read = {row[0], row[6], row[4], row[9]};
+            if (!suppress) read.push_back(row[11]);
+            EXPECT_EQ(read, records[r]) << "row " << r + 1;
+        }
+    }
+    EXPECT_EQ(Titles(), (Cells{"TxnID", "AP Account", "Bank Account", "Credit Card Account", "RefNumber", "TxnDate",
+                               "Payee", "Payment Method", "Payment Amount", "Memo"}));
+}
+
+TEST_F(PurchaseExportTest, BillPaymentCellsQueriesAndAccountNumbers) {
+    UseAccountNumbers();
+    Open({});
+    ASSERT_TRUE(model_->choices.SelectPaidStatusNamed("Paid"));
+    ASSERT_EQ(RetrieveAll("Bill Payment"), RetrievalOutcome::Completed);
+    // Checks, then cards: one query of each kind, in that order, no paid status.
+    std::vector<std::string> kinds;
+    for (const std::string& request : *requests_) {
+        for (const std::string_view kind : {"<BillPaymentCheckQueryRq", "<BillPaymentCreditCardQueryRq"}) {
+            if (request.find(kind) == std::string::npos) continue;
+            kinds.emplace_back(kind);
+            EXPECT_EQ(request.find("PaidStatus"), std::string::npos) << request;
+        }
+    }
+    EXPECT_EQ(kinds, (Cells{"<BillPaymentCheckQueryRq", "<BillPaymentCreditCardQueryRq"}));
+    // Applied to three bills: three rows; the accounts by number where the
+    // table holds one (the account table is loaded for bill payments too).
+    const auto rows = RowsOf("1044");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(Slice(rows[0], 0, 10), (Cells{"348-1698938100", "Accounts Payable", "1000", "", "1044", "3/8/2024",
+                                            kSupply, "Check", "1400", "Paid in full"}));
+    EXPECT_EQ(Slice(rows[0], 10, 6), (Cells{"3/5/2024", "B-100", "1225", "0", "Other Income", "25.5"}));
+    EXPECT_EQ(Slice(rows[1], 10, 6), (Cells{"3/20/2024", "B-101", "100", "160", "", "0"}));
+    EXPECT_EQ(Slice(rows[2], 0, 10), Slice(rows[0], 0, 10));
+    const auto card = RowsOf("V-1045");
+    ASSERT_EQ(card.size(), 2u);
+    EXPECT_EQ(Slice(card[0], 2, 2), (Cells{"", "Visa Card"}));
+    EXPECT_EQ(card[0][7], "Credit Card");
+    std::size_t lastCheck = 0, firstCard = 0;
+    for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
+        if (model_->grid.Cell(r, 7) == "Check") lastCheck = r;
+        if (model_->grid.Cell(r, 7) == "Credit Card" && firstCard == 0) firstCard = r;
+    }
+    EXPECT_LT(lastCheck, firstCard) << "the card payment of 3/2 after the checks";
+    EXPECT_TRUE(RowsOf("1046").empty()) << "applied to nothing: no row";
+
+    ASSERT_EQ(RetrieveAll("Bill Payment", true), RetrievalOutcome::Completed);
+    ASSERT_EQ(model_->grid.ColumnCount(), 10u);
+    const auto whole = RowsOf("1046");
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0][9], kHostileMemo);
+    EXPECT_EQ(RowsOf("1044").size(), 1u);
+}
+
+// "BILLPAY_USE_BILLMEMO": an entry's row holds its bill's memo (empty when
+// the bill's is), the payment's where no bill comes back; one bill query
+// per entry. Suppressed, the payment's memo.
+TEST_F(PurchaseExportTest, BillPaymentRowsTakeTheBillsMemoUnderTheSwitch) {
+    Open({"/BILLPAY_USE_BILLMEMO"});
+    ASSERT_EQ(RetrieveAll("Bill Payment"), RetrievalOutcome::Completed);
+    std::vector<Cells> memos;
+    for (const Cells& row : RowsOf("1044")) memos.push_back({row[11], row[9]});
+    for (const Cells& row : RowsOf("V-1045")) memos.push_back({row[11], row[9]});
+    EXPECT_EQ(memos, (std::vector<Cells>{{"B-100", kHostileMemo},
+                                         {"B-101", "Second March bill"},
+                                         {"B-102", ""},
+                                         {"B-101", "Second March bill"},
+                                         {"B-GONE", "Card part"}}));
+    EXPECT_EQ(RequestsWith("<BillQueryRq><TxnID>").size(), model_->grid.DataRowCount());
+    ASSERT_EQ(RetrieveAll("Bill Payment", true), RetrievalOutcome::Completed);
+    EXPECT_EQ(RowsOf("1044")[0][9], "Paid in full");
+}
+
 TEST_F(PurchaseExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
-    for (const PurchaseKind& kind : kKinds) {
+    for (const PurchaseKind& kind : kRefusable) {
         SCOPED_TRACE(kind.exportType);
         Watch(std::string(kind.query));
         Open({});

@@ -3,7 +3,8 @@
 // boxed as "GetBills"), "Orrinth Bill" (`frmMain.GetBillsOrrinth`, the
 // bills with their time of modification and the bills deleted within the
 // date pickers' range), "Vendor Credit" (`frmMain.GetVendorCredits`) and
-// "Item Receipt" (`frmMain.GetItemReceipts`).
+// "Item Receipt" (`frmMain.GetItemReceipts`) and "Bill Payment"
+// (`frmMain.GetBillPayments`, a row per entry a payment is applied to).
 //
 // Each is a kind on the reader frame (ReaderFrame.h): a table of column
 // rules standing row for row beside its layout (PurchaseLayouts.h), the
@@ -21,5 +22,6 @@ void GetBills_NON_US(ReaderContext& context);
 void GetBillsOrrinth(ReaderContext& context);
 void GetVendorCredits(ReaderContext& context);
 void GetItemReceipts(ReaderContext& context);
+void GetBillPayments(ReaderContext& context);
 
 }  // namespace tessaly::readers

@@ -98,6 +98,9 @@ inline constexpr RuleFlags kEmptyPerTransaction = 1u << 1;  // empty in the row 
 inline constexpr RuleFlags kEmptyForMembers = 1u << 2;      // empty in a group member's row
 inline constexpr RuleFlags kReadForMembers = 1u << 3;       // read again, as a member, in a member's row
 inline constexpr RuleFlags kFromPairedLine = 1u << 4;       // read from the paired line of the row
+// Read from the transaction in the row of a whole transaction and again,
+// with the line, in each line row.
+inline constexpr RuleFlags kReadForLineRows = 1u << 5;
 
 template <class Row>
 struct ColumnRule {
@@ -175,6 +178,8 @@ template <class Row, auto Getter>
 std::string FormFlag(const Row& r) { return FlagCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
 std::string LineText(const Row& r) { return std::string((LineOf<Getter>(r)->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineDate(const Row& r) { return DateCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
 std::string LineServiceDate(const Row& r) { return ServiceDateCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
@@ -312,7 +317,9 @@ public:
 private:
     void ReadAll() {
         const auto collection = Kind::Collection();
-        if (context_.options.CustomFieldsEnabled && kTakesCustomFields) collection->SetIncludeDataExtensions(true);
+        if constexpr (kTakesCustomFields) {
+            if (context_.options.CustomFieldsEnabled) collection->SetIncludeDataExtensions(true);
+        }
         if constexpr (requires { Kind::BeforeQuery(*collection, context_); }) {
             Kind::BeforeQuery(*collection, context_);
         }
@@ -453,7 +460,8 @@ private:
                 if (row.line != nullptr) cells[c] = Cell(column, row);
             } else if (column.source == Source::PairedLine) {
                 if (row.paired != nullptr) cells[c] = Cell(column, row);
-            } else if (row.member && (column.rule->flags & kReadForMembers) != 0) {
+            } else if ((column.rule->flags & kReadForLineRows) != 0 ||
+                       (row.member && (column.rule->flags & kReadForMembers) != 0)) {
                 cells[c] = Cell(column, row);
             }
         }

@@ -165,6 +165,7 @@ TEST_F(PurchasesSandboxTest, AnAutoNumberedPurchaseOrderIsReceivedAgainstReadBac
 }
 
 TEST_F(PurchasesSandboxTest, ABillPaidByCheckAndByCardIsFoundAgainByKindAndThePaymentsDeleted) {
+    const long sample_payments = BillPayments().GetBySingleEntity(kZoeSupply, false);
     const auto bills = QuadrelGlobals::Bills();
     const auto bill = bills->Add({.Vendor = kZoeSupply, .Memo = kZoe});
     bill->SetAPAccount("Accounts Payable");
@@ -204,16 +205,25 @@ TEST_F(PurchasesSandboxTest, ABillPaidByCheckAndByCardIsFoundAgainByKindAndThePa
     ASSERT_NE(by_card, nullptr);
     EXPECT_EQ(by_card->PaymentMethod(), qbBillPaymentMethodCreditCard);
     EXPECT_EQ(by_card->CreditCardAccount(), "Visa Card");
-    EXPECT_EQ(reader.GetBySingleEntity(kZoeSupply, false), 2);
-    EXPECT_EQ(reader.Item(1)->TxnId(), check_id);
-    EXPECT_EQ(reader.Item(2)->TxnId(), card_id);
+    // The vendor's payments of the sample first among the checks and cards.
+    const long listed = reader.GetBySingleEntity(kZoeSupply, false);
+    ASSERT_EQ(listed, sample_payments + 2);
+    long check_at = 0, card_at = 0, last_check = 0;
+    for (long at = 1; at <= listed; ++at) {
+        const auto& listed_payment = reader.Item(at);
+        if (listed_payment->TxnId() == check_id) check_at = at;
+        if (listed_payment->TxnId() == card_id) card_at = at;
+        if (listed_payment->PaymentMethod() == qbBillPaymentMethodCheck) last_check = at;
+    }
+    EXPECT_EQ(check_at, last_check) << "the checks, then the cards";
+    EXPECT_EQ(card_at, listed);
 
     EXPECT_EQ(payments->Delete(check_id), 0);
     EXPECT_EQ(payments->Delete(card_id), 0);
     EXPECT_EQ(payments->Count(), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(check_id), nullptr);
-    EXPECT_EQ(reader.GetBySingleEntity(kZoeSupply, false), 0);
+    EXPECT_EQ(reader.GetBySingleEntity(kZoeSupply, false), sample_payments);
 }
 
 TEST_F(PurchasesSandboxTest, TheSamplesBillPaymentsLoadByKindAndShowTheFormOfTheirKind) {
