@@ -24,6 +24,7 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetVendorCredits", &GetVendorCredits},
         {"GetItemReceipts", &GetItemReceipts},
         {"GetBillPayments", &GetBillPayments},
+        {"GetPurchaseOrders", &GetPurchaseOrders},
         {"GetAccountList", &GetAccountList},
         {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
         {"GetCustomerList", &GetCustomerList},

@@ -4,7 +4,9 @@
 // bills with their time of modification and the bills deleted within the
 // date pickers' range), "Vendor Credit" (`frmMain.GetVendorCredits`) and
 // "Item Receipt" (`frmMain.GetItemReceipts`) and "Bill Payment"
-// (`frmMain.GetBillPayments`, a row per entry a payment is applied to).
+// (`frmMain.GetBillPayments`, a row per entry a payment is applied to) and
+// "Purchase Order" (`frmMain.GetPurchaseOrders`, group members under
+// "SHOW_GROUP").
 //
 // Each is a kind on the reader frame (ReaderFrame.h): a table of column
 // rules standing row for row beside its layout (PurchaseLayouts.h), the
@@ -23,5 +25,6 @@ void GetBillsOrrinth(ReaderContext& context);
 void GetVendorCredits(ReaderContext& context);
 void GetItemReceipts(ReaderContext& context);
 void GetBillPayments(ReaderContext& context);
+void GetPurchaseOrders(ReaderContext& context);
 
 }  // namespace tessaly::readers

@@ -210,11 +210,12 @@ struct GroupExpander {
     std::string_view exportType;
     std::string_view routine;
 };
-inline constexpr std::array<GroupExpander, 4> kGroupExpanders = {{
+inline constexpr std::array<GroupExpander, 5> kGroupExpanders = {{
     {"Invoice", "InvoiceItemGroup"},
     {"Sales Order", "SalesOrderItemGroup"},
     {"Sales Receipt", "SalesReceiptItemGroup"},
     {"Estimate", "EstimateItemGroup"},
+    {"Purchase Order", "PurchaseOrderItemGroup"},
 }};
 constexpr const GroupExpander* FindGroupExpander(std::string_view exportType) noexcept {
     for (const GroupExpander& expander : kGroupExpanders) {
