@@ -5,6 +5,7 @@
 #include "exporter/readers/InvoiceReader.h"
 #include "exporter/readers/ListReaders.h"
 #include "exporter/readers/ReportReaders.h"
+#include "exporter/readers/PurchaseReaders.h"
 #include "exporter/readers/SalesReaders.h"
 #include "exporter/readers/SpendingReaders.h"
 
@@ -31,6 +32,13 @@ std::span<const ReaderEntry> BuiltReaders() {
         {"GetJournal", &GetJournal},
         {"GetTransactionDetailReport", &GetTransactionDetailReport},
         {"GetPayrollDetail", &GetPayrollDetail},
+        {"GetBills", &GetBills},
+        {"GetBills_NON_US", &GetBills_NON_US},
+        {"GetBillsOrrinth", &GetBillsOrrinth},
+        {"GetVendorCredits", &GetVendorCredits},
+        {"GetItemReceipts", &GetItemReceipts},
+        {"GetBillPayments", &GetBillPayments},
+        {"GetPurchaseOrders", &GetPurchaseOrders},
         {"GetAccountList", &GetAccountList},
         {"GetAccountListActiveInactive", &GetAccountListActiveInactive},
         {"GetCustomerList", &GetCustomerList},

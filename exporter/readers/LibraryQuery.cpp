@@ -52,25 +52,38 @@ quadrel::OleDate LastExportTime(const ExportChoices& choices) {
 quadrel::OleDate PickerDate(const CalendarDate& date) { return OleDateOf(date); }
 quadrel::OleDate PresentTime() { return OleDateOf(LocalNow()); }
 
-void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& context, QueryShape shape) {
+FilterRun FilterRunOf(const ReaderContext& context, QueryShape shape) {
     const ExportChoices& choices = context.choices;
-    const bool lines = shape.linesAlways || (!choices.Suppress() && !shape.datesOnly && !shape.withoutLines);
     const FilterOption filter =
         shape.datesOnly && choices.Filter() == FilterOption::RefNo ? FilterOption::Date : choices.Filter();
-    const std::int32_t paid = QueryPaidStatus(shape, filter, context.options);
+    FilterRun run;
+    run.lines = shape.linesAlways || (!choices.Suppress() && !shape.datesOnly && !shape.withoutLines);
+    run.paidStatus = QueryPaidStatus(shape, filter, context.options);
+    if (shape.pickersByModifiedDate && filter != FilterOption::RefNo) {
+        const CalendarDate& to = choices.dateTo;
+        run.fromDate = OleDateOf(choices.dateFrom);
+        run.toDate = quadrel::OleDate::FromParts(to.year, to.month, to.day, 23, 59, 59);
+        run.byModifiedDate = true;
+        return run;
+    }
     switch (filter) {
         case FilterOption::RefNo:
-            collection.GetByRefNumber(choices.refFrom, choices.refTo, lines, 0, paid, {});
+            run.byRefNumber = true;
+            run.refFrom = choices.refFrom;
+            run.refTo = choices.refTo;
             break;
         case FilterOption::Date:
-            collection.GetByDateSpan(OleDateOf(choices.dateFrom), OleDateOf(choices.dateTo), choices.useDateModified,
-                                     lines, 0, paid, {}, {}, false);
+            run.fromDate = OleDateOf(choices.dateFrom);
+            run.toDate = OleDateOf(choices.dateTo);
+            run.byModifiedDate = choices.useDateModified;
             break;
         case FilterOption::SinceLastExport:
-            collection.GetByDateSpan(LastExportTime(choices), PresentTime(), true, lines, 0, paid, {}, {}, false);
+            run.fromDate = LastExportTime(choices);
+            run.toDate = PresentTime();
+            run.byModifiedDate = true;
             break;
     }
-    RaiseIfRefused(*collection.Errors(), collection.Descriptor().class_name);
+    return run;
 }
 
 }  // namespace tessaly::readers

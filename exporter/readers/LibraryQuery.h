@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "exporter/readers/ReaderContext.h"
 #include "library/engine/TxnCollection.h"
 #include "library/framework/Errors.h"
+#include "library/framework/OleDate.h"
 
 namespace tessaly::readers {
 
@@ -38,6 +40,10 @@ struct QueryShape {
     bool paidStatusSinceLastExportOnly = false;
     // The query asks for lines whatever "Suppress Transaction Lines" says.
     bool linesAlways = false;
+    // "Date" and "Since Last Export" alike query the pickers' range by the
+    // modified date, from the From date to the end of the To date
+    // (23:59:59); "Use Date Modified" and the last export are not read.
+    bool pickersByModifiedDate = false;
 };
 
 // The paid status (qbEnumPaidStatus) the query of `filter` takes.
@@ -50,14 +56,48 @@ quadrel::OleDate LastExportTime(const ExportChoices& choices);
 quadrel::OleDate PickerDate(const CalendarDate& date);
 quadrel::OleDate PresentTime();
 
-// Runs the query of the filter mode on `collection` (lines unless
-// "Suppress Transaction Lines" is checked, no limit, the collection loaded)
-// and raises a refusal:
-//   "Ref No"            GetByRefNumber(From, To as typed)
-//   "Date"              GetByDateSpan(From, To, "Use Date Modified")
-//   "Since Last Export" GetByDateSpan(the last export's time, now, by the
-//                       modified date whatever "Use Date Modified" says)
+// The query of the filter mode: by reference numbers, or by dates (on the
+// modified date or the transaction date), with lines unless "Suppress
+// Transaction Lines" is checked, and the paid status the shape takes.
+//   "Ref No"            the range as typed
+//   "Date"              From, To, "Use Date Modified"
+//   "Since Last Export" the last export's time to now, by the modified date
+//                       whatever "Use Date Modified" says
 // A last-export text that is no date is a type mismatch.
-void FilterQuery(quadrel::TxnCollectionBase& collection, const ReaderContext& context, QueryShape shape);
+struct FilterRun {
+    bool byRefNumber = false;
+    std::string refFrom, refTo;
+    quadrel::OleDate fromDate, toDate;
+    bool byModifiedDate = false;
+    bool lines = true;
+    std::int32_t paidStatus = quadrel::qbPaidStatusAll;
+};
+FilterRun FilterRunOf(const ReaderContext& context, QueryShape shape);
+
+// Runs the query of the filter mode on `collection` (no limit, the
+// collection loaded) and raises a refusal. The collection's own query
+// members are called, so that a collection over several kinds (bill
+// payments by check and by card) runs each of them.
+// A collection that only narrows the template's queries (or keeps them to
+// itself) is queried through the template.
+template <class Collection>
+void FilterQuery(Collection& collection, const ReaderContext& context, QueryShape shape) {
+    const FilterRun run = FilterRunOf(context, shape);
+    quadrel::TxnCollectionBase& base = collection;
+    if (run.byRefNumber) {
+        if constexpr (requires { collection.GetByRefNumber(run.refFrom, run.refTo, run.lines, 0L, run.paidStatus,
+                                                           std::string_view()); }) {
+            collection.GetByRefNumber(run.refFrom, run.refTo, run.lines, 0, run.paidStatus, {});
+        } else {
+            base.GetByRefNumber(run.refFrom, run.refTo, run.lines, 0, run.paidStatus, {});
+        }
+    } else if constexpr (requires { collection.GetByDateSpan(run.fromDate, run.toDate, run.byModifiedDate, run.lines,
+                                                              0L, run.paidStatus, std::string_view()); }) {
+        collection.GetByDateSpan(run.fromDate, run.toDate, run.byModifiedDate, run.lines, 0, run.paidStatus, {});
+    } else {
+        base.GetByDateSpan(run.fromDate, run.toDate, run.byModifiedDate, run.lines, 0, run.paidStatus, {});
+    }
+    RaiseIfRefused(*base.Errors(), base.Descriptor().class_name);
+}
 
 }  // namespace tessaly::readers

@@ -18,6 +18,10 @@ ReaderFacts FactsOf(const ReaderContext& context) {
     return facts;
 }
 
+void DeferFailure(const ReaderFacts& facts, std::exception_ptr failure) noexcept {
+    if (!facts.deferred) facts.deferred = std::move(failure);
+}
+
 std::string AccountCell(const ReaderFacts& facts, const std::string& fullName) {
     if (!facts.context.options.UseAccountNumbers) return fullName;
     const std::string& number = GetAccountNumber(facts.context.lookups.accounts, fullName);

@@ -19,16 +19,24 @@
 // "PST" titles of the tax columns on non-US editions, and the error box of
 // the reader. A reader's Kind (InvoiceReader.cpp) names its collection, its
 // rules and its departures; nothing of one export type is written here.
+//
+// The vendor-side forms keep two line lists, expense lines and item lines,
+// which stand side by side: row k holds expense line k and item line k,
+// max(e, t) rows in all (the expense list drives on a tie), and the cells of
+// a list that has no line k stay empty, so that no cell moves out from
+// under its title.
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "exporter/app/ErrorBox.h"
@@ -46,28 +54,41 @@ struct ReaderFacts {
     bool linesShown = true;     // "Suppress Transaction Lines" is clear
     bool nonUsTax = false;      // the version text begins "UK", "AU" or "CA"
     bool earlyForeign = false;  // it is exactly "AU3.0", "UK3.0" or "CA3.0"
+    // A failure that leaves its cells empty and lets the rows go on (a
+    // vendor the company cannot resolve): the frame raises the first one
+    // after the last row, so that the reader still fails in its box.
+    mutable std::exception_ptr deferred = nullptr;
 };
 ReaderFacts FactsOf(const ReaderContext& context);
 
+// Keeps `failure` for the end of the rows (the first one only).
+void DeferFailure(const ReaderFacts& facts, std::exception_ptr failure) noexcept;
+
+// The line of a kind whose transactions have none, or of a kind without a
+// second line list.
+struct NoLine {};
+
 // What a rule reads: a transaction, and the line of a line row (null in the
-// row of a whole transaction). `member` is set in the rows of a group's
-// member lines, for the rules that read differently there.
-template <class Form, class Line>
+// row of a whole transaction, and in a paired row where the driving list
+// has no line k). `member` is set in the rows of a group's member lines,
+// for the rules that read differently there. `paired` is line k of a
+// second list (the item lines beside the expense lines of a purchase), or
+// null where that list has none.
+template <class Form, class Line, class Paired = NoLine>
 struct FormRow {
     using FormType = Form;
     using LineType = Line;
+    using PairedType = Paired;
 
     Form& form;
     Line* line;
     const ReaderFacts& facts;
     bool member = false;
+    Paired* paired = nullptr;
 
     const LookupTables& Lookups() const noexcept { return facts.context.lookups; }
     const RunOptions& Options() const noexcept { return facts.context.options; }
 };
-
-// The line of a kind whose transactions have none.
-struct NoLine {};
 
 // How a rule takes part in the rows.
 using RuleFlags = std::uint8_t;
@@ -76,6 +97,10 @@ inline constexpr RuleFlags kFromLine = 1u << 0;             // read from the lin
 inline constexpr RuleFlags kEmptyPerTransaction = 1u << 1;  // empty in the row of a whole transaction
 inline constexpr RuleFlags kEmptyForMembers = 1u << 2;      // empty in a group member's row
 inline constexpr RuleFlags kReadForMembers = 1u << 3;       // read again, as a member, in a member's row
+inline constexpr RuleFlags kFromPairedLine = 1u << 4;       // read from the paired line of the row
+// Read from the transaction in the row of a whole transaction and again,
+// with the line, in each line row.
+inline constexpr RuleFlags kReadForLineRows = 1u << 5;
 
 template <class Row>
 struct ColumnRule {
@@ -122,6 +147,25 @@ constexpr bool ParallelTo(const std::array<ColumnRule<Row>, N>& rules, const lay
 }
 
 // --- value rules shared by every form ------------------------------------------------------
+// The class of a getter: the line rules read the row's line or its paired
+// line by the class the getter belongs to.
+template <class>
+struct GetterClass;
+template <class R, class C>
+struct GetterClass<R (C::*)() const> { using type = C; };
+template <class R, class C>
+struct GetterClass<R (C::*)() const noexcept> { using type = C; };
+
+template <auto Getter, class Row>
+auto* LineOf(const Row& r) {
+    using Class = typename GetterClass<decltype(Getter)>::type;
+    if constexpr (std::is_same_v<Class, typename Row::PairedType>) {
+        return r.paired;
+    } else {
+        return r.line;
+    }
+}
+
 template <class Row, auto Getter>
 std::string FormText(const Row& r) { return std::string((r.form.*Getter)()); }
 template <class Row, auto Getter>
@@ -131,15 +175,27 @@ std::string FormAmount(const Row& r) { return CurrencyCell((r.form.*Getter)()); 
 template <class Row, auto Getter>
 std::string FormSingle(const Row& r) { return SingleCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
-std::string LineText(const Row& r) { return std::string((r.line->*Getter)()); }
+std::string FormFlag(const Row& r) { return FlagCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
-std::string LineServiceDate(const Row& r) { return ServiceDateCell((r.line->*Getter)()); }
+std::string LineText(const Row& r) { return std::string((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
-std::string LineAmount(const Row& r) { return CurrencyCell((r.line->*Getter)()); }
+std::string LineDate(const Row& r) { return DateCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
-std::string LineSingle(const Row& r) { return SingleCell((r.line->*Getter)()); }
+std::string LineServiceDate(const Row& r) { return ServiceDateCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
-std::string LineDouble(const Row& r) { return DoubleCell((r.line->*Getter)()); }
+std::string LineAmount(const Row& r) { return CurrencyCell((LineOf<Getter>(r)->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineSingle(const Row& r) { return SingleCell((LineOf<Getter>(r)->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineDouble(const Row& r) { return DoubleCell((LineOf<Getter>(r)->*Getter)()); }
+template <class Row, auto Getter>
+std::string LineFlag(const Row& r) { return FlagCell((LineOf<Getter>(r)->*Getter)()); }
+// An enumeration (a billable status) as its number.
+template <class Row, auto Getter>
+std::string LineNumber(const Row& r) { return std::to_string((LineOf<Getter>(r)->*Getter)()); }
+// A cell the reader leaves empty.
+template <class Row>
+std::string EmptyCell(const Row&) { return {}; }
 
 // An account column: with account numbers in use the account's number when
 // the account table holds one, else (and otherwise) the full name.
@@ -154,11 +210,12 @@ struct GroupExpander {
     std::string_view exportType;
     std::string_view routine;
 };
-inline constexpr std::array<GroupExpander, 4> kGroupExpanders = {{
+inline constexpr std::array<GroupExpander, 5> kGroupExpanders = {{
     {"Invoice", "InvoiceItemGroup"},
     {"Sales Order", "SalesOrderItemGroup"},
     {"Sales Receipt", "SalesReceiptItemGroup"},
     {"Estimate", "EstimateItemGroup"},
+    {"Purchase Order", "PurchaseOrderItemGroup"},
 }};
 constexpr const GroupExpander* FindGroupExpander(std::string_view exportType) noexcept {
     for (const GroupExpander& expander : kGroupExpanders) {
@@ -207,14 +264,35 @@ std::string CustomFieldValue(quadrel::DataExtensions& values, const std::string&
 //   static constexpr bool kLinesWhateverSuppress;   its lines give rows in both modes
 //   static void Query(collection, context);         its own query in place of the
 //                                                   filter mode's (kQuery unused)
+//   using PairedLine; static auto PairedLines(Form&);
+//                                                   a second line list beside Lines,
+//                                                   paired line by line (no KeepsLine)
+//   static constexpr ColumnRule<Row> kAppendedColumn;
+//                                                   a column the reader adds after the
+//                                                   layout's last, under the rule's title
+//   static void AfterRows(ReaderContext&);          rows of its own after the last form
+//   static constexpr QueryShape QueryOf(const ReaderContext&);
+//                                                   the query's shape, where the mode
+//                                                   decides it (instead of kQuery)
 // A Line without group lines or custom fields (an application of a
 // payment) is never expanded and has no custom-field cells.
+template <class Kind>
+struct PairedLineOf {
+    using type = NoLine;
+};
+template <class Kind>
+    requires requires { typename Kind::PairedLine; }
+struct PairedLineOf<Kind> {
+    using type = typename Kind::PairedLine;
+};
+
 template <class Kind>
 class FormReader {
 public:
     using Form = typename Kind::Form;
     using Line = typename Kind::Line;
-    using Row = FormRow<Form, Line>;
+    using Paired = typename PairedLineOf<Kind>::type;
+    using Row = FormRow<Form, Line, Paired>;
 
     explicit FormReader(ReaderContext& context)
         : context_(context), facts_(FactsOf(context)), expander_(FindGroupExpander(Kind::kExportType)) {}
@@ -250,6 +328,8 @@ private:
         }
         if constexpr (requires { Kind::Query(*collection, context_); }) {
             Kind::Query(*collection, context_);
+        } else if constexpr (requires { Kind::QueryOf(context_); }) {
+            FilterQuery(*collection, context_, Kind::QueryOf(context_));
         } else {
             FilterQuery(*collection, context_, Kind::kQuery);
         }
@@ -260,8 +340,12 @@ private:
             ReadForm(*collection->Item(position));
         }
         FlushRows(kSorts);
+        if constexpr (requires { Kind::AfterRows(context_); }) Kind::AfterRows(context_);
         if (Kind::kRetitlesTaxColumns && facts_.nonUsTax) RetitleTaxColumns(context_.grid);
+        if (facts_.deferred) std::rethrow_exception(facts_.deferred);
     }
+
+    static constexpr bool kPaired = !std::is_same_v<Paired, NoLine>;
 
     static constexpr bool kSorts = [] {
         if constexpr (requires { Kind::kSortsOnFirstColumn; }) return Kind::kSortsOnFirstColumn;
@@ -308,11 +392,19 @@ private:
         held_.clear();
     }
 
+    // Where a column's value comes from.
+    enum class Source : std::uint8_t { Transaction, Line, PairedLine };
+
     struct PlannedColumn {
         const ColumnRule<Row>* rule = nullptr;  // null: the column stays empty
         const CustomFieldEntry* field = nullptr;
-        bool fromLine = false;
+        Source source = Source::Transaction;
     };
+
+    static constexpr Source SourceOf(RuleFlags flags) noexcept {
+        if ((flags & kFromPairedLine) != 0) return Source::PairedLine;
+        return (flags & kFromLine) != 0 ? Source::Line : Source::Transaction;
+    }
 
     void Plan() {
         const std::span<const ColumnRule<Row>> rules = Kind::ColumnRules();
@@ -323,20 +415,25 @@ private:
             PlannedColumn planned;
             if (column.row) {
                 planned.rule = &rules[*column.row];
-                planned.fromLine = (planned.rule->flags & kFromLine) != 0;
+                planned.source = SourceOf(planned.rule->flags);
                 if (planned.rule->customFields && column.customField && *column.customField < fields.size()) {
                     planned.field = &fields[*column.customField];
-                    planned.fromLine = planned.field->ownerWord == "Item";
+                    planned.source = planned.field->ownerWord == "Item" ? Source::Line : Source::Transaction;
                 }
             }
             plan_.push_back(planned);
+        }
+        if constexpr (requires { Kind::kAppendedColumn; }) {
+            context_.grid.InsertColumn(context_.grid.ColumnCount(), std::string(Kind::kAppendedColumn.title));
+            plan_.push_back({&Kind::kAppendedColumn, nullptr, SourceOf(Kind::kAppendedColumn.flags)});
         }
     }
 
     std::string Cell(const PlannedColumn& column, const Row& row) const {
         if (column.field != nullptr) {
             if constexpr (requires { row.line->CustomFields(); row.form.CustomFields(); }) {
-                const auto values = column.fromLine ? row.line->CustomFields() : row.form.CustomFields();
+                const auto values =
+                column.source == Source::Line ? row.line->CustomFields() : row.form.CustomFields();
                 return CustomFieldValue(*values, column.field->name);
             } else {
                 return std::string();  // a kind without custom fields has no such column
@@ -351,7 +448,7 @@ private:
         const Row row{form, nullptr, facts_};
         for (std::size_t c = 0; c < plan_.size(); ++c) {
             const PlannedColumn& column = plan_[c];
-            if (column.rule == nullptr || column.fromLine) continue;
+            if (column.rule == nullptr || column.source != Source::Transaction) continue;
             if (!facts_.linesShown && (column.rule->flags & kEmptyPerTransaction) != 0) continue;
             cells[c] = Cell(column, row);
         }
@@ -364,7 +461,12 @@ private:
             if (column.rule == nullptr) continue;
             if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
                 cells[c].clear();
-            } else if (column.fromLine || (row.member && (column.rule->flags & kReadForMembers) != 0)) {
+            } else if (column.source == Source::Line) {
+                if (row.line != nullptr) cells[c] = Cell(column, row);
+            } else if (column.source == Source::PairedLine) {
+                if (row.paired != nullptr) cells[c] = Cell(column, row);
+            } else if ((column.rule->flags & kReadForLineRows) != 0 ||
+                       (row.member && (column.rule->flags & kReadForMembers) != 0)) {
                 cells[c] = Cell(column, row);
             }
         }
@@ -379,7 +481,28 @@ private:
         if constexpr (!kOneRowPerTransaction) ReadLines(form, head);
     }
 
+    // Row k of the two lists side by side: max(e, t) rows, the list
+    // without a line k giving empty cells.
+    void ReadPairedLines(Form& form, const ExportRow& head) {
+        const auto lines = Kind::Lines(form);
+        const auto paired = Kind::PairedLines(form);
+        const long driving = lines->Count();
+        const long beside = paired->Count();
+        const long count = std::max(driving, beside);
+        for (long k = 1; k <= count; ++k) {
+            const auto line = k <= driving ? lines->Item(k) : nullptr;
+            const auto other = k <= beside ? paired->Item(k) : nullptr;
+            ExportRow cells = head;
+            FillLineCells(cells, Row{form, line.get(), facts_, false, other.get()});
+            Emit(std::move(cells));
+        }
+    }
+
     void ReadLines(Form& form, const ExportRow& head) {
+        if constexpr (kPaired) {
+            ReadPairedLines(form, head);
+            return;
+        }
         const auto lines = Kind::Lines(form);
         const long count = lines->Count();
         bool wrote = false;

@@ -95,95 +95,8 @@ constexpr VariantType kVariantTypes[] = {
     {"Price Level List", "GetPriceLevelList"},
 };
 
-// The sandbox host noting the requests it is sent; it refuses with status
-// 3250 the query named `refused`.
-class WatchedSandbox : public qbsandbox::SandboxProcessor {
-public:
-    explicit WatchedSandbox(std::string refused, std::shared_ptr<std::vector<std::string>> requests)
-        : refused_(std::move(refused)), requests_(std::move(requests)) {}
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        requests_->push_back(request);
-        if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
-            const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs +
-                   " requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
-                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
-        }
-        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
-    }
-
-private:
-    std::string refused_;
-    std::shared_ptr<std::vector<std::string>> requests_;
-};
-
-class SalesExportTest : public SandboxExportTest {
+class SalesExportTest : public WatchedExportTest {
 protected:
-    SalesExportTest() { Watch({}); }
-
-    // The host sees every request; `refused` names a query it refuses.
-    void Watch(std::string refused) {
-        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-            platform::RegisterRequestProcessor(name, [this, refused] {
-                return std::make_shared<WatchedSandbox>(refused, requests_);
-            });
-        }
-    }
-
-    // The company numbers its accounts.
-    void UseAccountNumbers() {
-        std::string text = platform::ReadFileBytes(Company());
-        const std::string off = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
-        text.replace(text.find(off), off.size(), "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
-        platform::WriteFileAtomically(Company(), text);
-    }
-
-    // A windowed retrieval of every record of `exportType`.
-    RetrievalOutcome RetrieveAll(std::string_view exportType, bool suppress = false) {
-        EXPECT_TRUE(model_->choices.SelectExportTypeNamed(exportType));
-        model_->ChooseFilter(FilterOption::RefNo);
-        model_->SetSuppress(suppress);
-        ui_.answers.push_back(BoxAnswer::Yes);  // get all records
-        return model_->RetrieveData();
-    }
-
-    // The unattended export of `exportType` read back, its exit code
-    // checked; "/SUPPRESS" or the lines shown (the window's last choice is
-    // kept between runs).
-    Table ExportUnattended(std::string_view exportType, bool suppress, std::vector<std::string> more = {}) {
-        const auto output = home_ / "export.csv";
-        std::filesystem::remove(output);
-        std::vector<std::string> arguments = {"/AUTORUN", "/TXN=" + std::string(exportType), "/EXPORTFORMAT=CSV",
-                                              "/NOEXCEL", "/FILENAME=" + output.string()};
-        if (suppress) arguments.emplace_back("/SUPPRESS");
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        Open(arguments);
-        if (!suppress) model_->SetSuppress(false);
-        model_->Activate();
-        EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
-        return ParseCsv(platform::ReadFileBytes(output));
-    }
-
-    Cells Titles() const {
-        Cells titles;
-        for (const LayoutColumn& column : model_->Layout().columns) titles.push_back(column.title);
-        return titles;
-    }
-    Cells Row(std::size_t row) const {
-        Cells cells;
-        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) cells.push_back(model_->grid.Cell(row, c));
-        return cells;
-    }
-    // The grid's rows whose "RefNumber" is `ref`.
-    std::vector<Cells> RowsOf(std::string_view ref) const {
-        std::vector<Cells> rows;
-        const auto column = model_->grid.FindColumn("RefNumber");
-        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
-            if (model_->grid.Cell(r, *column) == ref) rows.push_back(Row(r));
-        }
-        return rows;
-    }
-    std::string CellOf(const Cells& row, std::string_view key) const { return row[*model_->grid.FindColumn(key)]; }
     // The cells of `row` outside the custom-field columns.
     Cells Base(const Cells& row) const {
         Cells base;
@@ -309,8 +222,6 @@ protected:
             }
         }
     }
-
-    std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
 };
 
 // Each type, lines shown and suppressed: line 1 is the layout's titles and

@@ -37,8 +37,8 @@ inline const CompanyCollectionRow kPurchasesCompanyRows[] = {
     PurchasesMasterRow<Bills>("Bills"),
     PurchasesMasterRow<VendorCredits>("VendorCredits"),
     PurchasesMasterRow<ItemReceipts>("ItemReceipts"),
-    PurchasesMasterRow<BillPayments>("BillPayments"),
     PurchasesMasterRow<PurchaseOrders>("PurchaseOrders"),
+    PurchasesMasterRow<BillPayments>("BillPayments"),
 };
 
 struct PurchasesTestCompany : FakeCompanyLists {
@@ -85,10 +85,10 @@ struct PurchasesTestCompany : FakeCompanyLists {
         return Master<quadrel::VendorCredits>("VendorCredits");
     }
     std::shared_ptr<quadrel::ItemReceipts> ItemReceipts() const { return Master<quadrel::ItemReceipts>("ItemReceipts"); }
-    std::shared_ptr<quadrel::BillPayments> BillPayments() const { return Master<quadrel::BillPayments>("BillPayments"); }
     std::shared_ptr<quadrel::PurchaseOrders> PurchaseOrders() const {
         return Master<quadrel::PurchaseOrders>("PurchaseOrders");
     }
+    std::shared_ptr<quadrel::BillPayments> BillPayments() const { return Master<quadrel::BillPayments>("BillPayments"); }
 
     std::shared_ptr<FakeList> terms = std::make_shared<FakeList>(15);
     std::shared_ptr<FakeList> vendors = std::make_shared<FakeList>(3);

@@ -1,0 +1,114 @@
+// The purchase order reader: its kind and its column rules.
+//
+// One row per item line, or per order with "Suppress Transaction Lines";
+// under "SHOW_GROUP" a group line gives one row per member line instead of
+// its own (a group without members, or whose item the company cannot
+// load, stays a row of its own). Every order is read, paid or not; the
+// custom fields are asked for when the program shows them ("Vendor" fields
+// from the order, "Item" fields from the line). The header dates show the
+// zero date as "12:00:00 AM", the line's service date as empty text; the
+// vendor address is the one written on the order. A line's "Is Manually
+// Closed" is -1 or 0, its "Is Taxable" the taxable flag of its sales tax
+// code (empty without one). The template name stands in line rows only.
+#include "exporter/layouts/PurchaseLayouts.h"
+#include "exporter/readers/PurchaseReaders.h"
+#include "exporter/readers/PurchaseRules.h"
+#include "library/lists/SalesTaxCodes.h"
+#include "library/purchases/PurchaseOrders.h"
+
+namespace tessaly::readers {
+namespace {
+
+using quadrel::PurchaseOrder;
+using quadrel::txnItemLine;
+using Row = SalesRow<PurchaseOrder>;
+
+template <AddressPart Part>
+std::string OrderVendorAddress(const Row& r) { return ((*r.form.VendorAddress()).*Part)(); }
+
+std::string LineIsTaxable(const Row& r) {
+    const std::string& code = r.line->SalesTaxCode();
+    if (code.empty()) return {};
+    const auto found = quadrel::QuadrelGlobals::SalesTaxCodes()->GetByFullName(code, {});
+    return found ? FlagCell(found->IsTaxable()) : std::string();
+}
+
+constexpr auto kPurchaseOrderRules = Rules<Row>(
+    {
+        {"TxnId", &FormText<Row, &PurchaseOrder::TxnId>},
+        {"Terms", &FormText<Row, &PurchaseOrder::Terms>},
+        {"RefNumber", &FormText<Row, &PurchaseOrder::RefNumber>},
+        {"TxnDate", &FormDate<Row, &PurchaseOrder::TxnDate>},
+        {"Vendor", &FormText<Row, &PurchaseOrder::Vendor>},
+        {"Vendor Address Line 1", &OrderVendorAddress<&quadrel::Address::Line1>},
+        {"Vendor Address Line2", &OrderVendorAddress<&quadrel::Address::Line2>},
+        {"Vendor Address Line3", &OrderVendorAddress<&quadrel::Address::Line3>},
+        {"Vendor Address Line4", &OrderVendorAddress<&quadrel::Address::Line4>},
+        {"Vendor Address City", &OrderVendorAddress<&quadrel::Address::City>},
+        {"Vendor Address State", &OrderVendorAddress<&quadrel::Address::State>},
+        {"Vendor Address Postal Code", &OrderVendorAddress<&quadrel::Address::PostalCode>},
+        {"Vendor Address Country", &OrderVendorAddress<&quadrel::Address::Country>},
+        {"Ship To Entity", &FormText<Row, &PurchaseOrder::ShipToEntity>},
+    },
+    kShipToRules<Row>,
+    {
+        {"Class", &FormText<Row, &PurchaseOrder::Class>},
+        {"Due Date", &FormDate<Row, &PurchaseOrder::DueDate>},
+        {"Expected Date", &FormDate<Row, &PurchaseOrder::ExpectedDate>},
+        {"FOB", &FormText<Row, &PurchaseOrder::FOB>},
+        {"Is Fully Received", &FormFlag<Row, &PurchaseOrder::IsFullyReceived>},
+        {"Is Manually Closed", &FormFlag<Row, &PurchaseOrder::IsManuallyClosed>},
+        {"Is To Be Printed", &FormFlag<Row, &PurchaseOrder::IsToBePrinted>},
+        {"Memo", &FormText<Row, &PurchaseOrder::Memo>},
+        {"Ship Method", &FormText<Row, &PurchaseOrder::ShipMethod>},
+        {"Total Amount", &FormAmount<Row, &PurchaseOrder::TotalAmount>},
+        {"Vendor Message", &FormText<Row, &PurchaseOrder::VendorMessage>},
+        {"TxnLine Amount", &LineAmount<Row, &txnItemLine::GetAmount>, kFromLine},
+        {"TxnLine Billable Status", &LineNumber<Row, &txnItemLine::BillableStatus>, kFromLine},
+        {"TxnLine Class", &LineText<Row, &txnItemLine::Class>, kFromLine},
+        {"TxnLine Cost", &LineDouble<Row, &txnItemLine::Cost>, kFromLine},
+        {"TxnLine Cost Is Percent", &LineFlag<Row, &txnItemLine::CostIsPercent>, kFromLine},
+        {"TxnLine Customer", &LineText<Row, &txnItemLine::Customer>, kFromLine},
+        {"TxnLine Description", &LineText<Row, &txnItemLine::Description>, kFromLine},
+        {"TxnLine Invoiced", &LineAmount<Row, &txnItemLine::Invoiced>, kFromLine},
+        {"TxnLine Is Manually Closed", &LineAmount<Row, &txnItemLine::IsManuallyClosed>, kFromLine},
+        {"TxnLine Is Taxable", &LineIsTaxable, kFromLine},
+        {"TxnLine Item", &LineText<Row, &txnItemLine::Item>, kFromLine},
+        {"TxnLine Markup", &LineSingle<Row, &txnItemLine::Markup>, kFromLine},
+        {"TxnLine Markup Is Percent", &LineFlag<Row, &txnItemLine::MarkupIsPercent>, kFromLine},
+        {"TxnLine Other1", &LineText<Row, &txnItemLine::Other1>, kFromLine},
+        {"TxnLine Other2", &LineText<Row, &txnItemLine::Other2>, kFromLine},
+        {"TxnLine Quantity", &LineSingle<Row, &txnItemLine::Quantity>, kFromLine},
+        {"TxnLine Received Quantity", &LineSingle<Row, &txnItemLine::ReceivedQuantity>, kFromLine},
+        {"TxnLine Sales Tax Code", &LineText<Row, &txnItemLine::SalesTaxCode>, kFromLine},
+        {"TxnLine Service Date", &LineServiceDate<Row, &txnItemLine::ServiceDate>, kFromLine},
+        {"TxnLine Manuf Part Number", &LineText<Row, &txnItemLine::ManufacturerPartNumber>, kFromLine},
+        kUnitOfMeasureRule<Row>,
+        kInventorySiteRule<Row>,
+        CustomFieldRule<Row>(),
+    },
+    kCurrencyRules<Row, &CurrencyOfForm<Row>>,
+    {
+        kTemplateNameRule<Row>,
+    });
+static_assert(ParallelTo(kPurchaseOrderRules, layouts::kPurchaseOrderColumns),
+              "the purchase order rules must stand row for row beside the purchase order layout");
+
+struct PurchaseOrderKind {
+    using Form = PurchaseOrder;
+    using Line = txnItemLine;
+    static constexpr std::string_view kReader = "GetPurchaseOrders";
+    static constexpr std::string_view kExportType = "Purchase Order";
+    static constexpr QueryShape kQuery{};
+    static constexpr bool kRetitlesTaxColumns = false;
+
+    static std::shared_ptr<quadrel::PurchaseOrders> Collection() { return quadrel::QuadrelGlobals::PurchaseOrders(); }
+    static std::span<const ColumnRule<Row>> ColumnRules() { return kPurchaseOrderRules; }
+    static std::shared_ptr<quadrel::txnItemLines> Lines(PurchaseOrder& order) { return order.ItemLines(); }
+};
+
+}  // namespace
+
+void GetPurchaseOrders(ReaderContext& context) { FormReader<PurchaseOrderKind>(context).Read(); }
+
+}  // namespace tessaly::readers

@@ -1,0 +1,137 @@
+// The column rules the readers of the vendor-side forms share (bills,
+// vendor credits, item receipts): the vendor's address, the expense lines
+// and the item lines side by side, the payables account, the line tax code
+// of the non-US editions and the currency, each written once for every form
+// that has them, as the layouts' ColumnGroups.h writes their titles once.
+//
+// A purchase row reads a form, its expense line k (the row's line) and its
+// item line k (the row's paired line); the frame pairs them (ReaderFrame.h).
+// The address cells are the vendor's as the vendor list holds it, not an
+// address written on the form. A vendor the company cannot resolve leaves
+// them empty and the row stands; its failure is raised after the last row,
+// so the reader still ends in its error box.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "exporter/app/ReaderHelpers.h"
+#include "exporter/readers/ReaderFrame.h"
+#include "exporter/readers/SalesRules.h"
+#include "library/names/Vendors.h"
+#include "library/records/ExpenseLine.h"
+#include "library/records/ItemLine.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/error/Error.h"
+
+namespace tessaly::readers {
+
+template <class Form>
+using PurchaseRow = FormRow<Form, quadrel::txnExpenseLine, quadrel::txnItemLine>;
+
+// The library's number for a vendor name the company does not know.
+inline constexpr std::uint32_t kUnknownVendor = 0x800407D3;
+
+// The vendor of the form, as the form resolves its vendor reference.
+template <class Row>
+std::shared_ptr<quadrel::Vendor> FormVendor(const Row& r) { return r.form.VendorObject(); }
+// The vendor of the form's vendor name, from the master vendor list (which
+// keeps what it fetched: one query per vendor and retrieval).
+template <class Row>
+std::shared_ptr<quadrel::Vendor> ListedVendor(const Row& r) {
+    return quadrel::QuadrelGlobals::Vendors()->GetByFullName(r.form.Vendor(), {});
+}
+
+template <class Row>
+using VendorSource = std::shared_ptr<quadrel::Vendor> (*)(const Row&);
+
+template <class Row, VendorSource<Row> VendorOf, AddressPart Part>
+std::string VendorAddressPart(const Row& r) {
+    const auto vendor = VendorOf(r);
+    if (!vendor || !vendor->Address()) {
+        DeferFailure(r.facts, std::make_exception_ptr(quadrel::Error(
+                                  kUnknownVendor, "Tessaly",
+                                  "The vendor \"" + r.form.Vendor() + "\" of transaction " + r.form.TxnId() +
+                                      " is not in the company's vendor list; its address cells are empty")));
+        return {};
+    }
+    return ((*vendor->Address()).*Part)();
+}
+
+// The address of the vendor (beside ColumnGroups.h's kPayeeAddressColumns).
+template <class Row, VendorSource<Row> VendorOf>
+inline constexpr ColumnRule<Row> kVendorAddressRules[] = {
+    {"Address Line 1", &VendorAddressPart<Row, VendorOf, &quadrel::Address::Line1>},
+    {"Address Line2", &VendorAddressPart<Row, VendorOf, &quadrel::Address::Line2>},
+    {"Address Line3", &VendorAddressPart<Row, VendorOf, &quadrel::Address::Line3>},
+    {"Address Line4", &VendorAddressPart<Row, VendorOf, &quadrel::Address::Line4>},
+    {"Address City", &VendorAddressPart<Row, VendorOf, &quadrel::Address::City>},
+    {"Address State", &VendorAddressPart<Row, VendorOf, &quadrel::Address::State>},
+    {"Address Postal Code", &VendorAddressPart<Row, VendorOf, &quadrel::Address::PostalCode>},
+    {"Address Country", &VendorAddressPart<Row, VendorOf, &quadrel::Address::Country>},
+};
+
+// The payables account, by number where the company numbers accounts.
+template <class Row>
+std::string PayablesAccount(const Row& r) { return AccountCell(r.facts, r.form.APAccount()); }
+template <class Row>
+std::string ExpenseAccount(const Row& r) { return AccountCell(r.facts, r.line->Account()); }
+
+// The line tax code of the non-US editions: the line's tax code on a
+// version text that begins "UK", "AU" or "CA", else (a company outside the
+// US reached by its country) its sales tax code.
+template <class Row, auto TaxCode, auto SalesTaxCode>
+std::string EditionTaxCode(const Row& r) {
+    const auto* line = LineOf<TaxCode>(r);
+    return r.facts.nonUsTax ? (line->*TaxCode)() : (line->*SalesTaxCode)();
+}
+
+// The currency of the form's own reference, or of its vendor from the
+// vendor table (empty when the vendor is not there).
+template <class Row>
+std::string CurrencyOfForm(const Row& r) { return r.form.CurrencyRef(); }
+template <class Row>
+std::string CurrencyOfVendor(const Row& r) { return GetVendorCurrency(r.Lookups().vendors, r.form.Vendor()); }
+
+// The expense lines of a purchase (beside kExpenseLineColumns).
+template <class Row>
+inline constexpr ColumnRule<Row> kExpenseLineRules[] = {
+    {"TxnExpLine Account", &ExpenseAccount<Row>, kFromLine},
+    {"TxnExpLine Amount", &LineAmount<Row, &quadrel::txnExpenseLine::GetAmount>, kFromLine},
+    {"TxnExpLine Memo", &LineText<Row, &quadrel::txnExpenseLine::Memo>, kFromLine},
+    {"TxnExpLine Customer", &LineText<Row, &quadrel::txnExpenseLine::Customer>, kFromLine},
+    {"TxnExpLine Billable Status", &LineNumber<Row, &quadrel::txnExpenseLine::BillableStatus>, kFromLine},
+    {"TxnExpLine Class", &LineText<Row, &quadrel::txnExpenseLine::Class>, kFromLine},
+};
+
+// The item lines of a purchase (beside kPurchaseItemLineColumns).
+template <class Row>
+inline constexpr ColumnRule<Row> kPurchaseItemLineRules[] = {
+    {"TxnItemLine Item", &LineText<Row, &quadrel::txnItemLine::Item>, kFromPairedLine},
+    {"TxnItemLine Description", &LineText<Row, &quadrel::txnItemLine::Description>, kFromPairedLine},
+    {"TxnItemLine Quantity", &LineSingle<Row, &quadrel::txnItemLine::Quantity>, kFromPairedLine},
+    {"TxnItemLine Cost", &LineDouble<Row, &quadrel::txnItemLine::Cost>, kFromPairedLine},
+    {"TxnItemLine Amount", &LineAmount<Row, &quadrel::txnItemLine::GetAmount>, kFromPairedLine},
+    {"TxnItemLine Customer", &LineText<Row, &quadrel::txnItemLine::Customer>, kFromPairedLine},
+    {"TxnItemLine Billable Status", &LineNumber<Row, &quadrel::txnItemLine::BillableStatus>, kFromPairedLine},
+    {"TxnItemLine Class", &LineText<Row, &quadrel::txnItemLine::Class>, kFromPairedLine},
+};
+
+// The two currency columns, the currency from `Currency`.
+template <class Row, std::string (*Currency)(const Row&)>
+inline constexpr ColumnRule<Row> kCurrencyRules[] = {
+    {"Currency", Currency},
+    kExchangeRateRule<Row>,
+};
+
+// The collections of a purchase form's lines, for its kind.
+template <class Form>
+struct PurchaseLines {
+    using Line = quadrel::txnExpenseLine;
+    using PairedLine = quadrel::txnItemLine;
+    static std::shared_ptr<quadrel::txnExpenseLines> Lines(Form& form) { return form.ExpenseLines(); }
+    static std::shared_ptr<quadrel::txnItemLines> PairedLines(Form& form) { return form.ItemLines(); }
+};
+
+}  // namespace tessaly::readers
