@@ -94,6 +94,17 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
     return found;
 }
 
+// A large answer is written into room reserved once, from the size of its
+// first records, rather than grown (and copied) step by step. Room reserved
+// and not written is address space only; an answer larger than foreseen
+// grows as a string does.
+constexpr std::size_t kSizingRecords = 64;
+
+void ReserveForTheRest(std::string& out, std::size_t start, std::size_t written, std::size_t total) {
+    const std::size_t each = (out.size() - start) / written;
+    out.reserve(out.size() + each * (total - written) / 4 * 5 + 4096);
+}
+
 std::string NewIteratorId(SessionState& session) {
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "{%08llx-5a4d-4b1c-9e2f-%012llx}",
@@ -172,12 +183,15 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
     const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
     response.write_body = [records = std::move(records), view = MakeView(company, query, !lists, single), lists,
                            single](std::string& out) mutable {
-        for (const Record* record : records) {
+        const std::size_t start = out.size();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Record* record = records[i];
             if (!lists && single == nullptr) {
                 const KindInfo* kind = record->kind;
                 view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
             }
             AppendRecord(out, record->node, view, 3);
+            if (i + 1 == kSizingRecords) ReserveForTheRest(out, start, kSizingRecords, records.size());
         }
     };
     return response;

@@ -53,8 +53,7 @@ bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
     return false;
 }
 
-bool Shown(pugi::xml_node child, const RecordView& view, bool topLevel) {
-    const std::string_view name = child.name();
+bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, bool topLevel) {
     if (name == "DataExtRet") return OwnerShown(child, view);
     if (!view.include_linked && name == "LinkedTxn") return false;
     if (topLevel) {
@@ -64,14 +63,14 @@ bool Shown(pugi::xml_node child, const RecordView& view, bool topLevel) {
     return true;
 }
 
-void AppendViewed(std::string& out, pugi::xml_node node, const RecordView& view, int depth,
-                  bool topLevel) {
+// `name` is the node's own (read once: each element's name is written twice).
+void AppendViewed(std::string& out, pugi::xml_node node, std::string_view name, const RecordView& view,
+                  int depth, bool topLevel) {
     Indent(out, depth);
     out += '<';
-    out += node.name();
+    out += name;
     out += '>';
     bool hasElements = false;
-    const std::string_view name = node.name();
     const bool isRef = name.size() > 3 && name.ends_with("Ref");
     std::string_view current;
     if (isRef && view.current_name) {
@@ -79,30 +78,32 @@ void AppendViewed(std::string& out, pugi::xml_node node, const RecordView& view,
         if (!id.empty()) current = view.current_name(id);
     }
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
             AppendEscaped(out, child.value());
             continue;
         }
-        if (child.type() != pugi::node_element) continue;
-        if (!Shown(child, view, topLevel)) continue;
+        if (type != pugi::node_element) continue;
+        const std::string_view childName = child.name();
+        if (!Shown(child, childName, view, topLevel)) continue;
         hasElements = true;
-        if (!current.empty() && std::string_view(child.name()) == "FullName") {
+        if (!current.empty() && childName == "FullName") {
             Indent(out, depth + 1);
             AppendElement(out, "FullName", current);
             continue;
         }
-        AppendViewed(out, child, view, depth + 1, false);
+        AppendViewed(out, child, childName, view, depth + 1, false);
     }
     if (hasElements) Indent(out, depth);
     out += "</";
-    out += node.name();
+    out += name;
     out += '>';
 }
 
 }  // namespace
 
 void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {
-    AppendViewed(out, record, view, depth, true);
+    AppendViewed(out, record, record.name(), view, depth, true);
 }
 
 void AppendNode(std::string& out, pugi::xml_node node, int depth) {
