@@ -2,6 +2,7 @@
 // in the company's order, iterators, metaData, and the record view.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/text/CaseFold.h"
 #include "sandbox/Handlers.h"
@@ -25,9 +26,16 @@ RecordView MakeView(const Company& company, const QuerySpec& query, bool transac
     if (transactions && kind != nullptr) {
         view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
     }
-    view.current_name = [&company](std::string_view id) -> std::string_view {
+    // An answer names the same few list records over and over: each is
+    // looked up in the company once per answer, then in this small table.
+    view.current_name = [&company, names = std::make_shared<TextMap<std::string_view>>()](
+                            std::string_view id) -> std::string_view {
+        if (auto known = names->find(id); known != names->end()) return known->second;
         const Record* record = company.FindById(id);
-        return record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+        const std::string_view name =
+            record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+        names->emplace(std::string(id), name);
+        return name;
     };
     return view;
 }

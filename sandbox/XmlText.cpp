@@ -5,27 +5,53 @@
 
 namespace qbsandbox {
 
+namespace {
+
+// The replacement of a character that text or an attribute cannot hold as
+// it stands; null for every other character.
+const char* Replacement(char c, bool attribute) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return attribute ? "&quot;" : nullptr;
+        // Raw, a reader's line-end handling would turn CR LF into LF.
+        case '\r': return "&#13;";
+        default: return nullptr;
+    }
+}
+
+// Whether a character may need a replacement (one test per character on
+// the common path).
+constexpr bool MayEscape(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\r'; }
+
+}  // namespace
+
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char* replacement = nullptr;
-        switch (c) {
-            case '&': replacement = "&amp;"; break;
-            case '<': replacement = "&lt;"; break;
-            case '>': replacement = "&gt;"; break;
-            case '"': replacement = attribute ? "&quot;" : nullptr; break;
-            // Raw, a reader's line-end handling would turn CR LF into LF.
-            case '\r': replacement = "&#13;"; break;
-            default: break;
-        }
-        if (replacement) {
+        if (!MayEscape(text[i])) continue;
+        if (const char* replacement = Replacement(text[i], attribute)) {
             out.append(text.substr(plain, i - plain));
             out.append(replacement);
             plain = i + 1;
         }
     }
     out.append(text.substr(plain));
+}
+
+void AppendEscaped(std::string& out, const char* text, bool attribute) {
+    const char* plain = text;
+    const char* at = text;
+    for (; *at != '\0'; ++at) {
+        if (!MayEscape(*at)) continue;
+        if (const char* replacement = Replacement(*at, attribute)) {
+            out.append(plain, static_cast<std::size_t>(at - plain));
+            out.append(replacement);
+            plain = at + 1;
+        }
+    }
+    out.append(plain, static_cast<std::size_t>(at - plain));
 }
 
 void AppendElement(std::string& out, std::string_view name, std::string_view text) {
