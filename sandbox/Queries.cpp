@@ -2,6 +2,7 @@
 // in the company's order, iterators, metaData, and the record view.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "platform/text/CaseFold.h"
 #include "sandbox/Handlers.h"
@@ -25,9 +26,16 @@ RecordView MakeView(const Company& company, const QuerySpec& query, bool transac
     if (transactions && kind != nullptr) {
         view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
     }
-    view.current_name = [&company](std::string_view id) -> std::string_view {
+    // An answer names the same few list records over and over: each is
+    // looked up in the company once per answer, then in this small table.
+    view.current_name = [&company, names = std::make_shared<TextMap<std::string_view>>()](
+                            std::string_view id) -> std::string_view {
+        if (auto known = names->find(id); known != names->end()) return known->second;
         const Record* record = company.FindById(id);
-        return record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+        const std::string_view name =
+            record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+        names->emplace(std::string(id), name);
+        return name;
     };
     return view;
 }
@@ -92,6 +100,17 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
         }
     }
     return found;
+}
+
+// A large answer is written into room reserved once, from the size of its
+// first records, rather than grown (and copied) step by step. Room reserved
+// and not written is address space only; an answer larger than foreseen
+// grows as a string does.
+constexpr std::size_t kSizingRecords = 64;
+
+void ReserveForTheRest(std::string& out, std::size_t start, std::size_t written, std::size_t total) {
+    const std::size_t each = (out.size() - start) / written;
+    out.reserve(out.size() + each * (total - written) / 4 * 5 + 4096);
 }
 
 std::string NewIteratorId(SessionState& session) {
@@ -172,12 +191,15 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
     const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
     response.write_body = [records = std::move(records), view = MakeView(company, query, !lists, single), lists,
                            single](std::string& out) mutable {
-        for (const Record* record : records) {
+        const std::size_t start = out.size();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Record* record = records[i];
             if (!lists && single == nullptr) {
                 const KindInfo* kind = record->kind;
                 view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
             }
             AppendRecord(out, record->node, view, 3);
+            if (i + 1 == kSizingRecords) ReserveForTheRest(out, start, kSizingRecords, records.size());
         }
     };
     return response;

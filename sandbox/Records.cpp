@@ -399,7 +399,8 @@ double LineAmount(const KindInfo& kind, pugi::xml_node line, bool recompute) {
     const LineInfo* info = kind.LineByRet(line.name());
     if (info != nullptr && !info->child.empty()) {
         double sum = 0;
-        for (pugi::xml_node inner : line.children(std::string(info->child).c_str())) {
+        const std::string innerName(info->child);  // outlives the walk, which compares by it
+        for (pugi::xml_node inner : line.children(innerName.c_str())) {
             sum += LineAmount(kind, inner, recompute);
         }
         if (recompute || !line.child("TotalAmount")) SetChildText(line, "TotalAmount", FormatAmount(sum));

@@ -2,9 +2,11 @@
 // in-memory companies, and the registration under the processor names.
 #include "sandbox/SandboxProcessor.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include "platform/error/Error.h"
@@ -57,6 +59,27 @@ void WriteLastCompany(const fs::path& company) {
     }
 }
 
+// What tells a company file apart from what it was: a file replaced
+// (renamed over), rewritten or touched differs in one of these.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static std::optional<FileStamp> Of(const fs::path& path) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+        return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+    }
+    bool operator==(const FileStamp& other) const {
+        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return device == other.device && inode == other.inode && size == other.size &&
+               same(modified, other.modified) && same(changed, other.changed);
+    }
+};
+
 }  // namespace
 
 // One company in memory, shared by the sessions of this process on it.
@@ -65,11 +88,17 @@ struct SandboxProcessor::SharedCompany {
     std::unique_ptr<Company> company;
     bool writable = false;
     int sessions = 0;
+    std::optional<FileStamp> stamp;  // the file as the company was read or last written
 };
 
 namespace {
 
-// The process-wide table of companies in memory, by canonical path.
+// The process-wide table of companies in memory, by canonical path. The
+// company whose last session ended is kept, as QuickBooks keeps a company
+// open between an application's sessions: the next session on the same
+// file opens it without reading the file again, as long as the file is
+// the one it was read from (or last written as). A sample whose changes
+// were not written back is not kept: its next session starts from the file.
 class CompanyTable {
 public:
     static CompanyTable& Instance() {
@@ -82,9 +111,14 @@ public:
         std::lock_guard lock(mutex_);
         auto it = companies_.find(key);
         if (it == companies_.end()) {
-            auto shared = std::make_shared<SandboxProcessor::SharedCompany>();
-            shared->company = Company::Load(open.path);
-            shared->writable = open.writable;
+            std::shared_ptr<SandboxProcessor::SharedCompany> shared = TakeKept(key);
+            if (!shared) {
+                shared = std::make_shared<SandboxProcessor::SharedCompany>();
+                // Stamped before the read: a write during it tells on the next open.
+                shared->stamp = FileStamp::Of(open.path);
+                shared->company = Company::Load(open.path);
+                shared->writable = open.writable;
+            }
             it = companies_.emplace(key, std::move(shared)).first;
         }
         it->second->writable = it->second->writable || open.writable;
@@ -93,7 +127,8 @@ public:
     }
 
     // Ends one use; the last one writes the company back (when it changed
-    // and may be written) and lets it go. Raises when the write fails.
+    // and may be written) and keeps it for the next session. Raises when
+    // the write fails.
     void Release(const std::shared_ptr<SandboxProcessor::SharedCompany>& shared) {
         std::lock_guard lock(mutex_);
         std::lock_guard companyLock(shared->mutex);
@@ -101,15 +136,33 @@ public:
         if (shared->sessions > 0) return;
         const fs::path key = Canonical(shared->company->Path());
         companies_.erase(key);
+        kept_.reset();
         if (shared->writable && shared->company->IsDirty()) {
             shared->company->Save();
             shared->company->ClearDirty();
+            shared->stamp = FileStamp::Of(shared->company->Path());
+        }
+        if (!shared->company->IsDirty() && shared->stamp) {
+            kept_ = shared;
+            kept_key_ = key;
         }
     }
 
 private:
+    // The kept company for `key` when its file is still the one it holds.
+    std::shared_ptr<SandboxProcessor::SharedCompany> TakeKept(const fs::path& key) {
+        if (!kept_ || kept_key_ != key) return nullptr;
+        std::shared_ptr<SandboxProcessor::SharedCompany> shared = std::move(kept_);
+        kept_.reset();
+        const std::optional<FileStamp> now = FileStamp::Of(shared->company->Path());
+        if (!now || !shared->stamp || !(*now == *shared->stamp)) return nullptr;
+        return shared;
+    }
+
     std::mutex mutex_;
     std::map<fs::path, std::shared_ptr<SandboxProcessor::SharedCompany>> companies_;
+    std::shared_ptr<SandboxProcessor::SharedCompany> kept_;  // no session open on it
+    fs::path kept_key_;
 };
 
 }  // namespace

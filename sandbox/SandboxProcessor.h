@@ -9,8 +9,10 @@
 // are never written back; any other company file is written back atomically
 // when its last session ends. Sessions of one process on one file share one
 // company in memory (the library's second, auto-numbering session sees the
-// main session's changes). Beginning a session records the file as the
-// last company in QuickBooks' settings file (platform::QuickBooksIniPath).
+// main session's changes); the company whose last session ended is kept
+// for the next session on the same file while the file is unchanged.
+// Beginning a session records the file as the last company in QuickBooks'
+// settings file (platform::QuickBooksIniPath).
 #pragma once
 
 #include <cstdint>

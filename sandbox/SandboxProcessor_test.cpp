@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <functional>
+
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "platform/files/TemporaryFolder.h"
@@ -129,6 +133,41 @@ TEST_F(sandbox_Processor, TheSampleCompanyIsNeverWrittenBack) {
     EXPECT_EQ(testing::ParseAnswer(processor.ProcessRequest(ticket, Find("Not Saved")))->Count(), 1u);
     processor.EndSession(ticket);
     EXPECT_EQ(platform::ReadFileBytes(sample), before);
+    // Nor kept in memory for the next session.
+    const std::string again = processor.BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_EQ(testing::ParseAnswer(processor.ProcessRequest(again, Find("Not Saved")))->Status(), 500);
+    processor.EndSession(again);
+}
+
+// The company kept between sessions is read again when its file is no longer
+// the one it was read from: replaced by a rename, or rewritten in place.
+TEST_F(sandbox_Processor, AFileChangedBetweenSessionsIsReadAgain) {
+    const std::string text = platform::ReadFileBytes(company);
+    const std::size_t name = text.find("<FullName>Alder Works</FullName>");
+    ASSERT_NE(name, std::string::npos);
+    const std::function<void(const std::string&)> writes[] = {
+        [&](const std::string& changed) { platform::WriteFileAtomically(company, changed); },
+        [&](const std::string& changed) { std::ofstream(company, std::ios::binary | std::ios::trunc) << changed; },
+    };
+    int round = 0;
+    for (const auto& write : writes) {
+        SandboxProcessor processor;
+        processor.OpenConnection("", "Test");
+        const std::string first = processor.BeginSession(company.string(), 0);
+        EXPECT_EQ(testing::ParseAnswer(processor.ProcessRequest(first, Find("Alder Works")))->Count(), 1u);
+        processor.EndSession(first);
+        const std::string renamed = "Alder Works Renamed " + std::to_string(++round);
+        std::string changed = text;
+        changed.replace(name, std::strlen("<FullName>Alder Works</FullName>"), "<FullName>" + renamed + "</FullName>");
+        changed.replace(changed.find("<Name>Alder Works</Name>"), std::strlen("<Name>Alder Works</Name>"),
+                        "<Name>" + renamed + "</Name>");
+        write(changed);
+        const std::string second = processor.BeginSession(company.string(), 0);
+        EXPECT_EQ(testing::ParseAnswer(processor.ProcessRequest(second, Find(renamed)))->Count(), 1u) << round;
+        EXPECT_EQ(testing::ParseAnswer(processor.ProcessRequest(second, Find("Alder Works")))->Status(), 500) << round;
+        processor.EndSession(second);
+        platform::WriteFileAtomically(company, text);
+    }
 }
 
 TEST_F(sandbox_Processor, EditionsReportTheirVersions) {

@@ -5,27 +5,53 @@
 
 namespace qbsandbox {
 
+namespace {
+
+// The replacement of a character that text or an attribute cannot hold as
+// it stands; null for every other character.
+const char* Replacement(char c, bool attribute) {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return attribute ? "&quot;" : nullptr;
+        // Raw, a reader's line-end handling would turn CR LF into LF.
+        case '\r': return "&#13;";
+        default: return nullptr;
+    }
+}
+
+// Whether a character may need a replacement (one test per character on
+// the common path).
+constexpr bool MayEscape(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\r'; }
+
+}  // namespace
+
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char* replacement = nullptr;
-        switch (c) {
-            case '&': replacement = "&amp;"; break;
-            case '<': replacement = "&lt;"; break;
-            case '>': replacement = "&gt;"; break;
-            case '"': replacement = attribute ? "&quot;" : nullptr; break;
-            // Raw, a reader's line-end handling would turn CR LF into LF.
-            case '\r': replacement = "&#13;"; break;
-            default: break;
-        }
-        if (replacement) {
+        if (!MayEscape(text[i])) continue;
+        if (const char* replacement = Replacement(text[i], attribute)) {
             out.append(text.substr(plain, i - plain));
             out.append(replacement);
             plain = i + 1;
         }
     }
     out.append(text.substr(plain));
+}
+
+void AppendEscaped(std::string& out, const char* text, bool attribute) {
+    const char* plain = text;
+    const char* at = text;
+    for (; *at != '\0'; ++at) {
+        if (!MayEscape(*at)) continue;
+        if (const char* replacement = Replacement(*at, attribute)) {
+            out.append(plain, static_cast<std::size_t>(at - plain));
+            out.append(replacement);
+            plain = at + 1;
+        }
+    }
+    out.append(plain, static_cast<std::size_t>(at - plain));
 }
 
 void AppendElement(std::string& out, std::string_view name, std::string_view text) {
@@ -53,8 +79,7 @@ bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
     return false;
 }
 
-bool Shown(pugi::xml_node child, const RecordView& view, bool topLevel) {
-    const std::string_view name = child.name();
+bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, bool topLevel) {
     if (name == "DataExtRet") return OwnerShown(child, view);
     if (!view.include_linked && name == "LinkedTxn") return false;
     if (topLevel) {
@@ -64,14 +89,14 @@ bool Shown(pugi::xml_node child, const RecordView& view, bool topLevel) {
     return true;
 }
 
-void AppendViewed(std::string& out, pugi::xml_node node, const RecordView& view, int depth,
-                  bool topLevel) {
+// `name` is the node's own (read once: each element's name is written twice).
+void AppendViewed(std::string& out, pugi::xml_node node, std::string_view name, const RecordView& view,
+                  int depth, bool topLevel) {
     Indent(out, depth);
     out += '<';
-    out += node.name();
+    out += name;
     out += '>';
     bool hasElements = false;
-    const std::string_view name = node.name();
     const bool isRef = name.size() > 3 && name.ends_with("Ref");
     std::string_view current;
     if (isRef && view.current_name) {
@@ -79,30 +104,32 @@ void AppendViewed(std::string& out, pugi::xml_node node, const RecordView& view,
         if (!id.empty()) current = view.current_name(id);
     }
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata) {
             AppendEscaped(out, child.value());
             continue;
         }
-        if (child.type() != pugi::node_element) continue;
-        if (!Shown(child, view, topLevel)) continue;
+        if (type != pugi::node_element) continue;
+        const std::string_view childName = child.name();
+        if (!Shown(child, childName, view, topLevel)) continue;
         hasElements = true;
-        if (!current.empty() && std::string_view(child.name()) == "FullName") {
+        if (!current.empty() && childName == "FullName") {
             Indent(out, depth + 1);
             AppendElement(out, "FullName", current);
             continue;
         }
-        AppendViewed(out, child, view, depth + 1, false);
+        AppendViewed(out, child, childName, view, depth + 1, false);
     }
     if (hasElements) Indent(out, depth);
     out += "</";
-    out += node.name();
+    out += name;
     out += '>';
 }
 
 }  // namespace
 
 void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {
-    AppendViewed(out, record, view, depth, true);
+    AppendViewed(out, record, record.name(), view, depth, true);
 }
 
 void AppendNode(std::string& out, pugi::xml_node node, int depth) {

@@ -18,6 +18,8 @@
 namespace qbsandbox {
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute = false);
+// The same for a stored node's text, read in the one pass that writes it.
+void AppendEscaped(std::string& out, const char* text, bool attribute = false);
 
 // Appends <name>text</name>.
 void AppendElement(std::string& out, std::string_view name, std::string_view text);

@@ -28,11 +28,12 @@ constexpr std::string_view kMessageSetOpen = "<QBXMLMsgsRq onError = \"continueO
 
 enum Body { kAddBody, kModBody, kRetBody };
 
-// The bytes that need a look: the six escaped characters and every byte of
-// a character beyond ASCII.
+// The bytes that need a look: the six escaped characters, the carriage
+// return (written as a reference: raw, a reader's line-end handling would
+// turn CR LF into LF) and every byte of a character beyond ASCII.
 constexpr std::array<bool, 256> MakeSpecialTable() {
     std::array<bool, 256> t{};
-    for (char c : std::string_view("&>\"'<@")) t[static_cast<unsigned char>(c)] = true;
+    for (char c : std::string_view("&>\"'<@\r")) t[static_cast<unsigned char>(c)] = true;
     for (int b = 0x80; b < 0x100; ++b) t[static_cast<std::size_t>(b)] = true;
     return t;
 }
@@ -86,6 +87,7 @@ void xmlBldr::AppendEscaped(std::string& out, std::string_view value) {
                 case '"': out.append("&quot;"); break;
                 case '\'': out.append("&apos;"); break;
                 case '<': out.append("&lt;"); break;
+                case '\r': out.append("&#13;"); break;
                 default: out.append("&#64;"); break;  // '@'
             }
             ++pos;

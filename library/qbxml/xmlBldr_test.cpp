@@ -121,6 +121,7 @@ TEST(XmlEscape, ReplacesTheSixCharactersAndTheCodePageCharacters) {
         {"say \"hi\"", "say &quot;hi&quot;"},
         {"O'Neil", "O&apos;Neil"},
         {"ann@example.com", "ann&#64;example.com"},
+        {"one\r\ntwo\tthree", "one&#13;\ntwo\tthree"},  // CR kept through a reader's line-end handling
         {"Caf\xC3\xA9", "Caf&#233;"},                 // é
         {"\xE2\x82\xAC" "5", "&#128;5"},              // €
         {"it\xE2\x80\x99s", "it&#146;s"},             // right single quotation mark
