@@ -27,10 +27,6 @@
 // as the generated text, is left out). The best of a few runs of each side is
 // kept (the machine may be shared). A benchmark is not a test: nothing
 // fails on a figure.
-#include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +42,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/Measure.h"
 #include "exporter/app/ConsoleUserInterface.h"
 #include "exporter/app/DelimitedText.h"
 #include "exporter/app/FileOpener.h"
@@ -62,34 +59,15 @@
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quadrel::bench::Clock;
+using quadrel::bench::PeakKilobytes;
+using quadrel::bench::ResetPeak;
+using quadrel::bench::Seconds;
 
 constexpr int kLinesPerInvoice = 5;
 constexpr long kSizes[] = {10000, 100000};
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-long PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
-// From here on VmHWM counts anew from the present memory (what was built
-// before the clock, and let go, is not the measured side's).
-void ResetPeak() {
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 // A temporary home holding the generated company, with the sandbox pointed
 // at it and the program's settings kept inside it.
@@ -129,36 +107,6 @@ Clock::time_point g_reader_start, g_walk_start, g_reader_end;
 double g_host_before_query = 0, g_host_in_query = 0;  // the host's seconds up to the query, and within it
 double HostSeconds() { return g_open_seconds + g_answer_seconds; }
 
-class TimedHost : public qbsandbox::SandboxProcessor {
-public:
-    std::string BeginSession(const std::string& path, std::int32_t openMode) override {
-        const Clock::time_point start = Clock::now();
-        std::string ticket = qbsandbox::SandboxProcessor::BeginSession(path, openMode);
-        g_open_seconds += Seconds(start, Clock::now());
-        return ticket;
-    }
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        const Clock::time_point start = Clock::now();
-        std::string response = qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
-        g_answer_seconds += Seconds(start, Clock::now());
-        return response;
-    }
-};
-
-std::size_t CountLines(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::size_t rows = 0;
-    bool quoted = false;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            if (buffer[i] == '"') quoted = !quoted;
-            else if (buffer[i] == '\n' && !quoted) ++rows;
-        }
-    }
-    return rows;
-}
-
 // The program's console interface, noting when the walk begins.
 class TimedInterface : public tessaly::ConsoleUserInterface {
 public:
@@ -176,7 +124,8 @@ int MeasureExport(long invoices) {
     using namespace tessaly;
     Workbench bench(invoices);
     for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-        platform::RegisterRequestProcessor(name, [] { return std::make_shared<TimedHost>(); });
+        platform::RegisterRequestProcessor(
+            name, [] { return std::make_shared<quadrel::bench::TimedHost>(g_open_seconds, g_answer_seconds); });
     }
     const std::filesystem::path output = bench / "invoices.csv";
     const CommandLine commandLine({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL",
@@ -214,7 +163,8 @@ int MeasureExport(long invoices) {
     const double seconds = Seconds(start, Clock::now());
     const long peak = PeakKilobytes();
     if (model.ExitCode() != kExitOk) return 1;
-    std::printf("%.6f %zu %ld %.6f %.6f %zu %.6f %.6f %.6f %.6f\n", seconds, CountLines(output) - 1, peak,
+    std::printf("%.6f %zu %ld %.6f %.6f %zu %.6f %.6f %.6f %.6f\n", seconds,
+                quadrel::bench::CountCsvRows(output) - 1, peak,
                 g_open_seconds, g_answer_seconds, model.grid.ColumnCount(), Seconds(start, g_reader_start),
                 Seconds(g_reader_start, g_walk_start), Seconds(g_walk_start, g_reader_end), g_host_in_query);
     return 0;
@@ -379,31 +329,11 @@ struct Run {
 };
 
 bool RunSide(const char* self, const std::string& side, long n, std::size_t columns, Run& run) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string flag = "--side=" + side;
-    std::string count = std::to_string(n);
-    std::string width = std::to_string(columns);
-    char* argv[] = {const_cast<char*>(self), flag.data(), count.data(), width.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(answer.c_str(), "%lf %zu %ld %lf %lf %zu %lf %lf %lf %lf", &run.seconds, &run.rows,
-                       &run.peak_kb, &run.open_seconds, &run.answer_seconds, &run.columns, &run.before_reader,
-                       &run.query, &run.walk, &run.host_in_query) == 10;
+    const auto answer =
+        quadrel::bench::RunMeasuringProcess(self, {"--side=" + side, std::to_string(n), std::to_string(columns)});
+    return answer && std::sscanf(answer->c_str(), "%lf %zu %ld %lf %lf %zu %lf %lf %lf %lf", &run.seconds, &run.rows,
+                                 &run.peak_kb, &run.open_seconds, &run.answer_seconds, &run.columns,
+                                 &run.before_reader, &run.query, &run.walk, &run.host_in_query) == 10;
 }
 
 // The best of `repeats` runs (the least disturbed by other work).

@@ -16,9 +16,6 @@
 // which prints "<seconds> <rows> <VmHWM kB> <host s>"; the best of a few
 // runs is kept (the machine may be shared). A benchmark is not a test:
 // nothing fails on a figure.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/Measure.h"
 #include "exporter/app/ConsoleUserInterface.h"
 #include "exporter/app/FileOpener.h"
 #include "exporter/app/ProgramFolders.h"
@@ -46,61 +44,17 @@
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using quadrel::bench::Clock;
+using quadrel::bench::PeakKilobytes;
+using quadrel::bench::Seconds;
 
 // Customer records of the two companies (customers and their jobs).
 constexpr long kSizes[] = {5000, 50000};
 
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
-
-long PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
-// The host, with the time it spends opening the company and answering.
+// The host's time opening the company and answering, added up together.
 double g_host_seconds = 0;
-
-class TimedHost : public qbsandbox::SandboxProcessor {
-public:
-    std::string BeginSession(const std::string& path, std::int32_t openMode) override {
-        const Clock::time_point start = Clock::now();
-        std::string ticket = qbsandbox::SandboxProcessor::BeginSession(path, openMode);
-        g_host_seconds += Seconds(start, Clock::now());
-        return ticket;
-    }
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        const Clock::time_point start = Clock::now();
-        std::string response = qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
-        g_host_seconds += Seconds(start, Clock::now());
-        return response;
-    }
-};
-
-// The rows of a comma-text file (line breaks inside quoted cells not counted).
-std::size_t CountRows(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::size_t rows = 0;
-    bool quoted = false;
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        for (std::streamsize i = 0; i < in.gcount(); ++i) {
-            if (buffer[i] == '"') quoted = !quoted;
-            else if (buffer[i] == '\n' && !quoted) ++rows;
-        }
-    }
-    return rows;
-}
 
 int MeasureExport(long records) {
     using namespace tessaly;
@@ -117,7 +71,8 @@ int MeasureExport(long records) {
     options.invoices = 0;
     platform::WriteFileAtomically(company, qbsandbox::GenerateCompany(options));
     for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-        platform::RegisterRequestProcessor(name, [] { return std::make_shared<TimedHost>(); });
+        platform::RegisterRequestProcessor(
+            name, [] { return std::make_shared<quadrel::bench::TimedHost>(g_host_seconds, g_host_seconds); });
     }
 
     const std::filesystem::path output = folder.Path() / "customers.csv";
@@ -143,7 +98,8 @@ int MeasureExport(long records) {
     model.Activate();
     const double seconds = Seconds(start, Clock::now());
     if (model.ExitCode() != kExitOk) return 1;
-    std::printf("%.6f %zu %ld %.6f\n", seconds, CountRows(output) - 1, PeakKilobytes(), g_host_seconds);
+    std::printf("%.6f %zu %ld %.6f\n", seconds, quadrel::bench::CountCsvRows(output) - 1, PeakKilobytes(),
+                g_host_seconds);
     return 0;
 }
 
@@ -155,29 +111,9 @@ struct Run {
 };
 
 bool RunSide(const char* self, long n, Run& run) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string flag = "--side=export";
-    std::string count = std::to_string(n);
-    char* argv[] = {const_cast<char*>(self), flag.data(), count.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string answer;
-    char buffer[256];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(answer.c_str(), "%lf %zu %ld %lf", &run.seconds, &run.rows, &run.peak_kb,
-                       &run.host_seconds) == 4;
+    const auto answer = quadrel::bench::RunMeasuringProcess(self, {"--side=export", std::to_string(n)});
+    return answer && std::sscanf(answer->c_str(), "%lf %zu %ld %lf", &run.seconds, &run.rows, &run.peak_kb,
+                                 &run.host_seconds) == 4;
 }
 
 int Report(const char* self, int repeats) {

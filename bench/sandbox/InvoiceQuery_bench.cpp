@@ -16,6 +16,7 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "bench/support/Measure.h"
 #include "sandbox/Company.h"
 #include "sandbox/Dispatcher.h"
 #include "sandbox/Generator.h"
@@ -23,20 +24,9 @@
 
 namespace {
 
-double PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6));
-    }
-    return 0;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+using quadrel::bench::Clock;
+using quadrel::bench::PeakKilobytes;
+using quadrel::bench::Seconds;
 
 // The floor of an answer: pugixml's serialisation of the same records (the
 // answer parsed beforehand, then written out as text), the best of three.
@@ -101,7 +91,7 @@ void InvoiceQueryWithLines(benchmark::State& state) {
     state.counters["response_MB"] = static_cast<double>(bytes) / 1e6;
     state.counters["pugixml_save_ms"] = floor * 1000;
     state.counters["ratio"] = best / floor;
-    state.counters["VmHWM_MB"] = PeakKilobytes() / 1024.0;
+    state.counters["VmHWM_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
     state.SetItemsProcessed(state.iterations() * invoices);
 }
 
