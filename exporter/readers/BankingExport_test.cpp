@@ -419,6 +419,32 @@ TEST_F(BankingExportTest, BankDepositFileIsByteExact) {
     EXPECT_EQ(Sent("CustomerQueryRq").size(), 1u);
 }
 
+// A received-from name that is no customer (a vendor here) reads empty and
+// is asked for once in a retrieval, however many lines name it; the next
+// retrieval asks again.
+TEST_F(BankingExportTest, BankDepositAsksForANameWithoutCustomerOnce) {
+    for (const char* line : {"461", "462", "463"}) {
+        EditCompany(std::string("<TxnLineID>") + line +
+                        "-1698938100</TxnLineID>\n        <EntityRef><ListID>80000060-1698938100</ListID>"
+                        "<FullName>Zoë &amp; \"Sons\" &lt;Ltd&gt;</FullName></EntityRef>",
+                    std::string("<TxnLineID>") + line +
+                        "-1698938100</TxnLineID>\n        <EntityRef><ListID>8000E320-1698938100</ListID>"
+                        "<FullName>Zoë &amp; \"Sons\" &lt;Supply&gt;</FullName></EntityRef>");
+    }
+    const std::vector<std::string> arguments = {"/DEPOSIT ABA", "/FILTER=DATE", "/RANGEFROM=2024-03-16",
+                                                "/RANGETO=2024-03-16"};
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        requests_->clear();
+        EXPECT_EQ(ExportText("Deposit ABA", arguments),
+                  ",,10,Zoë & \"Sons\" <Supply>\r\n"
+                  ",,20,Zoë & \"Sons\" <Supply>\r\n"
+                  ",,30,Zoë & \"Sons\" <Supply>\r\n"
+                  ",,40,\r\n\r\n");
+        EXPECT_EQ(Sent("CustomerQueryRq").size(), 1u);
+    }
+}
+
 // --- checks and cards -----------------------------------------------------------------------
 
 TEST_F(BankingExportTest, CheckAndCardCells) {

@@ -8,8 +8,9 @@
 // "Deposit ABA" always queries the pickers' range ("Use Date Modified"
 // counts) and looks each received-from customer's "ABA Routing Number" and
 // "Bank Account Number" custom fields up; the session's customer
-// collection keeps every customer it found, so each name is asked for
-// once per retrieval. Both end sorted on their first column.
+// collection keeps every customer it found and the retrieval the names it
+// found none for, so each name is asked for once per retrieval. Both end
+// sorted on their first column.
 #include <string>
 
 #include "exporter/app/ErrorBox.h"
@@ -96,14 +97,19 @@ struct DepositKind : DepositKindBase {
 
 // `frmMain.GetCustomFieldValueCustomer`: the custom field `field` of the
 // customer `name` as text; empty for no name, no such customer or no such
-// field. A failure shows its own box and reads as empty.
+// field. A name without a customer is asked for once per retrieval. A
+// failure shows its own box and reads as empty.
 std::string CustomerFieldValue(const Row& r, const std::string& name, const std::string& field) {
-    if (name.empty()) return {};
+    constexpr std::string_view kCustomers = "Customer";
+    if (name.empty() || r.facts.namesNotFound.Contains(kCustomers, name)) return {};
     try {
         const auto customers = quadrel::QuadrelGlobals::Customers();
         customers->SetIncludeDataExtensions(true);
         const auto customer = customers->GetByFullName(name, {});
-        if (!customer) return {};
+        if (!customer) {
+            r.facts.namesNotFound.Add(kCustomers, name);
+            return {};
+        }
         return CustomFieldValue(*customer->CustomFields(), field);
     } catch (...) {
         ShowErrorBox(r.facts.context.ui, "frmMain: Function GetCustomFieldValueCustomer");

@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "exporter/app/ErrorBox.h"
@@ -48,6 +49,20 @@
 
 namespace tessaly::readers {
 
+// Names QuickBooks holds no record of in a list ("Customer"), as far as
+// one retrieval has asked.
+class NamesNotFound {
+public:
+    bool Contains(std::string_view list, std::string_view name) const { return keys_.contains(Key(list, name)); }
+    void Add(std::string_view list, std::string_view name) { keys_.insert(Key(list, name)); }
+
+private:
+    static std::string Key(std::string_view list, std::string_view name) {
+        return std::string(list).append(1, '\0').append(name);
+    }
+    std::unordered_set<std::string> keys_;
+};
+
 // What the readers decide once per retrieval.
 struct ReaderFacts {
     const ReaderContext& context;
@@ -58,6 +73,10 @@ struct ReaderFacts {
     // vendor the company cannot resolve): the frame raises the first one
     // after the last row, so that the reader still fails in its box.
     mutable std::exception_ptr deferred = nullptr;
+    // The names a lookup of this retrieval found no record of, so that each
+    // is asked for once (the library's collections keep only the records
+    // they found).
+    mutable NamesNotFound namesNotFound{};
 };
 ReaderFacts FactsOf(const ReaderContext& context);
 

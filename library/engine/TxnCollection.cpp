@@ -80,10 +80,12 @@ void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     if (!continuing_run_) members_.Clear();
     members_.Reserve(members_.Count() + response.ChildCount());
     const bool keyed = descriptor_.keying == TxnKeying::ByTxnId;
+    const bool lines_asked = std::exchange(query_asks_lines_, false);
     const ScopedLoad shared;
     for (platform::XmlNode record : response.ChildNodes()) {
         MemberPtr member = NewMemberObject();
         TxnObjectAccess::ParseRet(*member, record);
+        if (lines_asked) TxnObjectAccess::MarkLinesLoaded(*member);
         AfterMemberParsed(*member);
         const std::string_view key = keyed ? std::string_view(member->TxnId()) : std::string_view();
         members_.Add(std::move(member), key);
@@ -109,6 +111,7 @@ void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::s
 // --- the query request ---------------------------------------------------------------------
 
 xmlBldr& TxnCollectionBase::OpenQuery() {
+    query_asks_lines_ = false;
     xmlBldr& b = Builder();
     b.NewClear();
     b.OpenAggregateOnly(QueryRequest());
@@ -133,10 +136,15 @@ void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, 
     if (with_paid_status && descriptor_.queries_take_paid_status && paid_status != qbPaidStatusAll) {
         builder.CreateElement("PaidStatus", EnumCodeToXmlTag(paid_status, ywePaidStatus));
     }
-    if (include_line_items && descriptor_.queries_take_line_items) builder.CreateElement("IncludeLineItems", "true");
+    WriteLineItemsSwitch(builder, include_line_items);
     if (!filtered || descriptor_.filtered_queries_take_linked_txns) WriteLinkedTxnsSwitch(builder, include_linked_txns_);
     WriteReturnedElements(builder);
     builder.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
+}
+
+void TxnCollectionBase::WriteLineItemsSwitch(xmlBldr& builder, bool asked) {
+    query_asks_lines_ = asked && descriptor_.queries_take_line_items;
+    if (query_asks_lines_) builder.CreateElement("IncludeLineItems", "true");
 }
 
 void TxnCollectionBase::WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked) {
@@ -312,6 +320,7 @@ long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::
     if (descriptor_.whole_table_get_all) {
         xmlBldr& whole = Builder();
         whole.Clear();
+        query_asks_lines_ = false;
         return LoadOrMirror(whole, *whole.QueryFullTableExecute(QueryRequest()), mdb_path);
     }
     xmlBldr& b = OpenQuery();
@@ -328,7 +337,7 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
     if (descriptor_.multiple_takes_owner_ids) {
         WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
     } else {
-        if (include_line_items && descriptor_.queries_take_line_items) b.CreateElement("IncludeLineItems", "true");
+        WriteLineItemsSwitch(b, include_line_items);
         if (descriptor_.multiple_takes_linked_txns) WriteLinkedTxnsSwitch(b, include_linked_txns_);
         WriteReturnedElements(b);
     }
@@ -398,6 +407,7 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
     MemberPtr member = NewMemberObject();
     const ScopedLoad shared;
     TxnObjectAccess::ParseRet(*member, record);
+    if (std::exchange(query_asks_lines_, false)) TxnObjectAccess::MarkLinesLoaded(*member);
     AfterMemberParsed(*member);
     AddKeyedMember(member);
     return member;

@@ -261,6 +261,10 @@ private:
     // `filtered`: a date, entity or account query.
     void WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
                         bool include_line_items, bool filtered = false);
+    // IncludeLineItems when `asked` and the kind's queries have it; the
+    // records of the answer then hold all their lines (possibly none), and
+    // they count as loaded, so reading them sends nothing more.
+    void WriteLineItemsSwitch(xmlBldr& builder, bool asked);
     // IncludeLinkedTxns when `asked` and the kind has it (from the kind's
     // version on).
     void WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked);
@@ -294,6 +298,9 @@ private:
     bool committing_ = false;
     bool auto_numbering_ = false;
     bool continuing_run_ = false;
+    // The query being written or last sent asked for lines (consumed by
+    // the load of its answer).
+    bool query_asks_lines_ = false;
 };
 
 // The library's way to the internal procedures of a transaction collection.

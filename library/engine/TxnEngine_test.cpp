@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -347,7 +348,7 @@ TEST_F(TxnQueryTest, QueryLoadsMembersKeyedByTxnIdAndGetByTxnIdAnswersFromThem) 
     EXPECT_EQ(first->TxnDate(), Nov(3));
     EXPECT_EQ(first->item_lines.LineCount(), 1);
     EXPECT_TRUE(invoices.Item(2)->IsPaid());
-    EXPECT_TRUE(TxnObjectAccess::LinesNotLoaded(*invoices.Item(2)));
+    EXPECT_FALSE(TxnObjectAccess::LinesNotLoaded(*invoices.Item(2)));  // asked for, none held
 
     const auto sent = processor->Requests().size();
     EXPECT_EQ(invoices.GetByTxnID("2-2"), invoices.Item(2));
@@ -706,6 +707,43 @@ TEST_F(InvoiceTest, LinesLoadLateByOneQueryAndACleanObjectTakesTheRecord) {
     const auto sent = Requests().size();
     invoice->ItemLines();
     EXPECT_EQ(Requests().size(), sent);
+}
+
+// A record from a query that asked for lines holds all of them, also when
+// it holds none: reading its lines sends nothing more, whichever query
+// brought it.
+TEST_F(InvoiceTest, ARecordQueriedWithLinesButHoldingNoneIsNeverReloaded) {
+    const std::vector<std::string> ids = {"1-1"};
+    const struct {
+        const char* query;
+        std::function<std::shared_ptr<Invoice>()> read;
+    } queries[] = {
+        {"GetAll", [&] { return master->GetAll() == 1 ? master->Item(1) : nullptr; }},
+        {"GetByTxnID", [&] { return master->GetByTxnID("1-1"); }},
+        {"GetMultiple", [&] { master->GetMultiple(ids); return master->Count() == 1 ? master->Item(1) : nullptr; }},
+        {"GetByDateSpan", [&] { return master->GetByDateSpan(Nov(1), Nov(30)) == 1 ? master->Item(1) : nullptr; }},
+    };
+    for (const auto& q : queries) {
+        SCOPED_TRACE(q.query);
+        master->Clear();
+        Answer(kHeaderOnly);
+        const auto invoice = q.read();
+        ASSERT_NE(invoice, nullptr);
+        EXPECT_NE(LastBody().find("<IncludeLineItems>true</IncludeLineItems>"), std::string::npos);
+        const auto sent = Requests().size();
+        EXPECT_EQ(invoice->ItemLines()->Count(), 0);
+        EXPECT_EQ(Requests().size(), sent);
+        EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);
+    }
+
+    // A query without lines still leaves them to the late load.
+    master->Clear();
+    Answer(kHeaderOnly);
+    ASSERT_EQ(master->GetAll(false), 1);
+    Answer(kWithLines);
+    const auto sent = Requests().size();
+    EXPECT_EQ(master->Item(1)->ItemLines()->Count(), 2);
+    EXPECT_EQ(Requests().size(), sent + 1);
 }
 
 TEST_F(InvoiceTest, TheLateLoadKeepsUnsavedChanges) {

@@ -33,8 +33,8 @@
 // getters through LoadLinesLate. Base is TxnObjectBase or a shared record
 // of a family of kinds derived from it (the sales forms).
 //
-// Lines load late: a query without lines leaves LinesNotLoaded set, and the
-// first read of a line collection reads the transaction again, with its
+// Lines load late: a query without lines leaves LinesNotLoaded set (a
+// query with lines loads them, possibly none), and the first read of a line collection reads the transaction again, with its
 // lines, through the master collection of its kind. That reload replaces
 // the header only while the object is Clean: an object with unsaved
 // changes takes the lines and linked transactions alone. Once read so, the

@@ -17,6 +17,7 @@
 #include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
 #include "library/ledger/UndepositedFunds.h"
+#include "library/sales/Invoices.h"
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
 #include "library/session/SampleCompanyTest.h"
@@ -107,6 +108,32 @@ TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {
     EXPECT_EQ(deposits->Delete(id), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+// An invoice's payment line is deposited by its invoice and line ids; qbXML
+// has PaymentTxnLineID in a deposit line from 2.0 on, so a session of 6.0
+// sends it as one of 13.0 does.
+TEST_F(LedgerSandboxTest, AnInvoicesPaymentLineIsDepositedByItsLineIdAtQbxml6) {
+    const OleDate day = OleDate::FromParts(2024, 5, 1);
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = "Abercrombie & Kent", .TxnDate = day});
+    invoice->ItemLines()->Add("Consulting", 2, "work");
+    invoice->ItemLines()->Add("Deposit Payment")->SetAmount(Amount::FromWhole(-30));
+    ASSERT_EQ(invoices->Commit(invoice), 0) << invoices->Errors()->Count();
+    ASSERT_EQ(invoice->ItemLines()->Count(), 2);
+    const std::string line = invoice->ItemLines()->Item(2)->TxnLineId();
+    ASSERT_FALSE(line.empty());
+
+    session.Version(6.0);
+    const auto deposits = QuadrelGlobals::Deposits();
+    const auto deposit = deposits->Add({});
+    deposit->DepositLines()->Add({.TxnId = invoice->TxnId(), .TxnLineId = line});
+    const std::size_t before = Sent();
+    ASSERT_EQ(deposits->Commit(deposit), 0) << deposits->Errors()->Count();
+    EXPECT_EQ(Sent(), before + 1);
+    EXPECT_NE(main->requests.back().find("QBXML QBD 6.0//EN"), std::string::npos);
+    EXPECT_NE(main->requests.back().find("<PaymentTxnLineID>" + line + "</PaymentTxnLineID>"), std::string::npos);
+    EXPECT_EQ(deposit->Total(), Amount::FromWhole(30));
 }
 
 // The quantity on hand QuickBooks holds for an inventory part now.

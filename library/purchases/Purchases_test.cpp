@@ -258,7 +258,9 @@ TEST_F(PurchasesTest, ABillReadWithoutLinesLoadsBothLineSetsWithOneQuery) {
 
 constexpr std::string_view kStoredCredit =
     "<TxnID>5-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor</FullName></VendorRef>"
-    "<TxnDate>2024-01-01</TxnDate><CreditAmount>10.00</CreditAmount>";
+    "<TxnDate>2024-01-01</TxnDate><CreditAmount>10.00</CreditAmount>"
+    "<ExpenseLineRet><TxnLineID>8-1</TxnLineID><AccountRef><FullName>Rent Expense</FullName></AccountRef>"
+    "<Amount>10.00</Amount></ExpenseLineRet>";
 
 TEST_F(PurchasesTest, AStoredVendorCreditRefusesItsFlaggedFieldsAtEveryVersion) {
     Answer(QueryAnswer("VendorCredit", kStoredCredit));
