@@ -664,14 +664,21 @@ TEST_F(PurchaseExportTest, ShipToCellsAreTheOrdersShipAddressAlone) {
 // leaves blank is an empty cell and the next keeps its column. Custom
 // fields are asked for exactly while the program shows them.
 TEST_F(PurchaseExportTest, PurchaseOrderCustomFieldsAndOptionalColumns) {
-    // The company defines a second item field, "Bin", beside "Shelf" (of
-    // vendors and items); the order's lines carry its values.
+    // The company defines a second item field, "Bin", after "Shelf" (of
+    // vendors and items), and two lines of PO-90 carry a bin: its first
+    // line, whose shelf is blank, and its group's first member.
     std::string company = platform::ReadFileBytes(Company());
     company.insert(company.find("</DataExtDefs>"),
                    "<DataExtDefRet><OwnerID>0</OwnerID><DataExtID>8</DataExtID><DataExtName>Bin</DataExtName>"
                    "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Item</AssignToObject>"
                    "<DataExtListRequire>false</DataExtListRequire><DataExtTxnRequire>false</DataExtTxnRequire>"
                    "</DataExtDefRet>");
+    for (const auto& [line, bin] : {std::pair{"353-1698938100", "B-4"}, std::pair{"355-1698938100", "B-9"}}) {
+        const std::size_t end = company.find("</PurchaseOrderLineRet>", company.find(line));
+        company.insert(end, std::string("<DataExtRet><OwnerID>0</OwnerID><DataExtName>Bin</DataExtName>"
+                                        "<DataExtType>STR255TYPE</DataExtType><DataExtValue>") +
+                                bin + "</DataExtValue></DataExtRet>");
+    }
     platform::WriteFileAtomically(Company(), company);
     Open({});
     ASSERT_EQ(RetrieveAll("Purchase Order"), RetrievalOutcome::Completed);
