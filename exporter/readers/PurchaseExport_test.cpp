@@ -643,6 +643,128 @@ TEST_F(PurchaseExportTest, PurchaseOrderCellsGroupMembersAndQuery) {
     EXPECT_EQ(RowsOf("PO-90").size(), 1u);
 }
 
+// The ship-to cells are the order's ShipAddress as the host answers it: a
+// part it leaves out is empty, and an order without one has none, never
+// the company's address (14 Quay Street, Portland).
+TEST_F(PurchaseExportTest, ShipToCellsAreTheOrdersShipAddressAlone) {
+    Open({});
+    ASSERT_EQ(RetrieveAll("Purchase Order", true), RetrievalOutcome::Completed);
+    const std::size_t shipTo = *model_->grid.FindColumn("Ship To Line1");
+    const auto partial = RowsOf("PO-90");
+    ASSERT_EQ(partial.size(), 1u);
+    EXPECT_EQ(Slice(partial[0], shipTo, 8), (Cells{"Dock 4", "", "", "", "Eugene", "", "", ""}));
+    const auto none = RowsOf("PO-77");
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(Slice(none[0], shipTo, 8), Blanks(8));
+}
+
+// qbXML 7.0 with units, one "Vendor" and two "Item" custom fields,
+// multicurrency and the template: 60 cells a line row. The order's field
+// under "Vendor", the line's (or member's) under "Item"; a field the line
+// leaves blank is an empty cell and the next keeps its column. Custom
+// fields are asked for exactly while the program shows them.
+TEST_F(PurchaseExportTest, PurchaseOrderCustomFieldsAndOptionalColumns) {
+    // The company defines a second item field, "Bin", after "Shelf" (of
+    // vendors and items), and two lines of PO-90 carry a bin: its first
+    // line, whose shelf is blank, and its group's first member.
+    std::string company = platform::ReadFileBytes(Company());
+    company.insert(company.find("</DataExtDefs>"),
+                   "<DataExtDefRet><OwnerID>0</OwnerID><DataExtID>8</DataExtID><DataExtName>Bin</DataExtName>"
+                   "<DataExtType>STR255TYPE</DataExtType><AssignToObject>Item</AssignToObject>"
+                   "<DataExtListRequire>false</DataExtListRequire><DataExtTxnRequire>false</DataExtTxnRequire>"
+                   "</DataExtDefRet>");
+    for (const auto& [line, bin] : {std::pair{"353-1698938100", "B-4"}, std::pair{"355-1698938100", "B-9"}}) {
+        const std::size_t end = company.find("</PurchaseOrderLineRet>", company.find(line));
+        company.insert(end, std::string("<DataExtRet><OwnerID>0</OwnerID><DataExtName>Bin</DataExtName>"
+                                        "<DataExtType>STR255TYPE</DataExtType><DataExtValue>") +
+                                bin + "</DataExtValue></DataExtRet>");
+    }
+    platform::WriteFileAtomically(Company(), company);
+    Open({});
+    ASSERT_EQ(RetrieveAll("Purchase Order"), RetrievalOutcome::Completed);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const CustomFieldEntry& e : model_->customFields.Entries()) {
+        if (e.ownerWord == "Vendor" || e.ownerWord == "Item") fields.emplace_back(e.ownerWord, e.name);
+    }
+    ASSERT_EQ(fields, (std::vector<std::pair<std::string, std::string>>{
+                          {"Vendor", "Shelf"}, {"Item", "Shelf"}, {"Item", "Bin"}}));
+    RunOptions options = model_->options;
+    options.CustomFieldsEnabled = true;
+    options.UnitsOfMeasureOn = true;
+    options.MultiCurrencyOn = true;
+    options.ShowTemplate = true;
+    options.MultiLocationInventoryOn = false;
+    const SessionInfo seven{"7.0", 7.0, "US", "QuickBooks Pro"};
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "SHOW_GROUP" : "groups whole");
+        options.ShowGroup = group;
+        requests_->clear();
+        const auto run = ReadDirect("Purchase Order", "GetPurchaseOrders", seven, false, options, {});
+        EXPECT_TRUE(run->ui.boxes.empty()) << run->ui.boxes.front().text;
+        const auto queries = RequestsWith("<PurchaseOrderQueryRq");
+        ASSERT_EQ(queries.size(), 1u);
+        EXPECT_NE(queries[0].find("<OwnerID>0</OwnerID>"), std::string::npos);
+        const auto rows = RowsOf(run->grid, "PO-90");
+        ASSERT_EQ(rows.size(), group ? 4u : 3u);
+        const auto column = [&](std::string_view title) { return *run->grid.FindColumn(title); };
+        for (const Cells& row : rows) ASSERT_EQ(row.size(), 60u);
+        const std::size_t units = column("Unit of Measure");
+        EXPECT_EQ(column("TxnLine Manuf Part Number"), units - 1);
+        EXPECT_EQ(Slice(run->grid.Rows()[0], units + 1, 6),
+                  (Cells{"Shelf", "Shelf", "Bin", "Currency", "Exchange Rate", "Template Name"}));
+        EXPECT_EQ(Slice(rows[0], column("Due Date"), 6),
+                  (Cells{"12:00:00 AM", "12:00:00 AM", "Origin", "False", "True", "False"}));
+        EXPECT_EQ(rows[0][column("TxnLine Service Date")], "");
+        EXPECT_EQ(rows[0][column("TxnLine Is Manually Closed")], "-1");
+        // The order's Shelf; the line's Shelf blank, its Bin in place.
+        EXPECT_EQ(Slice(rows[0], units + 1, 3), (Cells{"S-90", "", "B-4"}));
+        if (group) {
+            EXPECT_EQ(Slice(rows[1], units + 1, 3), (Cells{"S-90", "A-2", "B-9"})) << "a member's own fields";
+            EXPECT_EQ(Slice(rows[2], units + 1, 3), (Cells{"S-90", "", ""}));
+        } else {
+            EXPECT_EQ(Slice(rows[1], units + 1, 3), (Cells{"S-90", "", ""})) << "the group line carries none";
+        }
+    }
+    options.CustomFieldsEnabled = false;
+    requests_->clear();
+    const auto plain = ReadDirect("Purchase Order", "GetPurchaseOrders", seven, false, options, {});
+    const auto queries = RequestsWith("<PurchaseOrderQueryRq");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].find("<OwnerID>"), std::string::npos) << "no custom fields asked for once they are off";
+    const auto rows = RowsOf(plain->grid, "PO-90");
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0].size(), 57u);
+}
+
+// A member that fails (QuickBooks refuses the lookup of its sales tax
+// code, which the test writes into the second member of PO-90) ends its
+// group in the expander's box: the members before it keep their rows, it
+// and the members after it get none, and the order's next line has its row.
+TEST_F(PurchaseExportTest, AFailingGroupMemberEndsTheGroupAndTheNextLineGoesOn) {
+    std::string company = platform::ReadFileBytes(Company());
+    const std::string member = "<TxnLineID>356-1698938100</TxnLineID>";
+    const std::size_t amount = company.find("</Amount>", company.find(member)) + std::string("</Amount>").size();
+    company.insert(amount, "<SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>");
+    platform::WriteFileAtomically(Company(), company);
+    Watch("SalesTaxCodeQueryRq");
+    Open({"/SHOW_GROUP"});
+    ui_.boxes.clear();
+    // The box counts as a failure shown on the way; the rows stay.
+    EXPECT_EQ(RetrieveAll("Purchase Order"), RetrievalOutcome::Failed);
+    std::vector<MessageBox> groupBoxes;
+    for (const MessageBox& box : ui_.boxes) {
+        if (box.title == "Error in frmMain: Function PurchaseOrderItemGroup") groupBoxes.push_back(box);
+        EXPECT_NE(box.title, "Error in frmMain: Function GetPurchaseOrders");
+    }
+    ASSERT_EQ(groupBoxes.size(), 1u);
+    EXPECT_NE(groupBoxes[0].text.find("(Error #3250)"), std::string::npos) << groupBoxes[0].text;
+    const auto rows = RowsOf("PO-90");
+    Cells lines;
+    for (const Cells& row : rows) lines.push_back(CellOf(row, "TxnLine Item") + " " + CellOf(row, "TxnLine Quantity"));
+    EXPECT_EQ(lines, (Cells{"Widget 5", "Widget 10", "Brochure 20"}));
+    EXPECT_FALSE(RowsOf("PO-77").empty()) << "the next order is read as well";
+}
+
 TEST_F(PurchaseExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
     for (const PurchaseKind& kind : kRefusable) {
         SCOPED_TRACE(kind.exportType);

@@ -7,10 +7,13 @@
 // custom fields are asked for when the program shows them ("Vendor" fields
 // from the order, "Item" fields from the line). The header dates show the
 // zero date as "12:00:00 AM", the line's service date as empty text; the
-// vendor address is the one written on the order. A line's "Is Manually
-// Closed" is -1 or 0, its "Is Taxable" the taxable flag of its sales tax
-// code (empty without one). The template name stands in line rows only.
+// vendor address is the one written on the order, the ship-to address the
+// one its record holds (a part the record leaves out is empty: only a new
+// order ships to the company's address). A line's "Is Manually Closed" is
+// -1 or 0, its "Is Taxable" the taxable flag of its sales tax code (empty
+// without one). The template name stands in line rows only.
 #include "exporter/layouts/PurchaseLayouts.h"
+#include "exporter/readers/LibraryQuery.h"
 #include "exporter/readers/PurchaseReaders.h"
 #include "exporter/readers/PurchaseRules.h"
 #include "library/lists/SalesTaxCodes.h"
@@ -26,10 +29,14 @@ using Row = SalesRow<PurchaseOrder>;
 template <AddressPart Part>
 std::string OrderVendorAddress(const Row& r) { return ((*r.form.VendorAddress()).*Part)(); }
 
+// A code the company does not know leaves the cell empty; a lookup that
+// QuickBooks refuses fails the row (a member's ends its group's expansion).
 std::string LineIsTaxable(const Row& r) {
     const std::string& code = r.line->SalesTaxCode();
     if (code.empty()) return {};
-    const auto found = quadrel::QuadrelGlobals::SalesTaxCodes()->GetByFullName(code, {});
+    const auto codes = quadrel::QuadrelGlobals::SalesTaxCodes();
+    const auto found = codes->GetByFullName(code, {});
+    if (!found) RaiseIfRefused(*codes->Errors(), "SalesTaxCode");
     return found ? FlagCell(found->IsTaxable()) : std::string();
 }
 

@@ -340,7 +340,13 @@ private:
     void ReadAll() {
         const auto collection = Kind::Collection();
         if constexpr (kTakesCustomFields) {
-            if (context_.options.CustomFieldsEnabled) collection->SetIncludeDataExtensions(true);
+            // Exactly while the program shows custom fields: the master
+            // collection keeps the switch from an earlier retrieval.
+            if (context_.options.CustomFieldsEnabled) {
+                collection->SetIncludeDataExtensions(true);
+            } else if (collection->IncludeDataExtensions()) {
+                collection->SetIncludeDataExtensions(false);
+            }
         }
         if constexpr (requires { Kind::BeforeQuery(*collection, context_); }) {
             Kind::BeforeQuery(*collection, context_);
