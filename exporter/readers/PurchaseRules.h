@@ -76,9 +76,7 @@ inline constexpr ColumnRule<Row> kVendorAddressRules[] = {
 
 // The payables account, by number where the company numbers accounts.
 template <class Row>
-std::string PayablesAccount(const Row& r) { return AccountCell(r.facts, r.form.APAccount()); }
-template <class Row>
-std::string ExpenseAccount(const Row& r) { return AccountCell(r.facts, r.line->Account()); }
+std::string PayablesAccount(const Row& r) { return FormAccount<Row, &Row::FormType::APAccount>(r); }
 
 // The line tax code of the non-US editions: the line's tax code on a
 // version text that begins "UK", "AU" or "CA", else (a company outside the
@@ -100,7 +98,7 @@ std::string CurrencyOfVendor(const Row& r) { return GetVendorCurrency(r.Lookups(
 // expense-line run (kExpenseLineColumns, or the cards' "ExpLine" run).
 template <class Row, const layouts::ColumnRow (&Titles)[6] = layouts::kExpenseLineColumns>
 inline constexpr ColumnRule<Row> kExpenseLineRules[] = {
-    {Titles[0].title, &ExpenseAccount<Row>, kFromLine},
+    {Titles[0].title, &LineAccount<Row, &quadrel::txnExpenseLine::Account>, kFromLine},
     {Titles[1].title, &LineAmount<Row, &quadrel::txnExpenseLine::GetAmount>, kFromLine},
     {Titles[2].title, &LineText<Row, &quadrel::txnExpenseLine::Memo>, kFromLine},
     {Titles[3].title, &LineText<Row, &quadrel::txnExpenseLine::Customer>, kFromLine},

@@ -35,7 +35,7 @@ std::string CustomerEmail(const Row& r) { return GetCustomerEmail(r.Lookups().cu
 
 // The receivables account, by number where the company numbers accounts.
 template <class Row>
-std::string ReceivablesAccount(const Row& r) { return AccountCell(r.facts, r.form.ARAccount()); }
+std::string ReceivablesAccount(const Row& r) { return FormAccount<Row, &Row::FormType::ARAccount>(r); }
 
 // Non-US editions put the two tax totals where the US ones put the rate
 // and the total (and the reader retitles them "GST" and "PST").

@@ -25,9 +25,6 @@ using quadrel::txnExpenseLine;
 using quadrel::txnItemLine;
 
 // --- the header ---
-template <class Row>
-std::string PaidFromAccount(const Row& r) { return AccountCell(r.facts, r.form.Account()); }
-
 template <class Row, AddressPart Part>
 std::string PayeeAddressPart(const Row& r) { return ((*r.form.Address()).*Part)(); }
 
@@ -68,7 +65,7 @@ template <bool NonUs>
 constexpr auto kCheckRules = Rules<CheckRow>(
     {
         {"TxnId", &FormText<CheckRow, &Check::TxnId>},
-        {"Bank Account", &PaidFromAccount<CheckRow>},
+        {"Bank Account", &FormAccount<CheckRow, &Check::Account>},
         {"Check Number", &FormText<CheckRow, &Check::RefNumber>},
         {"TxnDate", &FormDate<CheckRow, &Check::TxnDate>},
         {"Payee", &FormText<CheckRow, &Check::PayeeEntity>},
@@ -118,7 +115,7 @@ template <class Form, class Row = PurchaseRow<Form>>
 constexpr auto kCardRules = Rules<Row>(
     {
         {"TxnId", &FormText<Row, &Form::TxnId>},
-        {"Credit Card", &PaidFromAccount<Row>},
+        {"Credit Card", &FormAccount<Row, &Form::Account>},
         {"Ref Number", &FormText<Row, &Form::RefNumber>},
         {"TxnDate", &FormDate<Row, &Form::TxnDate>},
         {"Payee", &FormText<Row, &Form::PayeeEntity>},
