@@ -20,7 +20,6 @@
 #include "library/ledger/Deposits.h"
 #include "library/names/Customers.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/text/TextLines.h"
 
 namespace tessaly::readers {
 namespace {
@@ -33,9 +32,7 @@ using Row = FormRow<Deposit, DepositLine>;
 // vendor's, else the customer's), else the deposit's.
 std::string DepositCurrency(const Row& r) {
     if (!r.facts.earlyForeign) return r.form.CurrencyType();
-    const std::string& vendor = GetVendorCurrency(r.Lookups().vendors, r.line->Entity());
-    if (!platform::TrimBlanks(vendor).empty()) return vendor;
-    return GetCustomerCurrency(r.Lookups().customers, r.line->Entity());
+    return NameCurrency(r.facts, r.line->Entity());
 }
 
 constexpr auto kDepositRules = Rules<Row>({

@@ -201,6 +201,9 @@ std::string EmptyCell(const Row&) { return {}; }
 // the account table holds one, else (and otherwise) the full name.
 std::string AccountCell(const ReaderFacts& facts, const std::string& fullName);
 // The account of a getter of the form or of the line, as AccountCell writes it.
+// The currency of a name from the lookup tables: the vendor's, else (when
+// that trims empty) the customer's; the text taken as it stands.
+std::string NameCurrency(const ReaderFacts& facts, std::string_view name);
 template <class Row, auto Getter>
 std::string FormAccount(const Row& r) { return AccountCell(r.facts, (r.form.*Getter)()); }
 template <class Row, auto Getter>

@@ -16,7 +16,6 @@
 #include "library/records/ExpenseLine.h"
 #include "library/records/ItemLine.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/text/TextLines.h"
 
 namespace tessaly::readers {
 namespace {
@@ -41,18 +40,13 @@ inline constexpr ColumnRule<Row> kPayeeAddressRules[] = {
 };
 
 // --- the currency ---
-// The payee's currency from the lookup tables: the vendor's, else (when
-// that trims empty) the customer's; the text taken as it stands.
+// The payee's currency from the lookup tables.
 template <class Row>
-std::string PayeeCurrency(const Row& r) {
-    const std::string& vendor = GetVendorCurrency(r.Lookups().vendors, r.form.PayeeEntity());
-    if (!platform::TrimBlanks(vendor).empty()) return vendor;
-    return GetCustomerCurrency(r.Lookups().customers, r.form.PayeeEntity());
-}
+std::string PayeeCurrency(const Row& r) { return NameCurrency(r.facts, r.form.PayeeEntity()); }
 
 // --- checks ---
-// The non-US check reader's tax codes: the lines' tax codes on the
-// editions whose version text names them, else their sales tax codes.
+// The check's tax codes are the edition's (EditionTaxCode); its currency
+// is the payee's on the non-US reader, else the check's own.
 using quadrel::Check;
 using CheckRow = PurchaseRow<Check>;
 template <bool NonUs>
