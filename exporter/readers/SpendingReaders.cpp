@@ -23,22 +23,6 @@ namespace {
 using quadrel::txnExpenseLine;
 using quadrel::txnItemLine;
 
-// --- the header ---
-template <class Row, AddressPart Part>
-std::string PayeeAddressPart(const Row& r) { return ((*r.form.Address()).*Part)(); }
-
-template <class Row>
-inline constexpr ColumnRule<Row> kPayeeAddressRules[] = {
-    {"Address Line 1", &PayeeAddressPart<Row, &quadrel::Address::Line1>},
-    {"Address Line2", &PayeeAddressPart<Row, &quadrel::Address::Line2>},
-    {"Address Line3", &PayeeAddressPart<Row, &quadrel::Address::Line3>},
-    {"Address Line4", &PayeeAddressPart<Row, &quadrel::Address::Line4>},
-    {"Address City", &PayeeAddressPart<Row, &quadrel::Address::City>},
-    {"Address State", &PayeeAddressPart<Row, &quadrel::Address::State>},
-    {"Address Postal Code", &PayeeAddressPart<Row, &quadrel::Address::PostalCode>},
-    {"Address Country", &PayeeAddressPart<Row, &quadrel::Address::Country>},
-};
-
 // --- the currency ---
 // The payee's currency from the lookup tables.
 template <class Row>
@@ -64,7 +48,7 @@ constexpr auto kCheckRules = Rules<CheckRow>(
         {"TxnDate", &FormDate<CheckRow, &Check::TxnDate>},
         {"Payee", &FormText<CheckRow, &Check::PayeeEntity>},
     },
-    kPayeeAddressRules<CheckRow>,
+    kFormAddressRules<CheckRow, &Check::Address, layouts::kPayeeAddressColumns>,
     {
         {"Amount", &FormAmount<CheckRow, &Check::Amount>},
         {"To be printed", &FormFlag<CheckRow, &Check::IsToBePrinted>},
@@ -114,7 +98,7 @@ constexpr auto kCardRules = Rules<Row>(
         {"TxnDate", &FormDate<Row, &Form::TxnDate>},
         {"Payee", &FormText<Row, &Form::PayeeEntity>},
     },
-    kPayeeAddressRules<Row>,
+    kFormAddressRules<Row, &Form::Address, layouts::kPayeeAddressColumns>,
     {
         {"Amount", &FormAmount<Row, &Form::Amount>},
         {"Memo", &FormText<Row, &Form::Memo>},
