@@ -52,12 +52,9 @@ inline constexpr auto kCreditCardColumns = Columns(
     {
         {"Amount"},
         {"Memo"},
-        {"ExpLine Account", kWithLines},
-        {"ExpLine Amount", kWithLines},
-        {"ExpLine Memo", kWithLines},
-        {"ExpLine Customer", kWithLines},
-        {"ExpLine Billable Status", kWithLines},
-        {"ExpLine Class", kWithLines},
+    },
+    kCardExpenseLineColumns,
+    {
         {"ExpLine Sales Tax Code", kWithLines | kNonUs},
     },
     kPurchaseItemLineColumns,

@@ -70,6 +70,16 @@ inline constexpr ColumnRow kExpenseLineColumns[] = {
     {"TxnExpLine Class", kWithLines},
 };
 
+// The expense lines of a card charge or credit.
+inline constexpr ColumnRow kCardExpenseLineColumns[] = {
+    {"ExpLine Account", kWithLines},
+    {"ExpLine Amount", kWithLines},
+    {"ExpLine Memo", kWithLines},
+    {"ExpLine Customer", kWithLines},
+    {"ExpLine Billable Status", kWithLines},
+    {"ExpLine Class", kWithLines},
+};
+
 // The item lines of a purchase, check or card charge.
 inline constexpr ColumnRow kPurchaseItemLineColumns[] = {
     {"TxnItemLine Item", kWithLines},

@@ -13,6 +13,18 @@
 
 namespace tessaly::layouts {
 
+// The vendor address written on a purchase order.
+inline constexpr ColumnRow kOrderVendorAddressColumns[] = {
+    {"Vendor Address Line 1"},
+    {"Vendor Address Line2"},
+    {"Vendor Address Line3"},
+    {"Vendor Address Line4"},
+    {"Vendor Address City"},
+    {"Vendor Address State"},
+    {"Vendor Address Postal Code"},
+    {"Vendor Address Country"},
+};
+
 // "Purchase Order": the manufacturer part number from qbXML 7.0.
 inline constexpr auto kPurchaseOrderColumns = Columns(
     {
@@ -21,14 +33,9 @@ inline constexpr auto kPurchaseOrderColumns = Columns(
         {"RefNumber"},
         {"TxnDate"},
         {"Vendor"},
-        {"Vendor Address Line 1"},
-        {"Vendor Address Line2"},
-        {"Vendor Address Line3"},
-        {"Vendor Address Line4"},
-        {"Vendor Address City"},
-        {"Vendor Address State"},
-        {"Vendor Address Postal Code"},
-        {"Vendor Address Country"},
+    },
+    kOrderVendorAddressColumns,
+    {
         {"Ship To Entity"},
     },
     kShipToColumns,

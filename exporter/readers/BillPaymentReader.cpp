@@ -23,9 +23,6 @@ using quadrel::BillPayment;
 using quadrel::txnAppliedTo;
 using Row = FormRow<BillPayment, txnAppliedTo>;
 
-template <auto Getter>
-std::string AccountOf(const Row& r) { return AccountCell(r.facts, (r.form.*Getter)()); }
-
 std::string PaymentMethodText(const Row& r) {
     switch (r.form.PaymentMethod()) {
         case quadrel::qbBillPaymentMethodCheck: return "Check";
@@ -44,8 +41,6 @@ std::string PaymentMemo(const Row& r) {
     return bill ? bill->Memo() : r.form.Memo();
 }
 
-std::string DiscountAccount(const Row& r) { return AccountCell(r.facts, r.line->DiscountAccount()); }
-
 std::string PaymentCurrency(const Row& r) {
     if (r.facts.earlyForeign) return GetVendorCurrency(r.Lookups().vendors, r.form.Payee());
     return r.form.CurrencyRef();
@@ -54,9 +49,9 @@ std::string PaymentCurrency(const Row& r) {
 constexpr auto kBillPaymentRules = Rules<Row>(
     {
         {"TxnID", &FormText<Row, &BillPayment::TxnId>},
-        {"AP Account", &AccountOf<&BillPayment::APAccount>},
-        {"Bank Account", &AccountOf<&BillPayment::BankAccount>},
-        {"Credit Card Account", &AccountOf<&BillPayment::CreditCardAccount>},
+        {"AP Account", &FormAccount<Row, &BillPayment::APAccount>},
+        {"Bank Account", &FormAccount<Row, &BillPayment::BankAccount>},
+        {"Credit Card Account", &FormAccount<Row, &BillPayment::CreditCardAccount>},
         {"RefNumber", &FormText<Row, &BillPayment::RefNumber>},
         {"TxnDate", &FormDate<Row, &BillPayment::TxnDate>},
         {"Payee", &FormText<Row, &BillPayment::Payee>},
@@ -67,7 +62,7 @@ constexpr auto kBillPaymentRules = Rules<Row>(
         {"Applied to Bill Ref Number", &LineText<Row, &txnAppliedTo::RefNumber>, kFromLine},
         {"Amount", &LineAmount<Row, &txnAppliedTo::GetAmount>, kFromLine},
         {"Balance Remaining", &LineAmount<Row, &txnAppliedTo::BalanceRemaining>, kFromLine},
-        {"Discount Account", &DiscountAccount, kFromLine},
+        {"Discount Account", &LineAccount<Row, &txnAppliedTo::DiscountAccount>, kFromLine},
         {"Discount Amount", &LineAmount<Row, &txnAppliedTo::DiscountAmount>, kFromLine},
     },
     kCurrencyRules<Row, &PaymentCurrency>);

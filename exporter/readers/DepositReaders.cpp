@@ -21,7 +21,6 @@
 #include "library/ledger/Deposits.h"
 #include "library/names/Customers.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/text/TextLines.h"
 
 namespace tessaly::readers {
 namespace {
@@ -30,29 +29,24 @@ using quadrel::Deposit;
 using quadrel::DepositLine;
 using Row = FormRow<Deposit, DepositLine>;
 
-std::string DepositToAccount(const Row& r) { return AccountCell(r.facts, r.form.DepositToAccount()); }
-std::string FromAccount(const Row& r) { return AccountCell(r.facts, r.line->Account()); }
-std::string LineAmount(const Row& r) { return CurrencyCell(r.line->GetAmount()); }
 // The received-from name's currency on the early foreign editions (the
 // vendor's, else the customer's), else the deposit's.
 std::string DepositCurrency(const Row& r) {
     if (!r.facts.earlyForeign) return r.form.CurrencyType();
-    const std::string& vendor = GetVendorCurrency(r.Lookups().vendors, r.line->Entity());
-    if (!platform::TrimBlanks(vendor).empty()) return vendor;
-    return GetCustomerCurrency(r.Lookups().customers, r.line->Entity());
+    return NameCurrency(r.facts, r.line->Entity());
 }
 
 constexpr auto kDepositRules = Rules<Row>({
     {"TxnID", &FormText<Row, &Deposit::TxnId>},
-    {"Deposit To", &DepositToAccount},
+    {"Deposit To", &FormAccount<Row, &Deposit::DepositToAccount>},
     {"Date", &FormDate<Row, &Deposit::TxnDate>},
     {"Memo", &FormText<Row, &Deposit::Memo>},
     {"Received From", &LineText<Row, &DepositLine::Entity>, kFromLine},
-    {"From Account", &FromAccount, kFromLine},
+    {"From Account", &LineAccount<Row, &DepositLine::Account>, kFromLine},
     {"Memo Line", &LineText<Row, &DepositLine::Memo>, kFromLine},
     {"Chk No.", &LineText<Row, &DepositLine::CheckNumber>, kFromLine},
     {"Pmt Meth.", &LineText<Row, &DepositLine::PaymentMethod>, kFromLine},
-    {"Amount", &LineAmount, kFromLine},
+    {"Amount", &LineAmount<Row, &DepositLine::GetAmount>, kFromLine},
     {"Class", &LineText<Row, &DepositLine::Class>, kFromLine},
     {"Currency", &DepositCurrency, kFromLine},
     {"Exchange Rate", &FormSingle<Row, &Deposit::ExchangeRate>},
@@ -130,7 +124,7 @@ std::string BankAccountNumber(const Row& r) {
 constexpr auto kBankDepositRules = Rules<Row>({
     {kRoutingNumberField, &RoutingNumber, kFromLine},
     {kAccountNumberField, &BankAccountNumber, kFromLine},
-    {"Amount", &LineAmount, kFromLine},
+    {"Amount", &LineAmount<Row, &DepositLine::GetAmount>, kFromLine},
     {"Receiver Name", &LineText<Row, &DepositLine::Entity>, kFromLine},
 });
 static_assert(ParallelTo(kBankDepositRules, layouts::kDepositAbaColumns),

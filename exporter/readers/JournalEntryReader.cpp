@@ -20,26 +20,23 @@ using quadrel::JournalEntry;
 using quadrel::JournalEntryLine;
 using Row = FormRow<JournalEntry, JournalEntryLine>;
 
-std::string LineAccount(const Row& r) { return AccountCell(r.facts, r.line->Account()); }
 template <bool Debit>
 std::string SideAmount(const Row& r) {
     return r.line->IsDebit() == Debit ? CurrencyCell(r.line->GetAmount()) : std::string();
 }
-std::string Billable(const Row& r) { return std::to_string(r.line->BillableStatus()); }
-std::string Adjustment(const Row& r) { return FlagCell(r.form.IsAdjustment()); }
 
 constexpr auto kJournalEntryRules = Rules<Row>({
     {"TxnId", &FormText<Row, &JournalEntry::TxnId>},
     {"TxnDate", &FormDate<Row, &JournalEntry::TxnDate>},
     {"RefNumber", &FormText<Row, &JournalEntry::RefNumber>},
-    {"Line Account", &LineAccount, kFromLine},
+    {"Line Account", &LineAccount<Row, &JournalEntryLine::Account>, kFromLine},
     {"Line Debit", &SideAmount<true>, kFromLine},
     {"Line Credit", &SideAmount<false>, kFromLine},
     {"Line Memo", &LineText<Row, &JournalEntryLine::Memo>, kFromLine},
     {"Line Entity", &LineText<Row, &JournalEntryLine::Entity>, kFromLine},
     {"Line Class", &LineText<Row, &JournalEntryLine::Class>, kFromLine},
-    {"Billable", &Billable, kFromLine},
-    {"Is Adjustment", &Adjustment},
+    {"Billable", &LineNumber<Row, &JournalEntryLine::BillableStatus>, kFromLine},
+    {"Is Adjustment", &FormFlag<Row, &JournalEntry::IsAdjustment>},
     {"Currency", &FormText<Row, &JournalEntry::CurrencyType>},
     {"Exchange Rate", &FormSingle<Row, &JournalEntry::ExchangeRate>},
 });

@@ -26,9 +26,6 @@ using quadrel::PurchaseOrder;
 using quadrel::txnItemLine;
 using Row = SalesRow<PurchaseOrder>;
 
-template <AddressPart Part>
-std::string OrderVendorAddress(const Row& r) { return ((*r.form.VendorAddress()).*Part)(); }
-
 // A code the company does not know leaves the cell empty; a lookup that
 // QuickBooks refuses fails the row (a member's ends its group's expansion).
 std::string LineIsTaxable(const Row& r) {
@@ -47,14 +44,9 @@ constexpr auto kPurchaseOrderRules = Rules<Row>(
         {"RefNumber", &FormText<Row, &PurchaseOrder::RefNumber>},
         {"TxnDate", &FormDate<Row, &PurchaseOrder::TxnDate>},
         {"Vendor", &FormText<Row, &PurchaseOrder::Vendor>},
-        {"Vendor Address Line 1", &OrderVendorAddress<&quadrel::Address::Line1>},
-        {"Vendor Address Line2", &OrderVendorAddress<&quadrel::Address::Line2>},
-        {"Vendor Address Line3", &OrderVendorAddress<&quadrel::Address::Line3>},
-        {"Vendor Address Line4", &OrderVendorAddress<&quadrel::Address::Line4>},
-        {"Vendor Address City", &OrderVendorAddress<&quadrel::Address::City>},
-        {"Vendor Address State", &OrderVendorAddress<&quadrel::Address::State>},
-        {"Vendor Address Postal Code", &OrderVendorAddress<&quadrel::Address::PostalCode>},
-        {"Vendor Address Country", &OrderVendorAddress<&quadrel::Address::Country>},
+    },
+    kFormAddressRules<Row, &PurchaseOrder::VendorAddress, layouts::kOrderVendorAddressColumns>,
+    {
         {"Ship To Entity", &FormText<Row, &PurchaseOrder::ShipToEntity>},
     },
     kShipToRules<Row>,

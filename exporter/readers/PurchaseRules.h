@@ -1,5 +1,6 @@
 // The column rules the readers of the vendor-side forms share (bills,
-// vendor credits, item receipts): the vendor's address, the expense lines
+// vendor credits, item receipts, and the line columns of checks and card
+// charges and credits): the vendor's address, the expense lines
 // and the item lines side by side, the payables account, the line tax code
 // of the non-US editions and the currency, each written once for every form
 // that has them, as the layouts' ColumnGroups.h writes their titles once.
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "exporter/app/ReaderHelpers.h"
+#include "exporter/layouts/ColumnGroups.h"
 #include "exporter/readers/ReaderFrame.h"
 #include "exporter/readers/SalesRules.h"
 #include "library/names/Vendors.h"
@@ -74,9 +76,7 @@ inline constexpr ColumnRule<Row> kVendorAddressRules[] = {
 
 // The payables account, by number where the company numbers accounts.
 template <class Row>
-std::string PayablesAccount(const Row& r) { return AccountCell(r.facts, r.form.APAccount()); }
-template <class Row>
-std::string ExpenseAccount(const Row& r) { return AccountCell(r.facts, r.line->Account()); }
+std::string PayablesAccount(const Row& r) { return FormAccount<Row, &Row::FormType::APAccount>(r); }
 
 // The line tax code of the non-US editions: the line's tax code on a
 // version text that begins "UK", "AU" or "CA", else (a company outside the
@@ -94,15 +94,16 @@ std::string CurrencyOfForm(const Row& r) { return r.form.CurrencyRef(); }
 template <class Row>
 std::string CurrencyOfVendor(const Row& r) { return GetVendorCurrency(r.Lookups().vendors, r.form.Vendor()); }
 
-// The expense lines of a purchase (beside kExpenseLineColumns).
-template <class Row>
+// The expense lines of a purchase, under the titles of the layout's
+// expense-line run (kExpenseLineColumns, or the cards' "ExpLine" run).
+template <class Row, const layouts::ColumnRow (&Titles)[6] = layouts::kExpenseLineColumns>
 inline constexpr ColumnRule<Row> kExpenseLineRules[] = {
-    {"TxnExpLine Account", &ExpenseAccount<Row>, kFromLine},
-    {"TxnExpLine Amount", &LineAmount<Row, &quadrel::txnExpenseLine::GetAmount>, kFromLine},
-    {"TxnExpLine Memo", &LineText<Row, &quadrel::txnExpenseLine::Memo>, kFromLine},
-    {"TxnExpLine Customer", &LineText<Row, &quadrel::txnExpenseLine::Customer>, kFromLine},
-    {"TxnExpLine Billable Status", &LineNumber<Row, &quadrel::txnExpenseLine::BillableStatus>, kFromLine},
-    {"TxnExpLine Class", &LineText<Row, &quadrel::txnExpenseLine::Class>, kFromLine},
+    {Titles[0].title, &LineAccount<Row, &quadrel::txnExpenseLine::Account>, kFromLine},
+    {Titles[1].title, &LineAmount<Row, &quadrel::txnExpenseLine::GetAmount>, kFromLine},
+    {Titles[2].title, &LineText<Row, &quadrel::txnExpenseLine::Memo>, kFromLine},
+    {Titles[3].title, &LineText<Row, &quadrel::txnExpenseLine::Customer>, kFromLine},
+    {Titles[4].title, &LineNumber<Row, &quadrel::txnExpenseLine::BillableStatus>, kFromLine},
+    {Titles[5].title, &LineText<Row, &quadrel::txnExpenseLine::Class>, kFromLine},
 };
 
 // The item lines of a purchase (beside kPurchaseItemLineColumns).
@@ -125,7 +126,8 @@ inline constexpr ColumnRule<Row> kCurrencyRules[] = {
     kExchangeRateRule<Row>,
 };
 
-// The collections of a purchase form's lines, for its kind.
+// The collections of a purchase or spending form's lines, for its kind:
+// the expense lines drive, the item lines stand beside them.
 template <class Form>
 struct PurchaseLines {
     using Line = quadrel::txnExpenseLine;

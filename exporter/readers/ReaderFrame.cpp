@@ -6,6 +6,7 @@
 
 #include "exporter/app/ReaderHelpers.h"
 #include "platform/error/Error.h"
+#include "platform/text/TextLines.h"
 
 namespace tessaly::readers {
 
@@ -26,6 +27,12 @@ std::string AccountCell(const ReaderFacts& facts, const std::string& fullName) {
     if (!facts.context.options.UseAccountNumbers) return fullName;
     const std::string& number = GetAccountNumber(facts.context.lookups.accounts, fullName);
     return number.empty() ? fullName : number;
+}
+
+std::string NameCurrency(const ReaderFacts& facts, std::string_view name) {
+    const std::string& vendor = GetVendorCurrency(facts.context.lookups.vendors, name);
+    if (!platform::TrimBlanks(vendor).empty()) return vendor;
+    return GetCustomerCurrency(facts.context.lookups.customers, name);
 }
 
 void CheckLayout(const ReaderContext& context, std::string_view exportType, std::size_t ruleCount) {

@@ -219,6 +219,14 @@ std::string EmptyCell(const Row&) { return {}; }
 // An account column: with account numbers in use the account's number when
 // the account table holds one, else (and otherwise) the full name.
 std::string AccountCell(const ReaderFacts& facts, const std::string& fullName);
+// The account of a getter of the form or of the line, as AccountCell writes it.
+// The currency of a name from the lookup tables: the vendor's, else (when
+// that trims empty) the customer's; the text taken as it stands.
+std::string NameCurrency(const ReaderFacts& facts, std::string_view name);
+template <class Row, auto Getter>
+std::string FormAccount(const Row& r) { return AccountCell(r.facts, (r.form.*Getter)()); }
+template <class Row, auto Getter>
+std::string LineAccount(const Row& r) { return AccountCell(r.facts, (LineOf<Getter>(r)->*Getter)()); }
 
 // --- group expansion -----------------------------------------------------------------------
 // The expanders of group lines: the export types whose readers write a

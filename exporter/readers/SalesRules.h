@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exporter/app/ReaderHelpers.h"
+#include "exporter/layouts/ColumnGroups.h"
 #include "exporter/readers/ReaderFrame.h"
 #include "library/records/Address.h"
 #include "library/records/ItemLine.h"
@@ -20,10 +21,23 @@ using SalesRow = FormRow<Form, quadrel::txnItemLine>;
 
 using AddressPart = const std::string& (quadrel::Address::*)() const;
 
-template <class Row, AddressPart Part>
-std::string BillToPart(const Row& r) { return ((*r.form.BillTo()).*Part)(); }
-template <class Row, AddressPart Part>
-std::string ShipToPart(const Row& r) { return ((*r.form.ShipTo()).*Part)(); }
+// A part of the address the form's `AddressOf` holds.
+template <class Row, auto AddressOf, AddressPart Part>
+std::string FormAddressPart(const Row& r) { return ((*(r.form.*AddressOf)()).*Part)(); }
+
+// An address of the form under the titles of a layout's address run,
+// whose rows name the parts in this order.
+template <class Row, auto AddressOf, const layouts::ColumnRow (&Titles)[8]>
+inline constexpr ColumnRule<Row> kFormAddressRules[] = {
+    {Titles[0].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::Line1>},
+    {Titles[1].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::Line2>},
+    {Titles[2].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::Line3>},
+    {Titles[3].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::Line4>},
+    {Titles[4].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::City>},
+    {Titles[5].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::State>},
+    {Titles[6].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::PostalCode>},
+    {Titles[7].title, &FormAddressPart<Row, AddressOf, &quadrel::Address::Country>},
+};
 
 // The customer's account number and e-mail from the customer table.
 template <class Row>
@@ -35,7 +49,7 @@ std::string CustomerEmail(const Row& r) { return GetCustomerEmail(r.Lookups().cu
 
 // The receivables account, by number where the company numbers accounts.
 template <class Row>
-std::string ReceivablesAccount(const Row& r) { return AccountCell(r.facts, r.form.ARAccount()); }
+std::string ReceivablesAccount(const Row& r) { return FormAccount<Row, &Row::FormType::ARAccount>(r); }
 
 // Non-US editions put the two tax totals where the US ones put the rate
 // and the total (and the reader retitles them "GST" and "PST").
@@ -62,28 +76,9 @@ std::string FormCurrency(const Row& r) {
 }
 
 template <class Row>
-inline constexpr ColumnRule<Row> kBillToRules[] = {
-    {"Bill To Line1", &BillToPart<Row, &quadrel::Address::Line1>},
-    {"Bill To Line2", &BillToPart<Row, &quadrel::Address::Line2>},
-    {"Bill To Line3", &BillToPart<Row, &quadrel::Address::Line3>},
-    {"Bill To Line4", &BillToPart<Row, &quadrel::Address::Line4>},
-    {"Bill To City", &BillToPart<Row, &quadrel::Address::City>},
-    {"Bill To State", &BillToPart<Row, &quadrel::Address::State>},
-    {"Bill To Postal Code", &BillToPart<Row, &quadrel::Address::PostalCode>},
-    {"Bill To Country", &BillToPart<Row, &quadrel::Address::Country>},
-};
-
+inline constexpr auto& kBillToRules = kFormAddressRules<Row, &Row::FormType::BillTo, layouts::kBillToColumns>;
 template <class Row>
-inline constexpr ColumnRule<Row> kShipToRules[] = {
-    {"Ship To Line1", &ShipToPart<Row, &quadrel::Address::Line1>},
-    {"Ship To Line2", &ShipToPart<Row, &quadrel::Address::Line2>},
-    {"Ship To Line3", &ShipToPart<Row, &quadrel::Address::Line3>},
-    {"Ship To Line4", &ShipToPart<Row, &quadrel::Address::Line4>},
-    {"Ship To City", &ShipToPart<Row, &quadrel::Address::City>},
-    {"Ship To State", &ShipToPart<Row, &quadrel::Address::State>},
-    {"Ship To Postal Code", &ShipToPart<Row, &quadrel::Address::PostalCode>},
-    {"Ship To Country", &ShipToPart<Row, &quadrel::Address::Country>},
-};
+inline constexpr auto& kShipToRules = kFormAddressRules<Row, &Row::FormType::ShipTo, layouts::kShipToColumns>;
 
 // The item lines of a sales form (beside ColumnGroups.h's kSalesLineColumns).
 template <class Row>

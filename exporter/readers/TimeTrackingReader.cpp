@@ -29,8 +29,6 @@ std::string Hours(const Row& r) { return r.form.DurationReadable() ? std::to_str
 std::string Minutes(const Row& r) {
     return r.form.DurationReadable() ? std::to_string(r.form.Minutes()) : std::string();
 }
-template <bool (TimeTracking::*Flag)() const noexcept>
-std::string FlagOf(const Row& r) { return FlagCell((r.form.*Flag)()); }
 
 constexpr auto kTimeTrackingRules = Rules<Row>({
     {"TxnID", &FormText<Row, &TimeTracking::TxnId>},
@@ -45,8 +43,8 @@ constexpr auto kTimeTrackingRules = Rules<Row>({
     {"Rate", &FormAmount<Row, &TimeTracking::Rate>},
     {"Class", &FormText<Row, &TimeTracking::Class>},
     {"Notes", &FormText<Row, &TimeTracking::Notes>},
-    {"IsBillable", &FlagOf<&TimeTracking::IsBillable>},
-    {"IsBilled", &FlagOf<&TimeTracking::IsBilled>},
+    {"IsBillable", &FormFlag<Row, &TimeTracking::IsBillable>},
+    {"IsBilled", &FormFlag<Row, &TimeTracking::IsBilled>},
 });
 static_assert(ParallelTo(kTimeTrackingRules, layouts::kTimeTrackingColumns),
               "the time tracking rules must stand row for row beside the time tracking layout");
