@@ -101,7 +101,7 @@ std::string CustomerFieldValue(const Row& r, const std::string& name, const std:
         customers->SetIncludeDataExtensions(true);
         const auto customer = customers->GetByFullName(name, {});
         if (!customer) {
-            r.facts.namesNotFound.Add(kCustomers, name);
+            r.facts.namesNotFound.AddUnlessRefused(kCustomers, name, *customers->Errors());
             return {};
         }
         return CustomFieldValue(*customer->CustomFields(), field);

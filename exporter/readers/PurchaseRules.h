@@ -39,10 +39,17 @@ inline constexpr std::uint32_t kUnknownVendor = 0x800407D3;
 template <class Row>
 std::shared_ptr<quadrel::Vendor> FormVendor(const Row& r) { return r.form.VendorObject(); }
 // The vendor of the form's vendor name, from the master vendor list (which
-// keeps what it fetched: one query per vendor and retrieval).
+// keeps what it fetched: one query per vendor and retrieval; a name the
+// company does not know is remembered for the retrieval, so it too is asked
+// for once; a refused lookup is not).
 template <class Row>
 std::shared_ptr<quadrel::Vendor> ListedVendor(const Row& r) {
-    return quadrel::QuadrelGlobals::Vendors()->GetByFullName(r.form.Vendor(), {});
+    const std::string& name = r.form.Vendor();
+    if (r.facts.namesNotFound.Contains("Vendor", name)) return nullptr;
+    const auto vendors = quadrel::QuadrelGlobals::Vendors();
+    auto vendor = vendors->GetByFullName(name, {});
+    if (!vendor) r.facts.namesNotFound.AddUnlessRefused("Vendor", name, *vendors->Errors());
+    return vendor;
 }
 
 template <class Row>

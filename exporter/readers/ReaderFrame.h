@@ -45,6 +45,7 @@
 #include "exporter/readers/CellText.h"
 #include "exporter/readers/LibraryQuery.h"
 #include "exporter/readers/ReaderContext.h"
+#include "library/framework/Errors.h"
 #include "library/records/DataExtension.h"
 
 namespace tessaly::readers {
@@ -55,6 +56,15 @@ class NamesNotFound {
 public:
     bool Contains(std::string_view list, std::string_view name) const { return keys_.contains(Key(list, name)); }
     void Add(std::string_view list, std::string_view name) { keys_.insert(Key(list, name)); }
+    // After a lookup that gave no record: notes the name when QuickBooks
+    // answered that it holds none (no error, or status 500 "object not
+    // found"); a refusal is not noted, so the name is asked for again.
+    void AddUnlessRefused(std::string_view list, std::string_view name, quadrel::yxErrors& errors) {
+        constexpr std::uint32_t kObjectNotFound = 500;
+        if (errors.Count() == 0 || (errors.Count() == 1 && errors.Item(1)->Number() == kObjectNotFound)) {
+            Add(list, name);
+        }
+    }
 
 private:
     static std::string Key(std::string_view list, std::string_view name) {
