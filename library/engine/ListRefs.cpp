@@ -2,6 +2,9 @@
 // routines.
 #include "library/engine/ListRefs.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -105,11 +108,17 @@ const std::string& ReferencedName(const yxListObjectRef& ref) noexcept { return 
 // --- ScopedLoad ------------------------------------------------------------------
 
 // An open-addressed table of the shared references, by the hash of their
-// list type, ListID and FullName.
+// list type, ListID and FullName. A record's lines mostly name the entry
+// the line before named (the same item, the same tax code): the slot found
+// last for each list type is compared first, before any hashing.
 class ScopedLoad::References {
 public:
     std::shared_ptr<yxListObjectRef> Find(std::int32_t list_type, std::string_view list_id,
                                           std::string_view full_name) {
+        std::size_t* const last = LastOf(list_type);
+        if (last && *last < slots_.size() && Holds(slots_[*last], list_type, list_id, full_name)) {
+            return slots_[*last].ref;
+        }
         if ((size_ + 1) * 2 > slots_.size()) Grow();
         const std::size_t hash = HashOf(list_type, list_id, full_name);
         const std::size_t mask = slots_.size() - 1;
@@ -120,11 +129,11 @@ public:
                 slot.ref = yxListObjectRef::Make(list_type);
                 slot.ref->SetTexts(InternText(list_id), InternText(full_name));
                 ++size_;
+                if (last) *last = i;
                 return slot.ref;
             }
-            const yxListObjectRef& ref = *slot.ref;
-            if (slot.hash == hash && ref.List() == list_type && ref.ListID() == list_id &&
-                ref.FullName() == full_name) {
+            if (slot.hash == hash && Holds(slot, list_type, list_id, full_name)) {
+                if (last) *last = i;
                 return slot.ref;
             }
         }
@@ -139,7 +148,21 @@ private:
     static std::size_t HashOf(std::int32_t list_type, std::string_view list_id, std::string_view full_name) {
         return HashText(list_id.empty() ? full_name : list_id, static_cast<std::size_t>(list_type));
     }
+    static bool Holds(const Slot& slot, std::int32_t list_type, std::string_view list_id,
+                      std::string_view full_name) noexcept {
+        if (!slot.ref) return false;
+        const yxListObjectRef& ref = *slot.ref;
+        return ref.List() == list_type && ref.ListID() == list_id && ref.FullName() == full_name;
+    }
+    // The slot found last for `list_type`; none for a type outside the
+    // few kept.
+    std::size_t* LastOf(std::int32_t list_type) noexcept {
+        return list_type >= 0 && static_cast<std::size_t>(list_type) < std::size(last_)
+                   ? &last_[static_cast<std::size_t>(list_type)]
+                   : nullptr;
+    }
     void Grow() {
+        std::fill(std::begin(last_), std::end(last_), kNoSlot);
         std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
         old.swap(slots_);
         const std::size_t mask = slots_.size() - 1;
@@ -151,8 +174,10 @@ private:
         }
     }
 
+    static constexpr std::size_t kNoSlot = SIZE_MAX;
     std::vector<Slot> slots_;  // a power of two in size, at most half full
     std::size_t size_ = 0;
+    std::size_t last_[64] = {};  // by list type; kNoSlot, or any index past the end, for none
 };
 
 namespace {

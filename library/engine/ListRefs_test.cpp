@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
@@ -261,6 +264,28 @@ TEST_F(ListRefsTest, ALoadSharesEqualLineReferencesAndOnlyThose) {
     // Outside a load every read is a reference of its own.
     EXPECT_NE(read(0, kClasses), read(1, kClasses));
     EXPECT_EQ(read(0, kClasses)->FullName(), "A:B");
+}
+
+// Lines naming entries in turn, past the table's growth: each entry still
+// gives the reference it gave first, and no other entry's.
+TEST_F(ListRefsTest, ALoadSharesReferencesAcrossItsTablesGrowth) {
+    std::string text = "<R>";
+    for (int i = 0; i < 200; ++i) text += "<ItemRef><ListID>" + std::to_string(i) + "</ListID></ItemRef>";
+    text += "</R>";
+    platform::XmlDocument d;
+    ASSERT_TRUE(d.LoadXml(text));
+    const ScopedLoad load;
+    std::vector<std::shared_ptr<yxListObjectRef>> first;
+    for (const platform::XmlNode child : d.RootElement().ChildNodes()) first.push_back(ReadSharedRef(kClasses, child));
+    std::size_t position = 0;
+    for (const platform::XmlNode child : d.RootElement().ChildNodes()) {
+        const auto again = ReadSharedRef(kClasses, child);
+        EXPECT_EQ(again, first[position]) << position;
+        EXPECT_EQ(again->ListID(), std::to_string(position));
+        EXPECT_EQ(ReadSharedRef(kClasses, child), again) << position;     // the one just read
+        EXPECT_NE(ReadSharedRef(kClasses + 1, child), again) << position;  // another list between
+        ++position;
+    }
 }
 
 TEST(ListObjectRefs, AddKeepsOneReferencePerFullName) {
