@@ -22,9 +22,6 @@
 // element, so fewer nodes than pugixml's default tree) and its records.
 // A benchmark is not a test: nothing fails on a figure.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,12 +33,11 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/Measure.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/sales/Invoices.h"
 #include "platform/xml/XmlDocument.h"
-
-extern char** environ;
 
 namespace {
 
@@ -80,11 +76,9 @@ std::string InvoiceQueryResponse(long n) {
     return s;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+using quadrel::bench::Clock;
+using quadrel::bench::PeakKilobytes;
+using quadrel::bench::Seconds;
 
 // The library's side of one load, as a query's answer takes it: the
 // response loaded into a document, its records into the collection. The
@@ -181,15 +175,6 @@ BENCHMARK(BM_LoadInvoices)->Arg(kSmallest)->Arg(50000)->Arg(kLargest)->UseManual
 
 // --- peak memory, one side per process ----------------------------------------
 
-long PeakKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
 // The child's side: builds the text, loads it once with `side`, prints
 // "<peak before the load> <peak after>" in kB. The loaded tree or
 // collection is still alive when the peak is read.
@@ -223,28 +208,8 @@ struct Peak {
 
 // Runs this program again as `--peak=<side> <n>` and reads its answer.
 bool PeakOf(const char* self, const std::string& side, long n, Peak& peak) {
-    int out[2];
-    if (pipe(out) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::string flag = "--peak=" + side;
-    std::string count = std::to_string(n);
-    char* argv[] = {const_cast<char*>(self), flag.data(), count.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string answer;
-    char buffer[128];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
-    close(out[0]);
-    if (spawned != 0) return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-           std::sscanf(answer.c_str(), "%ld %ld", &peak.before_kb, &peak.after_kb) == 2;
+    const auto answer = quadrel::bench::RunMeasuringProcess(self, {"--peak=" + side, std::to_string(n)});
+    return answer && std::sscanf(answer->c_str(), "%ld %ld", &peak.before_kb, &peak.after_kb) == 2;
 }
 
 void PrintBar(const char* what, double value, double bar, const char* detail) {
