@@ -25,40 +25,8 @@ using Cells = std::vector<std::string>;
 const std::string kZoe = "Zoë & \"Sons\" <Ltd>";
 const std::string kRefundMemo = "Refund, \"boxed\"\ttabbed\r\nline two";
 
-// The sandbox host noting the requests it is sent; it refuses with status
-// 3250 the request element named `refused`.
-class WatchedSandbox : public qbsandbox::SandboxProcessor {
-public:
-    WatchedSandbox(std::string refused, std::shared_ptr<std::vector<std::string>> requests)
-        : refused_(std::move(refused)), requests_(std::move(requests)) {}
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
-        requests_->push_back(request);
-        if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
-            const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs +
-                   " requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
-                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
-        }
-        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
-    }
-
-private:
-    std::string refused_;
-    std::shared_ptr<std::vector<std::string>> requests_;
-};
-
-class BankingExportTest : public SandboxExportTest {
+class BankingExportTest : public WatchedExportTest {
 protected:
-    BankingExportTest() { Watch({}); }
-
-    void Watch(std::string refused) {
-        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-            platform::RegisterRequestProcessor(name, [this, refused] {
-                return std::make_shared<WatchedSandbox>(refused, requests_);
-            });
-        }
-    }
-
     // The unattended export of `exportType` as comma text, its exit code checked.
     std::string ExportText(std::string_view exportType, std::vector<std::string> more = {}) {
         const auto output = home_ / "export.csv";
@@ -127,13 +95,7 @@ protected:
         return rows;
     }
     // The requests sent that hold `element`.
-    std::vector<std::string> Sent(std::string_view element) const {
-        std::vector<std::string> sent;
-        for (const std::string& request : *requests_) {
-            if (request.find("<" + std::string(element)) != std::string::npos) sent.push_back(request);
-        }
-        return sent;
-    }
+    std::vector<std::string> Sent(std::string_view element) const { return RequestsWith("<" + std::string(element)); }
     // The text of the first `element` of the first request holding it.
     std::string Element(std::string_view element) const {
         const std::vector<std::string> sent = Sent(element);
@@ -186,7 +148,6 @@ protected:
         }
     }
 
-    std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
 };
 
 // --- the round trips ---------------------------------------------------------------------
