@@ -56,35 +56,14 @@ const CompanyCollectionRow kLedgerRows[] = {
     LedgerRow<AssemblyBuilds>("AssemblyBuilds"),
 };
 
-class LedgerTest : public ::testing::Test {
+class LedgerTest : public testing::AnsweredSessionTest {
 protected:
-    LedgerTest() {
-        session.Version(7.0).Connected().ErrorMode(false);
-        Session().Country = "US";
-        Session().AppName = "Quadrel ledger tests";
-        Session().RequestProcessor = processor;
-        processor->SetResponder([this](const std::string&) -> std::string {
-            if (answers.empty()) return testing::QbxmlResponse("");
-            std::string next = answers.front();
-            answers.erase(answers.begin());
-            return next;
-        });
+    LedgerTest() : AnsweredSessionTest("Quadrel ledger tests") {
         lists.accounts->Put(std::make_shared<testing::FakeListObject>("Checking", 0, 0));
         lists.accounts->Put(std::make_shared<testing::FakeListObject>("Sales", 0, 0));
         lists.accounts->Put(std::make_shared<testing::FakeListObject>("Rent", 0, 0));
     }
-    // The last request's message set, without the envelope.
-    std::string LastBody() const {
-        const std::string& r = processor->Requests().back();
-        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
-        const auto from = r.find(open) + open.size();
-        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
-    }
 
-    int started = (Module(), 0);
-    ScopedSessionForTesting session;
-    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
-    std::vector<std::string> answers;
     testing::FakeCompanyLists lists{kLedgerRows};
     std::shared_ptr<JournalEntries> entries =
         std::static_pointer_cast<JournalEntries>(lists.company->CollectionNamed("JournalEntries"));

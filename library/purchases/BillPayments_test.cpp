@@ -49,23 +49,9 @@ std::string CardRet(std::string_view id) {
            "</CreditCardAccountRef><Amount>90.00</Amount></BillPaymentCreditCardRet>";
 }
 
-class BillPaymentsTest : public ::testing::Test {
+class BillPaymentsTest : public testing::AnsweredSessionTest {
 protected:
-    BillPaymentsTest() {
-        session.Version(7.0).Connected().ErrorMode(false);
-        Session().Country = "US";
-        Session().AppName = "Quadrel bill payment tests";
-        Session().RequestProcessor = processor;
-        processor->SetResponder([this](const std::string&) -> std::string {
-            if (answers.empty()) return testing::QbxmlResponse("");
-            std::string next = answers.front();
-            answers.erase(answers.begin());
-            return next;
-        });
-    }
-    void Answer(std::string response) { answers.push_back(std::move(response)); }
-    std::size_t Sent() const { return processor->Requests().size(); }
-    const std::string& Request(std::size_t n) const { return processor->Requests().at(n); }
+    BillPaymentsTest() : AnsweredSessionTest("Quadrel bill payment tests") {}
     // A payment read from a record.
     std::shared_ptr<BillPayment> Parsed(const std::string& record) {
         platform::XmlDocument document;
@@ -75,10 +61,6 @@ protected:
         return payment;
     }
 
-    int started = (Module(), 0);
-    ScopedSessionForTesting session;
-    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
-    std::vector<std::string> answers;
     testing::PurchasesTestCompany company;
     std::shared_ptr<BillPayments> payments = company.BillPayments();
 };

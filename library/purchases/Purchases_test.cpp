@@ -48,33 +48,9 @@ std::string CommitAnswer(std::string_view element, long request_id, int code, st
            std::string(element) + ">";
 }
 
-class PurchasesTest : public ::testing::Test {
+class PurchasesTest : public testing::AnsweredSessionTest {
 protected:
-    PurchasesTest() {
-        session.Version(7.0).Connected().ErrorMode(false);
-        Session().Country = "US";
-        Session().AppName = "Quadrel purchases tests";
-        Session().RequestProcessor = processor;
-        processor->SetResponder([this](const std::string&) -> std::string {
-            if (answers.empty()) return testing::QbxmlResponse("");
-            std::string next = answers.front();
-            answers.erase(answers.begin());
-            return next;
-        });
-    }
-    void Answer(std::string response) { answers.push_back(std::move(response)); }
-    std::string LastBody() const {
-        const std::string& r = processor->Requests().back();
-        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
-        const auto from = r.find(open) + open.size();
-        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
-    }
-    std::size_t Sent() const { return processor->Requests().size(); }
-
-    int started = (Module(), 0);
-    ScopedSessionForTesting session;
-    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
-    std::vector<std::string> answers;
+    PurchasesTest() : AnsweredSessionTest("Quadrel purchases tests") {}
     testing::PurchasesTestCompany company;
     std::shared_ptr<Bills> bills = company.Bills();
     std::shared_ptr<VendorCredits> credits = company.VendorCredits();

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel::testing {
@@ -27,6 +29,42 @@ void ResetSession();
 std::string QbxmlResponse(std::string_view responses);
 // One response element: <Name statusCode="code" statusSeverity=... statusMessage="message">body</Name>.
 std::string StatusResponse(std::string_view name, int code, std::string_view message, std::string_view body = {});
+
+// A class test's connected session (qbXML 7.0, US) whose request processor
+// records every request and answers with the test's queued answers in
+// order, an empty response set once they run out.
+class AnsweredSessionTest : public ::testing::Test {
+protected:
+    explicit AnsweredSessionTest(std::string app_name) {
+        session.Version(7.0).Connected().ErrorMode(false);
+        Session().Country = "US";
+        Session().AppName = std::move(app_name);
+        Session().RequestProcessor = processor;
+        processor->SetResponder([this](const std::string&) -> std::string {
+            if (answers.empty()) return QbxmlResponse("");
+            std::string next = std::move(answers.front());
+            answers.erase(answers.begin());
+            return next;
+        });
+    }
+
+    void Answer(std::string response) { answers.push_back(std::move(response)); }
+    std::size_t Sent() const { return processor->Requests().size(); }
+    const std::string& Request(std::size_t n) const { return processor->Requests().at(n); }
+    // The last request's message set, without the envelope.
+    std::string LastBody() const {
+        const std::string& r = processor->Requests().back();
+        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
+        const auto from = r.find(open) + open.size();
+        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
+    }
+
+    int started = (Module(), 0);
+    ScopedSessionForTesting session;
+    std::shared_ptr<platform::testing::RecordingProcessor> processor =
+        std::make_shared<platform::testing::RecordingProcessor>();
+    std::vector<std::string> answers;
+};
 
 // What the scripted host answers.
 struct FakeHost {
