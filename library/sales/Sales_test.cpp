@@ -58,37 +58,17 @@ constexpr std::string_view kReceivablesAnswer =
     "<ListID>80000005-1</ListID><Name>Accounts Receivable</Name><FullName>Accounts Receivable</FullName>"
     "<AccountType>AccountsReceivable</AccountType></AccountRet></AccountQueryRs>";
 
-class SalesTest : public ::testing::Test {
+class SalesTest : public testing::AnsweredSessionTest {
 protected:
-    SalesTest() {
-        session.Version(7.0).Connected().ErrorMode(false);
-        Session().Country = "US";
-        Session().AppName = "Quadrel sales tests";
-        Session().RequestProcessor = processor;
+    SalesTest() : AnsweredSessionTest("Quadrel sales tests") {
         // The company's first receivables account is asked of QuickBooks;
         // other requests get the queued answers.
         processor->SetResponder([this](const std::string& request) -> std::string {
             if (Has(request, "<AccountQueryRq")) return testing::QbxmlResponse(kReceivablesAnswer);
-            if (answers.empty()) return testing::QbxmlResponse("");
-            std::string next = answers.front();
-            answers.erase(answers.begin());
-            return next;
+            return NextAnswer();
         });
     }
-    void Answer(std::string response) { answers.push_back(std::move(response)); }
-    // The last request's message set, without the envelope.
-    std::string LastBody() const {
-        const std::string& r = processor->Requests().back();
-        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
-        const auto from = r.find(open) + open.size();
-        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
-    }
-    std::size_t Sent() const { return processor->Requests().size(); }
 
-    int started = (Module(), 0);  // the thread's start-up first
-    ScopedSessionForTesting session;
-    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
-    std::vector<std::string> answers;
     testing::SalesTestCompany company;
     std::shared_ptr<Invoices> invoices = company.Invoices();
     std::shared_ptr<SalesReceipts> receipts = company.SalesReceipts();

@@ -40,15 +40,18 @@ protected:
         Session().Country = "US";
         Session().AppName = std::move(app_name);
         Session().RequestProcessor = processor;
-        processor->SetResponder([this](const std::string&) -> std::string {
-            if (answers.empty()) return QbxmlResponse("");
-            std::string next = std::move(answers.front());
-            answers.erase(answers.begin());
-            return next;
-        });
+        processor->SetResponder([this](const std::string&) { return NextAnswer(); });
     }
 
     void Answer(std::string response) { answers.push_back(std::move(response)); }
+    // The first queued answer, taken off the queue (what a test's own
+    // responder falls back on).
+    std::string NextAnswer() {
+        if (answers.empty()) return QbxmlResponse("");
+        std::string next = std::move(answers.front());
+        answers.erase(answers.begin());
+        return next;
+    }
     std::size_t Sent() const { return processor->Requests().size(); }
     const std::string& Request(std::size_t n) const { return processor->Requests().at(n); }
     // The last request's message set, without the envelope.
