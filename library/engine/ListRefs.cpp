@@ -68,10 +68,11 @@ void yxListObjectRef::SetFullName(std::string full_name) {
 std::shared_ptr<yxListObject> yxListObjectRef::Object() {
     const std::string& full_name = FullName();
     if (full_name.empty()) return nullptr;
-    if (resolved_) return resolved_;
+    if (auto held = resolved_.lock()) return held;
     const std::shared_ptr<yxList> list = ListOfType(list_type_);
-    resolved_ = list->ItemExists(full_name) ? list->Item(full_name) : list->GetByFullName(full_name);
-    return resolved_;
+    auto found = list->ItemExists(full_name) ? list->Item(full_name) : list->GetByFullName(full_name);
+    resolved_ = found;
+    return found;
 }
 
 void yxListObjectRef::FromRefNode(platform::XmlNode node) {

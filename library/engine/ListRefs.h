@@ -69,8 +69,11 @@ public:
     bool IsParent() const noexcept { return is_parent_; }
 
     // The referenced list object, found by FullName in the registry's list
-    // (held or fetched) and kept; null when FullName is empty or nothing is
-    // found (then the next call looks again).
+    // (held or fetched) and remembered while its list holds it; null when
+    // FullName is empty or nothing is found (then the next call looks
+    // again). The reference does not own the object: entries refer to each
+    // other (a parent and its children, a sales-tax group and its members,
+    // even a group that names itself), and owning would keep them all alive.
     std::shared_ptr<yxListObject> Object();
 
     const UserDataValue& UserData() const noexcept { return user_data_; }
@@ -102,7 +105,7 @@ private:
     SharedText list_id_;
     SharedText full_name_;
     UserDataValue user_data_;
-    std::shared_ptr<yxListObject> resolved_;
+    std::weak_ptr<yxListObject> resolved_;
 };
 
 // The child references of a hierarchical list entry, in the order added,

@@ -123,7 +123,7 @@ protected:
     std::shared_ptr<ClassList> classes;
 };
 
-TEST_F(ListRefsTest, ObjectResolvesByNameAndHoldsWhatItFound) {
+TEST_F(ListRefsTest, ObjectResolvesByNameAndRemembersWhatItFound) {
     auto ref = yxListObjectRef::Make(kClasses);
     ref->SetListID("80000001");
     EXPECT_EQ(ref->Object(), nullptr);  // no FullName: no object, whatever the id
@@ -140,6 +140,19 @@ TEST_F(ListRefsTest, ObjectResolvesByNameAndHoldsWhatItFound) {
     by_name->SetFullName("Retail:East");
     ASSERT_NE(by_name->Object(), nullptr);
     EXPECT_TRUE(by_name->ListID().empty());  // Object leaves the id alone
+
+    // A reference does not own what it found: once its list lets go of the
+    // entry, the entry is gone, and the next call looks again.
+    auto solo = std::make_shared<Entry>("Solo", "80000009");
+    const std::weak_ptr<Entry> watched = solo;
+    classes->Hold(std::move(solo));
+    auto to_solo = yxListObjectRef::Make(kClasses);
+    to_solo->SetFullName("Solo");
+    ASSERT_NE(to_solo->Object(), nullptr);
+    classes->Clear();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(to_solo->Object(), nullptr);
+    EXPECT_EQ(classes->fetches, 3);  // Retail, Retail:East, and Solo asked again
 }
 
 TEST_F(ListRefsTest, ResolveListRefLooksHeldThenByIdThenByNameAndFillsTheId) {

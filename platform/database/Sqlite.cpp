@@ -170,8 +170,15 @@ public:
                                  "SQLite: cannot open \"" + file.string() + "\": " + message);
         }
         sqlite3_busy_timeout(db_, 5000);
-        // A file that is not a database fails here, not at the first write.
-        Execute("SELECT count(*) FROM sqlite_master");
+        // A file that is not a database fails here, not at the first write;
+        // the destructor does not run for a constructor that throws.
+        try {
+            Execute("SELECT count(*) FROM sqlite_master");
+        } catch (...) {
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+            throw;
+        }
     }
     ~SqliteDatabase() override {
         if (in_transaction_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
