@@ -78,7 +78,9 @@ bool TxnCollectionBase::AddBuilderError(const xmlBldr& builder) {
 
 void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
     if (!continuing_run_) members_.Clear();
-    members_.Reserve(members_.Count() + response.ChildCount());
+    // No reserve from the record count: counting walks every record once
+    // more, and on a large response those records are far apart in memory,
+    // so the walk costs more than letting the members grow.
     const bool keyed = descriptor_.keying == TxnKeying::ByTxnId;
     const bool lines_asked = std::exchange(query_asks_lines_, false);
     const ScopedLoad shared;
