@@ -7,7 +7,10 @@
 //
 //   - the time of the load beside pugixml's parse, at 10,000, 50,000 and
 //     100,000 invoices (Google Benchmark, five iterations each, the two
-//     sides taking turns);
+//     sides taking turns, each starting from the same heap: what the side
+//     before it freed is handed back to the system off the clock, so that
+//     neither side runs in memory the other left mapped, nor pays for
+//     sorting out the other's freed blocks);
 //   - the time per invoice at each size, which must stay flat (linear);
 //   - the peak memory (VmHWM) of each side at 100,000 invoices, each in a
 //     process of its own: this program started again as
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <pugixml.hpp>
 #include <string>
@@ -137,6 +141,7 @@ void BM_LoadInvoices(benchmark::State& state) {
             benchmark::DoNotOptimize(parsed.status);
             pugixml.Add(Seconds(start, Clock::now()));
         }
+        malloc_trim(0);
         {
             quadrel::Invoices invoices;
             platform::XmlDocument response;
@@ -155,6 +160,7 @@ void BM_LoadInvoices(benchmark::State& state) {
                 state.SkipWithError("not every invoice loaded");
             }
         }
+        malloc_trim(0);
     }
     const auto iterations = static_cast<double>(state.iterations());
     SizeFigures& figures = Figures()[n];
