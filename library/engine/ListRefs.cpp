@@ -55,6 +55,16 @@ std::shared_ptr<yxListObjectRef> yxListObjectRef::Make(std::int32_t list_type) {
     return ref;
 }
 
+void yxListObjectRef::MakeTogether(std::initializer_list<FreshSlot> slots) {
+    const std::shared_ptr<yxListObjectRef[]> block = std::make_shared<yxListObjectRef[]>(slots.size());
+    std::size_t i = 0;
+    for (const FreshSlot& fresh : slots) {
+        yxListObjectRef& ref = block[i++];
+        ref.list_type_ = fresh.list_type;
+        *fresh.slot = std::shared_ptr<yxListObjectRef>(block, &ref);
+    }
+}
+
 void yxListObjectRef::SetListID(std::string list_id) {
     list_id_ = SharedText(std::move(list_id));
     resolved_.reset();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,16 @@ class yxListObjectRef {
 public:
     // A new, empty reference of `list_type` (ywEnumListType).
     static std::shared_ptr<yxListObjectRef> Make(std::int32_t list_type);
+    // A slot of a record and the list type of the reference it starts with.
+    struct FreshSlot {
+        std::shared_ptr<yxListObjectRef>* slot;
+        std::int32_t list_type;
+    };
+    // Fills each slot with a new, empty reference of its list type, as Make
+    // does, but all of them in one allocation: a transaction starts with a
+    // dozen, and a load makes thousands of transactions. Each is held like
+    // any other reference; the allocation lives while one of them does.
+    static void MakeTogether(std::initializer_list<FreshSlot> slots);
 
     const std::string& ListID() const noexcept { return list_id_.Text(); }
     // The list type.

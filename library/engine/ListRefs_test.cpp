@@ -155,6 +155,21 @@ TEST_F(ListRefsTest, ObjectResolvesByNameAndRemembersWhatItFound) {
     EXPECT_EQ(classes->fetches, 3);  // Retail, Retail:East, and Solo asked again
 }
 
+TEST(ListObjectRefs, ReferencesMadeTogetherAreEachTheirOwn) {
+    std::shared_ptr<yxListObjectRef> customer, item;
+    yxListObjectRef::MakeTogether({{&customer, 5}, {&item, 4}});
+    ASSERT_TRUE(customer && item);
+    EXPECT_EQ(customer->List(), 5);
+    EXPECT_EQ(item->List(), 4);
+    customer->SetFullName("Kern");
+    EXPECT_TRUE(item->FullName().empty());
+    // One outlives the other.
+    const std::weak_ptr<yxListObjectRef> watched = item;
+    customer.reset();
+    ASSERT_FALSE(watched.expired());
+    EXPECT_EQ(item->List(), 4);
+}
+
 TEST_F(ListRefsTest, ResolveListRefLooksHeldThenByIdThenByNameAndFillsTheId) {
     auto ref = yxListObjectRef::Make(kClasses);
     ref->SetListID("80000002");

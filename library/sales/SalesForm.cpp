@@ -33,6 +33,20 @@ SalesFormBase::SalesFormBase(const TxnDescriptor& descriptor, bool with_event_si
       linked_(descriptor.object_type),
       custom_fields_(descriptor.object_type),
       sets_{&item_lines_} {
+    yxListObjectRef::MakeTogether({
+        {&customer_, 5},
+        {&class_, 10},
+        {&ar_account_, 1},
+        {&terms_, 15},
+        {&sales_rep_, 16},
+        {&ship_method_, 9},
+        {&sales_tax_item_, 4},
+        {&customer_message_, 20},
+        {&sales_tax_code_, 2},
+        {&template_, 23},
+        {&cdn_tax_code_, 54},
+        {&currency_, 0},
+    });
     for (const std::shared_ptr<Address>& address : {bill_to_, ship_to_}) {
         address->SetOwnerType(descriptor.object_type);
         address->SetListOwned(false);

@@ -399,18 +399,19 @@ protected:
     static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
     static bool HostOutsideTheUS();
 
-    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
-    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
-    std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> terms_ = yxListObjectRef::Make(15);
-    std::shared_ptr<yxListObjectRef> sales_rep_ = yxListObjectRef::Make(16);
-    std::shared_ptr<yxListObjectRef> ship_method_ = yxListObjectRef::Make(9);
-    std::shared_ptr<yxListObjectRef> sales_tax_item_ = yxListObjectRef::Make(4);
-    std::shared_ptr<yxListObjectRef> customer_message_ = yxListObjectRef::Make(20);
-    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
-    std::shared_ptr<yxListObjectRef> template_ = yxListObjectRef::Make(23);
-    std::shared_ptr<yxListObjectRef> cdn_tax_code_ = yxListObjectRef::Make(54);
-    std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
+    // Made together by the constructor, each with its list type.
+    std::shared_ptr<yxListObjectRef> customer_;
+    std::shared_ptr<yxListObjectRef> class_;
+    std::shared_ptr<yxListObjectRef> ar_account_;
+    std::shared_ptr<yxListObjectRef> terms_;
+    std::shared_ptr<yxListObjectRef> sales_rep_;
+    std::shared_ptr<yxListObjectRef> ship_method_;
+    std::shared_ptr<yxListObjectRef> sales_tax_item_;
+    std::shared_ptr<yxListObjectRef> customer_message_;
+    std::shared_ptr<yxListObjectRef> sales_tax_code_;
+    std::shared_ptr<yxListObjectRef> template_;
+    std::shared_ptr<yxListObjectRef> cdn_tax_code_;
+    std::shared_ptr<yxListObjectRef> currency_;
     std::shared_ptr<Address> bill_to_ = std::make_shared<Address>();
     std::shared_ptr<Address> ship_to_ = std::make_shared<Address>();
     std::string fob_, po_number_, other_;
