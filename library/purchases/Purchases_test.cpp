@@ -29,24 +29,12 @@ using platform::testing::RecordingProcessor;
 OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
 
 using testing::Body;
+using testing::CommitAnswer;
 using testing::ElementsOf;
 using testing::Has;
+using testing::QueryAnswer;
 using testing::Raised;
 using testing::RaisedBy;
-
-std::string QueryAnswer(std::string_view kind, std::string_view children) {
-    const std::string k(kind);
-    return testing::QbxmlResponse("<" + k + "QueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
-                                  "statusMessage=\"Status OK\"><" + k + "Ret>" + std::string(children) + "</" + k +
-                                  "Ret></" + k + "QueryRs>");
-}
-
-std::string CommitAnswer(std::string_view element, long request_id, int code, std::string_view record = {}) {
-    return "<" + std::string(element) + " requestID=\"" + std::to_string(request_id) + "\" statusCode=\"" +
-           std::to_string(code) + "\" statusSeverity=\"" + (code == 0 ? "Info" : "Error") +
-           "\" statusMessage=\"" + (code == 0 ? "OK" : "Refused") + "\">" + std::string(record) + "</" +
-           std::string(element) + ">";
-}
 
 class PurchasesTest : public testing::AnsweredSessionTest {
 protected:

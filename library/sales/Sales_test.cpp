@@ -28,26 +28,13 @@ using platform::testing::RecordingProcessor;
 OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
 
 using testing::Body;
+using testing::CommitAnswer;
 using testing::ElementsOf;
 using testing::Has;
+using testing::QueryAnswer;
 using testing::Raised;
 using testing::RaisedBy;
 
-// A response holding one record of `kind` with the given children.
-std::string QueryAnswer(std::string_view kind, std::string_view children) {
-    const std::string k(kind);
-    return testing::QbxmlResponse("<" + k + "QueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
-                                  "statusMessage=\"Status OK\"><" + k + "Ret>" + std::string(children) + "</" + k +
-                                  "Ret></" + k + "QueryRs>");
-}
-// A commit answer: `code` 0 with the stored record, else a refusal.
-std::string CommitAnswer(std::string_view element, long request_id, int code, std::string_view record = {}) {
-    std::string text = "<" + std::string(element) + " requestID=\"" + std::to_string(request_id) +
-                       "\" statusCode=\"" + std::to_string(code) + "\" statusSeverity=\"" +
-                       (code == 0 ? "Info" : "Error") + "\" statusMessage=\"" + (code == 0 ? "OK" : "Refused") + "\">";
-    text.append(record).append("</").append(element).append(">");
-    return text;
-}
 std::string DataExtRet(std::string_view name, std::string_view value) {
     return "<DataExtRet><OwnerID>0</OwnerID><DataExtName>" + std::string(name) +
            "</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>" + std::string(value) +

@@ -44,6 +44,21 @@ std::string QbxmlResponse(std::string_view responses) {
     return text;
 }
 
+std::string QueryAnswer(std::string_view kind, std::string_view children) {
+    const std::string k(kind);
+    return QbxmlResponse("<" + k + "QueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" "
+                         "statusMessage=\"Status OK\"><" + k + "Ret>" + std::string(children) + "</" + k + "Ret></" +
+                         k + "QueryRs>");
+}
+
+std::string CommitAnswer(std::string_view element, long request_id, int code, std::string_view record) {
+    std::string text = "<" + std::string(element) + " requestID=\"" + std::to_string(request_id) +
+                       "\" statusCode=\"" + std::to_string(code) + "\" statusSeverity=\"" +
+                       (code == 0 ? "Info" : "Error") + "\" statusMessage=\"" + (code == 0 ? "OK" : "Refused") + "\">";
+    text.append(record).append("</").append(element).append(">");
+    return text;
+}
+
 std::string StatusResponse(std::string_view name, int code, std::string_view message, std::string_view body) {
     std::string text = "<";
     text.append(name)

@@ -29,6 +29,12 @@ void ResetSession();
 std::string QbxmlResponse(std::string_view responses);
 // One response element: <Name statusCode="code" statusSeverity=... statusMessage="message">body</Name>.
 std::string StatusResponse(std::string_view name, int code, std::string_view message, std::string_view body = {});
+// A query's response document holding one record of `kind`
+// (<kindQueryRs ...><kindRet>children</kindRet></kindQueryRs>), status 0.
+std::string QueryAnswer(std::string_view kind, std::string_view children);
+// One commit response element of request `request_id`: status 0 "OK" with
+// the stored record, else `code` "Refused" (severity Error).
+std::string CommitAnswer(std::string_view element, long request_id, int code, std::string_view record = {});
 
 // A class test's connected session (qbXML 7.0, US) whose request processor
 // records every request and answers with the test's queued answers in
