@@ -15,13 +15,10 @@
 #include "library/qbxml/xmlBldr.h"
 #include "library/sales/SalesTestSupport.h"
 #include "library/session/SessionTestSupport.h"
-#include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
 namespace {
-
-using platform::testing::RecordingProcessor;
 
 using testing::Body;
 using testing::ElementsOf;
@@ -41,34 +38,17 @@ std::shared_ptr<T> Parsed(std::string_view kind, std::string_view children,
     return object;
 }
 
-class CustomerTxnsTest : public ::testing::Test {
+class CustomerTxnsTest : public testing::AnsweredSessionTest {
 protected:
-    CustomerTxnsTest() {
-        session.Version(3.0).Connected().ErrorMode(false);
-        Session().Country = "US";
-        Session().RequestProcessor = processor;
-        processor->SetResponder([](const std::string& request) -> std::string {
-            if (Has(request, "<AccountQueryRq")) {
-                return testing::QbxmlResponse(
-                    "<AccountQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">"
-                    "<AccountRet><ListID>80000005-1</ListID><Name>Accounts Receivable</Name><FullName>Accounts "
-                    "Receivable</FullName><AccountType>AccountsReceivable</AccountType></AccountRet></AccountQueryRs>");
-            }
-            return testing::QbxmlResponse("");
+    CustomerTxnsTest() : AnsweredSessionTest("Quadrel customer transaction tests") {
+        session.Version(3.0);
+        processor->SetResponder([this](const std::string& request) -> std::string {
+            if (Has(request, "<AccountQueryRq")) return testing::QbxmlResponse(testing::kReceivablesAnswer);
+            return NextAnswer();
         });
         company.AddItem("Discount", 7, 10, {});
     }
-    // The last request's message set, without the envelope.
-    std::string LastBody() const {
-        const std::string& r = processor->Requests().back();
-        const std::string open = "<QBXMLMsgsRq onError = \"continueOnError\">";
-        const auto from = r.find(open) + open.size();
-        return r.substr(from, r.rfind("</QBXMLMsgsRq>") - from);
-    }
 
-    int started = (Module(), 0);
-    ScopedSessionForTesting session;
-    std::shared_ptr<RecordingProcessor> processor = std::make_shared<RecordingProcessor>();
     testing::SalesTestCompany company;
     std::vector<std::shared_ptr<platform::XmlDocument>> documents;
 };

@@ -53,6 +53,13 @@ inline constexpr std::string_view kSalesPreferences =
     "<DefaultTaxableSalesTaxCodeRef><FullName>Tax</FullName></DefaultTaxableSalesTaxCodeRef></SalesTaxPreferences>"
     "<FinanceChargePreferences><IsMarkedToBePrinted>false</IsMarkedToBePrinted></FinanceChargePreferences>";
 
+// What QuickBooks answers when a form asks for the company's receivables
+// account (a response element, without the document around it).
+inline constexpr std::string_view kReceivablesAnswer =
+    "<AccountQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\"><AccountRet>"
+    "<ListID>80000005-1</ListID><Name>Accounts Receivable</Name><FullName>Accounts Receivable</FullName>"
+    "<AccountType>AccountsReceivable</AccountType></AccountRet></AccountQueryRs>";
+
 struct SalesTestCompany : FakeCompanyLists {
     SalesTestCompany() : FakeCompanyLists(kSalesCompanyRows) {
         company->Lists()->AddObject(terms, "Terms");

@@ -40,18 +40,13 @@ std::string DataExtRet(std::string_view name, std::string_view value) {
            "</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>" + std::string(value) +
            "</DataExtValue></DataExtRet>";
 }
-constexpr std::string_view kReceivablesAnswer =
-    "<AccountQueryRs requestID=\"1\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\"><AccountRet>"
-    "<ListID>80000005-1</ListID><Name>Accounts Receivable</Name><FullName>Accounts Receivable</FullName>"
-    "<AccountType>AccountsReceivable</AccountType></AccountRet></AccountQueryRs>";
-
 class SalesTest : public testing::AnsweredSessionTest {
 protected:
     SalesTest() : AnsweredSessionTest("Quadrel sales tests") {
         // The company's first receivables account is asked of QuickBooks;
         // other requests get the queued answers.
         processor->SetResponder([this](const std::string& request) -> std::string {
-            if (Has(request, "<AccountQueryRq")) return testing::QbxmlResponse(kReceivablesAnswer);
+            if (Has(request, "<AccountQueryRq")) return testing::QbxmlResponse(testing::kReceivablesAnswer);
             return NextAnswer();
         });
     }
