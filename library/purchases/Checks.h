@@ -54,7 +54,7 @@ private:
     bool is_to_be_printed_ = false;
 };
 
-class Checks final : public TxnCollection<Check> {
+class Checks final : public SpendingCollection<Check> {
 public:
     struct NewCheck {
         std::string Account{}, PayeeEntity{};
@@ -70,19 +70,6 @@ public:
     // raises and nothing is added.
     Pointer Add(const NewCheck& values);
     Pointer Add() { return Add(NewCheck{}); }
-
-    // No paid status: checks have none in qbXML.
-    long GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items = true,
-                            std::string_view mdb_path = {}) {
-        return TxnCollectionBase::GetBySingleAccount(account, with_children, include_line_items, qbPaidStatusAll,
-                                                     mdb_path);
-    }
-
-private:
-    // A check query has neither.
-    using TxnCollectionBase::GetMultiple;
-    using TxnCollectionBase::IncludeLinkedTxns;
-    using TxnCollectionBase::SetIncludeLinkedTxns;
 };
 
 }  // namespace quadrel

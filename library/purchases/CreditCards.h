@@ -81,7 +81,7 @@ public:
 
 // The collection of one card kind.
 template <class T>
-class CardCollection : public TxnCollection<T> {
+class CardCollection : public SpendingCollection<T> {
 public:
     using Pointer = typename TxnCollection<T>::Pointer;
 
@@ -90,19 +90,6 @@ public:
     // the memo, the payee and the date (today when none is given).
     Pointer Add(std::string account = {}, std::string payee_entity = {}, OleDate txn_date = {},
                 std::string ref_number = {}, std::string memo = {});
-
-    // No paid status: card queries have none in qbXML.
-    long GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items = true,
-                            std::string_view mdb_path = {}) {
-        return TxnCollectionBase::GetBySingleAccount(account, with_children, include_line_items, qbPaidStatusAll,
-                                                     mdb_path);
-    }
-
-private:
-    // A card query has neither.
-    using TxnCollectionBase::GetMultiple;
-    using TxnCollectionBase::IncludeLinkedTxns;
-    using TxnCollectionBase::SetIncludeLinkedTxns;
 };
 
 class CreditCardCharges final : public CardCollection<CreditCardCharge> {};

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "library/engine/TxnCollection.h"
 #include "library/engine/TxnObject.h"
 #include "library/framework/Amount.h"
 #include "library/framework/SessionState.h"
@@ -275,6 +276,24 @@ public:
 protected:
     SpendingForm() = default;
     void SetIsTaxIncluded(bool included) { this->Change(&SpendingForm::is_tax_included_, included); }
+};
+
+// The collection of a spending kind: its queries take no paid status (check
+// and card queries have none in qbXML), nor several ids at once or linked
+// transactions.
+template <class T>
+class SpendingCollection : public TxnCollection<T> {
+public:
+    long GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items = true,
+                            std::string_view mdb_path = {}) {
+        return TxnCollectionBase::GetBySingleAccount(account, with_children, include_line_items, qbPaidStatusAll,
+                                                     mdb_path);
+    }
+
+private:
+    using TxnCollectionBase::GetMultiple;
+    using TxnCollectionBase::IncludeLinkedTxns;
+    using TxnCollectionBase::SetIncludeLinkedTxns;
 };
 
 }  // namespace quadrel
