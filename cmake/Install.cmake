@@ -16,6 +16,11 @@
 #                                                (exporter/app/ProgramFolders.h)
 #   share/qbsandbox/samples/sample-company.xml   where the sandbox host looks
 #                                                (sandbox/README.md)
+#   share/qbsandbox/qbxml/qbxmlops*.xml          Intuit's definitions, copied at
+#                                                install time from the folder the
+#                                                build was configured with
+#                                                (QBSANDBOX_QBXML_DIR), where
+#                                                installed programs look first
 #   share/applications/tessaly-exporter.desktop, share/icons/hicolor/scalable/apps/tessaly-exporter.svg
 #
 # The headers keep the tree's layout because they include one another by
@@ -63,6 +68,17 @@ install(TARGETS tessaly-exporter qbsandbox_tool qbsandbox-gen RUNTIME DESTINATIO
 # Both programs look for these under "share" beside their "bin" folder.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/fields.tsy DESTINATION share/tessaly-exporter)
 install(FILES ${PROJECT_SOURCE_DIR}/samples/sample-company.xml DESTINATION share/qbsandbox/samples)
+# The ops files are listed when the install runs: none of them is in the
+# tree or the build folder.
+install(CODE "
+  file(GLOB _ops \"${QBSANDBOX_QBXML_DIR}/qbxmlops*.xml\")
+  if(_ops)
+    file(INSTALL \${_ops} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/qbsandbox/qbxml\"
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  else()
+    message(WARNING \"${QBSANDBOX_QBXML_DIR} holds no qbxmlopsNN.xml files: the installed programs check \"
+                    \"requests for well-formedness only (configure the build with QBSANDBOX_QBXML_DIR naming a folder of them)\")
+  endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.svg
@@ -85,6 +101,7 @@ if(QUADREL_BUILD_TESTS)
                    -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
                    -DCXX_FLAGS=${_client_flags}
                    -DLIBDIR=${CMAKE_INSTALL_LIBDIR}
+                   -DQBXML_DIR=${QBSANDBOX_QBXML_DIR}
                    -P ${PROJECT_SOURCE_DIR}/cmake/InstallTest.cmake)
   set_tests_properties(install PROPERTIES TIMEOUT 600)
 endif()

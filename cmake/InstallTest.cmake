@@ -1,11 +1,13 @@
 # The install test (CTest "install"), run as a script:
 #
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX_COMPILER=...
-#         -DCXX_FLAGS=... -DLIBDIR=... -P InstallTest.cmake
+#         -DCXX_FLAGS=... -DLIBDIR=... -DQBXML_DIR=... -P InstallTest.cmake
 #
-# Installs the build into WORK_DIR/prefix and checks the layout; asks the
-# installed qbsandbox for the host record (from the installed sample
-# company); builds the sample client (samples/client) against the installed
+# Installs the build into WORK_DIR/prefix and checks the layout, the qbXML
+# definitions copied from QBXML_DIR among it; asks the installed qbsandbox
+# for the host record (from the installed sample company) and, with no
+# environment pointing it at the definitions, has it refuse requests
+# QuickBooks refuses, from the definitions installed beside it; builds the sample client (samples/client) against the installed
 # CMake package, installs it beside the programs and runs it (it must find
 # the sample company where the sandbox host looks and list the company's
 # classes); then compiles every installed header and links the client once
@@ -23,6 +25,24 @@ function(run)
     message(FATAL_ERROR "install test: `${command}` failed (${status}):\n${out}\n${err}")
   endif()
   set(run_output "${out}" PARENT_SCOPE)
+  set(run_error "${err}" PARENT_SCOPE)
+endfunction()
+
+# The installed programs run as a user's would: a home of their own, the
+# company open in QuickBooks being the installed sample, and nothing in the
+# environment saying where the qbXML definitions are.
+set(user_environment ${CMAKE_COMMAND} -E env --unset=QBSANDBOX_COMPANY --unset=QBSANDBOX_QBXML_DIR
+                     HOME=${WORK_DIR}/home XDG_CONFIG_HOME=${WORK_DIR}/home/config)
+set(unchecked_warning "requests are not checked against the qbXML definitions")
+
+# Runs the installed qbsandbox on the request file `name` of WORK_DIR with
+# the options that follow; sets tool_status, tool_output and tool_error.
+function(run_qbsandbox name)
+  execute_process(COMMAND ${user_environment} ${prefix}/bin/qbsandbox ${ARGN} ${WORK_DIR}/${name}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(tool_status "${status}" PARENT_SCOPE)
+  set(tool_output "${out}" PARENT_SCOPE)
+  set(tool_error "${err}" PARENT_SCOPE)
 endfunction()
 
 # --- install and layout --------------------------------------------------------------------
@@ -54,12 +74,21 @@ foreach(file
     bin/qbsandbox-gen
     share/tessaly-exporter/fields.tsy
     share/qbsandbox/samples/sample-company.xml
+    share/qbsandbox/qbxml/qbxmlops130.xml
     share/applications/tessaly-exporter.desktop
     share/icons/hicolor/scalable/apps/tessaly-exporter.svg)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "install test: ${file} was not installed")
   endif()
 endforeach()
+file(GLOB expected_ops RELATIVE ${QBXML_DIR} ${QBXML_DIR}/qbxmlops*.xml)
+file(GLOB installed_ops RELATIVE ${prefix}/share/qbsandbox/qbxml ${prefix}/share/qbsandbox/qbxml/*)
+list(SORT expected_ops)
+list(SORT installed_ops)
+if(NOT installed_ops STREQUAL expected_ops)
+  message(FATAL_ERROR "install test: share/qbsandbox/qbxml holds \"${installed_ops}\", "
+                      "not the ops files of ${QBXML_DIR} (\"${expected_ops}\")")
+endif()
 file(GLOB_RECURSE test_headers RELATIVE ${prefix}/include ${prefix}/include/*_test* ${prefix}/include/*Test*
      ${prefix}/include/*/testing/*)
 if(test_headers)
@@ -67,22 +96,61 @@ if(test_headers)
 endif()
 
 # --- the installed sandbox tool answers from the installed sample company --------------------
-file(WRITE ${WORK_DIR}/host-query.xml "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq \
-onError=\"stopOnError\"><HostQueryRq requestID=\"1\"/></QBXMLMsgsRq></QBXML>")
-run(${CMAKE_COMMAND} -E env --unset=QBSANDBOX_COMPANY HOME=${WORK_DIR}/home XDG_CONFIG_HOME=${WORK_DIR}/home/config
-    ${prefix}/bin/qbsandbox ${WORK_DIR}/host-query.xml)
-if(NOT run_output MATCHES "<ProductName>QuickBooks Pro 2014</ProductName>")
-  message(FATAL_ERROR "install test: the installed qbsandbox answered:\n${run_output}")
+set(envelope "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">")
+file(WRITE ${WORK_DIR}/host-query.xml "${envelope}<HostQueryRq requestID=\"1\"/></QBXMLMsgsRq></QBXML>")
+run_qbsandbox(host-query.xml)
+if(NOT tool_status EQUAL 0 OR NOT tool_output MATCHES "<ProductName>QuickBooks Pro 2014</ProductName>"
+   OR tool_error MATCHES "${unchecked_warning}")
+  message(FATAL_ERROR "install test: the installed qbsandbox answered (${tool_status}):\n${tool_output}\n${tool_error}")
+endif()
+
+# --- it checks requests against the definitions installed beside it --------------------------
+# QuickBooks' parser refuses a list type it does not have ("TaxCode": the
+# list is "SalesTaxCode") and a bill whose date comes before its vendor.
+file(WRITE ${WORK_DIR}/unknown-list-type.xml "${envelope}<ListDelRq requestID=\"1\"><ListDelType>TaxCode</ListDelType>\
+<ListID>80000001-1234567890</ListID></ListDelRq></QBXMLMsgsRq></QBXML>")
+file(WRITE ${WORK_DIR}/bill-out-of-order.xml "${envelope}<BillAddRq requestID=\"1\"><BillAdd>\
+<TxnDate>2024-03-01</TxnDate><VendorRef><FullName>Any Vendor</FullName></VendorRef>\
+<ExpenseLineAdd><AccountRef><FullName>Utilities</FullName></AccountRef><Amount>10.00</Amount></ExpenseLineAdd>\
+</BillAdd></BillAddRq></QBXMLMsgsRq></QBXML>")
+foreach(request unknown-list-type.xml bill-out-of-order.xml)
+  run_qbsandbox(${request})
+  if(tool_status EQUAL 0 OR NOT tool_error MATCHES "0x80040400" OR tool_error MATCHES "${unchecked_warning}")
+    message(FATAL_ERROR "install test: the installed qbsandbox did not refuse ${request} (${tool_status}):\n"
+                        "${tool_output}\n${tool_error}")
+  endif()
+endforeach()
+
+# The installed folder comes first: emptied, the program says it checks
+# nothing (naming that folder) rather than reading the build's, and with
+# --strict it answers nothing.
+set(installed_definitions ${prefix}/share/qbsandbox/qbxml)
+file(RENAME ${installed_definitions} ${WORK_DIR}/qbxml-aside)
+file(MAKE_DIRECTORY ${installed_definitions})
+run_qbsandbox(host-query.xml)
+set(emptied_status "${tool_status}")
+set(emptied_error "${tool_error}")
+run_qbsandbox(host-query.xml --strict)
+file(REMOVE_RECURSE ${installed_definitions})
+file(RENAME ${WORK_DIR}/qbxml-aside ${installed_definitions})
+string(FIND "${emptied_error}" "${unchecked_warning}: the folder \"${installed_definitions}\"" named)
+if(NOT emptied_status EQUAL 0 OR named EQUAL -1)
+  message(FATAL_ERROR "install test: with share/qbsandbox/qbxml emptied the installed qbsandbox said "
+                      "(${emptied_status}):\n${emptied_error}")
+endif()
+if(tool_status EQUAL 0 OR NOT tool_output STREQUAL "")
+  message(FATAL_ERROR "install test: with share/qbsandbox/qbxml emptied, qbsandbox --strict answered "
+                      "(${tool_status}):\n${tool_output}\n${tool_error}")
 endif()
 
 # --- the installed exporter starts: it finds its column-type file -------------------------------
 # (Without it the program shows "Could not find the field length file" and
 # ends with 5, kExitNoStart.)
-execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=QBSANDBOX_COMPANY --unset=DISPLAY --unset=WAYLAND_DISPLAY
-                        HOME=${WORK_DIR}/home XDG_CONFIG_HOME=${WORK_DIR}/home/config QT_QPA_PLATFORM=offscreen
+execute_process(COMMAND ${user_environment} --unset=DISPLAY --unset=WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
                         ${prefix}/bin/tessaly-exporter /AUTORUN /FILENAME=${WORK_DIR}/export.csv
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
-if(status EQUAL 5 OR "${out}${err}" MATCHES "fields\\.tsy" OR NOT status MATCHES "^[0-9]+$")
+if(status EQUAL 5 OR "${out}${err}" MATCHES "fields\\.tsy" OR NOT status MATCHES "^[0-9]+$"
+   OR err MATCHES "${unchecked_warning}")
   message(FATAL_ERROR "install test: the installed tessaly-exporter did not start (${status}):\n${out}\n${err}")
 endif()
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
@@ -105,13 +173,13 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/samples/client -B ${WORK_DIR}/client -G ${
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/client)
 run(${CMAKE_COMMAND} --install ${WORK_DIR}/client --prefix ${prefix})
 
-run(${CMAKE_COMMAND} -E env --unset=QBSANDBOX_COMPANY HOME=${WORK_DIR}/home XDG_CONFIG_HOME=${WORK_DIR}/home/config
-    ${prefix}/bin/quadrel-list-classes)
+run(${user_environment} ${prefix}/bin/quadrel-list-classes)
 file(STRINGS ${prefix}/share/qbsandbox/samples/sample-company.xml class_records REGEX "<ClassRet>")
 list(LENGTH class_records classes)
 if(NOT run_output MATCHES "company: ${prefix}/share/qbsandbox/samples/sample-company.xml\n"
-   OR NOT run_output MATCHES "classes: ${classes}\n")
-  message(FATAL_ERROR "install test: the client, with ${classes} classes in the sample company, printed:\n${run_output}")
+   OR NOT run_output MATCHES "classes: ${classes}\n" OR run_error MATCHES "${unchecked_warning}")
+  message(FATAL_ERROR "install test: the client, with ${classes} classes in the sample company, printed:\n"
+                      "${run_output}\n${run_error}")
 endif()
 message(STATUS "install test: the client listed\n${run_output}")
 

@@ -34,17 +34,21 @@ function(quadrel_warnings target)
   endif()
 endfunction()
 
-# Reference data beside the tree that the tests read (never copied into it):
-# Intuit's qbXML definitions the sandbox checks every request against, and
-# real traffic of QuickBooks clients.
+# Reference data beside the tree (never copied into it): Intuit's qbXML
+# definitions the sandbox checks every request against, and real traffic of
+# QuickBooks clients that the tests replay. The definitions folder is
+# compiled into the sandbox host as its default (every program hosting it
+# checks requests without further setup) and `cmake --install` copies its
+# ops files into share/qbsandbox/qbxml (cmake/Install.cmake).
 get_filename_component(_quadrel_shared "${PROJECT_SOURCE_DIR}/../shared" ABSOLUTE)
 set(QBSANDBOX_QBXML_DIR "${_quadrel_shared}/qbxml" CACHE PATH
-    "Folder of Intuit's qbxmlopsNN.xml files the sandbox checks requests against in the tests")
+    "Folder of Intuit's qbxmlopsNN.xml files the sandbox checks every request against")
 set(QUADREL_REALDATA_DIR "${_quadrel_shared}/realdata" CACHE PATH
     "Folder of real qbXML requests and responses the tests replay")
-if(QUADREL_BUILD_TESTS AND NOT EXISTS "${QBSANDBOX_QBXML_DIR}")
-  message(WARNING "QBSANDBOX_QBXML_DIR (${QBSANDBOX_QBXML_DIR}) does not exist: "
-                  "the tests' sandbox checks requests for well-formedness only")
+file(GLOB _quadrel_ops "${QBSANDBOX_QBXML_DIR}/qbxmlops*.xml")
+if(NOT _quadrel_ops)
+  message(WARNING "QBSANDBOX_QBXML_DIR (${QBSANDBOX_QBXML_DIR}) holds no qbxmlopsNN.xml files: the sandbox "
+                  "host of this build checks requests for well-formedness only, and says so when it runs")
 endif()
 # The record parsers of the library call into shared libraries (pugixml's
 # node accessors, the C++ runtime) hundreds of times per record. With

@@ -293,7 +293,7 @@ TEST_F(sandbox_Changes, ClearedStatusIsKeptOutsideTheRecord) {
     // checking well-formedness only, the sandbox answers it with 3210.
     const std::string maybe = "<ClearedStatusModRq><ClearedStatusMod><TxnID>" + id +
                               "</TxnID><ClearedStatus>Maybe</ClearedStatus></ClearedStatusMod></ClearedStatusModRq>";
-    if (DefinitionsFolder().empty()) {
+    if (!DefinitionsProblem().empty()) {
         EXPECT_EQ(tiny.Send(maybe)->Status(), 3210);
     } else {
         EXPECT_THROW(tiny.Send(maybe), quadrel::Error);

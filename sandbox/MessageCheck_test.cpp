@@ -174,7 +174,7 @@ TEST_F(sandbox_MessageCheck, SubscriptionSetsAreCheckedToo) {
 
 TEST(sandbox_MessageCheckOff, WithoutDefinitionsOnlyWellFormednessCounts) {
     platform::ScopedEnvironment environment;
-    environment.Set("QBSANDBOX_QBXML_DIR", std::nullopt);
+    environment.Set("QBSANDBOX_QBXML_DIR", "");
     CompanyFixture tiny(testing::TestData("us-13.xml"));
     auto answer = tiny.Send("<CustomerQueryRq><ActiveStatus>All</ActiveStatus><MaxReturned>5</MaxReturned></CustomerQueryRq>");
     EXPECT_EQ(answer->Status(), 0);

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -14,6 +15,11 @@
 #include <system_error>
 
 #include "platform/error/Error.h"
+#include "platform/folders/SpecialFolders.h"
+
+#ifndef QBSANDBOX_CONFIGURED_QBXML_DIR
+#define QBSANDBOX_CONFIGURED_QBXML_DIR ""
+#endif
 
 namespace qbsandbox {
 namespace fs = std::filesystem;
@@ -473,11 +479,6 @@ const ElementDefinition* MessageDefinitions::Record(std::string_view name) const
     return found == records_.end() ? nullptr : found->second;
 }
 
-fs::path DefinitionsFolder() {
-    const char* folder = std::getenv("QBSANDBOX_QBXML_DIR");
-    return folder == nullptr ? fs::path() : fs::path(folder);
-}
-
 namespace {
 
 // A version as its country prefix and number: "CA3.0" is {"CA", 3.0}.
@@ -501,12 +502,24 @@ struct OpsFile {
     double number = 0;
 };
 
+// A folder's ops files, or why it has none.
+struct OpsListing {
+    std::vector<OpsFile> files;
+    std::string problem;
+};
+
 // The ops files of a folder: qbxmlops<digits>.xml, the last digit the
 // minor version (130 is 13.0, 41 is 4.1), Canadian ones with "CA".
-std::vector<OpsFile> ListOpsFiles(const fs::path& folder) {
-    std::vector<OpsFile> files;
+OpsListing ListOpsFiles(const fs::path& folder, std::string_view origin) {
+    OpsListing listing;
+    const std::string named = "the folder \"" + folder.string() + "\" (" + std::string(origin) + ")";
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    fs::directory_iterator entries(folder, error);
+    if (error) {
+        listing.problem = named + " cannot be read: " + error.message();
+        return listing;
+    }
+    for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
         if (!name.starts_with("qbxmlops") || !name.ends_with(".xml")) continue;
         std::string_view code = std::string_view(name).substr(8, name.size() - 12);
@@ -518,10 +531,12 @@ std::vector<OpsFile> ListOpsFiles(const fs::path& folder) {
         if (code.size() < 2 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
         file.number = std::strtod(std::string(code.substr(0, code.size() - 1)).c_str(), nullptr) +
                       (code.back() - '0') / 10.0;
-        files.push_back(std::move(file));
+        listing.files.push_back(std::move(file));
     }
-    std::sort(files.begin(), files.end(), [](const OpsFile& a, const OpsFile& b) { return a.number < b.number; });
-    return files;
+    std::sort(listing.files.begin(), listing.files.end(),
+              [](const OpsFile& a, const OpsFile& b) { return a.number < b.number; });
+    if (listing.files.empty()) listing.problem = named + " holds no ops files (qbxmlopsNN.xml)";
+    return listing;
 }
 
 // The file for a version: its own, the nearest lower, else the earliest.
@@ -535,6 +550,51 @@ const OpsFile* Choose(const std::vector<OpsFile>& files, bool canadian, double n
     return chosen;
 }
 
+constexpr const char* kSetting = "QBSANDBOX_QBXML_DIR";
+constexpr std::string_view kInstalledFolder = "../share/qbsandbox/qbxml";
+
+// Where the definitions are looked for, and who says so.
+struct DefinitionsPlace {
+    fs::path folder;           // empty: nowhere
+    std::string_view origin;   // for messages
+};
+
+// Where `cmake --install` puts the definitions for the running program.
+fs::path InstalledPlace() {
+    const fs::path executable = platform::ExecutableFolder();
+    return executable.empty() ? fs::path() : (executable / kInstalledFolder).lexically_normal();
+}
+
+// The installed folder when the program has one (an installed program;
+// one running from the build tree has none), else empty.
+const fs::path& InstalledFolder() {
+    static const fs::path folder = [] {
+        const fs::path installed = InstalledPlace();
+        std::error_code error;
+        return !installed.empty() && fs::exists(installed, error) ? installed : fs::path();
+    }();
+    return folder;
+}
+
+DefinitionsPlace PlaceOfDefinitions() {
+    if (const char* setting = std::getenv(kSetting); setting != nullptr) {
+        return {fs::path(setting), "named by QBSANDBOX_QBXML_DIR"};
+    }
+    if (const fs::path& installed = InstalledFolder(); !installed.empty()) return {installed, "installed beside the program"};
+    return {fs::path(QBSANDBOX_CONFIGURED_QBXML_DIR), "the folder this build was configured with"};
+}
+
+// Why a place without a folder has no definitions.
+std::string NoFolder() {
+    if (std::getenv(kSetting) != nullptr) return "QBSANDBOX_QBXML_DIR is set but empty";
+    return "this build was configured without a folder of Intuit's ops files (QBSANDBOX_QBXML_DIR) and none "
+           "are installed beside the program (\"" + InstalledPlace().string() + "\")";
+}
+
+[[noreturn]] void RefuseUnchecked() {
+    throw quadrel::Error(kUnreadable, kSource, "no request is answered without the qbXML definitions");
+}
+
 class DefinitionCache {
 public:
     static DefinitionCache& Instance() {
@@ -542,20 +602,22 @@ public:
         return cache;
     }
 
-    const MessageDefinitions* Find(const fs::path& folder, std::string_view version, std::string_view country) {
+    // Why requests are not checked at `place`; empty when its folder holds
+    // ops files.
+    std::string Problem(const DefinitionsPlace& place) {
+        std::lock_guard lock(mutex_);
+        return Listing(place).problem;
+    }
+
+    const MessageDefinitions* Find(const DefinitionsPlace& place, std::string_view version, std::string_view country) {
         const VersionKey key = KeyOf(version);
         const bool canadian = key.country == "CA";
         const Edition edition = EditionOfCountry(key.country.empty() ? country : std::string_view(key.country));
         std::lock_guard lock(mutex_);
-        auto listed = folders_.find(folder);
-        if (listed == folders_.end()) listed = folders_.emplace(folder, ListOpsFiles(folder)).first;
-        const OpsFile* file = Choose(listed->second, canadian, key.number);
-        if (file == nullptr) file = Choose(listed->second, !canadian, key.number);
-        if (file == nullptr) {
-            Warn(folder, "QBSANDBOX_QBXML_DIR names \"" + folder.string() +
-                             "\", which holds no qbXML ops files (qbxmlopsNN.xml)");
-            return nullptr;
-        }
+        const OpsListing& listing = Listing(place);
+        if (!listing.problem.empty()) return Unchecked();
+        const OpsFile* file = Choose(listing.files, canadian, key.number);
+        if (file == nullptr) file = Choose(listing.files, !canadian, key.number);
         auto [entry, added] = read_.try_emplace({file->path, edition});
         if (added) {
             try {
@@ -564,29 +626,64 @@ public:
                 Warn(file->path, error.Description());
             }
         }
+        if (entry->second == nullptr) return Unchecked();
         return entry->second.get();
     }
 
+    void Require() { required_ = true; }
+
 private:
-    // Said once per file or folder: requests are then checked for
-    // well-formedness only.
+    // The folder's ops files, listed once; a folder without any is said
+    // once.
+    const OpsListing& Listing(const DefinitionsPlace& place) {
+        auto listed = folders_.find(place.folder);
+        if (listed == folders_.end()) {
+            OpsListing listing;
+            if (place.folder.empty()) {
+                listing.problem = NoFolder();
+            } else {
+                listing = ListOpsFiles(place.folder, place.origin);
+            }
+            listed = folders_.emplace(place.folder, std::move(listing)).first;
+        }
+        if (!listed->second.problem.empty()) Warn(place.folder, listed->second.problem);
+        return listed->second;
+    }
+
+    // A message without definitions: answered checked for well-formedness
+    // only, unless definitions are required.
+    const MessageDefinitions* Unchecked() const {
+        if (required_) RefuseUnchecked();
+        return nullptr;
+    }
+
+    // Said once per folder or file.
     void Warn(const fs::path& what, const std::string& problem) {
         if (!warned_.insert(what).second) return;
-        std::fprintf(stderr, "qbsandbox: %s; requests are checked for well-formedness only.\n", problem.c_str());
+        std::fprintf(stderr, "requests are not checked against the qbXML definitions: %s\n", problem.c_str());
     }
 
     std::mutex mutex_;
-    std::map<fs::path, std::vector<OpsFile>> folders_;
+    std::map<fs::path, OpsListing> folders_;
     std::map<std::pair<fs::path, Edition>, std::unique_ptr<MessageDefinitions>> read_;
     std::set<fs::path> warned_;
+    std::atomic<bool> required_ = false;
 };
 
 }  // namespace
 
+fs::path DefinitionsFolder() { return PlaceOfDefinitions().folder; }
+
+std::string DefinitionsProblem() { return DefinitionCache::Instance().Problem(PlaceOfDefinitions()); }
+
+void RequireDefinitions() {
+    DefinitionCache& cache = DefinitionCache::Instance();
+    cache.Require();
+    if (!cache.Problem(PlaceOfDefinitions()).empty()) RefuseUnchecked();
+}
+
 const MessageDefinitions* DefinitionsFor(std::string_view version, std::string_view country) {
-    const fs::path folder = DefinitionsFolder();
-    if (folder.empty()) return nullptr;
-    return DefinitionCache::Instance().Find(folder, version, country);
+    return DefinitionCache::Instance().Find(PlaceOfDefinitions(), version, country);
 }
 
 }  // namespace qbsandbox

@@ -16,9 +16,9 @@
 // definitions. An aggregate's content is a small automaton over its
 // children (a position automaton built from the sequences and choices);
 // elements the edition lacks are left out. The files are read from the
-// folder QBSANDBOX_QBXML_DIR names, each at most once per process and
-// edition, the first time a message needs it. The files are reference data:
-// nothing read from them is kept beyond the process.
+// folder of DefinitionsFolder(), each at most once per process and edition,
+// the first time a message needs it. The files are reference data: nothing
+// read from them is kept beyond the process.
 #pragma once
 
 #include <cstdint>
@@ -140,17 +140,34 @@ private:
     Index requests_, subscriptions_, records_;
 };
 
-// The folder QBSANDBOX_QBXML_DIR names; empty when it is not set.
+// The folder the definitions are read from: the one the environment
+// variable QBSANDBOX_QBXML_DIR names when it is set (set but empty: none);
+// else ../share/qbsandbox/qbxml beside the program's folder, where
+// `cmake --install` puts them, when it exists; else the folder the build
+// was configured with (the CMake setting QBSANDBOX_QBXML_DIR). Empty when
+// there is none.
 std::filesystem::path DefinitionsFolder();
+
+// Why requests are not checked against the definitions: empty when the
+// folder holds ops files. A process that finds a folder without them, or
+// an ops file it cannot read, says so once on standard error: "requests
+// are not checked against the qbXML definitions: " and why. Requests are
+// then checked for well-formedness only.
+std::string DefinitionsProblem();
+
+// Makes the definitions a condition of answering, for the rest of the
+// process: raises quadrel::Error now when DefinitionsProblem() is not
+// empty, and from then on DefinitionsFor raises instead of answering a
+// message unchecked.
+void RequireDefinitions();
 
 // The definitions a message declaring `version` ("13.0", "CA3.0") is
 // checked against on a host of `country`: the version's own file, the
 // nearest lower one where the version has none, the earliest one for older
 // versions; Canadian versions use the Canadian files. The edition is the
 // version's country prefix ("CA", "UK", "AU") or else the host's country.
-// Null when QBSANDBOX_QBXML_DIR is not set or its folder holds no ops file
-// (then a warning goes to standard error once). Thread-safe; each file is
-// read once per process and edition.
+// Null when there are none (see DefinitionsProblem). Thread-safe; each file
+// is read once per process and edition.
 const MessageDefinitions* DefinitionsFor(std::string_view version, std::string_view country);
 
 }  // namespace qbsandbox

@@ -11,6 +11,7 @@
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
+#include "platform/folders/SpecialFolders.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/QuickBooksSettings.h"
@@ -28,12 +29,6 @@ namespace {
 
 constexpr const char* kSource = "QBXMLRP2";
 constexpr const char* kSampleName = "sample-company.xml";
-
-fs::path ExecutableFolder() {
-    std::error_code error;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::path() : exe.parent_path();
-}
 
 fs::path Canonical(const fs::path& path) {
     std::error_code error;
@@ -173,7 +168,7 @@ struct SandboxProcessor::Session {
 };
 
 fs::path DefaultSampleCompany() {
-    const fs::path exe = ExecutableFolder();
+    const fs::path exe = platform::ExecutableFolder();
     std::vector<fs::path> candidates;
     if (!exe.empty()) {
         candidates.push_back(exe / "samples" / kSampleName);

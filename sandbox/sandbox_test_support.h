@@ -14,12 +14,11 @@
 #include "sandbox/Handlers.h"
 #include "sandbox/MessageDefinitions.h"
 
-// Skips a test that needs Intuit's definitions when QBSANDBOX_QBXML_DIR is
-// not set (every test CTest runs has it).
-#define QBSANDBOX_REQUIRE_DEFINITIONS()                                                                   \
-    if (::qbsandbox::DefinitionsFolder().empty())                                                         \
-    GTEST_SKIP() << "QBSANDBOX_QBXML_DIR is not set: the qbXML definitions this test checks against are " \
-                    "missing (scripts/test and CTest point it at ../shared/qbxml)"
+// Skips a test that needs Intuit's definitions when none are found (every
+// test CTest runs has QBSANDBOX_QBXML_DIR pointed at them).
+#define QBSANDBOX_REQUIRE_DEFINITIONS()                                                                 \
+    if (const std::string problem = ::qbsandbox::DefinitionsProblem(); !problem.empty())                \
+    GTEST_SKIP() << "the qbXML definitions this test checks against are missing: " << problem
 
 namespace qbsandbox::testing {
 

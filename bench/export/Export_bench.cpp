@@ -79,7 +79,6 @@ public:
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) ::unsetenv(name);
         ::setenv("QBSANDBOX_QBW_INI", (folder_ / "qbw.ini").c_str(), 1);
         ::setenv("QBSANDBOX_COMPANY", Company().c_str(), 1);
-        ::setenv("QBSANDBOX_QBXML_DIR", QBSANDBOX_QBXML_DIR, 0);
         qbsandbox::GeneratorOptions options;
         options.seed = 1;
         options.customers = 1000;

@@ -64,7 +64,6 @@ int MeasureExport(long records) {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"}) ::unsetenv(name);
     ::setenv("QBSANDBOX_QBW_INI", (folder.Path() / "qbw.ini").c_str(), 1);
     ::setenv("QBSANDBOX_COMPANY", company.c_str(), 1);
-    ::setenv("QBSANDBOX_QBXML_DIR", QBSANDBOX_QBXML_DIR, 0);
     qbsandbox::GeneratorOptions options;
     options.seed = 1;
     options.customers = static_cast<int>((records * 10 + 10) / 11);  // and a job for every tenth

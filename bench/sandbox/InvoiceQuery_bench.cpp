@@ -7,7 +7,6 @@
 // QBSANDBOX_QBXML_DIR, else the one the build was configured with; an
 // empty QBSANDBOX_QBXML_DIR checks well-formedness only).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -112,7 +111,6 @@ BENCHMARK(InvoiceByRefNumber)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrose
 }  // namespace
 
 int main(int argc, char** argv) {
-    ::setenv("QBSANDBOX_QBXML_DIR", QBSANDBOX_QBXML_DIR, 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

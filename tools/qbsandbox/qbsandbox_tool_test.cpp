@@ -1,12 +1,17 @@
 // The qbsandbox command: answers a request, leaves the company alone
-// unless told to save, and fails with a non-zero exit for bad requests.
+// unless told to save, and fails with a non-zero exit for bad requests;
+// it checks requests against Intuit's definitions with nothing in its
+// environment, and says once when it cannot (--strict: answers nothing).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/Files.h"
@@ -19,16 +24,33 @@ namespace fs = std::filesystem;
 struct ToolRun {
     int exit_code = -1;
     std::string out;
+    std::string err;
 };
 
-ToolRun RunTool(const std::vector<std::string>& args, const fs::path& folder) {
+// The definitions folder the program's environment names: nullopt leaves
+// the variable out.
+struct DefinitionsSetting {
+    std::optional<std::string> folder;
+};
+
+// Runs the program with `args`; the environment is the test's own (CTest
+// points QBSANDBOX_QBXML_DIR at the definitions) unless `definitions` says
+// otherwise.
+ToolRun RunTool(const std::vector<std::string>& args, const fs::path& folder,
+                std::optional<DefinitionsSetting> definitions = std::nullopt) {
     const fs::path outPath = folder / "stdout.txt";
+    const fs::path errPath = folder / "stderr.txt";
     const pid_t child = ::fork();
     if (child == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int null = ::open("/dev/null", O_WRONLY);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(out, 1);
-        ::dup2(null, 2);
+        ::dup2(err, 2);
+        if (definitions && definitions->folder) {
+            ::setenv("QBSANDBOX_QBXML_DIR", definitions->folder->c_str(), 1);
+        } else if (definitions) {
+            ::unsetenv("QBSANDBOX_QBXML_DIR");
+        }
         std::vector<char*> argv;
         std::string tool = QBSANDBOX_TOOL;
         argv.push_back(tool.data());
@@ -40,7 +62,16 @@ ToolRun RunTool(const std::vector<std::string>& args, const fs::path& folder) {
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, platform::ReadFileBytes(outPath)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, platform::ReadFileBytes(outPath),
+            platform::ReadFileBytes(errPath)};
+}
+
+constexpr std::string_view kUnchecked = "requests are not checked against the qbXML definitions: ";
+
+std::size_t Occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
 }
 
 class sandbox_Tool : public ::testing::Test {
@@ -81,6 +112,100 @@ TEST_F(sandbox_Tool, MalformedRequestExitsNonZeroAndLeavesTheFile) {
     EXPECT_NE(run.exit_code, 0);
     EXPECT_EQ(platform::ReadFileBytes(company), before);
     EXPECT_NE(RunTool({"--bogus"}, folder.Path()).exit_code, 0);
+}
+
+// A message set of `version` around `requests`.
+std::string Message(const std::string& requests, const std::string& version = "13.0") {
+    return "<?xml version=\"1.0\"?><?qbxml version=\"" + version +
+           "\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" + requests + "</QBXMLMsgsRq></QBXML>";
+}
+
+// With nothing in its environment the built program reads the definitions
+// of the folder the build was configured with, and refuses what
+// QuickBooks' parser refuses; the same requests in the form QuickBooks
+// takes are answered.
+TEST_F(sandbox_Tool, ChecksRequestsAgainstTheDefinitionsWithNothingInTheEnvironment) {
+    const std::string bill = "<VendorRef><FullName>Cedar Ltd</FullName></VendorRef>";
+    const std::string date = "<TxnDate>2024-03-01</TxnDate>";
+    const std::string line = "<ExpenseLineAdd><AccountRef><FullName>Labour</FullName></AccountRef><Amount>10.00</Amount></ExpenseLineAdd>";
+    struct Case {
+        const char* what;
+        std::string request;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a list type QuickBooks lacks",
+         "<ListDelRq requestID=\"1\"><ListDelType>TaxCode</ListDelType><ListID>80000001-1</ListID></ListDelRq>", true},
+        {"a list type it has",
+         "<ListDelRq requestID=\"1\"><ListDelType>SalesTaxCode</ListDelType><ListID>80000001-1</ListID></ListDelRq>", false},
+        {"a bill dated before its vendor",
+         "<BillAddRq requestID=\"1\"><BillAdd>" + date + bill + line + "</BillAdd></BillAddRq>", true},
+        {"a bill in the order of its definition",
+         "<BillAddRq requestID=\"1\"><BillAdd>" + bill + date + line + "</BillAdd></BillAddRq>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ToolRun run = RunTool({"--company", company.string(), Request(Message(c.request)).string()}, folder.Path(),
+                                    DefinitionsSetting{});
+        EXPECT_EQ(run.err.find(kUnchecked), std::string::npos) << run.err;
+        if (c.refused) {
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_NE(run.err.find("0x80040400"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+        } else {
+            EXPECT_EQ(run.exit_code, 0) << run.err;
+            EXPECT_NE(run.out.find("requestID=\"1\" statusCode="), std::string::npos) << run.out;
+        }
+    }
+}
+
+// A folder without definitions is said once, with why, and requests are
+// then checked for well-formedness only; --strict answers nothing.
+TEST_F(sandbox_Tool, WithoutDefinitionsSaysSoOnceAndStrictAnswersNothing) {
+    platform::WriteFileAtomically(folder / "a-file", "not a folder");
+    fs::create_directory(folder / "empty");
+    fs::create_directory(folder / "broken");
+    platform::WriteFileAtomically(folder / "broken" / "qbxmlops130.xml", "<QBXML><QBXMLMsgsRq>");
+    struct Case {
+        std::string setting;
+        std::string why;  // a part of the warning
+    };
+    std::vector<Case> cases = {
+        {(folder / "missing").string(), "the folder \"" + (folder / "missing").string() + "\" (named by QBSANDBOX_QBXML_DIR) cannot be read"},
+        {(folder / "a-file").string(), "\"" + (folder / "a-file").string() + "\" (named by QBSANDBOX_QBXML_DIR) cannot be read"},
+        {(folder / "empty").string(), "holds no ops files (qbxmlopsNN.xml)"},
+        {(folder / "broken").string(), (folder / "broken" / "qbxmlops130.xml").string()},
+        {"", "QBSANDBOX_QBXML_DIR is set but empty"},
+    };
+    if (::geteuid() != 0) {  // the superuser reads any folder
+        fs::create_directory(folder / "unreadable");
+        ::chmod((folder / "unreadable").c_str(), 0);
+        cases.push_back({(folder / "unreadable").string(), "cannot be read"});
+    }
+    // A 12.0 message to a 13.0 host: the definitions of both versions are
+    // looked for (the message's, and the host's for what it stores).
+    const std::string query = "<CustomerQueryRq requestID=\"1\"><MaxReturned>1</MaxReturned></CustomerQueryRq>"
+                              "<CustomerQueryRq requestID=\"2\"><MaxReturned>1</MaxReturned></CustomerQueryRq>";
+    const fs::path request = Request(Message(query, "12.0"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ToolRun run = RunTool({"--company", company.string(), request.string()}, folder.Path(), DefinitionsSetting{c.setting});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(run.out.find("CustomerQueryRs requestID=\"2\""), std::string::npos) << run.out;
+        EXPECT_EQ(Occurrences(run.err, kUnchecked), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+
+        run = RunTool({"--strict", "--company", company.string(), request.string()}, folder.Path(), DefinitionsSetting{c.setting});
+        EXPECT_NE(run.exit_code, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("no request is answered without the qbXML definitions"), std::string::npos) << run.err;
+    }
+    if (::geteuid() != 0) ::chmod((folder / "unreadable").c_str(), 0700);
+
+    // With them, --strict answers as ever.
+    const ToolRun run = RunTool({"--strict", "--company", company.string(), request.string()}, folder.Path(), DefinitionsSetting{});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.out.find("CustomerQueryRs requestID=\"2\""), std::string::npos) << run.out;
 }
 
 }  // namespace
