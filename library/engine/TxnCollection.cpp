@@ -334,6 +334,12 @@ long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::
 void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool include_line_items,
                                     std::string_view mdb_path) {
     BeginQuery();
+    // No id names no transaction: a query without a filter would load
+    // them all. The selection holds none, and nothing is sent.
+    if (txn_ids.empty()) {
+        if (mdb_path.empty() && !continuing_run_) members_.Clear();
+        return;
+    }
     xmlBldr& b = OpenQuery();
     for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
     if (descriptor_.multiple_takes_owner_ids) {
