@@ -533,6 +533,7 @@ std::int32_t TxnCollectionBase::Void(std::string_view txn_id, bool remove) {
 
 bool TxnCollectionBase::Validate() {
     errors_->Clear();
+    const MemberChecks checks;
     bool all_passed = true;
     long position = 0;
     for (const MemberPtr& m : members_) {
