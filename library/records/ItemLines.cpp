@@ -160,7 +160,8 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 line->SetComputedAmount(group.running);
                 r.running += group.running;
                 r.taxable += group.taxable;
-                r.base = group.base;
+                // A group without members leaves the base as it was.
+                if (line->GroupLines()->Count() > 0) r.base = group.base;
                 r.last = group.running;
                 break;
             }
