@@ -18,7 +18,18 @@ QueryMirror& MirrorSlot() {
     return mirror;
 }
 
+// The member checks running on the thread (they nest: a commit's checks
+// may validate another collection).
+thread_local int member_checks = 0;
+
+// QuickBooks' status of a lookup by name or id that found nothing.
+constexpr std::int32_t kNotFound = 500;
+
 }  // namespace
+
+MemberChecks::MemberChecks() noexcept { ++member_checks; }
+MemberChecks::~MemberChecks() { --member_checks; }
+bool MemberChecks::Running() noexcept { return member_checks > 0; }
 
 void RegisterQueryMirror(QueryMirror mirror) { MirrorSlot() = std::move(mirror); }
 const QueryMirror& RegisteredQueryMirror() { return MirrorSlot(); }
@@ -332,6 +343,8 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view iden
         BeginQuery(target, 0).CreateElement(identifier, value);
         response = SendQuery(target, kind, {});
     }
+    // A member being checked reports what it missed itself.
+    if (b.ErrNumber() == kNotFound && MemberChecks::Running()) return nullptr;
     if (!RecordStatus(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {

@@ -47,6 +47,21 @@ void RegisterQueryMirror(QueryMirror mirror);
 // collections hand their responses to the same one).
 const QueryMirror& RegisteredQueryMirror();
 
+// Marks, for the thread, that a collection checks its members: its
+// Validate, or the checks of its Commit. A lookup made meanwhile for a
+// member (its parent, a group's item) that QuickBooks answers "not found"
+// (status 500) is that member's finding, recorded in its own errors with
+// the name it missed; the looked-up collection does not file it as well.
+class MemberChecks {
+public:
+    MemberChecks() noexcept;
+    ~MemberChecks();
+    MemberChecks(const MemberChecks&) = delete;
+    MemberChecks& operator=(const MemberChecks&) = delete;
+
+    static bool Running() noexcept;
+};
+
 // A filter on the total balance of the entries (customers, vendors):
 // `op` is a qbEnumOperator (1 LessThan ... 5 GreaterThanEqual), 0 for none.
 struct BalanceFilter {

@@ -81,7 +81,8 @@ void RaiseCommitOutcome(const yxErrors& collection_errors, std::int32_t send_sta
 // --- the list template's commit ------------------------------------------------------------
 
 // Marks a validation of the collection as running: the parent lookups it
-// makes through this very collection keep the errors recorded so far.
+// makes through this very collection keep the errors recorded so far, and
+// a lookup that finds nothing is the member's finding alone.
 class ValidationScope {
 public:
     explicit ValidationScope(ListCollectionBase& c) : c_(c) { ++c_.validating_; }
@@ -91,6 +92,7 @@ public:
 
 private:
     ListCollectionBase& c_;
+    MemberChecks checks_;
 };
 
 bool ListCollectionBase::Validate() {

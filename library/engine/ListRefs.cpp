@@ -278,7 +278,7 @@ std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32
     const std::string parent = object.Parent();
     if (parent.empty()) return nullptr;
     std::shared_ptr<yxListObject> found = ResolveListName(parent, list_type);
-    if (!found) object.Errors()->Add(ErrorId::InvalidParent);
+    if (!found) object.Errors()->AddNotFound(ErrorId::InvalidParent, "Parent", parent);
     return found;
 }
 

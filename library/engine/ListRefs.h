@@ -91,6 +91,9 @@ public:
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
 
     // --- library-internal ---------------------------------------------------
+    // What the reference names, for a message about it: the FullName, else
+    // the ListID.
+    const std::string& Named() const noexcept { return FullName().empty() ? ListID() : FullName(); }
     void SetIsParent(bool is_parent) noexcept { is_parent_ = is_parent; }
     // Both drop the resolved object; the other text keeps its value.
     void SetListID(std::string list_id);
@@ -196,7 +199,8 @@ bool IsValidListRef(yxListObjectRef& ref);
 // The member held under `full_name` in the list of `list_type`, else fetched.
 std::shared_ptr<yxListObject> ResolveListName(std::string_view full_name, std::int32_t list_type);
 // The parent of `object` in the list of `list_type`; null for a top-level
-// object. A parent that cannot be found records 0x800403F2 on the object.
+// object. A parent that cannot be found records 0x800403F2 on the object,
+// naming the parent.
 std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32_t list_type);
 // The FullName a reference holds.
 const std::string& ReferencedName(const yxListObjectRef& ref) noexcept;

@@ -334,6 +334,12 @@ long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::
 void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool include_line_items,
                                     std::string_view mdb_path) {
     BeginQuery();
+    // No id names no transaction: a query without a filter would load
+    // them all. The selection holds none, and nothing is sent.
+    if (txn_ids.empty()) {
+        if (mdb_path.empty() && !continuing_run_) members_.Clear();
+        return;
+    }
     xmlBldr& b = OpenQuery();
     for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
     if (descriptor_.multiple_takes_owner_ids) {
@@ -527,6 +533,7 @@ std::int32_t TxnCollectionBase::Void(std::string_view txn_id, bool remove) {
 
 bool TxnCollectionBase::Validate() {
     errors_->Clear();
+    const MemberChecks checks;
     bool all_passed = true;
     long position = 0;
     for (const MemberPtr& m : members_) {

@@ -110,7 +110,9 @@ public:
                              std::string_view mdb_path = {});
     long GetAll(bool include_line_items = true, long max_returned = 0, std::int32_t paid_status = qbPaidStatusAll,
                 std::string_view mdb_path = {});
-    // A refused query is recorded and the members stay as they were.
+    // A refused query is recorded and the members stay as they were. An
+    // empty list sends nothing and leaves no members (with a database path,
+    // the members stay as they were, as for every mirrored query).
     void GetMultiple(std::span<const std::string> txn_ids, bool include_line_items = true,
                      std::string_view mdb_path = {});
     long GetBySingleEntity(std::string_view entity, bool with_children, bool include_line_items = true,

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "library/engine/ListCollection.h"
 #include "library/engine/ListCommit.h"
 #include "library/engine/TxnAutoNumber.h"
 #include "library/engine/TxnCollection.h"
@@ -109,6 +110,7 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
             explicit Committing(bool& f) : flag(f) { flag = true; }
             ~Committing() { flag = false; }
         } committing(committing_);
+        const MemberChecks checks;
         builder.NewClear();
 
         // The members whose requests are written; what the re-parse of

@@ -19,10 +19,12 @@
 #include "library/engine/TxnObject.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/purchases/Bills.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/ItemLines.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/records/TxnTestInvoice.h"
+#include "library/sales/ReceivePayments.h"
 #include "library/sales/SalesTestSupport.h"
 #include "library/session/QuadrelGlobals.h"
 #include "library/session/SessionTestSupport.h"
@@ -336,6 +338,25 @@ constexpr const char* kTwoInvoices =
     "<BillAddressBlock><Addr1>x</Addr1></BillAddressBlock><Newer>later</Newer>"
     "<InvoiceLineRet><Desc>one</Desc><Amount>12.50</Amount></InvoiceLineRet></InvoiceRet>"
     "<InvoiceRet><TxnID>2-2</TxnID><IsPaid>true</IsPaid></InvoiceRet></InvoiceQueryRs>";
+
+// No id selects no transaction: whatever the kind, nothing is sent, and
+// the members a query left do not stand for the selection.
+TEST_F(TxnQueryTest, AnEmptySelectionSendsNothingAndHoldsNothing) {
+    Answer(kTwoInvoices);
+    ASSERT_EQ(invoices.GetAll(), 2);
+    Invoices real_invoices;
+    Bills bills;
+    ReceivePayments payments;
+    const std::vector<std::string> none;
+    const auto sent = processor->Requests().size();
+    invoices.GetMultiple(none);
+    real_invoices.GetMultiple(none);
+    bills.GetMultiple(none);
+    payments.GetMultiple(none);
+    EXPECT_EQ(processor->Requests().size(), sent);
+    EXPECT_EQ(invoices.Count() + real_invoices.Count() + bills.Count() + payments.Count(), 0);
+    EXPECT_EQ(invoices.Errors()->Count(), 0);
+}
 
 TEST_F(TxnQueryTest, QueryLoadsMembersKeyedByTxnIdAndGetByTxnIdAnswersFromThem) {
     Answer(kTwoInvoices);

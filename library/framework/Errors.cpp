@@ -71,6 +71,12 @@ yxErrors::Entry yxErrors::Add(ErrorId id, std::string field) {
     return Add(ErrorNumber(id), std::move(field), std::string(ErrorDetails(id).text));
 }
 
+yxErrors::Entry yxErrors::AddNotFound(ErrorId id, std::string field, std::string_view missing) {
+    std::string text(ErrorDetails(id).text);
+    if (!missing.empty()) text.append(": ").append(missing);
+    return Add(ErrorNumber(id), std::move(field), std::move(text));
+}
+
 long yxErrors::AddObject(Entry entry) {
     const std::string key = entry->CollectionKey();
     entries_.Add(std::move(entry), key);

@@ -75,6 +75,10 @@ public:
     // is given.
     Entry Add(ErrorId id);
     Entry Add(ErrorId id, std::string field);
+    // Appends the table's number under `field`, its text naming `missing`,
+    // what a lookup did not find ("Invalid parent specified: Overhead"); the
+    // text alone when nothing is named.
+    Entry AddNotFound(ErrorId id, std::string field, std::string_view missing);
 
     // Appends `entry` under its key; a key already held raises the
     // collection's duplicate-key error and adds nothing. Returns the new Count.

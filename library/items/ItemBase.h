@@ -60,15 +60,15 @@ struct RefCheck {
     std::string_view field;
 };
 
-// Runs `checks` on `object` in order, recording each failure in `errors`.
-// The references resolve through the master lists (which may ask
-// QuickBooks).
+// Runs `checks` on `object` in order, recording each failure in `errors`
+// with the name it did not find. The references resolve through the master
+// lists (which may ask QuickBooks).
 template <class T>
 void RunRefChecks(T& object, std::span<const RefCheck<T>> checks, yxErrors& errors) {
     for (const RefCheck<T>& check : checks) {
         yxListObjectRef& ref = *(object.*check.ref);
         const bool passes = check.rule == RefRule::MustResolve ? ListRefExists(ref) : IsValidListRef(ref);
-        if (!passes) errors.Add(check.error, std::string(check.field));
+        if (!passes) errors.AddNotFound(check.error, std::string(check.field), ref.Named());
     }
 }
 

@@ -50,7 +50,7 @@ TEST_F(ItemChecksTest, EachCheckRecordsItsEntry) {
          {"Parent"}, "Parent item type must be the same as the child's"},
         {"an unknown tax code",
          [](Items& i) { return i.AddServiceWithSalesOrPurchase("Labor", {}, {}, 0, "Sales", "Zero"); }, 0x800403F7,
-         {"SalesTaxCode"}, "Invalid sales tax code specified"},
+         {"SalesTaxCode"}, "Invalid sales tax code specified: Zero"},
         {"an inventory part without accounts", [](Items& i) { return i.AddInventory("Bolt"); }, 0x800403F6,
          {"COGSAccount", "Income", "AssetAccount"}, "Invalid account specified"},
         {"a fixed asset without a purchase date",
@@ -71,7 +71,7 @@ TEST_F(ItemChecksTest, EachCheckRecordsItsEntry) {
              group->GroupLines()->Add(1, "Gizmo");
              return group;
          },
-         0x800407D1, {"GroupLine"}, "Invalid item specified"},
+         0x800407D1, {"GroupLine"}, "Invalid item specified: Gizmo"},
         {"a sales-tax group line of 2",
          [](Items& i) {
              auto group = i.AddSalesTaxGroup("Both");
@@ -100,6 +100,24 @@ TEST_F(ItemChecksTest, EachCheckRecordsItsEntry) {
     const auto unnamed = items.AddSubTotal();
     unnamed->Validate();
     EXPECT_EQ(unnamed->Errors()->Item("0")->Description(), "Name must be entered");
+}
+
+// QuickBooks answers the lookup of an item it lacks with 500: the commit
+// records one error, the group's, naming the item.
+TEST_F(ItemChecksTest, AGroupsUnknownItemIsOneErrorOfTheGroupInACommit) {
+    Session().ErrorMode = false;
+    const auto group = items.AddGroup("Set");
+    group->GroupLines()->Add(1, "Gizmo");
+    qb.Answer(Response(Rs("ItemQueryRs", "", 500,
+                          "The query request has not been fully completed. There was a required element "
+                          "(&quot;Gizmo&quot;) that could not be found in QuickBooks.")));
+    EXPECT_EQ(items.Commit(), 1);
+    EXPECT_EQ(qb.LastBody(), "<ItemQueryRq requestID = \"1\"><FullName>Gizmo</FullName></ItemQueryRq>");
+    ASSERT_EQ(group->Errors()->Count(), 1);
+    EXPECT_EQ(group->Errors()->Item(1)->Description(), "Invalid item specified: Gizmo");
+    ASSERT_EQ(items.Errors()->Count(), 1);
+    EXPECT_EQ(items.Errors()->Item(1)->Number(), 0x800403F3u);
+    EXPECT_EQ(items.Errors()->Item(1)->Field(), "Set");
 }
 
 TEST_F(ItemChecksTest, AValidItemPassesAndAStoredOneIsNotChecked) {

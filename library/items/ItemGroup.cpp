@@ -63,7 +63,7 @@ void ItemGroup::ValidateFields() {
         if (line->Quantity() == 0 || line->Item().empty()) continue;
         const auto item = std::dynamic_pointer_cast<yxItem>(ResolveListName(line->Item(), kListItems));
         if (!item) {
-            errors->Add(ErrorId::InvalidItem, "GroupLine");
+            errors->AddNotFound(ErrorId::InvalidItem, "GroupLine", line->Item());
         } else if (item->ItemType() == qbItemDiscount) {
             errors->Add(ErrorId::DiscountQuantity);
         }

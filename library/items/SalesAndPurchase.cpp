@@ -68,7 +68,7 @@ bool itemSalesOrPurchase::ValidateRecord() {
     auto errors = Errors();
     errors->Clear();
     if (ObjectState() == ywObjectStateClean) return true;
-    if (!ListRefExists(*account_)) errors->Add(ErrorId::BadAccount, "Account");
+    if (!ListRefExists(*account_)) errors->AddNotFound(ErrorId::BadAccount, "Account", account_->Named());
     return errors->Count() == 0;
 }
 
@@ -103,9 +103,13 @@ bool itemSalesAndPurchase::Validate() {
     auto errors = Errors();
     errors->Clear();
     if (ObjectState() == ywObjectStateClean) return true;
-    if (!ListRefExists(*income_account_)) errors->Add(ErrorId::BadAccount, "IncomeAccount");
-    if (!ListRefExists(*expense_account_)) errors->Add(ErrorId::BadAccount, "ExpenseAccount");
-    if (!IsValidListRef(*vendor_)) errors->Add(ErrorId::BadVendor);
+    if (!ListRefExists(*income_account_)) {
+        errors->AddNotFound(ErrorId::BadAccount, "IncomeAccount", income_account_->Named());
+    }
+    if (!ListRefExists(*expense_account_)) {
+        errors->AddNotFound(ErrorId::BadAccount, "ExpenseAccount", expense_account_->Named());
+    }
+    if (!IsValidListRef(*vendor_)) errors->AddNotFound(ErrorId::BadVendor, "Vendor", vendor_->Named());
     return errors->Count() == 0;
 }
 

@@ -144,18 +144,37 @@ TEST_F(ClassesInCompanyTest, ANewClassIsSentWithItsParentByFullName) {
     EXPECT_EQ(travel->ObjectState(), ywObjectStateClean);
 }
 
-TEST_F(ClassesInCompanyTest, AnUnknownParentIsOneError) {
-    auto lost = classes->Add("Lost", true, "Nowhere");
-    qb.Answer(Response(Rs("ClassQueryRs", "", 1, "A query request did not find a matching object in QuickBooks")));
-    const auto sent = qb.Requests().size();
-    EXPECT_EQ(classes->Commit(), 1);
-    EXPECT_EQ(qb.Requests().size(), sent + 1);  // the lookup; no add
-    EXPECT_EQ(qb.LastBody(), "<ClassQueryRq requestID = \"1\"><FullName>Nowhere</FullName></ClassQueryRq>");
-    ASSERT_EQ(lost->Errors()->Count(), 1);
-    EXPECT_EQ(lost->Errors()->Item(1)->Number(), 0x800403F2u);
-    EXPECT_EQ(lost->Errors()->Item(1)->Field(), "Parent");
-    EXPECT_EQ(lost->Errors()->Item(1)->Description(), "Invalid parent specified");
-    EXPECT_EQ(classes->Errors()->Item(1)->Field(), "Nowhere:Lost");
+// QuickBooks answers a lookup of a name it lacks with 500 (or, from some
+// hosts, 1): either way one error, the member's, naming the parent.
+TEST_F(ClassesInCompanyTest, AnUnknownParentIsOneErrorOfTheMemberNamingIt) {
+    const std::string answers[] = {
+        Response(Rs("ClassQueryRs", "", 500,
+                    "The query request has not been fully completed. There was a required element "
+                    "(&quot;NoSuchParent&quot;) that could not be found in QuickBooks.")),
+        Response(Rs("ClassQueryRs", "", 1, "A query request did not find a matching object in QuickBooks")),
+    };
+    for (const std::string& answer : answers) {
+        SCOPED_TRACE(answer);
+        classes->Clear();
+        auto bad = classes->Add("Bad", true, "NoSuchParent");
+        qb.Answer(answer);
+        const auto sent = qb.Requests().size();
+        EXPECT_EQ(classes->Commit(), 1);
+        EXPECT_EQ(qb.Requests().size(), sent + 1);  // the lookup; no add
+        EXPECT_EQ(qb.LastBody(), "<ClassQueryRq requestID = \"1\"><FullName>NoSuchParent</FullName></ClassQueryRq>");
+        ASSERT_EQ(bad->Errors()->Count(), 1);
+        EXPECT_EQ(bad->Errors()->Item(1)->Number(), 0x800403F2u);
+        EXPECT_EQ(bad->Errors()->Item(1)->Field(), "Parent");
+        EXPECT_EQ(bad->Errors()->Item(1)->Description(), "Invalid parent specified: NoSuchParent");
+        ASSERT_EQ(classes->Errors()->Count(), 1);
+        EXPECT_EQ(classes->Errors()->Item(1)->Number(), 0x800403F3u);
+        EXPECT_EQ(classes->Errors()->Item(1)->Field(), "NoSuchParent:Bad");
+
+        qb.Answer(answer);
+        EXPECT_FALSE(classes->Validate());
+        EXPECT_EQ(classes->Errors()->Count(), 1);
+        EXPECT_EQ(bad->Errors()->Count(), 1);
+    }
 }
 
 TEST_F(ClassesInCompanyTest, AParentLookupKeepsTheErrorsOfOtherMembers) {

@@ -91,4 +91,23 @@ std::shared_ptr<uomRelatedUnits> UnitOfMeasureSet::RelatedUnits() {
     return related_units_;
 }
 
+// --- UnitOfMeasureSets -----------------------------------------------------------------
+
+bool UnitOfMeasureSets::CompanyHasSets() {
+    if (has_sets_) return *has_sets_;
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(loading_for_answer_);
+    const bool found = GetAll(0, {}) > 0;
+    if (Errors()->Count() == 0) has_sets_ = found;
+    return found;
+}
+
+void UnitOfMeasureSets::LoadFromQueryRs(platform::XmlNode response) {
+    ListCollection::LoadFromQueryRs(response);
+    if (!loading_for_answer_) has_sets_.reset();
+}
+
 }  // namespace quadrel

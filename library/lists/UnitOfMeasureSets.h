@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -108,11 +109,24 @@ public:
     // Nothing to commit: Commit sends nothing and answers 0.
     std::int32_t Commit() override { return 0; }
 
+    // Whether the company keeps a set, active or not (units of measure are
+    // on). The first call loads the whole list (GetAll) and its answer
+    // stands until a caller's query reloads the list; the call after that
+    // loads it again. A refused load answers false and is not kept.
+    bool CompanyHasSets();
+
     // What the list has not: it never adds, deletes or commits.
     Pointer Add(std::string, bool) = delete;
     std::int32_t Delete(std::string_view, bool) = delete;
     std::int32_t Commit(std::shared_ptr<yxListObject>) = delete;
     std::int32_t Commit2() = delete;
+
+protected:
+    void LoadFromQueryRs(platform::XmlNode response) override;
+
+private:
+    std::optional<bool> has_sets_;  // the answer of the last load CompanyHasSets made
+    bool loading_for_answer_ = false;
 };
 
 }  // namespace quadrel

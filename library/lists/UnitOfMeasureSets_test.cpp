@@ -54,6 +54,26 @@ TEST_F(UnitOfMeasureSetsTest, StatusQueriesEmptyTheListAndCountWhatTheyFind) {
     EXPECT_EQ(sets->Errors()->Item(1)->Number(), 3250u);
 }
 
+// Whether the company keeps a set is asked once; a caller's reload, or a
+// refusal, makes the next question ask QuickBooks again.
+TEST_F(UnitOfMeasureSetsTest, TheCompanysSetsAreAskedForOnceUntilTheListIsReloaded) {
+    qb.Answer(Response(Rs("UnitOfMeasureSetQueryRs", "", 3250, "This feature is not enabled")));
+    EXPECT_FALSE(sets->CompanyHasSets());
+    qb.Answer(Response(Rs("UnitOfMeasureSetQueryRs", kCountSet)));
+    EXPECT_TRUE(sets->CompanyHasSets());
+    EXPECT_TRUE(sets->CompanyHasSets());
+    EXPECT_EQ(qb.Requests().size(), 2u);
+    EXPECT_EQ(qb.LastBody(), "<UnitOfMeasureSetQueryRq requestID = \"1\"><ActiveStatus>All</ActiveStatus>"
+                             "</UnitOfMeasureSetQueryRq>");
+
+    qb.Answer(Response(Rs("UnitOfMeasureSetQueryRs", "", 1, "A query request did not find a matching object")));
+    EXPECT_EQ(sets->GetActive(), 0);
+    qb.Answer(Response(Rs("UnitOfMeasureSetQueryRs", "", 1, "A query request did not find a matching object")));
+    EXPECT_FALSE(sets->CompanyHasSets());
+    EXPECT_FALSE(sets->CompanyHasSets());
+    EXPECT_EQ(qb.Requests().size(), 4u);
+}
+
 TEST_F(UnitOfMeasureSetsTest, ASetHoldsItsBaseUnitAndItsRelatedUnitsInOrder) {
     qb.Answer(Response(Rs("UnitOfMeasureSetQueryRs", kCountSet + Ret("UnitOfMeasureSet", "U-2", "Weight"))));
     ASSERT_EQ(sets->GetAll(), 2);

@@ -54,7 +54,7 @@ bool SalesRep::Validate() {
             errors.Add(entry->Number(), entry->Field(), entry->Description());
         }
     } else {
-        errors.Add(ErrorId::SalesRepEntityNotFound, std::string(kEntityField));
+        errors.AddNotFound(ErrorId::SalesRepEntityNotFound, std::string(kEntityField), entity_->Named());
     }
     return errors.Count() == 0;
 }

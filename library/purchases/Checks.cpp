@@ -61,7 +61,7 @@ std::string Check::AmountAsString() const { return AmountInWords(Amount()); }
 void Check::ValidateFirst(yxErrors& errors) {
     const std::shared_ptr<yxListObject> account = ResolvedAccount();
     if (!account) {
-        errors.Add(ErrorId::BadAccount, "Check");
+        errors.AddNotFound(ErrorId::BadAccount, "Check", account_->Named());
     } else if (AccountTypeOf(account) != kBankAccount) {
         errors.Add(ErrorId::CheckNotBankAccount, "Check");
     }

@@ -157,6 +157,26 @@ TEST_F(PurchasesTest, AStoredBillRefusesFlaggedChangesUpToQbxml2) {
     EXPECT_TRUE(Has(Body(*bill, true), "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><VendorRef>"));
 }
 
+// A stored line tells its bill of a changed amount as a new one does: the
+// amount due follows at once, before any commit.
+TEST_F(PurchasesTest, AnEditedStoredExpenseLineMovesTheAmountDueAtOnce) {
+    Answer(QueryAnswer("Bill", "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor"
+                               "</FullName></VendorRef><TxnDate>2024-01-01</TxnDate><AmountDue>21.00</AmountDue>"
+                               "<ExpenseLineRet><TxnLineID>8-1</TxnLineID><AccountRef><FullName>Rent Expense"
+                               "</FullName></AccountRef><Amount>10.00</Amount></ExpenseLineRet><ItemLineRet>"
+                               "<TxnLineID>9-1</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
+                               "<Amount>11.00</Amount></ItemLineRet>"));
+    const auto bill = bills->GetByTxnID("7-1");
+    ASSERT_NE(bill, nullptr);
+    EXPECT_EQ(bill->AmountDue(), Amount::FromWhole(21));
+    bill->ExpenseLines()->Item(1)->SetAmount(Amount::FromWhole(25));
+    EXPECT_EQ(bill->AmountDue(), Amount::FromWhole(36));
+    bill->ExpenseLines()->Item(1)->SetAmountAsString("4");
+    EXPECT_EQ(bill->AmountDue(), Amount::FromWhole(15));
+    EXPECT_TRUE(Has(Body(*bill, true), "<ExpenseLineMod><TxnLineID>8-1</TxnLineID><AccountRef><FullName>Rent Expense"
+                                       "</FullName></AccountRef><Amount>4.00</Amount>"));
+}
+
 // --- Validate ----------------------------------------------------------------------------------------
 
 TEST_F(PurchasesTest, ValidateNeedsAVendorAndALineOrALink) {

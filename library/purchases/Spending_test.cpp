@@ -97,6 +97,18 @@ TEST_F(SpendingTest, AParsedCheckRefusesItsRestrictedFieldsAtEveryVersion) {
     ExpectRaised([&] { Body(*check, true); }, 0x800403EB, "Quadrel: Check", "ModRq not supported");
 }
 
+// A stored expense line tells its check of a changed amount as a new one
+// does.
+TEST_F(SpendingTest, AnEditedStoredExpenseLineMovesTheChecksAmountAtOnce) {
+    const auto check = ParsedCheck("<TxnID>7-1</TxnID><EditSequence>1</EditSequence><AccountRef><FullName>Checking"
+                                   "</FullName></AccountRef><TxnDate>2024-03-12</TxnDate><Amount>30.00</Amount>"
+                                   "<ExpenseLineRet><TxnLineID>8-1</TxnLineID><AccountRef><FullName>Rent</FullName>"
+                                   "</AccountRef><Amount>30.00</Amount></ExpenseLineRet>");
+    EXPECT_EQ(check->Amount(), Amount::FromWhole(30));
+    check->ExpenseLines()->Item(1)->SetAmount(Amount::FromWhole(45));
+    EXPECT_EQ(check->Amount(), Amount::FromWhole(45));
+}
+
 TEST_F(SpendingTest, CheckAddBodiesFollowTheHostAndTheVersion) {
     session.Version(8.0);
     company.MultiCurrency(true);

@@ -273,9 +273,12 @@ Amount txnExpenseLines::Total() const noexcept {
     return total;
 }
 
+// A parsed line tells the owner of its changes as a new one does, so that
+// the owner's totals follow an edited stored line.
 void txnExpenseLines::AddParsedLine(platform::XmlNode node) {
     auto line = std::make_shared<txnExpenseLine>();
     line->SetOwnerType(owner_type_);
+    line->SetEventSink(sink_);
     line->FromDom(node);
     state_ = ywObjectStateClean;
     lines_.Insert(std::move(line), 0);

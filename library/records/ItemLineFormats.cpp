@@ -271,6 +271,11 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::Unknown: IgnoreUnknownElement(kClassName, name); break;
         }
     }
+    // A parsed group follows a change of its quantity as an expanded one
+    // does: each member keeps its share of one group.
+    if (group_lines_ && v_.quantity != 0.0) {
+        for (const auto& member : *group_lines_) member->SetGroupBaseQuantity(member->Quantity() / v_.quantity);
+    }
     v_.state = ywObjectStateClean;
 }
 

@@ -355,6 +355,49 @@ TEST_F(ItemLineTest, TotalBySubtotalDiscountAndTax) {
     EXPECT_TRUE(empty.Total().IsZero());
 }
 
+// A group counts every kind of member by the rule of its kind: assemblies
+// and fixed assets at quantity times cost as parts are, a discount off the
+// member before it.
+TEST_F(ItemLineTest, AGroupTotalsEveryKindOfMember) {
+    AddItem("Motor", 11)->sales_cost = 20;
+    AddItem("Van", 12)->sales_cost = 100;
+    AddItem("Set", 6)->components = {{"Motor", 2}, {"Van", 1}, {"Bolt", 2}, {"Off10", 1}};
+    auto line = invoice.Add("Set");
+    // 2 x 20 + 100 + 2 x 2, less 10 % of the 4 the discount follows.
+    EXPECT_EQ(invoice.Total(), Amount::FromDouble(143.6));
+    EXPECT_EQ(line->GetAmount(), Amount::FromDouble(143.6));
+    const auto& members = *line->GroupLines();
+    EXPECT_EQ(members.Item(1)->GetAmount(), Amount::FromWhole(40));
+    EXPECT_EQ(members.Item(2)->GetAmount(), Amount::FromWhole(100));
+    EXPECT_EQ(members.Item(4)->GetAmount(), Amount::FromDouble(-0.4));
+    line->SetQuantity(2);
+    EXPECT_EQ(invoice.Total(), Amount::FromDouble(287.2));
+}
+
+// A parsed line, a group's too, tells the owner of a change as a new one
+// does, and a parsed group scales its members as an expanded one.
+TEST_F(ItemLineTest, ParsedLinesTellTheOwnerOfTheirChanges) {
+    platform::XmlDocument group, plain;
+    ASSERT_TRUE(group.LoadXml("<InvoiceLineGroupRet><TxnLineID>G-1</TxnLineID><ItemGroupRef><FullName>Kit</FullName>"
+                              "</ItemGroupRef><Quantity>2</Quantity><InvoiceLineRet><ItemRef><FullName>Bolt"
+                              "</FullName></ItemRef><Quantity>4</Quantity><Rate>2</Rate><Amount>8.00</Amount>"
+                              "</InvoiceLineRet><InvoiceLineRet><ItemRef><FullName>Nut</FullName></ItemRef>"
+                              "<Quantity>6</Quantity><Rate>1</Rate><Amount>6.00</Amount></InvoiceLineRet>"
+                              "</InvoiceLineGroupRet>"));
+    ASSERT_TRUE(plain.LoadXml("<InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Widget</FullName>"
+                              "</ItemRef><Quantity>1</Quantity><Rate>10.5</Rate><Amount>10.50</Amount>"
+                              "</InvoiceLineRet>"));
+    invoice.AddParsedLine(group.RootElement(), true);
+    invoice.AddParsedLine(plain.RootElement());
+    EXPECT_EQ(invoice.Total(), Amount::FromDouble(8 + 6 + 10.5));
+    events.clear();
+    invoice.Item(1)->SetQuantity(3);
+    invoice.Item(2)->SetAmount(Amount::FromWhole(12));
+    EXPECT_EQ(events, (std::vector<std::int32_t>{ywEventAmountChange, ywEventAmountChange}));
+    EXPECT_EQ(invoice.Item(1)->GroupLines()->Item(1)->Quantity(), 6.0);
+    EXPECT_EQ(invoice.Total(), Amount::FromWhole(6 * 2 + 9 * 1 + 12));
+}
+
 TEST_F(ItemLineTest, ParsedCollectionRulesOnOldSessions) {
     Parse(invoice, "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><Desc>x</Desc></InvoiceLineRet>");
     session.Version(2.0);

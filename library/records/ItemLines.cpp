@@ -97,11 +97,13 @@ void txnItemLines::Clear() {
     lines_.Clear();
 }
 
+// A parsed line, a group's too, tells the owner of its changes as a new one
+// does; a group's member list has no relay, so its members tell nobody.
 void txnItemLines::AddParsedLine(platform::XmlNode node, bool is_group) {
     auto line = std::make_shared<txnItemLine>();
     line->SetOwnerType(owner_type_);
     line->SetGroupFlag(is_group);
-    if (!is_group) line->SetEventSink(sink_);
+    line->SetEventSink(sink_);
     line->ReadItemLine(node);
     state_ = ywObjectStateClean;
     lines_.Insert(std::move(line), 0);
@@ -113,92 +115,94 @@ void txnItemLines::WriteLines(xmlBldr& builder, bool as_ret, bool as_mod,
 }
 
 Amount txnItemLines::Total() {
-    Amount running, taxable, last, base;
+    const Reckoning totals = Reckon();
+    taxable_total_ = totals.taxable;
+    return totals.running;
+}
+
+txnItemLines::Reckoning txnItemLines::Reckon() {
+    Reckoning r;
     for (const Entry& line : lines_) {
         const std::shared_ptr<yxItem> item = line->ItemObject();
         if (!item) continue;
         const std::int32_t type = item->ItemType();
         if (type < 1 || type > 12) RaiseLibraryError(kClassName, "Unknown item type");
+        // A group's member of a priced kind follows the group's quantity.
+        const bool priced = type <= 4 || type == 11 || type == 12;
+        if (is_group_members_ && priced) {
+            line->SetComputedAmount(Amount::FromDouble(static_cast<double>(line->Quantity()) * line->Cost()));
+        }
         switch (type) {
             case 1: case 3: case 4:
                 if (!IsPurchaseSide() && item->SalesCostIsPercent()) {
-                    line->SetComputedAmount(Amount::FromDouble(last.ToDouble() * line->Cost() / 100.0));
+                    line->SetComputedAmount(Amount::FromDouble(r.last.ToDouble() * line->Cost() / 100.0));
                 }
                 [[fallthrough]];
             case 2: case 11: case 12:
-                last = line->GetAmount();
-                running += last;
+                r.last = line->GetAmount();
+                r.running += r.last;
                 if (line->IsTaxable()) {
-                    taxable += last;
-                    base = last;
+                    r.taxable += r.last;
+                    r.base = r.last;
                 } else {
-                    base = Amount{};
+                    r.base = Amount{};
                 }
                 break;
             case 5:
-                line->SetComputedAmount(running);
-                base = running;
-                last = running;
+                line->SetComputedAmount(r.running);
+                r.base = r.running;
+                r.last = r.running;
                 break;
             case 6: {
-                Amount group;
-                for (const Entry& member : *line->GroupLines()) {
-                    const std::shared_ptr<yxItem> member_item = member->ItemObject();
-                    const std::int32_t member_type = member_item ? member_item->ItemType() : 0;
-                    if (member_type >= 1 && member_type <= 4) {
-                        member->SetComputedAmount(Amount::FromDouble(static_cast<double>(member->Quantity()) *
-                                                                     member->Cost()));
-                        group += member->GetAmount();
-                        if (member->IsTaxable()) taxable += member->GetAmount();
-                    } else if (member_type == 5) {
-                        member->SetComputedAmount(group);
-                    }
-                    base = member->IsTaxable() ? member->GetAmount() : Amount{};
-                }
-                line->SetComputedAmount(group);
-                running += group;
-                last = group;
+                // Every member counts by the rules of its own kind; the
+                // group adds up to what its members do.
+                const Reckoning group = line->GroupLines()->Reckon();
+                line->SetComputedAmount(group.running);
+                r.running += group.running;
+                r.taxable += group.taxable;
+                // A group without members leaves the base as it was.
+                if (line->GroupLines()->Count() > 0) r.base = group.base;
+                r.last = group.running;
                 break;
             }
             case 7: {
                 const Amount discount = line->CostIsPercent()
-                                            ? Amount::FromDouble(-(last.ToDouble() * line->Cost() / 100.0))
+                                            ? Amount::FromDouble(-(r.last.ToDouble() * line->Cost() / 100.0))
                                             : -Amount::FromDouble(line->Cost());
                 line->SetComputedAmount(discount);
-                last = discount;
+                r.last = discount;
                 if (line->IsTaxable()) {
-                    taxable += discount;
-                    base += discount;
+                    r.taxable += discount;
+                    r.base += discount;
                 }
-                running += discount;
+                r.running += discount;
                 break;
             }
             case 8:
-                last = -line->GetAmount();
-                running += last;
+                r.last = -line->GetAmount();
+                r.running += r.last;
                 break;
             case 9:
                 if (line->CostIsPercent()) {
                     const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
                     const double rate = tax ? tax->TaxRate().ToDouble() : 0;
-                    line->SetComputedAmount(Amount::FromDouble(base.ToDouble() * rate / 100.0));
+                    line->SetComputedAmount(Amount::FromDouble(r.base.ToDouble() * rate / 100.0));
                 }
-                last = line->GetAmount();
-                running += last;
+                r.last = line->GetAmount();
+                r.running += r.last;
                 break;
             case 10: {
                 const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
-                line->SetComputedAmount(tax ? tax->CalculateTax(base) : Amount{});
-                last = line->GetAmount();
-                running += last;
+                line->SetComputedAmount(tax ? tax->CalculateTax(r.base) : Amount{});
+                r.last = line->GetAmount();
+                r.running += r.last;
                 break;
             }
             default:
                 break;
         }
     }
-    taxable_total_ = taxable;
-    return running;
+    return r;
 }
 
 }  // namespace quadrel

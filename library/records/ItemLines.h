@@ -32,7 +32,10 @@ public:
     ywEnumObjectState ObjectState() const noexcept;
     std::shared_ptr<yxErrors> Errors();
     // The line total; keeps the taxable total and writes the computed
-    // amounts of subtotal, percentage, discount, tax and group lines.
+    // amounts of subtotal, percentage, discount, tax and group lines. A
+    // group line totals its members by the same rules, each member of a
+    // priced kind (service, inventory, non-inventory, other charge,
+    // assembly, fixed asset) at its quantity times its cost.
     Amount Total();
     Amount TaxableTotal() const noexcept { return taxable_total_; }
     // A new line filled through its own setters (only the values given);
@@ -79,6 +82,12 @@ private:
         lines_ = std::move(s.lines);
         state_ = s.state;
     }
+    // The walk behind Total: the running total, the taxable total, the
+    // amount of the line counted last and the base of a following tax line.
+    struct Reckoning {
+        Amount running, taxable, last, base;
+    };
+    Reckoning Reckon();
     void MarkDirty(bool restricted);
     void CheckGroupLock() const;
     bool IsPurchaseSide() const;

@@ -181,13 +181,15 @@ bool JournalEntryLine::ValidateLine() {
     std::shared_ptr<yxListObject> entity;
     if (!entity_->FullName().empty()) {
         entity = entity_->Object();
-        if (!entity) errors_->Add(ErrorId::EntityMissing, "Entity");
+        if (!entity) errors_->AddNotFound(ErrorId::EntityMissing, "Entity", entity_->FullName());
     }
-    if (!class_->FullName().empty() && !class_->Object()) errors_->Add(ErrorId::ClassMissing, "Class");
+    if (!class_->FullName().empty() && !class_->Object()) {
+        errors_->AddNotFound(ErrorId::ClassMissing, "Class", class_->FullName());
+    }
     if (account_->FullName().empty()) {
         errors_->Add(ErrorId::AccountRequired, "Account");
     } else if (auto account = account_->Object(); !account) {
-        errors_->Add(ErrorId::BadAccount, "Account");
+        errors_->AddNotFound(ErrorId::BadAccount, "Account", account_->FullName());
     } else if (auto kind = std::dynamic_pointer_cast<yxAccountKind>(account)) {
         switch (kind->AccountType()) {
             case kAccountsPayable:

@@ -253,7 +253,7 @@ void SalesFormBase::ValidateHeader(yxErrors& errors) {
         const std::shared_ptr<yxListObject> account = ResolvedARAccount();
         const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
         if (!account) {
-            errors.Add(ErrorId::BadAccount, "ARAccount");
+            errors.AddNotFound(ErrorId::BadAccount, "ARAccount", ar_account_->FullName());
         } else if (kind && kind->AccountType() != 2) {
             errors.Add(ErrorId::NotARAccount, "ARAccount");
         }

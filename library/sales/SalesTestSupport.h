@@ -6,11 +6,15 @@
 // read from records; the preferences are read from a record too.
 #pragma once
 
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/lists/Terms.h"
+#include "library/lists/UnitOfMeasureSets.h"
 #include "library/names/Customers.h"
 #include "library/records/RecordsTestLists.h"
 #include "library/sales/CreditMemos.h"
@@ -45,6 +49,15 @@ inline const CompanyCollectionRow kSalesCompanyRows[] = {
     SalesMasterRow<TimeTrackings>("TimeTrackings"),
 };
 
+// The same table with the library's own unit-of-measure sets, which ask
+// QuickBooks, in place of the fake list that answers without it.
+inline const std::vector<CompanyCollectionRow> kSalesCompanyRowsWithUnits = [] {
+    std::vector<CompanyCollectionRow> rows(std::begin(kSalesCompanyRows), std::end(kSalesCompanyRows));
+    rows.front() = detail::CollectionRow<UnitOfMeasureSets>("UnitOfMeasureSets", CollectionMade::OnFirstRead, false, {},
+                                                            false, CollectionGuard::AnyEdition, CollectionRole::Plain);
+    return rows;
+}();
+
 // The preferences of the test company: FOB "Origin", ship method "UPS",
 // taxable code "Tax", no default tax item, nothing marked to be printed.
 inline constexpr std::string_view kSalesPreferences =
@@ -61,7 +74,8 @@ inline constexpr std::string_view kReceivablesAnswer =
     "<AccountType>AccountsReceivable</AccountType></AccountRet></AccountQueryRs>";
 
 struct SalesTestCompany : FakeCompanyLists {
-    SalesTestCompany() : FakeCompanyLists(kSalesCompanyRows) {
+    explicit SalesTestCompany(std::span<const CompanyCollectionRow> rows = kSalesCompanyRows)
+        : FakeCompanyLists(rows) {
         company->Lists()->AddObject(terms, "Terms");
         SetPreferences(kSalesPreferences);
         accounts->Put(std::make_shared<FakeListObject>("Accounts Receivable", 0, 2));

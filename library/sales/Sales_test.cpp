@@ -5,6 +5,7 @@
 // processor, and the custom fields saved after a commit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -394,6 +395,37 @@ TEST_F(SalesTest, ACommitFailureNamesTheMemberAsTheKindSays) {
     ASSERT_EQ(payments->Errors()->Count(), 1);
     EXPECT_EQ(payments->Errors()->Item(1)->Number(), 0x800403FAu);
     EXPECT_EQ(payments->Errors()->Item(1)->Field(), "paid");
+}
+
+// Whether the company uses units of measure is asked of QuickBooks once,
+// not for every form a commit writes; a caller's reload of the sets makes
+// the next commit ask again.
+TEST_F(SalesTest, ACommitOfAHundredInvoicesAsksForTheUnitSetsOnce) {
+    session.Version(13.0);
+    testing::SalesTestCompany with_units(testing::kSalesCompanyRowsWithUnits);
+    processor->SetResponder([](const std::string& request) -> std::string {
+        if (Has(request, "<AccountQueryRq")) return testing::QbxmlResponse(testing::kReceivablesAnswer);
+        if (Has(request, "<UnitOfMeasureSetQueryRq")) {
+            return testing::QbxmlResponse(testing::StatusResponse("UnitOfMeasureSetQueryRs", 1, "No match"));
+        }
+        return testing::QbxmlResponse("");
+    });
+    const auto many = with_units.Invoices();
+    for (int n = 0; n < 100; ++n) many->Add({.Customer = "Acme"})->ItemLines()->Add("Consulting", 1);
+    // The message sets sent that hold `element`.
+    const auto sent = [&](std::string_view element) {
+        return std::count_if(processor->Requests().begin(), processor->Requests().end(),
+                             [&](const std::string& r) { return Has(r, element); });
+    };
+    many->Commit();
+    EXPECT_EQ(sent("<InvoiceAddRq"), 1);
+    EXPECT_EQ(sent("<UnitOfMeasureSetQueryRq"), 1);
+    many->Commit();  // nothing was stored: the hundred go again
+    EXPECT_EQ(sent("<UnitOfMeasureSetQueryRq"), 1);
+
+    with_units.company->UnitOfMeasureSets()->GetAll(0, {});
+    many->Commit();
+    EXPECT_EQ(sent("<UnitOfMeasureSetQueryRq"), 3);  // the caller's reload, then one for the commit
 }
 
 TEST_F(SalesTest, InvoicesAreKeyedByTxnIdReceiptsByPositionMemosByTemporaryKeys) {

@@ -209,7 +209,9 @@ void TimeTracking::SetPayrollItemWage(std::string_view name) {
 }
 
 void TimeTracking::ValidateAlways(yxErrors& errors) {
-    if (!entity_->FullName().empty() && !entity_->Object()) errors.Add(ErrorId::EntityMissing);
+    if (!entity_->FullName().empty() && !entity_->Object()) {
+        errors.AddNotFound(ErrorId::EntityMissing, "Entity", entity_->FullName());
+    }
 }
 
 // --- the collection ---------------------------------------------------------------------------

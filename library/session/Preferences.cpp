@@ -11,6 +11,7 @@
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
+#include "library/lists/UnitOfMeasureSets.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/session/Company.h"
 
@@ -186,6 +187,9 @@ bool Preferences::IsUOMEnabled() {
     // own tests) has none to count.
     const std::shared_ptr<yxList> sets = root->ListCollectionNamed("UnitOfMeasureSets");
     if (!sets) return false;
+    if (const auto units = std::dynamic_pointer_cast<UnitOfMeasureSets>(sets)) return units->CompanyHasSets();
+    // A list of another class (one of the library's own tests) is counted
+    // each time.
     return sets->GetAll(0, {}) > 0;
 }
 

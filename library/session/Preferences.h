@@ -79,9 +79,10 @@ public:
     std::int32_t FirstDayOfWeek() const noexcept { return first_day_of_week_; }
     // True once "FirstDayOfWeek" was read (time tracking is in use).
     bool TimeTrackingEnabled() const noexcept { return time_tracking_enabled_; }
-    // Queries the company's unit-of-measure sets (all, active or not) into
-    // the company root's UnitOfMeasureSets; true when there is one. Every
-    // call asks QuickBooks again.
+    // True when the company has a unit-of-measure set, active or not: the
+    // company root's UnitOfMeasureSets asks QuickBooks once for the session
+    // (the connection asks first), and again after a caller reloaded that
+    // list; every transaction body with lines reads the answer.
     bool IsUOMEnabled() override;
     bool IsMultiCurrencyOn() const noexcept override { return is_multi_currency_on_; }
     bool IsMultiLocationInventoryAvailable() const noexcept { return multi_location_available_.value_or(false); }

@@ -106,8 +106,9 @@ TEST_F(PreferencesTest, AHomeCurrencyWithoutItsFullNameFails) {
 }
 
 // Units of measure are on while the company holds a set, active or not:
-// every call asks again, through the company's unit-of-measure sets.
-TEST_F(PreferencesTest, UnitsOfMeasureAreCountedThroughTheCompanysSets) {
+// asked once through the company's unit-of-measure sets, and asked again
+// only after a caller reloaded that list.
+TEST_F(PreferencesTest, UnitsOfMeasureAreAskedOnceAndAgainAfterTheCallerReloadsTheSets) {
     testing::FakeHost host;
     testing::ScriptedHost scripted(host);
     Session().RequestProcessor = std::shared_ptr<platform::RequestProcessor>(&scripted.processor(),
@@ -116,17 +117,19 @@ TEST_F(PreferencesTest, UnitsOfMeasureAreCountedThroughTheCompanysSets) {
     Session().CompanyRoot = root;
     EXPECT_FALSE(p.IsUOMEnabled());
     scripted.host().unit_sets = 1;
-    EXPECT_TRUE(p.IsUOMEnabled());
-    EXPECT_EQ(scripted.RequestNames(),
-              (std::vector<std::string>{"UnitOfMeasureSetQueryRq", "UnitOfMeasureSetQueryRq"}));
+    EXPECT_FALSE(p.IsUOMEnabled());  // the answer stands
+    ASSERT_EQ(scripted.RequestNames(), (std::vector<std::string>{"UnitOfMeasureSetQueryRq"}));
     EXPECT_NE(scripted.processor().Requests()[0].find("<UnitOfMeasureSetQueryRq requestID = \"1\"><ActiveStatus>"
                                                       "All</ActiveStatus></UnitOfMeasureSetQueryRq>"),
               std::string::npos);
+
+    EXPECT_EQ(root->UnitOfMeasureSets()->GetAll(0, {}), 1);  // the caller's own reload
+    EXPECT_TRUE(p.IsUOMEnabled());
     ASSERT_EQ(root->UnitOfMeasureSets()->Count(), 1);
     EXPECT_FALSE(root->UnitOfMeasureSets()->Member(1)->IsActive());
-    scripted.host().unit_sets = 2;
+    scripted.host().unit_sets = 0;
     EXPECT_TRUE(p.IsUOMEnabled());
-    EXPECT_EQ(root->UnitOfMeasureSets()->Count(), 2);  // the query replaces the members
+    EXPECT_EQ(scripted.RequestNames().size(), 3u);
 
     // A company root without the sets has none to count, and asks nothing.
     Session().CompanyRoot = std::make_shared<Company>(std::span<const CompanyCollectionRow>{});
