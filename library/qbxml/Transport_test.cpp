@@ -172,6 +172,26 @@ TEST_F(TraceTest, EachSendWritesSixLinesUnderTheHeader) {
     EXPECT_TRUE(Trace().ends_with("</RETURNS>\r\n</QuadrelLog>\r\n"));
 }
 
+TEST_F(TraceTest, ATracedRequestIsAsciiUnderItsDeclaration) {
+    // The request keeps its ISO-8859-1 declaration in the trace: its text
+    // must read the same under it, so every character beyond ASCII stands
+    // as a reference.
+    processor->QueueResponse(QbxmlResponse(StatusResponse("CustomerQueryRs", 0, "Status OK")));
+    b.NewClear();
+    b.OpenAggregate("CustomerQueryRq", "requestID", "1");
+    b.CreateElement("FullName", "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94 \xCE\xA9");
+    b.EndAggregate("CustomerQueryRq");
+    b.NewSendRequest();
+    const std::string trace = Trace();
+    const std::size_t from = trace.find("<OUTGOING>");
+    const std::size_t to = trace.find("</OUTGOING>");
+    ASSERT_LT(from, to);
+    const std::string outgoing = trace.substr(from, to - from);
+    EXPECT_NE(outgoing.find("encoding=\"ISO-8859-1\"?><QBXML>"), std::string::npos) << outgoing;
+    EXPECT_NE(outgoing.find("<FullName>Caf&#233; &#8364; &#8212; &#937;</FullName>"), std::string::npos) << outgoing;
+    for (unsigned char c : outgoing) EXPECT_LT(c, 0x80) << outgoing;
+}
+
 TEST_F(TraceTest, AVersion10RequestLosesItsDeclarationAndDoctype) {
     Session().VersionText = "1.0";
     SendQuery();
