@@ -112,6 +112,39 @@ TEST_F(SalesSandboxTest, CharactersBeyondAsciiAreSavedAndReadBackByANewSession) 
     EXPECT_EQ(saved->ItemLines()->Item(1)->Description(), memo);
 }
 
+TEST_F(SalesSandboxTest, BlanksAndTabsAtTheEndsOfTextsSurviveAModifyOfAnotherField) {
+    const std::string memo = "  two blanks\t";
+    const std::string description = "\t first line \t";
+    const std::string street = " \t1 Quay Side  ";
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = kZoe, .BillAddressLine1 = street, .Memo = memo});
+    invoice->ItemLines()->Add("Consulting", 2, description);
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    const std::string id = invoice->TxnId();
+
+    const auto expect_as_added = [&](const std::shared_ptr<Invoice>& read) {
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Memo(), memo);
+        EXPECT_EQ(read->BillTo()->Line1(), street);
+        ASSERT_EQ(read->ItemLines()->Count(), 1);
+        EXPECT_EQ(read->ItemLines()->Item(1)->Description(), description);
+    };
+    invoices->Clear();
+    const auto back = invoices->GetByTxnID(id);
+    expect_as_added(back);
+
+    // A modify of another field writes the texts back as they were read.
+    back->SetPONumber("PO 7");
+    ASSERT_EQ(invoices->Commit(back), 0) << back->Errors()->Count();
+    Invoices again;
+    const auto modified = again.GetByTxnID(id);
+    expect_as_added(modified);
+    EXPECT_EQ(modified->PONumber(), "PO 7");
+    // The company file keeps them too.
+    Reconnect();
+    expect_as_added(QuadrelGlobals::Invoices()->GetByTxnID(id));
+}
+
 TEST_F(SalesSandboxTest, AReceiptReadWithoutLinesLoadsThemWithOneQuery) {
     const auto receipts = QuadrelGlobals::SalesReceipts();
     const auto receipt = receipts->Add({.Customer = kZoe, .CheckNumber = "1042", .Memo = kZoe});
