@@ -172,7 +172,9 @@ public:
     std::string XMLSendToQB();
 
     // The status code of the last send's first response (1, no match,
-    // reads as 0); 0 before any send and after NewClear.
+    // reads as 0; a response that cannot be loaded, or whose status code is
+    // missing or not a number, reads as the unreadable-response error); 0
+    // before any send and after NewClear.
     std::int32_t ErrNumber() const noexcept;
     const std::string& ErrMsg() const noexcept { return status_message_; }
 
