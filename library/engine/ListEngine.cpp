@@ -9,6 +9,7 @@
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/text/CaseFold.h"
+#include "platform/text/TextLines.h"
 
 namespace quadrel {
 
@@ -38,6 +39,7 @@ std::size_t TextLength(std::string_view text) noexcept {
 }
 
 bool ReadQbFlag(std::string_view text) {
+    text = platform::TrimXmlSpace(text);
     if (platform::EqualsNoCase(text, "true")) return true;
     if (platform::EqualsNoCase(text, "false")) return false;
     double number = 0;
@@ -47,6 +49,7 @@ bool ReadQbFlag(std::string_view text) {
 }
 
 std::int16_t ReadQbInt16(std::string_view text) {
+    text = platform::TrimXmlSpace(text);
     if (text.empty()) return 0;
     long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -366,10 +366,11 @@ private:
 // --- Value readers and writers shared by every field ----------------------------
 
 // A qbXML flag: "true" or "false" in any letter case, or a number (0 is
-// false). Raises the platform's type mismatch for anything else.
+// false), XML white space around it passed over. Raises the platform's type
+// mismatch for anything else.
 bool ReadQbFlag(std::string_view text);
-// A 16-bit number from its decimal text ("" is 0); type mismatch or overflow
-// otherwise.
+// A 16-bit number from its decimal text ("" is 0, white space around it
+// passed over); type mismatch or overflow otherwise.
 std::int16_t ReadQbInt16(std::string_view text);
 
 // The length of a text in characters (UTF-8 code points), as the name

@@ -176,6 +176,27 @@ TEST_F(ListEngineTest, ParsesEveryKindOfField) {
     EXPECT_THROW(g.FromDom(doc.RootElement()), Error);
 }
 
+TEST_F(ListEngineTest, TextsKeepTheirEndsAndValuesOfOtherKindsPassOverWhiteSpace) {
+    Gadget g;
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<GadgetRet><ListID>7</ListID><EditSequence>3</EditSequence><Name> Widget\t</Name>"
+                            "<IsActive> true\t</IsActive><Price>\n 12.50 </Price><Count> -3\t</Count>"
+                            "<Shipped> 2024-05-06T07:08:09\n</Shipped><Note>  two blanks\t</Note></GadgetRet>"));
+    g.FromDom(doc.RootElement());
+    EXPECT_EQ(g.Name(), " Widget\t");
+    EXPECT_EQ(g.Note(), "  two blanks\t");
+    EXPECT_TRUE(g.IsActive());
+    EXPECT_EQ(g.Price(), Amount::FromUnits(125000));
+    EXPECT_EQ(g.Count(), -3);
+    EXPECT_EQ(g.Shipped(), OleDate::FromParts(2024, 5, 6, 7, 8, 9));
+
+    // A modify writes the texts back as they were read.
+    xmlBldr b;
+    g.XMLModify(b);
+    EXPECT_NE(b.Text().find("<Name> Widget\t</Name>"), std::string::npos) << b.Text();
+    EXPECT_NE(b.Text().find("<Note>  two blanks\t</Note>"), std::string::npos) << b.Text();
+}
+
 TEST_F(ListEngineTest, BodiesFollowTheRowsRules) {
     auto g = gadgets->Add("Widget");
     g->Set(Amount::FromUnits(25000), 4, OleDate::FromParts(2024, 1, 2, 3, 4, 5), "", "Blue");

@@ -15,6 +15,7 @@
 
 #include "library/framework/ErrorTable.h"
 #include "library/framework/SessionState.h"
+#include "platform/text/TextLines.h"
 
 namespace quadrel {
 namespace {
@@ -271,21 +272,25 @@ bool EqualsLetters(std::string_view a, std::string_view upper) {
 // --- Reading -------------------------------------------------------------
 
 Amount ParseQbAmount(std::string_view text) {
+    text = platform::TrimXmlSpace(text);
     if (text.empty()) return Amount();
     return ReadAmount(DropOnePercent(text), text);
 }
 
 double ParseQbNumber(std::string_view text) {
+    text = platform::TrimXmlSpace(text);
     if (text.empty()) return 0.0;
     return ReadNumber(text, text);
 }
 
 double ParseQbPercent(std::string_view text) {
+    text = platform::TrimXmlSpace(text);
     if (text.empty()) return 0.0;
     return ReadNumber(DropOnePercent(text), text);
 }
 
 OleDate ParseQbDateTime(std::string_view text) {
+    text = platform::TrimXmlSpace(text);
     if (text == "None" || text.empty()) return OleDate();
 
     const auto year = FixedField(text, 1, 4);

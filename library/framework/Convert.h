@@ -11,7 +11,9 @@
 //
 // The parsers raise the platform's conversion errors (type mismatch,
 // overflow) for a text that is not a number or does not fit; the calling
-// parser decides what that means.
+// parser decides what that means. They pass over XML white space around
+// the value (an element's text is read as sent, and " 12.50\t" is still
+// the amount 12.50).
 #pragma once
 
 #include <string>

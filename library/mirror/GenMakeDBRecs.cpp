@@ -167,7 +167,7 @@ struct Run {
 // Returns false when the client cancelled.
 bool WriteWhole(Run& run, const MirrorTable& table, Records records, WritePath path) {
     MirrorDatabase& db = run.db;
-    MirrorWriter writer(db, run.names, path);
+    MirrorWriter writer(db, run.names, path, table.mixed);
     RunTransaction transaction(db.Db());
     MirrorRun().cancel = false;
     const MirrorTable* record_table = nullptr;

@@ -368,6 +368,21 @@ TEST_P(MirrorKindsTest, TheMixedListsSendEachRecordToTheTableOfItsKind) {
     }
 }
 
+// A mixed list keeps its records' values as QuickBooks wrote them and takes
+// the blanks off its detail rows' values and every reference's parts.
+TEST_P(MirrorKindsTest, AMixedListTakesTheBlanksOffItsDetailRowsOnly) {
+    Write("ItemQueryRs",
+          "<ItemServiceRet><ListID>S1</ListID><Name>  Mowing\t</Name><FullName>  Mowing\t</FullName>"
+          "<IsActive>true</IsActive><Sublevel>0</Sublevel><SalesOrPurchase><Desc> Weekly mowing \t</Desc>"
+          "<Price>25.00</Price><AccountRef><ListID> A4 </ListID><FullName> Income</FullName></AccountRef>"
+          "</SalesOrPurchase></ItemServiceRet>",
+          "Items", ywDBOverwrite);
+    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(Rows("SELECT Name FROM itemservice"), (std::vector<std::vector<std::string>>{{"  Mowing\t"}}));
+    EXPECT_EQ(Rows("SELECT " + DescColumn() + ", AccountRef_ListID, AccountRef_FullName FROM salesorpurchasedetail"),
+              (std::vector<std::vector<std::string>>{{"Weekly mowing", "A4", "Income"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, MirrorKindsTest, ::testing::Values(Backend::SQLite, Backend::MariaDB),
                          testing::BackendName);
 

@@ -109,6 +109,32 @@ TEST_P(MirrorTest, AnInvoiceWritesItsGroupItsLinesAndItsReferences) {
     EXPECT_EQ(Count("dataextdetail"), 0);
 }
 
+// Text is stored as QuickBooks wrote it, but for the blanks the rules take
+// off: a reference's identifier and full name, and the plain values of a
+// single table's records written by Overwrite and Append.
+TEST_P(MirrorTest, BlanksAtTheEndsStayButWhereTheRulesTakeThemOff) {
+    const std::string admin = ClassRet("80000002-1", "  Admin \t", "Overhead:Admin", "80000001-1", " Overhead\t");
+    Write("ClassQueryRs", admin, "Class", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT Name, ParentRef_FullName FROM class"), (Table{{"Admin", "Overhead"}}));
+    Write("ClassQueryRs", admin, "Class", ywDBUpdate);
+    EXPECT_EQ(Rows("SELECT Name, ParentRef_FullName FROM class"), (Table{{"  Admin \t", "Overhead"}}));
+
+    std::string invoice = InvoiceRet("T1");
+    const auto replace = [&invoice](std::string_view from, std::string_view to) {
+        const std::size_t at = invoice.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        invoice.replace(at, from.size(), to);
+    };
+    replace("<Memo>Spring order</Memo>", "<Memo>  Spring order\t</Memo>");
+    replace("<Addr1>12 Main St</Addr1>", "<Addr1> 12 Main St  </Addr1>");
+    replace("<Desc>Fitting</Desc>", "<Desc>\tFitting </Desc>");
+    replace("<FullName>Labour</FullName>", "<FullName> Labour </FullName>");
+    Write("InvoiceQueryRs", invoice, "Invoice", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT Memo, ShipAddress_Addr1 FROM invoice"), (Table{{"Spring order", " 12 Main St  "}}));
+    EXPECT_EQ(Rows("SELECT ItemRef_FullName, " + DescColumn() + " FROM invoicelinedetail WHERE TxnLineID = 'L3'"),
+              (Table{{"Labour", "\tFitting "}}));
+}
+
 TEST_P(MirrorTest, OverwriteEmptiesEachTableOnceAndAppendAdds) {
     auto& recording = Record();
     const std::string two = InvoiceRet("T1") + InvoiceRet("T2");

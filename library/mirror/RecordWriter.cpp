@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "library/mirror/DBInterface.h"
+#include "platform/text/TextLines.h"
 
 namespace quadrel {
 namespace {
@@ -57,8 +58,12 @@ struct MirrorWriter::Target {
     NameMemo<ChildRule>* rules = nullptr;  // the record row's rules of its elements
 };
 
-MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path)
-    : db_(db), names_(names), path_(path) {}
+MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path, bool mixed_list)
+    : db_(db),
+      names_(names),
+      path_(path),
+      trims_record_values_(path != WritePath::Update && !mixed_list),
+      trims_detail_values_(path != WritePath::Update && mixed_list) {}
 
 std::string MirrorWriter::RecordRoutine() const {
     return path_ == WritePath::Update ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + place_.name;
@@ -234,7 +239,9 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
             break;
         case ChildAction::Value: break;
     }
-    SetColumn(target, rule.description ? std::string_view("Description") : name, child.TextView(text_), rule.kind);
+    const std::string_view text = child.TextView(text_);
+    SetColumn(target, rule.description ? std::string_view("Description") : name,
+              trims_record_values_ ? platform::TrimBlanks(text) : text, rule.kind);
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
@@ -339,8 +346,9 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
                 if (child.HasChildren()) {
                     WriteNestedColumns(detail, std::string(element), child);
                 } else {
+                    const std::string_view text = child.TextView(text_);
                     SetColumn(detail, rule.description ? std::string_view("Description") : element,
-                              child.TextView(text_), rule.kind);
+                              trims_detail_values_ ? platform::TrimBlanks(text) : text, rule.kind);
                 }
                 break;
         }
@@ -413,7 +421,7 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
     for (platform::XmlNode part : reference.ChildNodes()) {
         column_.assign(element).append("_").append(part.BaseName());
         if (column_.ends_with("ID") || column_.ends_with("FullName")) {
-            SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
+            SetColumn(target, column_, platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
         }
     }
 }

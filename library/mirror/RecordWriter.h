@@ -33,7 +33,11 @@
 //     MySQL's rules), the text converted to the column's kind.
 //
 // Text is stored as QuickBooks wrote it, cut only where it is longer than
-// its column. Whatever cannot be stored (a column the table lacks, a
+// its column, with three exceptions that lose the blanks at its ends: a
+// reference's identifier and full name (every path), the plain values of a
+// single table's records and those of a mixed list's detail rows (both
+// Overwrite and Append only; the Update path stores values as they come).
+// Whatever cannot be stored (a column the table lacks, a
 // value its column cannot hold, a text cut to size, a detail table the
 // database lacks) is logged through LogDbError and the rest of the record
 // is written. Before writing, the Overwrite path empties each table once
@@ -58,7 +62,9 @@ enum class WritePath : std::uint8_t { Overwrite, Append, Update };
 
 class MirrorWriter {
 public:
-    MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path);
+    // `mixed_list`: the records are those of a mixed list (items, terms,
+    // names), each kind in a table of its own.
+    MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, WritePath path, bool mixed_list = false);
 
     WritePath Path() const noexcept { return path_; }
     MirrorDatabase& Db() noexcept { return db_; }
@@ -167,6 +173,8 @@ private:
     MirrorDatabase& db_;
     const CustomFieldNames& names_;
     WritePath path_;
+    bool trims_record_values_;  // a single table's records, by Overwrite or Append
+    bool trims_detail_values_;  // a mixed list's detail rows, by Overwrite or Append
     std::unordered_set<std::string> emptied_;
     std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
     std::unordered_map<const MirrorTable*, NameMemo<ChildRule>> rules_;  // by record table and element

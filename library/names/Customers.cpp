@@ -7,11 +7,13 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <utility>
 
 #include "library/engine/ListRefs.h"
 #include "library/framework/SystemSettings.h"
 #include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/SessionErrors.h"
 
 namespace quadrel {
 namespace {
@@ -59,9 +61,11 @@ constexpr struct {
     {ywFldItemPrice, "SalesPrice"},
 };
 
-long ReadLong(std::string_view text) {
+// A count attribute; nothing when it is missing or not a number.
+std::optional<long> ReadCount(std::string_view text) {
     long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
@@ -566,7 +570,12 @@ long Customers::GetCount() {
     Errors()->Clear();
     const XmlDom response = SendIteration("MetaDataOnly", "Start", INT32_MAX, false);
     if (!RecordStatus(Builder())) return 0;
-    return ReadLong(FirstResponse(*response).Attribute("retCount").Value());
+    const std::string_view count = FirstResponse(*response).Attribute("retCount").Value();
+    if (const std::optional<long> value = ReadCount(count)) return *value;
+    // Read as 0 it would pass for a company without customers.
+    Errors()->Add(kResponseUnreadable, "",
+                  "The response of QuickBooks could not be read. Its count \"" + std::string(count) + "\" is not a number.");
+    return 0;
 }
 
 long Customers::GetFirst(long max_returned, std::string_view mdb_path) {

@@ -121,6 +121,12 @@ TEST_F(CustomersTest, TheIteratorCountsThenPagesWithTheIdQuickBooksGave) {
     v5.Answer(Response("<CustomerQueryRs statusCode=\"3000\" statusSeverity=\"Error\" statusMessage=\"bad\" />"));
     EXPECT_EQ(customers->GetCount(), 0);
     EXPECT_EQ(customers->Errors()->Item(1)->Number(), 3000u);
+    // A success without a readable count is no count of 0.
+    v5.Answer(Response("<CustomerQueryRs statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"Status OK\" "
+                       "iteratorRemainingCount=\"0\" iteratorID=\"{count}\"></CustomerQueryRs>"));
+    EXPECT_EQ(customers->GetCount(), 0);
+    ASSERT_EQ(customers->Errors()->Count(), 1);
+    EXPECT_EQ(customers->Errors()->Item(1)->Number(), 0x800403EBu);
 
     ScriptedQuickBooks v4(4.0);
     EXPECT_THROW(customers->GetCount(), Error);

@@ -3,9 +3,11 @@
 // objects' own response parsers read them back. Written with the request
 // builder (IOClear, InsertQueryRs or a record writer of its own, SaveToFile)
 // and read back with ReadXml. The file has no declaration: its root element
-// is child 0 of the document. Its text is escaped as requests are (the code
-// page's characters as references of their byte), so reading maps the
-// references of the bytes 128-159 back to their characters.
+// is child 0 of the document. Its text is escaped as requests are, every
+// character beyond ASCII as a reference, so the file is ASCII and reads the
+// same as UTF-8 or as the code page. Files of older writers hold the code
+// page's characters as references of their byte; reading maps the
+// references of the bytes 128-159 back to those characters.
 #include "library/qbxml/xmlBldr.h"
 #include "platform/files/Files.h"
 #include "platform/text/Cp1252.h"
@@ -33,7 +35,7 @@ std::string xmlBldr::CodePageReferencesToText(std::string_view xml) {
     out.reserve(xml.size());
     std::size_t copied = 0;
     for (std::size_t at = xml.find("&#1"); at != std::string_view::npos; at = xml.find("&#1", at + 3)) {
-        // AppendEscaped writes three digits: "&#128;" ... "&#159;".
+        // Older writers wrote three digits: "&#128;" ... "&#159;".
         if (at + 6 > xml.size() || xml[at + 5] != ';') continue;
         const char tens = xml[at + 3];
         const char units = xml[at + 4];

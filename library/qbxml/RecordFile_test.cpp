@@ -29,16 +29,25 @@ TEST_F(RecordFileTest, AnEmptyFileIsTheRootAndTheContainer) {
     EXPECT_EQ(document->Child(0).Child(0).BaseName(), "QBXMLMsgsRq");
 }
 
-TEST_F(RecordFileTest, TheCodePagesCharactersReadBackAsWritten) {
-    // The euro sign, dashes and curly quotes are written as the references
-    // of their code page byte (128-159), as requests write them.
-    const std::string memo = "5 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9 &#150;";
+TEST_F(RecordFileTest, CharactersBeyondAsciiReadBackAsWritten) {
+    // Written as the references of their code points, so the file is ASCII;
+    // a reference as text ("&#150;") stays text.
+    const std::string memo = "5 \xE2\x82\xAC \xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9 \xCE\xA9 \xC2\x80 &#150;";
     b.IOClear();
     b.CreateElement("Memo", memo);
     b.SaveToFile(path);
-    EXPECT_NE(platform::ReadFileBytes(path).find("5 &#128; &#151; &#147;quoted&#148; caf&#233; &amp;#150;"),
+    EXPECT_NE(platform::ReadFileBytes(path).find(
+                  "5 &#8364; &#8212; &#8220;quoted&#8221; caf&#233; &#937; &#x80; &amp;#150;"),
               std::string::npos);
     EXPECT_EQ(b.ReadXml(path)->Child(0).Child(0).Child(0).Text(), memo);
+}
+
+TEST_F(RecordFileTest, AnOlderFilesCodePageReferencesReadAsTheirCharacters) {
+    // Older writers wrote the code page's byte: &#128; meant the euro sign.
+    platform::WriteFileAtomically(path, "<Quadrel><QBXMLMsgsRq onError = \"continueOnError\"><Memo>"
+                                        "&#128;5 &#147;q&#148; &#129; caf&#233;</Memo></QBXMLMsgsRq></Quadrel>\r\n");
+    EXPECT_EQ(b.ReadXml(path)->Child(0).Child(0).Child(0).Text(),
+              "\xE2\x82\xAC" "5 \xE2\x80\x9Cq\xE2\x80\x9D \xC2\x81 caf\xC3\xA9");
 }
 
 class Terms final : public yxBase {

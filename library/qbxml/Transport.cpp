@@ -4,8 +4,10 @@
 // A send resets the status first, so what ErrNumber and ErrMsg report always
 // belongs to the send just made: a response that cannot be loaded, or whose
 // first response carries no status, is recorded as an error of its own
-// (kResponseUnreadable) instead of leaving an earlier send's success.
+// (kResponseUnreadable) instead of leaving an earlier send's success, and so
+// is one whose status code is empty or not a number.
 #include <charconv>
+#include <optional>
 
 #include "library/framework/Errors.h"
 #include "library/framework/Notices.h"
@@ -21,13 +23,14 @@ namespace {
 
 std::string SignedText(std::uint32_t number) { return std::to_string(static_cast<std::int32_t>(number)); }
 
-// A status code as the status number: "1" (no match) and a text that is not
-// a number both read as "0".
-std::string StatusNumberText(std::string_view code) {
+// A status code as a number: decimal ("-" allowed, nothing around it) and
+// within the 32 bits of a status; nothing for any other text.
+std::optional<long long> StatusNumber(std::string_view code) {
     long long value = 0;
     auto [stop, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
-    if (code.empty() || ec != std::errc() || stop != code.data() + code.size() || value == 1) return "0";
-    return std::string(code);
+    if (code.empty() || ec != std::errc() || stop != code.data() + code.size()) return std::nullopt;
+    if (value < INT32_MIN || value > UINT32_MAX) return std::nullopt;
+    return value;
 }
 
 // The failure of a send as the library raises it; a failure to create an
@@ -87,23 +90,31 @@ XmlDom xmlBldr::SendToQB() {
 
 void xmlBldr::ReadStatus(const platform::XmlDocument& document) {
     const platform::XmlNode first = FirstResponse(document);
-    bool has_code = false;
-    std::string number;
+    platform::XmlAttribute code;
     std::string message;
     for (platform::XmlAttribute attribute : first.Attributes()) {
         const std::string_view name = attribute.BaseName();
         if (name == "statusCode") {
-            number = StatusNumberText(attribute.Value());
-            has_code = true;
+            code = attribute;
         } else if (name == "statusMessage") {
             message.assign(attribute.Value());
         }
     }
-    if (!has_code) {
+    // A status that is missing or not a number makes the response
+    // malformed: read as 0 it would pass for a success.
+    if (!code) {
         SetStatus(SignedText(kResponseUnreadable), "The response of QuickBooks carries no status.");
         return;
     }
-    SetStatus(std::move(number), std::move(message));
+    const std::optional<long long> number = StatusNumber(code.Value());
+    if (!number) {
+        SetStatus(SignedText(kResponseUnreadable), "The response of QuickBooks could not be read. Its status code \"" +
+                                                       std::string(code.Value()) + "\" is not a number.");
+        return;
+    }
+    // 1 is QuickBooks' answer to a query that matched nothing: a success
+    // without records.
+    SetStatus(*number == 1 ? std::string("0") : std::string(code.Value()), std::move(message));
 }
 
 XmlDom xmlBldr::NewSendRequest() {

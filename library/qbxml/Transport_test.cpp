@@ -1,6 +1,9 @@
 // The sends: response status, the processor call, failures and the trace.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "library/framework/Notices.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/SessionErrors.h"
@@ -75,6 +78,51 @@ TEST_F(TransportTest, AResponseWithoutStatusIsAnErrorNotTheLastSendsSuccess) {
     EXPECT_EQ(static_cast<std::uint32_t>(b.ErrNumber()), kResponseUnreadable);
     EXPECT_NE(b.ErrMsg().find("could not be read"), std::string::npos);
     EXPECT_EQ(document->ChildCount(), 0u);
+}
+
+TEST_F(TransportTest, AStatusCodeThatIsNoNumberMakesTheResponseMalformed) {
+    const char* const responses[] = {
+        "<CustomerQueryRs requestID=\"1\" statusCode=\"\" statusSeverity=\"Info\" statusMessage=\"Status OK\"/>",
+        "<CustomerQueryRs requestID=\"1\" statusCode=\"x\" statusSeverity=\"Info\" statusMessage=\"Status OK\"/>",
+        "<CustomerQueryRs requestID=\"1\" statusSeverity=\"Info\" statusMessage=\"Status OK\"/>",
+        "<CustomerQueryRs requestID=\"1\" statusCode=\"0x\" statusSeverity=\"Info\" statusMessage=\"Status OK\"/>",
+        "<CustomerQueryRs requestID=\"1\" statusCode=\" 0\" statusSeverity=\"Info\" statusMessage=\"Status OK\"/>",
+    };
+    for (const char* response : responses) {
+        processor->QueueResponse(QbxmlResponse(StatusResponse("CustomerQueryRs", 0, "Status OK")));
+        SendQuery();
+        ASSERT_EQ(b.ErrNumber(), 0);
+        processor->QueueResponse(QbxmlResponse(response));
+        SendQuery();
+        EXPECT_EQ(static_cast<std::uint32_t>(b.ErrNumber()), kResponseUnreadable) << response;
+        EXPECT_NE(b.ErrMsg(), "Status OK") << response;
+    }
+}
+
+TEST_F(TransportTest, EveryRealResponseGivesTheStatusQuickBooksWrote) {
+    const char* folder = std::getenv("QUADREL_REALDATA_DIR");
+    if (folder == nullptr || !std::filesystem::is_directory(std::filesystem::path(folder) / "responses")) {
+        GTEST_SKIP() << "QUADREL_REALDATA_DIR does not name the folder of real qbXML traffic";
+    }
+    std::size_t read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder) / "responses")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string response = platform::ReadFileBytes(entry.path());
+        processor->QueueResponse(response);
+        SendQuery();
+        if (entry.path().filename().string().find("MALFORMED") != std::string::npos) {
+            EXPECT_EQ(static_cast<std::uint32_t>(b.ErrNumber()), kResponseUnreadable);
+            continue;
+        }
+        // The first status code as written: a number QuickBooks always writes.
+        const std::size_t at = response.find("statusCode=\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t from = at + std::string("statusCode=\"").size();
+        const std::int32_t code = std::stoi(response.substr(from, response.find('"', from) - from));
+        EXPECT_EQ(b.ErrNumber(), code == 1 ? 0 : code);
+        ++read;
+    }
+    EXPECT_GE(read, 20u);
 }
 
 TEST_F(TransportTest, SubscriptionTextsGoThroughProcessSubscription) {
@@ -170,6 +218,26 @@ TEST_F(TraceTest, EachSendWritesSixLinesUnderTheHeader) {
 
     ASSERT_TRUE(detail::EndTraceFile(path.string()));
     EXPECT_TRUE(Trace().ends_with("</RETURNS>\r\n</QuadrelLog>\r\n"));
+}
+
+TEST_F(TraceTest, ATracedRequestIsAsciiUnderItsDeclaration) {
+    // The request keeps its ISO-8859-1 declaration in the trace: its text
+    // must read the same under it, so every character beyond ASCII stands
+    // as a reference.
+    processor->QueueResponse(QbxmlResponse(StatusResponse("CustomerQueryRs", 0, "Status OK")));
+    b.NewClear();
+    b.OpenAggregate("CustomerQueryRq", "requestID", "1");
+    b.CreateElement("FullName", "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x94 \xCE\xA9");
+    b.EndAggregate("CustomerQueryRq");
+    b.NewSendRequest();
+    const std::string trace = Trace();
+    const std::size_t from = trace.find("<OUTGOING>");
+    const std::size_t to = trace.find("</OUTGOING>");
+    ASSERT_LT(from, to);
+    const std::string outgoing = trace.substr(from, to - from);
+    EXPECT_NE(outgoing.find("encoding=\"ISO-8859-1\"?><QBXML>"), std::string::npos) << outgoing;
+    EXPECT_NE(outgoing.find("<FullName>Caf&#233; &#8364; &#8212; &#937;</FullName>"), std::string::npos) << outgoing;
+    for (unsigned char c : outgoing) EXPECT_LT(c, 0x80) << outgoing;
 }
 
 TEST_F(TraceTest, AVersion10RequestLosesItsDeclarationAndDoctype) {

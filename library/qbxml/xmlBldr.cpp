@@ -39,6 +39,24 @@ constexpr std::array<bool, 256> MakeSpecialTable() {
 }
 constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
 
+// A character beyond ASCII as the reference of its code point: "€" is
+// &#8364;, "é" &#233;, "中" &#20013;. The request text stays ASCII, so it
+// means the same under the declaration it carries, in the trace and in the
+// record file. The C1 controls U+0080..U+009F are written in hexadecimal
+// (&#x80;): the decimal references 128..159 are read back from record files
+// as the Windows-1252 characters that older files meant by them.
+void AppendCharacterReference(std::string& out, char32_t code_point) {
+    char digits[16];
+    char* end = digits;
+    if (code_point <= 0x9F) {
+        *end++ = 'x';
+        end = std::to_chars(end, digits + sizeof digits, static_cast<std::uint32_t>(code_point), 16).ptr;
+    } else {
+        end = std::to_chars(end, digits + sizeof digits, static_cast<std::uint32_t>(code_point)).ptr;
+    }
+    out.append("&#").append(digits, end).push_back(';');
+}
+
 std::string DecimalText(long long value) {
     char digits[24];
     auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
@@ -94,17 +112,11 @@ void xmlBldr::AppendEscaped(std::string& out, std::string_view value) {
         } else {
             const std::size_t start = pos;
             const char32_t code_point = platform::DecodeUtf8(value, pos);
-            // A malformed byte decodes as U+FFFD, which the code page lacks:
-            // it is copied as it stands.
-            const auto cp1252 = platform::UnicodeToCp1252(code_point);
-            if (cp1252 && *cp1252 >= 0x80) {
-                char reference[8] = {'&', '#', 0, 0, 0, ';', 0, 0};
-                reference[2] = static_cast<char>('0' + *cp1252 / 100);
-                reference[3] = static_cast<char>('0' + *cp1252 / 10 % 10);
-                reference[4] = static_cast<char>('0' + *cp1252 % 10);
-                out.append(reference, 6);
+            if (pos - start == 1) {
+                // A byte that starts no UTF-8 character: copied as it stands.
+                out.append(value, start, 1);
             } else {
-                out.append(value, start, pos - start);  // not in the code page: as it stands
+                AppendCharacterReference(out, code_point);
             }
         }
         run = pos;

@@ -172,7 +172,9 @@ public:
     std::string XMLSendToQB();
 
     // The status code of the last send's first response (1, no match,
-    // reads as 0); 0 before any send and after NewClear.
+    // reads as 0; a response that cannot be loaded, or whose status code is
+    // missing or not a number, reads as the unreadable-response error); 0
+    // before any send and after NewClear.
     std::int32_t ErrNumber() const noexcept;
     const std::string& ErrMsg() const noexcept { return status_message_; }
 
@@ -184,14 +186,16 @@ public:
     XmlDom ReadXml(const std::filesystem::path& path);
 
     // --- escaping -------------------------------------------------------------------
-    // & > " ' < @ as references, and the Windows-1252 characters of bytes
-    // 128-255 as &#NNN;. Everything else passes unchanged.
+    // & > " ' < @ and the carriage return as references, and every character
+    // beyond ASCII as the reference of its Unicode code point ("€" is
+    // &#8364;; the C1 controls in hexadecimal, &#x80;). Everything else, and
+    // a byte that starts no UTF-8 character, passes unchanged.
     static std::string XmlEscape(std::string_view value);
     static void AppendEscaped(std::string& out, std::string_view value);
-    // The library's own writing read back: the references &#128; to &#159;
-    // that AppendEscaped writes for the code page's characters of that
-    // block (an XML reader takes them for control characters) become those
-    // characters again. ReadXml reads the record file so.
+    // Record files written before the escaping above wrote the code page's
+    // characters 128-159 as the references of their byte (&#128; for "€"),
+    // which an XML reader takes for control characters: those references
+    // become the characters they stood for. ReadXml reads the record file so.
     static std::string CodePageReferencesToText(std::string_view xml);
 
 private:

@@ -10,6 +10,8 @@
 #include "library/framework/SessionState.h"
 #include "library/session/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
+#include "platform/text/Cp1252.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
 namespace {
@@ -111,7 +113,7 @@ struct EscapeCase {
     const char* escaped;
 };
 
-TEST(XmlEscape, ReplacesTheSixCharactersAndTheCodePageCharacters) {
+TEST(XmlEscape, ReplacesTheSixCharactersAndWritesEveryOtherCharacterAsItsCodePoint) {
     const EscapeCase cases[] = {
         {"", ""},
         {"plain text 123", "plain text 123"},
@@ -123,16 +125,33 @@ TEST(XmlEscape, ReplacesTheSixCharactersAndTheCodePageCharacters) {
         {"ann@example.com", "ann&#64;example.com"},
         {"one\r\ntwo\tthree", "one&#13;\ntwo\tthree"},  // CR kept through a reader's line-end handling
         {"Caf\xC3\xA9", "Caf&#233;"},                 // é
-        {"\xE2\x82\xAC" "5", "&#128;5"},              // €
-        {"it\xE2\x80\x99s", "it&#146;s"},             // right single quotation mark
+        {"\xE2\x82\xAC" "5", "&#8364;5"},            // €, not its code page byte 128
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "&#8220;q&#8221;"},  // curly quotes
+        {"\xE2\x80\x94\xE2\x84\xA2", "&#8212;&#8482;"},    // em dash, trade mark
+        {"it\xE2\x80\x99s", "it&#8217;s"},           // right single quotation mark
         {"a\xC2\xA0" "b", "a&#160;b"},                // no-break space
-        {"\xC2\x81", "&#129;"},                        // unassigned byte 129: its control character
         {"\xC2\xAD", "&#173;"},                        // soft hyphen
-        {"\xC2\x80", "\xC2\x80"},                      // U+0080 is not in the code page
-        {"\xC4\x80 \xE6\x97\xA5", "\xC4\x80 \xE6\x97\xA5"},  // outside the code page: unchanged
+        // The C1 controls in hexadecimal, apart from the decimal 128-159
+        // that record files of older writers meant as code page characters.
+        {"\xC2\x80\xC2\x81\xC2\x9F", "&#x80;&#x81;&#x9f;"},
+        {"\xCE\xA9 \xE4\xB8\xAD", "&#937; &#20013;"},  // outside the code page: its code point too
+        {"\xF0\x9F\x98\x80", "&#128512;"},              // beyond the basic plane
         {"bad \xFF byte", "bad \xFF byte"},            // not UTF-8: copied as it stands
     };
     for (const auto& c : cases) EXPECT_EQ(xmlBldr::XmlEscape(c.value), c.escaped) << c.value;
+}
+
+TEST(XmlEscape, EveryEscapedValueReadsBackAsWritten) {
+    // Each character of the code page's block 128-159, and characters
+    // beyond the code page, mean to an XML reader what the caller wrote.
+    std::string value = "Euro \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 \xE2\x84\xA2 \xCE\xA9 \xE4\xB8\xAD ";
+    for (int byte = 0x80; byte <= 0x9F; ++byte) platform::AppendUtf8(value, platform::Cp1252ToUnicode(byte));
+    platform::AppendUtf8(value, U'\u0080');  // a C1 control the code page lacks
+    const std::string escaped = xmlBldr::XmlEscape(value);
+    for (unsigned char c : escaped) EXPECT_LT(c, 0x80) << escaped;  // ASCII under any declaration
+    platform::XmlDocument document;
+    ASSERT_TRUE(document.LoadXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Memo>" + escaped + "</Memo>"));
+    EXPECT_EQ(document.RootElement().Text(), value);
 }
 
 TEST_F(BuilderTest, TheVersionGateWritesAnElementFromItsMinimumVersion) {

@@ -1,26 +1,9 @@
 // Commit status reading and the error entries of custom-field commits.
 #include "library/records/CommitStatus.h"
 
-#include <charconv>
-
 #include "library/framework/SessionState.h"
 
 namespace quadrel::detail {
-namespace {
-long ToLong(std::string_view text) {
-    long value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
-}  // namespace
-
-ResponseStatus ReadResponseStatus(platform::XmlNode response) {
-    ResponseStatus s;
-    s.request_id = ToLong(response.Attribute("requestID").Value());
-    s.code = static_cast<std::int32_t>(ToLong(response.Attribute("statusCode").Value()));
-    s.message = std::string(response.Attribute("statusMessage").Value());
-    return s;
-}
 
 void RecordCommitFailure(yxErrors& collection, yxErrors& member, std::string_view name,
                          const ResponseStatus& status) {

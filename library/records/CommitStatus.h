@@ -6,18 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "library/engine/ListCommit.h"
 #include "library/framework/Errors.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel::detail {
 
-struct ResponseStatus {
-    long request_id = 0;  // the member's 1-based position
-    std::int32_t code = 0;
-    std::string message;
-};
+// The status of one response: the member's 1-based position, the code (-1
+// for a status that is missing or not a number: a failure, never a
+// success) and the message.
+using ResponseStatus = CommitStatus;
 
-ResponseStatus ReadResponseStatus(platform::XmlNode response);
+inline ResponseStatus ReadResponseStatus(platform::XmlNode response) { return ReadCommitStatus(response); }
 
 // The failure of member `name`: 0x800403FA on the collection; on the
 // member 0x800403F9 for a name in use (3100), else 0x800403E9 with the

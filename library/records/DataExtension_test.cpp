@@ -9,6 +9,7 @@
 #include "library/records/DataExtensionDefinition.h"
 #include "platform/error/Error.h"
 #include "platform/files/TemporaryFolder.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {
 namespace {
@@ -169,6 +170,30 @@ TEST_F(DataExtensionTest, CommitWithNothingChangedSendsNothing) {
     customer.Item("New one");
     EXPECT_EQ(customer.Commit("80000001-1"), 0);
     EXPECT_EQ(customer.Item(1)->ListOrTxnId(), "80000001-1");
+}
+
+TEST_F(DataExtensionTest, AResponseWithoutAReadableStatusIsAFailedValueNotASavedOne) {
+    auto processor = std::make_shared<platform::testing::RecordingProcessor>();
+    Session().RequestProcessor = processor;
+    for (const char* code : {"", " statusCode=\"\"", " statusCode=\"0x\""}) {
+        SCOPED_TRACE(code);
+        DataExtensions values;
+        values.SetOwnerId("0");
+        values.SetOwnerType(14);
+        values.LoadValue("Color", "Blue");
+        values.Item("Color")->SetValue(std::string("Red"));
+        processor->QueueResponse(std::string("<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><DataExtModRs requestID=\"1\"") +
+                                 code + " statusSeverity=\"Info\" statusMessage=\"Status OK\"/></QBXMLMsgsRs></QBXML>");
+        try {
+            values.Commit("80000001-1");
+            ADD_FAILURE() << "the commit reads as a success";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403FFu);  // errors were recorded
+        }
+        EXPECT_EQ(values.Errors()->Count(), 1);
+        EXPECT_EQ(values.Item("Color")->Errors()->Count(), 1);
+        EXPECT_EQ(values.Item("Color")->ObjectState(), ywObjectStateDirty);
+    }
 }
 
 // --- definitions -------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "library/session/QBConnection.h"
 #include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
+#include "platform/text/Cp1252.h"
 
 namespace quadrel {
 namespace {
@@ -79,6 +80,69 @@ TEST_F(SalesSandboxTest, AnInvoiceIsAddedReadBackModifiedVoidedAndDeleted) {
     EXPECT_EQ(invoices->Count(), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(SalesSandboxTest, CharactersBeyondAsciiAreSavedAndReadBackByANewSession) {
+    const std::string name = "Euro \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x94 \xE2\x84\xA2 \xCE\xA9 \xE4\xB8\xAD";
+    std::string memo = "128-159:";
+    for (int byte = 0x80; byte <= 0x9F; ++byte) platform::AppendUtf8(memo, platform::Cp1252ToUnicode(byte));
+    const auto customers = QuadrelGlobals::Customers();
+    const auto customer = customers->Add({.Name = name});
+    ASSERT_EQ(customers->Commit(), 0) << customer->Errors()->Count();
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = name, .Memo = memo});
+    invoice->ItemLines()->Add("Consulting", 1, memo);
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    const std::string id = invoice->TxnId();
+    // On the wire each character is the reference of its code point, never
+    // of its code page byte (which an XML reader takes for a control).
+    const std::string& add = main->requests.back();
+    EXPECT_NE(add.find("<Memo>128-159:&#8364;&#x81;&#8218;&#402;"), std::string::npos) << add;
+    EXPECT_EQ(add.find("&#128;"), std::string::npos) << add;
+
+    Reconnect();
+    const auto back = QuadrelGlobals::Customers()->GetByFullName(name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Name(), name);
+    const auto saved = QuadrelGlobals::Invoices()->GetByTxnID(id);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Customer(), name);
+    EXPECT_EQ(saved->Memo(), memo);
+    ASSERT_EQ(saved->ItemLines()->Count(), 1);
+    EXPECT_EQ(saved->ItemLines()->Item(1)->Description(), memo);
+}
+
+TEST_F(SalesSandboxTest, BlanksAndTabsAtTheEndsOfTextsSurviveAModifyOfAnotherField) {
+    const std::string memo = "  two blanks\t";
+    const std::string description = "\t first line \t";
+    const std::string street = " \t1 Quay Side  ";
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = kZoe, .BillAddressLine1 = street, .Memo = memo});
+    invoice->ItemLines()->Add("Consulting", 2, description);
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    const std::string id = invoice->TxnId();
+
+    const auto expect_as_added = [&](const std::shared_ptr<Invoice>& read) {
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->Memo(), memo);
+        EXPECT_EQ(read->BillTo()->Line1(), street);
+        ASSERT_EQ(read->ItemLines()->Count(), 1);
+        EXPECT_EQ(read->ItemLines()->Item(1)->Description(), description);
+    };
+    invoices->Clear();
+    const auto back = invoices->GetByTxnID(id);
+    expect_as_added(back);
+
+    // A modify of another field writes the texts back as they were read.
+    back->SetPONumber("PO 7");
+    ASSERT_EQ(invoices->Commit(back), 0) << back->Errors()->Count();
+    Invoices again;
+    const auto modified = again.GetByTxnID(id);
+    expect_as_added(modified);
+    EXPECT_EQ(modified->PONumber(), "PO 7");
+    // The company file keeps them too.
+    Reconnect();
+    expect_as_added(QuadrelGlobals::Invoices()->GetByTxnID(id));
 }
 
 TEST_F(SalesSandboxTest, AReceiptReadWithoutLinesLoadsThemWithOneQuery) {

@@ -65,6 +65,13 @@ protected:
     // True when the fixture's SetUp did not reach an open company.
     static bool Stopped() { return ::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure(); }
 
+    // Ends the session, which writes the company file, and opens a new one
+    // on that file: what a later run of a program sees.
+    void Reconnect() {
+        connection->CloseConnection();
+        ASSERT_EQ(connection->Connect("", application_, 2), 0);
+    }
+
     // The requests the session's host answered so far.
     std::size_t Sent() const { return main->requests.size(); }
 

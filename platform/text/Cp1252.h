@@ -1,8 +1,7 @@
 // The Windows-1252 code page.
 //
-// Requests to QuickBooks write the characters of this code page above 127 as
-// numeric references of their code page byte ("€" is &#128;), and files
-// brought over from Windows are in it. Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D
+// Files brought over from Windows are in it, and older record files wrote
+// its characters above 127 as references of their byte ("€" as &#128;). Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D
 // are undefined in the code page and map to the C1 controls of the same
 // value, as Windows itself does.
 #pragma once

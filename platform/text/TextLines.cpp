@@ -25,4 +25,11 @@ std::string_view TrimBlanks(std::string_view text) noexcept {
     return text;
 }
 
+std::string_view TrimXmlSpace(std::string_view text) noexcept {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace platform

@@ -1,4 +1,4 @@
-// Splitting text into lines.
+// Splitting text into lines, and trimming it.
 //
 // Files brought over from Windows end their lines with CR LF, files written
 // here may end them with LF alone; both read the same. The views point into
@@ -17,5 +17,10 @@ std::vector<std::string_view> SplitLines(std::string_view text);
 
 // `text` without blanks (spaces and tabs) at either end.
 std::string_view TrimBlanks(std::string_view text) noexcept;
+
+// `text` without XML white space (blanks, tabs, CR, LF) at either end: how
+// a value of a type other than text (a number, a date, a flag) is read from
+// an element, whose text itself is kept as it was sent.
+std::string_view TrimXmlSpace(std::string_view text) noexcept;
 
 }  // namespace platform

@@ -47,14 +47,6 @@ std::string_view AfterPrefix(std::string_view name) noexcept {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-bool IsXmlSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view TrimXmlSpace(std::string_view text) noexcept {
-    while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsXmlSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool IsText(pugi::xml_node node) noexcept {
     const pugi::xml_node_type type = node.type();
     return type == pugi::node_pcdata || type == pugi::node_cdata;
@@ -139,43 +131,23 @@ std::string_view XmlNode::BaseName() const noexcept {
 }
 
 std::string_view XmlNode::TextView(std::string& buffer) const {
-    // The usual case, a value element whose text the element holds: no
-    // children, and no blanks at the ends, which would be trimmed for some
-    // kinds of node and kept for others.
-    if (detail::PugiHandle::Of(node_.first_child()) == nullptr) {
-        const char* const value = node_.value();
-        if (*value == 0) return {};
-        const std::string_view text(value);
-        if (!IsXmlSpace(text.front()) && !IsXmlSpace(text.back())) return text;
+    // The usual case, a value element whose text the element holds (and any
+    // node without children: a text node, a declaration).
+    const pugi::xml_node first = node_.first_child();
+    if (detail::PugiHandle::Of(first) == nullptr) return node_.value();
+    // A value element whose one child holds the text.
+    if (*node_.value() == 0 && IsText(first) && first.next_sibling().type() == pugi::node_null) {
+        return first.value();
     }
-    switch (node_.type()) {
-        case pugi::node_document:
-        case pugi::node_element: {
-            // The usual case, a value element: its text kept in the element
-            // (or in its one text child), or none.
-            const pugi::xml_node first = node_.first_child();
-            const char* own = node_.value();
-            if (first.type() == pugi::node_null) return TrimXmlSpace(own);
-            if (*own == 0 && IsText(first) && first.next_sibling().type() == pugi::node_null) {
-                return TrimXmlSpace(first.value());
-            }
-            buffer.clear();
-            AppendDescendantText(node_, buffer);
-            return TrimXmlSpace(buffer);
-        }
-        case pugi::node_pcdata:
-        case pugi::node_cdata: return TrimXmlSpace(node_.value());
-        default: return node_.value();
-    }
+    buffer.clear();
+    AppendDescendantText(node_, buffer);
+    return buffer;
 }
 
 std::string XmlNode::Text() const {
     std::string buffer;
     const std::string_view text = TextView(buffer);
-    if (text.data() == buffer.data()) {
-        buffer.resize(text.size());  // assembled here: only its end can be trimmed off
-        return buffer;
-    }
+    if (text.data() == buffer.data()) return buffer;  // assembled here
     return std::string(text);
 }
 

@@ -10,12 +10,13 @@
 //     instructions, document type and root element, in document order.
 //     The children of an element are its child elements only: text,
 //     comments and processing instructions inside elements are not listed
-//     (an element's text is read through Text()). White space between
-//     elements is dropped when the text is loaded, and comments are not kept.
+//     (an element's text is read through Text()). A text of white space
+//     alone (the white space between elements) is dropped when the text is
+//     loaded, and comments are not kept.
 //   - Text() is the text of the node and its descendants, concatenated in
-//     document order, entity and character references resolved, with white
-//     space at either end trimmed (a loaded document gives no white space
-//     around values).
+//     document order, entity and character references resolved and line
+//     ends read as XML reads them (CR LF as LF), nothing trimmed: a value
+//     "  two blanks\t" reads as it was sent.
 //   - Markup() is the node serialised as XML: raw, without indentation,
 //     attribute values in double quotes with a double quote inside written
 //     as &quot;.
@@ -158,8 +159,8 @@ public:
     // content of a processing instruction; empty for an empty handle.
     std::string Text() const;
     // The same text without a copy where the document holds it whole (a
-    // value element's one text child, a text node, a declaration's
-    // content): a view into the document, valid while the document lives.
+    // value element's text, a text node, a declaration's content): a view
+    // into the document, valid while the document lives.
     // Any other node's text is assembled in `buffer`, and the view shows
     // that. The parsers of records read their values this way.
     std::string_view TextView(std::string& buffer) const;

@@ -161,7 +161,7 @@ TEST(XmlDocument, BaseNamesDropThePrefix) {
     EXPECT_TRUE(ret.Attribute("kind").Empty());
 }
 
-TEST(XmlDocument, TextResolvesReferencesAndTrimsTheEnds) {
+TEST(XmlDocument, TextResolvesReferencesAndKeepsTheEnds) {
     struct Case {
         const char* xml;
         const char* text;
@@ -170,7 +170,10 @@ TEST(XmlDocument, TextResolvesReferencesAndTrimsTheEnds) {
         {"<N>A &amp; B &lt;C&gt; &quot;q&quot; &apos;s&apos;</N>", "A & B <C> \"q\" 's'"},
         {"<N>&#64;&#x20AC;&#8364;</N>", "@€€"},
         {"<N><![CDATA[<raw> & kept]]></N>", "<raw> & kept"},
-        {"<N>  padded value \r\n</N>", "padded value"},
+        {"<N>  padded value \r\n</N>", "  padded value \n"},  // as sent, the line end read as XML reads it
+        {"<N>\ttab and blank \t</N>", "\ttab and blank \t"},
+        {"<N>&#32;referenced blanks&#32;</N>", " referenced blanks "},
+        {"<N><![CDATA[ kept ]]></N>", " kept "},
         {"<N>inner  space\tkept</N>", "inner  space\tkept"},
         {"<N/>", ""},
         {"<N></N>", ""},
@@ -192,7 +195,7 @@ TEST(XmlDocument, TextViewReadsAValueWhereItStands) {
     const XmlDocument document = Load("<R><A> Abercrombie &amp; Kent </A><B>x<C>y</C></B></R>");
     std::string buffer = "left as it was";
     const std::string_view value = document.Child(0).Child("A").TextView(buffer);
-    EXPECT_EQ(value, "Abercrombie & Kent");
+    EXPECT_EQ(value, " Abercrombie & Kent ");
     EXPECT_EQ(buffer, "left as it was");  // a view into the document, no copy
     // An aggregate's text is assembled in the buffer, which it replaces.
     EXPECT_EQ(document.Child(0).Child("B").TextView(buffer), "xy");
