@@ -58,7 +58,8 @@ std::unique_ptr<Company> Company::FromText(std::string_view text, std::filesyste
     std::unique_ptr<Company> company(new Company());
     company->path_ = std::move(path);
     const pugi::xml_parse_result parsed =
-        company->document_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        company->document_.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                       pugi::encoding_utf8);
     if (!parsed) {
         Refuse(company->path_, std::string("not well-formed XML (") + parsed.description() +
                                    " at offset " + std::to_string(parsed.offset) + ")");

@@ -187,7 +187,8 @@ void AppendResponse(std::string& out, std::string_view requestName, pugi::xml_no
 
 std::string Process(Company& company, SessionState& session, std::string_view text, bool subscriptions) {
     pugi::xml_document document;
-    const unsigned options = pugi::parse_default | pugi::parse_pi | pugi::parse_doctype;
+    // A value of blanks alone is a value: kept as the element's only content.
+    const unsigned options = pugi::parse_default | pugi::parse_pi | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
     if (!document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8)) ParseError();
     pugi::xml_node root = document.child("QBXML");
     const char* setName = subscriptions ? "QBXMLSubscriptionMsgsRq" : "QBXMLMsgsRq";

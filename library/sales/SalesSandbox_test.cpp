@@ -116,8 +116,10 @@ TEST_F(SalesSandboxTest, BlanksAndTabsAtTheEndsOfTextsSurviveAModifyOfAnotherFie
     const std::string memo = "  two blanks\t";
     const std::string description = "\t first line \t";
     const std::string street = " \t1 Quay Side  ";
+    const std::string blanks = "   ";  // a value of blanks alone is a value too
     const auto invoices = QuadrelGlobals::Invoices();
-    const auto invoice = invoices->Add({.Customer = kZoe, .BillAddressLine1 = street, .Memo = memo});
+    const auto invoice =
+        invoices->Add({.Customer = kZoe, .BillAddressLine1 = street, .BillAddressLine2 = blanks, .Memo = memo});
     invoice->ItemLines()->Add("Consulting", 2, description);
     ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
     const std::string id = invoice->TxnId();
@@ -126,6 +128,7 @@ TEST_F(SalesSandboxTest, BlanksAndTabsAtTheEndsOfTextsSurviveAModifyOfAnotherFie
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->Memo(), memo);
         EXPECT_EQ(read->BillTo()->Line1(), street);
+        EXPECT_EQ(read->BillTo()->Line2(), blanks);
         ASSERT_EQ(read->ItemLines()->Count(), 1);
         EXPECT_EQ(read->ItemLines()->Item(1)->Description(), description);
     };

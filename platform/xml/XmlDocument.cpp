@@ -85,15 +85,17 @@ private:
 
 // The flags every load uses: references resolved, line ends and attribute
 // white space normalised as XML says, the declaration, processing
-// instructions and document type kept; white-space-only text and comments
-// dropped. Fragment mode keeps text outside the root element, so that the
+// instructions and document type kept; comments dropped, and white-space-only
+// text dropped between elements but kept as an element's only content (a memo
+// of three blanks reads as three blanks). Fragment mode keeps text outside the root element, so that the
 // checks below can refuse it. An element's leading text is kept in the
 // element itself rather than in a text node of its own: a response's value
 // elements then make one node each, not two, which halves the tree and its
 // walk. (Text, Markup and SetText read and write it there; no caller sees
 // the difference, as text nodes are never listed.)
 constexpr unsigned kLoadFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi |
-                                pugi::parse_doctype | pugi::parse_fragment | pugi::parse_embed_pcdata;
+                                pugi::parse_doctype | pugi::parse_fragment | pugi::parse_embed_pcdata |
+                                pugi::parse_ws_pcdata_single;
 
 }  // namespace
 

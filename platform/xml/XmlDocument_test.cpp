@@ -175,6 +175,7 @@ TEST(XmlDocument, TextResolvesReferencesAndKeepsTheEnds) {
         {"<N>&#32;referenced blanks&#32;</N>", " referenced blanks "},
         {"<N><![CDATA[ kept ]]></N>", " kept "},
         {"<N>inner  space\tkept</N>", "inner  space\tkept"},
+        {"<N>   </N>", "   "},  // blanks alone are the value
         {"<N/>", ""},
         {"<N></N>", ""},
         {"<N>Café “quoted”</N>", "Café “quoted”"},
