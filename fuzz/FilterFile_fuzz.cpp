@@ -7,7 +7,7 @@
 // come back checked.
 #include "exporter/app/FilterLists.h"
 #include "exporter/app/FilterSelectionFile.h"
-#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/app/testing/RecordingUserInterface.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 

@@ -11,7 +11,7 @@
 #include "exporter/app/ExportGrid.h"
 #include "exporter/app/FieldMap.h"
 #include "exporter/app/MapFile.h"
-#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/app/testing/RecordingUserInterface.h"
 #include "exporter/layouts/LayoutCatalogue.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"

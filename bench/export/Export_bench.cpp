@@ -54,7 +54,7 @@
 #include "exporter/program/RetrievalDriver.h"
 #include "exporter/readers/BuiltReaders.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/app/testing/RecordingUserInterface.h"
 
 namespace tessaly {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exporter/app/TestSupport.h"
+#include "exporter/app/testing/TestSupport.h"
 #include "platform/error/Error.h"
 
 namespace tessaly {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exporter/app/TestSupport.h"
+#include "exporter/app/testing/TestSupport.h"
 
 namespace tessaly {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "exporter/app/DelimitedText.h"
 #include "exporter/app/ExportType.h"
-#include "exporter/app/TestSupport.h"
 #include "exporter/app/XlsxWorkbook.h"
+#include "exporter/app/testing/TestSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"

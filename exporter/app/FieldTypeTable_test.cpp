@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/app/testing/RecordingUserInterface.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace tessaly {
 namespace {

@@ -4,7 +4,7 @@
 #include "exporter/app/FilterLists.h"
 #include "exporter/app/FilterSelectionFile.h"
 #include "exporter/app/GridFilter.h"
-#include "exporter/app/TestSupport.h"
+#include "exporter/app/testing/TestSupport.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "exporter/app/TestSupport.h"
+#include "exporter/app/testing/TestSupport.h"
 #include "platform/files/Files.h"
 
 namespace tessaly {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace tessaly {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "exporter/app/ExportType.h"
 #include "exporter/app/RunOptions.h"
-#include "exporter/app/TestSupport.h"
 #include "exporter/app/TextFiles.h"
+#include "exporter/app/testing/TestSupport.h"
 #include "platform/files/Files.h"
 #include "platform/text/TextLines.h"
 

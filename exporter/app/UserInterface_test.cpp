@@ -10,11 +10,11 @@
 #include "exporter/app/ConsoleUserInterface.h"
 #include "exporter/app/ErrorBox.h"
 #include "exporter/app/FileOpener.h"
-#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/app/testing/RecordingUserInterface.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 
 namespace tessaly {
 namespace {

@@ -9,7 +9,7 @@
 #include "exporter/app/DateText.h"
 #include "exporter/app/MapFile.h"
 #include "exporter/app/ProgramSettings.h"
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
 #include "platform/files/Files.h"
 
 namespace tessaly {

@@ -5,7 +5,7 @@
 #include "exporter/program/RetrievalDriver.h"
 
 #include "exporter/app/ErrorBox.h"
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
 
 namespace tessaly {
 namespace {

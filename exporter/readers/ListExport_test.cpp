@@ -11,7 +11,7 @@
 #include <map>
 
 #include "exporter/app/ProgramSettings.h"
-#include "exporter/readers/SandboxExportTest.h"
+#include "exporter/readers/testing/SandboxExportTest.h"
 #include "library/framework/Catalogue.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace {
 

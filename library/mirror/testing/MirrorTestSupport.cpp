@@ -1,5 +1,5 @@
 // Test support for the mirror's tests.
-#include "library/mirror/MirrorTestSupport.h"
+#include "library/mirror/testing/MirrorTestSupport.h"
 
 #include <filesystem>
 #include <fstream>

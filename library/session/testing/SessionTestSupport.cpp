@@ -1,11 +1,11 @@
 // Test support for the session tests.
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 
 #include <filesystem>
 
 #include "library/framework/SessionState.h"
 #include "library/mirror/MirrorSettings.h"
-#include "platform/folders/TestHome.h"
+#include "platform/folders/testing/TestHome.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 
 namespace quadrel::testing {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
 

@@ -13,9 +13,9 @@
 #include "library/engine/TxnCollection.h"
 #include "library/engine/TxnObject.h"
 #include "library/records/AddressField.h"
-#include "library/records/RecordsTestLists.h"
 #include "library/records/TxnCustomFields.h"
 #include "library/records/TxnLineSets.h"
+#include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 
 namespace quadrel::testing {

@@ -1,5 +1,5 @@
 // The sandbox test helpers.
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "exporter/app/ExportGrid.h"
 #include "exporter/app/ProgramFolders.h"
 #include "exporter/app/ProgramInfo.h"
-#include "exporter/app/RecordingUserInterface.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "exporter/app/testing/RecordingUserInterface.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace tessaly::testing {

@@ -12,9 +12,9 @@
 
 #include "library/items/Accounts.h"
 #include "library/items/Items.h"
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
 

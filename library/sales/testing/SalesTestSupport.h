@@ -12,7 +12,7 @@
 
 #include "library/lists/Terms.h"
 #include "library/names/Customers.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 #include "library/sales/CreditMemos.h"
 #include "library/sales/Estimates.h"
 #include "library/sales/Invoices.h"

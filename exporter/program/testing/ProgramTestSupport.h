@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "exporter/app/FileOpener.h"
-#include "exporter/app/TestSupport.h"
+#include "exporter/app/testing/TestSupport.h"
 #include "exporter/program/MainWindowModel.h"
 #include "exporter/program/ProgramSession.h"
 #include "exporter/program/RetrievalDispatch.h"

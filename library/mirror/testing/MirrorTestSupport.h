@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/database/Database.h"
 #include "platform/database/testing/RecordingDatabase.h"
 #include "platform/database/testing/TestDatabases.h"

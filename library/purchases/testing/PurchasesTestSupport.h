@@ -20,7 +20,7 @@
 #include "library/purchases/ItemReceipts.h"
 #include "library/purchases/PurchaseOrders.h"
 #include "library/purchases/VendorCredits.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "platform/xml/XmlDocument.h"
 

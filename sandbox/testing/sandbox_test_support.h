@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/Company.h"
 #include "sandbox/Handlers.h"
 #include "sandbox/MessageDefinitions.h"
