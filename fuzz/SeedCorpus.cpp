@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "exporter/app/ExportGrid.h"
-#include "exporter/app/FieldMap.h"
-#include "exporter/app/FilterLists.h"
-#include "exporter/app/FilterSelectionFile.h"
-#include "exporter/app/MapFile.h"
-#include "exporter/app/testing/RecordingUserInterface.h"
+#include "exporter/filters/FilterLists.h"
+#include "exporter/filters/FilterSelectionFile.h"
+#include "exporter/grid/ExportGrid.h"
+#include "exporter/grid/FieldMap.h"
+#include "exporter/grid/MapFile.h"
 #include "exporter/layouts/LayoutCatalogue.h"
+#include "exporter/userinterface/testing/RecordingUserInterface.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/LibraryDriver.h"
 #include "library/framework/Errors.h"

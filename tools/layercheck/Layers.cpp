@@ -43,7 +43,18 @@ constexpr std::array kLayers{
     Layer{"library/reports", Component::kLibrary, 20},
     Layer{"library/mirror", Component::kLibrary, 21},
     Layer{"library/session", Component::kLibrary, 22},
-    Layer{"exporter/app", Component::kExporter, 30},
+    // The exporter's core: one layer of folders by concern, beside the
+    // layouts. A new folder under exporter/ ranks with the core until it
+    // gets a row (exporter/testing/: the support the core's tests share).
+    Layer{"exporter", Component::kExporter, 30},
+    Layer{"exporter/options", Component::kExporter, 30},
+    Layer{"exporter/settings", Component::kExporter, 30},
+    Layer{"exporter/grid", Component::kExporter, 30},
+    Layer{"exporter/output", Component::kExporter, 30},
+    Layer{"exporter/filters", Component::kExporter, 30},
+    Layer{"exporter/lookups", Component::kExporter, 30},
+    Layer{"exporter/text", Component::kExporter, 30},
+    Layer{"exporter/userinterface", Component::kExporter, 30},
     Layer{"exporter/layouts", Component::kExporter, 30},
     Layer{"exporter/readers", Component::kExporter, 31},
     Layer{"exporter/program", Component::kExporter, 32},

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "exporter/app/FileOpener.h"
-#include "exporter/app/testing/TestSupport.h"
+#include "exporter/output/FileOpener.h"
 #include "exporter/program/MainWindowModel.h"
 #include "exporter/program/ProgramSession.h"
 #include "exporter/program/RetrievalDispatch.h"
 #include "exporter/program/RetrievalDriver.h"
+#include "exporter/testing/CoreTestSupport.h"
 #include "platform/error/Error.h"
 
 namespace tessaly::testing {
