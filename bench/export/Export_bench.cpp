@@ -44,7 +44,7 @@
 
 #include "bench/support/Measure.h"
 #include "exporter/output/DelimitedText.h"
-#include "exporter/output/FileOpener.h"
+#include "exporter/output/testing/RecordingFileOpener.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
 #include "exporter/program/MainWindowModel.h"

@@ -13,6 +13,7 @@
 #include "exporter/options/ExportType.h"
 #include "exporter/output/DelimitedText.h"
 #include "exporter/output/XlsxWorkbook.h"
+#include "exporter/output/testing/RecordingFileOpener.h"
 #include "exporter/testing/CoreTestSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"

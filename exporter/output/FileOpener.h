@@ -5,11 +5,11 @@
 // desktop decides by the file's type). The real opener starts "xdg-open"
 // with the file's absolute path as its one argument, through posix_spawnp
 // and never a shell, so no file name can run a command; it does not wait
-// for the program it starts. Tests use a recording opener.
+// for the program it starts. Tests use the recording opener of
+// testing/RecordingFileOpener.h.
 #pragma once
 
 #include <filesystem>
-#include <vector>
 
 namespace tessaly {
 
@@ -23,13 +23,6 @@ public:
 class DesktopFileOpener : public FileOpener {
 public:
     void Open(const std::filesystem::path& path) override;
-};
-
-// Records the paths it was asked to open.
-class RecordingFileOpener : public FileOpener {
-public:
-    std::vector<std::filesystem::path> opened;
-    void Open(const std::filesystem::path& path) override { opened.push_back(path); }
 };
 
 }  // namespace tessaly

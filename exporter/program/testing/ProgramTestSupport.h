@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "exporter/output/FileOpener.h"
+#include "exporter/output/testing/RecordingFileOpener.h"
 #include "exporter/program/MainWindowModel.h"
 #include "exporter/program/ProgramSession.h"
 #include "exporter/program/RetrievalDispatch.h"
