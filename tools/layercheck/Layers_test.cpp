@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"exporter/layouts/Layout.cpp", "exporter/grid/ExportGrid.h", false},
         IncludeCase{"exporter/lookups/LookupTables.cpp", "exporter/readers/InvoiceReader.h", true},
         IncludeCase{"exporter/program/Start.cpp", "exporter/ui/MainWindow.h", true},
+        // A folder under exporter/ without a row of its own ranks with the core.
+        IncludeCase{"exporter/charts/Chart.cpp", "exporter/readers/InvoiceReader.h", true},
+        IncludeCase{"exporter/charts/Chart.cpp", "exporter/grid/ExportGrid.h", false},
         IncludeCase{"exporter/ui/MainWindow.cpp", "library/session/QBConnection.h", false},
         IncludeCase{"library/framework/Foo.cpp", "sandbox/Company.h", true},
         IncludeCase{"sandbox/Company.cpp", "library/framework/Amount.h", true},
