@@ -13,7 +13,7 @@
 #   lib/pkgconfig/Quadrel60TSY5.pc, Quadrel60TSY5-sandbox.pc
 #   bin/tessaly-exporter, bin/qbsandbox, bin/qbsandbox-gen
 #   share/tessaly-exporter/fields.tsy            where the exporter looks
-#                                                (exporter/app/ProgramFolders.h)
+#                                                (exporter/settings/ProgramFolders.h)
 #   share/qbsandbox/samples/sample-company.xml   where the sandbox host looks
 #                                                (sandbox/README.md)
 #   share/qbsandbox/qbxml/qbxmlops*.xml          Intuit's definitions, copied at

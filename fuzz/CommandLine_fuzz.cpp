@@ -5,12 +5,12 @@
 // one (where "MULTICURRENCY" applies). A switch is named by the text
 // before a part's "=" alone, so a part whose name is blank switches
 // nothing on whatever its value holds.
-#include "exporter/app/CommandLine.h"
-#include "exporter/app/Edition.h"
-#include "exporter/app/ExportChoices.h"
-#include "exporter/app/ExportType.h"
-#include "exporter/app/RunOptions.h"
-#include "exporter/app/Switches.h"
+#include "exporter/options/CommandLine.h"
+#include "exporter/options/Edition.h"
+#include "exporter/options/ExportChoices.h"
+#include "exporter/options/ExportType.h"
+#include "exporter/options/RunOptions.h"
+#include "exporter/options/Switches.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 

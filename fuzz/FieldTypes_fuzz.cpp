@@ -3,7 +3,7 @@
 // A text that reads (or fails part way, as the table allows) leaves a table
 // whose lookups answer for every row it holds; the column types of the
 // shipped layouts are looked up as the grid does.
-#include "exporter/app/FieldTypeTable.h"
+#include "exporter/grid/FieldTypeTable.h"
 #include "exporter/layouts/LayoutCatalogue.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"

@@ -5,9 +5,9 @@
 // non-ASCII text). After the input is read, the checked entries are written
 // as the program writes them and read into fresh lists: the same entries
 // come back checked.
-#include "exporter/app/FilterLists.h"
-#include "exporter/app/FilterSelectionFile.h"
-#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/filters/FilterLists.h"
+#include "exporter/filters/FilterSelectionFile.h"
+#include "exporter/userinterface/testing/RecordingUserInterface.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 

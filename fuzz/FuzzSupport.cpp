@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "fuzz/FuzzTarget.h"
-#include "platform/folders/TestHome.h"
+#include "platform/folders/testing/TestHome.h"
 
 #ifndef QUADREL_SOURCE_DIR
 #error "the fuzz targets are built with QUADREL_SOURCE_DIR, the top of the source tree"

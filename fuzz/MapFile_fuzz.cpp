@@ -8,11 +8,11 @@
 // included.
 #include <set>
 
-#include "exporter/app/ExportGrid.h"
-#include "exporter/app/FieldMap.h"
-#include "exporter/app/MapFile.h"
-#include "exporter/app/RecordingUserInterface.h"
+#include "exporter/grid/ExportGrid.h"
+#include "exporter/grid/FieldMap.h"
+#include "exporter/grid/MapFile.h"
 #include "exporter/layouts/LayoutCatalogue.h"
+#include "exporter/userinterface/testing/RecordingUserInterface.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/error/Error.h"

@@ -5,7 +5,7 @@
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

@@ -10,7 +10,7 @@
 #include "sandbox/Generator.h"
 #include "sandbox/KindTable.h"
 #include "sandbox/MessageCheck.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

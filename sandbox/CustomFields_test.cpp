@@ -1,7 +1,7 @@
 // Custom-field definitions and values.
 #include <gtest/gtest.h>
 
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

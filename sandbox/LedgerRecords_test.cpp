@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/error/Error.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "sandbox/Dispatcher.h"
 #include "sandbox/MessageCheck.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

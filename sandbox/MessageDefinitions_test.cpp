@@ -4,7 +4,7 @@
 
 
 #include "sandbox/MessageDefinitions.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

@@ -3,7 +3,7 @@
 // entity and account filters, chosen elements and custom fields.
 #include <gtest/gtest.h>
 
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

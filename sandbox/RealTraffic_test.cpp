@@ -12,12 +12,12 @@
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/text/Cp1252.h"
 #include "sandbox/MessageCheck.h"
 #include "sandbox/SandboxProcessor.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

@@ -1,7 +1,7 @@
 // Report queries from stored results: periods, macros and columns.
 #include <gtest/gtest.h>
 
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

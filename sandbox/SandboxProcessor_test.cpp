@@ -11,13 +11,13 @@
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "platform/ini/IniFile.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/QuickBooksSettings.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/Company.h"
 #include "sandbox/Generator.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

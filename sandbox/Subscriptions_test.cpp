@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "sandbox/Dispatcher.h"
-#include "sandbox/sandbox_test_support.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {

@@ -22,9 +22,9 @@
 #include "library/framework/Startup.h"
 #include "library/mirror/GenMakeDBRecs.h"
 #include "library/mirror/MirrorSettings.h"
-#include "library/records/TxnTestInvoice.h"
+#include "library/records/testing/TxnTestInvoice.h"
 #include "platform/database/Database.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "exporter/layouts/GridLayout.h"
 
-#if __has_include("exporter/app/ExportType.h")
-#include "exporter/app/ExportType.h"
+#if __has_include("exporter/options/ExportType.h")
+#include "exporter/options/ExportType.h"
 #define TESSALY_HAS_EXPORT_TYPE_LIST 1
 #endif
 

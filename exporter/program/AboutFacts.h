@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "exporter/app/ProgramFolders.h"
-#include "exporter/app/ProgramInfo.h"
+#include "exporter/settings/ProgramFolders.h"
+#include "exporter/settings/ProgramInfo.h"
 
 namespace tessaly {
 

@@ -1,8 +1,8 @@
 // The field map window's opening: load, OK, Cancel and the map file buttons.
 #include "exporter/program/FieldMapSession.h"
 
-#include "exporter/app/ErrorBox.h"
-#include "exporter/app/MapFile.h"
+#include "exporter/grid/MapFile.h"
+#include "exporter/userinterface/ErrorBox.h"
 
 namespace tessaly {
 

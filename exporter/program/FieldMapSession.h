@@ -11,12 +11,12 @@
 #include <functional>
 #include <string>
 
-#include "exporter/app/CommandLine.h"
-#include "exporter/app/ExportGrid.h"
-#include "exporter/app/FieldMap.h"
-#include "exporter/app/ProgramFolders.h"
-#include "exporter/app/RunOptions.h"
-#include "exporter/app/UserInterface.h"
+#include "exporter/grid/ExportGrid.h"
+#include "exporter/grid/FieldMap.h"
+#include "exporter/options/CommandLine.h"
+#include "exporter/options/RunOptions.h"
+#include "exporter/settings/ProgramFolders.h"
+#include "exporter/userinterface/UserInterface.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace tessaly {

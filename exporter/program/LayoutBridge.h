@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "exporter/app/CustomFieldTable.h"
-#include "exporter/app/Edition.h"
-#include "exporter/app/ExportChoices.h"
-#include "exporter/app/ExportGrid.h"
-#include "exporter/app/RunOptions.h"
+#include "exporter/grid/CustomFieldTable.h"
+#include "exporter/grid/ExportGrid.h"
 #include "exporter/layouts/GridLayout.h"
+#include "exporter/options/Edition.h"
+#include "exporter/options/ExportChoices.h"
+#include "exporter/options/RunOptions.h"
 
 namespace tessaly {
 

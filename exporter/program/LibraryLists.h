@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "exporter/app/FilterLists.h"
-#include "exporter/app/LookupTables.h"
+#include "exporter/filters/FilterLists.h"
+#include "exporter/lookups/LookupTables.h"
 
 namespace tessaly {
 

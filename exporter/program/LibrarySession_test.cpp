@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
 #include "library/session/QBConnection.h"

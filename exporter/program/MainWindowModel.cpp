@@ -1,14 +1,14 @@
 // The main window's set-up, reactions, unattended run and unload.
 #include "exporter/program/MainWindowModel.h"
 
-#include "exporter/app/DateText.h"
-#include "exporter/app/ErrorBox.h"
-#include "exporter/app/ExportPreparation.h"
-#include "exporter/app/ExportType.h"
-#include "exporter/app/FilterSelectionFile.h"
-#include "exporter/app/ProgramInfo.h"
-#include "exporter/app/ProgramSettings.h"
-#include "exporter/app/Switches.h"
+#include "exporter/filters/FilterSelectionFile.h"
+#include "exporter/options/ExportType.h"
+#include "exporter/options/Switches.h"
+#include "exporter/output/ExportPreparation.h"
+#include "exporter/settings/ProgramInfo.h"
+#include "exporter/settings/ProgramSettings.h"
+#include "exporter/text/DateText.h"
+#include "exporter/userinterface/ErrorBox.h"
 
 namespace tessaly {
 

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "exporter/app/DateText.h"
-#include "exporter/app/MapFile.h"
-#include "exporter/app/ProgramSettings.h"
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/grid/MapFile.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
+#include "exporter/settings/ProgramSettings.h"
+#include "exporter/text/DateText.h"
 #include "platform/files/Files.h"
 
 namespace tessaly {

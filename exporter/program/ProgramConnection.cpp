@@ -1,8 +1,8 @@
 // The program's connections to QuickBooks and the messages of their failures.
 #include "exporter/program/ProgramConnection.h"
 
-#include "exporter/app/ErrorBox.h"
-#include "exporter/app/ProgramInfo.h"
+#include "exporter/settings/ProgramInfo.h"
+#include "exporter/userinterface/ErrorBox.h"
 #include "platform/error/Error.h"
 
 namespace tessaly {

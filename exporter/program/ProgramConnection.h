@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "exporter/app/CommandLine.h"
-#include "exporter/app/UserInterface.h"
+#include "exporter/options/CommandLine.h"
 #include "exporter/program/ProgramSession.h"
+#include "exporter/userinterface/UserInterface.h"
 
 namespace tessaly {
 

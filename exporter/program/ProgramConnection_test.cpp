@@ -3,7 +3,7 @@
 // and the close on unload.
 #include "exporter/program/ProgramConnection.h"
 
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
 
 namespace tessaly {
 namespace {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "exporter/app/CustomFieldTable.h"
-#include "exporter/app/Edition.h"
-#include "exporter/app/RunOptions.h"
+#include "exporter/grid/CustomFieldTable.h"
+#include "exporter/options/Edition.h"
+#include "exporter/options/RunOptions.h"
 
 namespace tessaly {
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "exporter/app/DateText.h"
-#include "exporter/app/ErrorBox.h"
-#include "exporter/app/FilterSelectionFile.h"
-#include "exporter/app/GridFilter.h"
+#include "exporter/filters/FilterSelectionFile.h"
+#include "exporter/filters/GridFilter.h"
 #include "exporter/program/RetrievalDispatch.h"
+#include "exporter/text/DateText.h"
+#include "exporter/userinterface/ErrorBox.h"
 #include "platform/error/Error.h"
 #include "platform/text/TextLines.h"
 

@@ -26,17 +26,17 @@
 #include <functional>
 #include <span>
 
-#include "exporter/app/CustomFieldTable.h"
-#include "exporter/app/ExportChoices.h"
-#include "exporter/app/ExportGrid.h"
-#include "exporter/app/FilterLists.h"
-#include "exporter/app/LookupTables.h"
-#include "exporter/app/ProgramFolders.h"
-#include "exporter/app/RunOptions.h"
-#include "exporter/app/UserInterface.h"
+#include "exporter/filters/FilterLists.h"
+#include "exporter/grid/CustomFieldTable.h"
+#include "exporter/grid/ExportGrid.h"
 #include "exporter/layouts/GridLayout.h"
+#include "exporter/lookups/LookupTables.h"
+#include "exporter/options/ExportChoices.h"
+#include "exporter/options/RunOptions.h"
 #include "exporter/program/ProgramSession.h"
 #include "exporter/readers/ReaderContext.h"
+#include "exporter/settings/ProgramFolders.h"
+#include "exporter/userinterface/UserInterface.h"
 
 namespace tessaly {
 

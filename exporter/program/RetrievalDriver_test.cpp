@@ -4,8 +4,8 @@
 // rows.
 #include "exporter/program/RetrievalDriver.h"
 
-#include "exporter/app/ErrorBox.h"
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
+#include "exporter/userinterface/ErrorBox.h"
 
 namespace tessaly {
 namespace {

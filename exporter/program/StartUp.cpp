@@ -1,7 +1,7 @@
 // The program's start before its main window.
 #include "exporter/program/StartUp.h"
 
-#include "exporter/app/ProgramInfo.h"
+#include "exporter/settings/ProgramInfo.h"
 
 namespace tessaly {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "exporter/app/ProgramFolders.h"
-#include "exporter/app/UserInterface.h"
+#include "exporter/settings/ProgramFolders.h"
+#include "exporter/userinterface/UserInterface.h"
 
 namespace tessaly {
 

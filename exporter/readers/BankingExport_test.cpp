@@ -10,10 +10,10 @@
 
 #include <algorithm>
 
-#include "exporter/app/RecordingUserInterface.h"
 #include "exporter/program/LayoutBridge.h"
 #include "exporter/readers/BankingReaders.h"
-#include "exporter/readers/SandboxExportTest.h"
+#include "exporter/readers/testing/SandboxExportTest.h"
+#include "exporter/userinterface/testing/RecordingUserInterface.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <system_error>
 
-#include "exporter/app/DateText.h"
+#include "exporter/text/DateText.h"
 
 namespace tessaly::readers {
 namespace {

@@ -13,11 +13,11 @@
 // sorted on their first column.
 #include <string>
 
-#include "exporter/app/ErrorBox.h"
-#include "exporter/app/ReaderHelpers.h"
 #include "exporter/layouts/BankingLayouts.h"
+#include "exporter/lookups/ReaderHelpers.h"
 #include "exporter/readers/BankingReaders.h"
 #include "exporter/readers/ReaderFrame.h"
+#include "exporter/userinterface/ErrorBox.h"
 #include "library/ledger/Deposits.h"
 #include "library/names/Customers.h"
 #include "library/session/QuadrelGlobals.h"

@@ -7,13 +7,13 @@
 
 #include <pugixml.hpp>
 
-#include "exporter/app/ProgramSettings.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
 #include "exporter/readers/BuiltReaders.h"
-#include "exporter/readers/CsvTestSupport.h"
-#include "exporter/readers/SandboxExportTest.h"
+#include "exporter/readers/testing/CsvTestSupport.h"
+#include "exporter/readers/testing/SandboxExportTest.h"
+#include "exporter/settings/ProgramSettings.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "platform/clock/Clock.h"

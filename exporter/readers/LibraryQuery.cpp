@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "exporter/app/DateText.h"
+#include "exporter/text/DateText.h"
 #include "library/framework/OleDate.h"
 #include "platform/error/Error.h"
 

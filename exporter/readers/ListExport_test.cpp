@@ -10,8 +10,8 @@
 #include <functional>
 #include <map>
 
-#include "exporter/app/ProgramSettings.h"
-#include "exporter/readers/SandboxExportTest.h"
+#include "exporter/readers/testing/SandboxExportTest.h"
+#include "exporter/settings/ProgramSettings.h"
 #include "library/framework/Catalogue.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"

@@ -29,11 +29,11 @@
 #include <variant>
 #include <vector>
 
-#include "exporter/app/ErrorBox.h"
 #include "exporter/readers/CellText.h"
 #include "exporter/readers/LibraryQuery.h"
 #include "exporter/readers/ReaderContext.h"
 #include "exporter/readers/ReaderFrame.h"
+#include "exporter/userinterface/ErrorBox.h"
 #include "library/framework/Catalogue.h"
 #include "library/records/Address.h"
 #include "library/records/DataExtension.h"

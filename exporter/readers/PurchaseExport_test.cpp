@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 
 #include "exporter/program/LayoutBridge.h"
-#include "exporter/readers/SandboxExportTest.h"
+#include "exporter/readers/testing/SandboxExportTest.h"
 
 namespace tessaly {
 namespace {

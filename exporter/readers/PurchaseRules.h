@@ -17,8 +17,8 @@
 #include <memory>
 #include <string>
 
-#include "exporter/app/ReaderHelpers.h"
 #include "exporter/layouts/ColumnGroups.h"
+#include "exporter/lookups/ReaderHelpers.h"
 #include "exporter/readers/ReaderFrame.h"
 #include "exporter/readers/SalesRules.h"
 #include "library/names/Vendors.h"

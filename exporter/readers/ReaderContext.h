@@ -15,15 +15,15 @@
 #include <span>
 #include <string_view>
 
-#include "exporter/app/CustomFieldTable.h"
-#include "exporter/app/Edition.h"
-#include "exporter/app/ExportChoices.h"
-#include "exporter/app/ExportGrid.h"
-#include "exporter/app/FilterLists.h"
-#include "exporter/app/LookupTables.h"
-#include "exporter/app/RunOptions.h"
-#include "exporter/app/UserInterface.h"
+#include "exporter/filters/FilterLists.h"
+#include "exporter/grid/CustomFieldTable.h"
+#include "exporter/grid/ExportGrid.h"
 #include "exporter/layouts/GridLayout.h"
+#include "exporter/lookups/LookupTables.h"
+#include "exporter/options/Edition.h"
+#include "exporter/options/ExportChoices.h"
+#include "exporter/options/RunOptions.h"
+#include "exporter/userinterface/UserInterface.h"
 
 namespace tessaly {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "exporter/app/ReaderHelpers.h"
+#include "exporter/lookups/ReaderHelpers.h"
 #include "platform/error/Error.h"
 #include "platform/text/TextLines.h"
 

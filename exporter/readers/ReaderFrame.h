@@ -40,11 +40,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "exporter/app/ErrorBox.h"
 #include "exporter/layouts/LayoutTable.h"
 #include "exporter/readers/CellText.h"
 #include "exporter/readers/LibraryQuery.h"
 #include "exporter/readers/ReaderContext.h"
+#include "exporter/userinterface/ErrorBox.h"
 #include "library/framework/Errors.h"
 #include "library/records/DataExtension.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <unordered_set>
 
-#include "exporter/app/DateText.h"
-#include "exporter/app/ErrorBox.h"
-#include "exporter/app/FilterLists.h"
-#include "exporter/app/ReaderHelpers.h"
+#include "exporter/filters/FilterLists.h"
+#include "exporter/lookups/ReaderHelpers.h"
+#include "exporter/text/DateText.h"
+#include "exporter/userinterface/ErrorBox.h"
 #include "library/names/Employees.h"
 #include "library/reports/Report.h"
 #include "library/session/QuadrelGlobals.h"

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "exporter/app/ReaderHelpers.h"
 #include "exporter/layouts/ColumnGroups.h"
+#include "exporter/lookups/ReaderHelpers.h"
 #include "exporter/readers/ReaderFrame.h"
 #include "library/records/Address.h"
 #include "library/records/ItemLine.h"

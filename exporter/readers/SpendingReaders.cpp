@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "exporter/app/ReaderHelpers.h"
 #include "exporter/layouts/BankingLayouts.h"
+#include "exporter/lookups/ReaderHelpers.h"
 #include "exporter/readers/PurchaseRules.h"
 #include "exporter/readers/ReaderFrame.h"
 #include "library/purchases/Checks.h"

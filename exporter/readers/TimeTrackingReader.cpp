@@ -6,8 +6,8 @@
 // entry whose duration does not read exports its other cells.
 #include <string>
 
-#include "exporter/app/ReaderHelpers.h"
 #include "exporter/layouts/BankingLayouts.h"
+#include "exporter/lookups/ReaderHelpers.h"
 #include "exporter/readers/BankingReaders.h"
 #include "exporter/readers/ReaderFrame.h"
 #include "library/sales/TimeTrackings.h"

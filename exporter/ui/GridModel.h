@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "exporter/app/ExportGrid.h"
+#include "exporter/grid/ExportGrid.h"
 
 namespace tessaly::ui {
 

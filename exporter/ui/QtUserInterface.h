@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-#include "exporter/app/UserInterface.h"
+#include "exporter/userinterface/UserInterface.h"
 
 class QLabel;
 class QWidget;

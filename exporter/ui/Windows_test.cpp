@@ -19,7 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "exporter/program/ProgramTestSupport.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
 #include "exporter/ui/AboutBox.h"
 #include "exporter/ui/FieldMapWindow.h"
 #include "exporter/ui/MainWindow.h"

@@ -13,15 +13,15 @@
 #include <filesystem>
 #include <iostream>
 
-#include "exporter/app/CommandLine.h"
-#include "exporter/app/FileOpener.h"
-#include "exporter/app/ProgramInfo.h"
+#include "exporter/options/CommandLine.h"
+#include "exporter/output/FileOpener.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
 #include "exporter/program/MainWindowModel.h"
 #include "exporter/program/RetrievalDriver.h"
 #include "exporter/program/StartUp.h"
 #include "exporter/readers/BuiltReaders.h"
+#include "exporter/settings/ProgramInfo.h"
 #include "exporter/ui/MainWindow.h"
 #include "exporter/ui/QtUserInterface.h"
 #include "exporter/ui/SplashWindow.h"

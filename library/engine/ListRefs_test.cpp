@@ -12,7 +12,7 @@
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/collections/KeyedCollection.h"
 
 namespace quadrel {

@@ -9,7 +9,7 @@
 
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace quadrel {
 namespace {

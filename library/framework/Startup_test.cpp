@@ -9,7 +9,7 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 
 namespace quadrel {
 namespace {

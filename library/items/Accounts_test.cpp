@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/items/ItemsTestSupport.h"
+#include "library/items/testing/ItemsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "library/items/Items.h"
-#include "library/items/ItemsTestSupport.h"
+#include "library/items/testing/ItemsTestSupport.h"
 
 namespace quadrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "library/items/Items.h"
-#include "library/items/ItemsTestSupport.h"
+#include "library/items/testing/ItemsTestSupport.h"
 
 namespace quadrel {
 namespace {

@@ -16,7 +16,7 @@
 #include "library/records/DataExtension.h"
 #include "library/records/ExpenseLine.h"
 #include "library/session/Company.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "sandbox/SandboxProcessor.h"
 

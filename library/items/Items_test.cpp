@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/framework/Catalogue.h"
-#include "library/items/ItemsTestSupport.h"
+#include "library/items/testing/ItemsTestSupport.h"
 
 namespace quadrel {
 namespace {

@@ -12,6 +12,8 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/items/ItemInventory.h"
+#include "library/items/Items.h"
 #include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/InventoryAdjustments.h"
@@ -20,10 +22,8 @@
 #include "library/sales/Invoices.h"
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
-#include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
-#include "library/items/Items.h"
-#include "library/items/ItemInventory.h"
+#include "library/session/testing/SampleCompanyTest.h"
 
 namespace quadrel {
 namespace {

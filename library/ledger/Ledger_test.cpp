@@ -12,19 +12,19 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/items/ItemAssembly.h"
+#include "library/items/ItemPayment.h"
 #include "library/ledger/AssemblyBuilds.h"
 #include "library/ledger/Deposits.h"
 #include "library/ledger/InventoryAdjustments.h"
 #include "library/ledger/JournalEntries.h"
 #include "library/ledger/UndepositedFunds.h"
-#include "library/items/ItemAssembly.h"
-#include "library/items/ItemPayment.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Preferences.h"
-#include "library/session/SessionTestSupport.h"
-#include "platform/xml/XmlDocument.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "library/engine/ListRefs.h"
 #include "library/lists/CustomerTypes.h"
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
 

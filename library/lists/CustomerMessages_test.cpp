@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {

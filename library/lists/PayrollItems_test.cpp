@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/Errors.h"
-#include "library/lists/ListsTestSupport.h"
 #include "library/lists/PayrollItemNonWages.h"
 #include "library/lists/PayrollItemWages.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 
 namespace quadrel {
 namespace {

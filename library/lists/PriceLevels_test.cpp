@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "library/engine/ListRefs.h"
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
 

@@ -17,8 +17,8 @@
 #include "library/lists/Terms.h"
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/Errors.h"
-#include "library/lists/ListsTestSupport.h"
 #include "library/lists/PaymentMethods.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {

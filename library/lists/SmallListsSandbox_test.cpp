@@ -23,8 +23,8 @@
 #include "library/session/Preferences.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {

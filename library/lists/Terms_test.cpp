@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "library/framework/Errors.h"
-#include "library/lists/ListsTestSupport.h"
 #include "library/lists/ShipMethods.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/Errors.h"
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {

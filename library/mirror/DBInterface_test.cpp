@@ -10,8 +10,8 @@
 
 #include "library/mirror/MirrorSettings.h"
 #include "library/mirror/MirrorState.h"
-#include "library/mirror/MirrorTestSupport.h"
-#include "library/records/TxnTestInvoice.h"
+#include "library/mirror/testing/MirrorTestSupport.h"
+#include "library/records/testing/TxnTestInvoice.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 

@@ -13,12 +13,12 @@
 #include "library/lists/Classes.h"
 #include "library/mirror/MirrorDatabase.h"
 #include "library/mirror/MirrorSettings.h"
-#include "library/mirror/MirrorTestSupport.h"
+#include "library/mirror/testing/MirrorTestSupport.h"
 #include "library/records/DataExtensionDefinition.h"
-#include "library/records/TxnTestInvoice.h"
+#include "library/records/testing/TxnTestInvoice.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace quadrel {
 namespace {

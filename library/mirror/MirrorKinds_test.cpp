@@ -18,7 +18,7 @@
 #include "library/mirror/MirrorDatabase.h"
 #include "library/mirror/MirrorSettings.h"
 #include "library/mirror/MirrorTables.h"
-#include "library/mirror/MirrorTestSupport.h"
+#include "library/mirror/testing/MirrorTestSupport.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {

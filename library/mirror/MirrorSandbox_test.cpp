@@ -18,13 +18,13 @@
 #include "library/lists/Classes.h"
 #include "library/mirror/DBInterface.h"
 #include "library/mirror/MirrorSettings.h"
-#include "library/mirror/MirrorTestSupport.h"
+#include "library/mirror/testing/MirrorTestSupport.h"
 #include "library/names/Customers.h"
-#include "library/records/TxnTestInvoice.h"
+#include "library/records/testing/TxnTestInvoice.h"
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {

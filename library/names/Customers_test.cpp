@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/xml/XmlDocument.h"
 

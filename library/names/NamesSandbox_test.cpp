@@ -16,7 +16,7 @@
 #include "library/names/Vendors.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {

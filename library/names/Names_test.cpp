@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/names/Customers.h"
 #include "library/names/Employees.h"
 #include "library/names/Entities.h"
@@ -16,7 +16,7 @@
 #include "library/names/Vendors.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace quadrel {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "library/framework/Errors.h"
-#include "library/lists/ListsTestSupport.h"
+#include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {

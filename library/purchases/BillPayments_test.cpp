@@ -11,9 +11,9 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
-#include "library/purchases/PurchasesTestSupport.h"
-#include "library/qbxml/RequestTestSupport.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/purchases/testing/PurchasesTestSupport.h"
+#include "library/qbxml/testing/RequestTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {

@@ -22,8 +22,8 @@
 #include "library/purchases/PurchaseOrders.h"
 #include "library/purchases/VendorCredits.h"
 #include "library/session/QBConnection.h"
-#include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
+#include "library/session/testing/SampleCompanyTest.h"
 
 namespace quadrel {
 namespace {

@@ -17,8 +17,8 @@
 #include "library/purchases/CreditCards.h"
 #include "library/purchases/SalesTaxPaymentChecks.h"
 #include "library/session/QBConnection.h"
-#include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
+#include "library/session/testing/SampleCompanyTest.h"
 
 namespace quadrel {
 namespace {

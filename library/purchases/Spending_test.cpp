@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/framework/Errors.h"
-#include "library/purchases/SpendingTestSupport.h"
+#include "library/purchases/testing/SpendingTestSupport.h"
 
 namespace quadrel {
 namespace {

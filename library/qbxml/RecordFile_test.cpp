@@ -4,9 +4,9 @@
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace quadrel {
 namespace {

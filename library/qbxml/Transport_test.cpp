@@ -9,9 +9,9 @@
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/Trace.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 
 namespace quadrel {

@@ -8,7 +8,7 @@
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/OleDate.h"
 #include "library/framework/SessionState.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "platform/text/Cp1252.h"
 #include "platform/xml/XmlDocument.h"

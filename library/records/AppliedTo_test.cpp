@@ -1,7 +1,7 @@
 // Tests of payment applications and their credits: the add and record
 // forms, guarded changes, events and totals.
 #include "library/records/AppliedTo.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
 

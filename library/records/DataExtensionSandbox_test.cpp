@@ -11,7 +11,7 @@
 #include "library/records/DataExtension.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {

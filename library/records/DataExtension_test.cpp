@@ -8,7 +8,7 @@
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "platform/error/Error.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {

@@ -1,7 +1,7 @@
 // Tests of the expense lines: the request forms, the setters' rules and
 // checks, the parser and the list's state and events.
 #include "library/records/ExpenseLine.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
 

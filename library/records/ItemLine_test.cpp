@@ -3,7 +3,7 @@
 // and the line total by item type.
 #include "library/records/ItemLine.h"
 #include "library/records/ItemLines.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the journal line: the add and modify forms, the amount text,
 // and the line checks that need no list.
 #include "library/records/JournalEntryLine.h"
-#include "library/records/RecordsTestLists.h"
+#include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
 

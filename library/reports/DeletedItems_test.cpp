@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "library/reports/ReportsTestSupport.h"
+#include "library/reports/testing/ReportsTestSupport.h"
 
 namespace quadrel {
 namespace {

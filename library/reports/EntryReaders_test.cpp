@@ -7,7 +7,7 @@
 
 #include "library/names/Customers.h"
 #include "library/qbxml/SessionErrors.h"
-#include "library/reports/ReportsTestSupport.h"
+#include "library/reports/testing/ReportsTestSupport.h"
 
 namespace quadrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/Convert.h"
-#include "library/reports/ReportsTestSupport.h"
+#include "library/reports/testing/ReportsTestSupport.h"
 
 namespace quadrel {
 namespace {

@@ -15,11 +15,11 @@
 #include "library/reports/DeletedItems.h"
 #include "library/reports/EntryReaders.h"
 #include "library/reports/Report.h"
-#include "library/reports/ReportsTestSupport.h"
 #include "library/reports/SubscriptionCollections.h"
+#include "library/reports/testing/ReportsTestSupport.h"
 #include "library/session/Company.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {

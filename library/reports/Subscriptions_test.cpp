@@ -6,7 +6,7 @@
 
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/reports/ReportsTestSupport.h"
+#include "library/reports/testing/ReportsTestSupport.h"
 #include "library/session/QBConnection.h"
 
 namespace quadrel {

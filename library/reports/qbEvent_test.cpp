@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "library/qbxml/SessionErrors.h"
-#include "library/reports/ReportsTestSupport.h"
+#include "library/reports/testing/ReportsTestSupport.h"
 
 namespace quadrel {
 namespace {

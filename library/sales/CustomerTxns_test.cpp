@@ -11,10 +11,10 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
-#include "library/qbxml/RequestTestSupport.h"
+#include "library/qbxml/testing/RequestTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/sales/SalesTestSupport.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/sales/testing/SalesTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel {

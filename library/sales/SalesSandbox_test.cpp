@@ -25,8 +25,8 @@
 #include "library/sales/StatementCharges.h"
 #include "library/sales/TimeTrackings.h"
 #include "library/session/QBConnection.h"
-#include "library/session/SampleCompanyTest.h"
 #include "library/session/QuadrelGlobals.h"
+#include "library/session/testing/SampleCompanyTest.h"
 #include "platform/text/Cp1252.h"
 
 namespace quadrel {

@@ -13,11 +13,11 @@
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
-#include "library/qbxml/RequestTestSupport.h"
+#include "library/qbxml/testing/RequestTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
-#include "library/sales/SalesTestSupport.h"
-#include "library/session/SessionTestSupport.h"
-#include "platform/files/TemporaryFolder.h"
+#include "library/sales/testing/SalesTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 

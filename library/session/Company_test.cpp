@@ -8,7 +8,7 @@
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 
 namespace quadrel {
 namespace {

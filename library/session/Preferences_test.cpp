@@ -7,7 +7,7 @@
 #include "library/framework/SessionState.h"
 #include "library/lists/UnitOfMeasureSets.h"
 #include "library/session/Company.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 
 namespace quadrel {
 namespace {

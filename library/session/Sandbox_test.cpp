@@ -11,9 +11,9 @@
 #include "library/session/Preferences.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
-#include "library/session/SessionTestSupport.h"
+#include "library/session/testing/SessionTestSupport.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {

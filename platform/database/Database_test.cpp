@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/database/testing/TestDatabases.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace platform {
 namespace {

@@ -8,7 +8,8 @@
 // (kFileNotFound when the file or a folder on its path is missing,
 // kPathFileAccess for every other failure) and a description that names the
 // path and the reason, e.g. `Cannot open file "/home/ann/map.txt": No such
-// file or directory`. TemporaryFolder.h holds the temporary folder tests use.
+// file or directory`. testing/TemporaryFolder.h holds the temporary folder
+// tests use.
 #pragma once
 
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/error/Error.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 
 namespace platform {
 namespace {

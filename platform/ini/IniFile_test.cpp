@@ -7,7 +7,7 @@
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/error/Error.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 

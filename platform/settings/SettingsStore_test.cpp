@@ -8,8 +8,8 @@
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
-#include "platform/folders/ScopedEnvironment.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 
 namespace platform {
 namespace {

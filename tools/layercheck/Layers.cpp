@@ -20,6 +20,9 @@ struct Layer {
     // The program's entry point registers the sandbox host as its
     // request processor; no other code reaches the stand-in.
     bool registers_sandbox = false;
+    // The benchmarks and the fuzz targets drive the tree as the tests do
+    // and may use their support.
+    bool uses_test_support = false;
 };
 
 // Bottom to top. The longest folder that holds a path names its layer, so a
@@ -40,15 +43,26 @@ constexpr std::array kLayers{
     Layer{"library/reports", Component::kLibrary, 20},
     Layer{"library/mirror", Component::kLibrary, 21},
     Layer{"library/session", Component::kLibrary, 22},
-    Layer{"exporter/app", Component::kExporter, 30},
+    // The exporter's core: one layer of folders by concern, beside the
+    // layouts. A new folder under exporter/ ranks with the core until it
+    // gets a row (exporter/testing/: the support the core's tests share).
+    Layer{"exporter", Component::kExporter, 30},
+    Layer{"exporter/options", Component::kExporter, 30},
+    Layer{"exporter/settings", Component::kExporter, 30},
+    Layer{"exporter/grid", Component::kExporter, 30},
+    Layer{"exporter/output", Component::kExporter, 30},
+    Layer{"exporter/filters", Component::kExporter, 30},
+    Layer{"exporter/lookups", Component::kExporter, 30},
+    Layer{"exporter/text", Component::kExporter, 30},
+    Layer{"exporter/userinterface", Component::kExporter, 30},
     Layer{"exporter/layouts", Component::kExporter, 30},
     Layer{"exporter/readers", Component::kExporter, 31},
     Layer{"exporter/program", Component::kExporter, 32},
     Layer{"exporter/ui", Component::kExporter, 33, true},
     Layer{"sandbox", Component::kSandbox, 0},
     Layer{"tools", Component::kFree, 0},
-    Layer{"bench", Component::kFree, 0},
-    Layer{"fuzz", Component::kFree, 0},
+    Layer{"bench", Component::kFree, 0, false, true},
+    Layer{"fuzz", Component::kFree, 0, false, true},
 };
 
 constexpr std::array<std::string_view, 7> kTopFolders{"platform", "library", "exporter", "sandbox",
@@ -140,13 +154,16 @@ bool MayInclude(std::string_view from, std::string_view to, bool test) {
     return MayIncludeLayer(*includer, *included, test);
 }
 
+bool IsTestSupport(std::string_view path) {
+    return path.starts_with("testing/") || path.find("/testing/") != std::string_view::npos;
+}
+
 bool IsTestFile(std::string_view path) {
-    if (path.find("/testing/") != std::string_view::npos || path.find("/testdata/") != std::string_view::npos) {
-        return true;
-    }
+    if (IsTestSupport(path) || path.find("/testdata/") != std::string_view::npos) return true;
     const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    return name.find("_test") != std::string_view::npos || name.find("Test") != std::string_view::npos;
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    name = name.substr(0, name.rfind('.'));
+    return name.ends_with("_test");
 }
 
 std::vector<Violation> CheckTree(const std::filesystem::path& top) {
@@ -167,6 +184,7 @@ std::vector<Violation> CheckTree(const std::filesystem::path& top) {
         const Layer* from = Find(file);
         if (from == nullptr) continue;
         const bool test = IsTestFile(file);
+        const bool production = !test && !from->uses_test_support;
         std::ifstream in(top / file);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
@@ -174,6 +192,11 @@ std::vector<Violation> CheckTree(const std::filesystem::path& top) {
             if (included.empty()) continue;
             const std::string target = Resolve(top, file, included);
             const Layer* to = Find(target);
+            if (production && IsTestSupport(target)) {
+                violations.push_back({file, number, std::string(included), std::string(from->folder),
+                                      std::string(to == nullptr ? std::string_view{} : to->folder), true});
+                continue;
+            }
             if (to == nullptr || MayIncludeLayer(*from, *to, test)) continue;
             violations.push_back({file, number, std::string(included), std::string(from->folder),
                                   std::string(to->folder)});
@@ -183,8 +206,9 @@ std::vector<Violation> CheckTree(const std::filesystem::path& top) {
 }
 
 std::string Describe(const Violation& v) {
-    return v.file + ":" + std::to_string(v.line) + ": includes \"" + v.included + "\": " + v.from +
-           " may not include " + v.to;
+    const std::string where = v.file + ":" + std::to_string(v.line) + ": includes \"" + v.included + "\": ";
+    if (v.test_support) return where + "a production file of " + v.from + " may not include test support";
+    return where + v.from + " may not include " + v.to;
 }
 
 }  // namespace layercheck

@@ -1,5 +1,6 @@
-// layercheck [TOP]: lists every include of the tree that runs upward and
-// exits 1 when there is one (TOP defaults to the current folder).
+// layercheck [TOP]: lists every include of the tree that runs upward or
+// brings test support into production code, and exits 1 when there is one
+// (TOP defaults to the current folder).
 #include <iostream>
 
 #include "tools/layercheck/Layers.h"
@@ -13,7 +14,8 @@ int main(int argc, char** argv) {
     const auto violations = layercheck::CheckTree(top);
     for (const auto& violation : violations) std::cerr << layercheck::Describe(violation) << '\n';
     if (!violations.empty()) {
-        std::cerr << "layercheck: " << violations.size() << " include(s) run upward\n";
+        std::cerr << "layercheck: " << violations.size()
+                  << " include(s) run upward or bring test support into production code\n";
         return 1;
     }
     return 0;

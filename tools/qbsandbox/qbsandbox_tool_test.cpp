@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/files/Files.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace {
 

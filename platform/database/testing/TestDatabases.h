@@ -18,7 +18,7 @@
 #include <string>
 
 #include "platform/database/Database.h"
-#include "platform/files/TemporaryFolder.h"
+#include "platform/files/testing/TemporaryFolder.h"
 
 namespace platform::testing {
 

@@ -1,0 +1,268 @@
+// Reading and writing map files, and finding the map of an export type.
+#include "exporter/grid/MapFile.h"
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "exporter/output/DelimitedText.h"
+#include "exporter/output/TextFiles.h"
+#include "exporter/settings/ProgramSettings.h"
+#include "exporter/userinterface/ErrorBox.h"
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/text/TextLines.h"
+
+namespace tessaly {
+namespace fs = std::filesystem;
+namespace {
+
+// One line of a map file: its fields, and whether the line was empty.
+struct MapLine {
+    std::vector<std::string> fields;
+    std::string_view raw;
+};
+
+// Splits map text into lines of comma-separated fields. A field that starts
+// with a quotation mark is read as in comma text (doubled marks, commas and
+// line breaks inside); any other field runs to the next comma as it stands.
+std::vector<MapLine> ReadMapLines(std::string_view text) {
+    std::vector<MapLine> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        MapLine line;
+        const std::size_t start = pos;
+        std::string field;
+        bool endOfLine = false;
+        while (!endOfLine) {
+            field.clear();
+            std::size_t quoted = 0;  // the length read inside quotation marks
+            if (pos < text.size() && text[pos] == '"') {
+                ++pos;
+                while (pos < text.size()) {
+                    if (text[pos] == '"') {
+                        if (pos + 1 < text.size() && text[pos + 1] == '"') {
+                            field += '"';
+                            pos += 2;
+                            continue;
+                        }
+                        ++pos;
+                        break;
+                    }
+                    field += text[pos++];
+                }
+                quoted = field.size();
+            }
+            while (pos < text.size() && text[pos] != ',' && text[pos] != '\n') field += text[pos++];
+            if (pos < text.size() && text[pos] == ',') {
+                ++pos;
+            } else {
+                endOfLine = true;
+                // The CR of a CR LF line end; one inside quotation marks is the field's.
+                if (field.size() > quoted && field.back() == '\r') field.pop_back();
+            }
+            line.fields.push_back(field);
+        }
+        std::size_t end = pos;
+        if (pos < text.size()) ++pos;  // the line feed
+        line.raw = text.substr(start, end - start);
+        if (!line.raw.empty() && line.raw.back() == '\r') line.raw.remove_suffix(1);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::string JoinMapFields(const FieldMapRow& row) {
+    std::string line;
+    const std::string* fields[] = {&row.fieldName, &row.include, &row.label, &row.staticValue,
+                                   &row.order};
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (i != 0) line += ',';
+        AppendDelimitedCell(line, *fields[i], ',');
+    }
+    return line;
+}
+
+// Headed form: lines apply to the rows of their field name.
+void LoadMap3(FieldMap& map, std::span<const MapLine> lines, UserInterface& ui) {
+    for (const MapLine& line : lines) {
+        if (platform::TrimBlanks(line.raw).empty()) continue;
+        for (FieldMapRow& row : map.rows) {
+            if (line.fields[0] != row.fieldName) continue;
+            std::string* targets[] = {&row.include, &row.label, &row.staticValue, &row.order};
+            for (std::size_t i = 0; i < 4; ++i) {
+                if (i + 1 >= line.fields.size()) {
+                    try {
+                        throw quadrel::Error(quadrel::platform_errors::kSubscriptOutOfRange, "MapFile",
+                                             "The map line \"" + std::string(line.raw) +
+                                                 "\" holds fewer than five fields");
+                    } catch (...) {
+                        ShowErrorBox(ui, "frmExportOptions: Sub LoadMap3");
+                    }
+                    return;
+                }
+                *targets[i] = line.fields[i + 1];
+            }
+        }
+    }
+}
+
+// Positional form: line k for option row k + 1.
+void LoadPositional(FieldMap& map, std::span<const MapLine> lines) {
+    for (std::size_t k = 0; k < lines.size() && k < map.rows.size(); ++k) {
+        const MapLine& line = lines[k];
+        if (line.raw.empty()) continue;  // skipped, but it counts for the position
+        FieldMapRow& row = map.rows[k];
+        const auto& f = line.fields;
+        row.include = f[0];
+        if (f.size() >= 2) row.label = f[1];
+        row.order = f.size() >= 3 ? f[2] : std::to_string(k + 1);
+        row.staticValue = f.size() >= 4 ? f[3] : std::string();
+    }
+}
+
+// The line that holds `header`: a line of one field (a row's field that
+// holds the header's text, quoted or not, is no header).
+std::optional<std::size_t> HeaderLine(const std::vector<MapLine>& lines, std::string_view header) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].fields.size() == 1 && lines[n].fields[0].find(header) != std::string::npos) return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadQuietly(const fs::path& path) {
+    try {
+        if (path.empty() || !platform::FileExists(path)) return std::nullopt;
+        return platform::ReadTextFile(path);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+fs::path DefaultMapPath(const ProgramFolders& folders, std::string_view exportType) {
+    std::string name;
+    for (char c : exportType) {
+        if (c != '/') name += c;
+    }
+    name += " map.dat";
+    return folders.documents / name;
+}
+
+std::string MapFileText(const FieldMap& map) {
+    std::string text(kMapHeader5);
+    for (const FieldMapRow& row : map.rows) {
+        text += "\r\n";
+        text += JoinMapFields(row);
+    }
+    return text;
+}
+
+bool SaveMap(const FieldMap& map, platform::SettingsStore& store, UserInterface& ui) {
+    bool written = false;
+    try {
+        if (map.currentMapPath.empty()) {
+            throw quadrel::Error(quadrel::platform_errors::kPathFileAccess, "MapFile",
+                                 "The map cannot be saved: no map file is chosen");
+        }
+        platform::WriteFileAtomically(map.currentMapPath, MapFileText(map) + "\r\n");
+        written = true;
+    } catch (...) {
+        ShowWriteFailure(ui);
+    }
+    try {
+        store.Set(kMapFilesSection, map.exportType, map.currentMapPath);
+    } catch (...) {
+        ShowErrorBox(ui, "frmExportOptions: Sub SaveMap");
+        return false;
+    }
+    return written;
+}
+
+void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui) {
+    const std::vector<MapLine> lines = ReadMapLines(text);
+    std::optional<std::size_t> header = HeaderLine(lines, kMapHeader3);
+    if (!header) header = HeaderLine(lines, kMapHeader5);
+    if (header) {
+        LoadMap3(map, std::span<const MapLine>(lines).subspan(*header + 1), ui);
+    } else {
+        LoadPositional(map, lines);
+    }
+}
+
+void LoadMap(FieldMap& map, const CommandLine& commandLine, const platform::SettingsStore& store,
+             const ProgramFolders& folders, UserInterface& ui) {
+    fs::path path;
+    const std::string fromCommandLine = commandLine.MapFile();
+    if (!fromCommandLine.empty() && platform::FileExists(fromCommandLine)) {
+        path = fromCommandLine;
+        map.currentMapPath = fromCommandLine;
+    } else {
+        std::string entry;
+        try {
+            entry = store.Get(kMapFilesSection, map.exportType);
+        } catch (...) {
+            entry.clear();  // an unreadable store is passed over like a missing entry
+        }
+        if (!entry.empty()) {
+            path = std::string(platform::TrimBlanks(entry));
+            map.currentMapPath = entry;
+        } else {
+            path = DefaultMapPath(folders, map.exportType);
+            map.currentMapPath = path.string();
+        }
+    }
+    const auto text = ReadQuietly(path);
+    if (!text || text->empty()) return;
+    ApplyMapText(map, *text, ui);
+}
+
+void LoadSavedMap(FieldMap& map, const fs::path& path, UserInterface& ui) {
+    for (FieldMapRow& row : map.rows) {
+        row.include.clear();
+        row.label.clear();
+        row.staticValue.clear();
+    }
+    map.currentMapPath = path.string();
+    const auto text = ReadQuietly(path);
+    if (!text || text->empty()) return;
+    ApplyMapText(map, *text, ui);
+}
+
+bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, UserInterface& ui) {
+    std::string preset;
+    for (;;) {
+        FileDialog dialog;
+        dialog.kind = FileDialog::Kind::Save;
+        dialog.filter = std::string(kMapFileFilter);
+        dialog.fileName = preset;
+        const std::string path = ui.ChooseFile(dialog);
+        if (path.empty()) return false;
+        if (platform::FileExists(path)) {
+            MessageBox question;
+            question.text = "Overwrite existing file?";
+            question.icon = BoxIcon::Question;
+            question.buttons = BoxButtons::OkCancel;
+            if (ui.Show(std::move(question)) != BoxAnswer::Ok) {
+                preset.clear();
+                continue;
+            }
+        }
+        map.currentMapPath = path;
+        SaveMap(map, store, ui);
+        return true;
+    }
+}
+
+bool LoadMapFromDialog(FieldMap& map, UserInterface& ui) {
+    FileDialog dialog;
+    dialog.kind = FileDialog::Kind::Open;
+    dialog.filter = std::string(kMapFileFilter);
+    const std::string path = ui.ChooseFile(dialog);
+    if (path.empty()) return false;
+    LoadSavedMap(map, path, ui);
+    return true;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,68 @@
+// Map files: the field map of an export type kept on disk.
+//
+//   [TSY 5.0 Map]
+//   Memo,True,Note,ABC,1
+//
+// One line per option row: field name, include flag, label, static value
+// and order, joined by ","; lines end with CR LF. A field holding a comma,
+// a quotation mark or a line break is written quoted as in comma text
+// ("Net, due",...), and both quoted and plain fields are read. Files headed
+// "[TSY 3.0 Map]" read the same way; headless files are read by position
+// (line k for option row k + 1: include flag, label, order, static value).
+// A header is a line of its own: a label that holds a header's text (with
+// line breaks or not) is read as a label.
+//
+// Each export type has a default map file in the documents folder, named
+// after the type without "/" plus " map.dat"; the settings store's section
+// "MapFiles" remembers, per type, the file last saved for it; the command
+// line's "MAP_FILE" names one for an unattended run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "exporter/grid/FieldMap.h"
+#include "exporter/options/CommandLine.h"
+#include "exporter/settings/ProgramFolders.h"
+#include "exporter/userinterface/UserInterface.h"
+#include "platform/settings/SettingsStore.h"
+
+namespace tessaly {
+
+inline constexpr std::string_view kMapHeader5 = "[TSY 5.0 Map]";
+inline constexpr std::string_view kMapHeader3 = "[TSY 3.0 Map]";
+inline constexpr std::string_view kMapFileFilter = "Map Files (*.dat)|*.dat";
+
+// The default map file of an export type.
+std::filesystem::path DefaultMapPath(const ProgramFolders& folders, std::string_view exportType);
+
+// The file's text without the final line end.
+std::string MapFileText(const FieldMap& map);
+
+// `frmExportOptions.SaveMap`: writes the option rows to the current map
+// file and records that path under "MapFiles" for the export type. A file
+// that cannot be written is reported by the writer; false then.
+bool SaveMap(const FieldMap& map, platform::SettingsStore& store, UserInterface& ui);
+
+// `frmExportOptions.LoadMap`: finds the type's map file (the "MAP_FILE"
+// path when that file exists, else the "MapFiles" entry, else the default
+// file), makes it the current map file and applies it. A file that is
+// missing, unreadable or empty leaves the rows as they are, silently.
+void LoadMap(FieldMap& map, const CommandLine& commandLine, const platform::SettingsStore& store,
+             const ProgramFolders& folders, UserInterface& ui);
+
+// `frmExportOptions.LoadSavedMap`: empties the include flags, labels and
+// static values, then applies the file at `path`.
+void LoadSavedMap(FieldMap& map, const std::filesystem::path& path, UserInterface& ui);
+
+// Applies map text in whichever of the three forms it is.
+void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui);
+
+// "&Save As": the save dialog (asking before overwriting), then SaveMap to
+// the chosen path. False when cancelled.
+bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, UserInterface& ui);
+// "&Load Map": the open dialog, then LoadSavedMap. False when cancelled.
+bool LoadMapFromDialog(FieldMap& map, UserInterface& ui);
+
+}  // namespace tessaly

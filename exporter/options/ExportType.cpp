@@ -1,0 +1,31 @@
+// The list of export types for the switches in force.
+#include "exporter/options/ExportType.h"
+
+#include "exporter/options/RunOptions.h"
+
+namespace tessaly {
+
+std::vector<std::string> ExportTypeList(const RunOptions& options) {
+    std::vector<std::string> list;
+    list.reserve(kExportTypes.size());
+    for (const ExportTypeInfo& type : kExportTypes) {
+        const bool listed = type.gate == ExportTypeGate::Always ||
+                            (type.gate == ExportTypeGate::OrrinthBill && options.OrrinthBillEnabled) ||
+                            (type.gate == ExportTypeGate::DepositAba && options.DepositAbaEnabled);
+        if (listed) list.emplace_back(type.name);
+    }
+    return list;
+}
+
+bool IsExportType(std::string_view name) noexcept {
+    for (const ExportTypeInfo& type : kExportTypes) {
+        if (type.name == name) return true;
+    }
+    return false;
+}
+
+bool IsListExportType(std::string_view name) noexcept {
+    return name.find("List") != std::string_view::npos;
+}
+
+}  // namespace tessaly

@@ -1,0 +1,115 @@
+// Streaming a file to a temporary name and renaming it into place.
+#include "exporter/output/AtomicOutputFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error/Error.h"
+
+namespace tessaly {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 20;
+
+fs::path TemporaryBeside(const fs::path& target) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = "." + target.filename().string() + ".tmp-" +
+                             std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    return target.parent_path() / name;
+}
+
+}  // namespace
+
+AtomicOutputFile::AtomicOutputFile(const fs::path& target) : target_(target), resolved_(target) {
+    std::error_code error;
+    if (fs::is_symlink(target, error)) {
+        fs::path canonical = fs::weakly_canonical(target, error);
+        if (!error) resolved_ = canonical;
+    }
+    temporary_ = TemporaryBeside(resolved_);
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) Fail("Cannot write file", errno);
+    struct stat status {};
+    if (::stat(resolved_.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        ::fchmod(fd_, status.st_mode & 07777);
+    }
+    buffer_.reserve(kBufferSize);
+}
+
+AtomicOutputFile::~AtomicOutputFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temporary_.c_str());
+}
+
+void AtomicOutputFile::Fail(const char* action, int errorNumber) {
+    const std::uint32_t number = (errorNumber == ENOENT || errorNumber == ENOTDIR)
+                                     ? quadrel::platform_errors::kFileNotFound
+                                     : quadrel::platform_errors::kPathFileAccess;
+    throw quadrel::Error(number, "Export", std::string(action) + " \"" + target_.string() +
+                                               "\": " + std::strerror(errorNumber));
+}
+
+void AtomicOutputFile::Flush() {
+    std::string_view bytes = buffer_;
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot write file", errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    buffer_.clear();
+}
+
+void AtomicOutputFile::Write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kBufferSize) Flush();
+    if (bytes.size() >= kBufferSize) {
+        buffer_.assign(bytes);
+        Flush();
+        return;
+    }
+    buffer_.append(bytes);
+}
+
+void AtomicOutputFile::CloseForExternalWriter() {
+    Flush();
+    if (fd_ >= 0 && ::close(fd_) != 0) {
+        fd_ = -1;
+        Fail("Cannot write file", errno);
+    }
+    fd_ = -1;
+}
+
+void AtomicOutputFile::Commit() {
+    if (fd_ >= 0) {
+        Flush();
+        if (::fsync(fd_) != 0) Fail("Cannot write file", errno);
+        const int closed = ::close(fd_);
+        fd_ = -1;
+        if (closed != 0) Fail("Cannot write file", errno);
+    } else {
+        // Written by another writer: make its bytes durable before the rename.
+        const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    if (::rename(temporary_.c_str(), resolved_.c_str()) != 0) Fail("Cannot write file", errno);
+    committed_ = true;
+    const fs::path folder = resolved_.parent_path().empty() ? fs::path(".") : resolved_.parent_path();
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
+}
+
+}  // namespace tessaly

@@ -1,0 +1,130 @@
+// The export: file name, preparation, writing, opening, export time.
+#include "exporter/output/ExportWriter.h"
+
+#include "exporter/options/ExportType.h"
+#include "exporter/output/BankDepositFile.h"
+#include "exporter/output/DelimitedText.h"
+#include "exporter/output/ExportPreparation.h"
+#include "exporter/output/XlsxWorkbook.h"
+#include "exporter/settings/ProgramSettings.h"
+#include "exporter/text/DateText.h"
+#include "exporter/userinterface/ErrorBox.h"
+#include "platform/files/Files.h"
+
+namespace tessaly {
+namespace {
+constexpr std::string_view kWhere = "frmMain: Sub cmdExportTxns_Click";
+}
+
+std::string_view ExportFileFilter(ExportFormat format) noexcept {
+    switch (format) {
+        case ExportFormat::Csv: return "Comma Delimited Text (*.csv)|*.csv";
+        case ExportFormat::Tab: return "Tab Delimited Text (*.tab)|*.tab";
+        case ExportFormat::Excel: return "Microsoft Office Excel (*.xlsx)|*.xlsx";
+    }
+    return {};
+}
+
+bool ExportWriter::WriteFile(const ExportGrid& grid, const std::string& path, ExportFormat format,
+                             bool bankDeposit, ExportOutcome& outcome) {
+    ui_.SetStatus("Saving Grid..");
+    if (bankDeposit && format != ExportFormat::Excel) {
+        switch (WriteBankDepositFile(grid, path, format == ExportFormat::Csv ? ',' : '\t', ui_)) {
+            case BankDepositResult::Written: return true;
+            case BankDepositResult::Refused: outcome = ExportOutcome::Refused; return false;
+            case BankDepositResult::Failed: break;
+        }
+        outcome = ExportOutcome::Failed;
+        return false;
+    }
+    try {
+        if (format == ExportFormat::Excel) {
+            WriteWorkbook(grid, path);
+        } else {
+            WriteDelimitedText(grid, path, format == ExportFormat::Csv ? ',' : '\t');
+        }
+        return true;
+    } catch (...) {
+        ShowErrorBox(ui_, kWhere);
+        outcome = ExportOutcome::Failed;
+        return false;
+    }
+}
+
+void ExportWriter::RecordExportTime(ExportChoices& choices, const RunOptions& options) {
+    if (!options.RetrievalStart) return;
+    try {
+        store_.Set(kSettingsSection, kFilterLastDateKey, FormatIsoDateTime(*options.RetrievalStart));
+        choices.lastExportText = store_.Get(kSettingsSection, kFilterLastDateKey);
+        choices.SetFilterEnabled(FilterOption::SinceLastExport, !choices.lastExportText.empty());
+    } catch (...) {
+        ShowErrorBox(ui_, kWhere);
+    }
+}
+
+ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
+                                   const RunOptions& options,
+                                   const std::function<void()>& saveSettings) {
+    if (grid.RowCount() <= 1) {
+        MessageBox box;
+        box.text = "No data to export!";
+        box.icon = BoxIcon::Critical;
+        ui_.Show(std::move(box));
+        return ExportOutcome::NoData;
+    }
+    const bool bankDeposit = choices.ExportType() == kDepositAbaExportType;
+    std::string fileName = options.OutputFileName;
+    for (;;) {
+        if (saveSettings) saveSettings();
+        const ExportFormat format = choices.format;
+        if (!options.AutoRunMode) {
+            FileDialog dialog;
+            dialog.kind = FileDialog::Kind::Save;
+            dialog.filter = std::string(ExportFileFilter(format));
+            dialog.fileName = fileName;
+            fileName = ui_.ChooseFile(dialog);
+        }
+        if (fileName.empty()) {
+            ui_.SetStatus(kStatusIdle);
+            return ExportOutcome::Cancelled;
+        }
+        if (format == ExportFormat::Excel) FormatStrings(grid);
+        if (options.NoCrLf) FormatRemoveCRLF(grid);
+        if (!options.AutoRunMode && platform::FileExists(fileName)) {
+            MessageBox question;
+            question.text = "Overwrite existing file?";
+            question.icon = BoxIcon::Question;
+            question.buttons = BoxButtons::OkCancel;
+            if (ui_.Show(std::move(question)) != BoxAnswer::Ok) {
+                fileName.clear();
+                continue;
+            }
+        }
+
+        ExportOutcome outcome = ExportOutcome::Written;
+        if (!WriteFile(grid, fileName, format, bankDeposit, outcome)) {
+            ui_.SetStatus(kStatusIdle);
+            return outcome;
+        }
+        RecordExportTime(choices, options);
+        const bool open = bankDeposit || (!options.NoExcel && choices.openExcel);
+        if (open) {
+            if (!bankDeposit) ui_.SetStatus("Opening Excel..");
+            try {
+                opener_.Open(fileName);
+            } catch (...) {
+                MessageBox box;
+                box.text = "The file was written, but it could not be opened. " +
+                           DescribeFailure(std::current_exception()).description;
+                box.icon = BoxIcon::Exclamation;
+                ui_.Show(std::move(box));
+                ui_.SetStatus(kStatusIdle);
+                return ExportOutcome::OpenFailed;
+            }
+        }
+        ui_.SetStatus(kStatusIdle);
+        return ExportOutcome::Written;
+    }
+}
+
+}  // namespace tessaly

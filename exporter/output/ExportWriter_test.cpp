@@ -1,0 +1,285 @@
+// Tests of the export writer and the three file forms: comma and tab text,
+// the bank deposit file and the Excel workbook (read back by unzipping its
+// sheet with the unzip command and parsing it with pugixml).
+#include "exporter/output/ExportWriter.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <map>
+
+#include "exporter/options/ExportType.h"
+#include "exporter/output/DelimitedText.h"
+#include "exporter/output/XlsxWorkbook.h"
+#include "exporter/output/testing/RecordingFileOpener.h"
+#include "exporter/testing/CoreTestSupport.h"
+#include "platform/clock/Clock.h"
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+
+namespace tessaly {
+namespace {
+
+using testing::MakeGrid;
+
+// The text of one member of a zip file.
+std::string Unzip(const std::filesystem::path& zip, const std::string& member) {
+    const std::string command = "unzip -p '" + zip.string() + "' '" + member + "' 2>/dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+    ::pclose(pipe);
+    return out;
+}
+
+struct SheetCell {
+    std::string value;
+    bool number = false;
+};
+
+// The cells of the first sheet by name ("A1"), strings resolved.
+std::map<std::string, SheetCell> ReadSheet(const std::filesystem::path& workbook) {
+    std::vector<std::string> shared;
+    pugi::xml_document strings;
+    if (strings.load_string(Unzip(workbook, "xl/sharedStrings.xml").c_str())) {
+        for (auto si : strings.child("sst").children("si")) shared.push_back(si.child("t").text().get());
+    }
+    pugi::xml_document sheet;
+    EXPECT_TRUE(sheet.load_string(Unzip(workbook, "xl/worksheets/sheet1.xml").c_str()));
+    std::map<std::string, SheetCell> cells;
+    for (auto row : sheet.child("worksheet").child("sheetData").children("row")) {
+        for (auto c : row.children("c")) {
+            const std::string type = c.attribute("t").value();
+            SheetCell cell;
+            if (type == "inlineStr") {
+                cell.value = c.child("is").child("t").text().get();
+            } else if (type == "s") {
+                cell.value = shared.at(c.child("v").text().as_uint());
+            } else {
+                cell.value = c.child("v").text().get();
+                cell.number = type.empty() || type == "n";
+            }
+            cells[c.attribute("r").value()] = cell;
+        }
+    }
+    return cells;
+}
+
+class exporter_ExportWriter : public testing::HomeTest {
+protected:
+    exporter_ExportWriter() {
+        options_.DepositAbaEnabled = true;
+        choices_.SetExportTypes(ExportTypeList(options_));
+        choices_.SelectExportTypeNamed("Invoice");
+        platform::SetClockForTesting([] { return platform::CivilTime{2012, 2, 1, 9, 30, 5}; });
+        // The grid comes from a retrieval that started before the export.
+        options_.RetrievalStart = DateTime{{2012, 2, 1}, 9, 0, 0};
+    }
+    ~exporter_ExportWriter() override { platform::SetClockForTesting(nullptr); }
+
+    ExportOutcome Export(ExportGrid& grid) {
+        ExportWriter writer(ui_, opener_, store_);
+        return writer.Export(grid, choices_, options_, [this] { ++saves_; });
+    }
+    std::string Path(const char* name) const { return (home_.Path() / name).string(); }
+
+    RunOptions options_;
+    ExportChoices choices_;
+    RecordingFileOpener opener_;
+    int saves_ = 0;
+};
+
+TEST_F(exporter_ExportWriter, NothingToExportDoesNothingElse) {
+    ExportGrid grid = MakeGrid({"Ref", "Amount"});
+    EXPECT_EQ(Export(grid), ExportOutcome::NoData);
+    EXPECT_EQ(ui_.Texts(), (std::vector<std::string>{"No data to export!"}));
+    EXPECT_EQ(ui_.boxes[0].icon, BoxIcon::Critical);
+    EXPECT_TRUE(ui_.dialogs.empty());
+    EXPECT_TRUE(ui_.statuses.empty());
+    EXPECT_EQ(saves_, 0);
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+}
+
+TEST_F(exporter_ExportWriter, CommaTextQuotesWhatWouldShiftCells) {
+    ExportGrid grid = MakeGrid({"Memo", "Amount", "Note"},
+                               {{"a,\"b\"", "10.00", "two\r\nlines"}, {"plain", "-5", "tab\there"}});
+    choices_.format = ExportFormat::Csv;
+    choices_.openExcel = false;
+    ui_.chosenFiles.push_back(Path("out.csv"));
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(platform::ReadFileBytes(Path("out.csv")),
+              "Memo,Amount,Note\r\n\"a,\"\"b\"\"\",10.00,\"two\r\nlines\"\r\nplain,-5,tab\there\r\n");
+    EXPECT_EQ(ui_.dialogs.at(0).filter, "Comma Delimited Text (*.csv)|*.csv");
+    EXPECT_TRUE(opener_.opened.empty());
+    EXPECT_EQ(saves_, 1);
+}
+
+TEST_F(exporter_ExportWriter, TabTextQuotesTabsAndQuotes) {
+    ExportGrid grid = MakeGrid({"Memo", "Note"}, {{"a,\"b\"", "tab\there"}});
+    WriteDelimitedText(grid, Path("out.tab"), '\t');
+    EXPECT_EQ(platform::ReadFileBytes(Path("out.tab")),
+              "Memo\tNote\r\n\"a,\"\"b\"\"\"\t\"tab\there\"\r\n");
+}
+
+TEST_F(exporter_ExportWriter, TheBankDepositFileIsFourPlainFields) {
+    choices_.SelectExportTypeNamed("Deposit ABA");
+    choices_.format = ExportFormat::Csv;
+    options_.NoExcel = true;  // the bank deposit file opens all the same
+    ExportGrid grid = MakeGrid({"ABA Routing Number", "Bank Account Number", "Amount", "Receiver Name"},
+                               {{"021000021", "123456", "10.00", "Bob Smith"}});
+    ui_.chosenFiles.push_back(Path("deposit.csv"));
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(platform::ReadFileBytes(Path("deposit.csv")), "021000021,123456,10.00,Bob Smith\r\n\r\n");
+    ASSERT_EQ(opener_.opened.size(), 1u);
+    EXPECT_EQ(opener_.opened[0], Path("deposit.csv"));
+
+    choices_.format = ExportFormat::Tab;
+    ui_.chosenFiles.push_back(Path("deposit.tab"));
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(platform::ReadFileBytes(Path("deposit.tab")), "021000021\t123456\t10.00\tBob Smith\r\n\r\n");
+}
+
+TEST_F(exporter_ExportWriter, TheBankDepositFileRefusesCellsThatWouldShiftFields) {
+    choices_.SelectExportTypeNamed("Deposit ABA");
+    choices_.format = ExportFormat::Csv;
+    ExportGrid grid = MakeGrid({"ABA Routing Number", "Bank Account Number", "Amount", "Receiver Name"},
+                               {{"021000021", "123456", "10.00", "Bob Smith"},
+                                {"021000021", "654321", "5.00", "Smith, Bob"}});
+    platform::WriteFileAtomically(Path("deposit.csv"), "old");
+    ui_.chosenFiles.push_back(Path("deposit.csv"));
+    EXPECT_EQ(Export(grid), ExportOutcome::Refused);
+    EXPECT_EQ(platform::ReadFileBytes(Path("deposit.csv")), "old");
+    ASSERT_EQ(ui_.boxes.size(), 2u);  // the overwrite question, then the refusal
+    EXPECT_NE(ui_.boxes[1].text.find("\"Receiver Name\" of row 2"), std::string::npos);
+    EXPECT_NE(ui_.boxes[1].text.find("a comma"), std::string::npos);
+    EXPECT_TRUE(opener_.opened.empty());
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+
+    grid.SetCell(2, 3, "Bob\nSmith");
+    choices_.format = ExportFormat::Tab;
+    ui_.chosenFiles.push_back(Path("deposit.tab"));
+    EXPECT_EQ(Export(grid), ExportOutcome::Refused);
+    EXPECT_NE(ui_.boxes.back().text.find("a line break"), std::string::npos);
+    EXPECT_FALSE(platform::FileExists(Path("deposit.tab")));
+}
+
+TEST_F(exporter_ExportWriter, AWorkbookHoldsTheSameCellsWithNumbersAsNumbers) {
+    ExportGrid grid = MakeGrid({"Ref", "Amount", "Postal Code", "Memo", "Count"},
+                               {{"0012", "10.50", "02134", "Caf\xC3\xA9 & <tea>", "3"},
+                                {"0013", "-2", "90210", "", "4"}});
+    choices_.format = ExportFormat::Excel;
+    ui_.chosenFiles.push_back(Path("out.xlsx"));
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(ui_.dialogs.at(0).filter, "Microsoft Office Excel (*.xlsx)|*.xlsx");
+    ASSERT_EQ(opener_.opened.size(), 1u);  // opened, as "Open Excel after creating file" asks
+
+    const auto cells = ReadSheet(Path("out.xlsx"));
+    const struct {
+        const char* cell;
+        const char* value;
+        bool number;
+    } expected[] = {
+        {"A1", "Ref", false},  {"B1", "Amount", false}, {"E1", "Count", false},
+        {"A2", "0012", false}, {"B2", "10.5", true},    {"C2", "02134", false},
+        {"D2", "Caf\xC3\xA9 & <tea>", false},           {"E2", "3", true},
+        {"A3", "0013", false}, {"B3", "-2", true},      {"C3", "90210", false},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(cells.count(e.cell)) << e.cell;
+        EXPECT_EQ(cells.at(e.cell).value, e.value) << e.cell;
+        EXPECT_EQ(cells.at(e.cell).number, e.number) << e.cell;
+    }
+    EXPECT_FALSE(cells.count("D3"));  // empty cells stay blank
+
+    // Columns are fitted to their longest cell.
+    pugi::xml_document sheet;
+    sheet.load_string(Unzip(Path("out.xlsx"), "xl/worksheets/sheet1.xml").c_str());
+    auto col = sheet.child("worksheet").child("cols").find_child_by_attribute("col", "min", "4");
+    // "Café & <tea>": 12 characters (the sheet adds the cell padding).
+    EXPECT_GE(col.attribute("width").as_double(), FittedColumnWidth(12));
+    EXPECT_LT(col.attribute("width").as_double(), FittedColumnWidth(12) + 1.0);
+}
+
+TEST_F(exporter_ExportWriter, AnExistingFileIsOverwrittenOnlyAfterAsking) {
+    platform::WriteFileAtomically(Path("out.tab"), "old");
+    ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
+    choices_.openExcel = false;
+    // Cancel brings the dialog back with an empty name; cancelling it ends.
+    ui_.chosenFiles = {Path("out.tab"), ""};
+    ui_.answers = {BoxAnswer::Cancel};
+    EXPECT_EQ(Export(grid), ExportOutcome::Cancelled);
+    EXPECT_EQ(platform::ReadFileBytes(Path("out.tab")), "old");
+    ASSERT_EQ(ui_.dialogs.size(), 2u);
+    EXPECT_EQ(ui_.dialogs[1].fileName, "");
+    EXPECT_EQ(ui_.boxes.at(0).text, "Overwrite existing file?");
+    EXPECT_EQ(saves_, 2);  // before each dialog
+    EXPECT_EQ(ui_.LastStatus(), "Idle");
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+
+    ui_.chosenFiles = {Path("out.tab")};
+    ui_.answers = {BoxAnswer::Ok};
+    EXPECT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(platform::ReadFileBytes(Path("out.tab")), "Ref\r\n1\r\n");
+    // The start of the retrieval, not the time of the export.
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "2012-02-01T09:00:00");
+    EXPECT_EQ(choices_.lastExportText, "2012-02-01T09:00:00");
+    EXPECT_TRUE(choices_.FilterEnabled(FilterOption::SinceLastExport));
+
+    // A grid that no completed retrieval filled records nothing.
+    store_.Set("Settings", "FilterLastDate", "");
+    options_.RetrievalStart.reset();
+    ui_.chosenFiles = {Path("out.tab")};
+    ui_.answers = {BoxAnswer::Ok};
+    EXPECT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+}
+
+TEST_F(exporter_ExportWriter, UnattendedRunsAskNothingAndNeedAFileName) {
+    options_.AutoRunMode = true;
+    ExportGrid grid = MakeGrid({"Memo"}, {{"one\ntwo"}});
+    EXPECT_EQ(Export(grid), ExportOutcome::Cancelled);  // no "FILENAME": nothing written
+    EXPECT_TRUE(ui_.dialogs.empty());
+
+    platform::WriteFileAtomically(Path("auto.tab"), "old");
+    options_.OutputFileName = Path("auto.tab");
+    options_.NoCrLf = true;
+    options_.NoExcel = true;
+    EXPECT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(platform::ReadFileBytes(Path("auto.tab")), "Memo\r\none two\r\n");
+    EXPECT_EQ(grid.Cell(1, 0), "one two");  // the grid keeps the blank
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_TRUE(ui_.dialogs.empty());
+    EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST_F(exporter_ExportWriter, AFailedWriteRecordsNothingAFailedOpenerStillRecords) {
+    ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
+    ui_.chosenFiles.push_back(Path("no such folder/out.tab"));
+    EXPECT_EQ(Export(grid), ExportOutcome::Failed);
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].title, "Error in frmMain: Sub cmdExportTxns_Click");
+    EXPECT_NE(ui_.boxes[0].text.find("out.tab"), std::string::npos);
+    EXPECT_TRUE(opener_.opened.empty());
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+
+    class BrokenOpener : public FileOpener {
+    public:
+        void Open(const std::filesystem::path&) override {
+            throw quadrel::Error(quadrel::platform_errors::kFileNotFound, "FileOpener", "no xdg-open");
+        }
+    } broken;
+    ExportWriter writer(ui_, broken, store_);
+    ui_.chosenFiles.push_back(Path("out.tab"));
+    EXPECT_EQ(writer.Export(grid, choices_, options_, {}), ExportOutcome::OpenFailed);
+    EXPECT_TRUE(platform::FileExists(Path("out.tab")));
+    EXPECT_NE(ui_.boxes.back().text.find("no xdg-open"), std::string::npos);
+    // The file was written: the next "Since Last Export" starts from it.
+    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "2012-02-01T09:00:00");
+}
+
+}  // namespace
+}  // namespace tessaly

@@ -1,0 +1,26 @@
+// The grid written as an Excel workbook (.xlsx), through libxlsxwriter.
+//
+// One sheet holds the title row and every data row. Cells of a number
+// column (see FormatStrings) that hold numbers become number cells, every
+// other non-empty cell a text cell. Column widths are fitted to the longest
+// cell of each column, as the program once asked Excel to do after the
+// save. Rows are streamed to the workbook (constant-memory mode), so a large
+// grid costs no second copy; the file appears whole or not at all.
+#pragma once
+
+#include <filesystem>
+
+#include "exporter/grid/ExportGrid.h"
+
+namespace tessaly {
+
+// Raises quadrel::Error when the grid does not fit a sheet (more than
+// 1,048,576 rows or 16,384 columns, a cell of more than 32,767 characters)
+// or the file cannot be written; the old file then stays as it was.
+void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path);
+
+// The width, in characters, that fits a column whose longest cell has
+// `characters` characters.
+double FittedColumnWidth(std::size_t characters) noexcept;
+
+}  // namespace tessaly

@@ -1,0 +1,189 @@
+// What the export tests against the sandbox host share: the program's
+// model on a copy of the sample company, with the program's own retrieval
+// driver, lookup loads, filter lists and readers, and the unattended run's
+// file read back as RFC 4180 text (CsvTestSupport.h); WatchedExportTest
+// adds a host that notes each request and refuses one query on demand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exporter/program/LibraryLists.h"
+#include "exporter/program/LibrarySession.h"
+#include "exporter/program/testing/ProgramTestSupport.h"
+#include "exporter/readers/BuiltReaders.h"
+#include "exporter/readers/testing/CsvTestSupport.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/clock/Clock.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace tessaly {
+
+using testing::ParseCsv;
+using testing::Table;
+
+class SandboxExportTest : public testing::ProgramTest {
+protected:
+    SandboxExportTest() {
+        std::filesystem::copy_file(std::filesystem::path(TESSALY_SAMPLES_DIR) / "sample-company.xml", Company());
+        env_.Set("QBSANDBOX_QBW_INI", (home_ / "qbw.ini").string());
+        env_.Set("QBSANDBOX_COMPANY", Company().string());
+        qbsandbox::RegisterSandboxProcessors();
+    }
+    ~SandboxExportTest() override {
+        platform::SetClockForTesting(nullptr);
+        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+        qbsandbox::RegisterSandboxProcessors();
+    }
+
+    // The test's copy of the sample company, the company open in QuickBooks.
+    std::filesystem::path Company() const { return home_ / "company.xml"; }
+
+    // The sandbox's answer to one request of the test's own on the company
+    // copy, in a session of its own.
+    std::string AskSandbox(const std::string& request) const {
+        qbsandbox::SandboxProcessor processor;
+        processor.OpenConnection("", "test");
+        const std::string ticket = processor.BeginSession(Company().string(), 0);
+        const std::string response = processor.ProcessRequest(
+            ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                        request + "</QBXMLMsgsRq></QBXML>");
+        processor.EndSession(ticket);
+        processor.CloseConnection();
+        return response;
+    }
+
+    void Open(std::vector<std::string> arguments) {
+        commandLine_ = CommandLine(std::move(arguments));
+        folders_ = ProgramFolders::Find(ProgramEdition{});
+        CheckUserFolders(folders_, ui_);
+        folders_.shipped = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
+        model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
+            commandLine_, ProgramEdition{}, folders_, ui_, library_, driver_, store_, opener_, &filters_});
+        model_->hooks.closeWindow = [this] { closed_ = true; };
+        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
+    }
+
+    std::vector<std::string> Row(std::size_t row) const {
+        std::vector<std::string> cells;
+        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) cells.push_back(model_->grid.Cell(row, c));
+        return cells;
+    }
+    platform::ScopedEnvironment env_;
+    LibrarySession library_;
+    LibraryLookupSource lookups_;
+    LibraryFilterSource filters_;
+    RetrievalDriver driver_{lookups_, readers::BuiltReaders()};
+};
+
+// The sandbox host noting the requests it is sent; it refuses with status
+// 3250 the query named `refused`.
+class WatchedSandbox : public qbsandbox::SandboxProcessor {
+public:
+    explicit WatchedSandbox(std::string refused, std::shared_ptr<std::vector<std::string>> requests)
+        : refused_(std::move(refused)), requests_(std::move(requests)) {}
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests_->push_back(request);
+        if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
+            const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs +
+                   " requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
+                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        }
+        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+    }
+
+private:
+    std::string refused_;
+    std::shared_ptr<std::vector<std::string>> requests_;
+};
+
+// The export tests that watch the host: every request it is sent noted,
+// one query refused on demand, and the retrievals and unattended exports
+// the tests run, with the grid read back by titles.
+class WatchedExportTest : public SandboxExportTest {
+protected:
+    using Cells = std::vector<std::string>;
+
+    WatchedExportTest() { Watch({}); }
+
+    // The host sees every request; `refused` names a query it refuses.
+    void Watch(std::string refused) {
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [this, refused] {
+                return std::make_shared<WatchedSandbox>(refused, requests_);
+            });
+        }
+    }
+
+    // The company numbers its accounts.
+    void UseAccountNumbers() {
+        std::string text = platform::ReadFileBytes(Company());
+        const std::string off = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
+        text.replace(text.find(off), off.size(), "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
+        platform::WriteFileAtomically(Company(), text);
+    }
+
+    // A windowed retrieval of every record of `exportType`.
+    RetrievalOutcome RetrieveAll(std::string_view exportType, bool suppress = false) {
+        EXPECT_TRUE(model_->choices.SelectExportTypeNamed(exportType));
+        model_->ChooseFilter(FilterOption::RefNo);
+        model_->SetSuppress(suppress);
+        ui_.answers.push_back(BoxAnswer::Yes);  // get all records
+        return model_->RetrieveData();
+    }
+
+    // The unattended export of `exportType` read back, its exit code
+    // checked; "/SUPPRESS" or the lines shown (the window's last choice is
+    // kept between runs).
+    Table ExportUnattended(std::string_view exportType, bool suppress, std::vector<std::string> more = {}) {
+        const auto output = home_ / "export.csv";
+        std::filesystem::remove(output);
+        std::vector<std::string> arguments = {"/AUTORUN", "/TXN=" + std::string(exportType), "/EXPORTFORMAT=CSV",
+                                              "/NOEXCEL", "/FILENAME=" + output.string()};
+        if (suppress) arguments.emplace_back("/SUPPRESS");
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        Open(arguments);
+        if (!suppress) model_->SetSuppress(false);
+        model_->Activate();
+        EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        return ParseCsv(platform::ReadFileBytes(output));
+    }
+
+    Cells Titles() const {
+        Cells titles;
+        for (const LayoutColumn& column : model_->Layout().columns) titles.push_back(column.title);
+        return titles;
+    }
+    // The grid's rows whose "RefNumber" is `ref`.
+    std::vector<Cells> RowsOf(std::string_view ref) const {
+        std::vector<Cells> rows;
+        const auto column = model_->grid.FindColumn("RefNumber");
+        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
+            if (model_->grid.Cell(r, *column) == ref) rows.push_back(Row(r));
+        }
+        return rows;
+    }
+    std::string CellOf(const Cells& row, std::string_view key) const { return row[*model_->grid.FindColumn(key)]; }
+
+    // The requests sent that hold `part`.
+    std::vector<std::string> RequestsWith(std::string_view part) const {
+        std::vector<std::string> found;
+        for (const std::string& request : *requests_) {
+            if (request.find(part) != std::string::npos) found.push_back(request);
+        }
+        return found;
+    }
+
+    std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
+};
+
+}  // namespace tessaly

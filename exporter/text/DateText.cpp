@@ -1,0 +1,180 @@
+// Reading and writing date texts, and OLE date values.
+#include "exporter/text/DateText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/text/TextLines.h"
+
+namespace tessaly {
+namespace {
+
+// Reads 1 to `maxDigits` digits at `pos`.
+std::optional<int> ReadNumber(std::string_view text, std::size_t& pos, std::size_t maxDigits) {
+    std::size_t end = pos;
+    while (end < text.size() && end - pos < maxDigits && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == pos) return std::nullopt;
+    int value = 0;
+    std::from_chars(text.data() + pos, text.data() + end, value);
+    pos = end;
+    return value;
+}
+
+bool Expect(std::string_view text, std::size_t& pos, char c) {
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+// A date at `pos` in either form; advances `pos` past it.
+std::optional<CalendarDate> ReadDate(std::string_view text, std::size_t& pos) {
+    std::size_t at = pos;
+    auto first = ReadNumber(text, at, 4);
+    if (!first) return std::nullopt;
+    CalendarDate date;
+    if (at - pos == 4 && Expect(text, at, '-')) {  // ISO: year-month-day
+        auto month = ReadNumber(text, at, 2);
+        if (!month || !Expect(text, at, '-')) return std::nullopt;
+        auto day = ReadNumber(text, at, 2);
+        if (!day) return std::nullopt;
+        date = {*first, *month, *day};
+    } else if (at - pos <= 2 && Expect(text, at, '/')) {  // US: month/day/year
+        auto day = ReadNumber(text, at, 2);
+        if (!day || !Expect(text, at, '/')) return std::nullopt;
+        const std::size_t yearStart = at;
+        auto year = ReadNumber(text, at, 4);
+        if (!year || at - yearStart != 4) return std::nullopt;
+        date = {*year, *first, *day};
+    } else {
+        return std::nullopt;
+    }
+    if (!IsValidDate(date)) return std::nullopt;
+    pos = at;
+    return date;
+}
+
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
+CalendarDate CivilFromDays(std::int64_t z) noexcept {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
+}
+
+// 30 December 1899, day 0 of OLE dates, counted from 1970-01-01.
+constexpr std::int64_t kOleEpochFromUnix = -25569;
+
+}  // namespace
+
+bool IsValidDate(const CalendarDate& date) noexcept {
+    if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1) {
+        return false;
+    }
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
+    const int days = kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
+    return date.day <= days;
+}
+
+std::optional<CalendarDate> ParseDate(std::string_view text) {
+    text = platform::TrimBlanks(text);
+    std::size_t pos = 0;
+    auto date = ReadDate(text, pos);
+    if (!date || pos != text.size()) return std::nullopt;
+    return date;
+}
+
+std::string FormatIsoDate(const CalendarDate& date) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return buffer;
+}
+
+std::optional<DateTime> ParseDateTime(std::string_view text) {
+    text = platform::TrimBlanks(text);
+    std::size_t pos = 0;
+    auto date = ReadDate(text, pos);
+    if (!date) return std::nullopt;
+    DateTime value{*date};
+    if (pos == text.size()) return value;
+    if (!Expect(text, pos, 'T') && !Expect(text, pos, ' ')) return std::nullopt;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    auto hour = ReadNumber(text, pos, 2);
+    if (!hour || !Expect(text, pos, ':')) return std::nullopt;
+    auto minute = ReadNumber(text, pos, 2);
+    if (!minute) return std::nullopt;
+    int second = 0;
+    if (Expect(text, pos, ':')) {
+        auto s = ReadNumber(text, pos, 2);
+        if (!s) return std::nullopt;
+        second = *s;
+    }
+    int h = *hour;
+    std::string_view rest = platform::TrimBlanks(text.substr(pos));
+    if (rest == "AM" || rest == "am" || rest == "PM" || rest == "pm") {
+        if (h < 1 || h > 12) return std::nullopt;
+        const bool pm = rest[0] == 'P' || rest[0] == 'p';
+        h = h % 12 + (pm ? 12 : 0);
+    } else if (!rest.empty()) {
+        return std::nullopt;
+    }
+    if (h > 23 || *minute > 59 || second > 59) return std::nullopt;
+    value.hour = h;
+    value.minute = *minute;
+    value.second = second;
+    return value;
+}
+
+std::string FormatIsoDateTime(const DateTime& value) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d", value.date.year,
+                  value.date.month, value.date.day, value.hour, value.minute, value.second);
+    return buffer;
+}
+
+DateTime FromCivilTime(const platform::CivilTime& time) noexcept {
+    return DateTime{{time.year, time.month, time.day}, time.hour, time.minute, time.second};
+}
+
+DateTime LocalNow() { return FromCivilTime(platform::LocalNow()); }
+
+std::optional<DateTime> FromOleDate(double days) noexcept {
+    if (days == 0.0 || !std::isfinite(days) || std::fabs(days) > 3.0e6) return std::nullopt;
+    // The whole part counts days; the fraction is the time of day, forward
+    // from midnight also before the epoch.
+    std::int64_t whole = static_cast<std::int64_t>(std::trunc(days));
+    std::int64_t seconds = std::llround(std::fabs(days - static_cast<double>(whole)) * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        whole += 1;  // rounded up to the next midnight
+    }
+    DateTime value{CivilFromDays(whole + kOleEpochFromUnix)};
+    value.hour = static_cast<int>(seconds / 3600);
+    value.minute = static_cast<int>(seconds / 60 % 60);
+    value.second = static_cast<int>(seconds % 60);
+    return value;
+}
+
+std::string FormatGeneralDate(const DateTime& value) {
+    char buffer[64];
+    int n = std::snprintf(buffer, sizeof buffer, "%d/%d/%d", value.date.month, value.date.day,
+                          value.date.year);
+    if (value.hour != 0 || value.minute != 0 || value.second != 0) {
+        const int hour12 = value.hour % 12 == 0 ? 12 : value.hour % 12;
+        std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), " %d:%02d:%02d %s",
+                      hour12, value.minute, value.second, value.hour < 12 ? "AM" : "PM");
+    }
+    return buffer;
+}
+
+}  // namespace tessaly

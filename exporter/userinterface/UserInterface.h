@@ -1,0 +1,98 @@
+// What the exporter core asks of its user interface: message boxes, file
+// dialogs, the status bar and the wait cursor.
+//
+// The core never draws anything itself. The windows implement this with
+// QMessageBox, QFileDialog and QStatusBar; an unattended run or a machine
+// without a display uses ConsoleUserInterface (boxes go to standard error,
+// questions take their default answer, so nothing ever blocks); tests use
+// RecordingUserInterface.
+//
+// exporter/userinterface/: this interface, the console interface
+// (ConsoleUserInterface) and the program's error box (ErrorBox); the
+// recording interface of the tests is in testing/. It uses platform/ only,
+// and no Qt: the windows' implementation is in exporter/ui/.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace tessaly {
+
+enum class BoxIcon { None, Critical, Question, Exclamation, Information };
+enum class BoxButtons { Ok, OkCancel, YesNo };
+enum class BoxAnswer { Ok, Cancel, Yes, No };
+
+struct MessageBox {
+    std::string title;  // empty: the program's title
+    std::string text;
+    BoxIcon icon = BoxIcon::None;
+    BoxButtons buttons = BoxButtons::Ok;
+    std::optional<BoxAnswer> defaultAnswer;  // empty: the first button
+};
+
+// The answer a box gives when nobody is there to click: its default button.
+BoxAnswer DefaultAnswer(const MessageBox& box) noexcept;
+
+struct FileDialog {
+    enum class Kind { Open, Save };
+    Kind kind = Kind::Save;
+    // Filter in the form "Comma Delimited Text (*.csv)|*.csv".
+    std::string filter;
+    // The name the dialog starts with; may be empty.
+    std::string fileName;
+};
+
+class UserInterface {
+public:
+    explicit UserInterface(std::string programTitle) : programTitle_(std::move(programTitle)) {}
+    virtual ~UserInterface() = default;
+    UserInterface(const UserInterface&) = delete;
+    UserInterface& operator=(const UserInterface&) = delete;
+
+    // The title of boxes that have none of their own.
+    const std::string& ProgramTitle() const noexcept { return programTitle_; }
+    void SetProgramTitle(std::string title) { programTitle_ = std::move(title); }
+
+    // Shows the box and waits for its answer. A box without a title carries
+    // the program's title.
+    BoxAnswer Show(MessageBox box) {
+        if (box.title.empty()) box.title = programTitle_;
+        return ShowBox(box);
+    }
+
+    // The chosen path, or empty text when the user cancelled.
+    virtual std::string ChooseFile(const FileDialog& dialog) = 0;
+
+    // The status bar's one-line text ("Idle" while the program waits).
+    virtual void SetStatus(std::string_view text) = 0;
+    // The first panel of the status bar; where the bar has one text only,
+    // that text.
+    virtual void SetStatusPanel(std::string_view text) { SetStatus(text); }
+    // The wait cursor on or off.
+    virtual void SetBusy(bool busy) = 0;
+
+protected:
+    virtual BoxAnswer ShowBox(const MessageBox& box) = 0;
+
+private:
+    std::string programTitle_;
+};
+
+// Shows the wait cursor for as long as it lives.
+class BusyCursor {
+public:
+    explicit BusyCursor(UserInterface& ui) : ui_(ui) { ui_.SetBusy(true); }
+    ~BusyCursor() { ui_.SetBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    UserInterface& ui_;
+};
+
+// Status texts the program shows.
+inline constexpr std::string_view kStatusIdle = "Idle";
+
+}  // namespace tessaly

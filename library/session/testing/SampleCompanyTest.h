@@ -1,0 +1,89 @@
+// The fixture of the class tests that reach the sandbox host as a program
+// does: a copy of the sample company is the company open in QuickBooks, in
+// a home folder of the test's own; the session connects to it through a
+// recording host under a name of the test's own, and the older processor's
+// name answers through a second recording host. Each test gets a clean
+// session and leaves the registry as it found it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
+#include "library/session/QBConnection.h"
+#include "library/session/QuadrelGlobals.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace quadrel::testing {
+
+// The sandbox, keeping the text of every request it answers.
+class RecordingSandbox : public qbsandbox::SandboxProcessor {
+public:
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+        requests.push_back(request);
+        return SandboxProcessor::ProcessRequest(ticket, request);
+    }
+    std::vector<std::string> requests;
+};
+
+class SampleCompanyTest : public ::testing::Test {
+protected:
+    static constexpr const char* kMainProgId = "QuadrelTest.SampleCompany";
+
+    // `application`: the name the connection opens the company under.
+    explicit SampleCompanyTest(std::string application) : application_(std::move(application)) {}
+
+    // A derived SetUp calls this first and stops when it skipped or failed.
+    void SetUp() override {
+        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
+        if (sample.empty()) GTEST_SKIP() << "the sample company is not installed";
+        std::filesystem::copy_file(sample, folder / "company.xml");
+        environment.Set("HOME", folder.Path().string());
+        environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
+        environment.Set("QBSANDBOX_COMPANY", (folder / "company.xml").string());
+        Module();
+        qbsandbox::RegisterSandboxProcessors();
+        platform::RegisterRequestProcessor(kMainProgId, [this] { return main; });
+        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
+        connection = QuadrelGlobals::QBConnection();
+        connection->SetRequestProcessorProgId(kMainProgId);
+        ASSERT_EQ(connection->Connect("", application_, 2), 0);
+    }
+    void TearDown() override {
+        if (connection) connection->CloseConnection();
+        platform::UnregisterRequestProcessor(kMainProgId);
+        qbsandbox::RegisterSandboxProcessors();  // the legacy name back to the sandbox's own
+    }
+    // True when the fixture's SetUp did not reach an open company.
+    static bool Stopped() { return ::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure(); }
+
+    // Ends the session, which writes the company file, and opens a new one
+    // on that file: what a later run of a program sees.
+    void Reconnect() {
+        connection->CloseConnection();
+        ASSERT_EQ(connection->Connect("", application_, 2), 0);
+    }
+
+    // The requests the session's host answered so far.
+    std::size_t Sent() const { return main->requests.size(); }
+
+    platform::TemporaryFolder folder;
+    platform::ScopedEnvironment environment;
+    ScopedSessionForTesting session;
+    std::shared_ptr<RecordingSandbox> main = std::make_shared<RecordingSandbox>();
+    std::shared_ptr<RecordingSandbox> legacy = std::make_shared<RecordingSandbox>();
+    std::shared_ptr<QBConnection> connection;
+
+private:
+    std::string application_;
+};
+
+}  // namespace quadrel::testing
