@@ -70,11 +70,13 @@ void WriteEnumText(const T& object, xmlBldr& builder, std::string_view element, 
 
 // A catalogue code (a job status, an employee type) read from and written as
 // the text of its value: the key in requests, code 0 left out unless the
-// form writes it; an empty text leaves the code as it was.
+// form writes it; an empty text leaves the code as it was. A re-read of a
+// record without the element leaves code 0.
 template <class T, std::int32_t T::*Member, ywEnumerationType Enumeration, EnumForm Form>
 inline constexpr FieldCodec<T> kEnumText{
     &detail::ReadEnumText<T, Member, Enumeration, Form>,
     &detail::WriteEnumText<T, Member, Enumeration, Form>,
+    [](T& object) { object.*Member = 0; },
 };
 
 }  // namespace quadrel

@@ -186,7 +186,8 @@ std::int32_t ListCollectionBase::ProcessCommitResponse(platform::XmlNode respons
         FileCommitFailure(*errors_, *member->Errors(), member->CollectionKey(), status, descriptor_.response_form);
         return status.code;
     }
-    ListObjectAccess::ParseRet(*member, record);
+    // The stored record replaces what a modified member held.
+    ListObjectAccess::ReRead(*member, record);
     OnMemberStored(member);
     return 0;
 }

@@ -101,5 +101,9 @@ void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node
     if (ref) ref->FromRefNode(node);
 }
 
+void ClearRef(const std::shared_ptr<yxListObjectRef>& ref) {
+    if (ref) ref->Clear();
+}
+
 }  // namespace detail
 }  // namespace quadrel

@@ -14,7 +14,9 @@
 //     write it (add, modify, the library's own Ret record) and how.
 //
 // The generic code below parses a ...Ret record into an object, writes its
-// add, modify and record bodies, all from the table; the object and
+// add, modify and record bodies, all from the table (a record read into an
+// object QuickBooks holds first empties the rows it reads, so that it
+// replaces the earlier record instead of merging with it); the object and
 // collection templates (ListObject.h, ListCollection.h) and the commit protocol
 // (ListCommit.h) do the rest. A list class hand-writes only what truly
 // differs from the template, through the hooks those files offer.
@@ -241,10 +243,13 @@ enum class EditionGate : std::uint8_t { Any, US, NonUS };
 // A value the plain slots cannot hold (an address aggregate): the row's
 // own reader and writer. `write` gets the row's element and the body
 // (kAdd, kMod or kRet) and writes nothing for a body it takes no part in.
+// `clear` empties what `read` fills, for a re-read whose record lacks the
+// element (ClearParsedFields); a codec that reads nothing has none.
 template <class T>
 struct FieldCodec {
     void (*read)(T& object, platform::XmlNode child);
     void (*write)(const T& object, xmlBldr& builder, std::string_view element, Body body);
+    void (*clear)(T& object) = nullptr;
 };
 
 // Where a field's value lives in an object of class T.
@@ -290,6 +295,7 @@ template <class T, auto Member, auto Read>
 inline constexpr FieldCodec<T> kReadOnlyCodec{
     [](T& object, platform::XmlNode child) { object.*Member = Read(child.Text()); },
     [](const T&, xmlBldr&, std::string_view, Body) {},
+    [](T& object) { object.*Member = {}; },
 };
 
 // The setter rule of `member`: the rule of the first row whose slot is that
@@ -394,6 +400,8 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
               Amount min_version, RefForm form = RefForm::FullName, Body body = kAdd);
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
 void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node);
+// Empties both texts of the reference (its list type stays).
+void ClearRef(const std::shared_ptr<yxListObjectRef>& ref);
 // True when the builder's requests are written below `below_version` (any
 // version when it is 0).
 bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept;
@@ -500,6 +508,54 @@ void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& 
             continue;
         }
         ReadField(object, fields[static_cast<std::size_t>(row)], child);
+    }
+}
+
+// The elements a request named for its records (IncludeRetElement), for a
+// re-read of a record narrowed so; empty: the whole record was asked for.
+using ReturnedElements = std::span<const std::string_view>;
+
+// True when a request that named `returned` asked for `element`.
+inline bool WasReturned(ReturnedElements returned, std::string_view element) noexcept {
+    if (returned.empty()) return true;
+    for (std::string_view e : returned) {
+        if (e == element) return true;
+    }
+    return false;
+}
+
+namespace detail {
+template <class V>
+void ClearValue(V& value) {
+    // UserData is the caller's value: no record of QuickBooks holds it.
+    if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
+        ClearRef(value);
+    } else if constexpr (!std::is_same_v<V, UserDataValue>) {
+        value = V{};
+    }
+}
+}  // namespace detail
+
+// The first half of a re-read: a record parsed into an object that already
+// holds values (the re-parse after a modify, a reload, FromDom) replaces
+// what the record holds, so every parsed row of `fields` that the request
+// asked for (`returned`) is emptied before the record's elements are read:
+// a value the new record lacks (a memo QuickBooks no longer holds) does not
+// survive from the earlier one. The caller's UserData stays. A new object
+// holds nothing to empty and skips this.
+template <class T>
+void ClearParsedFields(T& object, std::span<const Field<T>> fields, ReturnedElements returned = {}) {
+    for (const Field<T>& f : fields) {
+        if (!(f.bodies & kParse) || !WasReturned(returned, f.element)) continue;
+        std::visit(
+            [&](auto member) {
+                if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
+                    if (member->clear) member->clear(object);
+                } else {
+                    detail::ClearValue(object.*member);
+                }
+            },
+            f.slot);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include "library/engine/ListRefs.h"
 #include "library/engine/MarkDirty.h"
+#include "library/engine/ObjLib.h"
+#include "library/framework/ServiceInterfaces.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
@@ -56,6 +58,18 @@ void ListObjectBase::SetIsActive(bool active) {
 void ListObjectBase::SetParent(std::string) {}
 
 void ListObjectBase::ParseRet(platform::XmlNode record) {
+    ParseFields(record);
+    state_ = ywObjectStateClean;
+}
+
+void ListObjectBase::ReRead(platform::XmlNode record) {
+    // An object QuickBooks does not hold yet holds no earlier record.
+    if (state_ == ywObjectStateNew) {
+        ParseRet(record);
+        return;
+    }
+    ClearFields();
+    if (auto* owner = dynamic_cast<yxDataExtOwner*>(this)) ClearDataExtValuesIn(*owner, record);
     ParseFields(record);
     state_ = ywObjectStateClean;
 }

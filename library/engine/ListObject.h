@@ -73,7 +73,8 @@ public:
     std::string Parent() const override { return {}; }
     std::shared_ptr<yxListObjectRefs> Children() override { return nullptr; }
     std::int16_t Sublevel() const override { return 0; }
-    void FromDom(platform::XmlNode record) override { ParseRet(record); }
+    // A re-read: the record replaces what the object holds (ReRead).
+    void FromDom(platform::XmlNode record) override { ReRead(record); }
     std::int32_t XMLInsert(xmlBldr& builder) override;
     std::int32_t XMLQueryRs(xmlBldr& builder) override;
     std::int32_t XMLModify(xmlBldr& builder) override;
@@ -111,14 +112,25 @@ protected:
     // (ListObject<Derived>).
     virtual void ParseFields(platform::XmlNode record) = 0;
     virtual void WriteBody(xmlBldr& builder, Body body) const = 0;
+    // The first half of a re-read (ClearParsedFields over the table).
+    virtual void ClearFields() = 0;
 
     // --- internal members, reached through ListObjectAccess -----------------
     virtual void SetName(std::string name);
     virtual void SetIsActive(bool active);
     virtual void SetParent(std::string parent_full_name);
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
-    // Fills the object from a ...Ret record; it ends Clean.
+    // Fills a new object from a ...Ret record (a query's load, a fetch); it
+    // ends Clean.
     void ParseRet(platform::XmlNode record);
+    // Fills an object from a ...Ret record of the entry QuickBooks held it
+    // as (the re-parse after a modify, FromDom): the record replaces what
+    // the object holds, so a value it lacks is cleared, and the custom-
+    // field values of each set it carries values of are replaced; the
+    // other sets and the caller's UserData stay. A New object (one
+    // QuickBooks does not hold yet, or has just added) is filled as a new
+    // one (ParseRet). It ends Clean.
+    void ReRead(platform::XmlNode record);
     void WriteAddBody(xmlBldr& builder) const { WriteBody(builder, kAdd); }
     void WriteRetBody(xmlBldr& builder) const { WriteBody(builder, kRet); }
     // The modify body from the field table; a list of the add-only or the
@@ -242,6 +254,7 @@ protected:
     void WriteBody(xmlBldr& builder, Body body) const override {
         WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body);
     }
+    void ClearFields() override { ClearParsedFields(static_cast<Derived&>(*this), Derived::Fields()); }
 
     // A property setter of a row: the setter rule of the member's row in
     // the class's field table runs first (a refusal stores nothing), then
@@ -281,6 +294,7 @@ public:
     static void SetParent(ListObjectBase& o, std::string parent) { o.SetParent(std::move(parent)); }
     static void SetObjectState(ListObjectBase& o, ywEnumObjectState s) { o.SetObjectState(s); }
     static void ParseRet(ListObjectBase& o, platform::XmlNode record) { o.ParseRet(record); }
+    static void ReRead(ListObjectBase& o, platform::XmlNode record) { o.ReRead(record); }
     static void WriteAddBody(const ListObjectBase& o, xmlBldr& b) { o.WriteAddBody(b); }
     static void WriteModBody(const ListObjectBase& o, xmlBldr& b) { o.WriteModBody(b); }
     static void WriteRetBody(const ListObjectBase& o, xmlBldr& b) { o.WriteRetBody(b); }

@@ -87,14 +87,20 @@ std::shared_ptr<yxListObject> yxListObjectRef::Object() {
 
 void yxListObjectRef::FromRefNode(platform::XmlNode node) {
     std::string buffer;
+    SharedText list_id, full_name;
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "ListID") {
-            list_id_ = InternText(child.TextView(buffer));
+            list_id = InternText(child.TextView(buffer));
         } else if (name == "FullName") {
-            full_name_ = InternText(child.TextView(buffer));
+            full_name = InternText(child.TextView(buffer));
         }
     }
+    // A new reference has resolved nothing yet; one read again may now
+    // name another entry.
+    if (!resolved_.expired() && (list_id.Text() != ListID() || full_name.Text() != FullName())) resolved_.reset();
+    list_id_ = std::move(list_id);
+    full_name_ = std::move(full_name);
 }
 
 void yxListObjectRef::WriteRef(xmlBldr& builder, std::string& tag) {

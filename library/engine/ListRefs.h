@@ -105,8 +105,17 @@ public:
         full_name_ = std::move(full_name);
     }
     // Reads the "ListID" and "FullName" children of a ...Ref element; other
-    // children are passed over. The resolved object stays.
+    // children are passed over. The element replaces both texts, so a text
+    // it lacks is empty afterwards (a reference read again keeps no ListID
+    // of the entry it named before); the resolved object stays only while
+    // the texts are those it was found by.
     void FromRefNode(platform::XmlNode node);
+    // Empties both texts and drops the resolved object.
+    void Clear() noexcept {
+        list_id_ = {};
+        full_name_ = {};
+        resolved_.reset();
+    }
     // Writes the reference as the aggregate `tag`, ListID before FullName.
     // An empty `tag` is filled in: "ParentRef" for a parent reference
     // (which then resolves itself to fill its ListID), else the list's key

@@ -264,6 +264,31 @@ TEST_F(ListRefsTest, FromRefNodeReadsIdAndName) {
     EXPECT_EQ(ref->FullName(), "A:B");
 }
 
+// A reference read again takes the element whole: no ListID of the entry
+// it named before is written for the new one, and the entry it resolved is
+// looked up again only once it names another.
+TEST_F(ListRefsTest, FromRefNodeReadAgainReplacesBothTexts) {
+    platform::XmlDocument retail, east, east_by_id;
+    ASSERT_TRUE(retail.LoadXml("<ClassRef><ListID>80000001</ListID><FullName>Retail</FullName></ClassRef>"));
+    ASSERT_TRUE(east.LoadXml("<ClassRef><FullName>Retail:East</FullName></ClassRef>"));
+    auto ref = yxListObjectRef::Make(kClasses);
+    ref->FromRefNode(retail.RootElement());
+    ASSERT_NE(ref->Object(), nullptr);
+    ref->FromRefNode(retail.RootElement());
+    EXPECT_EQ(ref->Object()->Name(), "Retail");
+    EXPECT_EQ(classes->fetches, 1);
+
+    ref->FromRefNode(east.RootElement());
+    EXPECT_EQ(ref->ListID(), "");
+    EXPECT_EQ(ref->FullName(), "Retail:East");
+    EXPECT_EQ(ref->Object()->Name(), "East");
+    EXPECT_EQ(classes->fetches, 2);
+    xmlBldr b;
+    std::string tag = "ClassRef";
+    ref->WriteRef(b, tag);
+    EXPECT_EQ(b.GetXML(), "<ClassRef><FullName>Retail:East</FullName></ClassRef>");
+}
+
 TEST_F(ListRefsTest, ALoadSharesEqualLineReferencesAndOnlyThose) {
     platform::XmlDocument d;
     ASSERT_TRUE(d.LoadXml("<R><ItemRef><ListID>7</ListID><FullName>A:B</FullName></ItemRef>"

@@ -56,6 +56,19 @@ void XmlUnescapeArray(std::span<std::string> texts) {
     for (std::string& text : texts) text = XmlUnescape(text);
 }
 
+namespace {
+
+// The set of `owner` the values of `owner_id` are filed under.
+std::shared_ptr<yxDataExtValues> ValuesOfOwnerId(yxDataExtOwner& owner, std::string_view owner_id) {
+    if (owner_id == "0") return owner.CustomFieldValues();
+    if (owner.ObjectType() == kCompanyObjectType && Session().CompanyRoot) {
+        return Session().CompanyRoot->CompanyApplicationFieldValues();
+    }
+    return owner.ApplicationFieldValues();
+}
+
+}  // namespace
+
 void ReadDataExtRet(yxDataExtOwner& owner, platform::XmlNode node) {
     std::shared_ptr<yxDataExtValues> target;
     bool owner_read = false;
@@ -64,14 +77,7 @@ void ReadDataExtRet(yxDataExtOwner& owner, platform::XmlNode node) {
         const std::string_view element = child.BaseName();
         if (element == "OwnerID") {
             owner_read = true;
-            const std::string owner_id = child.Text();
-            if (owner_id == "0") {
-                target = owner.CustomFieldValues();
-            } else if (owner.ObjectType() == kCompanyObjectType && Session().CompanyRoot) {
-                target = Session().CompanyRoot->CompanyApplicationFieldValues();
-            } else {
-                target = owner.ApplicationFieldValues();
-            }
+            target = ValuesOfOwnerId(owner, child.Text());
         } else if (element == "DataExtName") {
             name = child.Text();
         } else if (element == "DataExtType") {
@@ -84,6 +90,33 @@ void ReadDataExtRet(yxDataExtOwner& owner, platform::XmlNode node) {
             IgnoreUnknownElement("DataExtRet", element);
         }
     }
+}
+
+void ClearDataExtValues(yxDataExtOwner& owner) {
+    for (const auto& values : {owner.CustomFieldValues(), owner.ApplicationFieldValues()}) {
+        if (values) values->ClearValues();
+    }
+}
+
+void ClearDataExtValuesIn(yxDataExtOwner& owner, platform::XmlNode record) {
+    std::shared_ptr<yxDataExtValues> cleared[2];
+    for (platform::XmlNode child : record.ChildNodes()) {
+        if (child.BaseName() != "DataExtRet") continue;
+        // As ReadDataExtRet files it: a value without an owner id is public.
+        const platform::XmlNode owner_node = child.Child("OwnerID");
+        const std::string owner_id = owner_node.Empty() ? std::string("0") : owner_node.Text();
+        std::shared_ptr<yxDataExtValues> values = ValuesOfOwnerId(owner, owner_id);
+        if (!values || values == cleared[0] || values == cleared[1]) continue;
+        values->ClearValues();
+        (cleared[0] ? cleared[1] : cleared[0]) = std::move(values);
+    }
+}
+
+bool DataExtValuesChanged(yxDataExtOwner& owner) {
+    for (const auto& values : {owner.CustomFieldValues(), owner.ApplicationFieldValues()}) {
+        if (values && values->HoldsChanges()) return true;
+    }
+    return false;
 }
 
 bool IsTxnObjectType(std::int32_t object_type) noexcept {

@@ -33,6 +33,17 @@ void XmlUnescapeArray(std::span<std::string> texts);
 // "DataExtValue" then loads the value named by "DataExtName".
 void ReadDataExtRet(yxDataExtOwner& owner, platform::XmlNode node);
 
+// For a re-read of a record into `owner` (an object that already holds
+// custom-field values): the values of a request that asked for them are
+// replaced whole, so both sets are emptied before the record is read
+// (ClearDataExtValues); a request that may not have asked for them
+// (FromDom) replaces only the sets the record carries values of
+// (ClearDataExtValuesIn), and the others stay as they were.
+void ClearDataExtValues(yxDataExtOwner& owner);
+void ClearDataExtValuesIn(yxDataExtOwner& owner, platform::XmlNode record);
+// True when a value of either set holds a change not yet saved.
+bool DataExtValuesChanged(yxDataExtOwner& owner);
+
 // True for the 17 object types of transactions that take the "Txn" form of
 // data-event subscriptions.
 bool IsTxnObjectType(std::int32_t object_type) noexcept;

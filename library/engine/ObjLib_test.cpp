@@ -52,6 +52,8 @@ public:
     void SetOwnerId(std::string id) override { owner_id = std::move(id); }
     std::int32_t Commit(std::string_view, std::string_view) override { return 0; }
     std::shared_ptr<yxErrors> Errors() override { return nullptr; }
+    void ClearValues() override { loaded.clear(); }
+    bool HoldsChanges() const override { return false; }
     std::map<std::string, std::string> loaded;
     std::int32_t owner_type = 0;
     std::string owner_id;

@@ -10,6 +10,7 @@
 
 #include "library/engine/ListCollection.h"
 #include "library/engine/ListRefs.h"
+#include "library/engine/ObjLib.h"
 #include "library/engine/TxnAutoNumber.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/ServiceInterfaces.h"
@@ -149,10 +150,18 @@ void TxnCollectionBase::WriteLineItemsSwitch(xmlBldr& builder, bool asked) {
     if (query_asks_lines_) builder.CreateElement("IncludeLineItems", "true");
 }
 
-void TxnCollectionBase::WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked) {
-    if (asked && descriptor_.queries_take_linked_txns) {
-        builder.CreateElement("IncludeLinkedTxns", "true", descriptor_.linked_txns_from);
+bool TxnCollectionBase::WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked) {
+    if (!asked || !descriptor_.queries_take_linked_txns || builder.GateVersion() < descriptor_.linked_txns_from) {
+        return false;
     }
+    builder.CreateElement("IncludeLinkedTxns", "true", descriptor_.linked_txns_from);
+    return true;
+}
+
+ReturnedElements TxnCollectionBase::WriteReturnedElements(xmlBldr& builder) {
+    const ReturnedElements returned = NarrowedElements(builder);
+    for (const std::string_view element : returned) builder.CreateElement("IncludeRetElement", element);
+    return returned;
 }
 
 void TxnCollectionBase::WriteEntityFilter(xmlBldr& builder, std::span<const std::string> names, bool with_children) {
@@ -435,8 +444,11 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     xmlBldr& b = OpenQuery();
     b.CreateElement("TxnID", object.TxnId());
     b.CreateElement("IncludeLineItems", "true");
-    WriteLinkedTxnsSwitch(b, descriptor_.reload_takes_linked_txns || include_linked_txns_);
-    WriteReturnedElements(b);
+    TxnReRead asked{.lines = true};
+    asked.linked_txns = WriteLinkedTxnsSwitch(b, descriptor_.reload_takes_linked_txns || include_linked_txns_);
+    asked.returned = WriteReturnedElements(b);
+    asked.custom_fields = include_data_extensions_ && b.GateVersion() >= Amount::FromWhole(2) &&
+                          WasReturned(asked.returned, "DataExtRet");
     b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
     b.EndAggregate(QueryRequest());
     auto response = b.NewSendRequest();
@@ -447,10 +459,10 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     if (record.Empty()) Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind));
     // Unsaved changes are never overwritten by what QuickBooks holds.
     const ScopedLoad shared;
-    if (object.ObjectState() == ywObjectStateClean) {
-        TxnObjectAccess::ParseRet(object, record);
+    if (object.ObjectState() == ywObjectStateClean && !DataExtValuesChanged(object)) {
+        TxnObjectAccess::ReRead(object, record, asked);
     } else {
-        TxnObjectAccess::ParseLines(object, record);
+        TxnObjectAccess::ParseLines(object, record, asked);
     }
     TxnObjectAccess::MarkLinesLoaded(object);
 }

@@ -220,9 +220,10 @@ protected:
 
     xmlBldr& Builder();
 
-    // The IncludeRetElement list of a collection that narrows its records,
-    // written by every query after its switches, before the owner ids.
-    virtual void WriteReturnedElements(xmlBldr& /*builder*/) {}
+    // The elements (IncludeRetElement) a collection that narrows its
+    // records names in every query of `builder`, after its switches, before
+    // the owner ids; none: whole records.
+    virtual ReturnedElements NarrowedElements(const xmlBldr& /*builder*/) const { return {}; }
 
     // Commit protocol (TxnCommit.cpp).
     long AppendAllRequests(xmlBldr& builder);
@@ -247,11 +248,13 @@ protected:
 
     // The late line load of one object (not a member necessarily): the
     // transaction read again by its TxnID with lines (and linked
-    // transactions when the kind or the collection asks), parsed into the
-    // object in place: wholly while it is Clean, else its lines and linked
-    // transactions alone; its lines count as loaded afterwards, also when
-    // QuickBooks holds none. A refusal or a record not found raises and
-    // changes nothing. Does nothing while this collection commits.
+    // transactions when the kind or the collection asks, custom fields when
+    // the collection asks), re-read into the object in place: wholly while
+    // it holds no unsaved change (it is Clean and so are its custom-field
+    // values), else its lines and linked transactions alone; its lines
+    // count as loaded afterwards, also when QuickBooks holds none. A
+    // refusal or a record not found raises and changes nothing. Does
+    // nothing while this collection commits.
     void ReloadLines(TxnObjectBase& object);
 
 private:
@@ -268,8 +271,10 @@ private:
     // they count as loaded, so reading them sends nothing more.
     void WriteLineItemsSwitch(xmlBldr& builder, bool asked);
     // IncludeLinkedTxns when `asked` and the kind has it (from the kind's
-    // version on).
-    void WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked);
+    // version on); true when it was written.
+    bool WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked);
+    // The NarrowedElements of `builder`'s query, written; returns them.
+    ReturnedElements WriteReturnedElements(xmlBldr& builder);
     // The kind's entity filter over a list of names, and over one name.
     void WriteEntityFilter(xmlBldr& builder, std::span<const std::string> names, bool with_children);
     void WriteSingleEntityFilter(xmlBldr& builder, std::string_view name, bool with_children);

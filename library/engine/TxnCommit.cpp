@@ -66,7 +66,10 @@ std::int32_t TxnCollectionBase::ProcessCommitResponse(platform::XmlNode response
         FileCommitFailure(*errors_, *member->Errors(), std::move(field), status, descriptor_.response_form);
         return status.code;
     }
-    TxnObjectAccess::ParseRet(*member, record);
+    // The stored record, with all its lines and links, replaces what a
+    // modified member held; its custom-field values stay (they are saved
+    // after).
+    TxnObjectAccess::ReRead(*member, record, {.lines = true, .linked_txns = true});
     return 0;
 }
 

@@ -767,6 +767,36 @@ TEST_F(InvoiceTest, ARecordQueriedWithLinesButHoldingNoneIsNeverReloaded) {
     EXPECT_EQ(Requests().size(), sent + 1);
 }
 
+// A record read into an invoice QuickBooks holds replaces its header
+// whole: the late load clears what the new record lacks, and a record
+// without lines or links (FromDom) keeps the lines and links held.
+TEST_F(InvoiceTest, AReReadLeavesNothingOfTheEarlierHeader) {
+    Answer(kHeaderOnly);
+    master->GetAll(false);
+    const auto invoice = master->Item(1);
+    invoice->SetUserData(UserDataValue(std::string("mine")));
+
+    Answer(kWithLines);
+    ASSERT_EQ(invoice->ItemLines()->Count(), 2);
+    EXPECT_EQ(invoice->Customer(), "");
+    EXPECT_EQ(invoice->RefNumber(), "");
+    EXPECT_TRUE(invoice->ShipTo()->IsEmpty());
+    EXPECT_EQ(invoice->Memo(), "in QuickBooks");
+
+    platform::XmlDocument d;
+    ASSERT_TRUE(d.LoadXml("<InvoiceRet><TxnID>1-1</TxnID><EditSequence>9</EditSequence><PONumber>P-7</PONumber>"
+                          "</InvoiceRet>"));
+    const auto sent = Requests().size();
+    invoice->FromDom(d.RootElement());
+    EXPECT_EQ(invoice->PONumber(), "P-7");
+    EXPECT_EQ(invoice->Memo(), "");
+    EXPECT_EQ(invoice->ExchangeRate(), 0.0);
+    EXPECT_EQ(invoice->ItemLines()->Count(), 2);
+    EXPECT_EQ(invoice->LinkedTxns()->Count(), 1);
+    EXPECT_EQ(invoice->UserData().Text(), "mine");
+    EXPECT_EQ(Requests().size(), sent);
+}
+
 TEST_F(InvoiceTest, TheLateLoadKeepsUnsavedChanges) {
     Answer(kHeaderOnly);
     master->GetAll(false);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "library/engine/ListRefs.h"
 #include "library/engine/ObjLib.h"
@@ -154,34 +155,68 @@ void TxnObjectBase::LoadLinesLate() {
 
 // --- ParseRet ----------------------------------------------------------------------------
 
-void TxnObjectBase::ClearLinesForParse() {
+void TxnObjectBase::ClearLineSets() {
     for (TxnLineSet* set : LineSets()) set->ClearLines();
-    if (TxnLineSet* linked = LinkedTxnLines()) linked->ClearLines();
     lines_not_loaded_ = true;
 }
 
-bool TxnObjectBase::ReadLineElement(platform::XmlNode child, std::string_view name) {
+void TxnObjectBase::ClearLinkedTxns() {
+    if (TxnLineSet* linked = LinkedTxnLines()) linked->ClearLines();
+}
+
+TxnObjectBase::LineParse TxnObjectBase::BeginLineParse(bool lines, bool links) {
+    if (lines) ClearLineSets();
+    if (links) ClearLinkedTxns();
+    return {lines, links};
+}
+
+bool TxnObjectBase::ReadLineElement(platform::XmlNode child, std::string_view name, LineParse& parse) {
     const std::span<TxnLineSet* const> sets = LineSets();
     for (const TxnLineElement& kind : LineElements()) {
         if (kind.element != name || kind.line_set >= sets.size()) continue;
+        if (!std::exchange(parse.lines_replaced, true)) ClearLineSets();
         sets[kind.line_set]->AddParsedLine(child, kind.is_group);
         lines_not_loaded_ = false;
         return true;
     }
     if (name == "LinkedTxn") {
-        if (TxnLineSet* linked = LinkedTxnLines()) linked->AddParsedLine(child, false);
+        if (TxnLineSet* linked = LinkedTxnLines()) {
+            if (!std::exchange(parse.links_replaced, true)) linked->ClearLines();
+            linked->AddParsedLine(child, false);
+        }
         return true;
     }
     return false;
 }
 
-void TxnObjectBase::SetLinesCleanAfterParse() {
-    for (TxnLineSet* set : LineSets()) set->SetLinesClean();
-    if (TxnLineSet* linked = LinkedTxnLines()) linked->SetLinesClean();
+void TxnObjectBase::SetLinesCleanAfterParse(const LineParse& parse) {
+    // Lines a re-read kept keep their state, and so a change not yet saved.
+    if (parse.lines_replaced) {
+        for (TxnLineSet* set : LineSets()) set->SetLinesClean();
+    }
+    if (TxnLineSet* linked = LinkedTxnLines(); linked && parse.links_replaced) linked->SetLinesClean();
 }
 
-void TxnObjectBase::ParseRet(platform::XmlNode record) {
-    ClearLinesForParse();
+void TxnObjectBase::ParseRet(platform::XmlNode record) { ParseRecord(record, nullptr); }
+
+void TxnObjectBase::ReRead(platform::XmlNode record, const TxnReRead& asked) {
+    // An object QuickBooks does not hold yet holds no earlier record (the
+    // response to its add fills it as a new one).
+    ParseRecord(record, state_ == ywObjectStateNew ? nullptr : &asked);
+}
+
+void TxnObjectBase::ParseRecord(platform::XmlNode record, const TxnReRead* asked) {
+    // A new object's lines read as not loaded until a line comes.
+    LineParse lines = BeginLineParse(!asked || asked->lines, !asked || asked->linked_txns);
+    if (asked) {
+        ClearHeaderFields(asked->returned);
+        if (WasReturned(asked->returned, "TxnNumber")) txn_number_ = 0;
+        if (asked->custom_fields) {
+            ClearDataExtValues(*this);
+        } else {
+            ClearDataExtValuesIn(*this, record);
+        }
+    }
     std::size_t next_row = 0;
     std::string buffer;
     for (platform::XmlNode child : record.ChildNodes()) {
@@ -195,7 +230,7 @@ void TxnObjectBase::ParseRet(platform::XmlNode record) {
             user_data_ = UserDataValue(child.Text());
             continue;
         }
-        if (ReadLineElement(child, name)) continue;
+        if (ReadLineElement(child, name, lines)) continue;
         if (name == "BillAddressBlock" || name == "ShipAddressBlock") continue;
         if (name == "DataExtRet") {
             ReadDataExtRet(*this, child);
@@ -205,14 +240,14 @@ void TxnObjectBase::ParseRet(platform::XmlNode record) {
         IgnoreUnknownElement(descriptor_.class_name, name);
     }
     state_ = ywObjectStateClean;
-    SetLinesCleanAfterParse();
+    SetLinesCleanAfterParse(lines);
     AfterParse();
 }
 
-void TxnObjectBase::ParseLines(platform::XmlNode record) {
-    ClearLinesForParse();
-    for (platform::XmlNode child : record.ChildNodes()) ReadLineElement(child, child.BaseName());
-    SetLinesCleanAfterParse();
+void TxnObjectBase::ParseLines(platform::XmlNode record, const TxnReRead& asked) {
+    LineParse lines = BeginLineParse(true, asked.linked_txns);
+    for (platform::XmlNode child : record.ChildNodes()) ReadLineElement(child, child.BaseName(), lines);
+    SetLinesCleanAfterParse(lines);
 }
 
 // --- request bodies ----------------------------------------------------------------------

@@ -34,14 +34,26 @@
 // of a family of kinds derived from it (the sales forms).
 //
 // Lines load late: a query without lines leaves LinesNotLoaded set (a
-// query with lines loads them, possibly none), and the first read of a line collection reads the transaction again, with its
-// lines, through the master collection of its kind. That reload replaces
-// the header only while the object is Clean: an object with unsaved
-// changes takes the lines and linked transactions alone. Once read so, the
-// lines count as loaded even when QuickBooks holds none, so that lines
-// added meanwhile are never read away by a second reload. A reload that
-// finds nothing changes nothing and raises; none runs while the master
-// collection is committing.
+// query with lines loads them, possibly none), and the first read of a line
+// collection reads the transaction again, with its lines, through the
+// master collection of its kind. That reload replaces the header only
+// while the object is Clean and its custom-field values hold no unsaved
+// change: an object with unsaved changes takes the lines and linked
+// transactions alone. Once read so, the lines count as loaded even when
+// QuickBooks holds none, so that lines added meanwhile are never read away
+// by a second reload. A reload that finds nothing changes nothing and
+// raises; none runs while the master collection is committing.
+//
+// A record parsed into an object QuickBooks holds (the late load, the
+// re-parse after a modify, FromDom of a loaded object) is a re-read: it
+// replaces what the request asked for (TxnReRead) and merges nothing.
+// Every header value the record lacks is cleared (a memo, a ship date, an
+// address line QuickBooks no longer holds); the lines, the linked
+// transactions and the custom-field values are replaced when they were
+// asked for, else only when the record carries some, and otherwise stay as
+// they were. The caller's UserData and CollectionKey and the RefNumber
+// flag stay. A new object (a query's load, the response to an add) has
+// nothing to clear and pays for none of it.
 #pragma once
 
 #include <cstdint>
@@ -199,6 +211,18 @@ struct TxnDescriptor {
     std::string RetElement() const { return std::string(kind) + "Ret"; }
 };
 
+// What the request a re-read answers asked QuickBooks to return of the
+// record (see the file comment). A part not asked for is replaced all the
+// same when the record carries it: a record holds all of its lines, links
+// or custom-field values of an owner id, or none.
+struct TxnReRead {
+    bool lines = false;
+    bool linked_txns = false;
+    bool custom_fields = false;  // the public values and the application's
+    // The elements the request named (IncludeRetElement); empty: all.
+    ReturnedElements returned = {};
+};
+
 // What the template needs of one line collection of a transaction (item
 // lines, expense lines, applied-to lines, linked transactions).
 class TxnLineSet {
@@ -312,8 +336,9 @@ public:
     // The place of the lines among a field table's rows (LinesRow).
     static constexpr std::string_view kLinesPlace = "(lines)";
 
-    // yxBase
-    void FromDom(platform::XmlNode record) override { ParseRet(record); }
+    // yxBase. A re-read: the record replaces the header and whatever else
+    // it carries (TxnReRead).
+    void FromDom(platform::XmlNode record) override { ReRead(record, {}); }
     std::int32_t XMLInsert(xmlBldr& builder) override;
     std::int32_t XMLModify(xmlBldr& builder) override;
     std::int32_t XMLQueryRs(xmlBldr& builder) override;
@@ -321,12 +346,18 @@ public:
 protected:
     explicit TxnObjectBase(const TxnDescriptor& descriptor, bool with_event_sink = true);
 
-    // Reads a Ret record: the lines are emptied first and the object ends
-    // Clean, with its lines.
+    // Reads a Ret record into a new object (a query's load, a fetch): it
+    // ends Clean, with the record's lines.
     void ParseRet(platform::XmlNode record);
-    // Reads only the lines and linked transactions of a Ret record; the
-    // header and the state stay as they are.
-    void ParseLines(platform::XmlNode record);
+    // Reads a Ret record into an object QuickBooks holds (it is not New):
+    // the record replaces what `asked` says (see the file comment). A New
+    // object (the response to its add) is filled as a new one (ParseRet).
+    // The object ends Clean.
+    void ReRead(platform::XmlNode record, const TxnReRead& asked);
+    // Reads only the lines and linked transactions of a Ret record (the
+    // lines always, the links when asked for or carried); the header and
+    // the state stay as they are.
+    void ParseLines(platform::XmlNode record, const TxnReRead& asked);
     void WriteAddBody(xmlBldr& builder, bool mod_mode);
     void WriteModBody(xmlBldr& builder);
     void WriteRetBody(xmlBldr& builder);
@@ -370,6 +401,9 @@ protected:
     // table's rows. `next` carries the walk over one record (FieldIndex).
     virtual bool ReadHeaderField(platform::XmlNode child, std::string_view name,
                                  std::size_t& next) = 0;
+    // The first half of a re-read: the table's parsed rows the request
+    // asked for emptied (ClearParsedFields).
+    virtual void ClearHeaderFields(ReturnedElements returned) = 0;
     // The rows that take part in `body`, in table order; "RefNumber" only
     // when RefNumberSet is raised in requests. At the table's LinesRow the
     // lines are written (WriteLinesPlace); true when the table has one.
@@ -454,12 +488,24 @@ private:
     // A temporary TxnId (TxnDescriptor::temporary_ids), also the key when
     // none is kept.
     void SetTemporaryTxnId(std::string id);
-    // Empties every line collection and the linked transactions for a parse.
-    void ClearLinesForParse();
+    // The parse behind ParseRet and ReRead: `asked` is null for a new object.
+    void ParseRecord(platform::XmlNode record, const TxnReRead* asked);
+    // What a parse replaces of the lines and linked transactions: those
+    // asked for at once, the others at their first element in the record.
+    struct LineParse {
+        bool lines_replaced;
+        bool links_replaced;
+    };
+    LineParse BeginLineParse(bool lines, bool links);
+    // Empties every line collection (LinesNotLoaded until a line is read),
+    // and the linked transactions.
+    void ClearLineSets();
+    void ClearLinkedTxns();
     // One line or linked-transaction element named `name`: true when it
     // was one.
-    bool ReadLineElement(platform::XmlNode child, std::string_view name);
-    void SetLinesCleanAfterParse();
+    bool ReadLineElement(platform::XmlNode child, std::string_view name, LineParse& parse);
+    // The replaced line collections and links end Clean.
+    void SetLinesCleanAfterParse(const LineParse& parse);
 
     const TxnDescriptor& descriptor_;
     bool ref_number_set_ = false;
@@ -475,11 +521,16 @@ private:
 class TxnObjectAccess {
 public:
     static void ParseRet(TxnObjectBase& o, platform::XmlNode record) { o.ParseRet(record); }
+    static void ReRead(TxnObjectBase& o, platform::XmlNode record, const TxnReRead& asked) {
+        o.ReRead(record, asked);
+    }
     static void SetTemporaryTxnId(TxnObjectBase& o, std::string id) { o.SetTemporaryTxnId(std::move(id)); }
     // True once QuickBooks stored the transaction: it is no longer New and
     // holds a TxnId.
     static bool IsStored(const TxnObjectBase& o) { return o.state_ != ywObjectStateNew && !o.txn_id_.empty(); }
-    static void ParseLines(TxnObjectBase& o, platform::XmlNode record) { o.ParseLines(record); }
+    static void ParseLines(TxnObjectBase& o, platform::XmlNode record, const TxnReRead& asked) {
+        o.ParseLines(record, asked);
+    }
     static void SetObjectState(TxnObjectBase& o, ywEnumObjectState state) { o.SetObjectState(state); }
     static bool LinesNotLoaded(const TxnObjectBase& o) { return o.lines_not_loaded_; }
     static void MarkLinesLoaded(TxnObjectBase& o) { o.lines_not_loaded_ = false; }
@@ -520,6 +571,9 @@ protected:
         if (row < 0) return false;
         ReadField(static_cast<T&>(*this), T::Fields()[static_cast<std::size_t>(row)], child);
         return true;
+    }
+    void ClearHeaderFields(ReturnedElements returned) override {
+        ClearParsedFields(static_cast<T&>(*this), T::Fields(), returned);
     }
     bool WriteHeaderFields(xmlBldr& builder, Body body) override {
         bool placed = false;

@@ -63,6 +63,12 @@ public:
     // recorded in Errors.
     virtual std::int32_t Commit(std::string_view list_or_txn_id, std::string_view txn_line_id) = 0;
     virtual std::shared_ptr<yxErrors> Errors() = 0;
+    // Empties every value, for a re-read that replaces them: a value the
+    // new record lacks reads empty afterwards, and a change is written as
+    // for a value newly made. The values stay members.
+    virtual void ClearValues() = 0;
+    // True when a value holds a change not yet saved.
+    virtual bool HoldsChanges() const = 0;
 };
 
 // The custom-field definitions of one owner id (DataExtensionDefinitions).

@@ -65,7 +65,8 @@ struct AccountRows {
         const auto& value = CatalogueEnum(yweAccountType).ItemByCode(static_cast<std::int16_t>(a.account_type_));
         b.CreateElement(element, value->ElementText());
     }
-    static constexpr FieldCodec<Account> kType{&ReadType, &WriteType};
+    static void ClearType(Account& a) { a.account_type_ = 0; }
+    static constexpr FieldCodec<Account> kType{&ReadType, &WriteType, &ClearType};
 
     // The date of the opening balance goes with the balance in an add.
     static void ReadNothing(Account&, platform::XmlNode) {}
@@ -80,7 +81,11 @@ struct AccountRows {
         a.tax_line_name_ = child.Child(1).Text();
     }
     static void WriteNothing(const Account&, xmlBldr&, std::string_view, Body) {}
-    static constexpr FieldCodec<Account> kTaxLine{&ReadTaxLine, &WriteNothing};
+    static void ClearTaxLine(Account& a) {
+        a.tax_line_id_ = 0;
+        a.tax_line_name_.clear();
+    }
+    static constexpr FieldCodec<Account> kTaxLine{&ReadTaxLine, &WriteNothing, &ClearTaxLine};
 
     static void ReadDataExt(Account& a, platform::XmlNode child) { ReadDataExtRet(a, child); }
     static constexpr FieldCodec<Account> kDataExt{&ReadDataExt, &WriteNothing};

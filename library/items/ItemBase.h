@@ -92,7 +92,7 @@ public:
     std::string FullName() const override { return HierarchicalListObject::FullName(); }
     std::int16_t Sublevel() const override { return sublevel_; }
     bool SupportsChildren() const override { return Traits().supports_children; }
-    void FromDom(platform::XmlNode record) override { ListObjectAccess::ParseRet(*this, record); }
+    void FromDom(platform::XmlNode record) override { ListObjectAccess::ReRead(*this, record); }
     bool Validate() override { return ListObjectBase::Validate(); }
     std::int32_t ObjectType() const override { return Descriptor().object_type; }
     std::int32_t XMLInsert(xmlBldr& builder) override { return ListObjectBase::XMLInsert(builder); }

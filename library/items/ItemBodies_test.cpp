@@ -201,7 +201,8 @@ TEST_F(ItemBodiesTest, KindsQuickBooksOnlyAddsRefuseChangesOnceStored) {
 TEST_F(ItemBodiesTest, AParseReplacesTheLinesItReads) {
     ItemGroup group;
     const std::string record =
-        "<ItemGroupRet><ListID>G1</ListID><Name>Kit</Name><ItemGroupLine><ItemRef><FullName>Bolt</FullName>"
+        "<ItemGroupRet><ListID>G1</ListID><Name>Kit</Name><IsActive>true</IsActive><ItemGroupLine><ItemRef>"
+        "<FullName>Bolt</FullName>"
         "</ItemRef><Quantity>2</Quantity></ItemGroupLine><ItemGroupLine><ItemRef><FullName>Nut</FullName></ItemRef>"
         "</ItemGroupLine></ItemGroupRet>";
     ParseInto(group, record);

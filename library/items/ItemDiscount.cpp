@@ -22,7 +22,12 @@ struct DiscountRows {
         builder.CreateElement(d.amount_is_percent_ ? "DiscountRatePercent" : "DiscountRate", FormatQbFixed5(d.amount_));
     }
     static void WriteNothing(const ItemDiscount&, xmlBldr&, std::string_view, Body) {}
-    static constexpr FieldCodec<ItemDiscount> kRate{&ReadRate, &WriteRate};
+    // As on a new discount: no rate, a percentage.
+    static void Clear(ItemDiscount& d) {
+        d.amount_ = 0;
+        d.amount_is_percent_ = true;
+    }
+    static constexpr FieldCodec<ItemDiscount> kRate{&ReadRate, &WriteRate, &Clear};
     static constexpr FieldCodec<ItemDiscount> kPercent{&ReadPercent, &WriteNothing};
 };
 

@@ -20,7 +20,8 @@ struct FixedAssetRows {
     static void WriteAcquired(const I& a, xmlBldr& builder, std::string_view element, Body) {
         builder.CreateElement(element, a.acquired_as_new_ ? "New" : "Old");
     }
-    static constexpr FieldCodec<I> kAcquired{&ReadAcquired, &WriteAcquired};
+    static void ClearAcquired(I& a) { a.acquired_as_new_ = false; }
+    static constexpr FieldCodec<I> kAcquired{&ReadAcquired, &WriteAcquired, &ClearAcquired};
 
     // The sale: an add needs its description and date (sent when the asset
     // has a sales date); a modify sends what is set.
@@ -46,7 +47,8 @@ struct FixedAssetRows {
         WriteFields(a, std::span<const Field<I>>(kSaleRows), builder, body);
         builder.EndAggregate(element);
     }
-    static constexpr FieldCodec<I> kSale{&ReadSale, &WriteSale};
+    static void ClearSale(I& a) { ClearParsedFields(a, std::span<const Field<I>>(kSaleRows)); }
+    static constexpr FieldCodec<I> kSale{&ReadSale, &WriteSale, &ClearSale};
 };
 
 ItemFixedAsset::ItemFixedAsset() : asset_account_(yxListObjectRef::Make(1)) {}

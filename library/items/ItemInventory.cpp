@@ -12,7 +12,8 @@ struct InventoryRows {
     static void Write(const ItemInventory& item, xmlBldr& builder, std::string_view element, Body) {
         if (item.reorder_point_set_) builder.CreateElement(element, FormatQbFixed5(item.reorder_point_));
     }
-    static constexpr FieldCodec<ItemInventory> kReorderPoint{&Read, &Write};
+    static void Clear(ItemInventory& item) { item.reorder_point_ = 0; }
+    static constexpr FieldCodec<ItemInventory> kReorderPoint{&Read, &Write, &Clear};
 };
 
 std::span<const Field<ItemInventory>> ItemInventory::Fields() {

@@ -144,7 +144,10 @@ protected:
             }
         }
         static void WriteNothing(const Derived&, xmlBldr&, std::string_view, Body) {}
-        static constexpr FieldCodec<Derived> kOne{&ReadOne, &Write};
+        // A re-read of a record with neither element: a fresh record, as
+        // on a new item.
+        static void Clear(Derived& item) { item.SwitchSubRecord(false); }
+        static constexpr FieldCodec<Derived> kOne{&ReadOne, &Write, &Clear};
         static constexpr FieldCodec<Derived> kBoth{&ReadBoth, &WriteNothing};
     };
     static constexpr Field<Derived> SubRecordRow() {

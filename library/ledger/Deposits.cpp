@@ -209,7 +209,7 @@ void DepositLines::WriteLines(xmlBldr& builder) const {
 std::span<const Field<Deposit>> Deposit::Fields() {
     using D = Deposit;
     static constexpr FieldGuard kFlagged = FieldGuard::Flagged();
-    static constexpr FieldCodec<D> kCashBack{&D::ReadCashBack, &D::WriteCashBack};
+    static constexpr FieldCodec<D> kCashBack{&D::ReadCashBack, &D::WriteCashBack, &D::ClearCashBack};
     static constexpr Field<D> kRows[] = {
         TxnIdRow<D>(),
         TimeCreatedRow<D>(),
@@ -246,6 +246,12 @@ Deposit::Deposit() : lines_(EventSink()) {}
 bool Deposit::LineSet::IsLineEmpty(long position) const {
     const DepositLine& line = *lines_->Item(position);
     return line.GetAmount().IsZero() && line.TxnId().empty();
+}
+
+void Deposit::ClearCashBack(Deposit& deposit) {
+    deposit.cash_back_account_->Clear();
+    deposit.cash_back_memo_.clear();
+    deposit.cash_back_total_ = {};
 }
 
 void Deposit::ReadCashBack(Deposit& deposit, platform::XmlNode node) {

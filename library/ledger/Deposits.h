@@ -229,6 +229,7 @@ protected:
 
 private:
     static void ReadCashBack(Deposit& deposit, platform::XmlNode node);
+    static void ClearCashBack(Deposit& deposit);
     static void WriteCashBack(const Deposit& deposit, xmlBldr& builder, std::string_view element, Body body);
     static bool CurrencyNamed(const Deposit& deposit, Body);
     static bool MultiCurrency(const Deposit&, Body) { return LedgerMultiCurrencyOn(); }

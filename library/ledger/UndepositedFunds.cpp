@@ -57,7 +57,8 @@ void CopyErrors(const yxErrors& from, yxErrors& to) {
 
 std::span<const Field<UndepositedFund>> UndepositedFund::Fields() {
     using U = UndepositedFund;
-    static constexpr FieldCodec<U> kTxnType{&U::ReadTxnType, [](const U&, xmlBldr&, std::string_view, Body) {}};
+    static constexpr FieldCodec<U> kTxnType{&U::ReadTxnType, [](const U&, xmlBldr&, std::string_view, Body) {},
+                                            [](U& fund) { fund.txn_type_ = 0; }};
     static constexpr Field<U> kRows[] = {
         TxnIdRow<U>(),
         {"TxnLineID", &U::txn_line_id_, kParse},
@@ -109,7 +110,7 @@ void UndepositedFunds::LoadFromQueryRs(platform::XmlNode response) {
     const ScopedLoad shared;
     for (platform::XmlNode record : response.ChildNodes()) {
         auto fund = std::make_shared<UndepositedFund>();
-        fund->FromDom(record);
+        TxnObjectAccess::ParseRet(*fund, record);
         // The second fund of one transaction (another payment line of an
         // invoice) is kept too, without a key: the key finds the first.
         const std::string key = members_.Contains(fund->TxnId()) ? std::string() : fund->TxnId();

@@ -15,6 +15,7 @@ struct InventorySiteRows {
     static constexpr FieldGuard kNewOnly = FieldGuard::NewOnly();
 
     static void ReadAddress(S& site, platform::XmlNode node) { site.address_->ParseAddress(node); }
+    static void ClearAddress(S& site) { site.address_->ParseNone(); }
     // An add carries the address when the caller gave any part of it.
     static void WriteAddress(const S& site, xmlBldr& builder, std::string_view element, Body body) {
         if (body != kAdd || site.address_->IsEmpty()) return;
@@ -31,7 +32,7 @@ struct InventorySiteRows {
         if (body == kRet) builder.CreateElement(element, "0");
     }
 
-    static constexpr FieldCodec<S> kAddress{&ReadAddress, &WriteAddress};
+    static constexpr FieldCodec<S> kAddress{&ReadAddress, &WriteAddress, &ClearAddress};
     static constexpr FieldCodec<S> kFullName{&ReadNothing, &WriteFullName};
     static constexpr FieldCodec<S> kSublevel{&ReadNothing, &WriteSublevel};
 

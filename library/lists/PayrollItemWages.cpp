@@ -35,7 +35,8 @@ struct PayrollItemWageRows {
     }
 
     static constexpr FieldCodec<W> kWageType{&ReadWageType,
-                                             kEnumText<W, &W::wage_type_, yweWageType, kWageTypeForm>.write};
+                                             kEnumText<W, &W::wage_type_, yweWageType, kWageTypeForm>.write,
+                                             kEnumText<W, &W::wage_type_, yweWageType, kWageTypeForm>.clear};
 
     static constexpr std::array<Field<W>, 9> kRows = {{
         W::ListIDRow<W>(),

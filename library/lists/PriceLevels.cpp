@@ -14,7 +14,8 @@ namespace quadrel {
 // --- PriceLevel ----------------------------------------------------------------------
 
 std::span<const Field<PriceLevel>> PriceLevel::Fields() {
-    static constexpr FieldCodec<PriceLevel> kFixedPercentageCodec{&ReadFixedPercentage, &WriteFixedPercentage};
+    static constexpr FieldCodec<PriceLevel> kFixedPercentageCodec{
+        &ReadFixedPercentage, &WriteFixedPercentage, [](PriceLevel& level) { level.fixed_percentage_ = 0; }};
     static constexpr FieldCodec<PriceLevel> kPerItemCodec{&ReadPerItemPrice, &WritePerItemPrices};
     // The library's own record carries an empty FullName.
     static constexpr FieldCodec<PriceLevel> kEmptyCodec{&ReadNothing, &WriteEmpty};

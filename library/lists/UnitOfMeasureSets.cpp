@@ -48,21 +48,26 @@ struct UnitOfMeasureSetRows {
             if (child.BaseName() == "Abbreviation") set.base_unit_abbreviation_ = child.Text();
         }
     }
-    // Appended to the units already held: a second record parsed into the
-    // same set adds its units after the first one's.
+    static void ClearBaseUnit(U& set) {
+        set.base_unit_name_.clear();
+        set.base_unit_abbreviation_.clear();
+    }
+    // Appended to the units read before from the same record; a re-read
+    // of the set empties them first (ClearRelatedUnits).
     static void ReadRelatedUnit(U& set, platform::XmlNode node) {
         auto unit = std::make_shared<uomRelatedUnit>();
         unit->ParseRelatedUnit(node);
         set.RelatedUnits()->AddObject(std::move(unit));
     }
+    static void ClearRelatedUnits(U& set) { set.RelatedUnits()->Clear(); }
     static void WriteNothing(const U&, xmlBldr&, std::string_view, Body) {}
     static void ReadNothing(U&, platform::XmlNode) {}
     static void WriteFullName(const U& set, xmlBldr& builder, std::string_view element, Body body) {
         if (body == kRet) builder.CreateElement(element, set.FullName());
     }
 
-    static constexpr FieldCodec<U> kBaseUnit{&ReadBaseUnit, &WriteNothing};
-    static constexpr FieldCodec<U> kRelatedUnit{&ReadRelatedUnit, &WriteNothing};
+    static constexpr FieldCodec<U> kBaseUnit{&ReadBaseUnit, &WriteNothing, &ClearBaseUnit};
+    static constexpr FieldCodec<U> kRelatedUnit{&ReadRelatedUnit, &WriteNothing, &ClearRelatedUnits};
     static constexpr FieldCodec<U> kFullName{&ReadNothing, &WriteFullName};
 
     // The type and the units are read, not written back: the record holds

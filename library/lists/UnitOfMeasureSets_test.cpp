@@ -94,12 +94,14 @@ TEST_F(UnitOfMeasureSetsTest, ASetHoldsItsBaseUnitAndItsRelatedUnitsInOrder) {
     sets->Member(2)->SetRelatedUnits(nullptr);
     EXPECT_NE(sets->Member(2)->RelatedUnits(), nullptr);
 
-    // A second record parsed into the set adds its units after the first's.
+    // A second record parsed into the set replaces its units and its base
+    // unit, which that record lacks.
     platform::XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml(Ret("UnitOfMeasureSet", "U-1", "Count", Unit("Case", "cs", "48"))));
     set->FromDom(doc.RootElement());
-    EXPECT_EQ(set->RelatedUnits()->Count(), 4);
-    EXPECT_EQ(set->BaseUnitName(), "Each");
+    ASSERT_EQ(set->RelatedUnits()->Count(), 1);
+    EXPECT_EQ(set->RelatedUnits()->Item(1)->Name, "Case");
+    EXPECT_EQ(set->BaseUnitName(), "");
 }
 
 TEST_F(UnitOfMeasureSetsTest, TheRecordAndTheReadOnlyAnswers) {

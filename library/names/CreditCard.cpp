@@ -23,7 +23,13 @@ bool CreditCard::IsEmpty() const noexcept {
 
 void CreditCard::ParseCardInfo(platform::XmlNode node) {
     static const FieldIndex index(Fields());
+    ClearParsedFields(*this, Fields());
     ParseFields(*this, Fields(), index, node, "Address");
+    state_ = ywObjectStateClean;
+}
+
+void CreditCard::ParseNone() {
+    ClearParsedFields(*this, Fields());
     state_ = ywObjectStateClean;
 }
 

@@ -44,9 +44,11 @@ public:
 
     // --- library-internal: the owning customer ---------------------------------------
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
-    // Fills the card from a "CreditCardInfo" element; absent fields keep
-    // their values; the card ends Clean.
+    // Fills the card from a "CreditCardInfo" element, which replaces every
+    // field (one it lacks is empty afterwards); the card ends Clean.
     void ParseCardInfo(platform::XmlNode node);
+    // A re-read of a record without the element: every field empty, Clean.
+    void ParseNone();
     // The children of a "CreditCardInfo" aggregate the owner has opened.
     void WriteCardBody(xmlBldr& builder) const;
 

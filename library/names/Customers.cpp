@@ -133,6 +133,7 @@ std::span<const Field<Customer>> Customer::Fields() {
                 b.CreateElement(element, c.credit_limit_enabled_ ? FormatQbAmount(c.credit_limit_) : "");
             }
         },
+        [](Customer& c) { c.credit_limit_ = {}; },
     };
     // The card (from qbXML 3.0): an add carries one that holds data, a
     // modify one that also changed.
@@ -146,12 +147,14 @@ std::span<const Field<Customer>> Customer::Fields() {
             card.WriteCardBody(b);
             b.EndAggregate(element);
         },
+        [](Customer& c) { c.credit_card_->ParseNone(); },
     };
     // The FullName as QuickBooks sends it; the record writes the one the
     // customer computes (the parent's FullName, ":" and the name).
     static constexpr FieldCodec<Customer> kFullName{
         [](Customer& c, platform::XmlNode child) { c.received_full_name_ = child.Text(); },
         [](const Customer& c, xmlBldr& b, std::string_view element, Body) { b.CreateElement(element, c.FullName()); },
+        [](Customer& c) { c.received_full_name_.clear(); },
     };
     static constexpr auto kFrom3InMod = &ModFrom<Customer, 3>;
     static constexpr Field<Customer> kRows[] = {

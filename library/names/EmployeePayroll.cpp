@@ -22,6 +22,7 @@ constexpr FieldCodec<empAccruedTime> kHours{
     [](const empAccruedTime& a, xmlBldr& b, std::string_view element, Body) {
         b.CreateElement(element, (a.*Member)->ToQBString());
     },
+    [](empAccruedTime& a) { (a.*Member)->FromString({}); },
 };
 
 }  // namespace
@@ -44,6 +45,7 @@ std::span<const Field<empAccruedTime>> empAccruedTime::Fields() {
             if (a.accrual_period_ == 0) return;
             b.CreateElement(element, EnumCodeToXmlTag(a.accrual_period_, ywePayrollAccrualPeriod));
         },
+        [](empAccruedTime& a) { a.accrual_period_ = 0; },
     };
     static constexpr Field<empAccruedTime> kRows[] = {
         {"HoursAvailable", &kHours<&empAccruedTime::time_available_>, kParse | kAdd},
@@ -77,9 +79,16 @@ void empAccruedTime::SetResetEachYear(bool reset) {
 
 void empAccruedTime::ParseAccrual(platform::XmlNode node) {
     static const FieldIndex index(Fields());
+    ClearParsedFields(*this, Fields());
     ParseFields(*this, Fields(), index, node, kClassName);
     read_hours_ = HoursText();
     state_ = ywObjectStateClean;
+}
+
+void empAccruedTime::Reset() {
+    ClearParsedFields(*this, Fields());
+    read_hours_ = HoursText();
+    state_ = ywObjectStateNew;
 }
 
 void empAccruedTime::WriteAccrual(xmlBldr& builder, std::string_view tag) const {

@@ -59,8 +59,12 @@ public:
     void SetResetEachYear(bool reset);
 
     // --- library-internal: the employee ------------------------------------------------
-    // Reads a "SickHours" or "VacationHours" element; the accrual ends Clean.
+    // Reads a "SickHours" or "VacationHours" element, which replaces what
+    // the accrual held; it ends Clean.
     void ParseAccrual(platform::XmlNode node);
+    // Every value empty and New, as a new accrual (a re-read of a record
+    // without the element).
+    void Reset();
     // The aggregate `tag` when the accrual reads Dirty; nothing otherwise.
     void WriteAccrual(xmlBldr& builder, std::string_view tag) const;
 

@@ -39,11 +39,13 @@ std::span<const Field<Employee>> Employee::Fields() {
             if (body != kAdd || e.identity_.empty() || s.IsAU) return;
             b.CreateElement(s.IsUK ? "NiNumber" : (s.IsNonUS ? "SIN" : "SSN"), e.identity_);
         },
+        [](Employee& e) { e.identity_.clear(); },
     };
     // The payroll data, from qbXML 2.0.
     static constexpr FieldCodec<Employee> kPayroll{
         [](Employee& e, platform::XmlNode child) { e.ParsePayrollInfo(child); },
         [](const Employee& e, xmlBldr& b, std::string_view, Body body) { e.WritePayrollInfo(b, body); },
+        [](Employee& e) { e.ClearPayrollInfo(); },
     };
     static constexpr Amount kV2_1 = QbxmlVersion(2, 1);
     static constexpr Field<Employee> kRows[] = {
@@ -145,8 +147,19 @@ void Employee::ParseFields(platform::XmlNode record) {
     earnings_->SetObjectState(ywObjectStateClean);
 }
 
-void Employee::ParsePayrollInfo(platform::XmlNode node) {
+void Employee::ClearPayrollInfo() {
+    pay_frequency_ = 0;
+    class_->Clear();
     earnings_->Clear();
+    use_time_data_for_paychecks_ = false;
+    sick_->Reset();
+    vacation_->Reset();
+    use_time_data_to_create_.clear();
+}
+
+void Employee::ParsePayrollInfo(platform::XmlNode node) {
+    // The element replaces all of the payroll data.
+    ClearPayrollInfo();
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "PayPeriod") {

@@ -153,6 +153,8 @@ private:
     static bool LastNameGate(const Employee& e, Body body);
     static bool PagerGate(const Employee&, Body body);
     void ParsePayrollInfo(platform::XmlNode node);
+    // Every value of the payroll data empty, as on a new employee.
+    void ClearPayrollInfo();
     void WritePayrollInfo(xmlBldr& builder, Body body) const;
     template <class A>
     void ChangeFromVersion3(std::string Employee::*member, A&& value);

@@ -74,7 +74,7 @@ enum class AddressWrite : std::uint8_t {
 
 // An address aggregate: parsed with ParseAddress, written with its five
 // lines (the fifth from qbXML 6.0) where `when` says; the record body
-// always writes it.
+// always writes it. A re-read of a record without it empties it.
 template <class T, std::shared_ptr<Address> T::*Member, AddressWrite When>
 inline constexpr FieldCodec<T> kNameAddress{
     [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
@@ -88,6 +88,7 @@ inline constexpr FieldCodec<T> kNameAddress{
         address.WriteAddressBody(builder, true);
         builder.EndAggregate(element);
     },
+    [](T& object) { (object.*Member)->ParseNone(); },
 };
 
 // The custom-field values of a record ("DataExtRet"), read into the

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <variant>
 
 #include "library/lists/testing/ListsTestSupport.h"
 #include "library/names/Customers.h"
@@ -242,6 +243,55 @@ TEST(NameBodies, AccrualsAndEarnings) {
     EXPECT_EQ(employees.Commit(), 0);
     ASSERT_EQ(qb.Requests().size(), 1u);
     EXPECT_NE(qb.LastBody().find("<IsResettingHoursEachNewYear>1</IsResettingHoursEachNewYear>"), std::string::npos);
+}
+
+// --- re-reads -----------------------------------------------------------------------------
+
+// A record read into a name QuickBooks holds replaces what the name held:
+// what the new record lacks reads empty, the plain fields and the parts the
+// records' rows read by hand alike (an address line, the card, the credit
+// limit, the payroll data), and so do the custom fields of a set the record
+// carries values of.
+TEST(NameReReads, ARecordReadAgainLeavesNothingOfTheFirst) {
+    ScriptedQuickBooks qb(13.0);
+    const auto value = [](std::string_view name, std::string_view text) {
+        return "<DataExtRet><OwnerID>0</OwnerID><DataExtName>" + std::string(name) +
+               "</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>" + std::string(text) +
+               "</DataExtValue></DataExtRet>";
+    };
+    auto sam = Parsed<Customer>("Customer", "<IsActive>true</IsActive><BillAddress><Addr1>1 Main St</Addr1><Addr2>"
+                                            "Suite 5</Addr2></BillAddress><Phone>555</Phone><CreditLimit>500.00"
+                                            "</CreditLimit><CreditCardInfo><CreditCardNumber>4111</CreditCardNumber>"
+                                            "<ExpirationMonth>7</ExpirationMonth></CreditCardInfo>" +
+                                                value("Colour", "Blue") + value("Size", "L"));
+    ASSERT_EQ(sam->BillTo()->Line2(), "Suite 5");
+    ASSERT_EQ(sam->CreditCard()->CardNumber(), "4111");
+    platform::XmlDocument again;
+    ASSERT_TRUE(again.LoadXml(Ret("Customer", "10-1", "Sam",
+                                  "<IsActive>true</IsActive><BillAddress><Addr1>1 Main St</Addr1></BillAddress>" +
+                                      value("Colour", "Red"))));
+    sam->FromDom(again.RootElement());
+    EXPECT_EQ(sam->BillTo()->Line1(), "1 Main St");
+    EXPECT_EQ(sam->BillTo()->Line2(), "");
+    EXPECT_EQ(sam->Phone(), "");
+    EXPECT_EQ(sam->CreditLimit(), Amount{});
+    EXPECT_FALSE(sam->CreditLimitEnabled());
+    EXPECT_EQ(sam->CreditCard()->CardNumber(), "");
+    EXPECT_EQ(sam->CreditCard()->ExpirationMonth(), 0);
+    EXPECT_EQ(std::get<std::string>(sam->CustomFields()->Item("Colour")->Value()), "Red");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(sam->CustomFields()->Item("Size")->Value()));
+    EXPECT_EQ(sam->ObjectState(), ywObjectStateClean);
+
+    auto ann = Parsed<Employee>("Employee", "<EmployeePayrollInfo><PayPeriod>Weekly</PayPeriod><SickHours>"
+                                            "<HoursAvailable>PT8H0M0S</HoursAvailable><AccrualPeriod>EveryPaycheck"
+                                            "</AccrualPeriod></SickHours></EmployeePayrollInfo>");
+    ASSERT_NE(ann->PayFrequency(), 0);
+    platform::XmlDocument unpaid;
+    ASSERT_TRUE(unpaid.LoadXml(Ret("Employee", "10-1", "Sam")));
+    ann->FromDom(unpaid.RootElement());
+    EXPECT_EQ(ann->PayFrequency(), 0);
+    EXPECT_EQ(ann->SickTime()->TimeAvailable()->ToQBString(), "PT0H0M0S");
+    EXPECT_EQ(ann->SickTime()->AccrualPeriod(), 0);
 }
 
 // --- commits ------------------------------------------------------------------------------

@@ -46,6 +46,7 @@ std::span<const Field<Vendor>> Vendor::Fields() {
                 b.CreateElement(element, set ? FormatQbAmount(v.credit_limit_) : "");
             }
         },
+        [](Vendor& v) { v.credit_limit_ = {}; },
     };
     static constexpr auto kFrom3InMod = &ModFrom<Vendor, 3>;
     static constexpr Field<Vendor> kRows[] = {

@@ -58,6 +58,12 @@ void Check::SetAccount(std::string_view name) {
 
 std::string Check::AmountAsString() const { return AmountInWords(Amount()); }
 
+ywEnumObjectState Check::ObjectState() const {
+    const ywEnumObjectState stored = TxnObjectBase::ObjectState();
+    if (stored == ywObjectStateClean && Address()->ObjectState() == ywObjectStateDirty) return ywObjectStateDirty;
+    return stored;
+}
+
 void Check::ValidateFirst(yxErrors& errors) {
     const std::shared_ptr<yxListObject> account = ResolvedAccount();
     if (!account) {

@@ -4,7 +4,8 @@
 // expense lines and item lines whose total is its amount (a spending form,
 // SpendingForm.h). Its account must be a bank account; once QuickBooks
 // holds a check none of its header fields can change but the tax-included
-// flag of the UK and Australian editions and the tax totals; a check number
+// flag of the UK and Australian editions, the tax totals and the address
+// (which its modify carries); a check number
 // and "to be printed" exclude each other; QuickBooks modifies checks only
 // from qbXML 6.0. Its amount is also given in words for printing
 // (AmountAsString). It is read from CheckRet records and written as
@@ -45,6 +46,11 @@ public:
 
     // The amount spelled out for printing; error 9 for a negative amount.
     std::string AmountAsString() const;
+
+    // The stored state; a Clean check whose address was changed reads
+    // Dirty, so that its commit sends the modify that carries the address
+    // and a late line load keeps the change.
+    ywEnumObjectState ObjectState() const override;
 
 protected:
     // The account and the check-number rule, in every state.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "library/framework/Errors.h"
@@ -216,6 +217,63 @@ TEST_F(SpendingTest, ACommitNeverReloadsACheckReadWithoutLines) {
     EXPECT_TRUE(Has(LastRequest(), "<CheckAddRq requestID = \"2\">"));
     EXPECT_FALSE(Has(LastRequest(), "CheckQueryRq"));
     EXPECT_EQ(fresh->TxnId(), "9-3");
+}
+
+// A check read again replaces what the reading asked for and keeps what it
+// did not: the late line load with custom fields, a record read into it
+// without lines, and the late line load of a check with an unsaved change.
+TEST_F(SpendingTest, ACheckReadAgainReplacesWhatTheReadingAskedFor) {
+    Session().DataExtOwnerID = "{app}";
+    company.ApplicationDefinitions()->Add("Code", qbDataExtTypeSTR255TYPE)->AssignedTos()->Add(27);
+    checks->SetIncludeDataExtensions(true);
+    const std::string head = "<TxnID>7-1</TxnID><EditSequence>1</EditSequence><AccountRef><FullName>Checking"
+                             "</FullName></AccountRef><TxnDate>2024-03-12</TxnDate>";
+    const std::string lines = "<ExpenseLineRet><TxnLineID>E-1</TxnLineID><AccountRef><FullName>Rent</FullName>"
+                              "</AccountRef><Amount>40.00</Amount></ExpenseLineRet>";
+    const auto check = ParsedCheck(head +
+                                   "<Memo>rent</Memo><Address><Addr1>1 Main St</Addr1><Addr2>Suite 5</Addr2>"
+                                   "<City>Bayshore</City></Address><DataExtRet><OwnerID>{app}</OwnerID><DataExtName>"
+                                   "Code</DataExtName><DataExtType>STR255TYPE</DataExtType><DataExtValue>7"
+                                   "</DataExtValue></DataExtRet>");
+    EXPECT_TRUE(Has(LastRequest(), "<OwnerID>{app}</OwnerID>")) << LastRequest();
+    ASSERT_EQ(check->Address()->Line2(), "Suite 5");
+    ASSERT_EQ(std::get<std::string>(check->ApplicationFields()->Item("Code")->Value()), "7");
+
+    // QuickBooks dropped the second address line, the memo and the value.
+    Answer(Record("Check", head + "<Address><Addr1>1 Main St</Addr1><City>Bayshore</City></Address>" + lines));
+    ASSERT_EQ(check->ExpenseLines()->Count(), 1);
+    EXPECT_TRUE(Has(LastRequest(), "<OwnerID>{app}</OwnerID>")) << LastRequest();
+    EXPECT_EQ(check->Address()->Line2(), "");
+    EXPECT_EQ(check->Address()->City(), "Bayshore");
+    EXPECT_EQ(check->Memo(), "");
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(check->ApplicationFields()->Item("Code")->Value()));
+    EXPECT_EQ(check->ObjectState(), ywObjectStateClean);
+
+    // A record without lines or custom fields replaces the header alone.
+    check->ApplicationFields()->Item("Code")->SetValue(std::string("8"));
+    platform::XmlDocument header_only;
+    ASSERT_TRUE(header_only.LoadXml("<CheckRet>" + head + "<Memo>back</Memo></CheckRet>"));
+    const std::size_t sent = Sent();
+    check->FromDom(header_only.RootElement());
+    EXPECT_EQ(check->Memo(), "back");
+    EXPECT_TRUE(check->Address()->IsEmpty());
+    ASSERT_EQ(check->ExpenseLines()->Count(), 1);
+    EXPECT_EQ(check->ExpenseLines()->Item(1)->Account(), "Rent");
+    EXPECT_EQ(std::get<std::string>(check->ApplicationFields()->Item("Code")->Value()), "8");
+    EXPECT_EQ(Sent(), sent);
+
+    // The late line load of a check with an unsaved change takes the lines
+    // alone.
+    const auto changed = ParsedCheck(head + "<Memo>rent</Memo><Address><Addr1>1 Main St</Addr1></Address>");
+    changed->Address()->SetLine1("2 Side St");
+    EXPECT_EQ(changed->ObjectState(), ywObjectStateDirty);
+    Answer(Record("Check", "<TxnID>7-1</TxnID><EditSequence>2</EditSequence><Address><Addr1>1 Main St</Addr1>"
+                           "</Address>" + lines));
+    ASSERT_EQ(changed->ExpenseLines()->Count(), 1);
+    EXPECT_EQ(changed->Address()->Line1(), "2 Side St");
+    EXPECT_EQ(changed->Memo(), "rent");
+    EXPECT_EQ(changed->EditSequence(), "1");
+    EXPECT_EQ(changed->ObjectState(), ywObjectStateDirty);
 }
 
 TEST_F(SpendingTest, CheckAndCardQueriesWriteNoPaidStatusAndNoLinkedTransactions) {

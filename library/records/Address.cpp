@@ -88,6 +88,7 @@ void Address::Set(AddressPart part, std::string value) {
 }
 
 void Address::ParseAddress(platform::XmlNode node) {
+    ClearParts();
     std::string buffer;
     for (platform::XmlNode child : node.ChildNodes()) {
         const AddressRow* row = RowOfElement(child.BaseName());
@@ -98,6 +99,18 @@ void Address::ParseAddress(platform::XmlNode node) {
         Field(row->part) = InternText(child.TextView(buffer));
     }
     state_ = ywObjectStateClean;
+}
+
+void Address::ParseNone() {
+    ClearParts();
+    state_ = ywObjectStateClean;
+}
+
+void Address::ClearParts() noexcept {
+    // A new address has nothing to drop.
+    for (SharedText& field : fields_) {
+        if (!field.IsEmpty()) field = {};
+    }
 }
 
 void Address::WriteAddressBody(xmlBldr& builder, bool with_fifth_line) {

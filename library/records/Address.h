@@ -85,13 +85,20 @@ public:
     void SetListOwned(bool flag) noexcept { list_owned_ = flag; }
     bool ListOwned() const noexcept { return list_owned_; }
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
+    // Reads an address aggregate: it replaces every part, so a part the
+    // aggregate lacks (an Addr2 QuickBooks dropped) is empty afterwards.
     void ParseAddress(platform::XmlNode node) override;
+    // A re-read of a record that carries no aggregate of this address:
+    // every part empty, Clean.
+    void ParseNone();
     void WriteAddressBody(xmlBldr& builder, bool with_fifth_line) override;
     // Validate, then each finding into `owner_errors` with `label` + " " +
     // its text.
     bool ValidateInto(std::string_view label, yxErrors& owner_errors);
 
 private:
+    // Every part empty.
+    void ClearParts() noexcept;
     const std::string& Get(AddressPart part) const;
     void Set(AddressPart part, std::string value);
     SharedText& Field(AddressPart part) noexcept { return fields_[static_cast<std::size_t>(part)]; }

@@ -23,7 +23,8 @@
 
 namespace quadrel {
 
-// Member: the address member of T or of one of its bases.
+// Member: the address member of T or of one of its bases. A re-read of a
+// record without the aggregate empties the address.
 template <class T, auto Member>
 inline constexpr FieldCodec<T> kAddressField{
     [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
@@ -32,6 +33,7 @@ inline constexpr FieldCodec<T> kAddressField{
         (object.*Member)->WriteAddressBody(builder, body != kMod);
         builder.EndAggregate(element);
     },
+    [](T& object) { (object.*Member)->ParseNone(); },
 };
 
 // FromVersion: the first qbXML version whose requests carry the aggregate.
@@ -44,6 +46,7 @@ inline constexpr FieldCodec<T> kFourLineAddressField{
         (object.*Member)->WriteAddressBody(builder, body == kRet);
         builder.EndAggregate(element);
     },
+    [](T& object) { (object.*Member)->ParseNone(); },
 };
 
 }  // namespace quadrel

@@ -82,6 +82,32 @@ TEST(AddressTest, EmptyAddressWritesEmptyElementsAndNeverTheNote) {
     EXPECT_EQ(Body(a).find("Note"), std::string::npos);
 }
 
+// An aggregate read into an address that holds parts replaces them all: a
+// part QuickBooks dropped reads empty, and no aggregate at all empties it.
+TEST(AddressTest, AParseReplacesEveryPart) {
+    ScopedSessionForTesting session;
+    session.Version(6.0);
+    Address a = Filled();
+    platform::XmlDocument doc, again;
+    ASSERT_TRUE(doc.LoadXml("<ShipAddress><Addr1>1 Main St</Addr1><Addr3>Floor 2</Addr3><City>Bayshore</City>"
+                            "<Note>call first</Note></ShipAddress>"));
+    a.ParseAddress(doc.RootElement());
+    EXPECT_EQ(Body(a), "<Addr1>1 Main St</Addr1><Addr2></Addr2><Addr3>Floor 2</Addr3><Addr4></Addr4><Addr5></Addr5>"
+                       "<City>Bayshore</City><State></State><PostalCode></PostalCode><Country></Country>");
+    EXPECT_EQ(a.Note(), "call first");
+    EXPECT_EQ(a.ObjectState(), ywObjectStateClean);
+    ASSERT_TRUE(again.LoadXml("<ShipAddress><Addr1>1 Main St</Addr1></ShipAddress>"));
+    a.ParseAddress(again.RootElement());
+    EXPECT_EQ(a.Line3(), "");
+    EXPECT_EQ(a.City(), "");
+    EXPECT_EQ(a.Note(), "");
+
+    a.SetCity("Middlefield");
+    a.ParseNone();
+    EXPECT_TRUE(a.IsEmpty());
+    EXPECT_EQ(a.ObjectState(), ywObjectStateClean);
+}
+
 TEST(AddressTest, NoteChangeIsRefusedInsteadOfLost) {
     ScopedSessionForTesting session;
     session.Version(6.0);

@@ -202,6 +202,12 @@ bool DataExtension::CheckValue() {
     return true;
 }
 
+void DataExtension::ResetValue(ywEnumObjectState new_state) {
+    value_ = {};
+    saved_value_ = {};
+    state_ = new_state;
+}
+
 bool DataExtension::IsEmptyValue() const {
     CheckDataType(data_type_);
     return DataExtValuesEqual(value_, DataExtVariant{});
@@ -319,8 +325,20 @@ DataExtensions::Member DataExtensions::Item(std::string_view name) {
     }
     Member value = Add(std::string(name));
     value->SetDataType(definition ? definition->DataType() : qbDataExtTypeSTR255TYPE);
-    if (owner_type_ == -1 || owner_type_ == kInvoiceOwner) value->SetObjectState(ywObjectStateClean);
+    value->SetObjectState(NewValueState());
     return value;
+}
+
+ywEnumObjectState DataExtensions::NewValueState() const {
+    // A public value of an invoice (or of any owner, -1) is written as a
+    // modify from the start.
+    const bool modified_at_once = owner_id_ == "0" && (owner_type_ == -1 || owner_type_ == kInvoiceOwner);
+    return modified_at_once ? ywObjectStateClean : ywObjectStateNew;
+}
+
+void DataExtensions::ClearValues() {
+    const ywEnumObjectState state = NewValueState();
+    for (const Member& value : members_) value->ResetValue(state);
 }
 
 void DataExtensions::LoadValue(std::string_view name, std::string_view text) {
@@ -328,6 +346,13 @@ void DataExtensions::LoadValue(std::string_view name, std::string_view text) {
     value->SetValueAsString(text);
     value->SetOriginalValue(text);
     value->SetObjectState(ywObjectStateClean);
+}
+
+bool DataExtensions::HoldsChanges() const {
+    for (const Member& value : members_) {
+        if (value->ObjectState() != ywObjectStateClean) return true;
+    }
+    return false;
 }
 
 bool DataExtensions::Validate() {

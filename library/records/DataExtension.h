@@ -92,6 +92,9 @@ public:
     void SetName(std::string name) { name_ = std::move(name); }
     void SetOriginalValue(std::string_view text);
     bool CheckValue();
+    // Empty, in the stored state of a value newly made for the collection
+    // (a re-read whose record lacks it).
+    void ResetValue(ywEnumObjectState new_state);
     // The value's request: an add while New, else a modify, or a delete
     // when the value is empty; nothing while Clean.
     void AppendRequest(xmlBldr& builder, long request_id);
@@ -145,9 +148,13 @@ public:
     bool Validate();
 
     void LoadValue(std::string_view name, std::string_view text) override;
+    void ClearValues() override;
+    bool HoldsChanges() const override;
 
 private:
     void ProcessCommitResponse(platform::XmlNode response);
+    // The stored state Item gives a value it makes.
+    ywEnumObjectState NewValueState() const;
 
     platform::KeyedCollection<Member> members_;
     std::int32_t owner_type_ = 0;

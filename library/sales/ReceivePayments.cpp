@@ -195,9 +195,9 @@ ReceivePayments::Pointer ReceivePayments::Add(const NewReceivePayment& values) {
     return payment;
 }
 
-void ReceivePayments::WriteReturnedElements(xmlBldr& builder) {
-    if (!exclude_cc_ret_fields_ || builder.GateVersion() <= Amount::FromWhole(3)) return;
-    for (const std::string_view element : kOwnElements) builder.CreateElement("IncludeRetElement", element);
+ReturnedElements ReceivePayments::NarrowedElements(const xmlBldr& builder) const {
+    if (!exclude_cc_ret_fields_ || builder.GateVersion() <= Amount::FromWhole(3)) return {};
+    return kOwnElements;
 }
 
 }  // namespace quadrel

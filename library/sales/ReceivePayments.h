@@ -161,7 +161,7 @@ public:
     void SetExcludeCCRetFields(bool exclude) noexcept { exclude_cc_ret_fields_ = exclude; }
 
 protected:
-    void WriteReturnedElements(xmlBldr& builder) override;
+    ReturnedElements NarrowedElements(const xmlBldr& builder) const override;
 
 private:
     // QuickBooks voids no payments.

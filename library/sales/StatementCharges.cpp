@@ -31,6 +31,7 @@ const FieldCodec<StatementCharge> StatementCharge::kQuantityField{
         if (body == kRet || charge.quantity_ == kOne) return;
         builder.CreateElement(element, FormatQbFixed4(charge.quantity_));
     },
+    [](StatementCharge& charge) { charge.quantity_ = {}; },
 };
 
 std::span<const Field<StatementCharge>> StatementCharge::Fields() {

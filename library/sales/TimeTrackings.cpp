@@ -62,6 +62,7 @@ constexpr FieldCodec<TimeTracking> kDuration{
     [](const TimeTracking& entry, xmlBldr& builder, std::string_view element, Body) {
         builder.CreateElement(element, entry.Duration());
     },
+    [](TimeTracking& entry) { entry.ReadDuration("PT0H0M"); },
 };
 
 // The billable flags in requests: "IsBillable" up to qbXML 5.0, one
@@ -99,6 +100,7 @@ const FieldCodec<TimeTracking> TimeTracking::kBillableStatusField{
         }
     },
     [](const TimeTracking&, xmlBldr&, std::string_view, Body) {},
+    [](TimeTracking& entry) { entry.is_billable_ = entry.is_billed_ = false; },
 };
 
 std::span<const Field<TimeTracking>> TimeTracking::Fields() {

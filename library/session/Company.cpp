@@ -245,6 +245,17 @@ void Company::ReadCompanyRet(platform::XmlNode record) {
         {"TaxForm", &Company::tax_form_},
         {"EIN", &Company::ein_},
     }};
+    // The record replaces what the company held (Refresh reads it again):
+    // a value it lacks reads empty, and so does a value of the
+    // application's fields, which the query asks for with its owner id.
+    for (const TextField& f : kTextFields) (this->*(f.member)).clear();
+    is_sample_company_ = false;
+    first_month_fiscal_year_ = first_month_income_tax_year_ = 0;
+    // An address never read holds nothing of an earlier record.
+    for (const auto& address : {address_, legal_address_, address_for_customers_}) {
+        if (address->ObjectState() != ywObjectStateNew) address->ParseNone();
+    }
+    if (!Session().DataExtOwnerID.empty()) ClearDataExtValues(*this);
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view element = child.BaseName();
         const auto text_field = std::find_if(kTextFields.begin(), kTextFields.end(),

@@ -241,12 +241,21 @@ TEST_F(CompanyRequestTest, RefreshRaisesAnErrorStatusAndRereadsOtherwise) {
         EXPECT_EQ(e.Source(), "Company:Refresh");
         EXPECT_EQ(e.Description(), "Busy");
     }
+    platform::XmlDocument first;
+    ASSERT_TRUE(first.LoadXml("<R><CompanyRet><CompanyName>Old</CompanyName><Phone>503</Phone><Address><Addr1>"
+                              "14 Quay Street</Addr1><Addr2>Unit 2</Addr2></Address></CompanyRet></R>"));
+    c.LoadFromQueryRs(first.RootElement());
     Session().DataExtOwnerID = "{owner}";
-    processor->QueueResponse(QbxmlResponse(
-        StatusResponse("CompanyQueryRs", 0, "Status OK", "<CompanyRet><CompanyName>New</CompanyName></CompanyRet>")));
+    processor->QueueResponse(QbxmlResponse(StatusResponse(
+        "CompanyQueryRs", 0, "Status OK",
+        "<CompanyRet><CompanyName>New</CompanyName><Address><Addr1>14 Quay Street</Addr1></Address></CompanyRet>")));
     c.Refresh();
     EXPECT_EQ(c.Name(), "New");
     EXPECT_NE(LastRequest().find("<CompanyQueryRq><OwnerID>{owner}</OwnerID></CompanyQueryRq>"), std::string::npos);
+    // The record read again leaves nothing of the first it lacks.
+    EXPECT_EQ(c.Phone(), "");
+    EXPECT_EQ(c.Address()->Line1(), "14 Quay Street");
+    EXPECT_EQ(c.Address()->Line2(), "");
 }
 
 TEST_F(CompanyRequestTest, DefaultAccountsAreFoundOnceAndAskedForWhileMissing) {

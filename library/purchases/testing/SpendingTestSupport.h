@@ -3,8 +3,10 @@
 // credit-card charges and credits (and, made on its first read, the
 // collection of sales-tax payment checks), over the records' in-memory lists, with
 // a bank account "Checking", an income account "Sales", a credit-card
-// account "Visa", the items and the sales tax code "Tax"; and a recording
-// request processor whose bodies a test reads (RequestTestSupport.h).
+// account "Visa", the items and the sales tax code "Tax", and the
+// application's custom-field definitions (none until a test adds some);
+// and a recording request processor whose bodies a test reads
+// (RequestTestSupport.h).
 #pragma once
 
 #include <memory>
@@ -17,6 +19,7 @@
 #include "library/purchases/CreditCards.h"
 #include "library/purchases/SalesTaxPaymentChecks.h"
 #include "library/qbxml/testing/RequestTestSupport.h"
+#include "library/records/DataExtensionDefinition.h"
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
@@ -39,6 +42,9 @@ inline const CompanyCollectionRow kSpendingCompanyRows[] = {
     SpendingMasterRow<CreditCardCredits>("CreditCardCredits"),
     detail::CollectionRow<SalesTaxPaymentChecks>("SalesTaxPaymentChecks", CollectionMade::OnFirstRead, false, {},
                                                  false, CollectionGuard::AnyEdition, CollectionRole::Plain),
+    detail::CollectionRow<DataExtensionDefinitions>("ApplicationFields", CollectionMade::Owned, true, {}, false,
+                                                    CollectionGuard::AnyEdition,
+                                                    CollectionRole::ApplicationDefinitions),
 };
 
 struct SpendingTestCompany : FakeCompanyLists {
@@ -69,6 +75,9 @@ struct SpendingTestCompany : FakeCompanyLists {
     }
     std::shared_ptr<quadrel::CreditCardCredits> Credits() const {
         return Master<quadrel::CreditCardCredits>("CreditCardCredits");
+    }
+    std::shared_ptr<DataExtensionDefinitions> ApplicationDefinitions() const {
+        return Master<DataExtensionDefinitions>("ApplicationFields");
     }
 
 private:
