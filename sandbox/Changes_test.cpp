@@ -3,6 +3,8 @@
 // cascading renames, deleted entries and onError.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "sandbox/testing/sandbox_test_support.h"
@@ -267,6 +269,54 @@ TEST_F(sandbox_Changes, AnItemsModAggregatesChangeTheirRecordParts) {
     pugi::xml_node record = both->Response().child("ItemServiceRet");
     EXPECT_FALSE(record.child("SalesOrPurchase"));
     EXPECT_STREQ(record.child("SalesAndPurchase").child_value("PurchaseCost"), "30.00");
+}
+
+// The payroll part of an employee modify changes the record's payroll
+// part: the earnings it gives replace those held, ClearEarnings empties
+// them, the accruals change field by field.
+TEST_F(sandbox_Changes, AnEmployeesPayrollModChangesItsPayrollInfo) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    CompanyFixture sample{testing::SampleCompany()};
+    auto added = sample.Send(
+        "<EmployeeAddRq><EmployeeAdd><FirstName>Pat</FirstName><LastName>Rowe</LastName><EmployeePayrollInfo>"
+        "<PayPeriod>Monthly</PayPeriod><Earnings><PayrollItemWageRef><FullName>Salary</FullName></PayrollItemWageRef>"
+        "<Rate>4000.00</Rate></Earnings><Earnings><PayrollItemWageRef><FullName>Hourly</FullName>"
+        "</PayrollItemWageRef><Rate>25.00</Rate></Earnings><SickHours><HoursAvailable>PT8H0M0S</HoursAvailable>"
+        "<AccrualPeriod>EveryPaycheck</AccrualPeriod></SickHours></EmployeePayrollInfo></EmployeeAdd></EmployeeAddRq>");
+    ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+    pugi::xml_node pat = added->Response().child("EmployeeRet");
+    const auto mod = [&](pugi::xml_node held, const std::string& payroll) {
+        return sample.Send(std::string("<EmployeeModRq><EmployeeMod><ListID>") + held.child_value("ListID") +
+                           "</ListID><EditSequence>" + held.child_value("EditSequence") +
+                           "</EditSequence><EmployeePayrollInfoMod>" + payroll +
+                           "</EmployeePayrollInfoMod></EmployeeMod></EmployeeModRq>");
+    };
+    auto changed = mod(pat, "<PayPeriod>Weekly</PayPeriod><Earnings><PayrollItemWageRef><FullName>Hourly</FullName>"
+                            "</PayrollItemWageRef><Rate>30.00</Rate></Earnings><SickHours><IsResettingHoursEachNewYear>"
+                            "true</IsResettingHoursEachNewYear></SickHours>");
+    ASSERT_EQ(changed->Status(), 0) << changed->Response().attribute("statusMessage").value();
+    pugi::xml_node payroll = changed->Response().child("EmployeeRet").child("EmployeePayrollInfo");
+    EXPECT_STREQ(payroll.child_value("PayPeriod"), "Weekly");
+    ASSERT_EQ(std::distance(payroll.children("Earnings").begin(), payroll.children("Earnings").end()), 1);
+    EXPECT_STREQ(payroll.child("Earnings").child("PayrollItemWageRef").child_value("FullName"), "Hourly");
+    EXPECT_STREQ(payroll.child("Earnings").child_value("Rate"), "30.00");
+    EXPECT_STREQ(payroll.child("SickHours").child_value("HoursAvailable"), "PT8H0M0S");
+    EXPECT_STREQ(payroll.child("SickHours").child_value("AccrualPeriod"), "EveryPaycheck");
+    EXPECT_STREQ(payroll.child("SickHours").child_value("IsResettingHoursEachNewYear"), "true");
+    EXPECT_FALSE(changed->Response().child("EmployeeRet").child("EmployeePayrollInfoMod"));
+
+    // Read back as stored.
+    auto read = sample.Send(std::string("<EmployeeQueryRq><ListID>") + pat.child_value("ListID") +
+                            "</ListID></EmployeeQueryRq>");
+    EXPECT_STREQ(read->Response().child("EmployeeRet").child("EmployeePayrollInfo").child_value("PayPeriod"),
+                 "Weekly");
+
+    auto cleared = mod(changed->Response().child("EmployeeRet"), "<ClearEarnings>true</ClearEarnings>");
+    ASSERT_EQ(cleared->Status(), 0) << cleared->Response().attribute("statusMessage").value();
+    payroll = cleared->Response().child("EmployeeRet").child("EmployeePayrollInfo");
+    EXPECT_FALSE(payroll.child("Earnings"));
+    EXPECT_FALSE(payroll.child("ClearEarnings"));
+    EXPECT_STREQ(payroll.child_value("PayPeriod"), "Weekly");
 }
 
 TEST_F(sandbox_Changes, ClearItemsInGroupEmptiesAGroup) {

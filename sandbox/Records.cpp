@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/text/CaseFold.h"
+#include "platform/text/TextLines.h"
 #include "sandbox/MessageCheck.h"
 #include "sandbox/XmlText.h"
 
@@ -111,14 +112,18 @@ constexpr KeptAs kKeptAs[] = {
 
 // Aggregates of a modify body that change an aggregate of the record under
 // another name (the element without "Mod"); a modify of one form of an
-// item's sales and purchase part replaces the other form.
+// item's sales and purchase part replaces the other form. An aggregate may
+// hold a list the modify gives whole (an employee's earnings): the entries
+// it names replace the record's, and its clearing flag empties the list.
 struct ModAggregate {
     std::string_view mod, record, alternative;
+    std::string_view list = {}, clear_list = {};
 };
 constexpr ModAggregate kModAggregates[] = {
     {"SalesOrPurchaseMod", "SalesOrPurchase", "SalesAndPurchase"},
     {"SalesAndPurchaseMod", "SalesAndPurchase", "SalesOrPurchase"},
     {"FixedAssetSalesInfoMod", "FixedAssetSalesInfo", ""},
+    {"EmployeePayrollInfoMod", "EmployeePayrollInfo", "", "Earnings", "ClearEarnings"},
 };
 
 const ModAggregate* ModAggregateOf(std::string_view name) {
@@ -126,6 +131,23 @@ const ModAggregate* ModAggregateOf(std::string_view name) {
         if (aggregate.mod == name) return &aggregate;
     }
     return nullptr;
+}
+
+void RemoveAll(pugi::xml_node parent, std::string_view name) {
+    const std::string element(name);
+    for (pugi::xml_node old = parent.child(element.c_str()); old; old = parent.child(element.c_str())) {
+        parent.remove_child(old);
+    }
+}
+
+// Before a modify aggregate is merged: when it gives the list, or clears
+// it, the record's entries go (the modify's own are then added as given).
+void ClearReplacedList(const ModAggregate& aggregate, pugi::xml_node mod, pugi::xml_node record) {
+    const std::string clear(aggregate.clear_list);
+    const std::string_view flag = platform::TrimXmlSpace(ChildText(mod, clear.c_str()));
+    if (mod.child(std::string(aggregate.list).c_str()) || flag == "true" || flag == "1") {
+        RemoveAll(record, aggregate.list);
+    }
 }
 
 std::string_view RecordName(std::string_view record, std::string_view name) {
@@ -286,7 +308,10 @@ std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const Li
                                  : target.append_child(record_name.c_str());
                 if (other) target.remove_child(other);
             }
+            if (!aggregate->list.empty()) ClearReplacedList(*aggregate, child, existing);
             if (auto failure = MergeNode(company, kind, nullptr, child, existing, false)) return failure;
+            // The clearing flag is spent: the record keeps no trace of it.
+            if (!aggregate->clear_list.empty()) RemoveAll(existing, aggregate->clear_list);
             continue;
         }
         // A group or assembly modify that lists no lines but clears them.

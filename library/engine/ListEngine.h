@@ -281,7 +281,9 @@ struct Field {
     RefForm ref_form = RefForm::FullName;
     FlagText add_flag = FlagText::OneZero;   // "true"/"false" in the add body only
     EditionGate edition = EditionGate::Any;  // every body the row writes
-    // The setter's rule; the first row of a member carries it (SetterGuardOf).
+    // The setter's rule. A member may stand in several rows (a value the
+    // record keeps in one place and requests write in another); one of
+    // them carries the rule, the others none (SetterGuardOf).
     FieldGuard setter{};
     // Requests: written only below this qbXML version (0: no limit), for an
     // element later versions dropped.
@@ -298,14 +300,39 @@ inline constexpr FieldCodec<T> kReadOnlyCodec{
     [](T& object) { object.*Member = {}; },
 };
 
-// The setter rule of `member`: the rule of the first row whose slot is that
-// member; Free when no row names it.
-template <class T, class V>
-FieldGuard SetterGuardOf(std::span<const Field<T>> fields, V T::*member) {
+// The setter rule of the member in `slot`: the rule of the first row of that
+// member that carries one, whichever of its rows comes first in the record;
+// Free when none does.
+template <class T>
+FieldGuard SetterGuardOf(std::span<const Field<T>> fields, const FieldSlot<T>& slot) {
     for (const Field<T>& f : fields) {
-        if (const auto* slot = std::get_if<V T::*>(&f.slot); slot && *slot == member) return f.setter;
+        if (!f.setter.IsFree() && f.slot == slot) return f.setter;
     }
     return {};
+}
+template <class T, class V>
+FieldGuard SetterGuardOf(std::span<const Field<T>> fields, V T::*member) {
+    return SetterGuardOf(fields, FieldSlot<T>(member));
+}
+
+// A row's setter rule and the rule its member's setter applies. They differ
+// when an earlier row of the same member carries another rule: the row's
+// own is then never applied.
+struct SetterRuleOfRow {
+    std::string_view element;
+    FieldGuard carried;
+    FieldGuard applied;
+};
+
+// Every row of `fields` that carries a setter rule, with the rule its
+// member's setter applies.
+template <class T>
+std::vector<SetterRuleOfRow> SetterRulesOf(std::span<const Field<T>> fields) {
+    std::vector<SetterRuleOfRow> rules;
+    for (const Field<T>& f : fields) {
+        if (!f.setter.IsFree()) rules.push_back({f.element, f.setter, SetterGuardOf(fields, f.slot)});
+    }
+    return rules;
 }
 
 // True when the session's edition is one `edition` is written for.

@@ -92,6 +92,9 @@ public:
     static std::span<const Field<Gizmo>> Fields() {
         using G = Gizmo;
         static constexpr Field<G> kRows[] = {
+            // The record keeps the memo first; requests write it last, and
+            // that row carries the setter's rule.
+            {"Memo", &G::memo_, kRet},
             {.element = "IsActive", .slot = &G::is_active_, .bodies = kRecord | kAdd, .request_flag = FlagText::TrueFalse,
              .setter = FieldGuard::NewOnly()},
             {.element = "Price", .slot = &G::price_, .bodies = kRecord | kAdd, .number_form = NumberForm::Fixed5,
@@ -105,6 +108,8 @@ public:
             {.element = "TaxCodeRef", .slot = &G::vendor_, .bodies = kAdd, .edition = EditionGate::NonUS},
             // A rule without a body: the setter's alone.
             {.element = "Note", .slot = &G::note_, .bodies = 0, .setter = FieldGuard::MarksDirty()},
+            {.element = "Memo", .slot = &G::memo_, .bodies = kParse | kAdd | kMod, .when = WriteWhen::NotEmpty,
+             .setter = FieldGuard::FromVersion(3)},
         };
         return kRows;
     }
@@ -112,6 +117,7 @@ public:
     void SetRate(Amount v) { Change(&Gizmo::rate_, v); }
     void SetDue(OleDate v) { Change(&Gizmo::due_, v); }
     void SetNote(std::string v) { Change(&Gizmo::note_, std::move(v)); }
+    void SetMemo(std::string v) { Change(&Gizmo::memo_, std::move(v)); }
     void SetActive(bool v) { Change(&Gizmo::is_active_, v); }
     void SetVendor(std::string name) { ChangeRef(&Gizmo::vendor_, std::move(name)); }
     const std::shared_ptr<yxListObjectRef>& Vendor() const { return vendor_; }
@@ -121,6 +127,7 @@ private:
     Amount rate_;
     OleDate due_;
     std::string note_;
+    std::string memo_;
     std::shared_ptr<yxListObjectRef> vendor_ = yxListObjectRef::Make(3);
 };
 
@@ -282,6 +289,36 @@ TEST_F(ListEngineTest, RowsNameTheirFormsEditionsAndSetterRules) {
     ParsesClean(g);
     g.SetDue(OleDate::FromParts(2024, 1, 1));
     EXPECT_EQ(g.ObjectState(), ywObjectStateDirty);
+}
+
+// A member whose first row carries no rule takes the rule of the row that
+// does, wherever that row stands.
+TEST_F(ListEngineTest, ASetterFindsItsRuleOnAnyRowOfItsMember) {
+    Gizmo g;
+    ParsesClean(g);
+    g.SetMemo("from 3.0");
+    EXPECT_EQ(g.ObjectState(), ywObjectStateDirty);
+    xmlBldr b;
+    g.XMLModify(b);
+    EXPECT_NE(b.Text().find("<Memo>from 3.0</Memo>"), std::string::npos) << b.Text();
+
+    Session().SessionVersion = Amount::FromWhole(2);
+    ParsesClean(g);
+    EXPECT_THROW(g.SetMemo("refused"), Error);
+    EXPECT_EQ(g.ObjectState(), ywObjectStateClean);
+}
+
+// Every rule a row of the library's field tables carries is the one its
+// member's setter applies: no member has two rows that disagree.
+TEST(FieldTables, EveryRowsSetterRuleIsTheOneItsSetterApplies) {
+    std::size_t rules = 0;
+    for (const RecordKind& kind : DeclaredRecordKinds()) {
+        for (const SetterRuleOfRow& rule : kind.setter_rules) {
+            EXPECT_EQ(rule.applied, rule.carried) << kind.kind << " " << rule.element;
+            ++rules;
+        }
+    }
+    EXPECT_GT(rules, 100u) << "the library's kinds are declared with their rules";
 }
 
 TEST_F(ListEngineTest, DirtyMembersAreModifiedAndStoredNewMembersRekeyedInPlace) {

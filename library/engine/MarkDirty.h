@@ -72,6 +72,9 @@ struct FieldGuard {
     }
     static constexpr FieldGuard WhenDifferent() { return {SetterForm::WhenDifferent, {}}; }
     static constexpr FieldGuard Flagged() { return {SetterForm::Flagged, {}}; }
+
+    constexpr bool IsFree() const noexcept { return form == SetterForm::Free; }
+    constexpr bool operator==(const FieldGuard&) const noexcept = default;
 };
 
 // Applies `guard` to an object in `state` before a change (`changed`: the

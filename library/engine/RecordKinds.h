@@ -10,7 +10,8 @@
 // A kind's entry names its qbXML kind, the mirror's table, its object type,
 // whether it is keyed by TxnID, the form of each declared field's value
 // (text, flag, date, number, list reference, or another form that the
-// field's own reader handles) and its line elements.
+// field's own reader handles), its line elements and the setter rules its
+// rows carry.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct RecordKind {
     bool transaction = false;       // keyed by TxnID, else by ListID
     std::vector<DeclaredField> fields;
     std::vector<DeclaredLine> lines;
+    std::vector<SetterRuleOfRow> setter_rules;  // every row that carries one
 };
 
 // Every kind declared in the program, in the order the classes were built;
@@ -71,8 +73,8 @@ constexpr ValueForm FormOfSlot(const FieldSlot<T>& slot) {
         slot);
 }
 
-// The entry of class T: its descriptor, the parsed rows of its field table
-// and, when it has them, its line kinds.
+// The entry of class T: its descriptor, the parsed rows of its field table,
+// the setter rules of its rows and, when it has them, its line kinds.
 template <class T>
 RecordKind DescribeRecordKind(bool transaction) {
     RecordKind kind;
@@ -83,6 +85,7 @@ RecordKind DescribeRecordKind(bool transaction) {
     for (const Field<T>& f : T::Fields()) {
         if (f.bodies & kParse) kind.fields.push_back({f.element, FormOfSlot<T>(f.slot)});
     }
+    kind.setter_rules = SetterRulesOf(T::Fields());
     if constexpr (requires { T::LineKinds(); }) {
         for (const auto& line : T::LineKinds()) kind.lines.push_back({line.element, line.is_group});
     }

@@ -67,7 +67,8 @@ ywEnumObjectState empAccruedTime::ObjectState() const {
 }
 
 void empAccruedTime::AccraulPeriod(std::int32_t period) {
-    if (state_ != ywObjectStateNew) Refuse(kClassName);
+    if (period_fixed_) Refuse(kClassName);
+    period_fixed_ = true;
     state_ = ywObjectStateDirty;
     accrual_period_ = period;
 }
@@ -82,6 +83,7 @@ void empAccruedTime::ParseAccrual(platform::XmlNode node) {
     ClearParsedFields(*this, Fields());
     ParseFields(*this, Fields(), index, node, kClassName);
     read_hours_ = HoursText();
+    period_fixed_ = true;
     state_ = ywObjectStateClean;
 }
 

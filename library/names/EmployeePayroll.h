@@ -46,13 +46,15 @@ public:
     empAccruedTime();
 
     // The stored state; an accrual whose hours differ from those it was
-    // read (or made) with reads Dirty.
+    // read (or made) with reads Dirty. A New accrual that was changed reads
+    // Dirty too: it is then written into the employee's add.
     ywEnumObjectState ObjectState() const;
     const std::shared_ptr<yxTimeInterval>& TimeAvailable() const noexcept { return time_available_; }
     const std::shared_ptr<yxTimeInterval>& TimeAccrued() const noexcept { return time_accrued_; }
     const std::shared_ptr<yxTimeInterval>& MaximumTime() const noexcept { return maximum_time_; }
     std::int32_t AccrualPeriod() const noexcept { return accrual_period_; }
-    // Only while New (0x800403EA otherwise); the accrual becomes Dirty.
+    // Set once, on an accrual not read from QuickBooks (0x800403EA
+    // otherwise), whatever was changed before; the accrual becomes Dirty.
     void AccraulPeriod(std::int32_t period);
     bool ResetEachYear() const noexcept { return reset_each_year_; }
     // Makes the accrual Dirty, so that the change is sent.
@@ -76,6 +78,9 @@ private:
     std::shared_ptr<yxTimeInterval> time_available_, time_accrued_, maximum_time_;
     std::array<std::string, 3> read_hours_;
     std::int32_t accrual_period_ = 0;
+    // The period can no longer be set: the accrual was read from
+    // QuickBooks, or its period was set once.
+    bool period_fixed_ = false;
     bool reset_each_year_ = false;
     ywEnumObjectState state_ = ywObjectStateNew;
 };

@@ -12,6 +12,18 @@ namespace {
 constexpr std::uint8_t kAll = kRecord | kAdd | kMod;
 constexpr std::int32_t kClassList = 10;  // ywListClasses
 
+// Canada's own qbXML (CA2.0, CA3.0) has no mobile, pager, PIN, fax or notes
+// for an employee, in the add or the modify.
+bool CanadianSession() {
+    const SessionState& s = Session();
+    return s.IsNonUS && !s.IsUK && !s.IsAU;
+}
+
+// A value of those refused where the session's qbXML has no place for it.
+void RequireEmployeeContactField() {
+    if (CanadianSession()) Raise(ErrorId::VersionNotSupported);
+}
+
 }  // namespace
 
 Employee::Employee()
@@ -28,16 +40,26 @@ bool Employee::NameGate(const Employee&, Body body) { return body != kAdd || !Se
 
 bool Employee::LastNameGate(const Employee& e, Body body) { return body != kMod || e.last_name_ != e.first_name_; }
 
-bool Employee::PagerGate(const Employee&, Body body) { return body != kMod || !Session().IsNonUS; }
+// The mobile, pager and PIN travel in the add wherever the edition has
+// them, in the modify on US and British sessions (the Australian modify
+// has no pager).
+bool Employee::PagerGate(const Employee&, Body body) {
+    if (CanadianSession()) return false;
+    return body != kMod || !Session().IsNonUS || Session().IsUK;
+}
+
+bool Employee::ContactGate(const Employee&, Body) { return !CanadianSession(); }
 
 std::span<const Field<Employee>> Employee::Fields() {
-    // The identity number: one element by edition, in the add alone.
+    // The identity number: one element by edition, in the add alone. From
+    // qbXML 6.0 the British edition takes it as SSN, as the US one does.
     static constexpr FieldCodec<Employee> kIdentity{
         [](Employee& e, platform::XmlNode child) { e.identity_ = child.Text(); },
         [](const Employee& e, xmlBldr& b, std::string_view, Body body) {
             const SessionState& s = Session();
             if (body != kAdd || e.identity_.empty() || s.IsAU) return;
-            b.CreateElement(s.IsUK ? "NiNumber" : (s.IsNonUS ? "SIN" : "SSN"), e.identity_);
+            const bool ni_number = s.IsUK && b.GateVersion() < QbxmlVersion(6);
+            b.CreateElement(ni_number ? "NiNumber" : (s.IsNonUS && !s.IsUK ? "SIN" : "SSN"), e.identity_);
         },
         [](Employee& e) { e.identity_.clear(); },
     };
@@ -85,7 +107,7 @@ std::span<const Field<Employee>> Employee::Fields() {
          .setter = kChangeFrom1},
         // The fax travels where qbXML has it for employees (2.1 and later).
         {.element = "Fax", .slot = &Employee::fax_, .bodies = kParse | kAdd | kMod, .when = WriteWhen::NotEmptyInAdd,
-         .min_version = kV2_1, .setter = kChangeFrom3},
+         .min_version = kV2_1, .condition = &Employee::ContactGate, .setter = kChangeFrom3},
         {"SSN", &kIdentity, kParse | kAdd},
         {"SIN", &kIdentity, kParse},
         {"NiNumber", &kIdentity, kParse},
@@ -105,7 +127,8 @@ std::span<const Field<Employee>> Employee::Fields() {
         {.element = "AccountNumber", .slot = &Employee::account_number_, .bodies = kAll,
          .when = WriteWhen::NotEmptyInAdd, .setter = kChangeFrom1},
         {.element = "Notes", .slot = &Employee::notes_, .bodies = kParse | kAdd | kMod,
-         .when = WriteWhen::NotEmptyInAdd, .min_version = QbxmlVersion(3), .setter = kChangeFrom3},
+         .when = WriteWhen::NotEmptyInAdd, .min_version = QbxmlVersion(3), .condition = &Employee::ContactGate,
+         .setter = kChangeFrom3},
         {"EmployeePayrollInfo", &kPayroll, kParse | kAdd | kMod},
         {"UserData", &Employee::user_data_, kRecord},
         {"DataExtRet", &kDataExtRow<Employee>, kParse},
@@ -228,7 +251,13 @@ void Employee::SetClass(std::string full_name) {
 template <class A>
 void Employee::ChangeFromVersion3(std::string Employee::*member, A&& value) {
     RequireQbxmlVersion(3);
+    RequireEmployeeContactField();
     Change(member, std::forward<A>(value));
+}
+
+void Employee::SetNotes(std::string v) {
+    RequireEmployeeContactField();
+    Change(&Employee::notes_, std::move(v));
 }
 
 void Employee::SetMobile(std::string v) { ChangeFromVersion3(&Employee::mobile_, std::move(v)); }

@@ -120,14 +120,17 @@ public:
     // and keeps the old class.
     const std::string& Class() const noexcept { return class_->FullName(); }
     void SetClass(std::string full_name);
+    // Not on a Canadian session, whose qbXML has no notes for employees
+    // (0x800403ED).
     const std::string& Notes() const noexcept { return notes_; }
-    void SetNotes(std::string v) { Change(&Employee::notes_, std::move(v)); }
+    void SetNotes(std::string v);
     const std::shared_ptr<empEarningsTypes>& EarningsTypes() const noexcept { return earnings_; }
     bool UseTimeDataForPaychecks() const noexcept { return use_time_data_for_paychecks_; }
     void SetUseTimeDataForPaychecks(bool v) { ChangeWith(kChangeFrom2, use_time_data_for_paychecks_, v); }
     const std::shared_ptr<empAccruedTime>& SickTime() const noexcept { return sick_; }
     const std::shared_ptr<empAccruedTime>& VacationTime() const noexcept { return vacation_; }
-    // From qbXML 3.0 (0x800403ED below, also while New).
+    // From qbXML 3.0 (0x800403ED below, also while New), and not on a
+    // Canadian session (0x800403ED), whose qbXML has none of them.
     const std::string& Mobile() const noexcept { return mobile_; }
     void SetMobile(std::string v);
     const std::string& Pager() const noexcept { return pager_; }
@@ -152,6 +155,7 @@ private:
     static bool NameGate(const Employee&, Body body);
     static bool LastNameGate(const Employee& e, Body body);
     static bool PagerGate(const Employee&, Body body);
+    static bool ContactGate(const Employee&, Body);
     void ParsePayrollInfo(platform::XmlNode node);
     // Every value of the payroll data empty, as on a new employee.
     void ClearPayrollInfo();

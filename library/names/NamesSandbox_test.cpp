@@ -1,7 +1,8 @@
 // The name lists against the sandbox host: a copy of the sample company is
 // opened as QuickBooks would have it open, and customers with a job,
 // vendors, employees and other names are added, read back, modified and
-// deleted through it, the requests checked against Intuit's definitions.
+// deleted through it, the requests checked against Intuit's definitions;
+// employees also on British and Canadian hosts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "library/names/Vendors.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
+#include "library/session/QuadrelGlobals.h"
+#include "library/session/testing/SampleCompanyTest.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/SandboxProcessor.h"
 
@@ -158,6 +161,31 @@ TEST_F(NamesSandboxTest, AnEmployeeAndAnOtherNameAreAddedModifiedAndDeleted) {
     EXPECT_EQ(others->Delete(sam->ListID()), 0);
 }
 
+// Notes travel from qbXML 3.0: a stored vendor's new notes reach
+// QuickBooks; below 3.0 the setter refuses them.
+TEST_F(NamesSandboxTest, AStoredVendorsNotesReachQuickBooksFromQbxml3) {
+    auto vendors = Master<Vendors>("Vendors");
+    auto vendor = vendors->Add({.Name = "Noted Supply"});
+    ASSERT_EQ(vendors->Commit(), 0);
+    vendor->SetNotes("Deliveries by the side gate");
+    EXPECT_EQ(vendor->ObjectState(), ywObjectStateDirty);
+    ASSERT_EQ(vendors->Commit(), 0);
+    Vendors reader;
+    auto back = reader.GetByFullName("Noted Supply", {});
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Notes(), "Deliveries by the side gate");
+
+    session.Version(2.0);
+    try {
+        back->SetNotes("refused");
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+    }
+    EXPECT_EQ(back->Notes(), "Deliveries by the side gate");
+    EXPECT_EQ(back->ObjectState(), ywObjectStateClean);
+}
+
 TEST_F(NamesSandboxTest, TheMixedListBuildsEachRecordAsItsOwnClass) {
     Entities& entities = *Master<Entities>("Entities");
     EXPECT_GT(entities.GetAll(), 0);
@@ -182,6 +210,153 @@ TEST_F(NamesSandboxTest, CustomFieldNamesAreThoseOfTheCompanyAssignedToTheList) 
     for (const std::string& name : Master<Employees>("Employees")->CustomFieldNames()) {
         EXPECT_NE(name, "Region Code") << "assigned to customers only";
     }
+}
+
+// --- employees through the company root, on hosts of each edition ----------------------------
+
+class EmployeesSandboxTest : public testing::SampleCompanyTest {
+protected:
+    explicit EmployeesSandboxTest(testing::SandboxHost host = {}, std::filesystem::path file = {})
+        : SampleCompanyTest("Quadrel employee tests", std::move(host), std::move(file)) {}
+
+    // Ann Lee with every field her edition's qbXML takes, New.
+    static std::shared_ptr<Employee> AddAnn(Employees& employees) {
+        auto ann = employees.Add({.Name = "Ann Lee", .FirstName = "Ann", .LastName = "Lee", .AddressLine1 = "1 Mill Lane",
+                                  .AddressCity = "Leeds", .AddressState = "West Yorkshire", .Phone = "555-0100",
+                                  .SSN = "QQ123456C", .Gender = Female});
+        if (!Session().IsNonUS || Session().IsUK) {
+            ann->SetMobile("555-0101");
+            ann->SetPager("555-0102");
+            ann->SetNotes("Starts on Monday");
+        }
+        ann->SetBirthDate(OleDate::FromParts(1990, 4, 1));
+        ann->SickTime()->AccraulPeriod(qbAccrualPeriodEveryPaycheck);
+        return ann;
+    }
+    // The last request the host answered that holds `text`.
+    std::string LastRequestWith(std::string_view text) const {
+        for (auto it = main->requests.rbegin(); it != main->requests.rend(); ++it) {
+            if (it->find(text) != std::string::npos) return *it;
+        }
+        return {};
+    }
+    static std::string FirstError(Employees& employees) {
+        return employees.Errors()->Count() ? employees.Errors()->Item(1)->Description() : std::string();
+    }
+};
+
+// Both accruals of a new employee take their setters in either order, and
+// the add carries all of them.
+TEST_F(EmployeesSandboxTest, ANewEmployeesAccrualsTakeTheirSettersInEitherOrder) {
+    if (Stopped()) return;
+    auto employees = QuadrelGlobals::Employees();
+    auto ann = employees->Add({.Name = "Ann Lee", .FirstName = "Ann", .LastName = "Lee"});
+    ann->SickTime()->SetResetEachYear(true);
+    ann->SickTime()->AccraulPeriod(qbAccrualPeriodEveryPaycheck);
+    ann->VacationTime()->AccraulPeriod(qbAccrualPeriodBeginningOfYear);
+    ann->VacationTime()->SetResetEachYear(true);
+    EXPECT_THROW(ann->SickTime()->AccraulPeriod(qbAccrualPeriodBeginningOfYear), Error) << "set once";
+    ASSERT_EQ(employees->Commit(), 0);
+
+    Employees reader;
+    auto back = std::static_pointer_cast<Employee>(reader.GetByListID(ann->ListID()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->SickTime()->AccrualPeriod(), qbAccrualPeriodEveryPaycheck);
+    EXPECT_TRUE(back->SickTime()->ResetEachYear());
+    EXPECT_EQ(back->VacationTime()->AccrualPeriod(), qbAccrualPeriodBeginningOfYear);
+    EXPECT_TRUE(back->VacationTime()->ResetEachYear());
+    // A period read from QuickBooks stays.
+    EXPECT_THROW(back->SickTime()->AccraulPeriod(qbAccrualPeriodBeginningOfYear), Error);
+}
+
+// A payroll change of a stored employee is kept by QuickBooks and read back.
+TEST_F(EmployeesSandboxTest, AnEmployeesPayrollModifyIsReadBack) {
+    if (Stopped()) return;
+    auto employees = QuadrelGlobals::Employees();
+    auto ann = employees->Add({.Name = "Ann Lee", .FirstName = "Ann", .LastName = "Lee"});
+    ann->EarningsTypes()->Add("Salary", Amount::FromWhole(4000));
+    ann->SetPayFrequency(qbPayFrequencyMonthly);
+    ASSERT_EQ(employees->Commit(), 0);
+
+    ann->SetPayFrequency(qbPayFrequencyWeekly);
+    ann->EarningsTypes()->Add("Hourly", Amount::FromWhole(30));
+    ann->SickTime()->SetResetEachYear(true);
+    ASSERT_EQ(employees->Commit(), 0);
+
+    Employees reader;
+    auto back = std::static_pointer_cast<Employee>(reader.GetByListID(ann->ListID()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PayFrequency(), qbPayFrequencyWeekly);
+    ASSERT_EQ(back->EarningsTypes()->Count(), 2);
+    EXPECT_EQ(back->EarningsTypes()->Item("Salary")->Rate(), Amount::FromWhole(4000));
+    EXPECT_EQ(back->EarningsTypes()->Item("Hourly")->Rate(), Amount::FromWhole(30));
+    EXPECT_TRUE(back->SickTime()->ResetEachYear());
+}
+
+// A British host of qbXML 6.0 and later takes the identity number as SSN,
+// and an employee's add and modify with all her fields.
+class BritishEmployeesSandboxTest : public EmployeesSandboxTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    BritishEmployeesSandboxTest() : EmployeesSandboxTest({"UK", {"1.0", "1.1", GetParam()}}) {}
+};
+
+TEST_P(BritishEmployeesSandboxTest, AnEmployeeIsAddedAndModified) {
+    if (Stopped()) return;
+    ASSERT_TRUE(Session().IsUK);
+    auto employees = QuadrelGlobals::Employees();
+    auto ann = AddAnn(*employees);
+    ASSERT_EQ(employees->Commit(), 0) << FirstError(*employees);
+    ASSERT_FALSE(ann->ListID().empty());
+    EXPECT_NE(LastRequestWith("<EmployeeAddRq").find("<SSN>QQ123456C</SSN>"), std::string::npos);
+
+    ann->SetPhone("555-0199");
+    ann->SetMobile("555-0198");
+    ann->SetNotes("Moved to the night shift");
+    ann->Address()->SetCity("York");
+    ASSERT_EQ(employees->Commit(), 0) << FirstError(*employees);
+    Employees reader;
+    auto back = std::static_pointer_cast<Employee>(reader.GetByListID(ann->ListID()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Phone(), "555-0199");
+    EXPECT_EQ(back->Mobile(), "555-0198");
+    EXPECT_EQ(back->Pager(), "555-0102");
+    EXPECT_EQ(back->Notes(), "Moved to the night shift");
+    EXPECT_EQ(back->Address()->City(), "York");
+    EXPECT_EQ(back->Address()->State(), "West Yorkshire");
+    EXPECT_EQ(back->SickTime()->AccrualPeriod(), qbAccrualPeriodEveryPaycheck);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, BritishEmployeesSandboxTest, ::testing::Values("UK6.0", "UK13.0"));
+
+// Canada's own qbXML has no mobile, pager, fax or notes for an employee:
+// they are refused, and the add and modify carry what it has.
+class CanadianEmployeesSandboxTest : public EmployeesSandboxTest {
+protected:
+    CanadianEmployeesSandboxTest()
+        : EmployeesSandboxTest({}, std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / "ca-3.xml") {}
+};
+
+TEST_F(CanadianEmployeesSandboxTest, AnEmployeeIsAddedAndModified) {
+    if (Stopped()) return;
+    auto employees = QuadrelGlobals::Employees();
+    auto ann = AddAnn(*employees);
+    for (const auto& set : {+[](Employee& e) { e.SetNotes("n"); }, +[](Employee& e) { e.SetMobile("1"); },
+                            +[](Employee& e) { e.SetFax("1"); }}) {
+        try {
+            set(*ann);
+            ADD_FAILURE() << "no error raised";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403EDu);
+        }
+    }
+    ASSERT_EQ(employees->Commit(), 0) << FirstError(*employees);
+    EXPECT_NE(LastRequestWith("<EmployeeAddRq").find("<SIN>QQ123456C</SIN>"), std::string::npos);
+    ann->SetPhone("555-0199");
+    ASSERT_EQ(employees->Commit(), 0) << FirstError(*employees);
+    Employees reader;
+    auto back = std::static_pointer_cast<Employee>(reader.GetByListID(ann->ListID()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Phone(), "555-0199");
 }
 
 }  // namespace

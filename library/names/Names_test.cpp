@@ -186,14 +186,17 @@ TEST(NameBodies, AnEmployeeBelowQbxml3WritesItsNameAndTheOldTimeDataSwitch) {
 
 TEST(NameBodies, TheIdentityNumberByEditionAndOnlyInTheAdd) {
     struct Case {
+        double version;
         const char* edition;
         const char* element;  // null: none
     };
-    const Case cases[] = {{"", "SSN"}, {"CA", "SIN"}, {"UK", "NiNumber"}, {"AU", nullptr}};
+    // From qbXML 6.0 the British edition takes the number as SSN.
+    const Case cases[] = {{3.0, "", "SSN"},       {3.0, "CA", "SIN"},  {3.0, "UK", "NiNumber"},
+                          {6.0, "UK", "SSN"},     {13.0, "UK", "SSN"}, {3.0, "AU", nullptr}};
     for (const Case& c : cases) {
-        ScriptedQuickBooks qb(3.0);
+        ScriptedQuickBooks qb(c.version);
         ScopedSessionForTesting edition;
-        edition.Version(3.0, c.edition).PersonalDataAllowed(true);
+        edition.Version(c.version, c.edition).PersonalDataAllowed(true);
         auto e = std::make_shared<Employee>();
         ListObjectAccess::SetName(*e, "Ann Lee");
         e->SetSSN("123456789");
@@ -201,7 +204,7 @@ TEST(NameBodies, TheIdentityNumberByEditionAndOnlyInTheAdd) {
         for (const char* element : {"SSN", "SIN", "NiNumber"}) {
             const bool expected = c.element && std::string_view(element) == c.element;
             EXPECT_EQ(add.find(std::string("<") + element + ">123456789") != std::string::npos, expected)
-                << c.edition << " " << element;
+                << c.edition << c.version << " " << element;
         }
         ListObjectAccess::SetObjectState(*e, ywObjectStateClean);
         EXPECT_EQ(Body([&](xmlBldr& b) { e->XMLModify(b); }).find("123456789"), std::string::npos) << c.edition;
@@ -496,14 +499,16 @@ TEST(NameTrace, PersonalNumbersAreTracedMaskedOnly) {
     platform::TemporaryFolder folder;
     const std::string trace = (folder / "trace.txt").string();
     struct Case {
+        double version;
         const char* edition;
         const char* number;
     };
-    const Case cases[] = {{"", "123-45-6789"}, {"CA", "046-454-286"}, {"UK", "QQ1234566C"}};
+    // The British number goes as NiNumber below qbXML 6.0.
+    const Case cases[] = {{13.0, "", "123-45-6789"}, {13.0, "CA", "046-454-286"}, {5.0, "UK", "QQ1234566C"}};
     for (const Case& c : cases) {
-        ScriptedQuickBooks qb(13.0);
+        ScriptedQuickBooks qb(c.version);
         ScopedSessionForTesting edition;
-        edition.Version(13.0, c.edition).PersonalDataAllowed(true);
+        edition.Version(c.version, c.edition).PersonalDataAllowed(true);
         Session().TracePath = trace;
         Employees employees;
         testing::MakeMaster(employees);

@@ -40,11 +40,12 @@ TEST(AddressTest, WritesTheStateUnderTheEditionsElement) {
     const Case cases[] = {
         {6.0, "UK",
          "<Addr1>1</Addr1><Addr2>2</Addr2><Addr3>3</Addr3><Addr4>4</Addr4><Addr5>5</Addr5><City>C</City>"
-         "<County>S</County><PostalCode>P</PostalCode><Country>K</Country>"},
+         "<State>S</State><PostalCode>P</PostalCode><Country>K</Country>"},
         {5.0, "UK",
          "<Addr1>1</Addr1><Addr2>2</Addr2><Addr3>3</Addr3><Addr4>4</Addr4><City>C</City>"
          "<County>S</County><PostalCode>P</PostalCode><Country>K</Country>"},
-        {6.0, "AU", "<County>S</County>"},
+        {13.0, "AU", "<State>S</State>"},
+        {5.0, "AU", "<County>S</County>"},
         {6.0, "CA", "<Province>S</Province>"},
         {6.0, "", "<State>S</State>"},
     };

@@ -37,6 +37,7 @@ std::span<const Field<CreditMemo>> CreditMemo::Fields() {
         IsToBeEmailedRow<C>(),
         IsTaxIncludedRow<C>(),
         CustomerSalesTaxCodeRow<C>(),
+        CustomerTaxCodeRow<C>(),
         OtherRow<C>(),
         ExchangeRateRow<C>(),
         {"CreditRemaining", &C::credit_remaining_, kParse},

@@ -298,6 +298,25 @@ TEST_F(CustomerTxnsTest, AChargeWritesItsThirteenElementsInOrderAndAlwaysValidat
     EXPECT_TRUE(Has(Body(*stored, true), "</TxnDate><RefNumber></RefNumber><Quantity>"));
 }
 
+// A new rate or amount of a stored charge makes it Dirty, so that its
+// commit sends them.
+TEST_F(CustomerTxnsTest, AStoredChargesRateAndAmountAreModified) {
+    for (const bool rate : {true, false}) {
+        const auto stored = Parsed<StatementCharge>("Charge", "<TxnID>6-1</TxnID><EditSequence>4</EditSequence>"
+                                                              "<Quantity>2</Quantity><Rate>5.00</Rate>", documents);
+        ASSERT_EQ(stored->ObjectState(), ywObjectStateClean);
+        if (rate) {
+            stored->SetRate(Amount::FromWhole(7));
+        } else {
+            stored->SetAmount(Amount::FromWhole(30));
+        }
+        EXPECT_EQ(stored->ObjectState(), ywObjectStateDirty) << rate;
+        EXPECT_TRUE(Has(Body(*stored, true), rate ? "<Rate>7.00</Rate><Amount>14.00</Amount>"
+                                                  : "<Rate>15.00</Rate><Amount>30.00</Amount>"))
+            << Body(*stored, true);
+    }
+}
+
 // --- time entries --------------------------------------------------------------------------
 
 TEST_F(CustomerTxnsTest, ADurationIsWrittenAsHoursAndMinutesAndReadInEachForm) {

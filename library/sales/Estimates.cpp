@@ -38,6 +38,7 @@ std::span<const Field<Estimate>> Estimate::Fields() {
         IsToBeEmailedRow<E>(),
         IsTaxIncludedRow<E>(),
         CustomerSalesTaxCodeRow<E>(),
+        CustomerTaxCodeRow<E>(),
         OtherRow<E>(),
         ExchangeRateRow<E>(),
         LinesRow<E>(),

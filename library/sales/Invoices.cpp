@@ -46,6 +46,7 @@ std::span<const Field<Invoice>> Invoice::Fields() {
         IsToBeEmailedRow<I>(),
         IsTaxIncludedRow<I>(),
         CustomerSalesTaxCodeRow<I>(),
+        CustomerTaxCodeRow<I>(),
         {"SuggestedDiscountAmount", &I::suggested_discount_amount_, kRecord},
         {"SuggestedDiscountDate", &I::suggested_discount_date_, kRecord},
         OtherRow<I>(),

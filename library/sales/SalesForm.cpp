@@ -25,6 +25,16 @@ constexpr ValidatedRef kSalesTaxItemRule{4, EmptyName::Clears, ErrorId::SalesTax
 
 bool IsTaxItemType(std::int32_t type) { return type == kSalesTaxItem || type == kSalesTaxGroupItem; }
 
+// Where the customer tax code travels: British and Australian sessions
+// write it as the form's customer sales tax code, a code of the company's
+// sales tax codes. Canada's own qbXML (CA2.0, CA3.0) has no customer tax
+// code on a form, nor has the Australian qbXML 6.0 (nor sales tax codes).
+bool CustomerTaxCodeTravels() {
+    const SessionState& s = Session();
+    if (s.IsUK) return true;
+    return s.IsAU && (s.SessionVersion < Amount::FromWhole(6) || s.SessionVersion >= Amount::FromWhole(7));
+}
+
 }  // namespace
 
 SalesFormBase::SalesFormBase(const TxnDescriptor& descriptor, bool with_event_sink)
@@ -129,7 +139,8 @@ void SalesFormBase::SetCustomer(std::string_view name) {
     const SalesFormRules& rules = Rules();
     if (rules.customer_copies_terms) SetTerms(customer->Terms());
     if (rules.customer_tax_by_edition && Session().IsNonUS) {
-        SetCDNCustomerTaxCode(customer->CDNTaxCode());
+        // Where no request carries it, QuickBooks applies the customer's own.
+        if (CustomerTaxCodeTravels()) SetCDNCustomerTaxCode(customer->CDNTaxCode());
     } else {
         SetSalesTaxCode(customer->SalesTaxCode());
         SetSalesTaxItem(customer->SalesTaxItem());
@@ -165,8 +176,10 @@ void SalesFormBase::SetSalesTaxCode(std::string_view name) {
 
 void SalesFormBase::SetCDNCustomerTaxCode(std::string_view name) {
     RequireNonUS(true);
+    const bool travels = CustomerTaxCodeTravels();
+    if (!travels && !name.empty()) Raise(ErrorId::VersionNotSupported);
     MarkDirty(true);
-    cdn_tax_code_ = ResolveValidatedRef(kTaxCodeRule, name);
+    cdn_tax_code_ = ResolveValidatedRef(travels ? kSalesTaxCodeRule : kTaxCodeRule, name);
     RecalculateTotals();
 }
 

@@ -113,8 +113,11 @@ public:
     // follow.
     const std::string& SalesTaxCode() const noexcept { return sales_tax_code_->FullName(); }
     void SetSalesTaxCode(std::string_view name);
-    // Non-US editions only (0x80040408): a tax code of the company
-    // (0x800407DF when unknown; empty clears it).
+    // Non-US editions only (0x80040408): a sales tax code of the company
+    // (0x800407DF when unknown; empty clears it), which British and
+    // Australian sessions send as the form's customer sales tax code. Where
+    // the session's qbXML carries none (Canada's own versions, the
+    // Australian 6.0) a code is refused with 0x800403ED.
     const std::string& CDNCustomerTaxCode() const noexcept { return cdn_tax_code_->FullName(); }
     void SetCDNCustomerTaxCode(std::string_view name);
     // A sales tax item or group (0x800407DF when there is none of that
@@ -344,10 +347,18 @@ protected:
         return {"ShipAddress", &kFourLineAddressField<T, &SalesFormBase::ship_to_, FromVersion>,
                 kRecord | kAdd | kMod};
     }
+    // The customer sales tax code: the sales tax code on US editions, the
+    // customer tax code on the others (CustomerTaxCodeRow, next to it;
+    // QuickBooks answers either as the sales tax code).
     template <class T>
     static constexpr Field<T> CustomerSalesTaxCodeRow() {
         return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::sales_tax_code_,
                 .bodies = kRecord | kAdd | kMod, .edition = EditionGate::US};
+    }
+    template <class T>
+    static constexpr Field<T> CustomerTaxCodeRow() {
+        return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::cdn_tax_code_, .bodies = kAdd | kMod,
+                .edition = EditionGate::NonUS};
     }
     template <class T>
     static constexpr Field<T> OtherRow() {

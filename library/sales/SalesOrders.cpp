@@ -43,6 +43,7 @@ std::span<const Field<SalesOrder>> SalesOrder::Fields() {
         IsToBeEmailedRow<S>(FlagText::TrueFalse),
         IsTaxIncludedRow<S>(),
         CustomerSalesTaxCodeRow<S>(),
+        CustomerTaxCodeRow<S>(),
         OtherRow<S>(),
         ExchangeRateRow<S>(EditionGate::Any),
         LinesRow<S>(),

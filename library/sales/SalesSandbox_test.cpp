@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "library/framework/SessionState.h"
@@ -392,6 +393,78 @@ TEST_F(SalesSandboxTest, ATimeEntryIsAddedFoundByItsEntityModifiedAndDeleted) {
     EXPECT_EQ(entries->Delete(id), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+// --- the customer tax code of non-US editions ------------------------------------------
+
+class BritishSalesSandboxTest : public testing::SampleCompanyTest {
+protected:
+    BritishSalesSandboxTest() : SampleCompanyTest("Quadrel sales tests", {"UK", {"1.0", "1.1", "UK13.0"}}) {}
+
+    // Adds a form of one line with the customer tax code "Tax", commits it
+    // and reads it back; the add request as sent.
+    template <class Forms, class Values>
+    std::string AddedWithTaxCode(Forms& forms, const Values& values) {
+        const auto form = forms.Add(values);
+        form->ItemLines()->Add("Consulting", 1);
+        form->SetCDNCustomerTaxCode("Tax");
+        EXPECT_EQ(form->CDNCustomerTaxCode(), "Tax");
+        EXPECT_EQ(forms.Commit(), 0) << (forms.Errors()->Count() ? forms.Errors()->Item(1)->Description() : "");
+        if (form->TxnId().empty()) return {};
+        // QuickBooks answers the code as the form's customer sales tax code.
+        std::remove_cvref_t<Forms> reader;
+        const auto back = reader.GetByTxnID(form->TxnId());
+        EXPECT_TRUE(back && back->SalesTaxCode() == "Tax");
+        for (auto it = main->requests.rbegin(); it != main->requests.rend(); ++it) {
+            if (it->find("AddRq") != std::string::npos) return *it;
+        }
+        return {};
+    }
+};
+
+TEST_F(BritishSalesSandboxTest, EveryFormsAddCarriesTheCustomerTaxCode) {
+    if (Stopped()) return;
+    ASSERT_TRUE(Session().IsUK);
+    const std::string sent = "<CustomerSalesTaxCodeRef><FullName>Tax</FullName></CustomerSalesTaxCodeRef>";
+    EXPECT_NE(AddedWithTaxCode(*QuadrelGlobals::Invoices(), NewInvoice{.Customer = kZoe}).find(sent),
+              std::string::npos);
+    EXPECT_NE(AddedWithTaxCode(*QuadrelGlobals::SalesReceipts(), NewSalesReceipt{.Customer = kZoe}).find(sent),
+              std::string::npos);
+    EXPECT_NE(AddedWithTaxCode(*QuadrelGlobals::CreditMemos(), NewCreditMemo{.Customer = kZoe}).find(sent),
+              std::string::npos);
+    EXPECT_NE(AddedWithTaxCode(*QuadrelGlobals::Estimates(), NewEstimate{.Customer = kZoe}).find(sent),
+              std::string::npos);
+    EXPECT_NE(AddedWithTaxCode(*QuadrelGlobals::SalesOrders(), NewSalesOrder{.Customer = kZoe}).find(sent),
+              std::string::npos);
+
+    // A code the company does not have is refused before anything is sent.
+    const auto invoice = QuadrelGlobals::Invoices()->Add({.Customer = kZoe});
+    EXPECT_THROW(invoice->SetCDNCustomerTaxCode("GST"), Error);
+}
+
+// Canada's own qbXML has no customer tax code on a form: a code the
+// company has is refused with a clear error, before anything is sent.
+class CanadianSalesSandboxTest : public testing::SampleCompanyTest {
+protected:
+    CanadianSalesSandboxTest()
+        : SampleCompanyTest("Quadrel sales tests", {},
+                            std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / "ca-3.xml") {}
+};
+
+TEST_F(CanadianSalesSandboxTest, ACustomerTaxCodeIsRefused) {
+    if (Stopped()) return;
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = "Orme"});
+    const std::size_t sent = Sent();
+    try {
+        invoice->SetCDNCustomerTaxCode("G");
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EDu);
+    }
+    EXPECT_EQ(Sent(), sent);
+    EXPECT_EQ(invoice->CDNCustomerTaxCode(), "");
+    invoice->SetCDNCustomerTaxCode("");  // no code: nothing to carry
 }
 
 }  // namespace

@@ -143,7 +143,10 @@ TEST_F(SalesTest, StoredFormsRefuseOrAcceptChangesAsTheirKindSays) {
     const Raised refused = RaisedBy([&] { receipt->SetMemo("changed"); });
     EXPECT_EQ(refused.number, 0x800403EAu);
     EXPECT_EQ(refused.source, "SalesReceipt");
-    receipt->SetDepositToAccount("Checking");
+    // A receipt QuickBooks holds is never modified: its account is refused
+    // as its other fields are, not kept where no request carries it.
+    EXPECT_EQ(RaisedBy([&] { receipt->SetDepositToAccount("Checking"); }).number, 0x800403EAu);
+    EXPECT_EQ(receipt->DepositToAccount(), "");
     EXPECT_EQ(receipt->ObjectState(), ywObjectStateClean);
 
     receipt->SetOther("note");  // a marking change: Dirty, and then no commit

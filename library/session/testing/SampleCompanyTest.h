@@ -3,7 +3,9 @@
 // a home folder of the test's own; the session connects to it through a
 // recording host under a name of the test's own, and the older processor's
 // name answers through a second recording host. Each test gets a clean
-// session and leaves the registry as it found it.
+// session and leaves the registry as it found it. A fixture may open
+// another company file, or the copy as a host of another edition (a
+// British host of qbXML UK13.0).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "sandbox/Company.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel::testing {
@@ -34,18 +37,43 @@ public:
     std::vector<std::string> requests;
 };
 
+// The host a company file answers as: its country ("UK") and the qbXML
+// versions it supports, the last one the session's ("UK13.0").
+struct SandboxHost {
+    std::string country;
+    std::vector<std::string> versions;
+};
+
+// Rewrites the host of the company file at `path`.
+inline void SetSandboxHost(const std::filesystem::path& path, const SandboxHost& host) {
+    const std::unique_ptr<qbsandbox::Company> company = qbsandbox::Company::Load(path);
+    pugi::xml_node record = company->Host();
+    record.child("Country").text().set(host.country.c_str());
+    while (pugi::xml_node old = record.child("SupportedQBXMLVersion")) record.remove_child(old);
+    pugi::xml_node after = record.child("Country");
+    for (const std::string& version : host.versions) {
+        after = record.insert_child_after("SupportedQBXMLVersion", after);
+        after.text().set(version.c_str());
+    }
+    company->Save();
+}
+
 class SampleCompanyTest : public ::testing::Test {
 protected:
     static constexpr const char* kMainProgId = "QuadrelTest.SampleCompany";
 
-    // `application`: the name the connection opens the company under.
-    explicit SampleCompanyTest(std::string application) : application_(std::move(application)) {}
+    // `application`: the name the connection opens the company under;
+    // `host`: the host the copy answers as (none: its own); `file`: the
+    // company file copied (the sample company when empty).
+    explicit SampleCompanyTest(std::string application, SandboxHost host = {}, std::filesystem::path file = {})
+        : application_(std::move(application)), host_(std::move(host)), file_(std::move(file)) {}
 
     // A derived SetUp calls this first and stops when it skipped or failed.
     void SetUp() override {
-        const std::filesystem::path sample = qbsandbox::DefaultSampleCompany();
+        const std::filesystem::path sample = file_.empty() ? qbsandbox::DefaultSampleCompany() : file_;
         if (sample.empty()) GTEST_SKIP() << "the sample company is not installed";
         std::filesystem::copy_file(sample, folder / "company.xml");
+        if (!host_.versions.empty()) SetSandboxHost(folder / "company.xml", host_);
         environment.Set("HOME", folder.Path().string());
         environment.Set("XDG_CONFIG_HOME", (folder / "config").string());
         environment.Set("QBSANDBOX_COMPANY", (folder / "company.xml").string());
@@ -84,6 +112,8 @@ protected:
 
 private:
     std::string application_;
+    SandboxHost host_;
+    std::filesystem::path file_;
 };
 
 }  // namespace quadrel::testing
