@@ -7,7 +7,10 @@
 # definitions copied from QBXML_DIR among it; asks the installed qbsandbox
 # for the host record (from the installed sample company) and, with no
 # environment pointing it at the definitions, has it refuse requests
-# QuickBooks refuses, from the definitions installed beside it; builds the sample client (samples/client) against the installed
+# QuickBooks refuses, from the definitions installed beside it; runs the
+# installed exporter with /LOG_ERROR (the trace beside it, or in the data
+# folder when it cannot stand there, and where said on standard error);
+# builds the sample client (samples/client) against the installed
 # CMake package, installs it beside the programs and runs it (it must find
 # the sample company where the sandbox host looks and list the company's
 # classes); then compiles every installed header and links the client once
@@ -153,6 +156,31 @@ if(status EQUAL 5 OR "${out}${err}" MATCHES "fields\\.tsy" OR NOT status MATCHES
    OR err MATCHES "${unchecked_warning}")
   message(FATAL_ERROR "install test: the installed tessaly-exporter did not start (${status}):\n${out}\n${err}")
 endif()
+# --- with /LOG_ERROR the installed exporter traces, and says where ------------------------------
+# Beside the executable while its folder takes the file; where it cannot
+# (here: a folder stands in the file's place), in the program's data folder.
+function(run_traced expected)
+  execute_process(COMMAND ${user_environment} --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=XDG_DATA_HOME
+                          ${prefix}/bin/tessaly-exporter /AUTORUN /LOG_ERROR /TXN=Invoice /EXPORTFORMAT=CSV
+                          /NOEXCEL /FILENAME=${WORK_DIR}/traced.csv
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+  string(FIND "${err}" "The request trace (/LOG_ERROR) is written to ${expected}\n" said)
+  if(NOT status EQUAL 0 OR said EQUAL -1 OR IS_DIRECTORY "${expected}" OR NOT EXISTS "${expected}")
+    message(FATAL_ERROR "install test: tessaly-exporter /LOG_ERROR (${status}) did not trace in ${expected}:\n${err}")
+  endif()
+  file(READ "${expected}" traced)
+  string(FIND "${traced}" "<QuadrelLog " header)
+  string(FIND "${traced}" "<InvoiceQueryRq" query)
+  if(NOT header EQUAL 0 OR query EQUAL -1)
+    message(FATAL_ERROR "install test: the trace ${expected} holds:\n${traced}")
+  endif()
+endfunction()
+run_traced(${prefix}/bin/debuglog.txt)
+file(REMOVE ${prefix}/bin/debuglog.txt)
+file(MAKE_DIRECTORY ${prefix}/bin/debuglog.txt)
+run_traced("${WORK_DIR}/home/.local/share/01 Tessaly Exporter 5.0/debuglog.txt")
+file(REMOVE_RECURSE ${prefix}/bin/debuglog.txt)
+
 find_program(DESKTOP_FILE_VALIDATE desktop-file-validate)
 if(DESKTOP_FILE_VALIDATE)
   run(${DESKTOP_FILE_VALIDATE} ${prefix}/share/applications/tessaly-exporter.desktop)

@@ -341,6 +341,21 @@ TEST(LayoutFilterControls, StatementChargeMovesOffRefNoOnly) {
     EXPECT_EQ(Lay(context).filter.option1Enabled, true);
 }
 
+TEST(LayoutFilterControls, SinceLastExportStaysForTheTypesReadSinceTheLastExport) {
+    // Every retrieval lays the grid out first: a type whose reader can read
+    // since the last export keeps that choice; the others are read by date.
+    const struct {
+        const char* type;
+        std::optional<int> select;
+    } cases[] = {{"Deposit", std::nullopt}, {"Time Tracking", std::nullopt}, {"Statement Charge", std::nullopt},
+                 {"Deposit ABA", 1}, {"Journal Report", 1}, {"Transaction Detail Report", 1}};
+    for (const auto& c : cases) {
+        LayoutContext context = Context(c.type);
+        context.selectedOption = 2;
+        EXPECT_EQ(Lay(context).filter.select, c.select) << c.type;
+    }
+}
+
 // A column-type table as the file holds it: export type, title, code text.
 ColumnTypeLookup TypeTable(std::multimap<std::string, std::pair<std::string, std::string>> rows) {
     return [rows = std::move(rows)](std::string_view type,

@@ -3,9 +3,10 @@
 // The filter settings say what a layout does to the filter options ("Ref
 // No"/"Name" and "Date"; "Since Last Export" is never touched) and to the
 // suppress box. The transaction types with a reference number enable both
-// options; the types that can only be read by date select "Date"; the lists
-// select option 0, their name range; the reports tick the suppress box,
-// since they have no lines to show.
+// options; the types that can only be read by date select "Date" (deposits
+// and time entries only in place of "Ref No", as they can also be read
+// since the last export); the lists select option 0, their name range; the
+// reports tick the suppress box, since they have no lines to show.
 #include "exporter/layouts/LayoutCatalogue.h"
 
 #include <array>
@@ -33,7 +34,11 @@ constexpr FilterRule kStatementCharge{Selection::DateInsteadOfRefNo, Disable, En
                                       SuppressBox::Enable};
 // Read by date only.
 constexpr FilterRule kByDate{Selection::Date, Disable, Keep, SuppressBox::Disable};
-constexpr FilterRule kDeposit{Selection::Date, Disable, Enable, SuppressBox::Disable};
+// Read by date or since the last export: "Ref No" gives way to "Date", and
+// a chosen "Since Last Export" stays, so that it is the filter the
+// retrieval uses.
+constexpr FilterRule kTimeTracking{Selection::DateInsteadOfRefNo, Disable, Keep, SuppressBox::Disable};
+constexpr FilterRule kDeposit{Selection::DateInsteadOfRefNo, Disable, Enable, SuppressBox::Disable};
 // Reference number or date, no lines.
 constexpr FilterRule kNoLines{Selection::Keep, Enable, Enable, SuppressBox::Disable};
 // Reports of one row per line: date only, the box ticked and locked.
@@ -73,7 +78,7 @@ constexpr std::array<ExportLayout, 33> kCatalogue = {{
     {"Sales Order", Sales, kSalesOrderColumns, kTransaction},
     {"Sales Receipt", Others, kSalesReceiptColumns, kTransaction},
     {"Statement Charge", Others, kStatementChargeColumns, kStatementCharge},
-    {"Time Tracking", Others, kTimeTrackingColumns, kByDate},
+    {"Time Tracking", Others, kTimeTrackingColumns, kTimeTracking},
     {"Transaction Detail Report", Reports, kTransactionDetailReportColumns, kReport},
     {"Vendor Credit", Others, kVendorCreditColumns, kTransaction},
     {"Vendor List", Lists, kVendorListColumns, kList},

@@ -17,7 +17,10 @@ CommandLine::CommandLine(std::vector<std::string> arguments) {
 
         CommandLinePart part;
         std::string_view text = argument;
-        if (text.starts_with('/')) text.remove_prefix(1);
+        if (text.starts_with('/')) {
+            text.remove_prefix(1);
+            part.slashed = true;
+        }
         part.text = std::string(text);
         const std::size_t equals = text.find('=');
         part.name = std::string(platform::TrimBlanks(text.substr(0, equals)));
@@ -35,13 +38,53 @@ CommandLine CommandLine::FromMain(int argc, const char* const* argv) {
     return CommandLine(std::move(arguments));
 }
 
-bool CommandLine::LogError() const { return whole_.find("/LOG_ERROR") != std::string::npos; }
+bool CommandLine::IsWord(std::size_t at, std::string_view word, bool caseCounts, std::string_view* rest) const {
+    const CommandLinePart& part = parts_[at];
+    if (!part.slashed || part.name.size() < word.size()) return false;
+    const std::string_view name = part.name;
+    const std::string_view head = name.substr(0, word.size());
+    if (caseCounts ? head != word : !platform::EqualsNoCase(head, word)) return false;
+    const std::string_view after = name.substr(word.size());
+    if (!after.empty() && after.front() != ' ' && after.front() != '\t') return false;
+    if (rest != nullptr) *rest = platform::TrimBlanks(after);
+    return true;
+}
 
-bool CommandLine::AutoRun() const { return platform::ContainsNoCase(whole_, "/AUTORUN"); }
+bool CommandLine::IsArgument(std::string_view text) const {
+    for (const CommandLinePart& part : parts_) {
+        if (!part.slashed && part.text == text) return true;
+    }
+    return false;
+}
+
+bool CommandLine::LogError() const {
+    for (std::size_t at = 0; at < parts_.size(); ++at) {
+        if (IsWord(at, "LOG_ERROR", true)) return true;
+    }
+    return false;
+}
+
+bool CommandLine::AutoRun() const {
+    for (std::size_t at = 0; at < parts_.size(); ++at) {
+        if (IsWord(at, "AUTORUN", false)) return true;
+    }
+    return false;
+}
 
 bool CommandLine::AutoRunWithFieldMap() const {
-    return platform::ContainsNoCase(whole_, "/AUTORUN 1");
+    for (std::size_t at = 0; at < parts_.size(); ++at) {
+        std::string_view rest;
+        if (!IsWord(at, "AUTORUN", false, &rest)) continue;
+        if (rest == "1" || parts_[at].value == "1") return true;
+        const bool nextIsOne = at + 1 < parts_.size() && !parts_[at + 1].slashed && parts_[at + 1].text == "1";
+        if (rest.empty() && !parts_[at].hasValue && nextIsOne) return true;
+    }
+    return false;
 }
+
+bool CommandLine::AsksForHelp() const { return IsArgument("--help") || IsArgument("-h"); }
+
+bool CommandLine::AsksForVersion() const { return IsArgument("--version"); }
 
 std::string CommandLine::MapFile() const {
     std::string path;

@@ -8,9 +8,17 @@
 // "="). So "/FILENAME=/home/ann/out.csv" gives that whole path, and text
 // inside a value ("AUTORUN" in a path) never switches anything on.
 //
-// Three switches are sought in the whole command line, the arguments joined
-// by single blanks: "/LOG_ERROR" as typed, "/AUTORUN" and "/AUTORUN 1" in
-// any case.
+// Three switches stand as words of their own: "/LOG_ERROR" as typed, and
+// "/AUTORUN" and "/AUTORUN 1" in any case. Each is an argument typed with
+// its "/" whose name is the switch word alone, or the word followed by
+// blanks and more ("/AUTORUN 1" as one argument); the "1" of "/AUTORUN 1"
+// may also be the argument that follows, or the value of "/AUTORUN=1". A
+// path such as "/FILENAME=/home/ann/autorun/out.csv" never starts an
+// unattended run, and the first pass sets `AutoRunMode` from AutoRun()
+// alone, so that the two always agree.
+//
+// "--help" (or "-h") and "--version" ask for the switches and the version
+// on standard output, without a window.
 #pragma once
 
 #include <string>
@@ -24,6 +32,7 @@ struct CommandLinePart {
     std::string name;   // text before the first "=", trimmed
     std::string value;  // text after the first "=", trimmed; empty without "="
     bool hasValue = false;  // the part holds "="
+    bool slashed = false;   // the argument was typed with its leading "/"
 
     // True when the part names the switch `word`.
     bool Names(std::string_view word) const;
@@ -40,17 +49,26 @@ public:
     // The arguments joined by single blanks.
     const std::string& Whole() const noexcept { return whole_; }
 
-    // "/LOG_ERROR" in the whole command line, case counting.
+    // "/LOG_ERROR" as a word of its own, case counting.
     bool LogError() const;
-    // "/AUTORUN" in the whole command line, any case: the unattended run.
+    // "/AUTORUN" as a word of its own, any case: the unattended run.
     bool AutoRun() const;
     // "/AUTORUN 1": the unattended run applies the saved field map.
     bool AutoRunWithFieldMap() const;
+
+    // "--help" or "-h", and "--version".
+    bool AsksForHelp() const;
+    bool AsksForVersion() const;
 
     // The value of the last part naming "MAP_FILE"; empty when none.
     std::string MapFile() const;
 
 private:
+    // Whether the part at `at` is the switch `word` standing alone; `rest`
+    // takes what follows the word in its name, trimmed.
+    bool IsWord(std::size_t at, std::string_view word, bool caseCounts, std::string_view* rest = nullptr) const;
+    bool IsArgument(std::string_view text) const;
+
     std::vector<CommandLinePart> parts_;
     std::string whole_;
 };

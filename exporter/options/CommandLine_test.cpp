@@ -29,14 +29,39 @@ TEST(exporter_CommandLine, PartsAreNamedByTheirTextBeforeTheEqualsSign) {
     EXPECT_EQ(line.Whole(), "/FILENAME = /home/ann/out.csv /show_email TXN=Invoice w/ Payments /NOVALUE");
 }
 
-TEST(exporter_CommandLine, WholeLineSearches) {
-    EXPECT_TRUE(CommandLine({"/autorun", "1"}).AutoRunWithFieldMap());
-    EXPECT_TRUE(CommandLine({"/AutoRun"}).AutoRun());
-    EXPECT_FALSE(CommandLine({"/AutoRun"}).AutoRunWithFieldMap());
-    EXPECT_FALSE(CommandLine({"AUTORUN"}).AutoRun());  // no slash: no unattended run
-    EXPECT_TRUE(CommandLine({"/LOG_ERROR"}).LogError());
-    EXPECT_FALSE(CommandLine({"/log_error"}).LogError());  // as typed
+TEST(exporter_CommandLine, WordsOfTheirOwn) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool autoRun, fieldMap, logError;
+    } cases[] = {
+        {{"/AutoRun"}, true, false, false},
+        {{"/autorun", "1"}, true, true, false},
+        {{"/AUTORUN 1"}, true, true, false},
+        {{"/AUTORUN=1"}, true, true, false},
+        {{"/AUTORUN", "/NOEXCEL", "1"}, true, false, false},
+        {{"AUTORUN"}, false, false, false},  // no slash: no unattended run
+        {{"/AUTORUNNING"}, false, false, false},
+        // A value never switches anything on.
+        {{"/FILENAME=/home/ann/autorun/out.csv"}, false, false, false},
+        {{"/MAP_FILE=/srv/AUTORUN 1/LOG_ERROR/map.dat"}, false, false, false},
+        {{"/TXN=Invoice", "/LOG_ERROR"}, false, false, true},
+        {{"/log_error"}, false, false, false},  // as typed
+    };
+    for (const auto& c : cases) {
+        const CommandLine line(c.arguments);
+        EXPECT_EQ(line.AutoRun(), c.autoRun) << line.Whole();
+        EXPECT_EQ(line.AutoRunWithFieldMap(), c.fieldMap) << line.Whole();
+        EXPECT_EQ(line.LogError(), c.logError) << line.Whole();
+        // The unattended run and its mode agree.
+        RunOptions options;
+        ApplyFirstPass(line, SessionInfo{"13.0", 13.0, "US", ""}, options);
+        EXPECT_EQ(options.AutoRunMode, c.autoRun) << line.Whole();
+    }
     EXPECT_EQ(CommandLine({"/MAP_FILE=/a/one.dat", "/map_file = /b/two.dat"}).MapFile(), "/b/two.dat");
+    EXPECT_TRUE(CommandLine({"/TXN=Bill", "--help"}).AsksForHelp());
+    EXPECT_TRUE(CommandLine({"-h"}).AsksForHelp());
+    EXPECT_FALSE(CommandLine({"/FILENAME=--help"}).AsksForHelp());
+    EXPECT_TRUE(CommandLine({"--version"}).AsksForVersion());
 }
 
 TEST(exporter_Switches, UserFieldsRoundHalfToEvenAndStopAtOneHundred) {
@@ -85,8 +110,8 @@ protected:
         choices_.onLayout = [this] { ++layouts_; };
         choices_.SelectExportType(0);
     }
-    void Apply(std::vector<std::string> args) {
-        ApplySecondPass(CommandLine(std::move(args)), options_, choices_);
+    SwitchReport Apply(std::vector<std::string> args) {
+        return ApplySecondPass(CommandLine(std::move(args)), options_, choices_);
     }
     RunOptions options_;
     ExportChoices choices_;
@@ -105,16 +130,27 @@ TEST_F(exporter_SecondPass, FileNameKeepsTheWholePathAndValuesSwitchNothing) {
     EXPECT_EQ(layouts_, 1);
 }
 
-TEST_F(exporter_SecondPass, PaidStatusSelectsOnlyWhenTypedInCapitals) {
-    Apply({"/PAIDSTATUS=PAID"});
-    EXPECT_EQ(options_.PaidStatusFilter, "PAID");
-    EXPECT_EQ(choices_.PaidStatus(), "Paid");
+TEST_F(exporter_SecondPass, PaidStatusForTheTypesWhoseQueryTakesOne) {
+    const SwitchReport bill = Apply({"/PAIDSTATUS=unpaid", "/TXN=Bill"});
+    EXPECT_TRUE(bill.refusals.empty() && bill.notes.empty());
+    EXPECT_EQ(options_.PaidStatusFilter, "UNPAID");
+    EXPECT_EQ(choices_.PaidStatus(), "Unpaid");
+    EXPECT_TRUE(choices_.PaidStatusApplies());
 
-    RunOptions fresh;
-    ExportChoices box;
-    ApplySecondPass(CommandLine({"/PAIDSTATUS=paid"}), fresh, box);
-    EXPECT_EQ(fresh.PaidStatusFilter, "paid");
-    EXPECT_EQ(box.PaidStatus(), "All");
+    // Checks have no paid status in qbXML: the switch is ignored, and said so.
+    choices_.SelectPaidStatus(0);
+    options_.PaidStatusFilter.clear();
+    const SwitchReport check = Apply({"/TXN=Check", "/PAIDSTATUS=PAID"});
+    EXPECT_FALSE(choices_.PaidStatusApplies());
+    EXPECT_EQ(choices_.PaidStatus(), "All");
+    EXPECT_EQ(options_.PaidStatusFilter, "");
+    EXPECT_TRUE(check.refusals.empty());
+    ASSERT_EQ(check.notes.size(), 1u);
+    EXPECT_EQ(check.notes[0], "PAIDSTATUS=PAID is ignored: the query of \"Check\" records takes no paid status "
+                              "(only \"Bill\" or \"Invoice\" records have one).");
+    for (const std::string& type : ExportTypeList(RunOptions{})) {
+        EXPECT_EQ(TakesPaidStatus(type), type == "Bill" || type == "Invoice") << type;
+    }
 }
 
 TEST_F(exporter_SecondPass, ChoicesFollowTheirSwitches) {
@@ -130,22 +166,82 @@ TEST_F(exporter_SecondPass, ChoicesFollowTheirSwitches) {
     EXPECT_EQ(choices_.refFrom, "1001");  // "Ref No" is chosen: range texts
     EXPECT_EQ(choices_.refTo, "1009");
 
-    // A filter option only while it is enabled; dates once "Date" is chosen.
+    // A filter option only while it is enabled; dates once "Date" is
+    // chosen, whatever the order of the parts.
     choices_.SetFilterEnabled(FilterOption::SinceLastExport, false);
-    Apply({"/FILTER=SinceLastExport"});
+    const SwitchReport since = Apply({"/FILTER=SinceLastExport"});
     EXPECT_EQ(choices_.Filter(), FilterOption::RefNo);
-    Apply({"/FILTER=date", "/RANGEFROM=2012-01-31", "/RANGETO=1/31/2013", "/RANGETO=not a date"});
+    EXPECT_EQ(since.filter, FilterOption::SinceLastExport);
+    ASSERT_EQ(since.refusals.size(), 1u);
+    EXPECT_EQ(since.refusals[0], "FILTER=SinceLastExport: no export of \"Invoice w/ Payments\" records has been "
+                                 "written yet, so there is no last export to start from.");
+    const SwitchReport dates =
+        Apply({"/RANGEFROM=2012-01-31", "/RANGETO=1/31/2013", "/RANGETO=not a date", "/FILTER=date"});
     EXPECT_EQ(choices_.Filter(), FilterOption::Date);
     EXPECT_TRUE(choices_.DatePickersEnabled());
     EXPECT_FALSE(choices_.RangeBoxesEnabled());
     EXPECT_EQ(choices_.dateFrom, (CalendarDate{2012, 1, 31}));
     EXPECT_EQ(choices_.dateTo, (CalendarDate{2013, 1, 31}));
     EXPECT_EQ(choices_.refFrom, "1001");
+    EXPECT_EQ(dates.refusals, std::vector<std::string>{"RANGETO=not a date: not a date. With the filter DATE "
+                                                       "RANGETO takes a date, written as 2012-01-31 (or 1/31/2012)."});
 
-    // An unknown type or an empty value changes nothing.
-    Apply({"/TXN=Nothing Like It", "/TXN=", "/EXPORTFORMAT=pdf"});
+    // An unknown value changes nothing and is refused; an empty one is not a value.
+    const SwitchReport unknown = Apply({"/TXN=Nothing Like It", "/TXN=", "/EXPORTFORMAT=pdf"});
     EXPECT_EQ(choices_.ExportType(), "Invoice w/ Payments");
     EXPECT_EQ(choices_.format, ExportFormat::Excel);
+    EXPECT_EQ(unknown.refusals.size(), 2u);
+}
+
+TEST_F(exporter_SecondPass, AValueTheProgramDoesNotTakeIsRefusedNamingTheValuesItTakes) {
+    const struct {
+        const char* argument;
+        const char* refusal;  // the start of the refusal
+        const char* values;   // what it says the switch takes
+    } cases[] = {
+        {"/TXN=Invoices", "TXN=Invoices: no such export type.", "TXN takes one of \"Account List\", \"Assembly"},
+        {"/TXN=Orrinth Bill", "TXN=Orrinth Bill: the export type \"Orrinth Bill\" is listed only with the switch "
+                              "/ORRINTH BILL.", ""},
+        {"/EXPORTFORMAT=PDF", "EXPORTFORMAT=PDF: not an export format.", "EXPORTFORMAT takes CSV, TAB or EXCEL."},
+        {"/FILTER=MODIFIED", "FILTER=MODIFIED: not a filter.", "FILTER takes REFNO, DATE or SINCELASTEXPORT."},
+        {"/PAIDSTATUS=OPEN", "PAIDSTATUS=OPEN: not a paid status.", "PAIDSTATUS takes PAID or UNPAID."},
+        {"/FILTER=DATE", "FILTER=DATE: \"Account List\" records cannot be filtered by DATE.",
+         "For them FILTER takes REFNO or SINCELASTEXPORT."},
+    };
+    choices_.SetFilterEnabled(FilterOption::Date, false);  // as the list layouts leave it
+    for (const auto& c : cases) {
+        const SwitchReport report = Apply({c.argument});
+        ASSERT_EQ(report.refusals.size(), 1u) << c.argument;
+        EXPECT_TRUE(report.refusals[0].starts_with(c.refusal)) << report.refusals[0];
+        EXPECT_NE(report.refusals[0].find(c.values), std::string::npos) << report.refusals[0];
+    }
+    EXPECT_EQ(choices_.ExportType(), "Account List");
+    EXPECT_EQ(choices_.format, ExportFormat::Tab);
+    EXPECT_EQ(choices_.Filter(), FilterOption::RefNo);
+}
+
+TEST_F(exporter_SecondPass, TheFilterIsJudgedAgainstTheTypeTheRunExports) {
+    // "FILTER" before "TXN": the type named is selected first.
+    choices_.onLayout = [this] {
+        const bool dates = choices_.ExportType() == "Deposit";
+        choices_.SetFilterEnabled(FilterOption::RefNo, !dates);
+        if (dates && choices_.Filter() == FilterOption::RefNo) choices_.ChooseFilter(FilterOption::Date);
+    };
+    const SwitchReport report = Apply({"/FILTER=SINCELASTEXPORT", "/TXN=Deposit", "/RANGEFROM=1900-01-01"});
+    EXPECT_TRUE(report.refusals.empty());
+    EXPECT_EQ(choices_.ExportType(), "Deposit");
+    EXPECT_EQ(choices_.Filter(), FilterOption::SinceLastExport);
+    EXPECT_EQ(choices_.dateFrom, (CalendarDate{1900, 1, 1}));
+
+    // A type read by date may leave "Date" chosen but disabled: it is the
+    // filter in force, and asking for it is no fault.
+    choices_.SetFilterEnabled(FilterOption::Date, false);
+    choices_.ChooseFilter(FilterOption::Date);
+    EXPECT_TRUE(Apply({"/FILTER=DATE"}).refusals.empty());
+    const SwitchReport refNo = Apply({"/FILTER=REFNO"});
+    ASSERT_EQ(refNo.refusals.size(), 1u);
+    EXPECT_EQ(refNo.refusals[0], "FILTER=REFNO: \"Deposit\" records cannot be filtered by REFNO. For them FILTER "
+                                 "takes DATE or SINCELASTEXPORT.");
 }
 
 TEST(exporter_Edition, CountryAndTheTwoTests) {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "exporter/options/ExportType.h"
 #include "exporter/text/DateText.h"
 
 namespace tessaly {
@@ -83,7 +84,10 @@ public:
     void SetSuppress(bool suppress);
     bool suppressEnabled = true;
 
-    // --- Paid status (`cboPaidStatus`).
+    // --- Paid status (`cboPaidStatus`). The box is enabled only while the
+    // selected type's query takes a paid status (TakesPaidStatus); for the
+    // other types the retrieval asks for every record, whatever it reads.
+    bool PaidStatusApplies() const noexcept { return TakesPaidStatus(ExportType()); }
     std::string_view PaidStatus() const noexcept { return kPaidStatusEntries[paidStatusIndex_]; }
     std::size_t PaidStatusIndex() const noexcept { return paidStatusIndex_; }
     void SelectPaidStatus(std::size_t index);

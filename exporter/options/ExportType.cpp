@@ -17,11 +17,18 @@ std::vector<std::string> ExportTypeList(const RunOptions& options) {
     return list;
 }
 
-bool IsExportType(std::string_view name) noexcept {
+const ExportTypeInfo* FindExportType(std::string_view name) noexcept {
     for (const ExportTypeInfo& type : kExportTypes) {
-        if (type.name == name) return true;
+        if (type.name == name) return &type;
     }
-    return false;
+    return nullptr;
+}
+
+bool IsExportType(std::string_view name) noexcept { return FindExportType(name) != nullptr; }
+
+bool TakesPaidStatus(std::string_view name) noexcept {
+    const ExportTypeInfo* type = FindExportType(name);
+    return type != nullptr && type->takesPaidStatus;
 }
 
 bool IsListExportType(std::string_view name) noexcept {

@@ -3,7 +3,9 @@
 // The names are the system's own and exact: they are keys in the settings
 // store ("TxnType", the "MapFiles" section), parts of map file names, rows
 // of the column-type file and the texts the layouts, readers and filters
-// choose by. Two types are listed only when their switch is given.
+// choose by. Two types are listed only when their switch is given. Only
+// the invoice and bill queries of qbXML take a paid status: the paid-status
+// box applies to those types alone.
 #pragma once
 
 #include <array>
@@ -24,13 +26,14 @@ enum class ExportTypeGate {
 struct ExportTypeInfo {
     std::string_view name;
     ExportTypeGate gate;
+    bool takesPaidStatus = false;  // the type's query takes the paid status
 };
 
 inline constexpr std::array<ExportTypeInfo, 33> kExportTypes = {{
     {"Account List", ExportTypeGate::Always},
     {"Orrinth Bill", ExportTypeGate::OrrinthBill},
     {"Assembly Item List", ExportTypeGate::Always},
-    {"Bill", ExportTypeGate::Always},
+    {"Bill", ExportTypeGate::Always, true},
     {"Bill Payment", ExportTypeGate::Always},
     {"Check", ExportTypeGate::Always},
     {"Credit Card Charge", ExportTypeGate::Always},
@@ -44,7 +47,7 @@ inline constexpr std::array<ExportTypeInfo, 33> kExportTypes = {{
     {"Group Item List", ExportTypeGate::Always},
     {"Journal Entry", ExportTypeGate::Always},
     {"Journal Report", ExportTypeGate::Always},
-    {"Invoice", ExportTypeGate::Always},
+    {"Invoice", ExportTypeGate::Always, true},
     {"Invoice w/ Payments", ExportTypeGate::Always},
     {"Item List", ExportTypeGate::Always},
     {"Item Receipt", ExportTypeGate::Always},
@@ -70,6 +73,11 @@ std::vector<std::string> ExportTypeList(const RunOptions& options);
 
 // True when `name` is one of the 33 export types.
 bool IsExportType(std::string_view name) noexcept;
+// The row of `name` (exactly, case counting); nullptr for none.
+const ExportTypeInfo* FindExportType(std::string_view name) noexcept;
+
+// True for the types whose query takes the paid status ("Invoice", "Bill").
+bool TakesPaidStatus(std::string_view name) noexcept;
 
 // True for the list exports: the types whose name contains "List" (case
 // counts), for which the classes filter is not loaded.

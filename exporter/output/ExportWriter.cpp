@@ -107,7 +107,10 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
             return outcome;
         }
         RecordExportTime(choices, options);
-        const bool open = bankDeposit || (!options.NoExcel && choices.openExcel);
+        // The bank deposit file opens in a windowed run whatever "NOEXCEL"
+        // says; an unattended run with "NOEXCEL" opens nothing at all.
+        const bool open = bankDeposit ? !(options.AutoRunMode && options.NoExcel)
+                                      : !options.NoExcel && choices.openExcel;
         if (open) {
             if (!bankDeposit) ui_.SetStatus("Opening Excel..");
             try {

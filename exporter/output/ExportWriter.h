@@ -4,7 +4,8 @@
 // as comma text, tab text or an Excel workbook (for "Deposit ABA" in the CSV
 // or Tab format, the bank deposit file), opens the written file with the
 // desktop's opener unless "NOEXCEL" or a cleared "Open Excel after creating
-// file" says not to (the bank deposit file always opens). Once the file is
+// file" says not to (the bank deposit file opens all the same, except in an
+// unattended run with "NOEXCEL", which opens nothing). Once the file is
 // written (whether or not it could be opened) it records, under
 // "FilterLastDate", the start of the retrieval that filled the grid, so
 // that the next "Since Last Export" asks for everything changed since that

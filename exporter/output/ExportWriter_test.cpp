@@ -141,6 +141,14 @@ TEST_F(exporter_ExportWriter, TheBankDepositFileIsFourPlainFields) {
     ui_.chosenFiles.push_back(Path("deposit.tab"));
     ASSERT_EQ(Export(grid), ExportOutcome::Written);
     EXPECT_EQ(platform::ReadFileBytes(Path("deposit.tab")), "021000021\t123456\t10.00\tBob Smith\r\n\r\n");
+    EXPECT_EQ(opener_.opened.size(), 2u);
+
+    // An unattended run with "NOEXCEL" has nobody to show it to: nothing opens.
+    options_.AutoRunMode = true;
+    options_.OutputFileName = Path("scheduled.tab");
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_TRUE(platform::FileExists(Path("scheduled.tab")));
+    EXPECT_EQ(opener_.opened.size(), 2u);
 }
 
 TEST_F(exporter_ExportWriter, TheBankDepositFileRefusesCellsThatWouldShiftFields) {

@@ -13,7 +13,10 @@ namespace tessaly {
 
 LibrarySession::LibrarySession() : connection_(quadrel::QuadrelGlobals::QBConnection()) {}
 
-void LibrarySession::SetDebugLogPath(const std::string& path) { connection_->SetDebugLogPath(path); }
+bool LibrarySession::SetDebugLogPath(const std::string& path) {
+    connection_->SetDebugLogPath(path);
+    return connection_->DebugLogPath() == path;
+}
 
 void LibrarySession::Connect(const ConnectArguments& a) {
     connection_ = quadrel::QuadrelGlobals::QBConnection();

@@ -22,7 +22,7 @@ class LibrarySession : public ProgramSession, private CompanyFeatures {
 public:
     LibrarySession();
 
-    void SetDebugLogPath(const std::string& path) override;
+    bool SetDebugLogPath(const std::string& path) override;
     void Connect(const ConnectArguments& arguments) override;
     void PutAuthFlags(std::int32_t flags) override;
     void PutIsReadOnly(bool readOnly) override;

@@ -37,7 +37,7 @@ MainWindowModel::MainWindowModel(Services services, MainWindowHooks windowHooks)
     : hooks(std::move(windowHooks)),
       services_(std::move(services)),
       connection_(services_.session, services_.ui, services_.commandLine,
-                  services_.folders.executable,
+                  TraceFolders{services_.folders.executable, services_.folders.appData},
                   [this](const std::string& page) {
                       if (hooks.openPage) hooks.openPage(page);
                   },
@@ -86,6 +86,7 @@ MainWindowModel::InitResult MainWindowModel::Init() {
     UserInterface& ui = services_.ui;
     ui.SetStatus("Initializing...");
     try {
+        connection_.downloadPage = DownloadPage(services_.store);
         if (!connection_.IsQuickBooksRunning()) return InitResult::EndProgram;
         session_ = services_.session.Info();
         ApplyCompanyFeatures(options, session_.versionNumber, services_.session.Features());
@@ -104,11 +105,21 @@ MainWindowModel::InitResult MainWindowModel::Init() {
         ChooseExportFormat(ExportFormat::Tab);
         ChooseFilter(FilterOption::RefNo);
         GetProgramSettings(services_.store, choices, ui);
-        ApplySecondPass(services_.commandLine, options, choices);
+        switches_ = ApplySecondPass(services_.commandLine, options, choices);
         if (session_.versionNumber >= 4.0 || IsEarlyForeignEdition(session_)) {
             if (GetCustomFields()) options.CustomFieldsEnabled = true;
         }
         ui.SetStatus(kStatusIdle);
+        // What the switches could not do goes to standard error; a window
+        // shows it in its status bar as well.
+        std::string said;
+        for (const auto* texts : {&switches_.refusals, &switches_.notes}) {
+            for (const std::string& text : *texts) {
+                ui.Log(text);
+                said += said.empty() ? text : "  " + text;
+            }
+        }
+        if (!said.empty() && !services_.commandLine.AutoRun()) ui.SetStatus(said);
     } catch (...) {
         ShowErrorBox(ui, "frmMain: Sub Form_Load");
     }
@@ -152,20 +163,47 @@ void MainWindowModel::Activate() {
     if (!unloaded_) Exit();
 }
 
+void MainWindowModel::AutoRunStatus(std::string_view text, bool panel) {
+    if (panel) services_.ui.SetStatusPanel(text);
+    else services_.ui.SetStatus(text);
+    services_.ui.Log(text);
+}
+
+bool MainWindowModel::SwitchesTaken() {
+    if (!switches_.refusals.empty()) return false;  // told at start
+    if (!switches_.filter) return true;
+    // The retrieval lays the grid out first, which may choose the filter
+    // its type is read by: the filter asked for must survive that.
+    LayOut();
+    const FilterOption asked = *switches_.filter;
+    if (choices.Filter() == asked) return true;
+    const std::string refusal = "FILTER=" + std::string(FilterSwitchValue(asked)) + ": \"" + choices.ExportType() +
+                                "\" records are read by " + std::string(FilterSwitchValue(choices.Filter())) +
+                                "; the filter asked for cannot be applied to them.";
+    switches_.refusals.push_back(refusal);
+    services_.ui.Log(refusal);
+    return false;
+}
+
 AutoRunResult MainWindowModel::AutoRun(int mode) {
     UserInterface& ui = services_.ui;
     try {
-        ui.SetStatusPanel("AutoRun - Loading Data...");
+        AutoRunStatus("AutoRun - Loading Data...", true);
         int exitCode = kExitOk;
-        if (RetrieveData() == RetrievalOutcome::Failed) {
+        if (!SwitchesTaken()) {
+            // Nothing is asked of QuickBooks for switches the run cannot take.
+            AutoRunStatus("AutoRun - No File Written");
+            exitCode = kExitBadSwitch;
+        } else if (RetrieveData() == RetrievalOutcome::Failed) {
             // The rows of a failed retrieval are incomplete: no file.
-            ui.SetStatus("AutoRun - No File Written");
+            AutoRunStatus("AutoRun - No File Written");
             exitCode = kExitFailed;
         } else if (grid.RowCount() < 2) {
-            ui.SetStatus("AutoRun - No Records Found");
+            AutoRunStatus("AutoRun - No Records Found");
+            exitCode = kExitNoRecords;
         } else {
             if (mode == 1) {
-                ui.SetStatus("AutoRun - Retrieving fields...");
+                AutoRunStatus("AutoRun - Retrieving fields...");
                 SelectFields();
                 if (fieldMap_ && !fieldMap_->Closed()) {
                     fieldMap_->Ok();
@@ -176,10 +214,10 @@ AutoRunResult MainWindowModel::AutoRun(int mode) {
             }
             switch (ExportToFile()) {
                 case ExportOutcome::Written:
-                    ui.SetStatus("AutoRun - Records Exported");
+                    AutoRunStatus("AutoRun - Records Exported");
                     break;
                 case ExportOutcome::OpenFailed:
-                    ui.SetStatus("AutoRun - Records Exported");
+                    AutoRunStatus("AutoRun - Records Exported");
                     exitCode = kExitOpenFailed;
                     break;
                 case ExportOutcome::Cancelled:
@@ -187,13 +225,13 @@ AutoRunResult MainWindowModel::AutoRun(int mode) {
                          "No export file was written: an unattended run writes only to the file "
                          "named by FILENAME=<path>.",
                          BoxIcon::Critical, std::string(kAutoRunBoxTitle));
-                    ui.SetStatus("AutoRun - No File Written");
+                    AutoRunStatus("AutoRun - No File Written");
                     exitCode = kExitNoFileName;
                     break;
                 case ExportOutcome::NoData:
                 case ExportOutcome::Refused:
                 case ExportOutcome::Failed:
-                    ui.SetStatus("AutoRun - No File Written");
+                    AutoRunStatus("AutoRun - No File Written");
                     exitCode = kExitNotWritten;
                     break;
             }

@@ -26,6 +26,7 @@
 #include "exporter/options/CommandLine.h"
 #include "exporter/options/ExportChoices.h"
 #include "exporter/options/RunOptions.h"
+#include "exporter/options/Switches.h"
 #include "exporter/output/ExportWriter.h"
 #include "exporter/output/FileOpener.h"
 #include "exporter/program/FieldMapSession.h"
@@ -73,13 +74,31 @@ struct AutoRunResult {
     int exitCode = 0;
 };
 
-// Exit statuses of an unattended run.
-inline constexpr int kExitOk = 0;              // exported, or no records found
-inline constexpr int kExitFailed = 1;          // a failure of the run or the retrieval
-inline constexpr int kExitNoFileName = 2;      // no "FILENAME": nothing written
-inline constexpr int kExitNotWritten = 3;      // the file could not be written
-inline constexpr int kExitOpenFailed = 4;      // written, but could not be opened
-inline constexpr int kExitNoStart = 5;         // the program could not start
+// Exit statuses of an unattended run (the README lists them).
+inline constexpr int kExitOk = 0;           // the file was written (and opened when asked)
+inline constexpr int kExitFailed = 1;       // a failure of the run or the retrieval: nothing written
+inline constexpr int kExitNoFileName = 2;   // no "FILENAME": nothing written
+inline constexpr int kExitNotWritten = 3;   // the file could not be written
+inline constexpr int kExitOpenFailed = 4;   // written, but could not be opened
+inline constexpr int kExitNoStart = 5;      // the program could not start
+inline constexpr int kExitNoRecords = 6;    // no records found: nothing written
+inline constexpr int kExitBadSwitch = 7;    // a switch value the program does not take: nothing asked or written
+
+struct ExitStatus {
+    int code;
+    std::string_view meaning;
+};
+// Every exit status of an unattended run and what it means ("--help").
+inline constexpr ExitStatus kExitStatuses[] = {
+    {kExitOk, "the export file was written"},
+    {kExitFailed, "the run or the retrieval failed; nothing was written"},
+    {kExitNoFileName, "no FILENAME was given; nothing was written"},
+    {kExitNotWritten, "the export file could not be written"},
+    {kExitOpenFailed, "the export file was written but could not be opened"},
+    {kExitNoStart, "the program could not start (no QuickBooks session, no fields.tsy, no display)"},
+    {kExitNoRecords, "no records matched the filter; nothing was written"},
+    {kExitBadSwitch, "a switch value the program does not take; nothing was retrieved or written"},
+};
 
 inline constexpr std::string_view kHelpFileName = "tsy.chm";
 inline constexpr std::string_view kAutoRunBoxTitle = "TSY AutoRun";
@@ -142,6 +161,9 @@ public:
     // `frmMain.AutoRun`.
     AutoRunResult AutoRun(int mode);
 
+    // What the second pass over the command line could not take.
+    const SwitchReport& Switches() const noexcept { return switches_; }
+
     // `frmMain.lstTxn_Click`: selects the entry (which lays out the grid).
     void SelectExportType(std::size_t index);
     // Lays out the grid for the controls as they stand.
@@ -183,6 +205,14 @@ private:
     // session's definitions; false after a failure, which it shows in the
     // box titled "Error in frmMain: Function GetCustomFields".
     bool GetCustomFields();
+    // A status line of the unattended run: the status bar (its first panel
+    // when `panel`) and standard error.
+    void AutoRunStatus(std::string_view text, bool panel = false);
+    // True when the unattended run can take every switch it was given: no
+    // refusal of the second pass, and the filter "FILTER" asked for is the
+    // one the retrieval will use (its layout may choose another). The
+    // refusals are on standard error.
+    bool SwitchesTaken();
     void GridChanged() const;
     void StateChanged() const;
     FieldMapServices FieldMapServicesFor();
@@ -190,6 +220,7 @@ private:
     Services services_;
     ProgramConnection connection_;
     SessionInfo session_;
+    SwitchReport switches_;
     LayoutRunner layoutRunner_;
     GridLayout layout_;
     std::shared_ptr<FieldMapSession> fieldMap_;

@@ -3,6 +3,7 @@
 // retrieval driver.
 #include "exporter/program/MainWindowModel.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -243,20 +244,154 @@ TEST_F(AutoRunTest, RecordsAreWrittenOverTheOldFileAndTheProgramEnds) {
     // The statuses in order, the first one to the first panel.
     EXPECT_NE(std::find(ui_.statuses.begin(), ui_.statuses.end(), "AutoRun - Loading Data..."), ui_.statuses.end());
     EXPECT_EQ(session_.calls.back(), "CloseConnection");
+    // Every status line of the run is on standard error as well.
+    EXPECT_EQ(ui_.logged, (std::vector<std::string>{"AutoRun - Loading Data...",
+                                                     "AutoRun - Retrieving Records, Please Wait..",
+                                                     "AutoRun - Records Exported"}));
     // A second activation does nothing.
     model_->Activate();
     EXPECT_EQ(driver_.retrievals, 1);
 }
 
-TEST_F(AutoRunTest, NoRecordsWritesNothingAndEnds) {
+TEST_F(AutoRunTest, NoRecordsWritesNothingAndEndsWithAStatusOfItsOwn) {
     Make({"/autorun", "/FILENAME=" + Output().string()});
     model_->Init();
     model_->Activate();
     EXPECT_EQ(ui_.LastStatus(), "AutoRun - No Records Found");
+    EXPECT_TRUE(ui_.Logged("AutoRun - No Records Found"));
     EXPECT_FALSE(std::filesystem::exists(Output()));
-    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_EQ(model_->ExitCode(), kExitNoRecords);
     EXPECT_TRUE(closed_);
     EXPECT_TRUE(ui_.boxes.empty());
+    std::vector<int> codes;
+    for (const ExitStatus& status : kExitStatuses) codes.push_back(status.code);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kExitNoRecords), 1);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), kExitOk), 1);
+}
+
+TEST_F(AutoRunTest, APathHoldingTheSwitchWordStartsNoUnattendedRun) {
+    const std::string path = (home_ / "autorun" / "out.csv").string();
+    std::filesystem::create_directories(home_ / "autorun");
+    Make({"/FILENAME=" + path, "/NOEXCEL"});
+    model_->Init();
+    driver_.records = 1;
+    model_->Activate();
+    EXPECT_FALSE(model_->options.AutoRunMode);
+    EXPECT_EQ(driver_.retrievals, 0);
+    EXPECT_FALSE(model_->ExitCode());
+    EXPECT_FALSE(closed_);
+
+    Make({"/FILENAME=" + path, "/NOEXCEL", "/AUTORUN"});
+    model_->Init();
+    model_->Activate();
+    EXPECT_TRUE(model_->options.AutoRunMode);
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_NE(ReadAll(path).find("r1c0"), std::string::npos);
+}
+
+TEST_F(AutoRunTest, ASwitchValueItDoesNotTakeStopsTheRunBeforeQuickBooksIsAsked) {
+    const struct {
+        std::vector<std::string> switches;
+        const char* refusal;  // the start of the line on standard error
+    } cases[] = {
+        {{"/TXN=Invoices"}, "TXN=Invoices: no such export type. TXN takes one of \"Account List\""},
+        {{"/EXPORTFORMAT=PDF"}, "EXPORTFORMAT=PDF: not an export format. EXPORTFORMAT takes CSV, TAB or EXCEL."},
+        {{"/FILTER=LATELY"}, "FILTER=LATELY: not a filter. FILTER takes REFNO, DATE or SINCELASTEXPORT."},
+        {{"/TXN=Invoice", "/PAIDSTATUS=OPEN"}, "PAIDSTATUS=OPEN: not a paid status. PAIDSTATUS takes PAID or UNPAID."},
+        {{"/TXN=Invoice", "/FILTER=DATE", "/RANGEFROM=someday"}, "RANGEFROM=someday: not a date."},
+        {{"/TXN=Invoice", "/FILTER=SINCELASTEXPORT"}, "FILTER=SINCELASTEXPORT: no export of \"Invoice\" records"},
+    };
+    for (const auto& c : cases) {
+        ui_.logged.clear();
+        closed_ = false;
+        std::vector<std::string> arguments = {"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string()};
+        arguments.insert(arguments.end(), c.switches.begin(), c.switches.end());
+        Make(arguments);
+        model_->Init();
+        driver_.records = 1;
+        const std::size_t connects = session_.calls.size();
+        model_->Activate();
+        EXPECT_EQ(model_->ExitCode(), kExitBadSwitch) << c.refusal;
+        EXPECT_EQ(driver_.retrievals, 0) << c.refusal;
+        EXPECT_EQ(session_.calls.size(), connects + 1) << c.refusal;  // only the close
+        EXPECT_FALSE(std::filesystem::exists(Output())) << c.refusal;
+        EXPECT_TRUE(closed_);
+        ASSERT_FALSE(ui_.logged.empty());
+        EXPECT_TRUE(ui_.logged[0].starts_with(c.refusal)) << ui_.logged[0];
+        EXPECT_TRUE(ui_.Logged("AutoRun - No File Written"));
+    }
+
+    // A window shows the same text in its status bar and goes on.
+    Make({"/EXPORTFORMAT=PDF"});
+    model_->Init();
+    EXPECT_EQ(ui_.LastStatus(), "EXPORTFORMAT=PDF: not an export format. EXPORTFORMAT takes CSV, TAB or EXCEL.");
+    model_->Activate();
+    EXPECT_FALSE(model_->ExitCode());
+    EXPECT_EQ(model_->choices.format, ExportFormat::Tab);
+}
+
+TEST_F(AutoRunTest, TheFilterAskedForIsTheFilterUsed) {
+    store_.Set(kSettingsSection, kFilterLastDateKey, "2024-03-01T10:00:00");
+    store_.Set(kSettingsSection, "FilterBy", "1");  // the last run was by date
+    std::vector<FilterOption> used;
+    driver_.onRead = [&](ReaderContext& context) { used.push_back(context.choices.Filter()); };
+    driver_.records = 1;
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string(), "/FILTER=SINCELASTEXPORT", "/TXN=Deposit"});
+    model_->Init();
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_EQ(used, std::vector<FilterOption>{FilterOption::SinceLastExport});
+
+    // The bank deposit export is read by date alone: it cannot take the filter.
+    std::filesystem::remove(Output());
+    Make({"/AUTORUN", "/NOEXCEL", "/DEPOSIT ABA", "/TXN=Deposit ABA", "/FILTER=SINCELASTEXPORT",
+          "/FILENAME=" + Output().string()});
+    model_->Init();
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitBadSwitch);
+    EXPECT_EQ(used.size(), 1u);
+    EXPECT_TRUE(ui_.Logged("FILTER=SINCELASTEXPORT: \"Deposit ABA\" records are read by DATE; the filter asked "
+                           "for cannot be applied to them."));
+    EXPECT_FALSE(std::filesystem::exists(Output()));
+}
+
+TEST_F(AutoRunTest, ThePaidStatusReachesOnlyTheQueriesThatTakeOne) {
+    std::vector<std::string> asked;
+    driver_.onRead = [&](ReaderContext& context) { asked.push_back(context.options.PaidStatusFilter); };
+    driver_.records = 1;
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string(), "/TXN=Invoice", "/PAIDSTATUS=paid"});
+    model_->Init();
+    EXPECT_TRUE(model_->choices.PaidStatusApplies());
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string(), "/TXN=Check", "/PAIDSTATUS=PAID"});
+    model_->Init();
+    EXPECT_FALSE(model_->choices.PaidStatusApplies());
+    model_->choices.SelectPaidStatus(1);  // a box left on "Paid" counts for nothing either
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_EQ(asked, (std::vector<std::string>{"PAID", ""}));
+    EXPECT_TRUE(ui_.Logged("PAIDSTATUS=PAID is ignored: the query of \"Check\" records takes no paid status "
+                           "(only \"Bill\" or \"Invoice\" records have one)."));
+}
+
+TEST_F(MainWindowModelTest, TheDownloadPageComesFromTheSettings) {
+    const quadrel::Error automation(0x800A01AD, "QBXMLRP2", "Class does not support Automation");
+    Make({});
+    session_.connectFailures.push_back(automation);
+    std::vector<std::string> pages;
+    model_->hooks.openPage = [&](const std::string& page) { pages.push_back(page); };
+    EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+    EXPECT_TRUE(pages.empty());  // no page set: OK only closes
+    EXPECT_TRUE(closed_);
+
+    store_.Set(kSettingsSection, kDownloadPageKey, " https://downloads.example.invalid/tessaly ");
+    Make({});
+    session_.connectFailures.push_back(automation);
+    model_->hooks.openPage = [&](const std::string& page) { pages.push_back(page); };
+    model_->Init();
+    EXPECT_EQ(pages, std::vector<std::string>{"https://downloads.example.invalid/tessaly"});
 }
 
 TEST_F(AutoRunTest, WithoutFileNameNothingIsWrittenAndTheExitIsAFailure) {

@@ -1,6 +1,8 @@
 // The program's connections to QuickBooks and the messages of their failures.
 #include "exporter/program/ProgramConnection.h"
 
+#include <vector>
+
 #include "exporter/settings/ProgramInfo.h"
 #include "exporter/userinterface/ErrorBox.h"
 #include "platform/error/Error.h"
@@ -32,13 +34,13 @@ const RetrievalFailureRow* FindRetrievalFailure(std::uint32_t number) noexcept {
 
 ProgramConnection::ProgramConnection(ProgramSession& session, UserInterface& ui,
                                      const CommandLine& commandLine,
-                                     std::filesystem::path executableFolder,
+                                     TraceFolders traceFolders,
                                      std::function<void(const std::string&)> openPage,
                                      std::function<void()> closeWindow)
     : session_(session),
       ui_(ui),
       commandLine_(commandLine),
-      executableFolder_(std::move(executableFolder)),
+      traceFolders_(std::move(traceFolders)),
       openPage_(std::move(openPage)),
       closeWindow_(std::move(closeWindow)) {}
 
@@ -72,10 +74,25 @@ void ProgramConnection::SimpleStartRetry() {
     sessionOpened_ = true;
 }
 
-bool ProgramConnection::IsQuickBooksRunning() {
-    if (commandLine_.LogError()) {
-        session_.SetDebugLogPath((executableFolder_ / kDebugLogFileName).string());
+void ProgramConnection::StartTrace() {
+    std::vector<std::string> tried;
+    for (const std::filesystem::path* folder : {&traceFolders_.executable, &traceFolders_.data}) {
+        if (folder->empty()) continue;
+        const std::string path = (*folder / kDebugLogFileName).string();
+        if (session_.SetDebugLogPath(path)) {
+            ui_.Log("The request trace (/LOG_ERROR) is written to " + path);
+            return;
+        }
+        tried.push_back(path);
     }
+    std::string why = "no folder for it is known.";
+    if (tried.size() == 1) why = tried[0] + " cannot be written.";
+    if (tried.size() == 2) why = "neither " + tried[0] + " nor " + tried[1] + " can be written.";
+    ui_.Log("The request trace (/LOG_ERROR) could not be started: " + why);
+}
+
+bool ProgramConnection::IsQuickBooksRunning() {
+    if (commandLine_.LogError()) StartTrace();
     try {
         session_.Connect(ProgramConnectArguments());
         sessionOpened_ = true;

@@ -8,7 +8,9 @@
 // retrieval failure by its number (kRetrievalFailures). Some rows offer to
 // open the download page and then close the main window. Unloading ends
 // every session the program opened, the first one included, so no session
-// is left open behind the program.
+// is left open behind the program. The download page the boxes open is the
+// setting "DownloadPage" (ProgramSettings.h); without one, OK only closes
+// the window.
 #pragma once
 
 #include <array>
@@ -25,6 +27,15 @@
 namespace tessaly {
 
 inline constexpr std::string_view kDebugLogFileName = "debuglog.txt";
+
+// Where "/LOG_ERROR" writes the request trace "debuglog.txt": beside the
+// executable when that folder can be written, else in the program's data
+// folder (an installed program's bin/ is not the user's to write). Where it
+// went, or that it could go nowhere, is said on standard error.
+struct TraceFolders {
+    std::filesystem::path executable;
+    std::filesystem::path data;
+};
 
 // How a failed connection is answered.
 enum class ConnectFailureKind {
@@ -112,7 +123,7 @@ public:
     // `openPage` opens an address in the desktop's browser; `closeWindow`
     // unloads the main window (which ends the program).
     ProgramConnection(ProgramSession& session, UserInterface& ui, const CommandLine& commandLine,
-                      std::filesystem::path executableFolder,
+                      TraceFolders traceFolders,
                       std::function<void(const std::string&)> openPage = {},
                       std::function<void()> closeWindow = {});
 
@@ -133,11 +144,14 @@ public:
 private:
     void SimpleStartRetry();
     void OfferDownload(std::string_view text);
+    // "/LOG_ERROR": the trace in the first of the trace folders it can be
+    // written to.
+    void StartTrace();
 
     ProgramSession& session_;
     UserInterface& ui_;
     const CommandLine& commandLine_;
-    std::filesystem::path executableFolder_;
+    TraceFolders traceFolders_;
     std::function<void(const std::string&)> openPage_;
     std::function<void()> closeWindow_;
     bool retrievalConnected_ = false;

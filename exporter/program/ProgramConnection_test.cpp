@@ -13,8 +13,8 @@ using testing::FakeSession;
 struct Connection {
     explicit Connection(std::vector<std::string> arguments = {})
         : commandLine(std::move(arguments)),
-          connection(session, ui, commandLine, "/opt/tsy", [this](const std::string& page) { pages.push_back(page); },
-                     [this] { closed = true; }) {}
+          connection(session, ui, commandLine, TraceFolders{"/opt/tsy", "/home/ann/.local/share/tsy"},
+                     [this](const std::string& page) { pages.push_back(page); }, [this] { closed = true; }) {}
     FakeSession session;
     RecordingUserInterface ui;
     CommandLine commandLine;
@@ -111,11 +111,33 @@ TEST(ProgramConnectionTest, LogErrorSetsTheTraceBesideTheExecutableCaseCounting)
     Connection lower({"/log_error"});
     lower.connection.IsQuickBooksRunning();
     EXPECT_EQ(lower.session.calls.size(), 1u);
+    EXPECT_TRUE(lower.ui.logged.empty());
 
     Connection upper({"/LOG_ERROR"});
     upper.connection.IsQuickBooksRunning();
     ASSERT_EQ(upper.session.calls.size(), 2u);
     EXPECT_EQ(upper.session.calls[0], "DebugLogPath /opt/tsy/debuglog.txt");
+    EXPECT_EQ(upper.ui.logged,
+              std::vector<std::string>{"The request trace (/LOG_ERROR) is written to /opt/tsy/debuglog.txt"});
+}
+
+TEST(ProgramConnectionTest, ATraceTheExecutablesFolderCannotHoldGoesToTheDataFolder) {
+    Connection installed({"/LOG_ERROR"});
+    installed.session.unwritableTracePaths = {"/opt/tsy/debuglog.txt"};
+    EXPECT_TRUE(installed.connection.IsQuickBooksRunning());
+    EXPECT_EQ(installed.session.calls[1], "DebugLogPath /home/ann/.local/share/tsy/debuglog.txt");
+    EXPECT_EQ(installed.ui.logged, std::vector<std::string>{"The request trace (/LOG_ERROR) is written to "
+                                                            "/home/ann/.local/share/tsy/debuglog.txt"});
+
+    // Neither can: said, and the program goes on without a trace.
+    Connection nowhere({"/LOG_ERROR"});
+    nowhere.session.unwritableTracePaths = {"/opt/tsy/debuglog.txt", "/home/ann/.local/share/tsy/debuglog.txt"};
+    EXPECT_TRUE(nowhere.connection.IsQuickBooksRunning());
+    EXPECT_EQ(nowhere.ui.logged,
+              std::vector<std::string>{"The request trace (/LOG_ERROR) could not be started: neither "
+                                       "/opt/tsy/debuglog.txt nor /home/ann/.local/share/tsy/debuglog.txt can be "
+                                       "written."});
+    EXPECT_TRUE(nowhere.ui.boxes.empty());
 }
 
 TEST(ProgramConnectionTest, RetrievalFailuresAreToldByTheirNumber) {

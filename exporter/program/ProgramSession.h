@@ -44,7 +44,9 @@ class ProgramSession {
 public:
     virtual ~ProgramSession() = default;
 
-    virtual void SetDebugLogPath(const std::string& path) = 0;
+    // Starts the request trace in `path`; true when the trace now runs
+    // there, false when the file could not be written (the trace is off).
+    virtual bool SetDebugLogPath(const std::string& path) = 0;
     virtual void Connect(const ConnectArguments& arguments) = 0;
 
     // The authorisation preferences of the connection object.

@@ -29,6 +29,7 @@ public:
     void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
     void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
     void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+    void Log(std::string_view line) override { inner_.Log(line); }
 
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override {
@@ -156,7 +157,9 @@ RetrievalOutcome Retrieval::Run() {
         ReadAccountNumbers();
         // 6. Status and filter selections.
         if (r_.options.AutoRunMode) {
-            ui_.SetStatus("AutoRun - Retrieving Records, Please Wait..");
+            constexpr std::string_view kRetrieving = "AutoRun - Retrieving Records, Please Wait..";
+            ui_.SetStatus(kRetrieving);
+            ui_.Log(kRetrieving);
         } else {
             ui_.SetStatus("Retrieving Records, Please Wait..");
             SaveOrOfferFilterSelections();
@@ -164,8 +167,8 @@ RetrievalOutcome Retrieval::Run() {
         // 7. The buttons lock.
         r_.enableButtons(false);
         buttonsLocked = true;
-        // 8. The paid status.
-        const std::string_view paid = r_.choices.PaidStatus();
+        // 8. The paid status, for the types whose query takes one.
+        const std::string_view paid = r_.choices.PaidStatusApplies() ? r_.choices.PaidStatus() : "All";
         r_.options.PaidStatusFilter = paid == "Paid" ? "PAID" : paid == "Unpaid" ? "UNPAID" : "";
         // 9. No drawing while the rows come.
         r_.redraw(false);

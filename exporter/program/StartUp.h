@@ -34,6 +34,12 @@ struct ProgramStart {
     ProgramFolders folders;
 };
 
+// "--help": how the program is started, every switch with one line, and
+// the exit statuses of an unattended run.
+std::string HelpText(std::string_view programName);
+// "--version": the program's name and version.
+std::string VersionText();
+
 // Steps 2 to 4 of the start: the edition, the folders, the missing ones
 // created (failures shown in the box of CheckUserFolders).
 ProgramStart PrepareProgram(const std::filesystem::path& executablePath, UserInterface& ui);

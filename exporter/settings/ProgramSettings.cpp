@@ -5,6 +5,7 @@
 
 #include "exporter/output/TextFiles.h"
 #include "exporter/userinterface/ErrorBox.h"
+#include "platform/text/TextLines.h"
 
 namespace tessaly {
 namespace {
@@ -110,6 +111,14 @@ void SaveSettings(const ExportChoices& choices, const FilterLists& lists,
                          WriteMode::Replace, ui);
     } catch (...) {
         ShowErrorBox(ui, "frmMain: Function SaveSettings");
+    }
+}
+
+std::string DownloadPage(const platform::SettingsStore& store) {
+    try {
+        return std::string(platform::TrimBlanks(store.Get(kSettingsSection, kDownloadPageKey)));
+    } catch (...) {
+        return {};
     }
 }
 

@@ -33,6 +33,9 @@ inline constexpr std::string_view kSettingsSection = "Settings";
 inline constexpr std::string_view kMapFilesSection = "MapFiles";
 inline constexpr std::string_view kFilterLastDateKey = "FilterLastDate";
 inline constexpr std::string_view kSettingsReportFileName = "settings.txt";
+// The address the connection boxes open to download the latest version
+// (section "Settings"); none is built in.
+inline constexpr std::string_view kDownloadPageKey = "DownloadPage";
 
 // The settings report: lines of label, TAB and value joined by CR LF
 // (without the final line end, which the file writer adds).
@@ -45,6 +48,11 @@ std::string SettingsReportText(const ExportChoices& choices, const FilterLists& 
 void SaveSettings(const ExportChoices& choices, const FilterLists& lists,
                   const SessionInfo& session, platform::SettingsStore& store,
                   const ProgramFolders& folders, UserInterface& ui);
+
+// The download page of the connection boxes: the setting "DownloadPage",
+// trimmed; empty when there is none or the store cannot be read (the read
+// of the other settings then reports it).
+std::string DownloadPage(const platform::SettingsStore& store);
 
 // `frmMain.GetProgramSettings`: applies the stored values to the choices,
 // running the reactions a user's change runs. Failures show the box titled

@@ -351,6 +351,7 @@ void MainWindow::Refresh() {
     chkSuppress->setChecked(c.Suppress());
     chkSuppress->setEnabled(c.suppressEnabled);
     cboPaidStatus->setCurrentIndex(int(c.PaidStatusIndex()));
+    cboPaidStatus->setEnabled(c.PaidStatusApplies());
     optBasis[int(c.reportBasis)]->setChecked(true);
     chkIncludeAcctNo->setChecked(c.includeAccountNumber);
     chkIncludeAcctNo->setVisible(c.includeAccountNumberVisible);

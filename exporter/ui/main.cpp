@@ -5,9 +5,13 @@
 // over the library's session (the sandbox host stands in for QuickBooks)
 // and shows it. Without a display the program runs unattended only: with
 // "/AUTORUN" it runs on the offscreen platform, its messages going to
-// standard error; without it, it says so and ends. The exit status of an
-// unattended run tells how it ended (MainWindowModel's kExit... values).
+// standard error (the platform plugin's own notices, which tell nothing
+// about the run, do not); without it, it says so and ends. The
+// exit status of an unattended run tells how it ended (MainWindowModel's
+// kExit... values). "--help" and "--version" print and end before anything
+// else, with no display needed.
 #include <QApplication>
+#include <QtGlobal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,26 +41,47 @@ bool HasDisplay() {
     return false;
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// An unattended run (with or without a display) keeps Qt's notices and
+// warnings ("This plugin does not support propagateSizeHints()") off
+// standard error, which is the run's own report; Qt's critical and fatal
+// messages still pass.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg || type == QtWarningMsg) return;
+    if (qtHandler != nullptr) qtHandler(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tessaly;
     const CommandLine commandLine = CommandLine::FromMain(argc, argv);
+    const std::filesystem::path executable = argc > 0 ? std::filesystem::path(argv[0]) : "tessaly-exporter";
+    if (commandLine.AsksForHelp()) {
+        std::cout << HelpText(executable.filename().string());
+        return kExitOk;
+    }
+    if (commandLine.AsksForVersion()) {
+        std::cout << VersionText();
+        return kExitOk;
+    }
     const bool unattended = commandLine.AutoRun();
     const bool display = HasDisplay();
     if (!display) {
         if (!unattended) {
             std::cerr << kProgramTitle
-                      << ": no display; without one the program runs unattended only (/AUTORUN).\n";
+                      << ": no display; without one the program runs unattended only (/AUTORUN). "
+                         "--help lists the switches.\n";
             return kExitNoStart;
         }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    if (unattended) qtHandler = qInstallMessageHandler(QuietQtMessages);
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(true);
 
     ui::QtUserInterface userInterface(std::string(kProgramTitle), unattended || !display);
-    const std::filesystem::path executable = argc > 0 ? std::filesystem::path(argv[0]) : "tessaly-exporter";
     ProgramStart start = PrepareProgram(executable, userInterface);
 
     ui::SplashWindow splash(SplashTextsFor(start.edition));

@@ -17,6 +17,11 @@ BoxAnswer ConsoleUserInterface::ShowBox(const MessageBox& box) {
     return DefaultAnswer(box);
 }
 
+void ConsoleUserInterface::Log(std::string_view line) {
+    errors_ << line << '\n';
+    errors_.flush();
+}
+
 std::string ConsoleUserInterface::ChooseFile(const FileDialog& dialog) { return dialog.fileName; }
 
 void ConsoleUserInterface::SetStatus(std::string_view text) {

@@ -3,7 +3,7 @@
 // A box's title and text go to standard error and a question takes its
 // default answer, so the run never waits for anybody. A file dialog accepts
 // the name it was preset with (empty: cancelled). Status texts go nowhere
-// unless asked for.
+// unless asked for; log lines go where the boxes go.
 #pragma once
 
 #include <ostream>
@@ -20,6 +20,7 @@ public:
     std::string ChooseFile(const FileDialog& dialog) override;
     void SetStatus(std::string_view text) override;
     void SetBusy(bool) override {}
+    void Log(std::string_view line) override;
 
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override;

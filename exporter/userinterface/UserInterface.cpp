@@ -1,5 +1,7 @@
-// Default answers of message boxes.
+// Default answers of message boxes, and log lines on standard error.
 #include "exporter/userinterface/UserInterface.h"
+
+#include <iostream>
 
 namespace tessaly {
 
@@ -11,6 +13,11 @@ BoxAnswer DefaultAnswer(const MessageBox& box) noexcept {
         case BoxButtons::Ok: break;
     }
     return BoxAnswer::Ok;
+}
+
+void UserInterface::Log(std::string_view line) {
+    std::cerr << line << '\n';
+    std::cerr.flush();
 }
 
 }  // namespace tessaly

@@ -2,7 +2,7 @@
 // dialogs, the status bar and the wait cursor.
 //
 // The core never draws anything itself. The windows implement this with
-// QMessageBox, QFileDialog and QStatusBar; an unattended run or a machine
+// QMessageBox, QFileDialog and QStatusBar (and standard error for Log); an unattended run or a machine
 // without a display uses ConsoleUserInterface (boxes go to standard error,
 // questions take their default answer, so nothing ever blocks); tests use
 // RecordingUserInterface.
@@ -72,6 +72,12 @@ public:
     virtual void SetStatusPanel(std::string_view text) { SetStatus(text); }
     // The wait cursor on or off.
     virtual void SetBusy(bool busy) = 0;
+
+    // A line for whoever started the program, on standard error: the
+    // unattended run's status lines, the switches the program could not
+    // take, where the request trace goes. Windows and unattended runs alike
+    // write it; nothing waits for it.
+    virtual void Log(std::string_view line);
 
 protected:
     virtual BoxAnswer ShowBox(const MessageBox& box) = 0;

@@ -2,8 +2,11 @@
 #include "library/qbxml/Trace.h"
 
 #include <array>
+#include <exception>
+#include <iostream>
 
 #include "library/framework/SessionState.h"
+#include "platform/error/Error.h"
 #include "platform/files/Files.h"
 
 namespace quadrel::detail {
@@ -135,6 +138,33 @@ std::string TraceText(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The trace file of this thread whose failed write was reported last.
+thread_local std::string reportedFailurePath;
+
+// A write to `path` failed: said once on standard error for each trace
+// file, so that a trace that cannot be written does not pass unnoticed.
+void ReportFailedWrite(const std::string& path, std::exception_ptr failure) {
+    if (reportedFailurePath == path) return;
+    reportedFailurePath = path;
+    std::string why;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error& error) {
+        why = error.Description();
+    } catch (const std::exception& error) {
+        why = error.what();
+    } catch (...) {
+        why = "unknown failure";
+    }
+    std::cerr << "The request trace " << path << " could not be written (" << why
+              << "); the requests and responses it misses are lost.\n";
+    std::cerr.flush();
+}
+
+}  // namespace
+
 void WriteTrace(std::string_view text) {
     const std::string& path = Session().TracePath;
     if (path.empty()) return;
@@ -144,6 +174,7 @@ void WriteTrace(std::string_view text) {
         platform::AppendToFile(path, line);
     } catch (...) {
         // A trace write that fails is lost; the send goes on.
+        ReportFailedWrite(path, std::current_exception());
     }
 }
 
@@ -165,6 +196,7 @@ bool EndTraceFile(const std::string& path) {
         platform::AppendToFile(path, line);
         return true;
     } catch (...) {
+        ReportFailedWrite(path, std::current_exception());
         return false;
     }
 }

@@ -7,7 +7,9 @@
 // Before a text is written, the bare XML declaration and the DOCTYPEs of the
 // usual qbXML versions are taken out, and social security and card numbers
 // are masked so that they never stand in a trace in the clear. A failure to
-// write loses that write and never disturbs a send.
+// write loses that write and never disturbs a send; the first failed write
+// of a trace file is said on standard error (once per file), so that a
+// trace that cannot be written does not pass unnoticed.
 #pragma once
 
 #include <string>

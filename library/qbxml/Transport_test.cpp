@@ -1,6 +1,7 @@
 // The sends: response status, the processor call, failures and the trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -254,6 +255,20 @@ TEST_F(TraceTest, AFailedSendTracesOnlyTheOutgoingLines) {
     const std::string trace = Trace();
     EXPECT_NE(trace.find("</OUTGOING>\r\n"), std::string::npos);
     EXPECT_EQ(trace.find("<RETURNS>"), std::string::npos);
+}
+
+TEST_F(TraceTest, AWriteThatFailsIsSaidOnceAndTheSendGoesOn) {
+    // The file's folder goes away under a running trace.
+    const std::string lost = (folder / "gone" / "trace.log").string();
+    Session().TracePath = lost;
+    ::testing::internal::CaptureStderr();
+    SendQuery();
+    SendQuery();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string line = "The request trace " + lost + " could not be written (";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << said;  // once
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(TraceText, MasksIdentityTaxAndCardNumbers) {

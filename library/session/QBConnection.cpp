@@ -520,6 +520,8 @@ std::int32_t QBConnection::RegisterDataExtensionsGUID(std::string guid) {
     return 0;
 }
 
+std::string QBConnection::DebugLogPath() const { return Session().TracePath; }
+
 void QBConnection::SetDebugLogPath(std::string path) {
     SessionState& s = Session();
     if (!s.TracePath.empty()) {

@@ -128,6 +128,9 @@ public:
     std::int32_t RegisterDataExtensionsGUID(std::string guid);
     // Starts, switches or (with "") stops the request trace.
     void SetDebugLogPath(std::string path);
+    // The file the request trace is written to; empty while there is no
+    // trace (none set, or its file could not be written).
+    std::string DebugLogPath() const;
 
     // --- the database mirror's settings --------------------------------------------------
     std::shared_ptr<LogFile> DBLog() const;

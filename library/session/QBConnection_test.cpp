@@ -412,6 +412,7 @@ TEST_F(ConnectionTest, TheTraceSwitch) {
     c->SetDebugLogPath("");  // nothing running: nothing happens
     EXPECT_TRUE(Session().TracePath.empty());
     c->SetDebugLogPath(first.string());
+    EXPECT_EQ(c->DebugLogPath(), first.string());
     EXPECT_TRUE(platform::ReadFileBytes(first).starts_with("<QuadrelLog CompanyPath=\"\" qbXMLVersion=\"\""));
     c->Connect("id", "app", 0);
     c->SetDebugLogPath(second.string());
@@ -425,6 +426,7 @@ TEST_F(ConnectionTest, TheTraceSwitch) {
     EXPECT_TRUE(Session().TracePath.empty());
     c->SetDebugLogPath((folder / "missing" / "trace.log").string());
     EXPECT_TRUE(Session().TracePath.empty());
+    EXPECT_EQ(c->DebugLogPath(), "");  // the caller can tell the trace is off
 }
 
 TEST_F(ConnectionTest, DisplayQBFormAsksForTheFormOfTheType) {

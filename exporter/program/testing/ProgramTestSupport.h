@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,7 +42,13 @@ public:
     FakeFeatures features;
     int openSessions = 0;
 
-    void SetDebugLogPath(const std::string& path) override { calls.push_back("DebugLogPath " + path); }
+    // Trace paths whose file cannot be written.
+    std::vector<std::string> unwritableTracePaths;
+    bool SetDebugLogPath(const std::string& path) override {
+        calls.push_back("DebugLogPath " + path);
+        return std::find(unwritableTracePaths.begin(), unwritableTracePaths.end(), path) ==
+               unwritableTracePaths.end();
+    }
     void Connect(const ConnectArguments& a) override {
         calls.push_back("Connect " + a.applicationId + "/" + a.applicationName + "/" +
                         std::to_string(a.openMode) + "/" + a.companyPath);

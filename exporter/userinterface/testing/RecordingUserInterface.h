@@ -22,6 +22,7 @@ public:
     std::vector<MessageBox> boxes;
     std::vector<FileDialog> dialogs;
     std::vector<std::string> statuses;
+    std::vector<std::string> logged;  // the lines for standard error
     std::deque<BoxAnswer> answers;     // taken from the front, one per box
     std::deque<std::string> chosenFiles;  // taken from the front, one per dialog
     int busyDepth = 0;
@@ -35,6 +36,13 @@ public:
     }
     void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
     void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+    void Log(std::string_view line) override { logged.emplace_back(line); }
+    bool Logged(std::string_view line) const {
+        for (const std::string& entry : logged) {
+            if (entry == line) return true;
+        }
+        return false;
+    }
 
     // The texts of the boxes shown, in order.
     std::vector<std::string> Texts() const {
