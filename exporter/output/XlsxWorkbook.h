@@ -2,9 +2,11 @@
 //
 // One sheet holds the title row and every data row. Cells of a number
 // column (see FormatStrings) that hold numbers become number cells, every
-// other non-empty cell a text cell. Column widths are fitted to the longest
-// cell of each column, as the program once asked Excel to do after the
-// save. Rows are streamed to the workbook (constant-memory mode), so a large
+// other non-empty cell a text cell, which reads back as written: a text
+// that looks like the format's own escape of a character ("_x000D_") is
+// stored with its leading underscore escaped. Column widths are fitted to
+// the longest cell of each column, as the program once asked Excel to do
+// after the save. Rows are streamed to the workbook (constant-memory mode), so a large
 // grid costs no second copy; the file appears whole or not at all.
 #pragma once
 

@@ -1,4 +1,5 @@
-// The paid status each query shape passes in each filter mode.
+// The paid status each query shape passes in each filter mode, and the
+// name range of the range boxes.
 #include "exporter/readers/LibraryQuery.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,39 @@ TEST(LibraryQuery, PaidStatusByShapeAndFilterMode) {
         options.PaidStatusFilter = c.paid;
         EXPECT_EQ(QueryPaidStatus(c.shape, c.filter, options), c.expected)
             << static_cast<int>(c.filter) << " " << c.paid;
+    }
+}
+
+// The range test of the lists and the payroll report's employees:
+// upper-cased, by character code, both bounds inside; without bounds (get
+// all) everything.
+TEST(NameRange, TakesTheUpperCasedFullNamesWithinTheBounds) {
+    struct Case {
+        std::string_view from, to;
+        bool unbounded;
+        std::string_view name;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"a", "abd", false, "ABD", true},
+        {"a", "abd", false, "abc", true},
+        {"a", "abd", false, "ABD Supply", false},
+        {"a", "", false, "abc", false},        // an empty To takes nothing
+        {"m", "c", false, "d", false},         // From after To
+        {"b", "c", false, "B:PART", true},     // a subaccount by its full name
+        {"b", "c", false, "C1", false},
+        {"b", "c", false, "Apple", false},
+        {"", "ZZZZ", false, "Z\xC3\xBCrich", false},
+        {"", "ZZZZ", true, "Z\xC3\xBCrich", true},
+        {"", "ZZZZ", true, "ZZZZ Supply", true},
+        {"", "ZZZZ", true, "~x", true},
+        {"", "ZZZZ", false, "zebra", true},
+        {"_", "~", false, "zebra", false},     // upper case orders "ZEBRA" before "_"
+        {"\xC3\xA9", "\xC3\xA9zzz", false, "\xC3\x89mile", true},  // "é".."ézzz" holds "Émile"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NameRange(c.from, c.to, c.unbounded).Holds(c.name), c.inside)
+            << c.from << ".." << c.to << " " << c.name;
     }
 }
 

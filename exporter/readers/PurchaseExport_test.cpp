@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include "exporter/program/LayoutBridge.h"
 #include "exporter/readers/testing/SandboxExportTest.h"
 
@@ -562,6 +564,57 @@ TEST_F(PurchaseExportTest, BillPaymentRowsTakeTheBillsMemoUnderTheSwitch) {
     EXPECT_EQ(RequestsWith("<BillQueryRq><TxnID>").size(), model_->grid.DataRowCount());
     ASSERT_EQ(RetrieveAll("Bill Payment", true), RetrievalOutcome::Completed);
     EXPECT_EQ(RowsOf("1044")[0][9], "Paid in full");
+}
+
+// Under "BILLPAY_USE_BILLMEMO" only "object not found" means no bill: a
+// refused bill lookup fails the retrieval with the refusal, and no row
+// takes the payment's memo in the bill's place unannounced.
+TEST_F(PurchaseExportTest, ARefusedBillLookupFailsTheBillPayments) {
+    Watch("BillQueryRq");
+    Open({"/BILLPAY_USE_BILLMEMO"});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Bill Payment"), RetrievalOutcome::Failed);
+    const auto box = std::find_if(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& b) {
+        return b.title == "Error in frmMain: Function GetBillPayments";
+    });
+    ASSERT_NE(box, ui_.boxes.end());
+    EXPECT_NE(box->text.find("This feature is not enabled"), std::string::npos) << box->text;
+    EXPECT_NE(box->text.find("(Error #3250)"), std::string::npos) << box->text;
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u) << "the first entry's lookup ends the reader";
+}
+
+// With multicurrency the "Orrinth Bill" rows leave both currency cells
+// empty, as the reader reads neither; the deleted bills' rows say
+// "DELETED" there as in every other cell.
+TEST_F(PurchaseExportTest, OrrinthBillsLeaveTheCurrencyCellsEmptyWithMultiCurrency) {
+    std::string text = platform::ReadFileBytes(Company());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<IsMultiCurrencyOn>false</IsMultiCurrencyOn>",
+                                                                      "<IsMultiCurrencyOn>true</IsMultiCurrencyOn>"},
+                                  {"<RefNumber>B-100</RefNumber>",
+                                   "<RefNumber>B-100</RefNumber><CurrencyRef><FullName>Euro</FullName></CurrencyRef>"
+                                   "<ExchangeRate>1.0823</ExchangeRate>"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    platform::WriteFileAtomically(Company(), text);
+    for (const bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "lines shown");
+        const Table table = ExportUnattended("Orrinth Bill", suppress, {"/ORRINTH BILL", "/FILTER=DATE",
+                                                                        "/RANGEFROM=2024-01-01", "/RANGETO=2024-12-31"});
+        ASSERT_GE(table.size(), 2u);
+        const auto currency = std::find(table[0].begin(), table[0].end(), "Currency") - table[0].begin();
+        ASSERT_LT(currency + 1, static_cast<std::ptrdiff_t>(table[0].size()));
+        EXPECT_EQ(table[0][currency + 1], "Exchange Rate");
+        bool exchanged = false;
+        for (std::size_t r = 1; r < table.size(); ++r) {
+            if (table[r][1] == "DELETED") continue;
+            exchanged = exchanged || table[r][2] == "B-100";
+            EXPECT_EQ(table[r][currency], "") << table[r][2];
+            EXPECT_EQ(table[r][currency + 1], "") << table[r][2];
+        }
+        EXPECT_TRUE(exchanged) << "the bill with an exchange rate is among the rows";
+    }
 }
 
 // Purchase orders: a row per item line (a group line one row of its own

@@ -118,19 +118,20 @@ template <class Row>
 inline constexpr ColumnRule<Row> kPurchaseItemLineRules[] = {
     {"TxnItemLine Item", &LineText<Row, &quadrel::txnItemLine::Item>, kFromPairedLine},
     {"TxnItemLine Description", &LineText<Row, &quadrel::txnItemLine::Description>, kFromPairedLine},
-    {"TxnItemLine Quantity", &LineSingle<Row, &quadrel::txnItemLine::Quantity>, kFromPairedLine},
-    {"TxnItemLine Cost", &LineDouble<Row, &quadrel::txnItemLine::Cost>, kFromPairedLine},
+    {"TxnItemLine Quantity", &LineDecimal<Row, &quadrel::txnItemLine::Quantity>, kFromPairedLine},
+    {"TxnItemLine Cost", &LineDecimal<Row, &quadrel::txnItemLine::Cost>, kFromPairedLine},
     {"TxnItemLine Amount", &LineAmount<Row, &quadrel::txnItemLine::GetAmount>, kFromPairedLine},
     {"TxnItemLine Customer", &LineText<Row, &quadrel::txnItemLine::Customer>, kFromPairedLine},
     {"TxnItemLine Billable Status", &LineNumber<Row, &quadrel::txnItemLine::BillableStatus>, kFromPairedLine},
     {"TxnItemLine Class", &LineText<Row, &quadrel::txnItemLine::Class>, kFromPairedLine},
 };
 
-// The two currency columns, the currency from `Currency`.
-template <class Row, std::string (*Currency)(const Row&)>
+// The two currency columns, the currency from `Currency`; the exchange
+// rate the form's, unless `ExchangeRate` gives it.
+template <class Row, std::string (*Currency)(const Row&), std::string (*ExchangeRate)(const Row&) = nullptr>
 inline constexpr ColumnRule<Row> kCurrencyRules[] = {
     {"Currency", Currency},
-    kExchangeRateRule<Row>,
+    ExchangeRate == nullptr ? kExchangeRateRule<Row> : ColumnRule<Row>{"Exchange Rate", ExchangeRate},
 };
 
 // The collections of a purchase or spending form's lines, for its kind:

@@ -57,13 +57,10 @@ public:
     bool Contains(std::string_view list, std::string_view name) const { return keys_.contains(Key(list, name)); }
     void Add(std::string_view list, std::string_view name) { keys_.insert(Key(list, name)); }
     // After a lookup that gave no record: notes the name when QuickBooks
-    // answered that it holds none (no error, or status 500 "object not
-    // found"); a refusal is not noted, so the name is asked for again.
-    void AddUnlessRefused(std::string_view list, std::string_view name, quadrel::yxErrors& errors) {
-        constexpr std::uint32_t kObjectNotFound = 500;
-        if (errors.Count() == 0 || (errors.Count() == 1 && errors.Item(1)->Number() == kObjectNotFound)) {
-            Add(list, name);
-        }
+    // answered that it holds none (FoundNoRecord); a refusal is not noted,
+    // so the name is asked for again.
+    void AddUnlessRefused(std::string_view list, std::string_view name, const quadrel::yxErrors& errors) {
+        if (FoundNoRecord(errors)) Add(list, name);
     }
 
 private:
@@ -202,7 +199,7 @@ std::string FormDate(const Row& r) { return DateCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
 std::string FormAmount(const Row& r) { return CurrencyCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
-std::string FormSingle(const Row& r) { return SingleCell((r.form.*Getter)()); }
+std::string FormDecimal(const Row& r) { return NumberCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
 std::string FormFlag(const Row& r) { return FlagCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
@@ -214,9 +211,7 @@ std::string LineServiceDate(const Row& r) { return ServiceDateCell((LineOf<Gette
 template <class Row, auto Getter>
 std::string LineAmount(const Row& r) { return CurrencyCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
-std::string LineSingle(const Row& r) { return SingleCell((LineOf<Getter>(r)->*Getter)()); }
-template <class Row, auto Getter>
-std::string LineDouble(const Row& r) { return DoubleCell((LineOf<Getter>(r)->*Getter)()); }
+std::string LineDecimal(const Row& r) { return NumberCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
 std::string LineFlag(const Row& r) { return FlagCell((LineOf<Getter>(r)->*Getter)()); }
 // An enumeration (a billable status) as its number.
