@@ -818,6 +818,18 @@ TEST_F(PurchaseExportTest, AFailingGroupMemberEndsTheGroupAndTheNextLineGoesOn) 
     EXPECT_FALSE(RowsOf("PO-77").empty()) << "the next order is read as well";
 }
 
+// Under "SHOW_GROUP" a refused lookup of a group line's item fails the
+// reader with the refusal: it is no item the company lacks, and the group
+// is not written as an ordinary line unannounced.
+TEST_F(PurchaseExportTest, ARefusedGroupItemLookupFailsTheReader) {
+    Watch("ItemQueryRq");
+    Open({"/SHOW_GROUP"});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Purchase Order"), RetrievalOutcome::Failed);
+    const std::string text = BoxText("Error in frmMain: Function GetPurchaseOrders");
+    EXPECT_NE(text.find("(Error #3250)"), std::string::npos) << text;
+}
+
 TEST_F(PurchaseExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
     for (const PurchaseKind& kind : kRefusable) {
         SCOPED_TRACE(kind.exportType);

@@ -90,6 +90,10 @@ ReaderFacts FactsOf(const ReaderContext& context);
 // Keeps `failure` for the end of the rows (the first one only).
 void DeferFailure(const ReaderFacts& facts, std::exception_ptr failure) noexcept;
 
+// After a line's item did not resolve: raises QuickBooks' refusal of the
+// lookup of the item, if it refused it ("object not found" is no refusal).
+void RaiseIfItemLookupRefused();
+
 // The line of a kind whose transactions have none, or of a kind without a
 // second line list.
 struct NoLine {};
@@ -565,11 +569,13 @@ private:
 
     // A group line whose item is a group item of the company and which has
     // member lines; any other line (a group without members, an item the
-    // company's list does not resolve) is written as it stands.
+    // company's list does not hold) is written as it stands. A refused
+    // lookup of the item fails the reader.
     bool IsGroupToExpand(Line& line) const {
         if (expander_ == nullptr || !context_.options.ShowGroup) return false;
         if (!line.IsGroup() || line.Item().empty() || line.GroupLines()->Count() == 0) return false;
         const auto item = line.ItemObject();
+        if (!item) RaiseIfItemLookupRefused();
         return item && item->ItemType() == kGroupItemType;
     }
 

@@ -174,6 +174,14 @@ protected:
     }
     std::string CellOf(const Cells& row, std::string_view key) const { return row[*model_->grid.FindColumn(key)]; }
 
+    // The text of the first box shown under `title`; empty when none was.
+    std::string BoxText(std::string_view title) const {
+        for (const MessageBox& box : ui_.boxes) {
+            if (box.title == title) return box.text;
+        }
+        return {};
+    }
+
     // The requests sent that hold `part`.
     std::vector<std::string> RequestsWith(std::string_view part) const {
         std::vector<std::string> found;
