@@ -792,12 +792,9 @@ TEST_F(BankingExportTest, PayrollRangeUpperCasesAsTheListsAndAFailedEmployeeQuer
     model_->choices.refTo = "K";
     EXPECT_EQ(Retrieve("Payroll Detail Report", FilterOption::RefNo), RetrievalOutcome::Failed);
     EXPECT_TRUE(Sent("PayrollDetailReportQueryRq").empty());
-    const auto box = std::find_if(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& b) {
-        return b.title == "Error in frmMain: Function GetPayrollDetail";
-    });
-    ASSERT_NE(box, ui_.boxes.end());
-    EXPECT_NE(box->text.find("This feature is not enabled"), std::string::npos) << box->text;
-    EXPECT_NE(box->text.find("(Error #3250)"), std::string::npos) << box->text;
+    const std::string text = BoxText("Error in frmMain: Function GetPayrollDetail");
+    EXPECT_NE(text.find("This feature is not enabled"), std::string::npos) << text;
+    EXPECT_NE(text.find("(Error #3250)"), std::string::npos) << text;
     for (const MessageBox& shown : ui_.boxes) EXPECT_EQ(shown.text.find("No matching records"), std::string::npos);
 }
 

@@ -169,6 +169,16 @@ protected:
             "</InvoiceModRq>");
         ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
     }
+    // A retrieval since the last export gives invoice 1001 alone, its memo
+    // `memo`.
+    void RetrieveSinceLastExportExpectingOnly1001(const std::string& memo) {
+        model_->ChooseFilter(FilterOption::SinceLastExport);
+        ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+        const auto rows = RowsOf("1001");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(CellOf(rows[0], "Memo"), memo);
+        EXPECT_EQ(rows.size(), model_->grid.DataRowCount());
+    }
     // The grid written as comma text to `name` in the home folder.
     void ExportTo(const char* name) {
         model_->ChooseExportFormat(ExportFormat::Csv);
@@ -418,20 +428,12 @@ TEST_F(InvoiceExportTest, AnInvoiceChangedBetweenRetrievalAndExportComesNextTime
 
     // At 09:20 the grid of 09:00 is exported.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
-    model_->ChooseExportFormat(ExportFormat::Csv);
-    model_->choices.openExcel = false;
-    ui_.chosenFiles = {(home_ / "first.csv").string()};
-    ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
+    ExportTo("first.csv");
     EXPECT_EQ(CellOf(RowsOf("1001")[0], "Memo"), "January retainer & parts") << "the grid of 09:00";
 
     // The next retrieval since the last export has it, and only it.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 30, 0}; });
-    model_->ChooseFilter(FilterOption::SinceLastExport);
-    ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
-    const auto rows = RowsOf("1001");
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(CellOf(rows[0], "Memo"), "Changed at ten past");
-    EXPECT_EQ(rows.size(), model_->grid.DataRowCount());
+    RetrieveSinceLastExportExpectingOnly1001("Changed at ten past");
 }
 
 TEST_F(InvoiceExportTest, SinceLastExportStartsFromTheLastRetrieval) {
@@ -440,10 +442,7 @@ TEST_F(InvoiceExportTest, SinceLastExportStartsFromTheLastRetrieval) {
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 0, 0}; });
     ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
-    model_->ChooseExportFormat(ExportFormat::Csv);
-    model_->choices.openExcel = false;
-    ui_.chosenFiles = {(home_ / "first.csv").string()};
-    ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
+    ExportTo("first.csv");
     EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate Invoice"), "2024-03-01T09:00:00");
     EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate"), "") << "the key of earlier versions stays unwritten";
 
@@ -512,12 +511,7 @@ TEST_F(InvoiceExportTest, EachExportTypeKeepsItsOwnLastExport) {
     ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
     EXPECT_EQ(model_->choices.lastExportText, "2024-03-01T09:00:00");
     ASSERT_TRUE(model_->choices.FilterEnabled(FilterOption::SinceLastExport));
-    model_->ChooseFilter(FilterOption::SinceLastExport);
-    ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
-    const auto rows = RowsOf("1001");
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(CellOf(rows[0], "Memo"), "Changed before the receipts");
-    EXPECT_EQ(rows.size(), model_->grid.DataRowCount());
+    RetrieveSinceLastExportExpectingOnly1001("Changed before the receipts");
 }
 
 // Quantities and rates as the company holds them, digit for digit.

@@ -574,12 +574,9 @@ TEST_F(PurchaseExportTest, ARefusedBillLookupFailsTheBillPayments) {
     Open({"/BILLPAY_USE_BILLMEMO"});
     ui_.boxes.clear();
     EXPECT_EQ(RetrieveAll("Bill Payment"), RetrievalOutcome::Failed);
-    const auto box = std::find_if(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& b) {
-        return b.title == "Error in frmMain: Function GetBillPayments";
-    });
-    ASSERT_NE(box, ui_.boxes.end());
-    EXPECT_NE(box->text.find("This feature is not enabled"), std::string::npos) << box->text;
-    EXPECT_NE(box->text.find("(Error #3250)"), std::string::npos) << box->text;
+    const std::string text = BoxText("Error in frmMain: Function GetBillPayments");
+    EXPECT_NE(text.find("This feature is not enabled"), std::string::npos) << text;
+    EXPECT_NE(text.find("(Error #3250)"), std::string::npos) << text;
     EXPECT_EQ(model_->grid.DataRowCount(), 0u) << "the first entry's lookup ends the reader";
 }
 
