@@ -1,6 +1,7 @@
 // Writing the workbook with libxlsxwriter.
 #include "exporter/output/XlsxWorkbook.h"
 
+#include <locale.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -70,6 +71,31 @@ std::string WorkbookText(const std::string& text) {
     return stored;
 }
 
+// The C number form on this thread while it lives. The library writes
+// numbers with the C library's printf, which follows the process locale
+// (set from the environment by the windowed program): under a locale with a
+// decimal comma every number cell would read "12345,678".
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+        : c_(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))),
+          previous_(c_ != static_cast<locale_t>(nullptr) ? uselocale(c_) : static_cast<locale_t>(nullptr)) {}
+    ~CNumbersOnThisThread() {
+        if (c_ == static_cast<locale_t>(nullptr)) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+    // False when the C form could not be set up.
+    explicit operator bool() const noexcept { return c_ != static_cast<locale_t>(nullptr); }
+
+private:
+    locale_t c_;
+    locale_t previous_;
+};
+
 // Closes the workbook if it is still open (a failure part-way).
 struct WorkbookGuard {
     lxw_workbook* workbook;
@@ -108,6 +134,8 @@ void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path) {
         }
     }
 
+    const CNumbersOnThisThread numbers;
+    if (!numbers) Fail(path, "the C number form could not be set up");
     AtomicOutputFile file(path);
     file.CloseForExternalWriter();
     lxw_workbook_options options{};
