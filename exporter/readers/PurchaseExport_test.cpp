@@ -446,7 +446,9 @@ TEST_F(PurchaseExportTest, ReceiptAndCreditCurrencies) {
 }
 
 // A vendor the company cannot resolve: its address cells empty, every row
-// written, then the reader's box, and the retrieval fails.
+// written, then the reader's box, and the retrieval fails. A refused vendor
+// lookup says so with QuickBooks' refusal, not as a vendor the list lacks;
+// a vendor the list lacks says that.
 TEST_F(PurchaseExportTest, AnUnresolvableVendorLeavesTheAddressEmptyAndFailsAfterTheRows) {
     Watch("VendorQueryRq");
     Open({});
@@ -458,12 +460,24 @@ TEST_F(PurchaseExportTest, AnUnresolvableVendorLeavesTheAddressEmptyAndFailsAfte
     EXPECT_EQ(credit[0][12], "100");
     EXPECT_EQ(RowsOf("CR-4").size(), 1u);
     ASSERT_FALSE(ui_.boxes.empty());
-    bool shown = false;
-    for (const MessageBox& box : ui_.boxes) {
-        shown = shown || (box.title == "Error in frmMain: Function GetVendorCredits" &&
-                          box.text.find("is not in the company's vendor list") != std::string::npos);
-    }
-    EXPECT_TRUE(shown);
+    const std::string refused = BoxText("Error in frmMain: Function GetVendorCredits");
+    EXPECT_NE(refused.find("(Error #3250)"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("is not in the company's vendor list"), std::string::npos) << refused;
+    // The same where the form resolves its vendor itself.
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Bill", true), RetrievalOutcome::Failed);
+    EXPECT_GT(model_->grid.DataRowCount(), 0u) << "the rows stand";
+    const std::string bills = BoxText("Error in frmMain: Function GetBills");
+    EXPECT_NE(bills.find("(Error #3250)"), std::string::npos) << bills;
+
+    // QuickBooks holds no such vendor.
+    Watch("VendorQueryRq", kObjectNotFound);
+    Open({});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Vendor Credit", true), RetrievalOutcome::Failed);
+    EXPECT_EQ(RowsOf("CR-4").size(), 1u) << "the rows stand";
+    const std::string missing = BoxText("Error in frmMain: Function GetVendorCredits");
+    EXPECT_NE(missing.find("is not in the company's vendor list"), std::string::npos) << missing;
 }
 
 // Bill payments: the check payments, then the card payments, as the host

@@ -55,13 +55,9 @@ namespace tessaly::readers {
 class NamesNotFound {
 public:
     bool Contains(std::string_view list, std::string_view name) const { return keys_.contains(Key(list, name)); }
+    // Only after QuickBooks answered that it holds none (FoundNoRecord): a
+    // refused name is asked for again.
     void Add(std::string_view list, std::string_view name) { keys_.insert(Key(list, name)); }
-    // After a lookup that gave no record: notes the name when QuickBooks
-    // answered that it holds none (FoundNoRecord); a refusal is not noted,
-    // so the name is asked for again.
-    void AddUnlessRefused(std::string_view list, std::string_view name, const quadrel::yxErrors& errors) {
-        if (FoundNoRecord(errors)) Add(list, name);
-    }
 
 private:
     static std::string Key(std::string_view list, std::string_view name) {
