@@ -60,6 +60,12 @@ bool NameRange::Holds(std::string_view fullName) const {
 
 quadrel::OleDate LastExportTime(const ExportChoices& choices) {
     const auto since = ParseDateTime(choices.lastExportText);
+    if (!since && choices.lastExportText.empty()) {
+        // The option stays chosen when the export type changes to one never exported.
+        throw quadrel::Error(quadrel::platform_errors::kTypeMismatch, "Tessaly",
+                             "Type mismatch: no \"" + choices.ExportType() +
+                                 "\" export has been written yet, so there is no last export to start from");
+    }
     if (!since) {
         throw quadrel::Error(quadrel::platform_errors::kTypeMismatch, "Tessaly",
                              "Type mismatch: the time of the last export \"" + choices.lastExportText +

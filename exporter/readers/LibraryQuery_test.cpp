@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error/Error.h"
+
 namespace tessaly::readers {
 namespace {
 
@@ -32,6 +34,35 @@ TEST(LibraryQuery, PaidStatusByShapeAndFilterMode) {
         options.PaidStatusFilter = c.paid;
         EXPECT_EQ(QueryPaidStatus(c.shape, c.filter, options), c.expected)
             << static_cast<int>(c.filter) << " " << c.paid;
+    }
+}
+
+// The start of "Since Last Export": the stored time of the selected type's
+// last export; none yet, or a text that is no date, fails saying which.
+TEST(LibraryQuery, TheLastExportTimeOrWhyThereIsNone) {
+    ExportChoices choices;
+    choices.SetExportTypes({"Invoice", "Sales Receipt"});
+    choices.SetLastExportTimes({{"Invoice", "2024-03-01T09:00:00"}}, "");
+    ASSERT_TRUE(choices.SelectExportTypeNamed("Invoice"));
+    EXPECT_EQ(LastExportTime(choices), quadrel::OleDate::FromParts(2024, 3, 1, 9, 0, 0));
+    const struct {
+        const char* exportType;
+        const char* stored;
+        const char* says;
+    } failures[] = {
+        {"Sales Receipt", nullptr, "no \"Sales Receipt\" export has been written yet"},
+        {"Invoice", "next Tuesday", "the time of the last export \"next Tuesday\" is no date"},
+    };
+    for (const auto& f : failures) {
+        ASSERT_TRUE(choices.SelectExportTypeNamed(f.exportType));
+        if (f.stored) choices.lastExportText = f.stored;
+        try {
+            LastExportTime(choices);
+            ADD_FAILURE() << f.exportType << ": no failure";
+        } catch (const quadrel::Error& error) {
+            EXPECT_EQ(error.Number(), quadrel::platform_errors::kTypeMismatch) << f.exportType;
+            EXPECT_NE(std::string(error.Description()).find(f.says), std::string::npos) << error.Description();
+        }
     }
 }
 
