@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -22,6 +21,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
+#include "platform/text/testing/DecimalCommaLocale.h"
 
 namespace tessaly {
 namespace {
@@ -266,24 +266,18 @@ TEST_F(exporter_Workbook, TheSheetReadsBackAsWritten) {
 // under a locale with a decimal comma still writes "12345.678", which every
 // reader takes for the same number.
 TEST_F(exporter_ExportWriter, AWorkbooksNumbersIgnoreTheProcessLocale) {
-    const char* chosen = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    }
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
     ExportGrid grid = MakeGrid({"Text", "Number"}, {{"a", "12345.678"}, {"b", "-0.5"}});
     choices_.format = ExportFormat::Excel;
     choices_.openExcel = false;
     ui_.chosenFiles.push_back(Path("comma.xlsx"));
-    const ExportOutcome outcome = Export(grid);
-    std::setlocale(LC_ALL, "C");
-    ASSERT_EQ(outcome, ExportOutcome::Written) << chosen;
+    {
+        const platform::DecimalCommaLocale comma;
+        if (!comma.Name()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+        ASSERT_EQ(Export(grid), ExportOutcome::Written) << comma.Name();
+    }
     const auto cells = ReadSheet(Path("comma.xlsx"));
-    EXPECT_EQ(cells.at("B2").value, "12345.678") << chosen;
-    EXPECT_EQ(cells.at("B3").value, "-0.5") << chosen;
+    EXPECT_EQ(cells.at("B2").value, "12345.678");
+    EXPECT_EQ(cells.at("B3").value, "-0.5");
 }
 
 // LibreOffice, where it is installed, reads the workbook back as written.
