@@ -34,7 +34,30 @@ const std::string& ExportChoices::ExportType() const noexcept {
 void ExportChoices::SelectExportType(std::size_t index) {
     if (index >= exportTypes_.size()) NoSuchEntry(index);
     exportTypeIndex_ = index;
+    ShowLastExport();
     Layout();
+}
+
+void ExportChoices::SetLastExportTimes(std::map<std::string, std::string, std::less<>> byType,
+                                       std::string everyType) {
+    lastExports_ = std::move(byType);
+    everyTypeLastExport_ = std::move(everyType);
+    lastExportsKnown_ = true;
+    ShowLastExport();
+}
+
+void ExportChoices::RecordLastExport(std::string text) {
+    lastExports_[ExportType()] = std::move(text);
+    lastExportsKnown_ = true;
+    ShowLastExport();
+}
+
+void ExportChoices::ShowLastExport() {
+    if (!lastExportsKnown_) return;
+    const auto own = lastExports_.find(ExportType());
+    const std::string& text = own != lastExports_.end() && !own->second.empty() ? own->second : everyTypeLastExport_;
+    lastExportText = text;
+    SetFilterEnabled(FilterOption::SinceLastExport, !text.empty());
 }
 
 bool ExportChoices::SelectExportTypeNamed(std::string_view name, bool ignoreCase) {

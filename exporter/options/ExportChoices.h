@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +76,17 @@ public:
     CalendarDate dateFrom;  // `dtpFrom`
     CalendarDate dateTo;    // `dtpTo`
     bool useDateModified = false;  // "Use Date Modified"
-    // The caption of `lblLastDate`: the stored time of the last export.
+    // The caption of `lblLastDate`: the stored time of the last export of
+    // the selected export type, the start of its "Since Last Export".
     std::string lastExportText;
+    // The stored times of the last export, one per export type, and the one
+    // time that settings kept for every type before (a type without a time
+    // of its own takes it). From then on, selecting an export type shows
+    // its time and enables "Since Last Export" exactly when it has one, so
+    // exporting one type never moves the window of another.
+    void SetLastExportTimes(std::map<std::string, std::string, std::less<>> byType, std::string everyType);
+    // The selected export type was exported: `text` is its time from now on.
+    void RecordLastExport(std::string text);
 
     // --- "Suppress Transaction Lines".
     bool Suppress() const noexcept { return suppress_; }
@@ -117,6 +127,11 @@ private:
     bool useDateModifiedEnabled_ = false;
     bool suppress_ = false;
     std::size_t paidStatusIndex_ = 0;
+    bool lastExportsKnown_ = false;
+    std::map<std::string, std::string, std::less<>> lastExports_;
+    std::string everyTypeLastExport_;
+
+    void ShowLastExport();
 };
 
 }  // namespace tessaly

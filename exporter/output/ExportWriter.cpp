@@ -54,9 +54,10 @@ bool ExportWriter::WriteFile(const ExportGrid& grid, const std::string& path, Ex
 void ExportWriter::RecordExportTime(ExportChoices& choices, const RunOptions& options) {
     if (!options.RetrievalStart) return;
     try {
-        store_.Set(kSettingsSection, kFilterLastDateKey, FormatIsoDateTime(*options.RetrievalStart));
-        choices.lastExportText = store_.Get(kSettingsSection, kFilterLastDateKey);
-        choices.SetFilterEnabled(FilterOption::SinceLastExport, !choices.lastExportText.empty());
+        // The time of this export type alone: another type's window stays.
+        const std::string key = LastExportKey(choices.ExportType());
+        store_.Set(kSettingsSection, key, FormatIsoDateTime(*options.RetrievalStart));
+        choices.RecordLastExport(store_.Get(kSettingsSection, key));
     } catch (...) {
         ShowErrorBox(ui_, kWhere);
     }

@@ -7,9 +7,10 @@
 // file" says not to (the bank deposit file opens all the same, except in an
 // unattended run with "NOEXCEL", which opens nothing). Once the file is
 // written (whether or not it could be opened) it records, under
-// "FilterLastDate", the start of the retrieval that filled the grid, so
-// that the next "Since Last Export" asks for everything changed since that
-// query; a grid that no completed retrieval filled records nothing. Under
+// "FilterLastDate " + the export type, the start of the retrieval that
+// filled the grid, so that the next "Since Last Export" of that type asks
+// for everything changed since that query (the other types keep theirs); a
+// grid that no completed retrieval filled records nothing. Under
 // the unattended run no dialog and no question is shown: the file name is
 // "FILENAME" alone, and an existing file is overwritten.
 //

@@ -7,7 +7,10 @@
 #include <pugixml.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "exporter/options/ExportType.h"
@@ -18,6 +21,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
+#include "platform/text/testing/DecimalCommaLocale.h"
 
 namespace tessaly {
 namespace {
@@ -86,6 +90,8 @@ protected:
         return writer.Export(grid, choices_, options_, [this] { ++saves_; });
     }
     std::string Path(const char* name) const { return (home_.Path() / name).string(); }
+    // The recorded time of the last export of the selected type, "Invoice".
+    std::string LastExport() const { return store_.Get("Settings", "FilterLastDate Invoice"); }
 
     RunOptions options_;
     ExportChoices choices_;
@@ -101,7 +107,7 @@ TEST_F(exporter_ExportWriter, NothingToExportDoesNothingElse) {
     EXPECT_TRUE(ui_.dialogs.empty());
     EXPECT_TRUE(ui_.statuses.empty());
     EXPECT_EQ(saves_, 0);
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+    EXPECT_EQ(LastExport(), "");
 }
 
 TEST_F(exporter_ExportWriter, CommaTextQuotesWhatWouldShiftCells) {
@@ -165,7 +171,7 @@ TEST_F(exporter_ExportWriter, TheBankDepositFileRefusesCellsThatWouldShiftFields
     EXPECT_NE(ui_.boxes[1].text.find("\"Receiver Name\" of row 2"), std::string::npos);
     EXPECT_NE(ui_.boxes[1].text.find("a comma"), std::string::npos);
     EXPECT_TRUE(opener_.opened.empty());
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+    EXPECT_EQ(LastExport(), "");
 
     grid.SetCell(2, 3, "Bob\nSmith");
     choices_.format = ExportFormat::Tab;
@@ -212,6 +218,90 @@ TEST_F(exporter_ExportWriter, AWorkbookHoldsTheSameCellsWithNumbersAsNumbers) {
     EXPECT_LT(col.attribute("width").as_double(), FittedColumnWidth(12) + 1.0);
 }
 
+// What Excel and LibreOffice make of a stored text: "_xHHHH_" is the
+// character HHHH ("_x005F_" the underscore).
+std::string AsReadBack(const std::string& stored) {
+    std::string text;
+    for (std::size_t at = 0; at < stored.size(); ++at) {
+        if (at + 7 <= stored.size() && stored[at] == '_' && stored[at + 1] == 'x' && stored[at + 6] == '_' &&
+            std::all_of(stored.begin() + at + 2, stored.begin() + at + 6, [](char c) { return std::isxdigit(c); })) {
+            const unsigned code = std::stoul(stored.substr(at + 2, 4), nullptr, 16);
+            if (code < 0x80) {
+                text += static_cast<char>(code);
+                at += 6;
+                continue;
+            }
+        }
+        text += stored[at];
+    }
+    return text;
+}
+
+// The texts that look like the format's escape of a character, and a
+// workbook of them beside numbers.
+const std::vector<std::string> kEscapeLikeTexts = {"x_x000D_y", "_x0041_", "__x1234__", "_x0041_x0042_",
+                                                   "_x005F_",   "_xABCG_", "a\rb",      "tab\tand\nline"};
+
+class exporter_Workbook : public exporter_ExportWriter {
+protected:
+    void SetUp() override {
+        for (const std::string& text : kEscapeLikeTexts) rows_.push_back({text, "12345.678"});
+        rows_.push_back({"rate", "19.99"});
+        rows_.push_back({"tiny", "0.0001234"});
+        ExportGrid grid = MakeGrid({"Text", "Number"}, rows_);
+        choices_.format = ExportFormat::Excel;
+        choices_.openExcel = false;
+        ui_.chosenFiles.push_back(Path("escapes.xlsx"));
+        ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    }
+    std::vector<ExportRow> rows_;
+};
+
+// Every text reads back as written, control characters as themselves; the
+// number cells hold the value as held.
+TEST_F(exporter_Workbook, TheSheetReadsBackAsWritten) {
+    const auto cells = ReadSheet(Path("escapes.xlsx"));
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        const std::string row = std::to_string(r + 2);
+        EXPECT_EQ(AsReadBack(cells.at("A" + row).value), rows_[r][0]) << "A" << row;
+        ASSERT_TRUE(cells.at("B" + row).number) << "B" << row;
+        EXPECT_EQ(std::stod(cells.at("B" + row).value), std::stod(rows_[r][1])) << "B" << row;
+    }
+    EXPECT_EQ(cells.at("A2").value, "x_x005F_x000D_y");
+}
+
+// The number cells do not follow the process locale: a program started
+// under a locale with a decimal comma still writes "12345.678", which every
+// reader takes for the same number.
+TEST_F(exporter_ExportWriter, AWorkbooksNumbersIgnoreTheProcessLocale) {
+    ExportGrid grid = MakeGrid({"Text", "Number"}, {{"a", "12345.678"}, {"b", "-0.5"}});
+    choices_.format = ExportFormat::Excel;
+    choices_.openExcel = false;
+    ui_.chosenFiles.push_back(Path("comma.xlsx"));
+    {
+        const platform::DecimalCommaLocale comma;
+        if (!comma.Name()) GTEST_SKIP() << "no locale with a decimal comma is installed";
+        ASSERT_EQ(Export(grid), ExportOutcome::Written) << comma.Name();
+    }
+    const auto cells = ReadSheet(Path("comma.xlsx"));
+    EXPECT_EQ(cells.at("B2").value, "12345.678");
+    EXPECT_EQ(cells.at("B3").value, "-0.5");
+}
+
+// LibreOffice, where it is installed, reads the workbook back as written.
+TEST_F(exporter_Workbook, LibreOfficeReadsItBackAsWritten) {
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; the sheet XML is checked on its own";
+    }
+    const std::string convert = "cd '" + home_.Path().string() +
+                                "' && soffice --headless --convert-to csv escapes.xlsx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    const std::string csv = platform::ReadFileBytes(Path("escapes.csv"));
+    for (const char* text : {"x_x000D_y", "_x0041_", "__x1234__", "_x0041_x0042_", "12345.678", "19.99"}) {
+        EXPECT_NE(csv.find(text), std::string::npos) << text << "\n" << csv;
+    }
+}
+
 TEST_F(exporter_ExportWriter, AnExistingFileIsOverwrittenOnlyAfterAsking) {
     platform::WriteFileAtomically(Path("out.tab"), "old");
     ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
@@ -226,24 +316,24 @@ TEST_F(exporter_ExportWriter, AnExistingFileIsOverwrittenOnlyAfterAsking) {
     EXPECT_EQ(ui_.boxes.at(0).text, "Overwrite existing file?");
     EXPECT_EQ(saves_, 2);  // before each dialog
     EXPECT_EQ(ui_.LastStatus(), "Idle");
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+    EXPECT_EQ(LastExport(), "");
 
     ui_.chosenFiles = {Path("out.tab")};
     ui_.answers = {BoxAnswer::Ok};
     EXPECT_EQ(Export(grid), ExportOutcome::Written);
     EXPECT_EQ(platform::ReadFileBytes(Path("out.tab")), "Ref\r\n1\r\n");
     // The start of the retrieval, not the time of the export.
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "2012-02-01T09:00:00");
+    EXPECT_EQ(LastExport(), "2012-02-01T09:00:00");
     EXPECT_EQ(choices_.lastExportText, "2012-02-01T09:00:00");
     EXPECT_TRUE(choices_.FilterEnabled(FilterOption::SinceLastExport));
 
     // A grid that no completed retrieval filled records nothing.
-    store_.Set("Settings", "FilterLastDate", "");
+    store_.Set("Settings", "FilterLastDate Invoice", "");
     options_.RetrievalStart.reset();
     ui_.chosenFiles = {Path("out.tab")};
     ui_.answers = {BoxAnswer::Ok};
     EXPECT_EQ(Export(grid), ExportOutcome::Written);
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+    EXPECT_EQ(LastExport(), "");
 }
 
 TEST_F(exporter_ExportWriter, UnattendedRunsAskNothingAndNeedAFileName) {
@@ -272,7 +362,7 @@ TEST_F(exporter_ExportWriter, AFailedWriteRecordsNothingAFailedOpenerStillRecord
     EXPECT_EQ(ui_.boxes[0].title, "Error in frmMain: Sub cmdExportTxns_Click");
     EXPECT_NE(ui_.boxes[0].text.find("out.tab"), std::string::npos);
     EXPECT_TRUE(opener_.opened.empty());
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "");
+    EXPECT_EQ(LastExport(), "");
 
     class BrokenOpener : public FileOpener {
     public:
@@ -286,7 +376,7 @@ TEST_F(exporter_ExportWriter, AFailedWriteRecordsNothingAFailedOpenerStillRecord
     EXPECT_TRUE(platform::FileExists(Path("out.tab")));
     EXPECT_NE(ui_.boxes.back().text.find("no xdg-open"), std::string::npos);
     // The file was written: the next "Since Last Export" starts from it.
-    EXPECT_EQ(store_.Get("Settings", "FilterLastDate"), "2012-02-01T09:00:00");
+    EXPECT_EQ(LastExport(), "2012-02-01T09:00:00");
 }
 
 }  // namespace

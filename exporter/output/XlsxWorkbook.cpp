@@ -1,10 +1,12 @@
 // Writing the workbook with libxlsxwriter.
 #include "exporter/output/XlsxWorkbook.h"
 
+#include <locale.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exporter/output/AtomicOutputFile.h"
@@ -35,6 +37,64 @@ std::string CellName(std::size_t row, std::size_t column) {
     }
     return letters + std::to_string(row + 1);
 }
+
+bool IsHexDigit(char c) noexcept {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// True when `text` holds the workbook format's escape of a character,
+// "_x" + four hex digits + "_", at `at`.
+bool EscapeAt(std::string_view text, std::size_t at) noexcept {
+    if (at + 7 > text.size() || text[at] != '_' || text[at + 1] != 'x' || text[at + 6] != '_') return false;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        if (!IsHexDigit(text[i])) return false;
+    }
+    return true;
+}
+
+// A text cell as the workbook must hold it to read back as written: a
+// reader (Excel, LibreOffice) takes "_xHHHH_" in a cell for the character
+// HHHH, so the underscore that opens such a run is itself written escaped,
+// "_x005F_" ("_x0041_" is stored "_x005F_x0041_"). Every run is escaped,
+// overlapping ones included ("_x0041_x0042_"), so that none can form
+// again. The library escapes the control characters it writes itself.
+std::string WorkbookText(const std::string& text) {
+    if (text.find("_x") == std::string::npos) return text;
+    std::string stored;
+    stored.reserve(text.size() + 7);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (EscapeAt(text, at)) {
+            stored += "_x005F";
+        }
+        stored += text[at];
+    }
+    return stored;
+}
+
+// The C number form on this thread while it lives. The library writes
+// numbers with the C library's printf, which follows the process locale
+// (set from the environment by the windowed program): under a locale with a
+// decimal comma every number cell would read "12345,678".
+class CNumbersOnThisThread {
+public:
+    CNumbersOnThisThread()
+        : c_(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))),
+          previous_(c_ != static_cast<locale_t>(nullptr) ? uselocale(c_) : static_cast<locale_t>(nullptr)) {}
+    ~CNumbersOnThisThread() {
+        if (c_ == static_cast<locale_t>(nullptr)) return;
+        uselocale(previous_);
+        freelocale(c_);
+    }
+    CNumbersOnThisThread(const CNumbersOnThisThread&) = delete;
+    CNumbersOnThisThread& operator=(const CNumbersOnThisThread&) = delete;
+
+    // False when the C form could not be set up.
+    explicit operator bool() const noexcept { return c_ != static_cast<locale_t>(nullptr); }
+
+private:
+    locale_t c_;
+    locale_t previous_;
+};
 
 // Closes the workbook if it is still open (a failure part-way).
 struct WorkbookGuard {
@@ -74,6 +134,8 @@ void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path) {
         }
     }
 
+    const CNumbersOnThisThread numbers;
+    if (!numbers) Fail(path, "the C number form could not be set up");
     AtomicOutputFile file(path);
     file.CloseForExternalWriter();
     lxw_workbook_options options{};
@@ -100,7 +162,7 @@ void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path) {
             if (number) {
                 error = worksheet_write_number(sheet, r, c, *number, nullptr);
             } else {
-                error = worksheet_write_string(sheet, r, c, cell.c_str(), nullptr);
+                error = worksheet_write_string(sheet, r, c, WorkbookText(cell).c_str(), nullptr);
             }
             if (error != LXW_NO_ERROR) {
                 Fail(path, "cell " + CellName(row, column) + ": " + lxw_strerror(error));

@@ -1,11 +1,18 @@
 // The grid written as an Excel workbook (.xlsx), through libxlsxwriter.
 //
 // One sheet holds the title row and every data row. Cells of a number
-// column (see FormatStrings) that hold numbers become number cells, every
-// other non-empty cell a text cell. Column widths are fitted to the longest
-// cell of each column, as the program once asked Excel to do after the
-// save. Rows are streamed to the workbook (constant-memory mode), so a large
-// grid costs no second copy; the file appears whole or not at all.
+// column (see FormatStrings) that hold numbers become number cells, in the
+// C number form whatever the process locale ("12345.678", never
+// "12345,678"); the library writes them to 16 significant digits, which
+// holds every value of up to 15 (a column with a longer one is a text
+// column, see FormatStrings). Every other non-empty cell
+// is a text cell, which reads back as written: a text
+// that looks like the format's own escape of a character ("_x000D_") is
+// stored with its leading underscore escaped. Column widths are fitted to
+// the longest cell of each column, as the program once asked Excel to do
+// after the save. Rows are streamed to the workbook (constant-memory
+// mode), so a large grid costs no second copy; the file appears whole or
+// not at all.
 #pragma once
 
 #include <filesystem>

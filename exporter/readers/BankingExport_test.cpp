@@ -574,14 +574,52 @@ TEST_F(BankingExportTest, DepositRowsSortedOnTheirTxnId) {
     EXPECT_EQ(weekly[0], (Cells{"364-1698938100", "Checking", "3/9/2024", "Weekly deposit", kZoe,
                                 "Accounts Receivable", "inv 1001", "5521", "Check", "250", "Region:North"}));
     EXPECT_EQ(Cells(weekly[1].begin(), weekly[1].begin() + 4), Cells(weekly[0].begin(), weekly[0].begin() + 4));
-    // By transaction date in both modes, "Use Date Modified" or not: since
-    // the last export, its day and the days after. (The layout selects
-    // "Date" at every layout, so the reader is run on the laid-out grid.)
+    // Since the last export by the modified date from its time, "Use Date
+    // Modified" or not. (The layout selects "Date" at every layout, so the
+    // reader is run on the laid-out grid.)
     requests_->clear();
-    EXPECT_EQ(ReadSinceLastExport(&readers::GetDeposits, "2024-03-01 10:00:00"), 6u);
+    ReadSinceLastExport(&readers::GetDeposits, "2024-03-01 10:00:00");
     const std::string query = Element("DepositQueryRq");
-    EXPECT_NE(query.find("<TxnDateRangeFilter><FromTxnDate>2024-03-01</FromTxnDate>"), std::string::npos) << query;
+    EXPECT_NE(query.find("<ModifiedDateRangeFilter><FromModifiedDate>2024-03-01T10:00:00</FromModifiedDate>"),
+              std::string::npos)
+        << query;
     EXPECT_EQ(query.find("PaidStatus"), std::string::npos) << query;
+}
+
+// A deposit back-dated to last year and changed after the last deposit
+// export comes with the next one since the last export, each of its lines
+// once; the deposits nobody changed since, the one dated on the day of the
+// last export among them, do not come again.
+TEST_F(BankingExportTest, DepositsSinceTheLastExportAreTheOnesChangedSince) {
+    Open({});
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 16, 9, 0, 0}; });
+    ASSERT_EQ(Retrieve("Deposit", FilterOption::Date), RetrievalOutcome::Completed);
+    model_->ChooseExportFormat(ExportFormat::Csv);
+    model_->choices.openExcel = false;
+    ui_.chosenFiles = {(home_ / "deposits.csv").string()};
+    ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
+
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 16, 9, 10, 0}; });
+    pugi::xml_document found;
+    ASSERT_TRUE(found.load_string(
+        AskSandbox("<DepositQueryRq><TxnID>364-1698938100</TxnID></DepositQueryRq>").c_str()));
+    const std::string changed = AskSandbox(
+        "<DepositModRq><DepositMod><TxnID>364-1698938100</TxnID><EditSequence>" +
+        std::string(found.select_node("//DepositRet").node().child_value("EditSequence")) +
+        "</EditSequence><TxnDate>2023-06-30</TxnDate></DepositMod></DepositModRq>");
+    ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
+
+    // A fresh session sees the change; the reader then runs since the
+    // deposits' last export (the layout selects "Date" at every layout).
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 16, 9, 30, 0}; });
+    ASSERT_EQ(Retrieve("Deposit", FilterOption::Date), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->choices.lastExportText, "2024-03-16T09:00:00");
+    ASSERT_EQ(ReadSinceLastExport(&readers::GetDeposits, model_->choices.lastExportText), 2u);
+    const auto rows = Rows();
+    EXPECT_EQ(Cells(rows[0].begin(), rows[0].begin() + 4),
+              (Cells{"364-1698938100", "Checking", "6/30/2023", "Weekly deposit"}));
+    EXPECT_EQ(rows[0][9], "250");
+    EXPECT_EQ(rows[1][9], "75.5");
 }
 
 TEST_F(BankingExportTest, JournalEntryAndTimeCells) {
@@ -732,6 +770,32 @@ TEST_F(BankingExportTest, PayrollRangeBoundsAndGetAll) {
     model_->choices.refTo.clear();
     ASSERT_EQ(Retrieve("Payroll Detail Report", FilterOption::RefNo), RetrievalOutcome::Completed);
     EXPECT_NE(Element("ReportEntityFilter").find("<FullName>Zygmunt</FullName>"), std::string::npos);
+}
+
+// The range upper-cases as the lists do: "é".."ézzz" takes "Émile". A
+// refused employee query fails the retrieval with the refusal, and no
+// report is asked for.
+TEST_F(BankingExportTest, PayrollRangeUpperCasesAsTheListsAndAFailedEmployeeQueryFails) {
+    AddEmployees({{"8000E363-1698938100", "\xC3\x89mile"}});
+    Open({});
+    model_->choices.refFrom = "\xC3\xA9";
+    model_->choices.refTo = "\xC3\xA9zzz";
+    ASSERT_EQ(Retrieve("Payroll Detail Report", FilterOption::RefNo), RetrievalOutcome::Completed);
+    EXPECT_EQ(Element("ReportEntityFilter"),
+              "<ReportEntityFilter><FullName>&#201;mile</FullName><FullName>&#201;mile Zola</FullName>");
+
+    Watch("EmployeeQueryRq");
+    Open({});
+    requests_->clear();
+    ui_.boxes.clear();
+    model_->choices.refFrom = "A";
+    model_->choices.refTo = "K";
+    EXPECT_EQ(Retrieve("Payroll Detail Report", FilterOption::RefNo), RetrievalOutcome::Failed);
+    EXPECT_TRUE(Sent("PayrollDetailReportQueryRq").empty());
+    const std::string text = BoxText("Error in frmMain: Function GetPayrollDetail");
+    EXPECT_NE(text.find("This feature is not enabled"), std::string::npos) << text;
+    EXPECT_NE(text.find("(Error #3250)"), std::string::npos) << text;
+    for (const MessageBox& shown : ui_.boxes) EXPECT_EQ(shown.text.find("No matching records"), std::string::npos);
 }
 
 // With account numbers the looked-up accounts and every row's "Split"

@@ -6,7 +6,9 @@
 // Every payment is read, paid status or not. With "BILLPAY_USE_BILLMEMO"
 // the memo of an entry's row is the memo of the bill it pays (one query
 // per entry, the master bills emptied first; an empty memo stays empty),
-// the payment's own where no bill comes back. The currency on the early
+// the payment's own where QuickBooks holds no such bill ("object not
+// found"); any other answer to the bill lookup is a refusal that fails the
+// retrieval, never read as a missing bill. The currency on the early
 // foreign editions ("AU3.0", "UK3.0", "CA3.0") is the payee's from the
 // vendor table, else the payment's own.
 #include "exporter/layouts/PurchaseLayouts.h"
@@ -32,13 +34,16 @@ std::string PaymentMethodText(const Row& r) {
 }
 
 // The payment's memo, or in an entry's row under "BILLPAY_USE_BILLMEMO"
-// the memo of the bill the entry pays.
+// the memo of the bill the entry pays (the payment's when there is no such
+// bill; a refused lookup fails the reader).
 std::string PaymentMemo(const Row& r) {
     if (r.line == nullptr || !r.Options().BillPayUseBillMemo) return r.form.Memo();
     const auto bills = quadrel::QuadrelGlobals::Bills();
     bills->Clear();
     const auto bill = bills->GetByTxnID(r.line->TxnId(), true, {});
-    return bill ? bill->Memo() : r.form.Memo();
+    if (bill) return bill->Memo();
+    RaiseUnlessNotFound(*bills->Errors(), bills->Descriptor().class_name);
+    return r.form.Memo();
 }
 
 std::string PaymentCurrency(const Row& r) {

@@ -5,7 +5,7 @@
 // currency (the bill's own on US files, the vendor's from the vendor table
 // on the others) and the non-US layout's two line tax-code columns. The
 // "Orrinth Bill" reader reads the US reader's cells without the due date,
-// the tax codes and the currency, adds a column "TimeModified", queries the
+// the tax codes, the currency and the exchange rate, adds a column "TimeModified", queries the
 // pickers' range by the modified date in the "Date" and "Since Last Export"
 // modes alike (all bills, paid or not), and ends with a row for each bill
 // deleted within the pickers' range.
@@ -26,9 +26,9 @@ using quadrel::txnItemLine;
 using Row = PurchaseRow<Bill>;
 using Value = std::string (*)(const Row&);
 
-// The cells of a bill: the ones given by `DueDate`, `TaxCode` and
-// `Currency` where the readers differ.
-template <Value DueDate, Value ExpenseTaxCode, Value ItemTaxCode, Value Currency>
+// The cells of a bill: the ones given by `DueDate`, `TaxCode`, `Currency`
+// and `ExchangeRate` (the bill's own when null) where the readers differ.
+template <Value DueDate, Value ExpenseTaxCode, Value ItemTaxCode, Value Currency, Value ExchangeRate = nullptr>
 constexpr auto BillRules() {
     return Rules<Row>(
         {
@@ -54,7 +54,7 @@ constexpr auto BillRules() {
         {
             {"TxnItemLine Sales Tax Code", ItemTaxCode, kFromPairedLine},
         },
-        kCurrencyRules<Row, Currency>);
+        kCurrencyRules<Row, Currency, ExchangeRate>);
 }
 
 constexpr Value kEmpty = &EmptyCell<Row>;
@@ -64,7 +64,8 @@ constexpr Value kDueDate = &FormDate<Row, &Bill::DueDate>;
 
 constexpr auto kUsBillRules = BillRules<kDueDate, kExpenseTaxCode, kItemTaxCode, &CurrencyOfForm<Row>>();
 constexpr auto kNonUsBillRules = BillRules<kDueDate, kExpenseTaxCode, kItemTaxCode, &CurrencyOfVendor<Row>>();
-constexpr auto kOrrinthBillRules = BillRules<kEmpty, kEmpty, kEmpty, kEmpty>();
+// Both currency cells stay empty, multicurrency or not.
+constexpr auto kOrrinthBillRules = BillRules<kEmpty, kEmpty, kEmpty, kEmpty, kEmpty>();
 static_assert(ParallelTo(kUsBillRules, layouts::kBillColumns) && ParallelTo(kNonUsBillRules, layouts::kBillColumns) &&
                   ParallelTo(kOrrinthBillRules, layouts::kBillColumns),
               "the bill rules must stand row for row beside the bill layout");

@@ -2,27 +2,13 @@
 #include "exporter/readers/CellText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <system_error>
 
 #include "exporter/text/DateText.h"
 
 namespace tessaly::readers {
-namespace {
-
-// The general decimal form with `digits` significant digits, the exponent
-// written as "E+08" or "E-05".
-std::string GeneralNumber(double value, int digits) {
-    if (value == 0) value = 0;  // no "-0"
-    char buffer[48];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
-    if (ec != std::errc()) return {};
-    std::string text(buffer, end);
-    if (const auto e = text.find('e'); e != std::string::npos) text[e] = 'E';
-    return text;
-}
-
-}  // namespace
 
 std::string DateCell(quadrel::OleDate date) {
     const auto value = FromOleDate(date.Days());
@@ -56,9 +42,20 @@ std::string CurrencyCell(quadrel::Amount value) {
     return text;
 }
 
-std::string SingleCell(double value) { return GeneralNumber(static_cast<float>(value), 7); }
-
-std::string DoubleCell(double value) { return GeneralNumber(value, 15); }
+std::string NumberCell(double value) {
+    if (value == 0) value = 0;  // no "-0"
+    // Without a precision, to_chars writes the shortest text that reads back
+    // as `value`.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
+    char buffer[400];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                         plain ? std::chars_format::fixed : std::chars_format::scientific);
+    if (ec != std::errc()) return {};
+    std::string text(buffer, end);
+    if (const auto e = text.find('e'); e != std::string::npos) text[e] = 'E';
+    return text;
+}
 
 std::string FlagCell(bool flag) { return flag ? "True" : "False"; }
 
@@ -67,7 +64,7 @@ std::string CustomFieldCell(const quadrel::DataExtVariant& value) {
         std::string operator()(std::monostate) const { return {}; }
         std::string operator()(std::int32_t n) const { return std::to_string(n); }
         std::string operator()(quadrel::Amount a) const { return CurrencyCell(a); }
-        std::string operator()(double d) const { return DoubleCell(d); }
+        std::string operator()(double d) const { return NumberCell(d); }
         std::string operator()(quadrel::OleDate d) const { return d.IsNone() ? std::string() : DateCell(d); }
         std::string operator()(const std::string& s) const { return s; }
     };

@@ -5,9 +5,12 @@
 // form ("1/15/2024", "1/15/2024 3:04:05 PM"; a transaction date that is
 // missing reads as the midnight time alone, "12:00:00 AM", a line's service
 // date as empty text), amounts as plain decimals of up to four places
-// without trailing zeros ("950", "2.5", "-0.0125"), single-precision
-// numbers to 7 and double-precision ones to 15 significant digits ("10",
-// "0.3333333", "1E-05"), flags as "True" or "False". No form depends on the
+// without trailing zeros ("950", "2.5", "-0.0125"), other numbers
+// (quantities, rates, prices, percentages, exchange rates) as the company
+// holds them: the shortest decimal text that reads back as the same value,
+// so no digit is lost or made up ("12345.678", "19.99",
+// "0.12345678901234566"), with an exponent below 0.0001 and from 1E+15 on
+// ("1E-05", "1.5E+15"); flags as "True" or "False". No form depends on the
 // locale, so a file reads the same wherever it was written.
 #pragma once
 
@@ -27,8 +30,7 @@ std::string DateCell(quadrel::OleDate date);
 // `frmMain.FormatNullDate` of a date's text: the zero date is empty.
 std::string ServiceDateCell(quadrel::OleDate date);
 std::string CurrencyCell(quadrel::Amount value);
-std::string SingleCell(double value);
-std::string DoubleCell(double value);
+std::string NumberCell(double value);
 std::string FlagCell(bool flag);
 // A custom-field value in its own form: text as it stands, numbers and
 // dates as above, nothing as empty text.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tessaly::readers {
 namespace {
 
@@ -29,17 +31,38 @@ TEST(exporter_CellText, NumbersWithoutTrailingZerosOrLocale) {
     for (const auto& a : amounts) EXPECT_EQ(CurrencyCell(Amount::FromUnits(a.units)), a.text) << a.units;
     EXPECT_EQ(CurrencyCell(Amount::Min()), "-922337203685477.5808");
 
-    EXPECT_EQ(SingleCell(10), "10");
-    EXPECT_EQ(SingleCell(0.1), "0.1");
-    EXPECT_EQ(SingleCell(1.0 / 3), "0.3333333");
-    EXPECT_EQ(SingleCell(12345678), "1.234568E+07");
-    EXPECT_EQ(SingleCell(0.00001), "1E-05");
-    EXPECT_EQ(SingleCell(-0.0), "0");
-    EXPECT_EQ(DoubleCell(95), "95");
-    EXPECT_EQ(DoubleCell(1.0 / 3), "0.333333333333333");
-    EXPECT_EQ(DoubleCell(-2.5), "-2.5");
     EXPECT_EQ(FlagCell(true), "True");
     EXPECT_EQ(FlagCell(false), "False");
+}
+
+// Quantities, rates and prices as the company holds them: the shortest text
+// that reads back as the same value, every digit and no single-precision
+// rounding; an exponent below 0.0001 and from 1E+15 on.
+TEST(exporter_CellText, NumbersAsHeldInTheirShortestText) {
+    const struct {
+        double value;
+        const char* text;
+    } numbers[] = {
+        {10, "10"},
+        {0.1, "0.1"},
+        {19.99, "19.99"},
+        {12345.678, "12345.678"},
+        {0.12345678901234567, "0.12345678901234566"},  // the text of the double nearest
+        {1.0 / 3, "0.3333333333333333"},
+        {12345678, "12345678"},
+        {1.0823, "1.0823"},
+        {-2.5, "-2.5"},
+        {-0.0, "0"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {-0.000015, "-1.5E-05"},
+        {999999999999999, "999999999999999"},
+        {1.5e15, "1.5E+15"},
+    };
+    for (const auto& n : numbers) {
+        EXPECT_EQ(NumberCell(n.value), n.text) << n.text;
+        EXPECT_EQ(std::stod(NumberCell(n.value)), n.value) << n.text;
+    }
 }
 
 TEST(exporter_CellText, CustomFieldValuesInTheirOwnForm) {
@@ -47,6 +70,7 @@ TEST(exporter_CellText, CustomFieldValuesInTheirOwnForm) {
     EXPECT_EQ(CustomFieldCell(std::string("NW-1, \"x\"")), "NW-1, \"x\"");
     EXPECT_EQ(CustomFieldCell(std::int32_t{42}), "42");
     EXPECT_EQ(CustomFieldCell(Amount::FromUnits(12500)), "1.25");
+    EXPECT_EQ(CustomFieldCell(12345.678), "12345.678");
     EXPECT_EQ(CustomFieldCell(OleDate::FromParts(2024, 3, 1)), "3/1/2024");
     EXPECT_EQ(CustomFieldCell(OleDate{}), "");
 }

@@ -1,9 +1,10 @@
 // The deposit readers: "Deposit" and "Deposit ABA", a row per deposit line.
 //
-// "Deposit" queries by transaction date in both of its modes: the pickers'
-// range, or from the last export's time to now (the dates alone, so a
-// deposit of the last export's day comes again); "Use Date Modified"
-// plays no part. Its currency is the deposit's own, or on the early
+// "Deposit" queries the pickers' range by transaction date, or, since the
+// last export, the deposits changed from the last export's time to now by
+// the modified date, as the other transaction exports do: a deposit dated
+// last year and changed since comes once, one the last export held and
+// nobody changed does not come again. "Use Date Modified" plays no part. Its currency is the deposit's own, or on the early
 // foreign editions the received-from name's from the lookup tables.
 // "Deposit ABA" always queries the pickers' range ("Use Date Modified"
 // counts) and looks each received-from customer's "ABA Routing Number" and
@@ -49,7 +50,7 @@ constexpr auto kDepositRules = Rules<Row>({
     {"Amount", &LineAmount<Row, &DepositLine::GetAmount>, kFromLine},
     {"Class", &LineText<Row, &DepositLine::Class>, kFromLine},
     {"Currency", &DepositCurrency, kFromLine},
-    {"Exchange Rate", &FormSingle<Row, &Deposit::ExchangeRate>},
+    {"Exchange Rate", &FormDecimal<Row, &Deposit::ExchangeRate>},
 });
 static_assert(ParallelTo(kDepositRules, layouts::kDepositColumns),
               "the deposit rules must stand row for row beside the deposit layout");
@@ -82,7 +83,7 @@ struct DepositKind : DepositKindBase {
     static void Query(quadrel::Deposits& deposits, const ReaderContext& context) {
         const ExportChoices& choices = context.choices;
         if (choices.Filter() == FilterOption::SinceLastExport) {
-            QueryDates(deposits, LastExportTime(choices), PresentTime(), false);
+            QueryDates(deposits, LastExportTime(choices), PresentTime(), true);
         } else {
             QueryDates(deposits, PickerDate(choices.dateFrom), PickerDate(choices.dateTo), false);
         }
@@ -92,7 +93,8 @@ struct DepositKind : DepositKindBase {
 // `frmMain.GetCustomFieldValueCustomer`: the custom field `field` of the
 // customer `name` as text; empty for no name, no such customer or no such
 // field. A name without a customer is asked for once per retrieval. A
-// failure shows its own box and reads as empty.
+// failure, a refused lookup among them, shows its own box (which fails the
+// retrieval) and reads as empty.
 std::string CustomerFieldValue(const Row& r, const std::string& name, const std::string& field) {
     constexpr std::string_view kCustomers = "Customer";
     if (name.empty() || r.facts.namesNotFound.Contains(kCustomers, name)) return {};
@@ -101,7 +103,8 @@ std::string CustomerFieldValue(const Row& r, const std::string& name, const std:
         customers->SetIncludeDataExtensions(true);
         const auto customer = customers->GetByFullName(name, {});
         if (!customer) {
-            r.facts.namesNotFound.AddUnlessRefused(kCustomers, name, *customers->Errors());
+            RaiseUnlessNotFound(*customers->Errors(), customers->Descriptor().class_name);
+            r.facts.namesNotFound.Add(kCustomers, name);
             return {};
         }
         return CustomFieldValue(*customer->CustomFields(), field);

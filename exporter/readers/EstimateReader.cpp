@@ -44,7 +44,7 @@ constexpr auto kEstimateRules = Rules<Row>(
     },
     kSalesLineRules<Row>,
     {
-        {"Markup", &LineSingle<Row, &txnItemLine::Markup>, kFromLine},
+        {"Markup", &LineDecimal<Row, &txnItemLine::Markup>, kFromLine},
         {"Markup Is Percent", &MarkupIsPercent, kFromLine},
         kUnitOfMeasureRule<Row>,
         kInventorySiteRule<Row>,

@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
 #include "exporter/program/testing/ProgramTestSupport.h"
@@ -135,6 +137,54 @@ protected:
         ASSERT_NE(at, std::string::npos);
         text.insert(at + type.size(), "<AccountNumber>" + receivables + "</AccountNumber>");
         platform::WriteFileAtomically(path, text);
+    }
+
+    // Copies of invoice 1001 under these ids and reference numbers.
+    void AddInvoices(std::initializer_list<std::pair<const char*, const char*>> invoices) {
+        std::string text = platform::ReadFileBytes(Company());
+        const std::size_t from = text.find("<InvoiceRet>");
+        const std::size_t to = text.find("</InvoiceRet>", from) + std::string("</InvoiceRet>").size();
+        const std::string first = text.substr(from, to - from);
+        std::string copies;
+        for (const auto& [id, ref] : invoices) {
+            std::string copy = first;
+            copy.replace(copy.find("100-1698938100"), 14, id);
+            copy.replace(copy.find("<RefNumber>1001<"), 16, std::string("<RefNumber>") + ref + "<");
+            copies += copy + "\n    ";
+        }
+        text.insert(from, copies);
+        platform::WriteFileAtomically(Company(), text);
+    }
+    // The invoice numbered `ref` takes `memo` in the company, as a user's
+    // change in QuickBooks does (at the clock's time).
+    void ChangeInvoiceMemo(const std::string& ref, const std::string& memo) {
+        pugi::xml_document found;
+        ASSERT_TRUE(found.load_string(
+            AskSandbox("<InvoiceQueryRq><RefNumber>" + ref + "</RefNumber></InvoiceQueryRq>").c_str()));
+        const pugi::xml_node invoice = found.select_node("//InvoiceRet").node();
+        ASSERT_TRUE(invoice);
+        const std::string changed = AskSandbox(
+            std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") + "</TxnID><EditSequence>" +
+            invoice.child_value("EditSequence") + "</EditSequence><Memo>" + memo + "</Memo></InvoiceMod>"
+            "</InvoiceModRq>");
+        ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
+    }
+    // A retrieval since the last export gives invoice 1001 alone, its memo
+    // `memo`.
+    void RetrieveSinceLastExportExpectingOnly1001(const std::string& memo) {
+        model_->ChooseFilter(FilterOption::SinceLastExport);
+        ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+        const auto rows = RowsOf("1001");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(CellOf(rows[0], "Memo"), memo);
+        EXPECT_EQ(rows.size(), model_->grid.DataRowCount());
+    }
+    // The grid written as comma text to `name` in the home folder.
+    void ExportTo(const char* name) {
+        model_->ChooseExportFormat(ExportFormat::Csv);
+        model_->choices.openExcel = false;
+        ui_.chosenFiles = {(home_ / name).string()};
+        ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
     }
 
     std::shared_ptr<std::vector<std::string>> requests_ = std::make_shared<std::vector<std::string>>();
@@ -374,32 +424,16 @@ TEST_F(InvoiceExportTest, AnInvoiceChangedBetweenRetrievalAndExportComesNextTime
 
     // At 09:10 invoice 1001 changes in the company.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 10, 0}; });
-    pugi::xml_document found;
-    ASSERT_TRUE(found.load_string(AskSandbox("<InvoiceQueryRq><RefNumber>1001</RefNumber></InvoiceQueryRq>").c_str()));
-    const pugi::xml_node invoice = found.select_node("//InvoiceRet").node();
-    ASSERT_TRUE(invoice);
-    const std::string changed = AskSandbox(
-        std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") + "</TxnID><EditSequence>" +
-        invoice.child_value("EditSequence") + "</EditSequence><Memo>Changed at ten past</Memo></InvoiceMod>"
-        "</InvoiceModRq>");
-    ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
+    ChangeInvoiceMemo("1001", "Changed at ten past");
 
     // At 09:20 the grid of 09:00 is exported.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
-    model_->ChooseExportFormat(ExportFormat::Csv);
-    model_->choices.openExcel = false;
-    ui_.chosenFiles = {(home_ / "first.csv").string()};
-    ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
+    ExportTo("first.csv");
     EXPECT_EQ(CellOf(RowsOf("1001")[0], "Memo"), "January retainer & parts") << "the grid of 09:00";
 
     // The next retrieval since the last export has it, and only it.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 30, 0}; });
-    model_->ChooseFilter(FilterOption::SinceLastExport);
-    ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
-    const auto rows = RowsOf("1001");
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(CellOf(rows[0], "Memo"), "Changed at ten past");
-    EXPECT_EQ(rows.size(), model_->grid.DataRowCount());
+    RetrieveSinceLastExportExpectingOnly1001("Changed at ten past");
 }
 
 TEST_F(InvoiceExportTest, SinceLastExportStartsFromTheLastRetrieval) {
@@ -408,11 +442,9 @@ TEST_F(InvoiceExportTest, SinceLastExportStartsFromTheLastRetrieval) {
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 0, 0}; });
     ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
-    model_->ChooseExportFormat(ExportFormat::Csv);
-    model_->choices.openExcel = false;
-    ui_.chosenFiles = {(home_ / "first.csv").string()};
-    ASSERT_EQ(model_->ExportToFile(), ExportOutcome::Written);
-    EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate"), "2024-03-01T09:00:00");
+    ExportTo("first.csv");
+    EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate Invoice"), "2024-03-01T09:00:00");
+    EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate"), "") << "the key of earlier versions stays unwritten";
 
     model_->choices.useDateModified = false;
     model_->ChooseFilter(FilterOption::SinceLastExport);
@@ -426,6 +458,86 @@ TEST_F(InvoiceExportTest, SinceLastExportStartsFromTheLastRetrieval) {
             << request;
     }
     EXPECT_TRUE(sent);
+}
+
+// "Get all" is every invoice: none is left out because its number sorts
+// after the "ZZZZ" the To box then shows (a longer number, a letter
+// beyond Z, a lower-case one).
+TEST_F(InvoiceExportTest, GetAllHoldsNumbersThatSortAfterZZZZ) {
+    AddInvoices({{"900-1698938100", "ZZZZ-1005"}, {"901-1698938100", "\xC3\x85" "B-7"}, {"902-1698938100", "lower-1"}});
+    RecordRequests();
+    Open({});
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->choices.refTo, "ZZZZ");
+    ExportTo("all.csv");
+    std::vector<std::string> refs;
+    const Table table = ParseCsv(platform::ReadFileBytes(home_ / "all.csv"));
+    for (std::size_t r = 1; r < table.size(); ++r) refs.push_back(table[r][4]);
+    for (const char* ref : {"1001", "ZZZZ-1005", "\xC3\x85" "B-7", "lower-1"}) {
+        EXPECT_NE(std::find(refs.begin(), refs.end(), ref), refs.end()) << ref;
+    }
+    EXPECT_EQ(model_->grid.DataRowCount(), SandboxLines().size());
+    for (const std::string& request : *requests_) {
+        if (request.find("<InvoiceQueryRq") != std::string::npos) {
+            EXPECT_EQ(request.find("RefNumberRangeFilter"), std::string::npos) << request;
+        }
+    }
+}
+
+// Each export type keeps the time of its own last export: exporting the
+// sales receipts after the invoices leaves the invoices' window where it
+// was, so an invoice changed in between comes with the next invoice export.
+TEST_F(InvoiceExportTest, EachExportTypeKeepsItsOwnLastExport) {
+    Open({});
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 0, 0}; });
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    ExportTo("invoices.csv");
+
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 10, 0}; });
+    ChangeInvoiceMemo("1001", "Changed before the receipts");
+
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
+    ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Sales Receipt"));
+    EXPECT_FALSE(model_->choices.FilterEnabled(FilterOption::SinceLastExport)) << "no receipt export yet";
+    EXPECT_EQ(model_->choices.lastExportText, "");
+    model_->choices.refTo.clear();
+    ui_.answers.push_back(BoxAnswer::Yes);  // get all receipts
+    ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+    ExportTo("receipts.csv");
+    EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate Invoice"), "2024-03-01T09:00:00");
+    EXPECT_EQ(store_.Get(kSettingsSection, "FilterLastDate Sales Receipt"), "2024-03-01T09:20:00");
+
+    platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 30, 0}; });
+    ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
+    EXPECT_EQ(model_->choices.lastExportText, "2024-03-01T09:00:00");
+    ASSERT_TRUE(model_->choices.FilterEnabled(FilterOption::SinceLastExport));
+    RetrieveSinceLastExportExpectingOnly1001("Changed before the receipts");
+}
+
+// Quantities and rates as the company holds them, digit for digit.
+TEST_F(InvoiceExportTest, QuantitiesAndRatesExportDigitForDigit) {
+    // The two lines of invoice 1001, the company's first invoice.
+    std::string text = platform::ReadFileBytes(Company());
+    const std::size_t invoice = text.find("<InvoiceRet>");
+    const std::string line = "<Quantity>10</Quantity>\n        <Rate>95.00</Rate>";
+    text.replace(text.find(line, invoice), line.size(), "<Quantity>12345.678</Quantity>\n        <Rate>19.99</Rate>");
+    const std::string second = "<Quantity>2</Quantity>\n        <Rate>25.00</Rate>";
+    text.replace(text.find(second, invoice), second.size(),
+                 "<Quantity>0.00001</Quantity>\n        <Rate>0.12345678901234567</Rate>");
+    platform::WriteFileAtomically(Company(), text);
+    const auto output = home_ / "invoices.csv";
+    Open({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
+    model_->Activate();
+    ASSERT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+    const Table table = ParseCsv(platform::ReadFileBytes(output));
+    const auto quantity = std::find(table[0].begin(), table[0].end(), "TxnLine Quantity") - table[0].begin();
+    const auto rate = std::find(table[0].begin(), table[0].end(), "TxnLine Cost") - table[0].begin();
+    std::vector<std::string> lines;
+    for (std::size_t r = 1; r < table.size(); ++r) {
+        if (table[r][4] == "1001") lines.push_back(table[r][quantity] + " " + table[r][rate]);
+    }
+    // The last rate is the text of the nearest double, which reads back as it.
+    EXPECT_EQ(lines, (std::vector<std::string>{"12345.678 19.99", "1E-05 0.12345678901234566"}));
 }
 
 }  // namespace

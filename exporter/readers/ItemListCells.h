@@ -46,7 +46,7 @@ const Kind& As(const ItemRow& r) { return static_cast<const Kind&>(r.record); }
 template <class Kind, auto Getter>
 std::string Text(const ItemRow& r) { return std::string((As<Kind>(r).*Getter)()); }
 template <class Kind, auto Getter>
-std::string Number(const ItemRow& r) { return SingleCell((As<Kind>(r).*Getter)()); }
+std::string Number(const ItemRow& r) { return NumberCell((As<Kind>(r).*Getter)()); }
 template <class Kind>
 std::string Active(const ItemRow& r) { return ActiveCell(As<Kind>(r).IsActive()); }
 template <class Kind, auto Getter>
@@ -59,14 +59,14 @@ std::string Block(const ItemRow& r) {
     const Kind& item = As<Kind>(r);
     if (item.HasSalesAndPurchase()) {
         const auto& value = ((*item.SalesAndPurchase()).*BothSides)();
-        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>) return SingleCell(value);
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>) return NumberCell(value);
         else return std::string(value);
     }
     if constexpr (OneSide == nullptr) {
         return {};
     } else {
         const auto& value = ((*item.SalesOrPurchase()).*OneSide)();
-        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>) return SingleCell(value);
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(value)>>) return NumberCell(value);
         else return std::string(value);
     }
 }

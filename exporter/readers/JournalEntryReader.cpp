@@ -38,7 +38,7 @@ constexpr auto kJournalEntryRules = Rules<Row>({
     {"Billable", &LineNumber<Row, &JournalEntryLine::BillableStatus>, kFromLine},
     {"Is Adjustment", &FormFlag<Row, &JournalEntry::IsAdjustment>},
     {"Currency", &FormText<Row, &JournalEntry::CurrencyType>},
-    {"Exchange Rate", &FormSingle<Row, &JournalEntry::ExchangeRate>},
+    {"Exchange Rate", &FormDecimal<Row, &JournalEntry::ExchangeRate>},
 });
 static_assert(ParallelTo(kJournalEntryRules, layouts::kJournalEntryColumns),
               "the journal entry rules must stand row for row beside the journal entry layout");

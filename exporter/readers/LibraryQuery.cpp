@@ -6,6 +6,7 @@
 #include "exporter/text/DateText.h"
 #include "library/framework/OleDate.h"
 #include "platform/error/Error.h"
+#include "platform/text/CaseFold.h"
 
 namespace tessaly::readers {
 namespace {
@@ -27,6 +28,14 @@ void RaiseIfRefused(quadrel::yxErrors& errors, std::string_view source) {
     throw quadrel::Error(refusal->Number(), std::string(source), refusal->Description());
 }
 
+bool FoundNoRecord(const quadrel::yxErrors& errors) {
+    return errors.Count() == 0 || (errors.Count() == 1 && errors.Item(1)->Number() == kObjectNotFound);
+}
+
+void RaiseUnlessNotFound(quadrel::yxErrors& errors, std::string_view source) {
+    if (!FoundNoRecord(errors)) RaiseIfRefused(errors, source);
+}
+
 std::int32_t PaidStatusOf(const RunOptions& options) noexcept {
     if (options.PaidStatusFilter == "PAID") return quadrel::qbPaidStatusPaidOnly;
     if (options.PaidStatusFilter == "UNPAID") return quadrel::qbPaidStatusNotPaidOnly;
@@ -39,8 +48,24 @@ std::int32_t QueryPaidStatus(QueryShape shape, FilterOption filter, const RunOpt
     return takes ? PaidStatusOf(options) : quadrel::qbPaidStatusAll;
 }
 
+NameRange::NameRange(std::string_view from, std::string_view to, bool unbounded)
+    : from_(platform::UpperCase(from)), to_(platform::UpperCase(to)), unbounded_(unbounded) {}
+
+bool NameRange::Holds(std::string_view fullName) const {
+    if (unbounded_) return true;
+    // Byte order of UTF-8 text is the order of its character codes.
+    const std::string name = platform::UpperCase(fullName);
+    return name >= from_ && name <= to_;
+}
+
 quadrel::OleDate LastExportTime(const ExportChoices& choices) {
     const auto since = ParseDateTime(choices.lastExportText);
+    if (!since && choices.lastExportText.empty()) {
+        // The option stays chosen when the export type changes to one never exported.
+        throw quadrel::Error(quadrel::platform_errors::kTypeMismatch, "Tessaly",
+                             "Type mismatch: no \"" + choices.ExportType() +
+                                 "\" export has been written yet, so there is no last export to start from");
+    }
     if (!since) {
         throw quadrel::Error(quadrel::platform_errors::kTypeMismatch, "Tessaly",
                              "Type mismatch: the time of the last export \"" + choices.lastExportText +
@@ -69,6 +94,7 @@ FilterRun FilterRunOf(const ReaderContext& context, QueryShape shape) {
     switch (filter) {
         case FilterOption::RefNo:
             run.byRefNumber = true;
+            run.everyRecord = choices.allRecords;
             run.refFrom = choices.refFrom;
             run.refTo = choices.refTo;
             break;

@@ -70,20 +70,6 @@ struct ListQuery {
     bool allRecords = false;      // every record, active or not, range-tested here
 };
 
-// The name range of the range boxes: a full name is inside when, upper-cased,
-// it orders at least the From text and at most the To text, both upper-cased,
-// by character code. Without bounds (get all) every name is inside.
-class NameRange {
-public:
-    NameRange(std::string_view from, std::string_view to, bool unbounded);
-    bool Holds(std::string_view fullName) const;
-
-private:
-    std::string from_;
-    std::string to_;
-    bool unbounded_;
-};
-
 // "Loading i of n" + the list's word.
 void ShowListProgress(UserInterface& ui, long position, long count, std::string_view word);
 
@@ -103,7 +89,7 @@ std::string RecordAmount(const Row& r) { return CurrencyCell((r.record.*Getter)(
 template <class Row, auto Getter>
 std::string EntryText(const Row& r) { return std::string(((**r.entry).*Getter)()); }
 template <class Row, auto Getter>
-std::string EntrySingle(const Row& r) { return SingleCell(((**r.entry).*Getter)()); }
+std::string EntryDecimal(const Row& r) { return NumberCell(((**r.entry).*Getter)()); }
 
 // An amount that is empty when it is zero (an unset credit limit).
 template <class Row, auto Getter>
@@ -112,7 +98,7 @@ std::string RecordAmountOrEmpty(const Row& r) {
     return value.Units() == 0 ? std::string() : CurrencyCell(value);
 }
 template <class Row, auto Getter>
-std::string RecordSingle(const Row& r) { return SingleCell((r.record.*Getter)()); }
+std::string RecordDecimal(const Row& r) { return NumberCell((r.record.*Getter)()); }
 template <class Row, auto Getter>
 std::string RecordDate(const Row& r) { return ListDateCell((r.record.*Getter)()); }
 template <class Row, auto Getter>

@@ -286,7 +286,7 @@ constexpr auto kGroupRules = Rules<GroupRow>({
     {"Is Active", &RecordActive<GroupRow, &ItemGroup::IsActive>},
     {"Description", &RecordText<GroupRow, &ItemGroup::Description>},
     {"Group Line Item Name", &EntryText<GroupRow, &quadrel::itemGroupLine::Item>},
-    {"Group Line Item Qty", &EntrySingle<GroupRow, &quadrel::itemGroupLine::Quantity>},
+    {"Group Line Item Qty", &EntryDecimal<GroupRow, &quadrel::itemGroupLine::Quantity>},
     CustomFieldRule<GroupRow>(),
 });
 static_assert(ParallelTo(kGroupRules, std::to_array(layouts::kGroupItemListColumns)),
@@ -302,13 +302,13 @@ constexpr auto kAssemblyRules = Rules<AssemblyRow>({
     {"Income Account", &RecordText<AssemblyRow, &ItemAssembly::IncomeAccount>},
     {"COGS Account", &RecordText<AssemblyRow, &ItemAssembly::COGSAccount>},
     {"Asset Account", &RecordText<AssemblyRow, &ItemAssembly::AssetAccount>},
-    {"Purchase Cost", &RecordSingle<AssemblyRow, &ItemAssembly::PurchaseCost>},
+    {"Purchase Cost", &RecordDecimal<AssemblyRow, &ItemAssembly::PurchaseCost>},
     {"Purchase Description", &RecordText<AssemblyRow, &ItemAssembly::PurchaseDescription>},
-    {"Sales Price", &RecordSingle<AssemblyRow, &ItemAssembly::SalesPrice>},
+    {"Sales Price", &RecordDecimal<AssemblyRow, &ItemAssembly::SalesPrice>},
     {"Sales Description", &RecordText<AssemblyRow, &ItemAssembly::SalesDescription>},
     {"Build Point", &BuildPointCell},
     {"Component Item Name", &EntryText<AssemblyRow, &quadrel::itemGroupLine::Item>},
-    {"Component Item Qty", &EntrySingle<AssemblyRow, &quadrel::itemGroupLine::Quantity>},
+    {"Component Item Qty", &EntryDecimal<AssemblyRow, &quadrel::itemGroupLine::Quantity>},
     {"Sales Tax Code", &RecordText<AssemblyRow, &ItemAssembly::SalesTaxCode>},
     CustomFieldRule<AssemblyRow>(),
 });
@@ -353,11 +353,11 @@ inline constexpr std::string_view kFixedPercentage = "FixedPercentage";
 
 std::string PriceTypeCell(const PriceRow& r) { return r.entry == nullptr ? std::string(kFixedPercentage) : "PerItem"; }
 std::string FixedPercentageCell(const PriceRow& r) {
-    return r.entry == nullptr ? SingleCell(r.record.PriceLevelFixedPercentage()) : std::string();
+    return r.entry == nullptr ? NumberCell(r.record.PriceLevelFixedPercentage()) : std::string();
 }
 std::string PriceItemCell(const PriceRow& r) { return r.entry == nullptr ? std::string() : (*r.entry)->Item(); }
 std::string CustomPriceCell(const PriceRow& r) {
-    return r.entry == nullptr ? std::string() : SingleCell((*r.entry)->CustomPrice());
+    return r.entry == nullptr ? std::string() : NumberCell((*r.entry)->CustomPrice());
 }
 
 constexpr auto kPriceLevelRules = Rules<PriceRow>({

@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include "exporter/program/LayoutBridge.h"
 #include "exporter/readers/testing/SandboxExportTest.h"
 
@@ -444,7 +446,9 @@ TEST_F(PurchaseExportTest, ReceiptAndCreditCurrencies) {
 }
 
 // A vendor the company cannot resolve: its address cells empty, every row
-// written, then the reader's box, and the retrieval fails.
+// written, then the reader's box, and the retrieval fails. A refused vendor
+// lookup says so with QuickBooks' refusal, not as a vendor the list lacks;
+// a vendor the list lacks says that.
 TEST_F(PurchaseExportTest, AnUnresolvableVendorLeavesTheAddressEmptyAndFailsAfterTheRows) {
     Watch("VendorQueryRq");
     Open({});
@@ -456,12 +460,24 @@ TEST_F(PurchaseExportTest, AnUnresolvableVendorLeavesTheAddressEmptyAndFailsAfte
     EXPECT_EQ(credit[0][12], "100");
     EXPECT_EQ(RowsOf("CR-4").size(), 1u);
     ASSERT_FALSE(ui_.boxes.empty());
-    bool shown = false;
-    for (const MessageBox& box : ui_.boxes) {
-        shown = shown || (box.title == "Error in frmMain: Function GetVendorCredits" &&
-                          box.text.find("is not in the company's vendor list") != std::string::npos);
-    }
-    EXPECT_TRUE(shown);
+    const std::string refused = BoxText("Error in frmMain: Function GetVendorCredits");
+    EXPECT_NE(refused.find("(Error #3250)"), std::string::npos) << refused;
+    EXPECT_EQ(refused.find("is not in the company's vendor list"), std::string::npos) << refused;
+    // The same where the form resolves its vendor itself.
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Bill", true), RetrievalOutcome::Failed);
+    EXPECT_GT(model_->grid.DataRowCount(), 0u) << "the rows stand";
+    const std::string bills = BoxText("Error in frmMain: Function GetBills");
+    EXPECT_NE(bills.find("(Error #3250)"), std::string::npos) << bills;
+
+    // QuickBooks holds no such vendor.
+    Watch("VendorQueryRq", kObjectNotFound);
+    Open({});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Vendor Credit", true), RetrievalOutcome::Failed);
+    EXPECT_EQ(RowsOf("CR-4").size(), 1u) << "the rows stand";
+    const std::string missing = BoxText("Error in frmMain: Function GetVendorCredits");
+    EXPECT_NE(missing.find("is not in the company's vendor list"), std::string::npos) << missing;
 }
 
 // Bill payments: the check payments, then the card payments, as the host
@@ -562,6 +578,54 @@ TEST_F(PurchaseExportTest, BillPaymentRowsTakeTheBillsMemoUnderTheSwitch) {
     EXPECT_EQ(RequestsWith("<BillQueryRq><TxnID>").size(), model_->grid.DataRowCount());
     ASSERT_EQ(RetrieveAll("Bill Payment", true), RetrievalOutcome::Completed);
     EXPECT_EQ(RowsOf("1044")[0][9], "Paid in full");
+}
+
+// Under "BILLPAY_USE_BILLMEMO" only "object not found" means no bill: a
+// refused bill lookup fails the retrieval with the refusal, and no row
+// takes the payment's memo in the bill's place unannounced.
+TEST_F(PurchaseExportTest, ARefusedBillLookupFailsTheBillPayments) {
+    Watch("BillQueryRq");
+    Open({"/BILLPAY_USE_BILLMEMO"});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Bill Payment"), RetrievalOutcome::Failed);
+    const std::string text = BoxText("Error in frmMain: Function GetBillPayments");
+    EXPECT_NE(text.find("This feature is not enabled"), std::string::npos) << text;
+    EXPECT_NE(text.find("(Error #3250)"), std::string::npos) << text;
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u) << "the first entry's lookup ends the reader";
+}
+
+// With multicurrency the "Orrinth Bill" rows leave both currency cells
+// empty, as the reader reads neither; the deleted bills' rows say
+// "DELETED" there as in every other cell.
+TEST_F(PurchaseExportTest, OrrinthBillsLeaveTheCurrencyCellsEmptyWithMultiCurrency) {
+    std::string text = platform::ReadFileBytes(Company());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"<IsMultiCurrencyOn>false</IsMultiCurrencyOn>",
+                                                                      "<IsMultiCurrencyOn>true</IsMultiCurrencyOn>"},
+                                  {"<RefNumber>B-100</RefNumber>",
+                                   "<RefNumber>B-100</RefNumber><CurrencyRef><FullName>Euro</FullName></CurrencyRef>"
+                                   "<ExchangeRate>1.0823</ExchangeRate>"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    platform::WriteFileAtomically(Company(), text);
+    for (const bool suppress : {true, false}) {
+        SCOPED_TRACE(suppress ? "suppressed" : "lines shown");
+        const Table table = ExportUnattended("Orrinth Bill", suppress, {"/ORRINTH BILL", "/FILTER=DATE",
+                                                                        "/RANGEFROM=2024-01-01", "/RANGETO=2024-12-31"});
+        ASSERT_GE(table.size(), 2u);
+        const auto currency = std::find(table[0].begin(), table[0].end(), "Currency") - table[0].begin();
+        ASSERT_LT(currency + 1, static_cast<std::ptrdiff_t>(table[0].size()));
+        EXPECT_EQ(table[0][currency + 1], "Exchange Rate");
+        bool exchanged = false;
+        for (std::size_t r = 1; r < table.size(); ++r) {
+            if (table[r][1] == "DELETED") continue;
+            exchanged = exchanged || table[r][2] == "B-100";
+            EXPECT_EQ(table[r][currency], "") << table[r][2];
+            EXPECT_EQ(table[r][currency + 1], "") << table[r][2];
+        }
+        EXPECT_TRUE(exchanged) << "the bill with an exchange rate is among the rows";
+    }
 }
 
 // Purchase orders: a row per item line (a group line one row of its own
@@ -763,6 +827,18 @@ TEST_F(PurchaseExportTest, AFailingGroupMemberEndsTheGroupAndTheNextLineGoesOn) 
     for (const Cells& row : rows) lines.push_back(CellOf(row, "TxnLine Item") + " " + CellOf(row, "TxnLine Quantity"));
     EXPECT_EQ(lines, (Cells{"Widget 5", "Widget 10", "Brochure 20"}));
     EXPECT_FALSE(RowsOf("PO-77").empty()) << "the next order is read as well";
+}
+
+// Under "SHOW_GROUP" a refused lookup of a group line's item fails the
+// reader with the refusal: it is no item the company lacks, and the group
+// is not written as an ordinary line unannounced.
+TEST_F(PurchaseExportTest, ARefusedGroupItemLookupFailsTheReader) {
+    Watch("ItemQueryRq");
+    Open({"/SHOW_GROUP"});
+    ui_.boxes.clear();
+    EXPECT_EQ(RetrieveAll("Purchase Order"), RetrievalOutcome::Failed);
+    const std::string text = BoxText("Error in frmMain: Function GetPurchaseOrders");
+    EXPECT_NE(text.find("(Error #3250)"), std::string::npos) << text;
 }
 
 TEST_F(PurchaseExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {

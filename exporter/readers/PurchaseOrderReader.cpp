@@ -33,7 +33,7 @@ std::string LineIsTaxable(const Row& r) {
     if (code.empty()) return {};
     const auto codes = quadrel::QuadrelGlobals::SalesTaxCodes();
     const auto found = codes->GetByFullName(code, {});
-    if (!found) RaiseIfRefused(*codes->Errors(), "SalesTaxCode");
+    if (!found) RaiseUnlessNotFound(*codes->Errors(), "SalesTaxCode");
     return found ? FlagCell(found->IsTaxable()) : std::string();
 }
 
@@ -65,7 +65,7 @@ constexpr auto kPurchaseOrderRules = Rules<Row>(
         {"TxnLine Amount", &LineAmount<Row, &txnItemLine::GetAmount>, kFromLine},
         {"TxnLine Billable Status", &LineNumber<Row, &txnItemLine::BillableStatus>, kFromLine},
         {"TxnLine Class", &LineText<Row, &txnItemLine::Class>, kFromLine},
-        {"TxnLine Cost", &LineDouble<Row, &txnItemLine::Cost>, kFromLine},
+        {"TxnLine Cost", &LineDecimal<Row, &txnItemLine::Cost>, kFromLine},
         {"TxnLine Cost Is Percent", &LineFlag<Row, &txnItemLine::CostIsPercent>, kFromLine},
         {"TxnLine Customer", &LineText<Row, &txnItemLine::Customer>, kFromLine},
         {"TxnLine Description", &LineText<Row, &txnItemLine::Description>, kFromLine},
@@ -73,12 +73,12 @@ constexpr auto kPurchaseOrderRules = Rules<Row>(
         {"TxnLine Is Manually Closed", &LineAmount<Row, &txnItemLine::IsManuallyClosed>, kFromLine},
         {"TxnLine Is Taxable", &LineIsTaxable, kFromLine},
         {"TxnLine Item", &LineText<Row, &txnItemLine::Item>, kFromLine},
-        {"TxnLine Markup", &LineSingle<Row, &txnItemLine::Markup>, kFromLine},
+        {"TxnLine Markup", &LineDecimal<Row, &txnItemLine::Markup>, kFromLine},
         {"TxnLine Markup Is Percent", &LineFlag<Row, &txnItemLine::MarkupIsPercent>, kFromLine},
         {"TxnLine Other1", &LineText<Row, &txnItemLine::Other1>, kFromLine},
         {"TxnLine Other2", &LineText<Row, &txnItemLine::Other2>, kFromLine},
-        {"TxnLine Quantity", &LineSingle<Row, &txnItemLine::Quantity>, kFromLine},
-        {"TxnLine Received Quantity", &LineSingle<Row, &txnItemLine::ReceivedQuantity>, kFromLine},
+        {"TxnLine Quantity", &LineDecimal<Row, &txnItemLine::Quantity>, kFromLine},
+        {"TxnLine Received Quantity", &LineDecimal<Row, &txnItemLine::ReceivedQuantity>, kFromLine},
         {"TxnLine Sales Tax Code", &LineText<Row, &txnItemLine::SalesTaxCode>, kFromLine},
         {"TxnLine Service Date", &LineServiceDate<Row, &txnItemLine::ServiceDate>, kFromLine},
         {"TxnLine Manuf Part Number", &LineText<Row, &txnItemLine::ManufacturerPartNumber>, kFromLine},

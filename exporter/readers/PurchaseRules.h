@@ -9,8 +9,9 @@
 // item line k (the row's paired line); the frame pairs them (ReaderFrame.h).
 // The address cells are the vendor's as the vendor list holds it, not an
 // address written on the form. A vendor the company cannot resolve leaves
-// them empty and the row stands; its failure is raised after the last row,
-// so the reader still ends in its error box.
+// them empty and the row stands; its failure (QuickBooks' refusal of the
+// lookup, or the vendor missing from the list) is raised after the last
+// row, so the reader still ends in its error box.
 #pragma once
 
 #include <cstdint>
@@ -35,9 +36,28 @@ using PurchaseRow = FormRow<Form, quadrel::txnExpenseLine, quadrel::txnItemLine>
 // The library's number for a vendor name the company does not know.
 inline constexpr std::uint32_t kUnknownVendor = 0x800407D3;
 
+// After a lookup of the form's vendor that gave none: true when QuickBooks
+// holds no such vendor; a refusal of the lookup is kept, as QuickBooks gave
+// it, for the end of the rows (it is no vendor the company lacks).
+template <class Row>
+bool VendorNotFound(const Row& r) {
+    const auto vendors = quadrel::QuadrelGlobals::Vendors();
+    if (FoundNoRecord(*vendors->Errors())) return true;
+    try {
+        RaiseIfRefused(*vendors->Errors(), vendors->Descriptor().class_name);
+    } catch (...) {
+        DeferFailure(r.facts, std::current_exception());
+    }
+    return false;
+}
+
 // The vendor of the form, as the form resolves its vendor reference.
 template <class Row>
-std::shared_ptr<quadrel::Vendor> FormVendor(const Row& r) { return r.form.VendorObject(); }
+std::shared_ptr<quadrel::Vendor> FormVendor(const Row& r) {
+    auto vendor = r.form.VendorObject();
+    if (!vendor && !r.form.Vendor().empty()) VendorNotFound(r);
+    return vendor;
+}
 // The vendor of the form's vendor name, from the master vendor list (which
 // keeps what it fetched: one query per vendor and retrieval; a name the
 // company does not know is remembered for the retrieval, so it too is asked
@@ -46,9 +66,8 @@ template <class Row>
 std::shared_ptr<quadrel::Vendor> ListedVendor(const Row& r) {
     const std::string& name = r.form.Vendor();
     if (r.facts.namesNotFound.Contains("Vendor", name)) return nullptr;
-    const auto vendors = quadrel::QuadrelGlobals::Vendors();
-    auto vendor = vendors->GetByFullName(name, {});
-    if (!vendor) r.facts.namesNotFound.AddUnlessRefused("Vendor", name, *vendors->Errors());
+    auto vendor = quadrel::QuadrelGlobals::Vendors()->GetByFullName(name, {});
+    if (!vendor && VendorNotFound(r)) r.facts.namesNotFound.Add("Vendor", name);
     return vendor;
 }
 
@@ -118,19 +137,20 @@ template <class Row>
 inline constexpr ColumnRule<Row> kPurchaseItemLineRules[] = {
     {"TxnItemLine Item", &LineText<Row, &quadrel::txnItemLine::Item>, kFromPairedLine},
     {"TxnItemLine Description", &LineText<Row, &quadrel::txnItemLine::Description>, kFromPairedLine},
-    {"TxnItemLine Quantity", &LineSingle<Row, &quadrel::txnItemLine::Quantity>, kFromPairedLine},
-    {"TxnItemLine Cost", &LineDouble<Row, &quadrel::txnItemLine::Cost>, kFromPairedLine},
+    {"TxnItemLine Quantity", &LineDecimal<Row, &quadrel::txnItemLine::Quantity>, kFromPairedLine},
+    {"TxnItemLine Cost", &LineDecimal<Row, &quadrel::txnItemLine::Cost>, kFromPairedLine},
     {"TxnItemLine Amount", &LineAmount<Row, &quadrel::txnItemLine::GetAmount>, kFromPairedLine},
     {"TxnItemLine Customer", &LineText<Row, &quadrel::txnItemLine::Customer>, kFromPairedLine},
     {"TxnItemLine Billable Status", &LineNumber<Row, &quadrel::txnItemLine::BillableStatus>, kFromPairedLine},
     {"TxnItemLine Class", &LineText<Row, &quadrel::txnItemLine::Class>, kFromPairedLine},
 };
 
-// The two currency columns, the currency from `Currency`.
-template <class Row, std::string (*Currency)(const Row&)>
+// The two currency columns, the currency from `Currency`; the exchange
+// rate the form's, unless `ExchangeRate` gives it.
+template <class Row, std::string (*Currency)(const Row&), std::string (*ExchangeRate)(const Row&) = nullptr>
 inline constexpr ColumnRule<Row> kCurrencyRules[] = {
     {"Currency", Currency},
-    kExchangeRateRule<Row>,
+    ExchangeRate == nullptr ? kExchangeRateRule<Row> : ColumnRule<Row>{"Exchange Rate", ExchangeRate},
 };
 
 // The collections of a purchase or spending form's lines, for its kind:

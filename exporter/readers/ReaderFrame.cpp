@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "exporter/lookups/ReaderHelpers.h"
+#include "library/items/Items.h"
+#include "library/session/QuadrelGlobals.h"
 #include "platform/error/Error.h"
 #include "platform/text/TextLines.h"
 
@@ -21,6 +23,11 @@ ReaderFacts FactsOf(const ReaderContext& context) {
 
 void DeferFailure(const ReaderFacts& facts, std::exception_ptr failure) noexcept {
     if (!facts.deferred) facts.deferred = std::move(failure);
+}
+
+void RaiseIfItemLookupRefused() {
+    const auto items = quadrel::QuadrelGlobals::Items();
+    RaiseUnlessNotFound(*items->Errors(), items->Descriptor().class_name);
 }
 
 std::string AccountCell(const ReaderFacts& facts, const std::string& fullName) {

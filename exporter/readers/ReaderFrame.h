@@ -55,16 +55,9 @@ namespace tessaly::readers {
 class NamesNotFound {
 public:
     bool Contains(std::string_view list, std::string_view name) const { return keys_.contains(Key(list, name)); }
+    // Only after QuickBooks answered that it holds none (FoundNoRecord): a
+    // refused name is asked for again.
     void Add(std::string_view list, std::string_view name) { keys_.insert(Key(list, name)); }
-    // After a lookup that gave no record: notes the name when QuickBooks
-    // answered that it holds none (no error, or status 500 "object not
-    // found"); a refusal is not noted, so the name is asked for again.
-    void AddUnlessRefused(std::string_view list, std::string_view name, quadrel::yxErrors& errors) {
-        constexpr std::uint32_t kObjectNotFound = 500;
-        if (errors.Count() == 0 || (errors.Count() == 1 && errors.Item(1)->Number() == kObjectNotFound)) {
-            Add(list, name);
-        }
-    }
 
 private:
     static std::string Key(std::string_view list, std::string_view name) {
@@ -92,6 +85,10 @@ ReaderFacts FactsOf(const ReaderContext& context);
 
 // Keeps `failure` for the end of the rows (the first one only).
 void DeferFailure(const ReaderFacts& facts, std::exception_ptr failure) noexcept;
+
+// After a line's item did not resolve: raises QuickBooks' refusal of the
+// lookup of the item, if it refused it ("object not found" is no refusal).
+void RaiseIfItemLookupRefused();
 
 // The line of a kind whose transactions have none, or of a kind without a
 // second line list.
@@ -202,7 +199,7 @@ std::string FormDate(const Row& r) { return DateCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
 std::string FormAmount(const Row& r) { return CurrencyCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
-std::string FormSingle(const Row& r) { return SingleCell((r.form.*Getter)()); }
+std::string FormDecimal(const Row& r) { return NumberCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
 std::string FormFlag(const Row& r) { return FlagCell((r.form.*Getter)()); }
 template <class Row, auto Getter>
@@ -214,9 +211,7 @@ std::string LineServiceDate(const Row& r) { return ServiceDateCell((LineOf<Gette
 template <class Row, auto Getter>
 std::string LineAmount(const Row& r) { return CurrencyCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
-std::string LineSingle(const Row& r) { return SingleCell((LineOf<Getter>(r)->*Getter)()); }
-template <class Row, auto Getter>
-std::string LineDouble(const Row& r) { return DoubleCell((LineOf<Getter>(r)->*Getter)()); }
+std::string LineDecimal(const Row& r) { return NumberCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
 std::string LineFlag(const Row& r) { return FlagCell((LineOf<Getter>(r)->*Getter)()); }
 // An enumeration (a billable status) as its number.
@@ -570,11 +565,13 @@ private:
 
     // A group line whose item is a group item of the company and which has
     // member lines; any other line (a group without members, an item the
-    // company's list does not resolve) is written as it stands.
+    // company's list does not hold) is written as it stands. A refused
+    // lookup of the item fails the reader.
     bool IsGroupToExpand(Line& line) const {
         if (expander_ == nullptr || !context_.options.ShowGroup) return false;
         if (!line.IsGroup() || line.Item().empty() || line.GroupLines()->Count() == 0) return false;
         const auto item = line.ItemObject();
+        if (!item) RaiseIfItemLookupRefused();
         return item && item->ItemType() == kGroupItemType;
     }
 

@@ -2,18 +2,19 @@
 #include "exporter/readers/ReportFrame.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <unordered_set>
 
 #include "exporter/filters/FilterLists.h"
 #include "exporter/lookups/ReaderHelpers.h"
+#include "exporter/readers/LibraryQuery.h"
 #include "exporter/text/DateText.h"
 #include "exporter/userinterface/ErrorBox.h"
 #include "library/names/Employees.h"
 #include "library/reports/Report.h"
 #include "library/session/QuadrelGlobals.h"
 #include "platform/error/Error.h"
+#include "platform/text/CaseFold.h"
 #include "platform/text/TextLines.h"
 
 namespace tessaly::readers {
@@ -21,12 +22,6 @@ namespace {
 
 // The suffix of a names-list entry: " [C]", " [V]", " [E]" or " [O]".
 constexpr std::size_t kNameKindSuffix = 4;
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return upper;
-}
 
 quadrel::OleDate OleDateOf(const CalendarDate& date) {
     return quadrel::OleDate::FromParts(date.year, date.month, date.day);
@@ -39,10 +34,11 @@ void SetPeriod(quadrel::Report& report, const ExportChoices& choices) {
 }
 
 // Adds `name` to `names` unless a name equal but for case is there: the
-// list keys its entries without regard to case, and the same name checked
-// as a customer and as a vendor is one entity to QuickBooks.
+// list keys its entries without regard to case ("Émile" and "émile" are
+// one key), and the same name checked as a customer and as a vendor is one
+// entity to QuickBooks.
 void AddOnce(quadrel::yxIdList& names, std::unordered_set<std::string>& seen, std::string name) {
-    if (seen.insert(Upper(name)).second) names.Add(std::move(name));
+    if (seen.insert(platform::FoldCase(name)).second) names.Add(std::move(name));
 }
 
 void SetListFilters(quadrel::Report& report, const ReaderContext& context) {
@@ -62,24 +58,23 @@ void SetListFilters(quadrel::Report& report, const ReaderContext& context) {
     }
 }
 
-// The employees whose upper-cased names fall in the range boxes (both
-// bounds included; "get all" leaves the range open above) into the entity
-// filter; false when none does.
+// The employees whose names fall in the range boxes, upper-cased as the
+// lists take them (both bounds included; "get all" takes every employee),
+// into the entity filter; false when none does. A refused employee query
+// fails the reader: it is no employee in the range.
 bool SetEmployeeFilter(quadrel::Report& report, const ReaderContext& context) {
     context.ui.SetStatus("Getting employees for filter...");
     const auto employees = quadrel::QuadrelGlobals::Employees();
     employees->Clear();
     employees->GetAll(0, {});
+    RaiseIfRefused(*employees->Errors(), employees->Descriptor().class_name);
     const ExportChoices& choices = context.choices;
-    const std::string from = Upper(choices.refFrom);
-    const std::string to = Upper(choices.refTo);
+    const NameRange range(choices.refFrom, choices.refTo, choices.allRecords);
     const auto names = report.Filters()->EntityFilter()->FullNames();
     std::unordered_set<std::string> seen;
     for (long i = 1; i <= employees->Count(); ++i) {
         const std::string name = employees->Item(i)->FullName();
-        const std::string upper = Upper(name);
-        if (upper < from || (!choices.allRecords && upper > to)) continue;
-        AddOnce(*names, seen, name);
+        if (range.Holds(name)) AddOnce(*names, seen, name);
     }
     return names->Count() > 0;
 }

@@ -53,12 +53,12 @@ constexpr auto kSalesOrderRules = Rules<Row>(
     {
         // The line columns of a sales form, one tax code only (as the layout spells them).
         {"TxnLine Service Date", &LineServiceDate<Row, &txnItemLine::ServiceDate>, kFromLine},
-        {"TxnLine Quantity", &LineSingle<Row, &txnItemLine::Quantity>, kFromLine},
+        {"TxnLine Quantity", &LineDecimal<Row, &txnItemLine::Quantity>, kFromLine},
         {"TxnLine Item", &LineText<Row, &txnItemLine::Item>, kFromLine},
         {"TxnLine Description", &LineText<Row, &txnItemLine::Description>, kFromLine},
         {"TxnLine Other1", &LineText<Row, &txnItemLine::Other1>, kFromLine},
         {"TxnLine Other2", &LineText<Row, &txnItemLine::Other2>, kFromLine},
-        {"TxnLine Cost", &LineDouble<Row, &txnItemLine::Cost>, kFromLine},
+        {"TxnLine Cost", &LineDecimal<Row, &txnItemLine::Cost>, kFromLine},
         {"TxnLine Amount", &LineAmount<Row, &txnItemLine::GetAmount>, kFromLine},
         {"TxnLine SalesTaxCode", &LineText<Row, &txnItemLine::SalesTaxCode>, kFromLine},
         {"TxnLine Class", &LineText<Row, &txnItemLine::Class>, kFromLine},

@@ -84,12 +84,12 @@ inline constexpr auto& kShipToRules = kFormAddressRules<Row, &Row::FormType::Shi
 template <class Row>
 inline constexpr ColumnRule<Row> kSalesLineRules[] = {
     {"TxnLine Service Date", &LineServiceDate<Row, &quadrel::txnItemLine::ServiceDate>, kFromLine},
-    {"TxnLine Quantity", &LineSingle<Row, &quadrel::txnItemLine::Quantity>, kFromLine},
+    {"TxnLine Quantity", &LineDecimal<Row, &quadrel::txnItemLine::Quantity>, kFromLine},
     {"TxnLine Item", &LineText<Row, &quadrel::txnItemLine::Item>, kFromLine},
     {"TxnLine Description", &LineText<Row, &quadrel::txnItemLine::Description>, kFromLine},
     {"TxnLine Other1", &LineText<Row, &quadrel::txnItemLine::Other1>, kFromLine},
     {"TxnLine Other2", &LineText<Row, &quadrel::txnItemLine::Other2>, kFromLine},
-    {"TxnLine Cost", &LineDouble<Row, &quadrel::txnItemLine::Cost>, kFromLine},
+    {"TxnLine Cost", &LineDecimal<Row, &quadrel::txnItemLine::Cost>, kFromLine},
     {"TxnLine Amount", &LineAmount<Row, &quadrel::txnItemLine::GetAmount>, kFromLine},
     {"TxnLine SalesTaxCode", &LineText<Row, &quadrel::txnItemLine::SalesTaxCode>, kFromLine},
     {"TxnLine Class", &LineText<Row, &quadrel::txnItemLine::Class>, kFromLine},
@@ -108,7 +108,7 @@ template <class Row>
 inline constexpr ColumnRule<Row> kCurrencyRule{"Currency", &FormCurrency<Row>, kReadForMembers};
 template <class Row>
 inline constexpr ColumnRule<Row> kExchangeRateRule{"Exchange Rate",
-                                                   &FormSingle<Row, &Row::FormType::ExchangeRate>};
+                                                   &FormDecimal<Row, &Row::FormType::ExchangeRate>};
 // The switch columns: filled in line rows only.
 inline constexpr RuleFlags kLineRowsOnly = kEmptyPerTransaction | kEmptyForMembers;
 template <class Row>

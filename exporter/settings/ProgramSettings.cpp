@@ -1,6 +1,7 @@
 // Saving and applying the remembered choices, and the settings report.
 #include "exporter/settings/ProgramSettings.h"
 
+#include <map>
 #include <vector>
 
 #include "exporter/output/TextFiles.h"
@@ -65,6 +66,10 @@ std::string JoinChecked(const FilterList& list) {
 }
 
 }  // namespace
+
+std::string LastExportKey(std::string_view exportType) {
+    return std::string(kFilterLastDateKey) + " " + std::string(exportType);
+}
 
 std::string SettingsReportText(const ExportChoices& choices, const FilterLists& lists,
                                const SessionInfo& session, const ProgramVersion& version) {
@@ -148,9 +153,11 @@ void GetProgramSettings(const platform::SettingsStore& store, ExportChoices& cho
         choices.ChooseFilter(filterBy == "1"   ? FilterOption::Date
                              : filterBy == "2" ? FilterOption::SinceLastExport
                                                : FilterOption::RefNo);
-        const std::string lastExport = get(kFilterLastDateKey);
-        if (!lastExport.empty()) choices.lastExportText = lastExport;
-        choices.SetFilterEnabled(FilterOption::SinceLastExport, !lastExport.empty());
+        std::map<std::string, std::string, std::less<>> lastExports;
+        for (const std::string& exportType : choices.ExportTypes()) {
+            if (std::string text = get(LastExportKey(exportType)); !text.empty()) lastExports[exportType] = text;
+        }
+        choices.SetLastExportTimes(std::move(lastExports), get(kFilterLastDateKey));
 
         const std::string format = get("ExportFormat");
         choices.format = format == "2"   ? ExportFormat::Excel

@@ -6,7 +6,11 @@
 // over the command line. Keys, in order: "TxnType", "FilterBy", "DateFrom",
 // "Dateto" (read as "DateTo": keys ignore case, so one entry), "RefFrom",
 // "RefTo", "ExportFormat", "Suppress", "PaidStatus", "UseModifiedDate",
-// "OpenExcel"; "FilterLastDate" is written by the export writer. Dates are
+// "OpenExcel"; the export writer writes the time of the last export of
+// each export type under "FilterLastDate " + the type ("FilterLastDate
+// Invoice"). A store with the one "FilterLastDate" of earlier versions
+// gives that time to every type without a time of its own; that key is
+// read, never written again. Dates are
 // stored in ISO 8601; the Windows program's "1/31/2012" still reads. A
 // stored value that does not read is skipped; the other keys still apply.
 //
@@ -36,6 +40,9 @@ inline constexpr std::string_view kSettingsReportFileName = "settings.txt";
 // The address the connection boxes open to download the latest version
 // (section "Settings"); none is built in.
 inline constexpr std::string_view kDownloadPageKey = "DownloadPage";
+
+// The key of the time of the last export of `exportType`.
+std::string LastExportKey(std::string_view exportType);
 
 // The settings report: lines of label, TAB and value joined by CR LF
 // (without the final line end, which the file writer adds).

@@ -141,6 +141,49 @@ TEST_F(exporter_ProgramSettings, StoredValuesReadAsTheirControlsTakeThem) {
     EXPECT_EQ(lines.at(5), "FilterBy\tFilterBy Last Export");
 }
 
+// The time of the last export belongs to its export type; the one time a
+// store of earlier versions keeps goes to every type without its own.
+TEST_F(exporter_ProgramSettings, EachExportTypeHasItsOwnLastExport) {
+    store_.Set("Settings", "FilterLastDate", "2012-02-01T09:30:00");
+    store_.Set("Settings", "FilterLastDate Invoice", "2012-03-01T08:00:00");
+    store_.Set("Settings", "FilterLastDate Invoice w/ Payments", "2012-03-02T08:00:00");
+    ExportChoices restored = choices_;
+    GetProgramSettings(store_, restored, ui_);
+    const struct {
+        const char* exportType;
+        const char* time;
+    } cases[] = {
+        {"Invoice", "2012-03-01T08:00:00"},
+        {"Invoice w/ Payments", "2012-03-02T08:00:00"},
+        {"Sales Receipt", "2012-02-01T09:30:00"},
+        {"Deposit", "2012-02-01T09:30:00"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(restored.SelectExportTypeNamed(c.exportType));
+        EXPECT_EQ(restored.lastExportText, c.time) << c.exportType;
+        EXPECT_TRUE(restored.FilterEnabled(FilterOption::SinceLastExport)) << c.exportType;
+    }
+
+    // An export of receipts moves their time alone.
+    ASSERT_TRUE(restored.SelectExportTypeNamed("Sales Receipt"));
+    restored.RecordLastExport("2012-04-01T10:00:00");
+    ASSERT_TRUE(restored.SelectExportTypeNamed("Invoice"));
+    EXPECT_EQ(restored.lastExportText, "2012-03-01T08:00:00");
+    ASSERT_TRUE(restored.SelectExportTypeNamed("Sales Receipt"));
+    EXPECT_EQ(restored.lastExportText, "2012-04-01T10:00:00");
+
+    // Without the old key a type never exported has none.
+    store_.Remove("Settings", "FilterLastDate");
+    ExportChoices fresh = choices_;
+    GetProgramSettings(store_, fresh, ui_);
+    ASSERT_TRUE(fresh.SelectExportTypeNamed("Sales Receipt"));
+    EXPECT_EQ(fresh.lastExportText, "");
+    EXPECT_FALSE(fresh.FilterEnabled(FilterOption::SinceLastExport));
+    ASSERT_TRUE(fresh.SelectExportTypeNamed("Invoice"));
+    EXPECT_TRUE(fresh.FilterEnabled(FilterOption::SinceLastExport));
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
 TEST_F(exporter_ProgramSettings, MapFileKeysHoldSlashes) {
     store_.Set("MapFiles", "Invoice w/ Payments", "/maps/a.dat");
     store_.Set("MapFiles", "Invoice", "/maps/b.dat");

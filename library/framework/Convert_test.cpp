@@ -2,10 +2,10 @@
 // library accepts back.
 #include "library/framework/Convert.h"
 
-#include <clocale>
 #include <gtest/gtest.h>
 
 #include "library/framework/SessionState.h"
+#include "platform/text/testing/DecimalCommaLocale.h"
 
 namespace quadrel {
 namespace {
@@ -163,19 +163,12 @@ TEST(FormatQbDateTime, FollowsTheSessionVersion) {
 }
 
 TEST(Converters, IgnoreTheProcessLocale) {
-    const char* chosen = nullptr;
-    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    }
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    const platform::DecimalCommaLocale comma;
+    if (!comma.Name()) GTEST_SKIP() << "no locale with a decimal comma is installed";
     EXPECT_EQ(FormatQbFixed5(1.5), "0000001.50000");
     EXPECT_EQ(FormatQbDecimal6(1.5), "1.500000");
     EXPECT_EQ(ParseQbPercent("1.5"), 1.5);
     EXPECT_EQ(ParseQbDateTime("2011/1/5"), OleDate::FromParts(2011, 1, 5));
-    std::setlocale(LC_ALL, "C");
 }
 
 }  // namespace

@@ -86,23 +86,36 @@ protected:
 
 // The sandbox host noting the requests it is sent; it refuses with status
 // 3250 the query named `refused`.
+// The status a watched host answers a query with instead of its records.
+struct WatchedAnswer {
+    const char* code;
+    const char* severity;
+    const char* message;
+};
+inline constexpr WatchedAnswer kNotEnabled{
+    "3250", "Error", "This feature is not enabled or not available in this version of QuickBooks."};
+inline constexpr WatchedAnswer kObjectNotFound{
+    "500", "Warn", "The query request has not been fully completed. There was a required element that could not "
+                   "be found in QuickBooks."};
+
 class WatchedSandbox : public qbsandbox::SandboxProcessor {
 public:
-    explicit WatchedSandbox(std::string refused, std::shared_ptr<std::vector<std::string>> requests)
-        : refused_(std::move(refused)), requests_(std::move(requests)) {}
+    WatchedSandbox(std::string refused, WatchedAnswer answer, std::shared_ptr<std::vector<std::string>> requests)
+        : refused_(std::move(refused)), answer_(answer), requests_(std::move(requests)) {}
     std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
         requests_->push_back(request);
         if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
             const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs +
-                   " requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
-                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs + " requestID=\"1\" statusCode=\"" +
+                   answer_.code + "\" statusSeverity=\"" + answer_.severity + "\" statusMessage=\"" +
+                   answer_.message + "\"/></QBXMLMsgsRs></QBXML>";
         }
         return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
     }
 
 private:
     std::string refused_;
+    WatchedAnswer answer_;
     std::shared_ptr<std::vector<std::string>> requests_;
 };
 
@@ -115,11 +128,12 @@ protected:
 
     WatchedExportTest() { Watch({}); }
 
-    // The host sees every request; `refused` names a query it refuses.
-    void Watch(std::string refused) {
+    // The host sees every request; `refused` names a query it answers with
+    // `answer` alone (by default a refusal).
+    void Watch(std::string refused, WatchedAnswer answer = kNotEnabled) {
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-            platform::RegisterRequestProcessor(name, [this, refused] {
-                return std::make_shared<WatchedSandbox>(refused, requests_);
+            platform::RegisterRequestProcessor(name, [this, refused, answer] {
+                return std::make_shared<WatchedSandbox>(refused, answer, requests_);
             });
         }
     }
@@ -173,6 +187,14 @@ protected:
         return rows;
     }
     std::string CellOf(const Cells& row, std::string_view key) const { return row[*model_->grid.FindColumn(key)]; }
+
+    // The text of the first box shown under `title`; empty when none was.
+    std::string BoxText(std::string_view title) const {
+        for (const MessageBox& box : ui_.boxes) {
+            if (box.title == title) return box.text;
+        }
+        return {};
+    }
 
     // The requests sent that hold `part`.
     std::vector<std::string> RequestsWith(std::string_view part) const {
