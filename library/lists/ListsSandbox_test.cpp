@@ -33,6 +33,12 @@ protected:
                                            CollectionGuard::AnyEdition, CollectionRole::Plain),
         detail::CollectionRow<CustomerMessages>("CustomerMessages", CollectionMade::Filed, true, "CustomerMessage",
                                                 true, CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<CustomerTypes>("CustomerTypes", CollectionMade::Filed, true, "CustomerType", true,
+                                             CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<JobTypes>("JobTypes", CollectionMade::Filed, true, "JobType", true,
+                                        CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<VendorTypes>("VendorTypes", CollectionMade::Filed, true, "VendorType", true,
+                                           CollectionGuard::AnyEdition, CollectionRole::Plain),
     };
 
     ListsSandboxTest() {
@@ -86,6 +92,30 @@ TEST_F(ListsSandboxTest, AClassUnderAParentIsAddedQueriedBackAndDeleted) {
     EXPECT_EQ(reader.GetAll(), classes->Count());
     EXPECT_FALSE(reader.ItemExists("Region:North:East"));
     EXPECT_THROW(classes->Delete(east->ListID()), Error);
+}
+
+// A parent QuickBooks holds but the master list does not: the new entry
+// keeps its parent's name, goes unlinked, and is added under that parent.
+TEST_F(ListsSandboxTest, AnEntryUnderAParentTheListDoesNotHoldIsAddedUnderIt) {
+    const auto add_under = [](auto& list, std::string_view parent) {
+        SCOPED_TRACE(parent);
+        ASSERT_EQ(list.Count(), 0);
+        const auto entry = list.Add("Newcomer", true, std::string(parent));
+        EXPECT_EQ(entry->FullName(), std::string(parent) + ":Newcomer");
+        ASSERT_EQ(list.Commit(), 0) << entry->Errors()->Count();
+        EXPECT_EQ(entry->ObjectState(), ywObjectStateClean);
+        EXPECT_FALSE(entry->ListID().empty());
+        EXPECT_EQ(entry->Sublevel(), 2);
+    };
+    auto& root = *Session().CompanyRoot;
+    add_under(*classes, "Region:North");
+    add_under(*std::static_pointer_cast<CustomerTypes>(root.CollectionNamed("CustomerTypes")), "Wholesale:Export");
+    add_under(*std::static_pointer_cast<VendorTypes>(root.CollectionNamed("VendorTypes")), "Suppliers:Local");
+    auto& job_types = *std::static_pointer_cast<JobTypes>(root.CollectionNamed("JobTypes"));
+    job_types.Add("Outdoor", true, "Installation");
+    ASSERT_EQ(job_types.Commit(), 0);
+    job_types.Clear();
+    add_under(job_types, "Installation:Outdoor");
 }
 
 TEST_F(ListsSandboxTest, ANameInUseComesBackAsTheMembersError) {
