@@ -366,8 +366,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByFullName(std::string_vi
     if (const MemberPtr* held = members_.Find(full_name, std::nothrow)) return *held;
     MemberPtr member = FetchOne("FullName", full_name, mdb_path, kFullNameLookup);
     if (!member) return nullptr;
-    // A list that names the fetched member as the caller asked keys it so.
-    if (descriptor_.fetch_keeps_asked_name) ListObjectAccess::SetNameInternal(*member, std::string(full_name));
+    // Filed and named as QuickBooks spells it, whatever the letter case asked.
     AddKeyedMember(member);
     return member;
 }

@@ -145,6 +145,29 @@ TEST_F(ListsSandboxTest, FilterQueriesSelectWhatTheySay) {
     EXPECT_LT(classes->GetActive(), all);  // the sample holds an inactive class
 }
 
+TEST_F(ListsSandboxTest, AStoredCustomerMessageKeepsQuickBooksNameAndRefusesANewOne) {
+    const auto messages =
+        std::static_pointer_cast<CustomerMessages>(Session().CompanyRoot->CollectionNamed("CustomerMessages"));
+    const auto thanks = messages->GetByFullName("thank YOU for your business.", {});
+    ASSERT_NE(thanks, nullptr);
+    EXPECT_EQ(thanks->Name(), "Thank you for your business.");
+    EXPECT_EQ(messages->MemberStore().KeyAt(1), "Thank you for your business.");
+
+    // qbXML has no modify of a customer message: the rename is refused
+    // before anything would be lost, and nothing goes to QuickBooks.
+    try {
+        thanks->SetName("Thanks again");
+        FAIL() << "a stored message took a new name";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+    }
+    EXPECT_EQ(thanks->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(messages->Commit(), 0);
+    CustomerMessages reader;
+    ASSERT_NE(reader.GetByFullName("Thank you for your business.", {}), nullptr);
+    EXPECT_EQ(reader.GetByFullName("Thanks again", {}), nullptr);
+}
+
 // Through the global object, as a program reaches them: connected to the
 // sandbox, each list is the company root's master collection.
 TEST(ListsThroughTheGlobalObjectTest, TheCompanyRootServesEveryList) {
