@@ -401,6 +401,12 @@ std::int32_t ListCollectionBase::DeleteAs(std::string_view list_id, bool remove,
     return 0;
 }
 
+void ListCollectionBase::RefuseDelete(std::string_view entries) const {
+    Raise(ErrorId::DeleteRefused, std::string(descriptor_.class_name),
+          "QuickBooks has no request that deletes " + std::string(entries) +
+              "; nothing was sent. Delete the entry in QuickBooks itself");
+}
+
 void ListCollectionBase::SendListDelete(std::string_view del_type, std::string_view list_id) {
     xmlBldr b;
     b.NewClear();
