@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "library/framework/SessionState.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
@@ -98,6 +99,28 @@ TEST_F(SandboxTest, ACanadianHostGivesTheNonUSEdition) {
     ASSERT_NE(c.Company(), nullptr);
     EXPECT_EQ(c.Company()->Name(), "Petite Soci\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(c.LastOpenCompanyFile(), path);
+    c.CloseConnection();
+}
+
+// The Australian 6.0 definitions hold no preferences query, and the host
+// refuses a message set that asks one: the connect reads what the edition
+// answers and keeps the preferences a new company root starts with.
+TEST_F(SandboxTest, AnAustralianHostOfQbxml60Connects) {
+    const std::string path = CopyOf("au-6.xml");
+    QBConnection c;
+    ASSERT_EQ(c.Connect("quadrel-test", "Quadrel tests", 0, path), 0);
+    EXPECT_EQ(Session().VersionText, "AU6.0");
+    EXPECT_TRUE(Session().IsAU);
+    EXPECT_EQ(c.Country(), "");  // the edition's host record names none
+    ASSERT_NE(c.Company(), nullptr);
+    EXPECT_EQ(c.Company()->Name(), "Wattle & Gum Pty Ltd");
+    EXPECT_FALSE(c.Company()->Preferences()->IsUsingClassTracking());
+
+    // The query the edition lacks is refused whole, as QuickBooks refuses it.
+    xmlBldr builder;
+    builder.NewClear();
+    builder.InsertRawXML("<PreferencesQueryRq requestID = \"1\"></PreferencesQueryRq>");
+    EXPECT_THROW(builder.NewSendRequest(), Error);
     c.CloseConnection();
 }
 
