@@ -96,6 +96,19 @@ TEST(sandbox_Dispatcher, RequestsNewerThanTheHostGet3250) {
     EXPECT_EQ(answer->Count(1), 4u);
 }
 
+TEST(sandbox_Dispatcher, AnEditionLacksTheRequestsItsDefinitionsLeaveOut) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    // The Australian 6.0 definitions have no preferences query: the message
+    // set fails whole, as QuickBooks' parser fails it.
+    CompanyFixture australian(testing::TestData("au-6.xml"));
+    EXPECT_EQ(FailureOf(australian, testing::Envelope("<PreferencesQueryRq/>", "continueOnError", "AU6.0")),
+              platform::processor_errors::kParseError);
+    auto answer = testing::ParseAnswer(
+        australian.SendRaw(testing::Envelope("<CompanyQueryRq/><AccountQueryRq/>", "continueOnError", "AU6.0")));
+    EXPECT_STREQ(answer->Response(0).child("CompanyRet").child_value("CompanyName"), "Wattle & Gum Pty Ltd");
+    EXPECT_EQ(answer->Count(1), 2u);
+}
+
 TEST(sandbox_Dispatcher, EveryEditionReportsItsHost) {
     struct Case {
         const char* file;
@@ -104,6 +117,7 @@ TEST(sandbox_Dispatcher, EveryEditionReportsItsHost) {
         const char* last;
     };
     for (const Case& c : {Case{"us-13.xml", "24", "US", "13.0"}, Case{"ca-3.xml", "14", "CA", "CA3.0"},
+                          Case{"au-6.xml", "17", "", "AU6.0"},  // nor does the Australian 6.0 host
                           Case{"v9.xml", "9", "", "1.0"}}) {  // a qbXML 1.0 host names no country
         CompanyFixture fixture(testing::TestData(c.file));
         const auto answer = fixture.Send("<HostQueryRq/>");

@@ -366,8 +366,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchByFullName(std::string_vi
     if (const MemberPtr* held = members_.Find(full_name, std::nothrow)) return *held;
     MemberPtr member = FetchOne("FullName", full_name, mdb_path, kFullNameLookup);
     if (!member) return nullptr;
-    // A list that names the fetched member as the caller asked keys it so.
-    if (descriptor_.fetch_keeps_asked_name) ListObjectAccess::SetNameInternal(*member, std::string(full_name));
+    // Filed and named as QuickBooks spells it, whatever the letter case asked.
     AddKeyedMember(member);
     return member;
 }
@@ -400,6 +399,12 @@ std::int32_t ListCollectionBase::DeleteAs(std::string_view list_id, bool remove,
         if (const long position = MemberIndex(found.get())) members_.Remove(position);
     }
     return 0;
+}
+
+void ListCollectionBase::RefuseDelete(std::string_view entries) const {
+    Raise(ErrorId::DeleteRefused, std::string(descriptor_.class_name),
+          "QuickBooks has no request that deletes " + std::string(entries) +
+              "; nothing was sent. Delete the entry in QuickBooks itself");
 }
 
 void ListCollectionBase::SendListDelete(std::string_view del_type, std::string_view list_id) {

@@ -221,6 +221,10 @@ protected:
     // The delete request alone: 0x80040402 (source the class name) when
     // QuickBooks refuses it.
     void SendListDelete(std::string_view del_type, std::string_view list_id);
+    // The delete of a list that no ListDelType of the session's qbXML names:
+    // 0x80040402 (source the class name) before anything is sent, saying
+    // that QuickBooks deletes no `entries` ("form templates").
+    [[noreturn]] void RefuseDelete(std::string_view entries) const;
     // Commits `member` alone, or every member when null.
     std::int32_t CommitMembers(const std::shared_ptr<yxListObject>* member);
 

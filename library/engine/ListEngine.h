@@ -162,8 +162,7 @@ struct ListDescriptor {
     CommitResponseForm response_form;
 
     // Departures of single lists, as switches.
-    bool add_clears_errors = false;       // Add empties the collection's Errors first
-    bool fetch_keeps_asked_name = false;  // GetByFullName names the fetched member as asked
+    bool add_clears_errors = false;  // Add empties the collection's Errors first
     // The modify body reached through the list-object interface writes
     // nothing and answers 0 (instead of the refusal or the body).
     bool list_object_modify_writes_nothing = false;

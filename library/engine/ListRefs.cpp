@@ -303,14 +303,25 @@ void RenameRef(yxListObjectRef& ref, std::string full_name) {
     ref.SetFullName(std::move(full_name));
 }
 
+namespace {
+
+// The children of the member `list` holds under `parent`; none when the list
+// holds no such member (a list may answer a missing key with no object
+// rather than an error) or the member keeps no children.
+std::shared_ptr<yxListObjectRefs> ChildrenOfHeld(yxList& list, std::string_view parent) {
+    if (parent.empty() || !list.ItemExists(parent)) return nullptr;
+    const std::shared_ptr<yxListObject> held = list.Item(parent);
+    return held ? held->Children() : nullptr;
+}
+
+}  // namespace
+
 void LinkAllChildren(yxList& list) {
     const long count = list.Count();
     for (long position = 1; position <= count; ++position) {
         const std::shared_ptr<yxListObject> member = list.Item(position);
         if (!member) continue;
-        const std::string parent = member->Parent();
-        if (parent.empty() || !list.ItemExists(std::string_view(parent))) continue;
-        if (auto children = list.Item(std::string_view(parent))->Children()) {
+        if (const auto children = ChildrenOfHeld(list, member->Parent())) {
             children->Add(member->FullName(), list.ListType());
         }
     }
@@ -318,13 +329,13 @@ void LinkAllChildren(yxList& list) {
 
 void LinkToParent(yxList& list, yxListObject& object) {
     try {
-        const std::string parent = object.Parent();
-        if (parent.empty()) return;
-        if (auto children = list.Item(std::string_view(parent))->Children()) {
+        // A parent the list does not hold yet is no failure: the object
+        // keeps its parent's name and goes unlinked.
+        if (const auto children = ChildrenOfHeld(list, object.Parent())) {
             children->Add(object.FullName(), list.ListType());
         }
     } catch (...) {
-        // A parent that is not in the list, or a duplicate: the link is left out.
+        // A duplicate child, or a store that refuses the key: the link is left out.
     }
 }
 

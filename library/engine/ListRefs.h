@@ -225,8 +225,8 @@ void RenameRef(yxListObjectRef& ref, std::string full_name);
 // Files every member of `list` whose parent is held in the list among that
 // parent's children (once).
 void LinkAllChildren(yxList& list);
-// Files `object` among the children of its parent in `list`; failures are
-// ignored.
+// Files `object` among the children of its parent in `list`; a parent the
+// list does not hold, and any other failure, leave the link out.
 void LinkToParent(yxList& list, yxListObject& object);
 
 }  // namespace quadrel

@@ -106,6 +106,40 @@ TEST_F(ItemsSandboxTest, AnAccountUnderAParentIsAddedAndReadBack) {
     EXPECT_FALSE(accounts->ItemExists("Sales:Speaking Fees"));
 }
 
+// A parent QuickBooks holds but the master list does not (yet) is no
+// failure: the new entry keeps its parent's name, goes unlinked, and its add
+// is sent under that parent; a parent QuickBooks lacks fails Validate only.
+TEST_F(ItemsSandboxTest, AnAccountOrItemUnderAParentTheListDoesNotHoldIsAddedUnderIt) {
+    accounts->Add(9, "NotYet");
+    ASSERT_EQ(accounts->Commit(), 0);
+    accounts->Clear();
+    const auto child = accounts->Add(9, "Child", "NotYet");
+    EXPECT_EQ(child->Parent(), "NotYet");
+    EXPECT_EQ(child->FullName(), "NotYet:Child");
+    EXPECT_EQ(child->Sublevel(), 1);
+    const auto orphan = accounts->Add(9, "Orphan", "Nowhere");
+    EXPECT_EQ(orphan->FullName(), "Nowhere:Orphan");
+    EXPECT_FALSE(orphan->Validate());
+    EXPECT_EQ(orphan->Errors()->Item(1)->Number(), 0x800403F2u);
+    accounts->Remove("Nowhere:Orphan");
+    EXPECT_EQ(accounts->Commit(), 0) << accounts->Errors()->Count();
+    EXPECT_EQ(child->ObjectState(), ywObjectStateClean);
+    EXPECT_NE(LastRequest().find("<AccountAdd><Name>Child</Name>"), std::string::npos);
+    EXPECT_NE(LastRequest().find("<ParentRef>"), std::string::npos);
+    Accounts reader;
+    ASSERT_GT(reader.GetAll(), 20);
+    ASSERT_NE(reader.Member("NotYet:Child"), nullptr);
+    EXPECT_TRUE(reader.Member("NotYet")->Children()->ItemExists("NotYet:Child"));
+
+    const auto junior = items->AddServiceWithSalesOrPurchase("Junior", "Consulting", "Junior consulting", 60,
+                                                             "Sales:Consulting Income", "Non");
+    EXPECT_EQ(junior->FullName(), "Consulting:Junior");
+    EXPECT_EQ(items->Commit(), 0) << junior->Errors()->Count();
+    EXPECT_EQ(junior->ObjectState(), ywObjectStateClean);
+    Items item_reader;
+    EXPECT_NE(item_reader.GetByFullName("Consulting:Junior", {}), nullptr);
+}
+
 TEST_F(ItemsSandboxTest, EveryKindIsAddedInOneCommitChangedRenamedAndDeleted) {
     const std::string name = "Zo\xC3\xAB & \"Sons\" <Ltd>";
     const auto service =

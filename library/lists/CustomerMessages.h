@@ -2,9 +2,8 @@
 // their customer (CustomerMsgRef, list type 20), a flat list of names of up
 // to 101 characters. Its qbXML kind is "CustomerMsg"; the company root files
 // it under "CustomerMessage". Where it departs from the ship method list: a
-// public Name setter, an add body that leaves out an empty name, Add
-// empties the collection's errors first, and a fetch by name names the
-// member as the caller wrote it.
+// public Name setter, an add body that leaves out an empty name, and Add
+// empties the collection's errors first.
 #pragma once
 
 #include <span>
@@ -29,18 +28,18 @@ public:
         .shape = ListShape::Flat,
         .name_limit = 101,
         .name_too_long = ErrorId::CustomerMsgTooLong,
-        .setters = SetterRule::Direct,
+        .setters = SetterRule::GuardNewOnly,
         .modify_refusal = "Modify not allowed",
         .list_object_modify_refusal = "Modify not allowed",
         .commit_family = CommitFamily::AddOnly,
         .response_form = CommitResponseForm::Base,
         .add_clears_errors = true,
-        .fetch_keeps_asked_name = true,
     };
     static std::span<const Field<CustomerMessage>> Fields();
 
-    // The name may be changed in every state, without check or state change;
-    // the member stays filed under the key it was added with.
+    // The name of a message not yet added; qbXML has no modify of a customer
+    // message, so a stored one refuses a new name (0x800403EA) and keeps its
+    // own.
     void SetName(std::string name) override { ListObjectBase::SetName(std::move(name)); }
 };
 

@@ -55,14 +55,23 @@ TEST_F(CustomerMessagesTest, AnEmptyNameIsLeftOutOfTheAddBody) {
     EXPECT_EQ(b.Text(), "<IsActive>0</IsActive>");
 }
 
-TEST_F(CustomerMessagesTest, RenamingAStoredMessageChangesOnlyTheObject) {
+TEST_F(CustomerMessagesTest, ANewMessageTakesANameAStoredOneRefusesIt) {
+    auto fresh = messages->Add("Hello");
+    fresh->SetName("Hello again");
+    EXPECT_EQ(fresh->Name(), "Hello again");
+
     qb.Answer(Response(Rs("CustomerMsgQueryRs", Ret("CustomerMsg", "1-1", "Old"))));
     messages->GetAll();
-    auto m = messages->Member(1);
-    m->SetName("New");
-    EXPECT_EQ(m->Name(), "New");
-    EXPECT_EQ(m->ObjectState(), ywObjectStateClean);
-    EXPECT_EQ(messages->Member("Old"), m);
+    auto stored = messages->Member(1);
+    try {
+        stored->SetName("New");
+        FAIL() << "a stored message took a new name";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+        EXPECT_EQ(e.Source(), "CustomerMessage");
+    }
+    EXPECT_EQ(stored->Name(), "Old");
+    EXPECT_EQ(stored->ObjectState(), ywObjectStateClean);
     const auto sent = qb.Requests().size();
     EXPECT_EQ(messages->Commit(), 0);
     EXPECT_EQ(qb.Requests().size(), sent);
@@ -82,11 +91,12 @@ TEST_F(CustomerMessagesTest, AddEmptiesTheErrorsFirst) {
     EXPECT_EQ(client_made.Errors()->Count(), 0);
 }
 
-TEST_F(CustomerMessagesTest, AFetchedMessageIsNamedAsAsked) {
+TEST_F(CustomerMessagesTest, AFetchedMessageKeepsQuickBooksSpelling) {
     qb.Answer(Response(Rs("CustomerMsgQueryRs", Ret("CustomerMsg", "1-1", "Thank You"))));
     auto m = messages->GetByFullName("thank you", {});
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->Name(), "thank you");
+    EXPECT_EQ(m->Name(), "Thank You");
+    EXPECT_EQ(messages->MemberStore().KeyAt(1), "Thank You");
     EXPECT_EQ(m->ObjectState(), ywObjectStateClean);
     const auto sent = qb.Requests().size();
     EXPECT_EQ(messages->GetByFullName("THANK YOU", {}), m);

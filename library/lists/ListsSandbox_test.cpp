@@ -33,6 +33,12 @@ protected:
                                            CollectionGuard::AnyEdition, CollectionRole::Plain),
         detail::CollectionRow<CustomerMessages>("CustomerMessages", CollectionMade::Filed, true, "CustomerMessage",
                                                 true, CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<CustomerTypes>("CustomerTypes", CollectionMade::Filed, true, "CustomerType", true,
+                                             CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<JobTypes>("JobTypes", CollectionMade::Filed, true, "JobType", true,
+                                        CollectionGuard::AnyEdition, CollectionRole::Plain),
+        detail::CollectionRow<VendorTypes>("VendorTypes", CollectionMade::Filed, true, "VendorType", true,
+                                           CollectionGuard::AnyEdition, CollectionRole::Plain),
     };
 
     ListsSandboxTest() {
@@ -88,6 +94,30 @@ TEST_F(ListsSandboxTest, AClassUnderAParentIsAddedQueriedBackAndDeleted) {
     EXPECT_THROW(classes->Delete(east->ListID()), Error);
 }
 
+// A parent QuickBooks holds but the master list does not: the new entry
+// keeps its parent's name, goes unlinked, and is added under that parent.
+TEST_F(ListsSandboxTest, AnEntryUnderAParentTheListDoesNotHoldIsAddedUnderIt) {
+    const auto add_under = [](auto& list, std::string_view parent) {
+        SCOPED_TRACE(parent);
+        ASSERT_EQ(list.Count(), 0);
+        const auto entry = list.Add("Newcomer", true, std::string(parent));
+        EXPECT_EQ(entry->FullName(), std::string(parent) + ":Newcomer");
+        ASSERT_EQ(list.Commit(), 0) << entry->Errors()->Count();
+        EXPECT_EQ(entry->ObjectState(), ywObjectStateClean);
+        EXPECT_FALSE(entry->ListID().empty());
+        EXPECT_EQ(entry->Sublevel(), 2);
+    };
+    auto& root = *Session().CompanyRoot;
+    add_under(*classes, "Region:North");
+    add_under(*std::static_pointer_cast<CustomerTypes>(root.CollectionNamed("CustomerTypes")), "Wholesale:Export");
+    add_under(*std::static_pointer_cast<VendorTypes>(root.CollectionNamed("VendorTypes")), "Suppliers:Local");
+    auto& job_types = *std::static_pointer_cast<JobTypes>(root.CollectionNamed("JobTypes"));
+    job_types.Add("Outdoor", true, "Installation");
+    ASSERT_EQ(job_types.Commit(), 0);
+    job_types.Clear();
+    add_under(job_types, "Installation:Outdoor");
+}
+
 TEST_F(ListsSandboxTest, ANameInUseComesBackAsTheMembersError) {
     ASSERT_GT(ship_methods->GetAll(), 0);
     const std::string taken = ship_methods->Member(1)->Name();
@@ -113,6 +143,29 @@ TEST_F(ListsSandboxTest, FilterQueriesSelectWhatTheySay) {
     for (auto c : *classes) EXPECT_NE(c->FullName().find("North"), std::string::npos) << c->FullName();
     const long all = classes->GetAll();
     EXPECT_LT(classes->GetActive(), all);  // the sample holds an inactive class
+}
+
+TEST_F(ListsSandboxTest, AStoredCustomerMessageKeepsQuickBooksNameAndRefusesANewOne) {
+    const auto messages =
+        std::static_pointer_cast<CustomerMessages>(Session().CompanyRoot->CollectionNamed("CustomerMessages"));
+    const auto thanks = messages->GetByFullName("thank YOU for your business.", {});
+    ASSERT_NE(thanks, nullptr);
+    EXPECT_EQ(thanks->Name(), "Thank you for your business.");
+    EXPECT_EQ(messages->MemberStore().KeyAt(1), "Thank you for your business.");
+
+    // qbXML has no modify of a customer message: the rename is refused
+    // before anything would be lost, and nothing goes to QuickBooks.
+    try {
+        thanks->SetName("Thanks again");
+        FAIL() << "a stored message took a new name";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+    }
+    EXPECT_EQ(thanks->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(messages->Commit(), 0);
+    CustomerMessages reader;
+    ASSERT_NE(reader.GetByFullName("Thank you for your business.", {}), nullptr);
+    EXPECT_EQ(reader.GetByFullName("Thanks again", {}), nullptr);
 }
 
 // Through the global object, as a program reaches them: connected to the

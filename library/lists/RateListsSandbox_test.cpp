@@ -19,6 +19,7 @@
 #include "library/session/QBConnection.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {
@@ -195,6 +196,26 @@ TEST_F(RateListsSandboxTest, ACanadianCompanyLoadsItsTaxCodesWhole) {
     EXPECT_EQ(codes->Delete("80000021-1698938100"), 0);
     EXPECT_EQ(codes->Count(), 0);
     EXPECT_EQ(codes->GetByFullName("E"), nullptr);
+}
+
+TEST_F(RateListsSandboxTest, AnAustralianCompanyDeletesNoTaxCodeAndSendsNothing) {
+    const auto company = Open(std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / "au-6.xml");
+    REQUIRE_COMPANY(company);
+    // From here every request is counted on its way to the host.
+    const auto host = Session().RequestProcessor;
+    const std::string ticket = Session().SessionTicket;
+    const auto recorder = std::make_shared<platform::testing::RecordingProcessor>();
+    recorder->SetResponder([host, ticket](const std::string& request) { return host->ProcessRequest(ticket, request); });
+    Session().RequestProcessor = recorder;
+    try {
+        company->TaxCodes()->Delete("80000021-1698938100");
+        ADD_FAILURE() << "deleted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x80040402u);
+        EXPECT_EQ(e.Source(), "TaxCode");
+    }
+    EXPECT_TRUE(recorder->Requests().empty());
+    Session().RequestProcessor = host;
 }
 
 TEST_F(RateListsSandboxTest, CurrenciesAreRead) {

@@ -195,8 +195,14 @@ TEST_F(SmallListsSandboxTest, TemplatesNonWageItemsAndUnitSetsAreRead) {
     auto invoice = templates->GetByFullName("Intuit Product Invoice", {});
     ASSERT_NE(invoice, nullptr) << (templates->Errors()->Count() ? templates->Errors()->Item(1)->Description() : "");
     EXPECT_EQ(invoice->AppliesTo(), 13);
-    // QuickBooks deletes no form template.
-    EXPECT_THROW(templates->Delete(invoice->ListID()), Error);
+    // QuickBooks deletes no form template: refused before anything is sent.
+    try {
+        templates->Delete(invoice->ListID());
+        ADD_FAILURE() << "deleted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x80040402u);
+        EXPECT_EQ(e.Source(), "Template");
+    }
     EXPECT_TRUE(templates->ItemExists("Intuit Product Invoice"));
 
     auto non_wages = QuadrelGlobals::PayrollItemNonWages();

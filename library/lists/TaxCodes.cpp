@@ -6,6 +6,7 @@
 
 #include "library/framework/Convert.h"
 #include "library/framework/LocaleDateText.h"
+#include "library/framework/SessionState.h"
 #include "library/lists/SalesTaxCodes.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
@@ -39,7 +40,12 @@ void TaxCode::ValidateFields() { ValidateTaxCodeDescription(*Errors(), descripti
 long TaxCodes::GetAll(std::string_view mdb_path) { return QueryWholeList(mdb_path); }
 
 std::int32_t TaxCodes::Delete(std::string_view list_id, bool remove) {
-    // QuickBooks knows the list by its qbXML name, "TaxCode".
+    // Only the Canadian editions' own qbXML (CA2.0, CA3.0) deletes tax
+    // codes, under the list's qbXML name, "TaxCode"; no other edition or
+    // version has a ListDelType for them.
+    const SessionState& s = Session();
+    const bool canadian = s.IsNonUS && !s.IsUK && !s.IsAU;
+    if (!canadian) RefuseDelete("tax codes outside its Canadian editions");
     SendListDelete(TaxCode::kDescriptor.kind, list_id);
     if (!remove) return 0;
     long position = 0;

@@ -76,7 +76,9 @@ public:
     // a member); none for an empty name, a refused query or an unknown code.
     using ListCollection<TaxCode>::GetByFullName;
     // Deletes the code in QuickBooks (0x80040402 when refused); with
-    // `remove`, also a member of that ListID. No lookup is made. Returns 0.
+    // `remove`, also a member of that ListID. No lookup is made. Only the
+    // Canadian editions' qbXML deletes a tax code: in the others nothing is
+    // sent and 0x80040402 says so. Returns 0.
     std::int32_t Delete(std::string_view list_id, bool remove = true);
 
     // The list holds nothing to commit or check: Commit sends nothing and

@@ -141,5 +141,22 @@ TEST_F(TaxCodesTest, ADeleteNamesTheListAsQuickBooksKnowsItAndDropsTheMember) {
     EXPECT_EQ(e.Source(), "TaxCode");
 }
 
+// Only the Canadian editions' qbXML has a ListDelType for tax codes: the
+// British and Australian ones send nothing and say why.
+TEST_F(TaxCodesTest, OutsideTheCanadianEditionsADeleteIsRefusedUnsent) {
+    Load();
+    for (const bool uk : {true, false}) {
+        Session().IsUK = uk;
+        Session().IsAU = !uk;
+        const auto sent = qb.Requests().size();
+        const Error e = Failure([&] { codes->Delete("2-1"); });
+        EXPECT_EQ(e.Number(), 0x80040402u);
+        EXPECT_EQ(e.Source(), "TaxCode");
+        EXPECT_NE(e.Description().find("no request that deletes tax codes"), std::string::npos);
+        EXPECT_EQ(qb.Requests().size(), sent);
+        EXPECT_TRUE(codes->ItemExists("E"));
+    }
+}
+
 }  // namespace
 }  // namespace quadrel

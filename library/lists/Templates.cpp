@@ -76,13 +76,10 @@ Templates::Pointer Templates::GetByListID(std::string_view list_id, std::string_
     return std::static_pointer_cast<Template>(FindLoaded({}, list_id));
 }
 
-std::int32_t Templates::Delete(std::string_view list_id, bool remove) {
-    const MemberPtr found = FindLoaded({}, list_id);
-    SendListDelete(EnumCodeToDescription(Template::kDescriptor.object_type, yweObjectType), list_id);
-    if (remove && found) {
-        if (const long position = MemberIndex(found.get())) Remove(position);
-    }
-    return 0;
+std::int32_t Templates::Delete(std::string_view, bool) {
+    // No qbXML version names form templates among the lists a ListDelRq
+    // deletes: QuickBooks would refuse the whole message.
+    RefuseDelete("form templates");
 }
 
 }  // namespace quadrel

@@ -76,9 +76,9 @@ public:
     std::shared_ptr<yxListObject> GetByListID(std::string_view list_id) override;
     Pointer GetByFullName(std::string_view full_name, std::string_view mdb_path);
     Pointer GetByListID(std::string_view list_id, std::string_view mdb_path);
-    // Deletes the template in QuickBooks (0x80040402, source "Template",
-    // when refused); with `remove`, also its member. The template is looked
-    // up as GetByListID does. Returns 0.
+    // QuickBooks deletes no form template (no qbXML version has a request
+    // for it): raises 0x80040402, source "Template", before anything is
+    // sent, and the members stay.
     std::int32_t Delete(std::string_view list_id, bool remove = true);
 
     // Nothing to commit or check: Commit sends nothing and answers 0,

@@ -102,31 +102,28 @@ TEST_F(TemplatesTest, NothingIsWrittenCommittedOrChecked) {
     EXPECT_EQ(qb.Requests().size(), 1u);
 }
 
-TEST_F(TemplatesTest, ARefusedLoadIsRecordedAndDeleteKeepsOrRemovesTheMember) {
+TEST_F(TemplatesTest, ARefusedLoadIsRecordedAndADeleteIsRefusedUnsent) {
     qb.Answer(Response(Rs("TemplateQueryRs", "", 3250, "This feature is not supported")));
     EXPECT_EQ(templates->GetByFullName("Anything", {}), nullptr);
     ASSERT_EQ(templates->Errors()->Count(), 1);
     EXPECT_EQ(templates->Errors()->Item(1)->Number(), 3250u);
 
+    // No qbXML version deletes a form template.
     qb.Answer(Response(Rs("TemplateQueryRs", TemplateRet("T-1", "A", "Invoice") + TemplateRet("T-2", "B", "Invoice"))));
-    qb.Answer(Response(Rs("ListDelRs", "")));
-    EXPECT_EQ(templates->Delete("T-1", false), 0);
-    EXPECT_EQ(qb.LastBody(),
-              "<ListDelRq requestID = \"1\"><ListDelType>Template</ListDelType><ListID>T-1</ListID></ListDelRq>");
-    EXPECT_EQ(templates->Count(), 2);
-    qb.Answer(Response(Rs("ListDelRs", "")));
-    templates->Delete("T-2");
-    EXPECT_FALSE(templates->ItemExists("B"));
-
-    qb.Answer(Response(Rs("ListDelRs", "", 3120, "Object &quot;T-1&quot; specified is invalid")));
-    try {
-        templates->Delete("T-1");
-        FAIL() << "deleted";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.Number(), 0x80040402u);
-        EXPECT_EQ(e.Source(), "Template");
+    templates->GetAll();
+    const auto sent = qb.Requests().size();
+    for (const bool remove : {false, true}) {
+        try {
+            templates->Delete("T-1", remove);
+            FAIL() << "deleted";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x80040402u);
+            EXPECT_EQ(e.Source(), "Template");
+            EXPECT_NE(e.Description().find("no request that deletes form templates"), std::string::npos);
+        }
     }
-    EXPECT_TRUE(templates->ItemExists("A"));
+    EXPECT_EQ(qb.Requests().size(), sent);
+    EXPECT_EQ(templates->Count(), 2);
 }
 
 }  // namespace

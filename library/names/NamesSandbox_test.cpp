@@ -104,6 +104,18 @@ TEST_F(NamesSandboxTest, ACustomerAndItsJobAreAddedReadBackModifiedAndDeleted) {
     EXPECT_EQ(reader.GetByFullName(name), nullptr);
 }
 
+TEST_F(NamesSandboxTest, AJobOfACustomerTheListDoesNotHoldIsAddedUnderIt) {
+    auto customers = Master<Customers>("Customers");
+    auto shed = customers->Add({.Name = "Garden Shed", .Parent = "Abercrombie & Kent"});
+    EXPECT_EQ(shed->FullName(), "Abercrombie & Kent:Garden Shed");
+    EXPECT_EQ(customers->Count(), 1);
+    ASSERT_EQ(customers->Commit(), 0) << shed->Errors()->Count();
+    EXPECT_EQ(shed->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(shed->Sublevel(), 1);
+    Customers reader;
+    ASSERT_NE(reader.GetByFullName("Abercrombie & Kent:Garden Shed"), nullptr);
+}
+
 TEST_F(NamesSandboxTest, AVendorIsAddedGivenTermsAndDeleted) {
     auto vendors = Master<Vendors>("Vendors");
     auto vendor = vendors->Add({.Name = "Quill & Ink", .TaxId = "12-3456789", .Phone = "555-0100"});

@@ -235,7 +235,7 @@ void xmlBldr::EnterValueOnly(std::string_view value) { AppendEscaped(text_, valu
 
 // --- object wrappers ------------------------------------------------------------------
 
-void xmlBldr::WriteObjectRequest(yxBase& object, std::int16_t request_id, std::string_view outer_suffix,
+void xmlBldr::WriteObjectRequest(yxBase& object, long request_id, std::string_view outer_suffix,
                                  std::string_view inner_suffix, int body) {
     const std::string& key = ObjectTypeKey(object.ObjectType());
     std::string outer = key;
@@ -253,15 +253,15 @@ void xmlBldr::WriteObjectRequest(yxBase& object, std::int16_t request_id, std::s
     EndAggregate(outer);
 }
 
-void xmlBldr::InsertAddRq(yxBase& object, std::int16_t request_id) {
+void xmlBldr::InsertAddRq(yxBase& object, long request_id) {
     WriteObjectRequest(object, request_id, "AddRq", "Add", kAddBody);
 }
 
-void xmlBldr::InsertModRq(yxBase& object, std::int16_t request_id) {
+void xmlBldr::InsertModRq(yxBase& object, long request_id) {
     WriteObjectRequest(object, request_id, "ModRq", "Mod", kModBody);
 }
 
-void xmlBldr::InsertQueryRs(yxBase& object, std::int16_t request_id) {
+void xmlBldr::InsertQueryRs(yxBase& object, long request_id) {
     WriteObjectRequest(object, request_id, "QueryRs", "Ret", kRetBody);
 }
 

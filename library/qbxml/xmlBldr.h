@@ -122,11 +122,12 @@ public:
 
     // --- object wrappers --------------------------------------------------------
     // <KeyAddRq requestID = "n"><KeyAdd> body </KeyAdd></KeyAddRq>, Key the
-    // catalogue key of the object's type ("Invoice").
-    void InsertAddRq(yxBase& object, std::int16_t request_id);
-    void InsertModRq(yxBase& object, std::int16_t request_id);
+    // catalogue key of the object's type ("Invoice"); the id is written at
+    // its full width, as the answers are matched back by it.
+    void InsertAddRq(yxBase& object, long request_id);
+    void InsertModRq(yxBase& object, long request_id);
     // <KeyQueryRs requestID = "n"><KeyRet> record </KeyRet></KeyQueryRs>.
-    void InsertQueryRs(yxBase& object, std::int16_t request_id);
+    void InsertQueryRs(yxBase& object, long request_id);
 
     // --- filters ----------------------------------------------------------------
     // <AccountFilter>: FullNameWithChildren of the first name, or one
@@ -200,7 +201,7 @@ public:
 
 private:
     void AppendElement(std::string_view tag, std::string_view value);
-    void WriteObjectRequest(yxBase& object, std::int16_t request_id, std::string_view outer_suffix,
+    void WriteObjectRequest(yxBase& object, long request_id, std::string_view outer_suffix,
                             std::string_view inner_suffix, int body);
     void WriteNameFilter(std::string_view filter, std::span<const std::string> names, bool with_children);
     void WriteSingleQuery(std::string_view query_type, std::string_view value, std::string_view identifier,

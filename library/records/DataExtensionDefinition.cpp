@@ -266,13 +266,12 @@ void DataExtensionDefinitions::LoadFromNodeList(platform::XmlNode container) {
 }
 
 bool DataExtensionDefinitions::AppendObjectRequest(DataExtensionDefinition& definition, long position) {
-    const auto id = static_cast<std::int16_t>(position);
     switch (definition.ObjectState()) {
         case ywObjectStateNew:
-            Builder().InsertAddRq(definition, id);
+            Builder().InsertAddRq(definition, position);
             return true;
         case ywObjectStateDirty:
-            Builder().InsertModRq(definition, id);
+            Builder().InsertModRq(definition, position);
             return true;
         default:
             return false;
@@ -331,7 +330,7 @@ void DataExtensionDefinitions::ProcessCommitResponse(platform::XmlNode response)
 long DataExtensionDefinitions::SaveToXml(const std::string& file_path) {
     xmlBldr& b = Builder();
     b.IOClear();
-    for (long p = 1; p <= Count(); ++p) b.InsertQueryRs(*members_.Item(p), static_cast<std::int16_t>(p));
+    for (long p = 1; p <= Count(); ++p) b.InsertQueryRs(*members_.Item(p), p);
     b.SaveToFile(file_path);
     return 0;
 }

@@ -172,7 +172,7 @@ long SubscriptionCollectionBase::MemberIndex(const Record& member) const {
 
 bool SubscriptionCollectionBase::AppendObjectRequest(SubscriptionRecord& member, long position) {
     if (member.ObjectState() != ywObjectStateNew) return false;
-    Builder().InsertAddRq(member, static_cast<std::int16_t>(position));
+    Builder().InsertAddRq(member, position);
     return true;
 }
 

@@ -197,6 +197,19 @@ TEST_F(SubscriptionCollectionsTest, ACommitGoesThroughTheSubscriptionCall) {
     EXPECT_EQ(qb.Requests().size(), 1u);
 }
 
+TEST_F(SubscriptionCollectionsTest, RequestIdsBeyondSixteenBitsAreWrittenWhole) {
+    UISubscriptions subscriptions;
+    constexpr long kMany = 32770;
+    for (long i = 0; i < kMany; ++i) subscriptions.Add("Ledger Sync", "Ledger.Callback")->SetCompanyFileOpenEvent(true);
+    qb.Answer(SubscriptionResponse(AddAnswer("UIEventSubscription", "32769")));
+    EXPECT_EQ(subscriptions.Commit(), 0);
+    const std::string& request = qb.Requests().back();
+    EXPECT_NE(request.find("<UIEventSubscriptionAddRq requestID = \"32769\">"), std::string::npos);
+    EXPECT_EQ(request.find("requestID = \"-"), std::string::npos);
+    EXPECT_EQ(subscriptions.Item(32769)->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(subscriptions.Item(1)->ObjectState(), ywObjectStateNew);
+}
+
 TEST_F(SubscriptionCollectionsTest, DeleteRemovesTheSubscribersSubscriptionsOfTheKind) {
     auto data = MasterDataEvents();
     qb.Answer(SubscriptionResponse(Rs("SubscriptionDelRs", "", 0, "Status OK", "")));

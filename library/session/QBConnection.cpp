@@ -66,6 +66,15 @@ std::string VersionText(std::int16_t major, std::int16_t minor) {
     return std::to_string(major) + "." + std::to_string(minor);
 }
 
+// Whether the host answers a preferences query. QuickBooks' Australian
+// edition has none at qbXML 6.x (its 6.0 definitions leave the request out,
+// and the host refuses the whole message set that holds it); 7.0 has it
+// again. The host is Australian by its version's prefix or by its country.
+bool HostHasPreferencesQuery(const SessionState& s) {
+    const bool australian = s.IsAU || s.Country == "AU";
+    return !(australian && s.SessionVersion >= Amount::FromWhole(6) && s.SessionVersion < Amount::FromWhole(7));
+}
+
 // Failures that mean a part of QuickBooks is missing: no processor, no host
 // record, no company root.
 bool IsMissingObject(std::uint32_t number) {
@@ -352,7 +361,9 @@ void QBConnection::LoadCompany() {
 
 void QBConnection::LoadPreferences() {
     SessionState& s = Session();
-    if (s.SessionVersion > Amount::FromWhole(1)) {
+    // A host without the query leaves the preferences a new company root
+    // starts with.
+    if (s.SessionVersion > Amount::FromWhole(1) && HostHasPreferencesQuery(s)) {
         xmlBldr b;
         const XmlDom document = b.QueryFullTableExecute("PreferencesQueryRq");
         const platform::XmlNode record = FirstRecord(*document);

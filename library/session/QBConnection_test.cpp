@@ -93,6 +93,34 @@ TEST_F(ConnectionTest, AtVersion10NoPreferencesAreAskedFor) {
     EXPECT_EQ(scripted.RequestNames(), (std::vector<std::string>{"HostQueryRq", "CompanyQueryRq"}));
 }
 
+// QuickBooks' Australian edition has no preferences query at qbXML 6.x:
+// the host is known by its version's prefix or by its country.
+TEST_F(ConnectionTest, AnAustralianHostOfQbxml6IsAskedForNoPreferences) {
+    struct Case {
+        std::vector<std::string> supported;
+        const char* country;
+        bool asks_preferences;
+    };
+    const Case cases[] = {
+        {{"AU6.0"}, "AU", false}, {{"6.0"}, "AU", false},  {{"OZ6.0"}, "AU", false},
+        {{"AU7.0"}, "AU", true},  {{"AU3.0"}, "AU", true}, {{"UK6.0"}, "UK", true},
+        {{"6.0"}, "US", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.supported.back() + " " + c.country);
+        testing::ResetSession();
+        FakeHost host;
+        host.supported_versions = c.supported;
+        host.country = c.country;
+        ScriptedHost scripted(host);
+        const auto connection = Connection();
+        ASSERT_EQ(connection->Connect("id", "app", 0), 0);
+        const auto names = scripted.RequestNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "PreferencesQueryRq"), c.asks_preferences ? 1 : 0);
+        EXPECT_NE(connection->Company(), nullptr);
+    }
+}
+
 struct NegotiationCase {
     std::vector<std::string> supported;
     const char* version_text;

@@ -6,6 +6,7 @@
 #include "library/framework/Startup.h"
 #include "library/framework/SystemSettings.h"
 #include "library/qbxml/SessionErrors.h"
+#include "library/reports/SubscriptionCollections.h"
 #include "library/session/QBConnection.h"
 
 namespace quadrel {
@@ -48,6 +49,12 @@ std::int32_t QuadrelGlobals::QBConnect(const std::string& app_id, const std::str
                                        std::int32_t connection_type, const std::string& qbw_file_path) {
     return QBConnection()->Connect(app_id, app_name, connection_type, qbw_file_path);
 }
+
+std::shared_ptr<UIExtensionSubscriptions> QuadrelGlobals::UIExtensionSubscriptions() {
+    return QBConnection()->UIExtensionSubscriptions();
+}
+
+std::shared_ptr<UISubscriptions> QuadrelGlobals::UISubscriptions() { return QBConnection()->UISubscriptions(); }
 
 void QuadrelGlobals::RequireConnection() {
     if (Session().SessionTicket.empty()) Raise(ErrorId::NotConnected);

@@ -5,7 +5,8 @@
 // converts enumeration codes and texts through the catalogue, hands out the
 // thread's connection object and opens a session through it, and hands out
 // the company root and its collections, refusing them while the thread has
-// no session (0x800403E8 "QBConnect has not been called, or it failed").
+// no session (0x800403E8 "QBConnect has not been called, or it failed");
+// the connection's subscription collections need no session.
 // The collection getters come from the company root's table
 // (CompanyCollections.def): one per row marked Global.
 #pragma once
@@ -22,6 +23,8 @@
 namespace quadrel {
 
 class QBConnection;
+class UIExtensionSubscriptions;
+class UISubscriptions;
 
 class QuadrelGlobals {
 public:
@@ -44,6 +47,12 @@ public:
 
     // The company root, after the connected check.
     static std::shared_ptr<quadrel::Company> Company();
+
+    // The menu-extension and company-file-event subscriptions of the
+    // thread's connection object. No session is asked for: a subscription
+    // connect opens none.
+    static std::shared_ptr<::quadrel::UIExtensionSubscriptions> UIExtensionSubscriptions();
+    static std::shared_ptr<::quadrel::UISubscriptions> UISubscriptions();
 
 // Rows marked Global get a getter; CompanyOnly rows do not.
 #define QUADREL_GLOBAL_GETTER_Global(declaration) declaration

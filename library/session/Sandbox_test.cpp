@@ -6,7 +6,10 @@
 #include <filesystem>
 
 #include "library/framework/SessionState.h"
+#include "library/items/Accounts.h"
+#include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtensionDefinition.h"
+#include "library/reports/SubscriptionCollections.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
 #include "library/session/QBConnection.h"
@@ -14,6 +17,7 @@
 #include "library/session/testing/SessionTestSupport.h"
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {
@@ -99,6 +103,58 @@ TEST_F(SandboxTest, ACanadianHostGivesTheNonUSEdition) {
     EXPECT_EQ(c.Company()->Name(), "Petite Soci\xC3\xA9t\xC3\xA9");
     EXPECT_EQ(c.LastOpenCompanyFile(), path);
     c.CloseConnection();
+}
+
+// The Australian 6.0 definitions hold no preferences query, and the host
+// refuses a message set that asks one: the connect reads what the edition
+// answers and keeps the preferences a new company root starts with.
+TEST_F(SandboxTest, AnAustralianHostOfQbxml60Connects) {
+    const std::string path = CopyOf("au-6.xml");
+    QBConnection c;
+    ASSERT_EQ(c.Connect("quadrel-test", "Quadrel tests", 0, path), 0);
+    EXPECT_EQ(Session().VersionText, "AU6.0");
+    EXPECT_TRUE(Session().IsAU);
+    EXPECT_EQ(c.Country(), "");  // the edition's host record names none
+    ASSERT_NE(c.Company(), nullptr);
+    EXPECT_EQ(c.Company()->Name(), "Wattle & Gum Pty Ltd");
+    EXPECT_FALSE(c.Company()->Preferences()->IsUsingClassTracking());
+
+    // The query the edition lacks is refused whole, as QuickBooks refuses it.
+    xmlBldr builder;
+    builder.NewClear();
+    builder.InsertRawXML("<PreferencesQueryRq requestID = \"1\"></PreferencesQueryRq>");
+    EXPECT_THROW(builder.NewSendRequest(), Error);
+    c.CloseConnection();
+}
+
+// The connection's subscription collections come through the global object
+// without a session: a subscription connect opens none.
+TEST_F(SandboxTest, TheGlobalSubscriptionCollectionsNeedNoSession) {
+    platform::ScopedEnvironment environment;
+    environment.Set("QBSANDBOX_COMPANY", CopyOf("us-13.xml"));
+    const auto connection = QuadrelGlobals::QBConnection();
+    const auto menus = QuadrelGlobals::UIExtensionSubscriptions();
+    const auto events = QuadrelGlobals::UISubscriptions();
+    ASSERT_NE(menus, nullptr);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(menus, connection->UIExtensionSubscriptions());
+    EXPECT_EQ(events, connection->UISubscriptions());
+
+    connection->ConnectForSubscriptions("quadrel-test", "Quadrel tests");
+    connection->RegisterEventGUID("{5A3B2C1D-0000-4E5F-8A9B-0C1D2E3F4A5B}");
+    EXPECT_THROW(QuadrelGlobals::Accounts(), Error);
+    events->Add("Ledger Sync", "Ledger.Callback")->SetCompanyFileOpenEvent(true);
+    ASSERT_EQ(QuadrelGlobals::UISubscriptions()->Commit(), 0);
+    const auto menu = menus->Add("Ledger Sync", qbMnuCustomers, "Ledger.Callback");
+    const auto sync = menu->MenuItems()->Add();
+    sync->SetText("Sync now");
+    sync->SetEventTag("SYNC");
+    ASSERT_EQ(QuadrelGlobals::UIExtensionSubscriptions()->Commit(), 0);
+
+    UISubscriptions event_reader;
+    EXPECT_EQ(event_reader.GetAll(), 1);
+    UIExtensionSubscriptions menu_reader;
+    EXPECT_EQ(menu_reader.GetAll(), 1);
 }
 
 TEST_F(SandboxTest, AHostOlderThanQuickBooksPro2002IsRefused) {
