@@ -296,7 +296,7 @@ void MainWindowModel::SaveSettings() {
 }
 
 ExportOutcome MainWindowModel::ExportToFile() {
-    ExportWriter writer(services_.ui, services_.opener, services_.store);
+    ExportWriter writer(services_.ui, services_.opener, services_.store, services_.folders);
     const ExportOutcome outcome = writer.Export(grid, choices, options, [this] { SaveSettings(); });
     GridChanged();
     StateChanged();
