@@ -374,15 +374,7 @@ TEST_F(InvoiceExportTest, AnInvoiceChangedBetweenRetrievalAndExportComesNextTime
 
     // At 09:10 invoice 1001 changes in the company.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 10, 0}; });
-    pugi::xml_document found;
-    ASSERT_TRUE(found.load_string(AskSandbox("<InvoiceQueryRq><RefNumber>1001</RefNumber></InvoiceQueryRq>").c_str()));
-    const pugi::xml_node invoice = found.select_node("//InvoiceRet").node();
-    ASSERT_TRUE(invoice);
-    const std::string changed = AskSandbox(
-        std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") + "</TxnID><EditSequence>" +
-        invoice.child_value("EditSequence") + "</EditSequence><Memo>Changed at ten past</Memo></InvoiceMod>"
-        "</InvoiceModRq>");
-    ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
+    ASSERT_NO_FATAL_FAILURE(ChangeInvoiceMemo("1001", "Changed at ten past"));
 
     // At 09:20 the grid of 09:00 is exported.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });
