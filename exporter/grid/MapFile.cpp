@@ -7,6 +7,7 @@
 
 #include "exporter/output/DelimitedText.h"
 #include "exporter/output/TextFiles.h"
+#include "exporter/settings/ChooserFolders.h"
 #include "exporter/settings/ProgramSettings.h"
 #include "exporter/userinterface/ErrorBox.h"
 #include "platform/error/Error.h"
@@ -230,13 +231,13 @@ void LoadSavedMap(FieldMap& map, const fs::path& path, UserInterface& ui) {
     ApplyMapText(map, *text, ui);
 }
 
-bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, UserInterface& ui) {
-    std::string preset;
+bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, const ProgramFolders& folders, UserInterface& ui) {
+    fs::path folder = ChooserFolder(store, folders, FileChooser::MapSaveAs);
     for (;;) {
         FileDialog dialog;
         dialog.kind = FileDialog::Kind::Save;
         dialog.filter = std::string(kMapFileFilter);
-        dialog.fileName = preset;
+        dialog.folder = folder.string();
         const std::string path = ui.ChooseFile(dialog);
         if (path.empty()) return false;
         if (platform::FileExists(path)) {
@@ -245,23 +246,26 @@ bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, UserInterface& ui)
             question.icon = BoxIcon::Question;
             question.buttons = BoxButtons::OkCancel;
             if (ui.Show(std::move(question)) != BoxAnswer::Ok) {
-                preset.clear();
+                folder = fs::path(path).parent_path();
                 continue;
             }
         }
         map.currentMapPath = path;
-        SaveMap(map, store, ui);
+        if (SaveMap(map, store, ui)) RememberChooserFolder(store, FileChooser::MapSaveAs, path);
         return true;
     }
 }
 
-bool LoadMapFromDialog(FieldMap& map, UserInterface& ui) {
+bool LoadMapFromDialog(FieldMap& map, platform::SettingsStore& store, const ProgramFolders& folders,
+                       UserInterface& ui) {
     FileDialog dialog;
     dialog.kind = FileDialog::Kind::Open;
     dialog.filter = std::string(kMapFileFilter);
+    dialog.folder = ChooserFolder(store, folders, FileChooser::LoadMap).string();
     const std::string path = ui.ChooseFile(dialog);
     if (path.empty()) return false;
     LoadSavedMap(map, path, ui);
+    RememberChooserFolder(store, FileChooser::LoadMap, path);
     return true;
 }
 

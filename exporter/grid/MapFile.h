@@ -60,9 +60,12 @@ void LoadSavedMap(FieldMap& map, const std::filesystem::path& path, UserInterfac
 void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui);
 
 // "&Save As": the save dialog (asking before overwriting), then SaveMap to
-// the chosen path. False when cancelled.
-bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, UserInterface& ui);
+// the chosen path. False when cancelled. The dialog opens in the folder of
+// the last Save As (ChooserFolders).
+bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, const ProgramFolders& folders, UserInterface& ui);
 // "&Load Map": the open dialog, then LoadSavedMap. False when cancelled.
-bool LoadMapFromDialog(FieldMap& map, UserInterface& ui);
+// The dialog opens in the folder of the last Load Map.
+bool LoadMapFromDialog(FieldMap& map, platform::SettingsStore& store, const ProgramFolders& folders,
+                       UserInterface& ui);
 
 }  // namespace tessaly

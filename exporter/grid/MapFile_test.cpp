@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "exporter/settings/ChooserFolders.h"
 #include "exporter/testing/CoreTestSupport.h"
 #include "platform/files/Files.h"
 
@@ -153,7 +154,7 @@ TEST_F(exporter_MapFile, LoadAndSaveThroughTheDialogs) {
     const auto other = home_.Path() / "other.dat";
     platform::WriteFileAtomically(other, "[TSY 5.0 Map]\r\nAmount,True,Total,,1\r\n");
     ui_.chosenFiles.push_back(other.string());
-    ASSERT_TRUE(LoadMapFromDialog(map, ui_));
+    ASSERT_TRUE(LoadMapFromDialog(map, store_, folders_, ui_));
     EXPECT_EQ(map.currentMapPath, other.string());
     EXPECT_EQ(map.rows[1].label, "Total");
     EXPECT_EQ(map.rows[0].label, "");  // rows the file does not name are emptied
@@ -165,13 +166,22 @@ TEST_F(exporter_MapFile, LoadAndSaveThroughTheDialogs) {
     // Save As onto an existing file: Cancel asks again with an empty name.
     ui_.chosenFiles.push_back(other.string());
     ui_.answers.push_back(BoxAnswer::Cancel);
-    EXPECT_FALSE(SaveMapAs(map, store_, ui_));
+    EXPECT_FALSE(SaveMapAs(map, store_, folders_, ui_));
     EXPECT_EQ(platform::ReadTextFile(other), "[TSY 5.0 Map]\r\nAmount,True,Total,,1\r\n");
     ui_.chosenFiles.push_back(other.string());
-    ASSERT_TRUE(SaveMapAs(map, store_, ui_));
+    ASSERT_TRUE(SaveMapAs(map, store_, folders_, ui_));
     EXPECT_EQ(platform::ReadTextFile(other),
               "[TSY 5.0 Map]\r\nMemo,True,Memo,,2\r\nAmount,True,Total,,1\r\nRef,True,Ref,,3\r\n");
     EXPECT_EQ(store_.Get("MapFiles", "Invoice w/ Payments"), other.string());
+
+    // Each dialog opened in the documents folder until it was used; then
+    // where it was used: the Save As asked again where the name was chosen.
+    ASSERT_EQ(ui_.dialogs.size(), 4u);
+    EXPECT_EQ(ui_.dialogs[0].folder, folders_.documents.string());
+    EXPECT_EQ(ui_.dialogs[1].folder, folders_.documents.string());
+    EXPECT_EQ(ui_.dialogs[2].folder, home_.Path().string());
+    EXPECT_EQ(ChooserFolder(store_, folders_, FileChooser::MapSaveAs), home_.Path());
+    EXPECT_EQ(ChooserFolder(store_, folders_, FileChooser::LoadMap), home_.Path());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "exporter/output/DelimitedText.h"
 #include "exporter/output/ExportPreparation.h"
 #include "exporter/output/XlsxWorkbook.h"
+#include "exporter/settings/ChooserFolders.h"
 #include "exporter/settings/ProgramSettings.h"
 #include "exporter/text/DateText.h"
 #include "exporter/userinterface/ErrorBox.h"
@@ -75,6 +76,7 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
     }
     const bool bankDeposit = choices.ExportType() == kDepositAbaExportType;
     std::string fileName = options.OutputFileName;
+    std::filesystem::path folder = ChooserFolder(store_, folders_, FileChooser::Export);
     for (;;) {
         if (saveSettings) saveSettings();
         const ExportFormat format = choices.format;
@@ -83,13 +85,18 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
             dialog.kind = FileDialog::Kind::Save;
             dialog.filter = std::string(ExportFileFilter(format));
             dialog.fileName = fileName;
+            dialog.folder = folder.string();
             fileName = ui_.ChooseFile(dialog);
         }
         if (fileName.empty()) {
             ui_.SetStatus(kStatusIdle);
             return ExportOutcome::Cancelled;
         }
-        if (format == ExportFormat::Excel) FormatStrings(grid);
+        const std::string chosenName = fileName;
+        if (format == ExportFormat::Excel) {
+            fileName = WorkbookFileName(fileName);
+            FormatStrings(grid);
+        }
         if (options.NoCrLf) FormatRemoveCRLF(grid);
         if (!options.AutoRunMode && platform::FileExists(fileName)) {
             MessageBox question;
@@ -97,6 +104,7 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
             question.icon = BoxIcon::Question;
             question.buttons = BoxButtons::OkCancel;
             if (ui_.Show(std::move(question)) != BoxAnswer::Ok) {
+                folder = std::filesystem::path(fileName).parent_path();
                 fileName.clear();
                 continue;
             }
@@ -107,6 +115,10 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
             ui_.SetStatus(kStatusIdle);
             return outcome;
         }
+        if (!options.AutoRunMode) RememberChooserFolder(store_, FileChooser::Export, fileName);
+        // The name the user gave is not the file's: say which file it is.
+        const std::string doneStatus =
+            fileName == chosenName ? std::string(kStatusIdle) : "Written as " + fileName;
         RecordExportTime(choices, options);
         // The bank deposit file opens in a windowed run whatever "NOEXCEL"
         // says; an unattended run with "NOEXCEL" opens nothing at all.
@@ -122,11 +134,11 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
                            DescribeFailure(std::current_exception()).description;
                 box.icon = BoxIcon::Exclamation;
                 ui_.Show(std::move(box));
-                ui_.SetStatus(kStatusIdle);
+                ui_.SetStatus(doneStatus);
                 return ExportOutcome::OpenFailed;
             }
         }
-        ui_.SetStatus(kStatusIdle);
+        ui_.SetStatus(doneStatus);
         return ExportOutcome::Written;
     }
 }

@@ -12,7 +12,10 @@
 // for everything changed since that query (the other types keep theirs); a
 // grid that no completed retrieval filled records nothing. Under
 // the unattended run no dialog and no question is shown: the file name is
-// "FILENAME" alone, and an existing file is overwritten.
+// "FILENAME" alone, and an existing file is overwritten. The save dialog
+// opens in the folder of the last export (ChooserFolders). An Excel
+// workbook named ".xls" is written as ".xlsx" (WorkbookFileName), and the
+// status bar then names the file written.
 //
 // exporter/output/: this writer and the files the program writes: comma
 // and tab text (DelimitedText), the workbook (XlsxWorkbook), the bank
@@ -30,6 +33,7 @@
 #include "exporter/options/ExportChoices.h"
 #include "exporter/options/RunOptions.h"
 #include "exporter/output/FileOpener.h"
+#include "exporter/settings/ProgramFolders.h"
 #include "exporter/userinterface/UserInterface.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -49,8 +53,9 @@ enum class ExportOutcome {
 
 class ExportWriter {
 public:
-    ExportWriter(UserInterface& ui, FileOpener& opener, platform::SettingsStore& store)
-        : ui_(ui), opener_(opener), store_(store) {}
+    ExportWriter(UserInterface& ui, FileOpener& opener, platform::SettingsStore& store,
+                 const ProgramFolders& folders)
+        : ui_(ui), opener_(opener), store_(store), folders_(folders) {}
 
     // `frmMain.cmdExportTxns_Click`. `saveSettings` stores the current
     // choices (`frmMain.SaveSettings`); it runs before each save dialog.
@@ -65,6 +70,7 @@ private:
     UserInterface& ui_;
     FileOpener& opener_;
     platform::SettingsStore& store_;
+    const ProgramFolders& folders_;
 };
 
 }  // namespace tessaly

@@ -17,6 +17,7 @@
 #include "exporter/output/DelimitedText.h"
 #include "exporter/output/XlsxWorkbook.h"
 #include "exporter/output/testing/RecordingFileOpener.h"
+#include "exporter/settings/ChooserFolders.h"
 #include "exporter/testing/CoreTestSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
@@ -86,7 +87,7 @@ protected:
     ~exporter_ExportWriter() override { platform::SetClockForTesting(nullptr); }
 
     ExportOutcome Export(ExportGrid& grid) {
-        ExportWriter writer(ui_, opener_, store_);
+        ExportWriter writer(ui_, opener_, store_, folders_);
         return writer.Export(grid, choices_, options_, [this] { ++saves_; });
     }
     std::string Path(const char* name) const { return (home_.Path() / name).string(); }
@@ -302,6 +303,54 @@ TEST_F(exporter_Workbook, LibreOfficeReadsItBackAsWritten) {
     }
 }
 
+TEST_F(exporter_ExportWriter, AWorkbookNamedAsOfOldIsWrittenUnderTheWorkbookName) {
+    const struct {
+        const char* chosen;
+        const char* written;
+    } names[] = {
+        {"report.xls", "report.xlsx"}, {"REPORT.XLS", "REPORT.XLSX"}, {"report.xlsx", "report.xlsx"},
+        {"report", "report"},          {"report.xls.csv", "report.xls.csv"}, {"old.xlsm", "old.xlsm"},
+    };
+    for (const auto& name : names) EXPECT_EQ(WorkbookFileName(name.chosen), name.written) << name.chosen;
+
+    ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
+    choices_.openExcel = false;
+    choices_.format = ExportFormat::Excel;
+    ui_.chosenFiles = {Path("report.xls")};
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_FALSE(platform::FileExists(Path("report.xls")));
+    EXPECT_EQ(ReadSheet(Path("report.xlsx")).at("A2").value, "1");
+    EXPECT_EQ(ui_.LastStatus(), "Written as " + Path("report.xlsx"));
+
+    // The other formats keep the name as typed.
+    choices_.format = ExportFormat::Csv;
+    ui_.chosenFiles = {Path("report.xls")};
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(platform::ReadFileBytes(Path("report.xls")), "Ref\r\n1\r\n");
+    EXPECT_EQ(ui_.LastStatus(), "Idle");
+}
+
+TEST_F(exporter_ExportWriter, TheDialogOpensInTheFolderOfTheLastExport) {
+    ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
+    choices_.openExcel = false;
+    std::filesystem::create_directories(home_ / "exports");
+    ui_.chosenFiles = {Path("exports/first.tab")};
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    ui_.chosenFiles = {Path("exports/first.tab"), ""};
+    ui_.answers = {BoxAnswer::Cancel};  // not over the first
+    ASSERT_EQ(Export(grid), ExportOutcome::Cancelled);
+    ASSERT_EQ(ui_.dialogs.size(), 3u);
+    EXPECT_EQ(ui_.dialogs[0].folder, folders_.documents.string());  // the first export
+    EXPECT_EQ(ui_.dialogs[1].folder, Path("exports"));
+    EXPECT_EQ(ui_.dialogs[2].folder, Path("exports"));  // back where the name was chosen
+
+    // An unattended export is no choice of the user's: the folder stays.
+    options_.AutoRunMode = true;
+    options_.OutputFileName = Path("auto.tab");
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(ChooserFolder(store_, folders_, FileChooser::Export), home_ / "exports");
+}
+
 TEST_F(exporter_ExportWriter, AnExistingFileIsOverwrittenOnlyAfterAsking) {
     platform::WriteFileAtomically(Path("out.tab"), "old");
     ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
@@ -370,7 +419,7 @@ TEST_F(exporter_ExportWriter, AFailedWriteRecordsNothingAFailedOpenerStillRecord
             throw quadrel::Error(quadrel::platform_errors::kFileNotFound, "FileOpener", "no xdg-open");
         }
     } broken;
-    ExportWriter writer(ui_, broken, store_);
+    ExportWriter writer(ui_, broken, store_, folders_);
     ui_.chosenFiles.push_back(Path("out.tab"));
     EXPECT_EQ(writer.Export(grid, choices_, options_, {}), ExportOutcome::OpenFailed);
     EXPECT_TRUE(platform::FileExists(Path("out.tab")));

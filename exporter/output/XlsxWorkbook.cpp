@@ -12,6 +12,7 @@
 #include "exporter/output/AtomicOutputFile.h"
 #include "exporter/text/NumericText.h"
 #include "platform/error/Error.h"
+#include "platform/text/CaseFold.h"
 
 namespace tessaly {
 namespace {
@@ -105,6 +106,14 @@ struct WorkbookGuard {
 };
 
 }  // namespace
+
+std::string WorkbookFileName(std::string_view chosen) {
+    std::string name(chosen);
+    const std::string extension = std::filesystem::path(name).extension().string();
+    if (extension.size() != 4 || !platform::EqualsNoCase(extension, ".xls")) return name;
+    name += extension.back() == 'S' ? 'X' : 'x';
+    return name;
+}
 
 double FittedColumnWidth(std::size_t characters) noexcept {
     const double width = static_cast<double>(characters) * 1.1 + 1.0;

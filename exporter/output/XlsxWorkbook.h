@@ -16,6 +16,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "exporter/grid/ExportGrid.h"
 
@@ -25,6 +27,12 @@ namespace tessaly {
 // 1,048,576 rows or 16,384 columns, a cell of more than 32,767 characters)
 // or the file cannot be written; the old file then stays as it was.
 void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path);
+
+// The name a workbook is written under: the workbook is an Excel 2007
+// file, so a name ending in ".xls" (in any case) ends in ".xlsx", lest
+// Excel warn that the file's content and extension disagree; any other
+// name stays as given.
+std::string WorkbookFileName(std::string_view chosen);
 
 // The width, in characters, that fits a column whose longest cell has
 // `characters` characters.

@@ -43,9 +43,11 @@ void FieldMapSession::Cancel() {
 }
 
 bool FieldMapSession::LoadMapFromDialog() {
-    return tessaly::LoadMapFromDialog(map, services_.ui);
+    return tessaly::LoadMapFromDialog(map, services_.store, services_.folders, services_.ui);
 }
 
-bool FieldMapSession::SaveMapAs() { return tessaly::SaveMapAs(map, services_.store, services_.ui); }
+bool FieldMapSession::SaveMapAs() {
+    return tessaly::SaveMapAs(map, services_.store, services_.folders, services_.ui);
+}
 
 }  // namespace tessaly

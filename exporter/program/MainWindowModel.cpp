@@ -334,7 +334,7 @@ void MainWindowModel::SaveSettings() {
 }
 
 ExportOutcome MainWindowModel::ExportToFile() {
-    ExportWriter writer(services_.ui, services_.opener, services_.store);
+    ExportWriter writer(services_.ui, services_.opener, services_.store, services_.folders);
     const ExportOutcome outcome = writer.Export(grid, choices, options, [this] { SaveSettings(); });
     GridChanged();
     StateChanged();
@@ -365,11 +365,11 @@ void MainWindowModel::SelectFields() {
     fieldMap_ = session;
     const bool modal = !services_.commandLine.AutoRun();
     if (hooks.showFieldMap) hooks.showFieldMap(session, modal);
-    if (options.FieldsSelected) {
-        buttons.selectFields = false;
-        StateChanged();
-    }
-    if (modal && session->Closed()) fieldMap_.reset();
+    // "Select &Fields" is disabled by the OK of this window alone (the
+    // session does it): a window closed by its close box applied nothing,
+    // whatever an earlier window's OK did to an earlier grid. A modal window
+    // is gone once shown, however it closed.
+    if (modal) fieldMap_.reset();
 }
 
 void MainWindowModel::About() {

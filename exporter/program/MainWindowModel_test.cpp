@@ -203,6 +203,14 @@ TEST_F(MainWindowModelTest, FieldMapWindowModalNormallyAndCancelReenablesSelectF
     EXPECT_TRUE(model_->options.FieldsSelected);
     model_->RetrieveData();
     EXPECT_TRUE(model_->buttons.selectFields);
+
+    // A window closed by its close box applies nothing and leaves the
+    // button as it was, whatever the earlier OK did.
+    model_->hooks.showFieldMap = [](const std::shared_ptr<FieldMapSession>&, bool) {};
+    model_->SelectFields();
+    EXPECT_TRUE(model_->buttons.selectFields);
+    EXPECT_EQ(model_->grid.ColumnCount(), columns);
+    EXPECT_FALSE(model_->OpenFieldMap());
 }
 
 TEST_F(MainWindowModelTest, FieldMapWindowIsModelessUnderAutoRun) {

@@ -424,7 +424,7 @@ TEST_F(InvoiceExportTest, AnInvoiceChangedBetweenRetrievalAndExportComesNextTime
 
     // At 09:10 invoice 1001 changes in the company.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 10, 0}; });
-    ChangeInvoiceMemo("1001", "Changed at ten past");
+    ASSERT_NO_FATAL_FAILURE(ChangeInvoiceMemo("1001", "Changed at ten past"));
 
     // At 09:20 the grid of 09:00 is exported.
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 3, 1, 9, 20, 0}; });

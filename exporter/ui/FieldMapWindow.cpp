@@ -113,7 +113,13 @@ FieldMapWindow::FieldMapWindow(std::shared_ptr<FieldMapSession> session, QWidget
     cmdSaveMap = new QPushButton("&Save As", this);
     CancelButton = new QPushButton("&Cancel", this);
     OKButton = new QPushButton("O&K", this);
-    OKButton->setDefault(true);
+    // No button answers Return: a Return typed for another window (a box
+    // just answered) or to end an edit in the option grid must not apply
+    // the map. The map is applied by a click on OK (or its access key) only.
+    for (QPushButton* button : {cmdClearMap, cmdLoadMap, cmdSaveMap, CancelButton, OKButton}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblCurrentMap, 0, 0, 1, 2);
@@ -157,6 +163,8 @@ FieldMapWindow::FieldMapWindow(std::shared_ptr<FieldMapSession> session, QWidget
     Refresh();
     resize(720, 480);
 }
+
+FieldMapWindow::~FieldMapWindow() { session_->close = nullptr; }
 
 void FieldMapWindow::Refresh() {
     lblCurrentMap->setText(Q(session_->map.currentMapPath));

@@ -39,6 +39,8 @@ class FieldMapWindow : public QDialog {
     Q_OBJECT
 public:
     FieldMapWindow(std::shared_ptr<FieldMapSession> session, QWidget* owner);
+    // The session can no longer close a window that is gone.
+    ~FieldMapWindow() override;
 
     FieldMapSession& Session() noexcept { return *session_; }
     // `OKButton_Click`, also called by the unattended run.

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -26,7 +25,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 #include "exporter/ui/AboutBox.h"
+#include "exporter/ui/DatePicker.h"
 #include "exporter/ui/FieldMapWindow.h"
 #include "exporter/ui/GridModel.h"
 #include "exporter/ui/QtUserInterface.h"
@@ -150,11 +153,11 @@ QWidget* MainWindow::BuildSearchTab() {
     grid->addWidget(new QLabel("To", tab), 0, 3);
     grid->addWidget(txtRefNoTo, 0, 4);
 
-    dtpFrom = new QDateEdit(tab);
-    dtpFrom->setCalendarPopup(true);
+    dtpFrom = new DatePicker(tab);
+    dtpFrom->setObjectName("dtpFrom");
     dtpFrom->setToolTip("Starting Date");
-    dtpTo = new QDateEdit(tab);
-    dtpTo->setCalendarPopup(true);
+    dtpTo = new DatePicker(tab);
+    dtpTo->setObjectName("dtpTo");
     dtpTo->setToolTip("Ending Date");
     lblFrom = new QLabel("From", tab);
     lblTo = new QLabel("To", tab);
@@ -213,6 +216,18 @@ QWidget* MainWindow::BuildListTab(int tab, const char* caption) {
     connect(list, &QListWidget::itemChanged, this, [this, tab, list](QListWidgetItem* item) {
         if (refreshing_) return;
         ListOf(tab - kNamesFilterTab).SetChecked(std::size_t(list->row(item)), item->checkState() == Qt::Checked);
+    });
+    // A click on an entry's text toggles its check as a click on its box
+    // does: the box toggles itself before the click is reported, so an
+    // entry whose check is as it was when the button went down was clicked
+    // on its text.
+    auto pressed = std::make_shared<std::pair<QListWidgetItem*, Qt::CheckState>>(nullptr, Qt::Unchecked);
+    connect(list, &QListWidget::itemPressed, this, [pressed](QListWidgetItem* item) {
+        *pressed = {item, item->checkState()};
+    });
+    connect(list, &QListWidget::itemClicked, this, [pressed](QListWidgetItem* item) {
+        if (item != pressed->first || item->checkState() != pressed->second) return;
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
     return page;
 }
@@ -290,10 +305,10 @@ void MainWindow::ConnectControls() {
     }
     connect(txtRefNoFrom, &QLineEdit::textEdited, this, [this](const QString& t) { model_.choices.refFrom = t.toStdString(); });
     connect(txtRefNoTo, &QLineEdit::textEdited, this, [this](const QString& t) { model_.choices.refTo = t.toStdString(); });
-    connect(dtpFrom, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connect(dtpFrom, &DatePicker::dateChanged, this, [this](const QDate& d) {
         if (!refreshing_) model_.choices.dateFrom = FromQDate(d);
     });
-    connect(dtpTo, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+    connect(dtpTo, &DatePicker::dateChanged, this, [this](const QDate& d) {
         if (!refreshing_) model_.choices.dateTo = FromQDate(d);
     });
     connect(chkUseDateModified, &QCheckBox::toggled, this, [this](bool on) {

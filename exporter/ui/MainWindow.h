@@ -13,7 +13,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -24,6 +23,7 @@ class QTableView;
 
 namespace tessaly::ui {
 
+class DatePicker;
 class GridModel;
 class QtUserInterface;
 class FieldMapWindow;
@@ -47,8 +47,8 @@ public:
     QLineEdit* txtRefNoTo = nullptr;
     QLabel* lblFrom = nullptr;
     QLabel* lblTo = nullptr;
-    QDateEdit* dtpFrom = nullptr;
-    QDateEdit* dtpTo = nullptr;
+    DatePicker* dtpFrom = nullptr;
+    DatePicker* dtpTo = nullptr;
     QCheckBox* chkUseDateModified = nullptr;
     QLabel* lblLastDate = nullptr;
     QCheckBox* chkSuppress = nullptr;

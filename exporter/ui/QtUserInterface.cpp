@@ -25,10 +25,17 @@ QString QtNameFilter(std::string_view filter) {
     return names.join(";;");
 }
 
+std::filesystem::path DialogStart(const FileDialog& dialog) {
+    const std::filesystem::path name(dialog.fileName);
+    if (dialog.folder.empty() || name.has_parent_path()) return name;
+    if (name.empty()) return dialog.folder;
+    return std::filesystem::path(dialog.folder) / name;
+}
+
 std::string QtUserInterface::ChooseFile(const FileDialog& dialog) {
     if (unattended_) return dialog.fileName;
     const QString filter = QtNameFilter(dialog.filter);
-    const QString start = QString::fromStdString(dialog.fileName);
+    const QString start = QString::fromStdString(DialogStart(dialog).string());
     const QString path =
         dialog.kind == FileDialog::Kind::Save
             ? QFileDialog::getSaveFileName(owner_, QString(), start, filter, nullptr,

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <filesystem>
+
 #include "exporter/userinterface/UserInterface.h"
 
 class QLabel;
@@ -39,6 +41,10 @@ private:
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
     QElapsedTimer statusPainted_;
 };
+
+// Where a file dialog opens: its preset name in its folder; a name with a
+// folder of its own stands as it is.
+std::filesystem::path DialogStart(const FileDialog& dialog);
 
 // "Comma Delimited (*.csv)|*.csv|Tab (*.txt)|*.txt" as Qt's name filter.
 QString QtNameFilter(std::string_view filter);

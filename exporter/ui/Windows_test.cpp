@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,33 +20,15 @@
 
 #include "exporter/program/testing/ProgramTestSupport.h"
 #include "exporter/ui/AboutBox.h"
+#include "exporter/ui/DatePicker.h"
 #include "exporter/ui/FieldMapWindow.h"
 #include "exporter/ui/MainWindow.h"
 #include "exporter/ui/QtUserInterface.h"
 #include "exporter/ui/SplashWindow.h"
+#include "exporter/ui/testing/WindowTestSupport.h"
 
 namespace tessaly::ui {
 namespace {
-
-// One application for the whole test program, made before the first test
-// and ended before the program's own statics go (ending it in a static's
-// destructor would run after Qt's own globals are gone).
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = std::make_unique<QApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[17] = "exporter_ui_test";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> app_;
-};
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void Render(QWidget& widget, const QString& name) {
     QDir().mkpath(TESSALY_SCREENSHOT_DIR);

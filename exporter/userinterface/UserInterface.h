@@ -42,6 +42,9 @@ struct FileDialog {
     std::string filter;
     // The name the dialog starts with; may be empty.
     std::string fileName;
+    // The folder the dialog opens in, where `fileName` names none of its
+    // own; empty: the dialog's own choice.
+    std::string folder;
 };
 
 class UserInterface {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -61,13 +62,29 @@ protected:
         return response;
     }
 
+    // Invoice `ref` changes in the company, as another user of QuickBooks
+    // would change it: its memo becomes `memo` and its modified time the
+    // clock's.
+    void ChangeInvoiceMemo(std::string_view ref, std::string_view memo) const {
+        pugi::xml_document found;
+        ASSERT_TRUE(found.load_string(
+            AskSandbox("<InvoiceQueryRq><RefNumber>" + std::string(ref) + "</RefNumber></InvoiceQueryRq>").c_str()));
+        const pugi::xml_node invoice = found.select_node("//InvoiceRet").node();
+        ASSERT_TRUE(invoice) << ref;
+        const std::string changed = AskSandbox(
+            std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") + "</TxnID><EditSequence>" +
+            invoice.child_value("EditSequence") + "</EditSequence><Memo>" + std::string(memo) +
+            "</Memo></InvoiceMod></InvoiceModRq>");
+        ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
+    }
+
     void Open(std::vector<std::string> arguments) {
         commandLine_ = CommandLine(std::move(arguments));
         folders_ = ProgramFolders::Find(ProgramEdition{});
         CheckUserFolders(folders_, ui_);
         folders_.shipped = std::filesystem::path(QUADREL_SOURCE_DIR) / "samples";
         model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
-            commandLine_, ProgramEdition{}, folders_, ui_, library_, driver_, store_, opener_, &filters_});
+            commandLine_, ProgramEdition{}, folders_, *modelUi_, library_, driver_, store_, opener_, &filters_});
         model_->hooks.closeWindow = [this] { closed_ = true; };
         ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
     }
@@ -77,6 +94,9 @@ protected:
         for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) cells.push_back(model_->grid.Cell(row, c));
         return cells;
     }
+    // The interface the model shows its boxes and dialogs through: the
+    // recording one, unless a test puts the windows' own in its place.
+    UserInterface* modelUi_ = &ui_;
     platform::ScopedEnvironment env_;
     LibrarySession library_;
     LibraryLookupSource lookups_;
