@@ -323,7 +323,7 @@ TEST_F(InvoiceExportTest, NoMatchIsNoRecords) {
     const auto output = home_ / "invoices.csv";
     Open({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
     model_->Activate();
-    EXPECT_EQ(model_->ExitCode(), kExitOk);
+    EXPECT_EQ(model_->ExitCode(), kExitNoRecords);
     EXPECT_EQ(ui_.LastStatus(), "AutoRun - No Records Found");
 }
 
