@@ -146,7 +146,7 @@ private:
     std::shared_ptr<yxListObjectRef> bank_account_ = yxListObjectRef::Make(1);
     std::shared_ptr<yxListObjectRef> card_account_ = yxListObjectRef::Make(1);
     std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
-    std::shared_ptr<quadrel::Address> address_ = std::make_shared<quadrel::Address>();
+    std::shared_ptr<quadrel::Address> address_ = MakeReadOnlyAddress();  // no request carries it
     std::int32_t payment_method_ = 0;
     quadrel::Amount amount_, amount_in_home_currency_;
     double exchange_rate_ = 0;

@@ -251,6 +251,13 @@ TEST_F(BillPaymentsTest, ACardPaymentAndOneWithoutAMethodWriteTheCardBody) {
     }
 }
 
+// Neither kind's requests carry the payee's address a payment record holds.
+TEST_F(BillPaymentsTest, APaymentsAddressIsReadAndNeverChanged) {
+    const auto payment = payments->Add({.Payee = "Hardware & Co", .BankAccount = "Checking"});
+    EXPECT_EQ(RaisedBy([&] { payment->Address()->SetLine1("1 Main"); }).number, 0x800403EAu);
+    EXPECT_EQ(payment->Address()->Line1(), "");
+}
+
 TEST_F(BillPaymentsTest, NoDateIsNoElementAndMemoWaitsForQbxml3) {
     session.Version(2.0);
     const auto payment = payments->Add({.BankAccount = "Checking", .Memo = "early",

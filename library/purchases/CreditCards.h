@@ -47,7 +47,8 @@ public:
     void SetAccount(std::string name) { this->ChangeRef(&CardForm::account_, std::move(name)); }
 
 protected:
-    CardForm() = default;
+    // Neither kind's requests carry the address.
+    CardForm() { this->address_->RefuseChanges(); }
     // The account must be a credit-card account, in every state.
     void ValidateFirst(yxErrors& errors) override;
 

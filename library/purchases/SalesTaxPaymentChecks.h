@@ -183,7 +183,7 @@ protected:
 private:
     std::shared_ptr<yxListObjectRef> account_ = yxListObjectRef::Make(1);
     std::shared_ptr<yxListObjectRef> payee_ = yxListObjectRef::Make(13);
-    std::shared_ptr<quadrel::Address> address_ = std::make_shared<quadrel::Address>();
+    std::shared_ptr<quadrel::Address> address_ = MakeReadOnlyAddress();  // no request carries it
     quadrel::Amount amount_;
     bool is_to_be_printed_ = false;
     SalesTaxCheckLineSet lines_;

@@ -356,6 +356,24 @@ TEST_F(SpendingTest, CardBodiesDifferAsTheKindsDo) {
     EXPECT_TRUE(Has(record.Text(), "<AmountIncludesVAT>1</AmountIncludesVAT>")) << record.Text();
 }
 
+// No card request carries the address a card record holds: a change is
+// refused, not kept until a commit that would drop it.
+TEST_F(SpendingTest, ACardAddressIsReadAndNeverChanged) {
+    Answer(Record("CreditCardCharge", "<TxnID>3-1</TxnID><AccountRef><FullName>Visa</FullName></AccountRef>"
+                                      "<Address><Addr1>1 Main</Addr1></Address>"));
+    const auto charges = company.Charges();
+    ASSERT_EQ(charges->GetAll(), 1);
+    const auto stored = charges->Item(1);
+    const auto added = charges->Add("Visa", "Hardware");
+    const auto credit = company.Credits()->Add("Visa", "Hardware");
+    for (const auto& address : {stored->Address(), added->Address(), credit->Address()}) {
+        ExpectRaised([&] { address->SetLine1("2 Side"); }, 0x800403EA, "Address", "Field cannot be modified");
+        ExpectRaised([&] { address->SetCity("Elsewhere"); }, 0x800403EA, "Address");
+    }
+    EXPECT_EQ(stored->Address()->Line1(), "1 Main");
+    EXPECT_EQ(stored->ObjectState(), ywObjectStateClean);
+}
+
 TEST_F(SpendingTest, CardValidateWantsACreditCardAccountAndStartsAfresh) {
     const auto charge = company.Charges()->Add("Checking", "Hardware");
     charge->ExpenseLines()->Add("Rent", Amount::FromWhole(4));
@@ -436,6 +454,8 @@ TEST_F(SpendingTest, ASalesTaxPaymentCheckIsReadAndNeverChanged) {
     EXPECT_EQ(check->PayeeEntity(), "State Board");
     EXPECT_EQ(check->ObjectState(), ywObjectStateClean);
     ExpectRaised([&] { lines->Remove(1); }, 0x800403EA, "SalesTaxCheckLines");
+    ExpectRaised([&] { check->Address()->SetLine1("2 Capitol"); }, 0x800403EA, "Address");
+    EXPECT_EQ(check->Address()->Line1(), "1 Capitol");
     EXPECT_EQ(lines->Count(), 2);
     EXPECT_EQ(Body(*check), "");
     ExpectRaised([&] { Body(*check, true); }, 0x800403EB, "Quadrel: SalesTaxPaymentCheck", "ModRq not supported");

@@ -85,7 +85,7 @@ const std::string& Address::Get(AddressPart part) const {
 void Address::Set(AddressPart part, std::string value) {
     const AddressRow& row = RowOf(part);
     if (row.min_version > 0) RequireQbxmlVersion(row.min_version);
-    if (part == AddressPart::Note) Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
+    if (part == AddressPart::Note || changes_refused_) Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
     if (state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
     Field(part) = SharedText(std::move(value));
 }

@@ -83,6 +83,11 @@ public:
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     std::int32_t OwnerType() const noexcept { return owner_type_; }
     void SetListOwned(bool flag) noexcept { list_owned_ = flag; }
+    // For an owner whose requests carry no address (card charges and
+    // credits, bill payments, sales-tax payment checks): the address is
+    // read from QuickBooks only, and every setter refuses (0x800403EA)
+    // rather than take a change no commit would send.
+    void RefuseChanges() noexcept { changes_refused_ = true; }
     bool ListOwned() const noexcept { return list_owned_; }
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     // Reads an address aggregate: it replaces every part, so a part the
@@ -110,6 +115,14 @@ private:
     UserDataValue user_data_;
     std::int32_t owner_type_ = 0;
     bool list_owned_ = true;
+    bool changes_refused_ = false;
 };
+
+// A new address that refuses changes (Address::RefuseChanges).
+inline std::shared_ptr<Address> MakeReadOnlyAddress() {
+    auto address = std::make_shared<Address>();
+    address->RefuseChanges();
+    return address;
+}
 
 }  // namespace quadrel
