@@ -394,5 +394,38 @@ TEST_F(SalesSandboxTest, ATimeEntryIsAddedFoundByItsEntityModifiedAndDeleted) {
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
 }
 
+TEST_F(SalesSandboxTest, ARefusedOverApplicationLeavesThePaymentsApplicationsAsTheyWere) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = kZoe});
+    invoice->ItemLines()->Add("Consulting", 2, "to be paid");
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    const Amount owed = invoice->Subtotal();
+
+    const auto payments = QuadrelGlobals::ReceivePayments();
+    const auto payment = payments->Add({.Customer = kZoe, .Total = owed});
+    const auto applied = payment->AppliedToTxns()->Add(invoice->TxnId(), owed);
+    const auto refused = [](const auto& action) {
+        try {
+            action();
+        } catch (const Error& e) {
+            return e.Number();
+        }
+        return 0u;
+    };
+    EXPECT_EQ(refused([&] { payment->AppliedToTxns()->Add(invoice->TxnId(), Amount::FromWhole(1)); }), 0x800407EFu);
+    EXPECT_EQ(refused([&] { applied->SetAmount(owed + Amount::FromWhole(1)); }), 0x800407EFu);
+    ASSERT_EQ(payment->AppliedToTxns()->Count(), 1);
+    EXPECT_EQ(applied->GetAmount(), owed);
+    EXPECT_TRUE(payment->UnusedPayment().IsZero());
+
+    ASSERT_EQ(payments->Commit(), 0) << payment->Errors()->Count();
+    ReceivePayments reader;
+    const auto back = reader.GetByTxnID(payment->TxnId());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->AppliedToTxns()->Count(), 1);
+    EXPECT_EQ(back->AppliedToTxns()->Item(1)->GetAmount(), owed);
+    EXPECT_EQ(payments->Delete(payment->TxnId()), 0);
+}
+
 }  // namespace
 }  // namespace quadrel
