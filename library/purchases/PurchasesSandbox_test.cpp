@@ -257,5 +257,28 @@ TEST_F(PurchasesSandboxTest, TheSamplesBillPaymentsLoadByKindAndShowTheFormOfThe
     EXPECT_EQ(main->requests.back().find("TxnDisplayModRq"), std::string::npos);
 }
 
+// The vendor's terms come with the vendor: the due date follows the date
+// the bill ends up with, and a due date the caller gives stays.
+TEST_F(PurchasesSandboxTest, ABillDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAfterItsDate) {
+    const auto bills = QuadrelGlobals::Bills();
+    const OleDate dated = OleDate::FromParts(2024, 6, 17);
+    const auto bill = bills->Add({.Vendor = "Hardware & Co", .TxnDate = dated});
+    ASSERT_EQ(bill->Terms(), "Net 30");
+    EXPECT_EQ(bill->DueDate(), OleDate::FromParts(2024, 7, 17));
+    bill->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(30), "June");
+    ASSERT_EQ(bills->Commit(), 0) << bill->Errors()->Count();
+
+    Bills reader;
+    const auto back = reader.GetByTxnID(bill->TxnId());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->TxnDate(), dated);
+    EXPECT_EQ(back->DueDate(), OleDate::FromParts(2024, 7, 17));
+
+    const auto given = bills->Add({.Vendor = "Hardware & Co", .DueDate = OleDate::FromParts(2024, 8, 1)});
+    given->SetTxnDate(dated);
+    EXPECT_EQ(given->DueDate(), OleDate::FromParts(2024, 8, 1));
+    EXPECT_EQ(bills->Delete(bill->TxnId()), 0);
+}
+
 }  // namespace
 }  // namespace quadrel

@@ -394,6 +394,30 @@ TEST_F(SalesSandboxTest, ATimeEntryIsAddedFoundByItsEntityModifiedAndDeleted) {
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
 }
 
+// The customer's terms come with the customer, before the date the Add is
+// given: the due date follows the date the invoice ends up with.
+TEST_F(SalesSandboxTest, AnInvoiceDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAfterItsDate) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    const OleDate dated = OleDate::FromParts(2024, 6, 17);
+    const auto invoice = invoices->Add({.Customer = "Evergreen Gardens", .TxnDate = dated});
+    ASSERT_EQ(invoice->Terms(), "Net 30");
+    EXPECT_EQ(invoice->DueDate(), OleDate::FromParts(2024, 7, 17));
+    invoice->ItemLines()->Add("Consulting", 1, "June");
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+
+    Invoices reader;
+    const auto back = reader.GetByTxnID(invoice->TxnId());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->TxnDate(), dated);
+    EXPECT_EQ(back->DueDate(), OleDate::FromParts(2024, 7, 17));
+
+    // A due date the caller gives stays, whatever the date set after it.
+    const auto given = invoices->Add({.Customer = "Evergreen Gardens", .DueDate = OleDate::FromParts(2024, 8, 1)});
+    given->SetTxnDate(dated);
+    EXPECT_EQ(given->DueDate(), OleDate::FromParts(2024, 8, 1));
+    EXPECT_EQ(invoices->Delete(invoice->TxnId()), 0);
+}
+
 TEST_F(SalesSandboxTest, ARefusedOverApplicationLeavesThePaymentsApplicationsAsTheyWere) {
     const auto invoices = QuadrelGlobals::Invoices();
     const auto invoice = invoices->Add({.Customer = kZoe});
