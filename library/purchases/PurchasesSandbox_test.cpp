@@ -280,5 +280,45 @@ TEST_F(PurchasesSandboxTest, ABillDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAf
     EXPECT_EQ(bills->Delete(bill->TxnId()), 0);
 }
 
+TEST_F(PurchasesSandboxTest, ABillPaymentWithoutAMethodFailsValidateAndIsNeverSent) {
+    const auto payments = QuadrelGlobals::BillPayments();
+    const auto payment = payments->Add({.Payee = kZoeSupply, .APAccount = "Accounts Payable",
+                                        .BankAccount = "Checking", .RefNumber = "5109"});
+    EXPECT_FALSE(payment->Validate());
+    ASSERT_EQ(payment->Errors()->Count(), 1);
+    EXPECT_EQ(payment->Errors()->Item(1)->Number(), 0x80040A8Cu);
+    EXPECT_EQ(payment->Errors()->Item(1)->Field(), "PaymentMethod");
+    const std::size_t before = Sent();
+    try {
+        payments->Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403FFu);  // the session raises commit errors
+    }
+    ASSERT_EQ(payments->Errors()->Count(), 1);
+    EXPECT_EQ(payments->Errors()->Item(1)->Number(), 0x800403F3u);
+    EXPECT_EQ(Sent(), before);
+    EXPECT_EQ(payment->ObjectState(), ywObjectStateNew);
+}
+
+// Through the collection template's own members, as code that serves every
+// kind alike calls them: the check and the card payments, each of its kind.
+TEST_F(PurchasesSandboxTest, TheTemplatesQueriesOfBillPaymentsBringBothKinds) {
+    BillPayments payments;
+    TxnCollection<BillPayment>& as_template = payments;
+    const std::string vendors[] = {"S\xC3\xB8ren's Supplies"};
+    ASSERT_EQ(as_template.GetByEntity(vendors, false), 2);
+    EXPECT_EQ(as_template.Errors()->Count(), 0);
+    EXPECT_EQ(as_template.Item(1)->PaymentMethod(), qbBillPaymentMethodCheck);
+    EXPECT_EQ(as_template.Item(2)->PaymentMethod(), qbBillPaymentMethodCreditCard);
+    EXPECT_GE(as_template.GetByDateSpan(OleDate::FromParts(2020, 1, 1), OleDate::FromParts(2030, 1, 1)), 2);
+
+    as_template.Clear();
+    const auto card = as_template.GetByTxnID("201-1698938100");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->PaymentMethod(), qbBillPaymentMethodCreditCard);
+    EXPECT_EQ(card->CreditCardAccount(), "Visa Card");
+}
+
 }  // namespace
 }  // namespace quadrel
