@@ -320,5 +320,22 @@ TEST_F(PurchasesSandboxTest, TheTemplatesQueriesOfBillPaymentsBringBothKinds) {
     EXPECT_EQ(card->CreditCardAccount(), "Visa Card");
 }
 
+TEST_F(PurchasesSandboxTest, AVendorCreditReadsItsAmountInTheHomeCurrency) {
+    EditCompany([](std::string& company) {
+        // After the credit's amount, before its number.
+        const std::size_t at = company.find("<RefNumber>VC-1</RefNumber>");
+        ASSERT_NE(at, std::string::npos);
+        company.insert(at, "<CurrencyRef><ListID>8000E404-1698938100</ListID><FullName>Euro</FullName></CurrencyRef>"
+                           "<ExchangeRate>1.1</ExchangeRate>"
+                           "<CreditAmountInHomeCurrency>44.00</CreditAmountInHomeCurrency>");
+    });
+    VendorCredits reader;
+    const auto credit = reader.GetByTxnID("11E-1698938100");
+    ASSERT_NE(credit, nullptr) << (reader.Errors()->Count() ? reader.Errors()->Item(1)->Description() : "");
+    EXPECT_EQ(credit->Amount(), Amount::FromWhole(40));
+    EXPECT_EQ(credit->CurrencyRef(), "Euro");
+    EXPECT_EQ(credit->CreditAmountInHomeCurrency(), Amount::FromWhole(44));
+}
+
 }  // namespace
 }  // namespace quadrel
