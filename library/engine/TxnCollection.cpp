@@ -2,8 +2,6 @@
 // Validate.
 #include "library/engine/TxnCollection.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
+#include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -522,27 +521,23 @@ void TxnCollectionBase::FinishAdd(MemberPtr member) {
     members_.Add(std::move(member), key);
 }
 
-namespace {
-
-// The kinds a TxnVoidRq may name (qbXML's TxnVoidType); QuickBooks refuses
-// a void of any other kind whole.
-constexpr std::string_view kVoidableKinds[] = {
-    "ARRefundCreditCard", "Bill",       "BillPaymentCheck", "BillPaymentCreditCard", "Charge",       "Check",
-    "CreditCardCharge",   "CreditCardCredit", "CreditMemo", "Deposit",               "InventoryAdjustment",
-    "Invoice",            "ItemReceipt", "JournalEntry",    "SalesReceipt",          "VendorCredit",
-};
-
-}  // namespace
-
 std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it) {
     const bool held = ContainsTxnId(txn_id);
     const std::string type = DeleteType(txn_id);
-    if (void_it && std::find(std::begin(kVoidableKinds), std::end(kVoidableKinds), type) == std::end(kVoidableKinds)) {
-        // Nothing is sent: no void request of qbXML names the kind.
-        Raise(ErrorId::VoidRefused, std::string(descriptor_.kind),
-              "QuickBooks cannot void a " + std::string(descriptor_.class_name) +
-                  "; delete it or, where QuickBooks allows, close it instead");
+    // Nothing is sent for a type no request of qbXML names, nor below the
+    // version that has it.
+    const WriteForm form = void_it ? WriteForm::TxnVoid : WriteForm::TxnDelete;
+    if (!FirstVersionOf(form, type)) {
+        if (void_it) {
+            Raise(ErrorId::VoidRefused, std::string(descriptor_.kind),
+                  "QuickBooks cannot void a " + std::string(descriptor_.class_name) +
+                      "; delete it or, where QuickBooks allows, close it instead");
+        }
+        Raise(ErrorId::DeleteRefused, std::string(descriptor_.kind),
+              "QuickBooks cannot delete a " + std::string(descriptor_.class_name) +
+                  ": no qbXML version has such a delete");
     }
+    RequireWriteRequest(form, type, Session().SessionVersion);
     const std::string_view request = void_it ? "TxnVoidRq" : "TxnDelRq";
     xmlBldr b;
     b.NewClear();

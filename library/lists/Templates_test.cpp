@@ -102,31 +102,28 @@ TEST_F(TemplatesTest, NothingIsWrittenCommittedOrChecked) {
     EXPECT_EQ(qb.Requests().size(), 1u);
 }
 
-TEST_F(TemplatesTest, ARefusedLoadIsRecordedAndDeleteKeepsOrRemovesTheMember) {
+TEST_F(TemplatesTest, ARefusedLoadIsRecordedAndADeleteIsRefusedBeforeAnythingIsSent) {
     qb.Answer(Response(Rs("TemplateQueryRs", "", 3250, "This feature is not supported")));
     EXPECT_EQ(templates->GetByFullName("Anything", {}), nullptr);
     ASSERT_EQ(templates->Errors()->Count(), 1);
     EXPECT_EQ(templates->Errors()->Item(1)->Number(), 3250u);
 
+    // No ListDelRq of qbXML names templates: QuickBooks would refuse the
+    // whole message.
     qb.Answer(Response(Rs("TemplateQueryRs", TemplateRet("T-1", "A", "Invoice") + TemplateRet("T-2", "B", "Invoice"))));
-    qb.Answer(Response(Rs("ListDelRs", "")));
-    EXPECT_EQ(templates->Delete("T-1", false), 0);
-    EXPECT_EQ(qb.LastBody(),
-              "<ListDelRq requestID = \"1\"><ListDelType>Template</ListDelType><ListID>T-1</ListID></ListDelRq>");
-    EXPECT_EQ(templates->Count(), 2);
-    qb.Answer(Response(Rs("ListDelRs", "")));
-    templates->Delete("T-2");
-    EXPECT_FALSE(templates->ItemExists("B"));
-
-    qb.Answer(Response(Rs("ListDelRs", "", 3120, "Object &quot;T-1&quot; specified is invalid")));
+    ASSERT_NE(templates->GetByFullName("A", {}), nullptr);
+    const std::size_t sent = qb.Requests().size();
     try {
         templates->Delete("T-1");
         FAIL() << "deleted";
     } catch (const Error& e) {
         EXPECT_EQ(e.Number(), 0x80040402u);
         EXPECT_EQ(e.Source(), "Template");
+        EXPECT_EQ(e.Description(), "QuickBooks cannot delete a Template: no qbXML version has such a delete");
     }
+    EXPECT_EQ(qb.Requests().size(), sent);
     EXPECT_TRUE(templates->ItemExists("A"));
+    EXPECT_TRUE(templates->ItemExists("B"));
 }
 
 }  // namespace

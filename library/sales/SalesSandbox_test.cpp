@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,50 @@ TEST_F(SalesSandboxTest, ARefusedOverApplicationLeavesThePaymentsApplicationsAsT
     ASSERT_EQ(back->AppliedToTxns()->Count(), 1);
     EXPECT_EQ(back->AppliedToTxns()->Item(1)->GetAmount(), owed);
     EXPECT_EQ(payments->Delete(payment->TxnId()), 0);
+}
+
+// qbXML 5.0 has time entries but not their modify (from 6.0), and 2.1
+// credit memos but not theirs (from 3.0): the commit raises before anything
+// is sent. The host speaks less with each case.
+TEST_F(SalesSandboxTest, AModifyTheSessionsVersionLacksRaisesBeforeAnythingIsSent) {
+    struct Case {
+        double version;
+        std::function<std::function<std::int32_t()>()> change;  // adds, commits and changes; the commit after
+    };
+    const Case cases[] = {
+        {5.0, [] {
+             const auto entries = QuadrelGlobals::TimeTrackings();
+             const auto entry = entries->Add({.DurationHours = 1, .Entity = "Jane Doe", .Customer = kZoe});
+             EXPECT_EQ(entries->Commit(), 0) << entry->Errors()->Count();
+             entry->SetNotes("revised");
+             EXPECT_EQ(entry->ObjectState(), ywObjectStateDirty);
+             return std::function<std::int32_t()>([entries] { return entries->Commit(); });
+         }},
+        {2.1, [] {
+             const auto memos = QuadrelGlobals::CreditMemos();
+             const auto memo = memos->Add({.Customer = kZoe});
+             memo->ItemLines()->Add("Consulting", 1, "returned");
+             EXPECT_EQ(memos->Commit(), 0) << memo->Errors()->Count();
+             memo->SetMemo("credited");
+             EXPECT_EQ(memo->ObjectState(), ywObjectStateDirty);
+             return std::function<std::int32_t()>([memos] { return memos->Commit(); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        SpeakAtMost(c.version);
+        ASSERT_EQ(Session().SessionVersion, Amount::FromDouble(c.version));
+        const auto commit = c.change();
+        const std::size_t before = Sent();
+        try {
+            commit();
+            ADD_FAILURE() << "the modify was not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403EDu);
+            EXPECT_NE(e.Description().find("does not support this feature"), std::string::npos) << e.Description();
+        }
+        EXPECT_EQ(Sent(), before);
+    }
 }
 
 }  // namespace
