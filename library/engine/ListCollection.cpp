@@ -7,6 +7,8 @@
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -408,6 +410,13 @@ void ListCollectionBase::RefuseDelete(std::string_view entries) const {
 }
 
 void ListCollectionBase::SendListDelete(std::string_view del_type, std::string_view list_id) {
+    // Nothing is sent for a type no ListDelRq of qbXML names, nor below the
+    // version that has it.
+    if (!FirstVersionOf(WriteForm::ListDelete, del_type)) {
+        Raise(ErrorId::DeleteRefused, std::string(descriptor_.class_name),
+              "QuickBooks cannot delete a " + std::string(del_type) + ": no qbXML version has such a delete");
+    }
+    RequireWriteRequest(WriteForm::ListDelete, del_type, Session().SessionVersion);
     xmlBldr b;
     b.NewClear();
     b.OpenAggregate("ListDelRq", "requestID", "1");

@@ -7,6 +7,7 @@
 
 #include "library/engine/ListCollection.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/text/CaseFold.h"
 
@@ -141,6 +142,7 @@ void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind,
     }
     builder.EndAggregate(inner);
     builder.EndAggregate(outer);
+    if (form != CommitRequestForm::QueryRs) RequireWriteRequest(WriteForm::Request, outer, builder.GateVersion());
 }
 
 bool ListCollectionBase::AppendObjectRequest(ListObjectBase& member, xmlBldr& builder, bool as_query_rs,

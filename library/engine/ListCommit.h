@@ -41,7 +41,11 @@ enum class CommitRequestForm { Add, Mod, QueryRs };
 
 // Writes one member's request: the kind's AddRq, ModRq (or, for the
 // library's own record file, QueryRs) with the member's position as its
-// requestID, around the member's add, modify or Ret body.
+// requestID, around the member's add, modify or Ret body. An add or modify
+// the builder's qbXML version lacks raises 0x800403ED (RequestVersions.h)
+// once the body is written, so that a member's own refusal of its body
+// (a kind QuickBooks never modifies) comes first; either way nothing of
+// the message set is sent.
 void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind, CommitRequestForm form,
                         long position);
 

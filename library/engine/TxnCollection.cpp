@@ -2,8 +2,6 @@
 // Validate.
 #include "library/engine/TxnCollection.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
+#include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -99,11 +98,23 @@ void TxnCollectionBase::BeginQuery() {
     if (!continuing_run_) errors_->Clear();
 }
 
-TxnCollectionBase::ContinuedRun::ContinuedRun(TxnCollectionBase& collection) : collection_(collection) {
-    collection_.continuing_run_ = true;
+template <class Run>
+long TxnCollectionBase::EachQueryKind(const Run& run) {
+    // The runs' state goes back as it was, also when a run raises.
+    struct Restore {
+        TxnCollectionBase& c;
+        ~Restore() {
+            c.query_kind_ = 0;
+            c.continuing_run_ = false;
+        }
+    } restore{*this};
+    long result = run();
+    for (query_kind_ = 1; query_kind_ < QueryKinds().size(); ++query_kind_) {
+        continuing_run_ = true;
+        result = run();
+    }
+    return result;
 }
-
-TxnCollectionBase::ContinuedRun::~ContinuedRun() { collection_.continuing_run_ = false; }
 
 void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::string_view mdb_path) {
     const QueryMirror& mirror = RegisteredQueryMirror();
@@ -113,11 +124,11 @@ void TxnCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::s
 
 // --- the query request ---------------------------------------------------------------------
 
-xmlBldr& TxnCollectionBase::OpenQuery() {
+xmlBldr& TxnCollectionBase::OpenQuery(std::string_view request) {
     query_asks_lines_ = false;
     xmlBldr& b = Builder();
     b.NewClear();
-    b.OpenAggregateOnly(QueryRequest());
+    b.OpenAggregateOnly(request);
     return b;
 }
 
@@ -214,29 +225,33 @@ long TxnCollectionBase::LoadOrMirror(const xmlBldr& builder, const platform::Xml
 long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_line_items, long max_returned,
                                        std::int32_t paid_status, std::string_view mdb_path, std::string_view entity,
                                        bool with_children) {
-    BeginQuery();
-    xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
-    b.InsertDateFilter("Txn", {}, {}, date_macro);
-    if (descriptor_.date_queries_take_entity && !entity.empty()) {
-        WriteSingleEntityFilter(b, entity, with_children);
-    }
-    WriteQueryTail(b, true, paid_status, include_line_items, true);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        BeginQuery();
+        xmlBldr& b = OpenQuery();
+        WriteMaxReturned(b, max_returned);
+        b.InsertDateFilter("Txn", {}, {}, date_macro);
+        if (descriptor_.date_queries_take_entity && !entity.empty()) {
+            WriteSingleEntityFilter(b, entity, with_children);
+        }
+        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        return FinishQuery(mdb_path);
+    });
 }
 
 long TxnCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date,
                                       bool include_line_items, long max_returned, std::int32_t paid_status,
                                       std::string_view mdb_path, std::string_view entity, bool with_children) {
-    BeginQuery();
-    xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
-    b.InsertDateFilter(use_modified_date ? "Modified" : "Txn", from_date, to_date);
-    if (descriptor_.date_queries_take_entity && !entity.empty()) {
-        WriteSingleEntityFilter(b, entity, with_children);
-    }
-    WriteQueryTail(b, true, paid_status, include_line_items, true);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        BeginQuery();
+        xmlBldr& b = OpenQuery();
+        WriteMaxReturned(b, max_returned);
+        b.InsertDateFilter(use_modified_date ? "Modified" : "Txn", from_date, to_date);
+        if (descriptor_.date_queries_take_entity && !entity.empty()) {
+            WriteSingleEntityFilter(b, entity, with_children);
+        }
+        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        return FinishQuery(mdb_path);
+    });
 }
 
 std::int32_t TxnCollectionBase::CheckNameList(std::span<const std::string> names, bool with_children,
@@ -258,11 +273,13 @@ long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool 
     BeginQuery();
     if (!continuing_run_) members_.Clear();
     if (const std::int32_t refused = CheckNameList(entities, with_children, "GetByEntity")) return refused;
-    xmlBldr& b = OpenQuery();
-    if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
-    WriteEntityFilter(b, entities, with_children);
-    WriteQueryTail(b, true, paid_status, include_line_items, true);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        xmlBldr& b = OpenQuery();
+        if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
+        WriteEntityFilter(b, entities, with_children);
+        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        return FinishQuery(mdb_path);
+    });
 }
 
 long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bool with_children,
@@ -289,55 +306,63 @@ long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool
     BeginQuery();
     if (!continuing_run_) members_.Clear();
     if (const std::int32_t refused = CheckNameList(accounts, with_children, "GetByAccount")) return refused;
-    xmlBldr& b = OpenQuery();
-    if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
-    b.InsertAccountFilter(accounts, with_children);
-    WriteQueryTail(b, true, paid_status, include_line_items, true);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        xmlBldr& b = OpenQuery();
+        if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
+        b.InsertAccountFilter(accounts, with_children);
+        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        return FinishQuery(mdb_path);
+    });
 }
 
 long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::string_view to_ref_number,
                                        bool include_line_items, long max_returned, std::int32_t paid_status,
                                        std::string_view mdb_path) {
-    BeginQuery();
-    xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
-    b.OpenAggregateOnly("RefNumberRangeFilter");
-    b.CreateElement("FromRefNumber", from_ref_number);
-    b.CreateElement("ToRefNumber", to_ref_number);
-    b.EndAggregate("RefNumberRangeFilter");
-    WriteQueryTail(b, true, paid_status, include_line_items, true);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        BeginQuery();
+        xmlBldr& b = OpenQuery();
+        WriteMaxReturned(b, max_returned);
+        b.OpenAggregateOnly("RefNumberRangeFilter");
+        b.CreateElement("FromRefNumber", from_ref_number);
+        b.CreateElement("ToRefNumber", to_ref_number);
+        b.EndAggregate("RefNumberRangeFilter");
+        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        return FinishQuery(mdb_path);
+    });
 }
 
 long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t match_type,
                                             bool include_line_items, long max_returned, std::int32_t paid_status,
                                             std::string_view mdb_path) {
-    BeginQuery();
     const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
-    xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
-    b.OpenAggregateOnly("RefNumberFilter");
-    b.CreateElement("MatchCriterion", criterion);
-    b.CreateElement("RefNumber", match);
-    b.EndAggregate("RefNumberFilter");
-    WriteQueryTail(b, true, paid_status, include_line_items, true);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        BeginQuery();
+        xmlBldr& b = OpenQuery();
+        WriteMaxReturned(b, max_returned);
+        b.OpenAggregateOnly("RefNumberFilter");
+        b.CreateElement("MatchCriterion", criterion);
+        b.CreateElement("RefNumber", match);
+        b.EndAggregate("RefNumberFilter");
+        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        return FinishQuery(mdb_path);
+    });
 }
 
 long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::int32_t paid_status,
                                std::string_view mdb_path) {
-    BeginQuery();
-    if (descriptor_.whole_table_get_all) {
-        xmlBldr& whole = Builder();
-        whole.Clear();
-        query_asks_lines_ = false;
-        return LoadOrMirror(whole, *whole.QueryFullTableExecute(QueryRequest()), mdb_path);
-    }
-    xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
-    WriteQueryTail(b, true, paid_status, include_line_items);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        BeginQuery();
+        if (descriptor_.whole_table_get_all) {
+            xmlBldr& whole = Builder();
+            whole.Clear();
+            query_asks_lines_ = false;
+            return LoadOrMirror(whole, *whole.QueryFullTableExecute(QueryRequest()), mdb_path);
+        }
+        xmlBldr& b = OpenQuery();
+        WriteMaxReturned(b, max_returned);
+        WriteQueryTail(b, true, paid_status, include_line_items);
+        return FinishQuery(mdb_path);
+    });
 }
 
 void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool include_line_items,
@@ -349,55 +374,64 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
         if (mdb_path.empty() && !continuing_run_) members_.Clear();
         return;
     }
-    xmlBldr& b = OpenQuery();
-    for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
-    if (descriptor_.multiple_takes_owner_ids) {
-        WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
-    } else {
-        WriteLineItemsSwitch(b, include_line_items);
-        if (descriptor_.multiple_takes_linked_txns) WriteLinkedTxnsSwitch(b, include_linked_txns_);
-        WriteReturnedElements(b);
-    }
-    b.EndAggregate(QueryRequest());
-    auto response = b.NewSendRequest();
-    if (AddBuilderError(b)) return;
-    if (!mdb_path.empty()) {
-        MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
-    } else {
-        LoadFromQueryRs(FirstResponse(*response));
-    }
+    EachQueryKind([&] {
+        xmlBldr& b = OpenQuery();
+        for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
+        if (descriptor_.multiple_takes_owner_ids) {
+            WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+        } else {
+            WriteLineItemsSwitch(b, include_line_items);
+            if (descriptor_.multiple_takes_linked_txns) WriteLinkedTxnsSwitch(b, include_linked_txns_);
+            WriteReturnedElements(b);
+        }
+        b.EndAggregate(QueryRequest());
+        auto response = b.NewSendRequest();
+        if (AddBuilderError(b)) return Count();
+        if (!mdb_path.empty()) {
+            MirrorQueryToDatabase(FirstResponse(*response), mdb_path);
+        } else {
+            LoadFromQueryRs(FirstResponse(*response));
+        }
+        return Count();
+    });
 }
 
 long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_children, bool include_line_items,
                                           std::string_view mdb_path) {
-    BeginQuery();
-    xmlBldr& b = OpenQuery();
-    WriteSingleEntityFilter(b, entity, with_children);
-    WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
-    const long count = FinishQuery(mdb_path);
+    const long count = EachQueryKind([&] {
+        BeginQuery();
+        xmlBldr& b = OpenQuery();
+        WriteSingleEntityFilter(b, entity, with_children);
+        WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+        return FinishQuery(mdb_path);
+    });
     return descriptor_.single_name_queries_count ? count : 0;
 }
 
 long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
                                            std::int32_t paid_status, std::string_view mdb_path) {
-    BeginQuery();
-    xmlBldr& b = OpenQuery();
-    WriteSingleNameFilter(b, "AccountFilter", account, with_children);
-    WriteQueryTail(b, true, paid_status, include_line_items);
-    const long count = FinishQuery(mdb_path);
+    const long count = EachQueryKind([&] {
+        BeginQuery();
+        xmlBldr& b = OpenQuery();
+        WriteSingleNameFilter(b, "AccountFilter", account, with_children);
+        WriteQueryTail(b, true, paid_status, include_line_items);
+        return FinishQuery(mdb_path);
+    });
     return descriptor_.single_name_queries_count ? count : 0;
 }
 
 long TxnCollectionBase::GetByAccountAndEntity(std::string_view account, bool account_with_children,
                                               std::string_view entity, bool entity_with_children,
                                               bool include_line_items, long max_returned, std::string_view mdb_path) {
-    BeginQuery();
-    xmlBldr& b = OpenQuery();
-    WriteMaxReturned(b, max_returned);
-    WriteSingleNameFilter(b, "EntityFilter", entity, entity_with_children);
-    WriteSingleNameFilter(b, "AccountFilter", account, account_with_children);
-    WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
-    return FinishQuery(mdb_path);
+    return EachQueryKind([&] {
+        BeginQuery();
+        xmlBldr& b = OpenQuery();
+        WriteMaxReturned(b, max_returned);
+        WriteSingleNameFilter(b, "EntityFilter", entity, entity_with_children);
+        WriteSingleNameFilter(b, "AccountFilter", account, account_with_children);
+        WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
+        return FinishQuery(mdb_path);
+    });
 }
 
 TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view txn_id, bool include_line_items,
@@ -408,6 +442,17 @@ TxnCollectionBase::MemberPtr TxnCollectionBase::FetchByTxnID(std::string_view tx
             if (m->TxnId() == txn_id) return m;
         }
     }
+    MemberPtr found;
+    EachQueryKind([&] {
+        // A kind after the one that held it is not asked.
+        if (!found) found = FetchOneKind(txn_id, include_line_items, mdb_path);
+        return 0L;
+    });
+    return found;
+}
+
+TxnCollectionBase::MemberPtr TxnCollectionBase::FetchOneKind(std::string_view txn_id, bool include_line_items,
+                                                             std::string_view mdb_path) {
     xmlBldr& b = OpenQuery();
     b.CreateElement("TxnID", txn_id);
     WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
@@ -441,7 +486,9 @@ std::shared_ptr<TxnCollectionBase> TxnCollectionBase::MasterOf(const TxnDescript
 void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     if (committing_) return;
     errors_->Clear();
-    xmlBldr& b = OpenQuery();
+    // The object's own kind, of those the collection holds.
+    const std::string request = std::string(object.CommitKind()) + "QueryRq";
+    xmlBldr& b = OpenQuery(request);
     b.CreateElement("TxnID", object.TxnId());
     b.CreateElement("IncludeLineItems", "true");
     TxnReRead asked{.lines = true};
@@ -450,7 +497,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     asked.custom_fields = include_data_extensions_ && b.GateVersion() >= Amount::FromWhole(2) &&
                           WasReturned(asked.returned, "DataExtRet");
     b.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
-    b.EndAggregate(QueryRequest());
+    b.EndAggregate(request);
     auto response = b.NewSendRequest();
     if (b.ErrNumber() != 0) {
         Raise(ErrorId::LinesNotReloaded, std::string(descriptor_.kind), b.ErrMsg());
@@ -486,27 +533,23 @@ void TxnCollectionBase::FinishAdd(MemberPtr member) {
     members_.Add(std::move(member), key);
 }
 
-namespace {
-
-// The kinds a TxnVoidRq may name (qbXML's TxnVoidType); QuickBooks refuses
-// a void of any other kind whole.
-constexpr std::string_view kVoidableKinds[] = {
-    "ARRefundCreditCard", "Bill",       "BillPaymentCheck", "BillPaymentCreditCard", "Charge",       "Check",
-    "CreditCardCharge",   "CreditCardCredit", "CreditMemo", "Deposit",               "InventoryAdjustment",
-    "Invoice",            "ItemReceipt", "JournalEntry",    "SalesReceipt",          "VendorCredit",
-};
-
-}  // namespace
-
 std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it) {
     const bool held = ContainsTxnId(txn_id);
     const std::string type = DeleteType(txn_id);
-    if (void_it && std::find(std::begin(kVoidableKinds), std::end(kVoidableKinds), type) == std::end(kVoidableKinds)) {
-        // Nothing is sent: no void request of qbXML names the kind.
-        Raise(ErrorId::VoidRefused, std::string(descriptor_.kind),
-              "QuickBooks cannot void a " + std::string(descriptor_.class_name) +
-                  "; delete it or, where QuickBooks allows, close it instead");
+    // Nothing is sent for a type no request of qbXML names, nor below the
+    // version that has it.
+    const WriteForm form = void_it ? WriteForm::TxnVoid : WriteForm::TxnDelete;
+    if (!FirstVersionOf(form, type)) {
+        if (void_it) {
+            Raise(ErrorId::VoidRefused, std::string(descriptor_.kind),
+                  "QuickBooks cannot void a " + std::string(descriptor_.class_name) +
+                      "; delete it or, where QuickBooks allows, close it instead");
+        }
+        Raise(ErrorId::DeleteRefused, std::string(descriptor_.kind),
+              "QuickBooks cannot delete a " + std::string(descriptor_.class_name) +
+                  ": no qbXML version has such a delete");
     }
+    RequireWriteRequest(form, type, Session().SessionVersion);
     const std::string_view request = void_it ? "TxnVoidRq" : "TxnDelRq";
     xmlBldr b;
     b.NewClear();

@@ -154,26 +154,19 @@ protected:
     void SetMasterCollection(bool master) override { is_master_ = master; }
     virtual MemberPtr NewMemberObject() const = 0;
 
-    // The kind a query request is named from ("Bill": BillQueryRq) and the
-    // mirror's table of its response: the descriptor's, unless the
-    // collection holds several kinds QuickBooks keeps apart and queries
-    // them one after the other (bill payments by check and by card).
-    virtual std::string_view QueryKind() const { return descriptor_.kind; }
+    // The kinds a query request is named from ("Bill": BillQueryRq): the
+    // descriptor's alone, unless the collection holds several kinds
+    // QuickBooks keeps apart (bill payments by check and by card). Every
+    // query of the template, and every lookup by id, runs once per kind, in
+    // this order: each run after the first keeps the Errors and the members
+    // the runs before it left (a refusal is recorded beside them) and
+    // appends its own records; a lookup by id stops at the first kind that
+    // holds the transaction.
+    virtual std::span<const std::string_view> QueryKinds() const { return {&descriptor_.kind, 1}; }
+    // The kind of the run being written or answered.
+    std::string_view QueryKind() const { return QueryKinds()[query_kind_]; }
+    // The mirror's table of a run's response.
     virtual std::string_view QueryMirrorTable() const { return descriptor_.mirror_table; }
-    // Such a collection runs each query once per kind. While a ContinuedRun
-    // lives, a query continues the run before it: it keeps the Errors and
-    // the members that run left (a refusal is recorded beside them) and
-    // appends its own records.
-    class ContinuedRun {
-    public:
-        explicit ContinuedRun(TxnCollectionBase& collection);
-        ~ContinuedRun();
-        ContinuedRun(const ContinuedRun&) = delete;
-        ContinuedRun& operator=(const ContinuedRun&) = delete;
-
-    private:
-        TxnCollectionBase& collection_;
-    };
     // Each record a query or a lookup by id parses into a new member, before
     // the member joins (a bill payment learns its kind from the run).
     virtual void AfterMemberParsed(TxnObjectBase& /*member*/) {}
@@ -260,8 +253,14 @@ protected:
 private:
     // The query request element of QueryKind.
     std::string QueryRequest() const { return std::string(QueryKind()) + "QueryRq"; }
+    // `run` once for each of QueryKinds (see there); the result of the last.
+    template <class Run>
+    long EachQueryKind(const Run& run);
     // Opens the query request in the collection's builder.
-    xmlBldr& OpenQuery();
+    xmlBldr& OpenQuery(std::string_view request);
+    xmlBldr& OpenQuery() { return OpenQuery(QueryRequest()); }
+    // The lookup by id of the run's kind.
+    MemberPtr FetchOneKind(std::string_view txn_id, bool include_line_items, std::string_view mdb_path);
     // The common tail; PaidStatus only for the members that take it.
     // `filtered`: a date, entity or account query.
     void WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
@@ -304,7 +303,8 @@ private:
     std::unique_ptr<xmlBldr> builder_;
     bool committing_ = false;
     bool auto_numbering_ = false;
-    bool continuing_run_ = false;
+    bool continuing_run_ = false;  // a run after the first of QueryKinds
+    std::size_t query_kind_ = 0;     // the run's place in QueryKinds
     // The query being written or last sent asked for lines (consumed by
     // the load of its answer).
     bool query_asks_lines_ = false;

@@ -41,10 +41,11 @@ bool TxnCollectionBase::AppendObjectRequest(TxnObjectBase& member, xmlBldr& buil
             return true;
         case ywObjectStateClean:
             // Lines never loaded are never Dirty; the test loads nothing. A
-            // kind QuickBooks cannot modify sends nothing for changed lines;
-            // a kind may send every Clean member as a modify.
+            // kind QuickBooks cannot modify sends nothing for changed lines.
+            // An unchanged member is never sent: a modify would give it a
+            // new EditSequence and TimeModified in QuickBooks.
             if (!descriptor_.modifiable) return false;
-            if (!descriptor_.commits_clean_members && !TxnObjectAccess::LinesDirty(member)) return false;
+            if (!TxnObjectAccess::LinesDirty(member)) return false;
             WriteCommitRequest(builder, member, kind, CommitRequestForm::Mod, position);
             return true;
     }

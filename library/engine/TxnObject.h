@@ -163,9 +163,6 @@ struct TxnDescriptor {
     std::string_view guard_source = {};
     // What the modify body of a kind QuickBooks cannot modify raises with.
     std::string_view modify_refusal = "ModRq not supported";
-    // A commit sends every Clean member as a modify (journal entries), not
-    // only one whose loaded lines changed.
-    bool commits_clean_members = false;
     // How a refused commit's message is filed on the member (Base cuts
     // QuickBooks' "QuickBooks error message: " prefix).
     CommitResponseForm response_form = CommitResponseForm::Transaction;

@@ -56,6 +56,13 @@ bool JournalEntry::LineSet::IsLineEmpty(long position) const {
            line.GetAmount().IsZero();
 }
 
+bool JournalEntry::LineSet::LinesDirty() const {
+    for (const auto& line : *lines_) {
+        if (line->ObjectState() == ywObjectStateDirty) return true;
+    }
+    return false;
+}
+
 bool JournalEntry::LineSet::ValidateLine(long position) {
     return IsLineEmpty(position) || lines_->Item(position)->ValidateLine();
 }
@@ -120,6 +127,12 @@ Amount JournalEntry::RemainingAmount() const {
         remaining = line->IsDebit() ? remaining + line->GetAmount() : remaining - line->GetAmount();
     }
     return remaining;
+}
+
+ywEnumObjectState JournalEntry::ObjectState() const {
+    const ywEnumObjectState stored = TxnObjectBase::ObjectState();
+    if (stored == ywObjectStateClean && !LinesNotLoaded() && lines_.LinesDirty()) return ywObjectStateDirty;
+    return stored;
 }
 
 void JournalEntry::SetCurrencyType(std::string name) {

@@ -17,7 +17,8 @@
 // JournalEntries is the collection: the template's queries (no paid status
 // and no linked transactions: qbXML's journal queries have neither), the
 // query by one account and one entity, delete and void, and a commit that
-// sends every stored member as a modify. Add gives a new entry the thread's
+// sends the New entries as adds and the changed ones (a header field or a
+// line) as modifies, and leaves the unchanged ones alone. Add gives a new entry the thread's
 // next temporary id ("JournalEntry" and the count shared with deposits and
 // credit memos), which stays its key after the add.
 #pragma once
@@ -91,7 +92,6 @@ public:
         .failure_field = TxnFailureField::CollectionKey,
         .name_list_queries_take_max_returned = false,
         .guard_source = "Journal Entry",
-        .commits_clean_members = true,
         .response_form = CommitResponseForm::Base,
         .no_lines_field = "JournalEntryLines",
         .keeps_lines_when_all_empty = true,
@@ -113,6 +113,10 @@ public:
 
     // The debits less the credits of the lines held; 0 when they balance.
     Amount RemainingAmount() const;
+
+    // The stored state; a Clean entry reads Dirty once a loaded line
+    // changed.
+    ywEnumObjectState ObjectState() const override;
 
     // The currency's FullName; "" when none is set or parsed.
     const std::string& CurrencyType() const noexcept { return currency_->FullName(); }
@@ -153,7 +157,8 @@ private:
         bool IsLineEmpty(long position) const override;
         void RemoveLine(long position) override { lines_->Remove(position); }
         void SetLinesClean() override { lines_->SetObjectState(ywObjectStateClean); }
-        bool LinesDirty() const override { return false; }
+        // A stored line whose amount or memo changed.
+        bool LinesDirty() const override;
         // As entered into requests; debits first into the record file.
         void WriteLines(xmlBldr& builder, bool as_ret, bool mod_mode) override;
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "library/framework/SessionState.h"
@@ -68,6 +69,40 @@ TEST_F(LedgerSandboxTest, AJournalEntryIsAddedReadBackModifiedVoidedAndDeleted) 
     EXPECT_EQ(entries->Delete(id), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
+}
+
+TEST_F(LedgerSandboxTest, ACommitAfterAQuerySendsTheOneChangedEntryAndLeavesTheOthersAsStored) {
+    const auto entries = QuadrelGlobals::JournalEntries();
+    for (int n = 1; n <= 5; ++n) {
+        const auto entry = entries->Add({}, "BATCH-" + std::to_string(n));
+        entry->Lines()->Add("Checking", Amount::FromWhole(10 * n), true);
+        entry->Lines()->Add("Rent Expense", Amount::FromWhole(10 * n), false);
+    }
+    ASSERT_EQ(entries->Commit(), 0) << entries->Errors()->Count();
+
+    ASSERT_EQ(entries->GetByRefNumberMatch("BATCH-", 1), 5);
+    std::map<std::string, std::string> stored;  // TxnID: EditSequence
+    for (const auto& entry : *entries) stored[entry->TxnId()] = entry->EditSequence();
+    const std::string changed = entries->Item(3)->TxnId();
+    entries->Item(3)->SetRefNumber("BATCH-3b");
+    const std::size_t before = Sent();
+    ASSERT_EQ(entries->Commit(), 0) << entries->Errors()->Count();
+    ASSERT_EQ(Sent(), before + 1);
+    const std::string& sent = main->requests.back();
+    EXPECT_EQ(sent.find("<JournalEntryModRq"), sent.rfind("<JournalEntryModRq")) << sent;
+    EXPECT_EQ(sent.find("<JournalEntryAddRq"), std::string::npos) << sent;
+
+    JournalEntries reader;
+    ASSERT_EQ(reader.GetByRefNumberMatch("BATCH-", 1), 5);
+    for (const auto& back : reader) {
+        ASSERT_EQ(stored.count(back->TxnId()), 1u);
+        if (back->TxnId() == changed) {
+            EXPECT_EQ(back->RefNumber(), "BATCH-3b");
+            EXPECT_NE(back->EditSequence(), stored[back->TxnId()]);
+        } else {
+            EXPECT_EQ(back->EditSequence(), stored[back->TxnId()]) << back->RefNumber();
+        }
+    }
 }
 
 TEST_F(LedgerSandboxTest, TheWaitingPaymentIsDepositedReadBackAndDeleted) {

@@ -169,7 +169,7 @@ TEST_F(LedgerTest, EntriesAndDepositsShareTheThreadsTemporaryIds) {
     EXPECT_EQ(third->CollectionKey(), "JournalEntry" + std::to_string(base + 2));
 }
 
-TEST_F(LedgerTest, CommitAllSendsEveryStoredEntryAndFilesQuickBooksText) {
+TEST_F(LedgerTest, CommitAllSendsTheChangedEntriesAloneAndFilesQuickBooksText) {
     std::string records;
     for (const char* id : {"1-1", "2-2", "3-3"}) {
         records += std::string("<JournalEntryRet><TxnID>") + id + "</TxnID><EditSequence>1</EditSequence>"
@@ -182,21 +182,32 @@ TEST_F(LedgerTest, CommitAllSendsEveryStoredEntryAndFilesQuickBooksText) {
                                              "statusSeverity=\"Info\" statusMessage=\"OK\">" + records +
                                              "</JournalEntryQueryRs>"));
     ASSERT_EQ(entries->GetAll(), 3);
+    const std::size_t before = Sent();
+    EXPECT_EQ(entries->CommitAll(), 0);
+    EXPECT_EQ(Sent(), before) << "unchanged entries are not sent";
+
+    entries->Item(2)->SetRefNumber("JE-2");
+    entries->Item(3)->Lines()->Item(1)->SetMemo("moved");
+    EXPECT_EQ(entries->Item(3)->ObjectState(), ywObjectStateDirty);
     answers.push_back(testing::QbxmlResponse(
-        "<JournalEntryModRs requestID=\"1\" statusCode=\"3200\" statusSeverity=\"Error\" "
+        "<JournalEntryModRs requestID=\"2\" statusCode=\"3200\" statusSeverity=\"Error\" "
         "statusMessage=\"QuickBooks error message: T\"/>"));
     entries->CommitAll();
-    std::string sent = processor->Requests().back();
-    std::size_t mods = 0;
+    ASSERT_EQ(Sent(), before + 1);
+    const std::string sent = LastBody();
+    std::vector<std::string> mods;
     for (auto at = sent.find("<JournalEntryModRq"); at != std::string::npos; at = sent.find("<JournalEntryModRq", at + 1)) {
-        ++mods;
+        mods.push_back(sent.substr(at, sent.find('>', at) - at));
     }
-    EXPECT_EQ(mods, 3u);
-    const auto first = entries->Item(1);
-    ASSERT_GE(first->Errors()->Count(), 1);
-    EXPECT_EQ(first->Errors()->Item(1)->Number(), 0x800403E9u);
-    EXPECT_EQ(first->Errors()->Item(1)->Field(), "QuickBooks: ");
-    EXPECT_EQ(first->Errors()->Item(1)->Description(), "T");
+    EXPECT_EQ(mods, (std::vector<std::string>{"<JournalEntryModRq requestID = \"2\"",
+                                               "<JournalEntryModRq requestID = \"3\""}))
+        << sent;
+    EXPECT_FALSE(Has(sent, "<TxnID>1-1</TxnID>")) << sent;
+    const auto second = entries->Item(2);
+    ASSERT_GE(second->Errors()->Count(), 1);
+    EXPECT_EQ(second->Errors()->Item(1)->Number(), 0x800403E9u);
+    EXPECT_EQ(second->Errors()->Item(1)->Field(), "QuickBooks: ");
+    EXPECT_EQ(second->Errors()->Item(1)->Description(), "T");
 }
 
 // --- deposits -------------------------------------------------------------------------------

@@ -82,6 +82,12 @@ BillPayment::BillPayment()
 
 bool BillPayment::MultiCurrency(const BillPayment&, Body) { return CompanyMultiCurrencyOn(); }
 
+void BillPayment::ValidateHeader(yxErrors& errors) {
+    if (payment_method_ != qbBillPaymentMethodCheck && payment_method_ != qbBillPaymentMethodCreditCard) {
+        errors.Add(ErrorId::InvalidBillPaymentMethod, "PaymentMethod");
+    }
+}
+
 void BillPayment::SetPaymentMethod(std::int32_t method) {
     if (method != qbBillPaymentMethodCheck && method != qbBillPaymentMethodCreditCard) {
         RaiseObjectError(ErrorId::InvalidBillPaymentMethod);
@@ -111,26 +117,14 @@ void BillPayment::SetCreditCardAccount(std::string_view name) { SetAccount(&Bill
 
 // --- the collection -------------------------------------------------------------------------------
 
-// The kind the queries written meanwhile ask for; the one before comes back
-// at the end, also when a run raises.
-class BillPayments::KindRun {
-public:
-    KindRun(BillPayments& payments, std::int32_t kind) : payments_(payments), before_(payments.kind_) {
-        payments_.kind_ = kind;
-    }
-    ~KindRun() { payments_.kind_ = before_; }
-    KindRun(const KindRun&) = delete;
-    KindRun& operator=(const KindRun&) = delete;
-
-private:
-    BillPayments& payments_;
-    std::int32_t before_;
-};
-
-std::string_view BillPayments::QueryKind() const { return KindOf(kind_); }
+std::span<const std::string_view> BillPayments::QueryKinds() const {
+    static constexpr std::string_view kBoth[] = {kCheckKind, kCardKind};
+    return kBoth;
+}
 
 void BillPayments::AfterMemberParsed(TxnObjectBase& member) {
-    static_cast<BillPayment&>(member).SetPaymentMethod(kind_);
+    static_cast<BillPayment&>(member).SetPaymentMethod(QueryKind() == kCheckKind ? qbBillPaymentMethodCheck
+                                                                                  : qbBillPaymentMethodCreditCard);
 }
 
 std::string BillPayments::DeleteType(std::string_view txn_id) const {
@@ -138,18 +132,6 @@ std::string BillPayments::DeleteType(std::string_view txn_id) const {
         if (payment->TxnId() == txn_id) return std::string(KindOf(payment->PaymentMethod()));
     }
     return std::string(kCardKind);
-}
-
-template <class Run>
-long BillPayments::BothKinds(const Run& run) {
-    {
-        const KindRun checks(*this, qbBillPaymentMethodCheck);
-        run();
-    }
-    const ContinuedRun continued(*this);
-    const KindRun cards(*this, qbBillPaymentMethodCreditCard);
-    run();
-    return Count();
 }
 
 void BillPayments::CheckNames(std::span<const std::string> names, bool with_children, std::string_view member) {
@@ -166,83 +148,57 @@ void BillPayments::CheckNames(std::span<const std::string> names, bool with_chil
 
 long BillPayments::GetByDateMacro(std::int32_t date_macro, bool include_line_items, long max_returned,
                                   std::string_view mdb_path) {
-    return BothKinds([&] {
-        TxnCollectionBase::GetByDateMacro(date_macro, include_line_items, max_returned, qbPaidStatusAll, mdb_path);
-    });
+    return TxnCollectionBase::GetByDateMacro(date_macro, include_line_items, max_returned, qbPaidStatusAll,
+                                             mdb_path);
 }
 
 long BillPayments::GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date,
                                  bool include_line_items, long max_returned, std::int32_t paid_status,
                                  std::string_view mdb_path) {
-    return BothKinds([&] {
-        TxnCollectionBase::GetByDateSpan(from_date, to_date, use_modified_date, include_line_items, max_returned,
-                                         paid_status, mdb_path);
-    });
+    return TxnCollectionBase::GetByDateSpan(from_date, to_date, use_modified_date, include_line_items, max_returned,
+                                            paid_status, mdb_path);
 }
 
 long BillPayments::GetByEntity(std::span<const std::string> entities, bool with_children, bool include_line_items,
                                long max_returned, std::int32_t paid_status, std::string_view mdb_path) {
     CheckNames(entities, with_children, "GetByEntity");
-    return BothKinds([&] {
-        TxnCollectionBase::GetByEntity(entities, with_children, include_line_items, max_returned, paid_status,
-                                       mdb_path);
-    });
+    return TxnCollectionBase::GetByEntity(entities, with_children, include_line_items, max_returned, paid_status,
+                                          mdb_path);
 }
 
 long BillPayments::GetByAccount(std::span<const std::string> accounts, bool with_children, bool include_line_items,
                                 long max_returned, std::int32_t paid_status, std::string_view mdb_path) {
     CheckNames(accounts, with_children, "GetByAccount");
-    return BothKinds([&] {
-        TxnCollectionBase::GetByAccount(accounts, with_children, include_line_items, max_returned, paid_status,
-                                        mdb_path);
-    });
+    return TxnCollectionBase::GetByAccount(accounts, with_children, include_line_items, max_returned, paid_status,
+                                           mdb_path);
 }
 
 long BillPayments::GetByRefNumber(std::string_view from_ref_number, std::string_view to_ref_number,
                                   bool include_line_items, long max_returned, std::int32_t paid_status,
                                   std::string_view mdb_path) {
-    return BothKinds([&] {
-        TxnCollectionBase::GetByRefNumber(from_ref_number, to_ref_number, include_line_items, max_returned,
-                                          paid_status, mdb_path);
-    });
+    return TxnCollectionBase::GetByRefNumber(from_ref_number, to_ref_number, include_line_items, max_returned,
+                                             paid_status, mdb_path);
 }
 
 long BillPayments::GetByRefNumberMatch(std::string_view match, std::int32_t match_type, bool include_line_items,
                                        long max_returned, std::int32_t paid_status, std::string_view mdb_path) {
-    return BothKinds([&] {
-        TxnCollectionBase::GetByRefNumberMatch(match, match_type, include_line_items, max_returned, paid_status,
-                                               mdb_path);
-    });
+    return TxnCollectionBase::GetByRefNumberMatch(match, match_type, include_line_items, max_returned, paid_status,
+                                                  mdb_path);
 }
 
 long BillPayments::GetAll(bool include_line_items, long max_returned, std::string_view mdb_path) {
-    return BothKinds(
-        [&] { TxnCollectionBase::GetAll(include_line_items, max_returned, qbPaidStatusAll, mdb_path); });
+    return TxnCollectionBase::GetAll(include_line_items, max_returned, qbPaidStatusAll, mdb_path);
 }
 
 long BillPayments::GetBySingleEntity(std::string_view entity, bool with_children, bool include_line_items,
                                      std::string_view mdb_path) {
-    return BothKinds(
-        [&] { TxnCollectionBase::GetBySingleEntity(entity, with_children, include_line_items, mdb_path); });
+    return TxnCollectionBase::GetBySingleEntity(entity, with_children, include_line_items, mdb_path);
 }
 
 long BillPayments::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
                                       std::string_view mdb_path) {
-    return BothKinds([&] {
-        TxnCollectionBase::GetBySingleAccount(account, with_children, include_line_items, qbPaidStatusAll,
-                                              mdb_path);
-    });
-}
-
-BillPayments::Pointer BillPayments::GetByTxnID(std::string_view txn_id, bool include_line_items,
-                                               std::string_view mdb_path) {
-    {
-        const KindRun checks(*this, qbBillPaymentMethodCheck);
-        if (Pointer found = TxnCollection::GetByTxnID(txn_id, include_line_items, mdb_path)) return found;
-    }
-    const ContinuedRun continued(*this);
-    const KindRun cards(*this, qbBillPaymentMethodCreditCard);
-    return TxnCollection::GetByTxnID(txn_id, include_line_items, mdb_path);
+    return TxnCollectionBase::GetBySingleAccount(account, with_children, include_line_items, qbPaidStatusAll,
+                                                 mdb_path);
 }
 
 std::int32_t BillPayments::Delete(std::string_view txn_id, bool remove) {

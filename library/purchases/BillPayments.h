@@ -13,14 +13,16 @@
 // References are written ListID first. A payment keeps no public custom
 // fields, only the application's own.
 //
-// BillPayments is its collection over both kinds: every query runs for the
-// check payments, which replace the members, then for the card payments,
-// which join them, each member told its kind; a refused run is recorded in
-// Errors and the other still loads. A lookup by id asks the check kind, then
-// the card kind; a delete names the kind of the payment it finds; a commit
-// sends each New payment as the add of its kind, leaves Clean ones alone
-// and refuses a changed one before anything is sent. No query asks for
-// linked transactions, paid status or custom fields.
+// BillPayments is its collection over both kinds: every query, its own and
+// the template's alike, runs for the check payments, which replace the
+// members, then for the card payments, which join them, each member told
+// its kind; a refused run is recorded in Errors and the other still loads.
+// A lookup by id asks the check kind, then the card kind; a delete names the
+// kind of the payment it finds; a commit sends each New payment as the add
+// of its kind, leaves Clean ones alone and refuses a changed one before
+// anything is sent. Validate refuses a payment whose method is neither
+// check nor card. No query asks for linked transactions, paid status or
+// custom fields.
 #pragma once
 
 #include <cstdint>
@@ -69,12 +71,14 @@ public:
 
     BillPayment();
 
-    // 1 by check, 2 by credit card; 0 until set (the add body is then the
-    // card's). Any other value raises 0x80040A8C. Stored in every state.
+    // 1 by check, 2 by credit card; 0 until set, which Validate refuses
+    // (0x80040A8C): QuickBooks keeps no payment of neither kind. Any other
+    // value raises 0x80040A8C. Stored in every state.
     std::int32_t PaymentMethod() const noexcept { return payment_method_; }
     void SetPaymentMethod(std::int32_t method);
     // The add request's kind: "BillPaymentCheck" by check, else
-    // "BillPaymentCreditCard".
+    // "BillPaymentCreditCard" (Validate keeps a payment without a method
+    // from being sent).
     std::string_view CommitKind() const override;
 
     // The references are looked up before they are stored: an unknown name
@@ -130,6 +134,8 @@ protected:
     std::span<TxnLineSet* const> LineSets() override { return sets_; }
     // A parsed payment is known by its TxnID.
     void AfterParse() override { SetCollectionKey(TxnId()); }
+    // A New payment names its method.
+    void ValidateHeader(yxErrors& errors) override;
 
 private:
     // Looks `name` up as an account and, when found, stores it in `slot`.
@@ -207,11 +213,11 @@ public:
     long GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items = true,
                             std::string_view mdb_path = {});
 
-    // The member of that id (no request), else the check payment of that
-    // id, else the card payment, which joins the members under its TxnID;
-    // a refused lookup stays recorded in Errors. With a database path both
-    // kinds are asked and mirrored, and the result is none.
-    Pointer GetByTxnID(std::string_view txn_id, bool include_line_items = true, std::string_view mdb_path = {});
+    // GetByTxnID (the template's) gives the member of that id (no request),
+    // else the check payment of that id, else the card payment, which joins
+    // the members under its TxnID; a refused lookup stays recorded in
+    // Errors. With a database path both kinds are asked and mirrored, and
+    // the result is none.
 
     // Deletes the payment of that id in QuickBooks under its kind; a payment
     // found by neither kind raises 0x80040407 and sends nothing, a refusal
@@ -219,7 +225,8 @@ public:
     std::int32_t Delete(std::string_view txn_id, bool remove = true);
 
 protected:
-    std::string_view QueryKind() const override;
+    // By check, then by card.
+    std::span<const std::string_view> QueryKinds() const override;
     std::string_view QueryMirrorTable() const override { return QueryKind(); }
     void AfterMemberParsed(TxnObjectBase& member) override;
     std::string DeleteType(std::string_view txn_id) const override;
@@ -235,14 +242,8 @@ private:
     using TxnCollectionBase::SetIncludeLinkedTxns;
     using TxnCollectionBase::Void;
 
-    class KindRun;
-    // `run` once for each kind, the card run continuing the check run.
-    template <class Run>
-    long BothKinds(const Run& run);
     // The checks of GetByEntity and GetByAccount.
     void CheckNames(std::span<const std::string> names, bool with_children, std::string_view member);
-
-    std::int32_t kind_ = qbBillPaymentMethodCheck;  // the kind the query being written asks for
 };
 
 }  // namespace quadrel

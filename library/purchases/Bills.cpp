@@ -59,12 +59,13 @@ bool Bill::IsPaid() const {
 
 void Bill::SetTxnDate(OleDate date) {
     Change(&Bill::txn_date_, date);
-    ApplyTerms();
+    if (due_date_origin_ != DueDateOrigin::Kept) ApplyTerms();
 }
 
 void Bill::ApplyTerms() {
     const std::shared_ptr<yxTerm> term = ResolvedTerms();
     due_date_ = term ? DueDateFromTerms(*term, TxnDate()) : TxnDate().PlusDays(kDaysDueWithoutTerms);
+    due_date_origin_ = term ? DueDateOrigin::TheTerms : DueDateOrigin::TheDate;
 }
 
 OleDate Bill::DiscountDate() const {

@@ -45,13 +45,19 @@ public:
     static std::span<const Field<Bill>> Fields();
     static std::span<const TxnLineElement> LineKinds();
 
-    Bill() = default;
+    // A new bill is due ten days after its date, and follows it.
+    Bill() { due_date_origin_ = DueDateOrigin::TheDate; }
 
-    // The transaction date; the due date follows from the terms.
+    // The transaction date; a due date the bill worked out itself (from its
+    // terms, or ten days on) follows from the new date.
     void SetTxnDate(OleDate date);
     OleDate DueDate() const noexcept { return due_date_; }
-    // Stored as given; nothing is recomputed.
-    void SetDueDate(OleDate date) { Change(&Bill::due_date_, date); }
+    // Stored as given; nothing is recomputed, and a later transaction date
+    // leaves it (terms set later give theirs).
+    void SetDueDate(OleDate date) {
+        Change(&Bill::due_date_, date);
+        due_date_origin_ = DueDateOrigin::Kept;
+    }
     // Terms of the company (0x800407D4 when unknown); an empty name changes
     // nothing. The due date follows.
     using PurchaseFormBase::Terms;
@@ -84,7 +90,8 @@ public:
     // The due date from the terms applied to TxnDate: ten days on without
     // terms, the standard terms' days on, or the date-driven terms' day of
     // this month or, with fewer days left than they ask, of the next (a
-    // day past the month's end runs on into the next month).
+    // day past the month's end runs on into the next month). It follows
+    // the date from then on.
     void ApplyTerms();
 
 protected:

@@ -107,6 +107,8 @@ protected:
     virtual void OnVendorChanged(quadrel::Vendor&) {}
     // After the terms changed (a bill's due date follows).
     virtual void OnTermsChanged() {}
+    // A parsed form's due date is QuickBooks': kept as it is.
+    void AfterParse() override { due_date_origin_ = DueDateOrigin::Kept; }
     // The total of both line sets.
     void RecalculateTotals() override;
     // A vendor is required (0x800407E8).
@@ -202,6 +204,8 @@ protected:
     Amount total_, open_amount_, tax1_total_, tax2_total_;
     bool tax1_total_set_ = false;
     bool tax2_total_set_ = false;
+    // Where the due date of a form with one came from (SalesForm.h).
+    DueDateOrigin due_date_origin_ = DueDateOrigin::Kept;
     // The vendor and payables-account setters apply the flagged rule (an
     // item receipt's only mark it Dirty).
     bool vendor_flagged_ = true;

@@ -130,7 +130,10 @@ void PurchaseOrder::OnVendorChanged(quadrel::Vendor& vendor) {
 }
 
 void PurchaseOrder::OnTermsChanged() {
-    if (const std::shared_ptr<yxTerm> term = ResolvedTerms()) due_date_ = DueDateFromTerms(*term, TxnDate());
+    if (const std::shared_ptr<yxTerm> term = ResolvedTerms()) {
+        due_date_ = DueDateFromTerms(*term, TxnDate());
+        due_date_origin_ = DueDateOrigin::TheTerms;
+    }
 }
 
 void PurchaseOrder::SetShipToEntity(std::string_view name) {
@@ -184,6 +187,7 @@ ywEnumObjectState PurchaseOrder::ObjectState() const {
 }
 
 void PurchaseOrder::AfterParse() {
+    PurchaseFormBase::AfterParse();
     for (const std::shared_ptr<Address>& address : {vendor_address_, ship_to_}) {
         if (address->ObjectState() == ywObjectStateNew) address->SetObjectState(ywObjectStateClean);
     }

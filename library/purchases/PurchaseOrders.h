@@ -64,14 +64,23 @@ public:
     PurchaseOrder();
 
     // --- the header ------------------------------------------------------------------------
-    void SetTxnDate(OleDate date) { Change(&PurchaseOrder::txn_date_, date); }
+    // A due date the terms gave follows from the new date.
+    void SetTxnDate(OleDate date) {
+        Change(&PurchaseOrder::txn_date_, date);
+        if (due_date_origin_ == DueDateOrigin::TheTerms) OnTermsChanged();
+    }
     OleDate DueDate() const noexcept { return due_date_; }
-    void SetDueDate(OleDate date) { Change(&PurchaseOrder::due_date_, date); }
+    // Kept as set: a later transaction date leaves it (terms set later
+    // give theirs).
+    void SetDueDate(OleDate date) {
+        Change(&PurchaseOrder::due_date_, date);
+        due_date_origin_ = DueDateOrigin::Kept;
+    }
     OleDate ExpectedDate() const noexcept { return expected_date_; }
     void SetExpectedDate(OleDate date) { Change(&PurchaseOrder::expected_date_, date); }
     // Terms of the company (0x800407D4 when unknown; an empty name changes
-    // nothing): the due date follows from them and the transaction date
-    // (which, set later, changes no due date).
+    // nothing): the due date follows from them and the transaction date,
+    // also one set later.
     using PurchaseFormBase::Terms;
     using PurchaseFormBase::SetTerms;
     // A customer, vendor or other name of the company: the flagged rule

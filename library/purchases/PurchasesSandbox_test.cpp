@@ -257,5 +257,85 @@ TEST_F(PurchasesSandboxTest, TheSamplesBillPaymentsLoadByKindAndShowTheFormOfThe
     EXPECT_EQ(main->requests.back().find("TxnDisplayModRq"), std::string::npos);
 }
 
+// The vendor's terms come with the vendor: the due date follows the date
+// the bill ends up with, and a due date the caller gives stays.
+TEST_F(PurchasesSandboxTest, ABillDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAfterItsDate) {
+    const auto bills = QuadrelGlobals::Bills();
+    const OleDate dated = OleDate::FromParts(2024, 6, 17);
+    const auto bill = bills->Add({.Vendor = "Hardware & Co", .TxnDate = dated});
+    ASSERT_EQ(bill->Terms(), "Net 30");
+    EXPECT_EQ(bill->DueDate(), OleDate::FromParts(2024, 7, 17));
+    bill->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(30), "June");
+    ASSERT_EQ(bills->Commit(), 0) << bill->Errors()->Count();
+
+    Bills reader;
+    const auto back = reader.GetByTxnID(bill->TxnId());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->TxnDate(), dated);
+    EXPECT_EQ(back->DueDate(), OleDate::FromParts(2024, 7, 17));
+
+    const auto given = bills->Add({.Vendor = "Hardware & Co", .DueDate = OleDate::FromParts(2024, 8, 1)});
+    given->SetTxnDate(dated);
+    EXPECT_EQ(given->DueDate(), OleDate::FromParts(2024, 8, 1));
+    EXPECT_EQ(bills->Delete(bill->TxnId()), 0);
+}
+
+TEST_F(PurchasesSandboxTest, ABillPaymentWithoutAMethodFailsValidateAndIsNeverSent) {
+    const auto payments = QuadrelGlobals::BillPayments();
+    const auto payment = payments->Add({.Payee = kZoeSupply, .APAccount = "Accounts Payable",
+                                        .BankAccount = "Checking", .RefNumber = "5109"});
+    EXPECT_FALSE(payment->Validate());
+    ASSERT_EQ(payment->Errors()->Count(), 1);
+    EXPECT_EQ(payment->Errors()->Item(1)->Number(), 0x80040A8Cu);
+    EXPECT_EQ(payment->Errors()->Item(1)->Field(), "PaymentMethod");
+    const std::size_t before = Sent();
+    try {
+        payments->Commit();
+        ADD_FAILURE() << "committed";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403FFu);  // the session raises commit errors
+    }
+    ASSERT_EQ(payments->Errors()->Count(), 1);
+    EXPECT_EQ(payments->Errors()->Item(1)->Number(), 0x800403F3u);
+    EXPECT_EQ(Sent(), before);
+    EXPECT_EQ(payment->ObjectState(), ywObjectStateNew);
+}
+
+// Through the collection template's own members, as code that serves every
+// kind alike calls them: the check and the card payments, each of its kind.
+TEST_F(PurchasesSandboxTest, TheTemplatesQueriesOfBillPaymentsBringBothKinds) {
+    BillPayments payments;
+    TxnCollection<BillPayment>& as_template = payments;
+    const std::string vendors[] = {"S\xC3\xB8ren's Supplies"};
+    ASSERT_EQ(as_template.GetByEntity(vendors, false), 2);
+    EXPECT_EQ(as_template.Errors()->Count(), 0);
+    EXPECT_EQ(as_template.Item(1)->PaymentMethod(), qbBillPaymentMethodCheck);
+    EXPECT_EQ(as_template.Item(2)->PaymentMethod(), qbBillPaymentMethodCreditCard);
+    EXPECT_GE(as_template.GetByDateSpan(OleDate::FromParts(2020, 1, 1), OleDate::FromParts(2030, 1, 1)), 2);
+
+    as_template.Clear();
+    const auto card = as_template.GetByTxnID("201-1698938100");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->PaymentMethod(), qbBillPaymentMethodCreditCard);
+    EXPECT_EQ(card->CreditCardAccount(), "Visa Card");
+}
+
+TEST_F(PurchasesSandboxTest, AVendorCreditReadsItsAmountInTheHomeCurrency) {
+    EditCompany([](std::string& company) {
+        // After the credit's amount, before its number.
+        const std::size_t at = company.find("<RefNumber>VC-1</RefNumber>");
+        ASSERT_NE(at, std::string::npos);
+        company.insert(at, "<CurrencyRef><ListID>8000E404-1698938100</ListID><FullName>Euro</FullName></CurrencyRef>"
+                           "<ExchangeRate>1.1</ExchangeRate>"
+                           "<CreditAmountInHomeCurrency>44.00</CreditAmountInHomeCurrency>");
+    });
+    VendorCredits reader;
+    const auto credit = reader.GetByTxnID("11E-1698938100");
+    ASSERT_NE(credit, nullptr) << (reader.Errors()->Count() ? reader.Errors()->Item(1)->Description() : "");
+    EXPECT_EQ(credit->Amount(), Amount::FromWhole(40));
+    EXPECT_EQ(credit->CurrencyRef(), "Euro");
+    EXPECT_EQ(credit->CreditAmountInHomeCurrency(), Amount::FromWhole(44));
+}
+
 }  // namespace
 }  // namespace quadrel

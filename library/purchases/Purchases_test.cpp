@@ -69,10 +69,15 @@ TEST_F(PurchasesTest, ABillsDueDateFollowsItsTerms) {
     }
 }
 
-TEST_F(PurchasesTest, AGivenDueDateSurvivesAddAndALaterTxnDateReplacesIt) {
+TEST_F(PurchasesTest, AGivenDueDateSurvivesAddAndALaterTxnDateUntilTermsAreSet) {
     const auto bill = bills->Add({.Vendor = "Hardware & Co", .TxnDate = Day(2024, 1, 31), .DueDate = Day(2024, 2, 5)});
     EXPECT_EQ(bill->Terms(), "Net 30");  // the vendor's own
     EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-05");
+    bill->SetTxnDate(Day(2024, 1, 20));
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-05");
+    // Terms set anew give their due date, which follows the date again.
+    bill->SetTerms("Net 30");
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-19");
     bill->SetTxnDate(Day(2024, 1, 31));
     EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-03-01");
     // A vendor without terms keeps the bill's.
@@ -82,6 +87,17 @@ TEST_F(PurchasesTest, AGivenDueDateSurvivesAddAndALaterTxnDateReplacesIt) {
     bill->SetTerms("");
     EXPECT_EQ(bill->Terms(), "Net 30");
     EXPECT_EQ(RaisedBy([&] { bill->SetTerms("Net 99"); }).number, 0x800407D4u);
+}
+
+TEST_F(PurchasesTest, AnOrdersDueDateFromItsVendorsTermsFollowsALaterTxnDate) {
+    const auto order = orders->Add({.Vendor = "Hardware & Co", .TxnDate = Day(2024, 6, 17)});
+    EXPECT_EQ(order->Terms(), "Net 30");
+    EXPECT_EQ(FormatQbDate(order->DueDate()), "2024-07-17");
+    order->SetTxnDate(Day(2024, 7, 1));
+    EXPECT_EQ(FormatQbDate(order->DueDate()), "2024-07-31");
+    order->SetDueDate(Day(2024, 9, 1));
+    order->SetTxnDate(Day(2024, 6, 17));
+    EXPECT_EQ(FormatQbDate(order->DueDate()), "2024-09-01");
 }
 
 TEST_F(PurchasesTest, TheDiscountIsTheTermsPercentageOfTheAmountDue) {
@@ -446,8 +462,8 @@ TEST_F(PurchasesTest, AddSetsAllSevenPartsOfAnAddressOneOfWhichIsGiven) {
     // the month's end runs on into the next month.
     const auto dated = orders->Add({.TxnDate = Day(2023, 2, 10), .Terms = "31st"});
     EXPECT_EQ(FormatQbDate(dated->DueDate()), "2023-03-03");
-    dated->SetTxnDate(Day(2023, 5, 1));  // changes no due date
-    EXPECT_EQ(FormatQbDate(dated->DueDate()), "2023-03-03");
+    dated->SetTxnDate(Day(2023, 5, 1));  // the terms' due date follows
+    EXPECT_EQ(FormatQbDate(dated->DueDate()), "2023-05-31");
 }
 
 TEST_F(PurchasesTest, OnlyNewFormsTakeTheDefaults) {

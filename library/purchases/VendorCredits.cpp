@@ -20,6 +20,7 @@ std::span<const Field<VendorCredit>> VendorCredit::Fields() {
         RefNumberRow<V>(kPurchaseFlagged),
         MemoRow<V>(kPurchaseFlagged),
         ExchangeRateRow<V>(kPurchaseFlagged),
+        {"CreditAmountInHomeCurrency", &V::credit_amount_in_home_currency_, kParse},
         LinesRow<V>(),
         OpenAmountRow<V>(),
         Tax1TotalRow<V>(),

@@ -50,6 +50,12 @@ public:
     // The total of both line sets (QuickBooks' after a parse, until a line
     // amount changes).
     quadrel::Amount Amount() const noexcept { return total_; }
+    // The credit in the company's home currency, as QuickBooks answered it
+    // (multicurrency companies, qbXML 8.0 and up); 0 otherwise.
+    quadrel::Amount CreditAmountInHomeCurrency() const noexcept { return credit_amount_in_home_currency_; }
+
+private:
+    quadrel::Amount credit_amount_in_home_currency_;
 };
 
 // The values of a new vendor credit: only those given are set.

@@ -2,6 +2,8 @@
 // guarded changes and totals.
 #include "library/records/AppliedTo.h"
 
+#include <utility>
+
 #include "library/engine/ListEngine.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
@@ -96,8 +98,15 @@ void txnAppliedTo::RequireNew() const {
 void txnAppliedTo::SetAmount(Amount amount) {
     if (amount == amount_) return;
     RequireNew();
-    amount_ = amount;
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    const Amount before = std::exchange(amount_, amount);
+    try {
+        RaiseTxnEvent(sink_, ywEventAmountChange);
+    } catch (...) {
+        // The payment refused the new total (more than its amount): the
+        // line keeps what it had.
+        amount_ = before;
+        throw;
+    }
 }
 
 void txnAppliedTo::SetDiscountAccount(std::string full_name) {
@@ -206,7 +215,14 @@ txnAppliedTos::Entry txnAppliedTos::Add(std::string txn_id, Amount payment_amoun
     line->SetDiscountAccount(std::move(discount_account));
     lines_.push_back(line);
     line->SetEventSink(sink_);
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    try {
+        RaiseTxnEvent(sink_, ywEventAmountChange);
+    } catch (...) {
+        // The payment refused the new total (more than its amount): a
+        // refused application adds nothing.
+        lines_.pop_back();
+        throw;
+    }
     return line;
 }
 

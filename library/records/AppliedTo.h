@@ -111,7 +111,8 @@ public:
     void SetDiscountAccount(std::string full_name);
     Amount GetAmount() const noexcept { return amount_; }
     // Only while New (a value equal to the present one does nothing);
-    // reports the change to the payment.
+    // reports the change to the payment, and keeps the amount it had when
+    // the payment refuses the new total.
     void SetAmount(Amount amount);
     std::shared_ptr<txnDetailLines> Credits();
     // Parses an AppliedToTxnRet record; the line ends Clean.
@@ -152,7 +153,8 @@ public:
 
     ywEnumObjectState ObjectState() const noexcept { return state_; }
     std::shared_ptr<yxErrors> Errors();
-    // Only while the list is New; a bad discount account adds nothing.
+    // Only while the list is New; a bad discount account, or a payment that
+    // refuses the new total (more than its amount), adds nothing.
     Entry Add(std::string txn_id = {}, Amount payment_amount = {}, Amount discount_amount = {},
               std::string discount_account = {});
     bool ItemExists(long position) const noexcept { return position >= 1 && position <= Count(); }

@@ -234,15 +234,20 @@ std::shared_ptr<yxErrors> txnExpenseLines::Errors() {
     return errors_;
 }
 
-void txnExpenseLines::MarkDirty() {
+void txnExpenseLines::RequireChangeable() const {
     if (state_ == ywObjectStateNew) return;
     if (Session().SessionVersion <= Amount::FromWhole(2)) Raise(ErrorId::FieldNotModifiable, std::string(kClassName));
-    state_ = ywObjectStateDirty;
+}
+
+void txnExpenseLines::MarkDirty() {
+    RequireChangeable();
+    if (state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
 }
 
 txnExpenseLines::Entry txnExpenseLines::Add(std::string account, Amount amount, std::string memo,
                                             std::string class_name, std::string customer, std::int16_t before) {
-    MarkDirty();
+    // A line a setter refuses is never added, and leaves the list as it was.
+    RequireChangeable();
     auto line = std::make_shared<txnExpenseLine>();
     line->SetOwnerType(owner_type_);
     line->SetAccount(std::move(account));
@@ -252,6 +257,7 @@ txnExpenseLines::Entry txnExpenseLines::Add(std::string account, Amount amount, 
     line->SetMemo(std::move(memo));
     line->SetEventSink(sink_);
     lines_.Insert(line, before);
+    MarkDirty();
     RaiseTxnEvent(sink_, ywEventAmountChange);
     return line;
 }

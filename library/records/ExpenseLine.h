@@ -130,6 +130,9 @@ public:
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const;
 
 private:
+    // A stored list refuses changes at qbXML 2.0 and below (0x800403EA).
+    void RequireChangeable() const;
+    // RequireChangeable, then a stored list becomes Dirty.
     void MarkDirty();
 
     LineList<txnExpenseLine> lines_;

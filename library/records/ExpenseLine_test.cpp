@@ -78,6 +78,12 @@ TEST_F(ExpenseLineTest, AddRefusesUnknownOrNonPostingAccountAndUnknownCustomer) 
     EXPECT_TRUE(events.empty());
     auto line = list.Add("");
     EXPECT_EQ(line->Account(), "");
+
+    // A stored list keeps its lines and its state.
+    Parse(kParsedLine);
+    EXPECT_EQ(ErrorOf([&] { list.Add("Nowhere"); }), 0x800403F6u);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.ObjectState(), ywObjectStateClean);
 }
 
 TEST_F(ExpenseLineTest, ParsedLineRulesAndModifyBody) {

@@ -404,6 +404,10 @@ TEST_F(ItemLineTest, ParsedCollectionRulesOnOldSessions) {
     EXPECT_EQ(ErrorOf([&] { invoice.Item(1)->SetDescription("y"); }), 0x800403EAu);
     EXPECT_EQ(ErrorOf([&] { invoice.Clear(); }), 0x800403EAu);
     session.Version(2.1);
+    // A line whose item is refused is not added and leaves the list Clean.
+    EXPECT_NE(ErrorOf([&] { invoice.Add("Nowhere"); }), 0u);
+    EXPECT_EQ(invoice.Count(), 1);
+    EXPECT_EQ(invoice.ObjectState(), ywObjectStateClean);
     invoice.Item(1)->SetDescription("y");
     EXPECT_EQ(invoice.ObjectState(), ywObjectStateDirty);
 }

@@ -54,7 +54,6 @@ txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::st
                                       std::string class_name, std::string customer, std::string unit_of_measure,
                                       OleDate service_date, std::string inventory_site, std::int16_t before_index) {
     CheckGroupLock();
-    MarkDirty(false);
     Errors()->Clear();
     auto line = std::make_shared<txnItemLine>();
     line->SetOwnerType(owner_type_);
@@ -80,7 +79,9 @@ txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::st
         if (!description.empty()) line->SetDescription(std::move(description));
     }
     line->SetAddingAsMember(false);
+    // A line a setter refused was never added, and left the list as it was.
     lines_.Insert(line, before_index);
+    MarkDirty(false);
     if (!expanding_) RaiseTxnEvent(sink_, ywEventAmountChange);
     return line;
 }

@@ -79,6 +79,7 @@ void Invoice::ApplyTerms() {
     const std::shared_ptr<yxTerm> term = ResolvedTerms();
     if (!term) return;
     due_date_ = term->CalculateDueDate(TxnDate());
+    due_date_origin_ = DueDateOrigin::TheTerms;
     suggested_discount_date_ = term->CalculateDiscountDate(TxnDate());
     suggested_discount_amount_ = TaxAtRate(balance_remaining_, term->DiscountPercent());
 }

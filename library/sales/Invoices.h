@@ -84,7 +84,7 @@ public:
 
     // The due date and the discount date from the terms applied to TxnDate,
     // and the discount on the balance; nothing without terms. A later
-    // TxnDate does not apply them again.
+    // TxnDate applies them again, unless a due date was set since.
     void ApplyTerms();
 
     // Writes the record file at `path`: the invoice's terms (when it has

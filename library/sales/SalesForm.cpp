@@ -94,6 +94,7 @@ ywEnumObjectState SalesFormBase::ObjectState() const {
 }
 
 void SalesFormBase::AfterParse() {
+    due_date_origin_ = DueDateOrigin::Kept;
     for (const std::shared_ptr<Address>& address : {bill_to_, ship_to_}) {
         if (address->ObjectState() == ywObjectStateNew) address->SetObjectState(ywObjectStateClean);
     }
@@ -218,7 +219,18 @@ void SalesFormBase::CheckLinesAgainst(yxItemTax& tax) const {
 
 void SalesFormBase::OnTermsChanged() {
     if (!Rules().terms_give_due_date) return;
-    if (const std::shared_ptr<yxTerm> term = ResolvedTerms()) due_date_ = term->CalculateDueDate(TxnDate());
+    if (const std::shared_ptr<yxTerm> term = ResolvedTerms()) {
+        due_date_ = term->CalculateDueDate(TxnDate());
+        due_date_origin_ = DueDateOrigin::TheTerms;
+    }
+}
+
+void SalesFormBase::FollowTxnDate() {
+    switch (due_date_origin_) {
+        case DueDateOrigin::Kept: return;
+        case DueDateOrigin::TheDate: due_date_ = TxnDate(); return;
+        case DueDateOrigin::TheTerms: OnTermsChanged(); return;
+    }
 }
 
 void SalesFormBase::RecalculateTotals() {

@@ -52,6 +52,16 @@ namespace quadrel {
 // transactions are written only then.
 bool CompanyMultiCurrencyOn();
 
+// Where a form's due date came from (the sales forms' and the purchase
+// forms'). One the form works out itself, from its terms or as its own date,
+// follows the transaction date the form ends up with, whatever the order of
+// the setters; one a caller set, or QuickBooks answered, stays as it is.
+enum class DueDateOrigin : std::uint8_t {
+    Kept,      // set by a caller, or read: a later transaction date leaves it
+    TheDate,   // the form's own date (or a number of days on from it)
+    TheTerms,  // the terms applied to the form's date
+};
+
 // The setter rules of the forms' rows: a flagged change is the kind's guard
 // with its flag (refused on a stored form at the kind's level), a marking
 // one only makes a stored form Dirty.
@@ -164,6 +174,13 @@ public:
     // it is Clean but an address or a loaded line changed.
     ywEnumObjectState ObjectState() const override;
 
+    // --- library-internal ---------------------------------------------------------------
+    // A new form's default due date: its own date, which it then follows.
+    void DueOnItsDate() noexcept {
+        due_date_ = TxnDate();
+        due_date_origin_ = DueDateOrigin::TheDate;
+    }
+
     // yxDataExtOwner
     std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return custom_fields_.CustomFields(); }
     std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return custom_fields_.ApplicationFields(); }
@@ -191,8 +208,12 @@ protected:
 
     // --- hooks ------------------------------------------------------------------------------
     // After the terms changed: the due date from them when the rules say
-    // so (an invoice takes its discount too).
+    // so (an invoice takes its discount too), which follows the date from
+    // then on.
     virtual void OnTermsChanged();
+    // After the transaction date changed: a due date the form worked out
+    // itself is worked out again from the new date.
+    void FollowTxnDate();
     // The subtotal from the lines, then the sales tax; a form with more
     // totals adds them after.
     void RecalculateTotals() override;
@@ -432,6 +453,7 @@ protected:
     bool is_tax_included_ = false;
     bool amount_includes_vat_ = false;
     OleDate due_date_, ship_date_;
+    DueDateOrigin due_date_origin_ = DueDateOrigin::Kept;
     double exchange_rate_ = 0;
     Amount subtotal_, sales_tax_percentage_, sales_tax_total_, total_, tax1_total_, tax2_total_;
     bool tax1_total_set_ = false;
@@ -459,7 +481,11 @@ private:
 template <class T>
 class SalesForm : public TxnObject<T, SalesFormBase> {
 public:
-    void SetTxnDate(OleDate date) { this->Change(&SalesForm::txn_date_, date); }
+    // A due date the form worked out itself follows.
+    void SetTxnDate(OleDate date) {
+        this->Change(&SalesForm::txn_date_, date);
+        this->FollowTxnDate();
+    }
     // Requests carry RefNumber from now on, also an empty one.
     void SetRefNumber(std::string ref_number) {
         this->Change(&SalesForm::ref_number_, std::move(ref_number));
@@ -470,7 +496,12 @@ public:
     void SetIsPending(bool pending) { this->Change(&SalesForm::is_pending_, pending); }
     void SetIsToBePrinted(bool printed) { this->Change(&SalesForm::is_to_be_printed_, printed); }
     void SetIsTaxIncluded(bool included) { this->Change(&SalesForm::is_tax_included_, included); }
-    void SetDueDate(OleDate date) { this->Change(&SalesForm::due_date_, date); }
+    // Kept as set: a later transaction date leaves it (terms set later
+    // give theirs).
+    void SetDueDate(OleDate date) {
+        this->Change(&SalesForm::due_date_, date);
+        this->due_date_origin_ = DueDateOrigin::Kept;
+    }
     void SetShipDate(OleDate date) { this->Change(&SalesForm::ship_date_, date); }
     void SetExchangeRate(double rate) { this->Change(&SalesForm::exchange_rate_, rate); }
     // The plain references: the FullName, not looked up.
@@ -512,14 +543,15 @@ protected:
 };
 
 // Gives a new form of a collection's Add the company's defaults: due and
-// ship dates of today, the taxable sales tax code, the FOB, the sales tax
+// ship dates of today (the due date following the form's date from then
+// on), the taxable sales tax code, the FOB, the sales tax
 // item, the ship method and the printing preference of `company`, each
 // through the form's setter. A default that no longer resolves raises, and
 // the form is not added; a form read from QuickBooks never takes them.
 template <class T>
 void ApplyCompanyDefaults(SalesForm<T>& form, yxCompanyServices& company) {
     const OleDate today = form.TxnDate();
-    form.SetDueDate(today);
+    form.DueOnItsDate();
     form.SetShipDate(today);
     const std::shared_ptr<yxCompanyPreferences> preferences = company.CompanyPreferences();
     if (!preferences) return;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -465,6 +466,107 @@ TEST_F(CanadianSalesSandboxTest, ACustomerTaxCodeIsRefused) {
     EXPECT_EQ(Sent(), sent);
     EXPECT_EQ(invoice->CDNCustomerTaxCode(), "");
     invoice->SetCDNCustomerTaxCode("");  // no code: nothing to carry
+}
+
+// The customer's terms come with the customer, before the date the Add is
+// given: the due date follows the date the invoice ends up with.
+TEST_F(SalesSandboxTest, AnInvoiceDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAfterItsDate) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    const OleDate dated = OleDate::FromParts(2024, 6, 17);
+    const auto invoice = invoices->Add({.Customer = "Evergreen Gardens", .TxnDate = dated});
+    ASSERT_EQ(invoice->Terms(), "Net 30");
+    EXPECT_EQ(invoice->DueDate(), OleDate::FromParts(2024, 7, 17));
+    invoice->ItemLines()->Add("Consulting", 1, "June");
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+
+    Invoices reader;
+    const auto back = reader.GetByTxnID(invoice->TxnId());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->TxnDate(), dated);
+    EXPECT_EQ(back->DueDate(), OleDate::FromParts(2024, 7, 17));
+
+    // A due date the caller gives stays, whatever the date set after it.
+    const auto given = invoices->Add({.Customer = "Evergreen Gardens", .DueDate = OleDate::FromParts(2024, 8, 1)});
+    given->SetTxnDate(dated);
+    EXPECT_EQ(given->DueDate(), OleDate::FromParts(2024, 8, 1));
+    EXPECT_EQ(invoices->Delete(invoice->TxnId()), 0);
+}
+
+TEST_F(SalesSandboxTest, ARefusedOverApplicationLeavesThePaymentsApplicationsAsTheyWere) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = kZoe});
+    invoice->ItemLines()->Add("Consulting", 2, "to be paid");
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    const Amount owed = invoice->Subtotal();
+
+    const auto payments = QuadrelGlobals::ReceivePayments();
+    const auto payment = payments->Add({.Customer = kZoe, .Total = owed});
+    const auto applied = payment->AppliedToTxns()->Add(invoice->TxnId(), owed);
+    const auto refused = [](const auto& action) {
+        try {
+            action();
+        } catch (const Error& e) {
+            return e.Number();
+        }
+        return 0u;
+    };
+    EXPECT_EQ(refused([&] { payment->AppliedToTxns()->Add(invoice->TxnId(), Amount::FromWhole(1)); }), 0x800407EFu);
+    EXPECT_EQ(refused([&] { applied->SetAmount(owed + Amount::FromWhole(1)); }), 0x800407EFu);
+    ASSERT_EQ(payment->AppliedToTxns()->Count(), 1);
+    EXPECT_EQ(applied->GetAmount(), owed);
+    EXPECT_TRUE(payment->UnusedPayment().IsZero());
+
+    ASSERT_EQ(payments->Commit(), 0) << payment->Errors()->Count();
+    ReceivePayments reader;
+    const auto back = reader.GetByTxnID(payment->TxnId());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->AppliedToTxns()->Count(), 1);
+    EXPECT_EQ(back->AppliedToTxns()->Item(1)->GetAmount(), owed);
+    EXPECT_EQ(payments->Delete(payment->TxnId()), 0);
+}
+
+// qbXML 5.0 has time entries but not their modify (from 6.0), and 2.1
+// credit memos but not theirs (from 3.0): the commit raises before anything
+// is sent. The host speaks less with each case.
+TEST_F(SalesSandboxTest, AModifyTheSessionsVersionLacksRaisesBeforeAnythingIsSent) {
+    struct Case {
+        double version;
+        std::function<std::function<std::int32_t()>()> change;  // adds, commits and changes; the commit after
+    };
+    const Case cases[] = {
+        {5.0, [] {
+             const auto entries = QuadrelGlobals::TimeTrackings();
+             const auto entry = entries->Add({.DurationHours = 1, .Entity = "Jane Doe", .Customer = kZoe});
+             EXPECT_EQ(entries->Commit(), 0) << entry->Errors()->Count();
+             entry->SetNotes("revised");
+             EXPECT_EQ(entry->ObjectState(), ywObjectStateDirty);
+             return std::function<std::int32_t()>([entries] { return entries->Commit(); });
+         }},
+        {2.1, [] {
+             const auto memos = QuadrelGlobals::CreditMemos();
+             const auto memo = memos->Add({.Customer = kZoe});
+             memo->ItemLines()->Add("Consulting", 1, "returned");
+             EXPECT_EQ(memos->Commit(), 0) << memo->Errors()->Count();
+             memo->SetMemo("credited");
+             EXPECT_EQ(memo->ObjectState(), ywObjectStateDirty);
+             return std::function<std::int32_t()>([memos] { return memos->Commit(); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        SpeakAtMost(c.version);
+        ASSERT_EQ(Session().SessionVersion, Amount::FromDouble(c.version));
+        const auto commit = c.change();
+        const std::size_t before = Sent();
+        try {
+            commit();
+            ADD_FAILURE() << "the modify was not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403EDu);
+            EXPECT_NE(e.Description().find("does not support this feature"), std::string::npos) << e.Description();
+        }
+        EXPECT_EQ(Sent(), before);
+    }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -529,6 +528,32 @@ TEST_F(SalesTest, EachElementIsWrittenOnceWhereItsEditionTakesIt) {
             EXPECT_EQ(*(rate - 1), Session().IsNonUS ? "Tax1Total" : "Other") << c.edition;
         }
     }
+}
+
+// Whatever the order of the setters, a due date a form works out itself
+// (from the terms the customer "Acme" brings: Net 30) follows the date the
+// form ends up with; a given one stays.
+template <class C>
+void ExpectDueDatesFollowTheDate(C& forms, std::string_view name) {
+    const auto derived = forms.Add({.Customer = "Acme"});
+    derived->SetTxnDate(Day(2024, 6, 17));
+    EXPECT_EQ(derived->DueDate(), Day(2024, 7, 17)) << name;
+    const auto given = forms.Add({.Customer = "Acme"});
+    given->SetDueDate(Day(2024, 8, 1));
+    given->SetTxnDate(Day(2024, 6, 17));
+    EXPECT_EQ(given->DueDate(), Day(2024, 8, 1)) << name;
+}
+
+TEST_F(SalesTest, ADerivedDueDateFollowsTheTxnDateAndAGivenOneStays) {
+    ExpectDueDatesFollowTheDate(*invoices, "invoice");
+    ExpectDueDatesFollowTheDate(*company.Master<Estimates>("Estimates"), "estimate");
+    ExpectDueDatesFollowTheDate(*company.Master<SalesOrders>("SalesOrders"), "sales order");
+    // The invoice's discount date follows too; without terms its default
+    // due date is its own date.
+    const auto invoice = invoices->Add({.Customer = "Acme", .TxnDate = Day(2024, 6, 17)});
+    EXPECT_EQ(invoice->SuggestedDiscountDate(), Day(2024, 6, 27));
+    const auto plain = invoices->Add({.TxnDate = Day(2024, 6, 17)});
+    EXPECT_EQ(plain->DueDate(), Day(2024, 6, 17));
 }
 
 TEST_F(SalesTest, NoRequestWritesANoneDate) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "library/framework/Startup.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
+#include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
@@ -98,6 +100,36 @@ protected:
     void Reconnect() {
         connection->CloseConnection();
         ASSERT_EQ(connection->Connect("", application_, 2), 0);
+    }
+
+    // Ends the session (which writes the company file), lets `edit` change
+    // the file's text and opens a new session on the changed file.
+    void EditCompany(const std::function<void(std::string&)>& edit) {
+        connection->CloseConnection();
+        const std::filesystem::path company = folder / "company.xml";
+        std::string text = platform::ReadFileBytes(company);
+        edit(text);
+        platform::WriteFileAtomically(company, text);
+        ASSERT_EQ(connection->Connect("", application_, 2), 0);
+    }
+    // The host offers no qbXML version after `last` ("2.1"), which the new
+    // session then speaks.
+    void SpeakAtMost(double last) {
+        EditCompany([last](std::string& company) {
+            const std::string open = "<SupportedQBXMLVersion>", close = "</SupportedQBXMLVersion>";
+            std::string kept;
+            std::size_t at = 0;
+            for (std::size_t found = company.find(open); found != std::string::npos; found = company.find(open, at)) {
+                const std::size_t end = company.find(close, found) + close.size();
+                const std::size_t value = found + open.size();
+                kept += company.substr(at, found - at);
+                if (std::stod(company.substr(value, end - close.size() - value)) <= last + 1e-9) {
+                    kept += company.substr(found, end - found);
+                }
+                at = end;
+            }
+            company = kept + company.substr(at);
+        });
     }
 
     // The requests the session's host answered so far.
