@@ -307,7 +307,7 @@ TEST_F(ReportsSandboxTest, EveryOptionOfEveryFamilyReachesQuickBooksOrIsRefusedA
     if (const std::string problem = qbsandbox::DefinitionsProblem(); !problem.empty()) {
         GTEST_SKIP() << "the qbXML definitions this test walks are missing: " << problem;
     }
-    for (const double version : {3.0, 10.0, 13.0}) {
+    for (const double version : {2.0, 3.0, 8.0, 10.0, 11.0, 12.0, 13.0}) {
         session.Version(version);
         const qbsandbox::MessageDefinitions* definitions = qbsandbox::DefinitionsFor(Session().VersionText, "US");
         ASSERT_NE(definitions, nullptr);
@@ -319,10 +319,19 @@ TEST_F(ReportsSandboxTest, EveryOptionOfEveryFamilyReachesQuickBooksOrIsRefusedA
                 const auto& descriptor = static_cast<const rptDescriptor&>(*CatalogueEnum(yweReport).Item(base));
                 const std::string request = std::string(ReportRequestFamily(descriptor.ReportType())) + "ReportQueryRq";
                 const qbsandbox::ElementDefinition* definition = definitions->Request(request);
-                ASSERT_NE(definition, nullptr) << request;
-                option.set(report);
+                if (definition == nullptr) continue;  // a family QuickBooks has not yet
+                const bool taken = definition->content.ChildNamed(option.element) != nullptr;
+                // An option whose setter knows its first version refuses
+                // there already.
+                try {
+                    option.set(report);
+                } catch (const Error& set) {
+                    EXPECT_EQ(set.Number(), 0x800403EDu) << set.Description();
+                    EXPECT_FALSE(taken);
+                    continue;
+                }
                 const std::size_t sent = processor->requests.size();
-                if (definition->content.ChildNamed(option.element) != nullptr) {
+                if (taken) {
                     ASSERT_EQ(report.Refresh(), 0);
                     ASSERT_EQ(processor->requests.size(), sent + 1);
                     EXPECT_NE(processor->requests.back().find("<" + std::string(option.element) + ">"),
