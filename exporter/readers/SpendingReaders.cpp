@@ -74,7 +74,9 @@ struct CheckKind : PurchaseLines<Check> {
     using Form = Check;
     static constexpr std::string_view kReader = "GetChecks";
     static constexpr std::string_view kExportType = "Check";
-    static constexpr QueryShape kQuery{.paidStatusSinceLastExportOnly = true};
+    // QuickBooks keeps no paid status of checks and card forms: every
+    // query asks for all of them.
+    static constexpr QueryShape kQuery{};
     static constexpr bool kRetitlesTaxColumns = false;
     static constexpr bool kTakesCustomFields = false;
 
@@ -118,7 +120,9 @@ static_assert(ParallelTo(kCardRules<quadrel::CreditCardCharge>, layouts::kCredit
 
 template <class Form, class Cards, std::shared_ptr<Cards> (*Master)()>
 struct CardKind : PurchaseLines<Form> {
-    static constexpr QueryShape kQuery{.paidStatusSinceLastExportOnly = true};
+    // QuickBooks keeps no paid status of checks and card forms: every
+    // query asks for all of them.
+    static constexpr QueryShape kQuery{};
     static constexpr bool kRetitlesTaxColumns = false;
     static constexpr bool kTakesCustomFields = false;
 

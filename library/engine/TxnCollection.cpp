@@ -32,7 +32,18 @@ xmlBldr& TxnCollectionBase::Builder() {
 
 void TxnCollectionBase::SetIncludeDataExtensions(bool include) {
     RequireQbxmlVersion(2);
+    if (include && !descriptor_.queries_take_owner_ids) RefuseQueryOption("OwnerID");
     include_data_extensions_ = include;
+}
+
+void TxnCollectionBase::SetIncludeLinkedTxns(bool include) {
+    if (include && !descriptor_.queries_take_linked_txns) RefuseQueryOption("IncludeLinkedTxns");
+    if (include) RequireLinkedTxnsVersion();
+    include_linked_txns_ = include;
+}
+
+void TxnCollectionBase::RequireLinkedTxnsVersion() const {
+    if (Session().SessionVersion < descriptor_.linked_txns_from) RefuseQueryOption("IncludeLinkedTxns");
 }
 
 void TxnCollectionBase::SetAutoNumbering(bool on) {
@@ -143,15 +154,28 @@ void TxnCollectionBase::WriteSingleNameFilter(xmlBldr& builder, std::string_view
     builder.EndAggregate(filter);
 }
 
-void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
-                                       bool include_line_items, bool filtered) {
+void TxnCollectionBase::RefuseQueryOption(std::string_view option) const {
+    RaiseOptionNotTaken(std::string(descriptor_.class_name), option, QueryRequest());
+}
+
+void TxnCollectionBase::CheckQueryOptions(std::int32_t paid_status, std::string_view entity) const {
     // A kind without paid status (sales receipts, credit memos) has no such
-    // element in qbXML, whatever the caller asks.
-    if (with_paid_status && descriptor_.queries_take_paid_status && paid_status != qbPaidStatusAll) {
+    // element in qbXML: asking for paid or unpaid ones is refused, never
+    // answered with all of them.
+    if (paid_status != qbPaidStatusAll && (!descriptor_.queries_take_paid_status ||
+                                           Session().SessionVersion < descriptor_.paid_status_from)) {
+        RefuseQueryOption("PaidStatus");
+    }
+    if (!entity.empty() && !descriptor_.queries_take_entity) RefuseQueryOption("EntityFilter");
+}
+
+void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
+                                       bool include_line_items) {
+    if (with_paid_status && paid_status != qbPaidStatusAll) {
         builder.CreateElement("PaidStatus", EnumCodeToXmlTag(paid_status, ywePaidStatus));
     }
     WriteLineItemsSwitch(builder, include_line_items);
-    if (!filtered || descriptor_.filtered_queries_take_linked_txns) WriteLinkedTxnsSwitch(builder, include_linked_txns_);
+    WriteLinkedTxnsSwitch(builder, include_linked_txns_);
     WriteReturnedElements(builder);
     builder.AddDataExtTag(include_data_extensions_, descriptor_.object_type);
 }
@@ -162,10 +186,10 @@ void TxnCollectionBase::WriteLineItemsSwitch(xmlBldr& builder, bool asked) {
 }
 
 bool TxnCollectionBase::WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked) {
-    if (!asked || !descriptor_.queries_take_linked_txns || builder.GateVersion() < descriptor_.linked_txns_from) {
-        return false;
-    }
-    builder.CreateElement("IncludeLinkedTxns", "true", descriptor_.linked_txns_from);
+    if (!asked || !descriptor_.queries_take_linked_txns) return false;
+    // Switched on at a later version: below the kind's it is refused, not left out.
+    if (builder.GateVersion() < descriptor_.linked_txns_from) RefuseQueryOption("IncludeLinkedTxns");
+    builder.CreateElement("IncludeLinkedTxns", "true");
     return true;
 }
 
@@ -225,15 +249,14 @@ long TxnCollectionBase::LoadOrMirror(const xmlBldr& builder, const platform::Xml
 long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_line_items, long max_returned,
                                        std::int32_t paid_status, std::string_view mdb_path, std::string_view entity,
                                        bool with_children) {
+    CheckQueryOptions(paid_status, entity);
     return EachQueryKind([&] {
         BeginQuery();
         xmlBldr& b = OpenQuery();
         WriteMaxReturned(b, max_returned);
         b.InsertDateFilter("Txn", {}, {}, date_macro);
-        if (descriptor_.date_queries_take_entity && !entity.empty()) {
-            WriteSingleEntityFilter(b, entity, with_children);
-        }
-        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        if (!entity.empty()) WriteSingleEntityFilter(b, entity, with_children);
+        WriteQueryTail(b, true, paid_status, include_line_items);
         return FinishQuery(mdb_path);
     });
 }
@@ -241,15 +264,14 @@ long TxnCollectionBase::GetByDateMacro(std::int32_t date_macro, bool include_lin
 long TxnCollectionBase::GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date,
                                       bool include_line_items, long max_returned, std::int32_t paid_status,
                                       std::string_view mdb_path, std::string_view entity, bool with_children) {
+    CheckQueryOptions(paid_status, entity);
     return EachQueryKind([&] {
         BeginQuery();
         xmlBldr& b = OpenQuery();
         WriteMaxReturned(b, max_returned);
         b.InsertDateFilter(use_modified_date ? "Modified" : "Txn", from_date, to_date);
-        if (descriptor_.date_queries_take_entity && !entity.empty()) {
-            WriteSingleEntityFilter(b, entity, with_children);
-        }
-        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        if (!entity.empty()) WriteSingleEntityFilter(b, entity, with_children);
+        WriteQueryTail(b, true, paid_status, include_line_items);
         return FinishQuery(mdb_path);
     });
 }
@@ -270,14 +292,15 @@ std::int32_t TxnCollectionBase::CheckNameList(std::span<const std::string> names
 long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool with_children,
                                     bool include_line_items, long max_returned, std::int32_t paid_status,
                                     std::string_view mdb_path) {
+    CheckQueryOptions(paid_status, entities.empty() ? std::string_view() : std::string_view(entities.front()));
     BeginQuery();
     if (!continuing_run_) members_.Clear();
     if (const std::int32_t refused = CheckNameList(entities, with_children, "GetByEntity")) return refused;
     return EachQueryKind([&] {
         xmlBldr& b = OpenQuery();
-        if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
+        WriteMaxReturned(b, max_returned);
         WriteEntityFilter(b, entities, with_children);
-        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        WriteQueryTail(b, true, paid_status, include_line_items);
         return FinishQuery(mdb_path);
     });
 }
@@ -285,6 +308,7 @@ long TxnCollectionBase::GetByEntity(std::span<const std::string> entities, bool 
 long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bool with_children,
                                      bool include_line_items, long max_returned, std::int32_t paid_status,
                                      std::string_view mdb_path) {
+    CheckQueryOptions(paid_status);
     BeginQuery();
     if (entities.empty()) {
         members_.Clear();
@@ -303,14 +327,15 @@ long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bo
 long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool with_children,
                                      bool include_line_items, long max_returned, std::int32_t paid_status,
                                      std::string_view mdb_path) {
+    CheckQueryOptions(paid_status);
     BeginQuery();
     if (!continuing_run_) members_.Clear();
     if (const std::int32_t refused = CheckNameList(accounts, with_children, "GetByAccount")) return refused;
     return EachQueryKind([&] {
         xmlBldr& b = OpenQuery();
-        if (descriptor_.name_list_queries_take_max_returned) WriteMaxReturned(b, max_returned);
+        WriteMaxReturned(b, max_returned);
         b.InsertAccountFilter(accounts, with_children);
-        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        WriteQueryTail(b, true, paid_status, include_line_items);
         return FinishQuery(mdb_path);
     });
 }
@@ -318,6 +343,7 @@ long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool
 long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::string_view to_ref_number,
                                        bool include_line_items, long max_returned, std::int32_t paid_status,
                                        std::string_view mdb_path) {
+    CheckQueryOptions(paid_status);
     return EachQueryKind([&] {
         BeginQuery();
         xmlBldr& b = OpenQuery();
@@ -326,7 +352,7 @@ long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::st
         b.CreateElement("FromRefNumber", from_ref_number);
         b.CreateElement("ToRefNumber", to_ref_number);
         b.EndAggregate("RefNumberRangeFilter");
-        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        WriteQueryTail(b, true, paid_status, include_line_items);
         return FinishQuery(mdb_path);
     });
 }
@@ -334,22 +360,24 @@ long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::st
 long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t match_type,
                                             bool include_line_items, long max_returned, std::int32_t paid_status,
                                             std::string_view mdb_path) {
-    const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
+    CheckQueryOptions(paid_status);
     return EachQueryKind([&] {
         BeginQuery();
+        const std::string criterion = EnumCodeToXmlTag(match_type, yweMatchType);
         xmlBldr& b = OpenQuery();
         WriteMaxReturned(b, max_returned);
         b.OpenAggregateOnly("RefNumberFilter");
         b.CreateElement("MatchCriterion", criterion);
         b.CreateElement("RefNumber", match);
         b.EndAggregate("RefNumberFilter");
-        WriteQueryTail(b, true, paid_status, include_line_items, true);
+        WriteQueryTail(b, true, paid_status, include_line_items);
         return FinishQuery(mdb_path);
     });
 }
 
 long TxnCollectionBase::GetAll(bool include_line_items, long max_returned, std::int32_t paid_status,
                                std::string_view mdb_path) {
+    CheckQueryOptions(paid_status);
     return EachQueryKind([&] {
         BeginQuery();
         if (descriptor_.whole_table_get_all) {
@@ -377,13 +405,7 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
     EachQueryKind([&] {
         xmlBldr& b = OpenQuery();
         for (const std::string& id : txn_ids) b.CreateElement("TxnID", id);
-        if (descriptor_.multiple_takes_owner_ids) {
-            WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
-        } else {
-            WriteLineItemsSwitch(b, include_line_items);
-            if (descriptor_.multiple_takes_linked_txns) WriteLinkedTxnsSwitch(b, include_linked_txns_);
-            WriteReturnedElements(b);
-        }
+        WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
         b.EndAggregate(QueryRequest());
         auto response = b.NewSendRequest();
         if (AddBuilderError(b)) return Count();
@@ -398,6 +420,7 @@ void TxnCollectionBase::GetMultiple(std::span<const std::string> txn_ids, bool i
 
 long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_children, bool include_line_items,
                                           std::string_view mdb_path) {
+    CheckQueryOptions(qbPaidStatusAll, entity);
     const long count = EachQueryKind([&] {
         BeginQuery();
         xmlBldr& b = OpenQuery();
@@ -410,6 +433,7 @@ long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_chi
 
 long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
                                            std::int32_t paid_status, std::string_view mdb_path) {
+    CheckQueryOptions(paid_status);
     const long count = EachQueryKind([&] {
         BeginQuery();
         xmlBldr& b = OpenQuery();

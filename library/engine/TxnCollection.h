@@ -6,7 +6,10 @@
 // objects in order, adds new ones, deletes and voids transactions in
 // QuickBooks and validates its members. Every query writes the same tail:
 // PaidStatus (when it is not "all"), IncludeLineItems, IncludeLinkedTxns
-// and the custom-field owner ids, each where the kind has it in qbXML.
+// and the custom-field owner ids, each where the kind has it in qbXML. A
+// paid status, an entity of a date query or the linked transactions asked
+// of a kind whose queries have no such element is refused with 0x800403ED
+// naming it and the kind, before anything is sent or cleared.
 // A kind whose descriptor allows it numbers a member's add through
 // QuickBooks' older processor first (auto-numbering, TxnAutoNumber.h).
 // A collection whose records can be narrowed writes its list of returned
@@ -69,12 +72,14 @@ public:
     void Clear() { members_.Clear(); }
     const Store& MemberStore() const noexcept { return members_; }
 
-    // Kinds without linked transactions in qbXML (sales receipts) never
-    // write the switch.
+    // Kinds without linked transactions in qbXML (sales receipts) refuse
+    // the switch (0x800403ED), as the session refuses it below the kind's
+    // version of it.
     bool IncludeLinkedTxns() const noexcept { return include_linked_txns_; }
-    void SetIncludeLinkedTxns(bool include) noexcept { include_linked_txns_ = include; }
+    void SetIncludeLinkedTxns(bool include);
     bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
-    // Needs qbXML 2.0 (0x800403ED below it).
+    // Needs qbXML 2.0 (0x800403ED below it) and a kind whose queries name
+    // custom-field owners (time entries refuse it).
     void SetIncludeDataExtensions(bool include);
 
     // --- queries ----------------------------------------------------------------
@@ -213,6 +218,16 @@ protected:
 
     xmlBldr& Builder();
 
+    // Refuses, naming `option` and the kind's query, an option the kind's
+    // query has no place for (0x800403ED); nothing is sent.
+    [[noreturn]] void RefuseQueryOption(std::string_view option) const;
+    // Refuses IncludeLinkedTxns (0x800403ED, naming it) below the kind's
+    // first version of it.
+    void RequireLinkedTxnsVersion() const;
+    // The option of a date-macro query by modified date: qbXML's
+    // ModifiedDateRangeFilter holds dates only, in every query.
+    static constexpr std::string_view kModifiedDateMacro = "DateMacro of ModifiedDateRangeFilter";
+
     // The elements (IncludeRetElement) a collection that narrows its
     // records names in every query of `builder`, after its switches, before
     // the owner ids; none: whole records.
@@ -261,16 +276,18 @@ private:
     xmlBldr& OpenQuery() { return OpenQuery(QueryRequest()); }
     // The lookup by id of the run's kind.
     MemberPtr FetchOneKind(std::string_view txn_id, bool include_line_items, std::string_view mdb_path);
+    // The checks of a query before anything changes: a paid status other
+    // than all, and an entity, where the kind's query has none.
+    void CheckQueryOptions(std::int32_t paid_status, std::string_view entity = {}) const;
     // The common tail; PaidStatus only for the members that take it.
-    // `filtered`: a date, entity or account query.
     void WriteQueryTail(xmlBldr& builder, bool with_paid_status, std::int32_t paid_status,
-                        bool include_line_items, bool filtered = false);
+                        bool include_line_items);
     // IncludeLineItems when `asked` and the kind's queries have it; the
     // records of the answer then hold all their lines (possibly none), and
     // they count as loaded, so reading them sends nothing more.
     void WriteLineItemsSwitch(xmlBldr& builder, bool asked);
-    // IncludeLinkedTxns when `asked` and the kind has it (from the kind's
-    // version on); true when it was written.
+    // IncludeLinkedTxns when `asked` and the kind has it; below the kind's
+    // version of it, 0x800403ED. True when it was written.
     bool WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked);
     // The NarrowedElements of `builder`'s query, written; returns them.
     ReturnedElements WriteReturnedElements(xmlBldr& builder);

@@ -104,7 +104,9 @@ struct TxnDescriptor {
     TxnKeying keying;
     TxnValidateField validate_field;
     bool modifiable = true;              // false: the modify body raises "ModRq not supported"
-    bool date_queries_take_entity = false;  // the date queries may add an EntityFilter
+    // The kind's queries have an entity filter (false: an entity given to
+    // a query is refused; builds have none).
+    bool queries_take_entity = true;
     // The company root's getter of the kind's master collection ("Invoices"),
     // through which an object loads its lines late.
     std::string_view master_getter = {};
@@ -117,11 +119,12 @@ struct TxnDescriptor {
     // The add body names the linked transactions ("LinkToTxnID", from qbXML
     // 6.0); no modify body of qbXML has them.
     bool links_in_add = false;
-    // The query elements the kind has in qbXML; a kind whose queries take
-    // no linked transactions has none (sales receipts).
+    // The query elements the kind has in qbXML (a paid status, linked
+    // transactions); a query a caller asks for one the kind has not is
+    // refused, naming it, before anything is sent.
     bool queries_take_paid_status = true;
     bool queries_take_linked_txns = true;
-    bool multiple_takes_owner_ids = true;  // GetMultiple asks for the custom fields
+    bool queries_take_owner_ids = true;  // custom fields (time entries have none)
     // A commit of all members keys each one by its position first.
     bool renumbers_members = true;
     // Add gives a new member the temporary TxnId kind + n (the thread's
@@ -144,12 +147,9 @@ struct TxnDescriptor {
     bool lines_required = true;
     // IncludeLinkedTxns is written from this qbXML version on.
     Amount linked_txns_from{};
-    // The date, entity and account queries ask for linked transactions
-    // too; false: only the lookups by id, the single-name queries and
-    // GetAll do (statement charges).
-    bool filtered_queries_take_linked_txns = true;
-    // GetByEntity and GetByAccount write MaxReturned.
-    bool name_list_queries_take_max_returned = true;
+    // PaidStatus is written from this qbXML version on (below it, a paid
+    // status other than all is refused).
+    Amount paid_status_from{};
     // The entity filter of a kind whose queries name it otherwise
     // ("TimeTrackingEntityFilter"); such a filter holds FullName elements
     // only. Empty: "EntityFilter".
@@ -187,8 +187,6 @@ struct TxnDescriptor {
     // The qbXML version from which the add body names the linked
     // transactions (links_in_add).
     Amount links_min_version = Amount::FromWhole(6);
-    // GetMultiple asks for the linked transactions.
-    bool multiple_takes_linked_txns = true;
     // Not empty: a commit refuses a Dirty member with this text (0x800403EB)
     // before any request is written, instead of asking its modify body.
     std::string_view dirty_refusal = {};

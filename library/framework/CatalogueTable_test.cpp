@@ -59,7 +59,7 @@ TEST(EnumCatalogueTable, EveryRowHoldsAndTheBuildMatches) {
     }
     EXPECT_EQ(enumerations, 56);
     EXPECT_EQ(detached, 1);
-    EXPECT_EQ(values, 654);
+    EXPECT_EQ(values, 674);
     EXPECT_EQ(tags, (std::set<std::string>{"BillPaymentCheck", "DataExtDef", "SalesDesc"}));
     EXPECT_EQ(DoneStatusEnum().Count(), 3);
 }

@@ -32,11 +32,11 @@ TEST(Catalogue, HoldsTheFiftySixEnumerationsByPosition) {
         filled += c.Item(p)->Count() > 0;
     }
     EXPECT_EQ(filled, 52);
-    EXPECT_EQ(values, 654);
+    EXPECT_EQ(values, 674);
     EXPECT_EQ(c.Item(1)->Count(), 3);
     EXPECT_EQ(c.Item(yweObjectType)->Count(), 70);
     EXPECT_EQ(c.Item(yweReport)->Count(), 89);
-    EXPECT_EQ(c.Item(yweReportField)->Count(), 94);
+    EXPECT_EQ(c.Item(yweReportField)->Count(), 114);
     for (int empty : {9, 12, 13}) EXPECT_EQ(c.Item(empty)->Count(), 0);
     EXPECT_EQ(c.NameAt(38), "Report Row/Col Returns");
     EXPECT_EQ(c.Item(yweFieldNames).get(), &CatalogueEnum(yweFieldNames));

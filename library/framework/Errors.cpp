@@ -93,6 +93,14 @@ void RequireQbxmlVersion(std::int16_t min_version) {
     if (Session().SessionVersion < Amount::FromWhole(min_version)) Raise(ErrorId::VersionNotSupported);
 }
 
+void RaiseOptionNotTaken(std::string source, std::string_view option, std::string_view request) {
+    std::string text(option);
+    text.append(" cannot be sent: QuickBooks' ").append(request);
+    if (!Session().VersionText.empty()) text.append(" of qbXML ").append(Session().VersionText);
+    text.append(" has no place for it");
+    Raise(ErrorId::OptionNotTaken, std::move(source), std::move(text));
+}
+
 void CheckModVersion(std::int16_t min_version, ywEnumObjectState& state) {
     const bool reached = Session().SessionVersion >= Amount::FromWhole(min_version);
     switch (state) {

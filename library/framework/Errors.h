@@ -104,6 +104,11 @@ private:
 // Raises 0x800403ED while the session's qbXML version is below `min_version`.
 void RequireQbxmlVersion(std::int16_t min_version);
 
+// Raises 0x800403ED from `source` for an option a caller set that
+// QuickBooks' `request` ("SalesOrderQueryRq") has no place for at the
+// session's qbXML version, naming both; the request is not sent.
+[[noreturn]] void RaiseOptionNotTaken(std::string source, std::string_view option, std::string_view request);
+
 // The guard of settable item properties: a Clean object becomes Dirty when
 // the session's version reaches `min_version`; below it the change is
 // refused (and the state kept); a Dirty object is only checked; a New one

@@ -11,9 +11,9 @@
 // rule of its own.
 //
 // AssemblyBuilds is the collection: the date queries (by transaction or by
-// modified date), the query by id, GetAll as QuickBooks' whole-table query,
-// delete, and a commit of the new members, each keyed by its position
-// first. Members are unkeyed. Builds have no line items, paid status,
+// modified date; a macro only of transaction dates), the query by id,
+// GetAll as QuickBooks' whole-table query, delete, and a commit of the
+// new members, each keyed by its position first. Members are unkeyed. Builds have no line items, paid status,
 // linked transactions, entity or account queries, and no void.
 #pragma once
 
@@ -37,6 +37,7 @@ public:
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .modifiable = false,
+        .queries_take_entity = false,
         .master_getter = "AssemblyBuilds",
         .guard = TxnGuard::NewOnly,
         .queries_take_paid_status = false,
@@ -100,7 +101,11 @@ public:
     long GetAll(long max_returned = 0, std::string_view mdb_path = {}) {
         return TxnCollectionBase::GetAll(false, max_returned, qbPaidStatusAll, mdb_path);
     }
-    long GetByDateMacro(std::int32_t date_macro, long max_returned = 0, std::string_view mdb_path = {}) {
+    // QuickBooks has no macro of modified dates: asked for one, the query
+    // raises 0x800403ED naming it and sends nothing.
+    long GetByDateMacro(std::int32_t date_macro, bool use_modified_date = false, long max_returned = 0,
+                        std::string_view mdb_path = {}) {
+        if (use_modified_date) RefuseQueryOption(kModifiedDateMacro);
         return TxnCollectionBase::GetByDateMacro(date_macro, false, max_returned, qbPaidStatusAll, mdb_path);
     }
     long GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date = false, long max_returned = 0,

@@ -17,8 +17,8 @@
 // the lines of one deposit by position; a parsed deposit's lines take no
 // new ones.
 //
-// Deposits is the collection: the template's queries (the paid status a
-// caller passes is not written: qbXML's deposit query has none), delete and
+// Deposits is the collection: the template's queries (a paid status other
+// than all is refused: qbXML's deposit query has none), delete and
 // void, and a commit of the new deposits. Add gives a new deposit the
 // company's first bank account unless one is given, and the thread's next
 // temporary id ("Deposit" and the count shared with journal entries and
@@ -183,7 +183,6 @@ public:
         .renumbers_members = false,
         .temporary_ids = true,
         .failure_field = TxnFailureField::CollectionKey,
-        .name_list_queries_take_max_returned = false,
         .no_lines_field = "DepositLines",
         .single_name_queries_count = false,
         .given_member_failure_at_zero = true,

@@ -135,7 +135,6 @@ public:
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
         .failure_field = TxnFailureField::CollectionKey,
-        .name_list_queries_take_max_returned = false,
         .saves_custom_fields = false,
         .no_lines_field = "Lines",
         .single_name_queries_count = false,

@@ -90,7 +90,6 @@ public:
         .renumbers_members = false,
         .temporary_ids = true,
         .failure_field = TxnFailureField::CollectionKey,
-        .name_list_queries_take_max_returned = false,
         .guard_source = "Journal Entry",
         .response_form = CommitResponseForm::Base,
         .no_lines_field = "JournalEntryLines",

@@ -11,6 +11,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
+#include "library/framework/Startup.h"
 #include "library/items/Items.h"
 #include "library/mirror/GenMakeDBRecs.h"
 #include "library/mirror/MirrorSettings.h"
@@ -60,6 +61,30 @@ std::shared_ptr<C> NewCollection(yxCompanyServices& company, std::string_view ge
 
 bool TakesCustomFields() { return Session().SessionVersion >= Amount::FromWhole(2); }
 
+// The Errors of the company root's collection of the row `getter`; none
+// when the company root holds no such collection.
+std::shared_ptr<yxErrors> CollectionErrors(yxCompanyServices& company, std::string_view getter) {
+    const std::shared_ptr<yxCollection> collection = company.CollectionInterfaceNamed(getter);
+    if (const auto list = std::dynamic_pointer_cast<yxList>(collection)) return list->Errors();
+    if (const auto txns = std::dynamic_pointer_cast<TxnCollectionBase>(collection)) return txns->Errors();
+    return nullptr;
+}
+
+// What a fetch of the pass recorded (a query QuickBooks refused) outlives
+// the fetch's own collection: each entry goes to the database log and to
+// the Errors of the company root's collection of the kind, where the
+// client finds it after DynProcessUpdates. The pass goes on.
+void KeepRefusals(yxCompanyServices& company, std::string_view getter, const yxErrors& fetched) {
+    if (fetched.Count() == 0) return;
+    const std::shared_ptr<yxErrors> kept = CollectionErrors(company, getter);
+    for (const auto& refusal : fetched) {
+        DatabaseLog().LogEntry(static_cast<std::int32_t>(refusal->Number()),
+                               "ERROR: " + refusal->Description() + " (DynProcessUpdates: the " + std::string(getter) +
+                                   " query of the recursive update)");
+        if (kept) kept->Add(refusal->Number(), refusal->Field(), refusal->Description());
+    }
+}
+
 // The customers and vendors referred to ("ListID:FullName" keys): the
 // entities of their ids are identified first, with one entity query that
 // writes nothing (each id asked for once), then each customer is fetched
@@ -82,17 +107,21 @@ void FetchReferencedNames(yxCompanyServices& company, const UniqueKeys& keys, co
     }
     entities->Clear();
     entities->GetByListIDs(ids, {});
+    KeepRefusals(company, "Entities", *entities->Errors());
     for (const ListCollectionBase::MemberPtr& entity : entities->MemberStore()) {
         if (entity->ObjectType() == Customer::kDescriptor.object_type) {
             customers->Clear();
             customers->GetByListID(entity->ListID(), path);
+            KeepRefusals(company, "Customers", *customers->Errors());
             const std::string full_name = entity->FullName();
             for (std::size_t colon = full_name.find(':'); colon != std::string::npos;
                  colon = full_name.find(':', colon + 1)) {
                 customers->GetByFullName(std::string_view(full_name).substr(0, colon), path);
+                KeepRefusals(company, "Customers", *customers->Errors());
             }
         } else if (entity->ObjectType() == Vendor::kDescriptor.object_type) {
             vendors->GetByListID(entity->ListID(), path);
+            KeepRefusals(company, "Vendors", *vendors->Errors());
         }
     }
 }
@@ -104,6 +133,7 @@ void FetchReferencedItems(yxCompanyServices& company, const UniqueKeys& ids, con
     if (!items) return;
     if (TakesCustomFields()) items->SetIncludeDataExtensions(true);
     items->GetByListIDs(ids.Keys(), path);
+    KeepRefusals(company, "Items", *items->Errors());
 }
 
 // The recursive pass's flag and mode, put back on every exit.
@@ -196,6 +226,7 @@ void DBInterface::DynProcessUpdates() {
         if (TakesCustomFields()) collection->SetIncludeDataExtensions(true);
         collection->SetIncludeLinkedTxns(true);
         collection->GetMultiple(ids.Keys(), true, state.saved_path);
+        KeepRefusals(*company, fetch.getter, *collection->Errors());
     }
 }
 

@@ -10,7 +10,10 @@
 // and purchase orders records are linked to); DynProcessUpdates then fetches
 // them through new collections of their kinds and writes them, in the
 // ReSynch mode, to the database of the latest mirror call. Objects written
-// so add nothing to the lists: the recursion is one level deep.
+// so add nothing to the lists: the recursion is one level deep. A fetch
+// QuickBooks refuses is written to the database log and added to the
+// Errors of the company root's collection of its kind (QuadrelGlobals'
+// Invoices, Customers ...); the pass goes on with the next fetch.
 //
 // Every instance acts on the thread's one state (MirrorState.h).
 #pragma once

@@ -4,7 +4,8 @@
 // QuickBooks takes for every kind; a class, a customer and an invoice
 // deleted in QuickBooks leaving their tables at the next Update; and the
 // recursive update bringing the customers (with their parent customers)
-// and items that mirrored invoices refer to.
+// and items that mirrored invoices refer to, and keeping a fetch QuickBooks
+// refuses in the database log and the kind's Errors.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,8 +19,10 @@
 #include "library/lists/Classes.h"
 #include "library/mirror/DBInterface.h"
 #include "library/mirror/MirrorSettings.h"
+#include "library/mirror/MirrorState.h"
 #include "library/mirror/testing/MirrorTestSupport.h"
 #include "library/names/Customers.h"
+#include "library/sales/Invoices.h"
 #include "library/records/testing/TxnTestInvoice.h"
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
@@ -239,6 +242,37 @@ TEST_P(MirrorSandboxTest, TheRecursiveUpdateBringsTheCustomersAndItemsMirroredIn
     for (const auto& row : Rows("SELECT ListID, TableName FROM items")) {
         EXPECT_EQ(Value("SELECT count(*) FROM " + row[1] + " WHERE ListID = '" + row[0] + "'"), "1") << row[0];
     }
+}
+
+TEST_P(MirrorSandboxTest, AFetchOfTheRecursiveUpdateQuickBooksRefusesIsLoggedAndKeptInTheKindsErrors) {
+    QuadrelGlobals::QBConnection()->SetDatabaseMode(ywDBUpdate);
+    DBInterface mirror;
+    mirror.SetDatabaseRecursiveUpdates(true);
+    mirror.DynUpdateInit();
+    testing::LinedInvoices mirrored;
+    mirrored.GetAll(true, 0, qbPaidStatusAll, Target());
+    // A payment written meanwhile was applied to an invoice QuickBooks no
+    // longer holds.
+    MirrorRun().lists.invoices.Add("99999-1");
+    const auto invoices = QuadrelGlobals::Invoices();
+    invoices->Errors()->Clear();
+    ClearLog();
+
+    mirror.DynProcessUpdates();
+    EXPECT_EQ(QuadrelGlobals::QBConnection()->DatabaseMode(), ywDBUpdate);
+    ASSERT_EQ(invoices->Errors()->Count(), 1);
+    const auto refusal = invoices->Errors()->Item(1);
+    EXPECT_EQ(refusal->Number(), 500u);
+    EXPECT_NE(refusal->Description().find("99999-1"), std::string::npos) << refusal->Description();
+    const std::string log = LogText();
+    EXPECT_NE(log.find("\t500\t"), std::string::npos) << log;
+    EXPECT_NE(log.find("ERROR: " + refusal->Description() + " (DynProcessUpdates: the Invoices query of the recursive "
+                       "update)"),
+              std::string::npos)
+        << log;
+    // The fetches QuickBooks took are written and record nothing.
+    EXPECT_GT(Count("customer"), 0);
+    EXPECT_EQ(QuadrelGlobals::Customers()->Errors()->Count(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MirrorSandboxTest, ::testing::Values(Backend::SQLite, Backend::MariaDB),

@@ -61,7 +61,6 @@ public:
         .guard = TxnGuard::NewOnly,
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
-        .multiple_takes_owner_ids = false,
         .lines_required = false,
         .saves_custom_fields = false,
         .dirty_refusal = "Modify not supported",
@@ -185,8 +184,8 @@ public:
 
     // The queries of both kinds, each run for the check payments and then
     // for the card payments (up to twice MaxReturned members); the result
-    // is Count. qbXML has no paid status for bill payments: PaidStatus is
-    // never written.
+    // is Count. qbXML has no paid status for bill payments: one other than
+    // all is refused (0x800403ED) before anything is sent.
     long GetByDateMacro(std::int32_t date_macro, bool include_line_items = true, long max_returned = 0,
                         std::string_view mdb_path = {});
     long GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date = false,

@@ -111,11 +111,21 @@ TEST_F(BillPaymentsTest, ARefusedRunIsRecordedInErrorsAndTheOtherKindStillLoads)
     }
 }
 
-TEST_F(BillPaymentsTest, BothRunsSendTheSameFilterWithoutPaidStatusLinkedTransactionsOrOwnerIds) {
+TEST_F(BillPaymentsTest, BothRunsSendTheSameFilterWithoutLinkedTransactionsOrOwnerIdsAndAPaidStatusIsRefused) {
+    // qbXML keeps no paid status of bill payments: asking for one sends nothing.
+    const Raised paid = RaisedBy([&] {
+        payments->GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31), false, true, 1,
+                                qbPaidStatusNotPaidOnly);
+    });
+    EXPECT_EQ(paid.number, 0x800403EDu);
+    EXPECT_TRUE(paid.description.starts_with("PaidStatus cannot be sent: QuickBooks' BillPaymentCheckQueryRq"))
+        << paid.description;
+    EXPECT_EQ(Sent(), 0u);
+
     Answer(Found("BillPaymentCheck", CheckRet("C-1")));
     Answer(Found("BillPaymentCreditCard", CardRet("K-1")));
     EXPECT_EQ(payments->GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31), false, true,
-                                      1, qbPaidStatusNotPaidOnly),
+                                      1),
               2);  // MaxReturned bounds each kind
     const std::string filter =
         "<MaxReturned>1</MaxReturned><TxnDateRangeFilter><FromTxnDate>2024-01-01</FromTxnDate><ToTxnDate>"
@@ -124,7 +134,7 @@ TEST_F(BillPaymentsTest, BothRunsSendTheSameFilterWithoutPaidStatusLinkedTransac
     EXPECT_TRUE(Has(Request(1), "<BillPaymentCreditCardQueryRq>" + filter + "</BillPaymentCreditCardQueryRq>"));
 
     const std::string vendors[] = {"Hardware & Co"};
-    payments->GetByEntity(vendors, true, false, 0, qbPaidStatusPaidOnly);
+    payments->GetByEntity(vendors, true, false);
     for (std::size_t n = 2; n < Sent(); ++n) {
         EXPECT_FALSE(Has(Request(n), "PaidStatus"));
         EXPECT_FALSE(Has(Request(n), "IncludeLinkedTxns"));

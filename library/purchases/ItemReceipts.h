@@ -11,10 +11,10 @@
 // ItemReceiptRet records and written as ItemReceiptAdd and ItemReceiptMod
 // bodies.
 //
-// ItemReceipts is its collection: the template's queries, of which only
-// GetAll, GetByTxnID, GetBySingleEntity, GetBySingleAccount and the late
-// line load ask for linked transactions; commit, delete and void; and Add,
-// from qbXML 4.0.
+// ItemReceipts is its collection: the template's queries (no paid status
+// in qbXML: one other than all is refused), each asking for linked
+// transactions while IncludeLinkedTxns is on; commit, delete and
+// void; and Add, from qbXML 4.0.
 #pragma once
 
 #include <optional>
@@ -40,9 +40,8 @@ public:
         .line_keep = TxnLineKeep::ItemOrLinkedTxn,
         .linked_txns_excuse_no_lines = true,
         .links_in_add = true,
-        .filtered_queries_take_linked_txns = false,
+        .queries_take_paid_status = false,
         .links_min_version = Amount::FromWhole(4),
-        .multiple_takes_linked_txns = false,
         .no_lines_field_set = 0,
     };
     static std::span<const Field<ItemReceipt>> Fields();

@@ -229,7 +229,7 @@ PurchaseOrders::Pointer PurchaseOrders::Add(const NewPurchaseOrder& v) {
 }
 
 void PurchaseOrders::SetIncludeLinkedTxns(bool include) {
-    RequireQbxmlVersion(3);
+    RequireLinkedTxnsVersion();
     TxnCollectionBase::SetIncludeLinkedTxns(include);
 }
 

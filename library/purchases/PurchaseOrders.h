@@ -14,8 +14,7 @@
 // records and written as PurchaseOrderAdd and PurchaseOrderMod bodies.
 //
 // PurchaseOrders is its collection: the template's queries (no paid status
-// in qbXML; the queries by a list of names take no MaxReturned, GetMultiple
-// neither linked transactions nor custom-field owners), commit and delete
+// in qbXML: one other than all is refused), commit and delete
 // (QuickBooks voids no purchase order), never keyed; Add, which gives a new
 // order the company's address to ship to and the values given; and the
 // numbering of an order's add by QuickBooks through its older processor
@@ -44,19 +43,15 @@ public:
         .object_type = 29,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
-        .date_queries_take_entity = true,
         .master_getter = "PurchaseOrders",
         .guard = TxnGuard::Flagged,
         .line_keep = TxnLineKeep::Item,
         .queries_take_paid_status = false,
-        .multiple_takes_owner_ids = false,
         .failure_field = TxnFailureField::CollectionKey,
         .auto_numbering = true,
         .numbered_commit_modifies_stored = true,
         // qbXML asks for a purchase order's linked transactions from 3.0.
         .linked_txns_from = Amount::FromWhole(3),
-        .name_list_queries_take_max_returned = false,
-        .multiple_takes_linked_txns = false,
     };
     static std::span<const Field<PurchaseOrder>> Fields();
     static std::span<const TxnLineElement> LineKinds();

@@ -315,15 +315,15 @@ TEST_F(PurchasesTest, AVendorCreditKeepsItemLinesWithAnItemAndNamesTheExpenseLin
     EXPECT_EQ(empty->ItemLines()->Count() + empty->ExpenseLines()->Count(), 0);
 }
 
-TEST_F(PurchasesTest, TheEntityQueriesOfVendorCreditsTakeNoMaxReturned) {
+TEST_F(PurchasesTest, TheNameQueriesOfVendorCreditsSendTheirMaxReturned) {
     const std::vector<std::string> vendors{"Plain Vendor"};
     bills->GetByEntity(vendors, false, false, 5);
     EXPECT_TRUE(Has(LastBody(), "<MaxReturned>5</MaxReturned>"));
     credits->GetByEntity(vendors, false, false, 5);
-    EXPECT_EQ(LastBody(), "<VendorCreditQueryRq><EntityFilter><FullName>Plain Vendor</FullName></EntityFilter>"
-                          "</VendorCreditQueryRq>");
+    EXPECT_EQ(LastBody(), "<VendorCreditQueryRq><MaxReturned>5</MaxReturned><EntityFilter><FullName>Plain Vendor"
+                          "</FullName></EntityFilter></VendorCreditQueryRq>");
     credits->GetByAccount(vendors, false, false, 5);
-    EXPECT_FALSE(Has(LastBody(), "MaxReturned"));
+    EXPECT_TRUE(Has(LastBody(), "<VendorCreditQueryRq><MaxReturned>5</MaxReturned><AccountFilter>")) << LastBody();
 }
 
 // --- item receipts -------------------------------------------------------------------------------------
@@ -343,12 +343,13 @@ TEST_F(PurchasesTest, AnItemReceiptNamesItsPurchaseOrdersBeforeItsLines) {
     EXPECT_EQ(own.ObjectState(), ywObjectStateNew);
 }
 
-TEST_F(PurchasesTest, OnlyFiveItemReceiptRequestsAskForLinkedTransactions) {
+TEST_F(PurchasesTest, EveryItemReceiptRequestAsksForLinkedTransactionsWhileSwitchedOn) {
     receipts->SetIncludeLinkedTxns(true);
     receipts->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31));
-    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    EXPECT_TRUE(
+        Has(LastBody(), "</TxnDateRangeFilter><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"));
     receipts->GetByRefNumber("1", "9");
-    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    EXPECT_TRUE(Has(LastBody(), "<IncludeLinkedTxns>true</IncludeLinkedTxns>"));
     receipts->GetAll();
     EXPECT_EQ(LastBody(), "<ItemReceiptQueryRq><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
                           "</IncludeLinkedTxns></ItemReceiptQueryRq>");
@@ -554,28 +555,39 @@ template <class C>
 constexpr bool kOffersVoid = requires(C& collection) { collection.Void(""); };
 static_assert(kOffersVoid<Bills> && !kOffersVoid<PurchaseOrders>);
 
-TEST_F(PurchasesTest, PurchaseOrderQueriesTakeNoPaidStatusAndGetMultipleNoSwitches) {
+TEST_F(PurchasesTest, PurchaseOrderQueriesRefuseAPaidStatusAndCarryEveryOtherOptionSet) {
     orders->SetIncludeLinkedTxns(true);
     orders->SetIncludeDataExtensions(true);
     const std::string ids[] = {"1-1", "2-2"};
     orders->GetMultiple(ids, true);
     EXPECT_EQ(LastBody(), "<PurchaseOrderQueryRq><TxnID>1-1</TxnID><TxnID>2-2</TxnID><IncludeLineItems>true"
-                          "</IncludeLineItems></PurchaseOrderQueryRq>");
-    orders->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, false, 0, qbPaidStatusNotPaidOnly, {},
-                          "Plain Vendor");
+                          "</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns><OwnerID>0</OwnerID>"
+                          "</PurchaseOrderQueryRq>");
+    const std::size_t sent = Sent();
+    const Raised paid = RaisedBy([&] {
+        orders->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, false, 0, qbPaidStatusNotPaidOnly, {},
+                              "Plain Vendor");
+    });
+    EXPECT_EQ(paid.number, 0x800403EDu);
+    EXPECT_EQ(paid.source, "PurchaseOrder");
+    EXPECT_TRUE(paid.description.starts_with("PaidStatus cannot be sent: QuickBooks' PurchaseOrderQueryRq"))
+        << paid.description;
+    EXPECT_EQ(Sent(), sent);
+    orders->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, false, 0, qbPaidStatusAll, {}, "Plain Vendor");
     EXPECT_TRUE(Has(LastBody(), "</TxnDateRangeFilter><EntityFilter><FullName>Plain Vendor</FullName></EntityFilter>"
                                 "<IncludeLinkedTxns>true</IncludeLinkedTxns><OwnerID>0</OwnerID>"));
     const std::vector<std::string> vendors{"Plain Vendor"};
     orders->GetByEntity(vendors, false, false, 5);
-    EXPECT_FALSE(Has(LastBody(), "MaxReturned"));
+    EXPECT_TRUE(Has(LastBody(), "<PurchaseOrderQueryRq><MaxReturned>5</MaxReturned><EntityFilter>"));
 
     // qbXML asks for a purchase order's linked transactions from 3.0.
     session.Version(2.0);
     const Raised refused = RaisedBy([&] { orders->SetIncludeLinkedTxns(false); });
     EXPECT_EQ(refused.number, 0x800403EDu);
     EXPECT_TRUE(orders->IncludeLinkedTxns());
-    orders->GetAll(false);
-    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    const std::size_t before = Sent();
+    EXPECT_EQ(RaisedBy([&] { orders->GetAll(false); }).number, 0x800403EDu);  // refused, never left out
+    EXPECT_EQ(Sent(), before);
 }
 
 TEST_F(PurchasesTest, VendorCreditsAskForLinkedTransactionsFromQbxml2) {
@@ -585,8 +597,9 @@ TEST_F(PurchasesTest, VendorCreditsAskForLinkedTransactionsFromQbxml2) {
     EXPECT_TRUE(Has(LastBody(), "<IncludeLinkedTxns>true</IncludeLinkedTxns>"));
     session.Version(1.1);
     EXPECT_EQ(RaisedBy([&] { credits->SetIncludeLinkedTxns(false); }).number, 0x800403EDu);
-    credits->GetAll(false);
-    EXPECT_FALSE(Has(LastBody(), "IncludeLinkedTxns"));
+    const std::size_t before = Sent();
+    EXPECT_EQ(RaisedBy([&] { credits->GetAll(false); }).number, 0x800403EDu);  // the switch left on
+    EXPECT_EQ(Sent(), before);
 }
 
 // --- purchase-order numbering --------------------------------------------------------------------------

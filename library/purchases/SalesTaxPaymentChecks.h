@@ -17,8 +17,8 @@
 //
 // SalesTaxPaymentChecks is its collection: the template's queries (without
 // paid status, several ids or linked transactions, none of which the query
-// has in qbXML) and Validate, and nothing that writes: no Add, Delete,
-// Void or Commit. The company root makes it on the first read.
+// has in qbXML: a paid status asked for is refused) and Validate, and
+// nothing that writes: no Add, Delete, Void or Commit. The company root makes it on the first read.
 #pragma once
 
 #include <cstdint>

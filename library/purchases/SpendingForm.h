@@ -43,10 +43,11 @@ inline constexpr FieldGuard kSpendMarks = FieldGuard::MarksDirty();
 // The descriptor of a spending kind: checks and both card kinds differ in
 // their kind, object type and master collection only. QuickBooks keeps
 // them unkeyed, takes their items' lines when they name an item, has no
-// paid status or linked transactions in their queries, and modifies them
-// from qbXML 6.0; the "no lines" entry counts the expense lines.
+// paid status in their queries (and linked transactions only in those of
+// checks, from qbXML 7.0), and modifies them from qbXML 6.0; the "no
+// lines" entry counts the expense lines.
 constexpr TxnDescriptor SpendingDescriptor(std::string_view kind, std::int32_t object_type,
-                                           std::string_view master_getter) {
+                                           std::string_view master_getter, bool linked_txns = false) {
     return TxnDescriptor{
         .kind = kind,
         .class_name = kind,
@@ -58,8 +59,9 @@ constexpr TxnDescriptor SpendingDescriptor(std::string_view kind, std::int32_t o
         .guard = TxnGuard::NewOnly,
         .line_keep = TxnLineKeep::Item,
         .queries_take_paid_status = false,
-        .queries_take_linked_txns = false,
+        .queries_take_linked_txns = linked_txns,
         .failure_field = TxnFailureField::CollectionKey,
+        .linked_txns_from = Amount::FromWhole(linked_txns ? 7 : 0),
         .modify_from_version = Amount::FromWhole(6),
         .no_lines_field_set = 0,
     };

@@ -276,14 +276,26 @@ TEST_F(SpendingTest, ACheckReadAgainReplacesWhatTheReadingAskedFor) {
     EXPECT_EQ(changed->ObjectState(), ywObjectStateDirty);
 }
 
-TEST_F(SpendingTest, CheckAndCardQueriesWriteNoPaidStatusAndNoLinkedTransactions) {
+TEST_F(SpendingTest, CheckAndCardQueriesRefuseAPaidStatusAndWriteNoLinkedTransactions) {
+    // QuickBooks keeps no paid status of checks and card charges: asking
+    // for one sends nothing.
+    for (const auto& query : std::initializer_list<std::function<void()>>{
+             [&] { checks->GetAll(true, 0, qbPaidStatusPaidOnly); },
+             [&] { company.Charges()->GetAll(true, 0, qbPaidStatusNotPaidOnly); }}) {
+        try {
+            query();
+            ADD_FAILURE() << "a paid status was not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403EDu);
+            EXPECT_TRUE(e.Description().starts_with("PaidStatus cannot be sent: QuickBooks' ")) << e.Description();
+        }
+    }
+    EXPECT_EQ(Sent(), 0u);
     Answer(R"(<CheckQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)");
-    checks->GetAll(true, 0, qbPaidStatusPaidOnly);
-    EXPECT_FALSE(Has(LastRequest(), "PaidStatus"));
+    checks->GetAll(true);
     EXPECT_TRUE(Has(LastRequest(), "<CheckQueryRq><IncludeLineItems>true</IncludeLineItems></CheckQueryRq>"));
     Answer(R"(<CreditCardChargeQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)");
-    company.Charges()->GetAll(true, 0, qbPaidStatusPaidOnly);
-    EXPECT_FALSE(Has(LastRequest(), "PaidStatus"));
+    company.Charges()->GetAll(true);
     EXPECT_TRUE(Has(LastRequest(), "<CreditCardChargeQueryRq><IncludeLineItems>true</IncludeLineItems>"));
     Answer(R"(<CheckQueryRs requestID="1" statusCode="1" statusSeverity="Info" statusMessage="none"/>)");
     checks->GetBySingleAccount("Checking", false);
@@ -519,7 +531,7 @@ TEST_F(SpendingTest, SalesTaxPaymentChecksOnlyRead) {
            "statusMessage=\"OK\"><SalesTaxPaymentCheckRet><TxnID>8-1</TxnID></SalesTaxPaymentCheckRet>"
            "<SalesTaxPaymentCheckRet><TxnID>8-4</TxnID></SalesTaxPaymentCheckRet><SalesTaxPaymentCheckRet>"
            "<TxnID>8-5</TxnID></SalesTaxPaymentCheckRet></SalesTaxPaymentCheckQueryRs>");
-    tax_checks->GetAll(false, 0, qbPaidStatusPaidOnly);
+    tax_checks->GetAll(false);
     EXPECT_TRUE(Has(LastRequest(), "<SalesTaxPaymentCheckQueryRq></SalesTaxPaymentCheckQueryRq>")) << LastRequest();
     ASSERT_EQ(tax_checks->Count(), 3);
     tax_checks->Item(1)->Errors()->Add(ErrorId::BadAccount, "kept");
@@ -536,8 +548,16 @@ TEST_F(SpendingTest, SalesTaxPaymentChecksOnlyRead) {
     EXPECT_TRUE(Has(LastRequest(), "<TxnID>8-1</TxnID><IncludeLineItems>true</IncludeLineItems>"));
 }
 
-TEST_F(SpendingTest, SalesTaxPaymentCheckQueriesWriteNoPaidStatusOrLinksAndEndWithTheOwnerTags) {
+TEST_F(SpendingTest, SalesTaxPaymentCheckQueriesRefuseAPaidStatusWriteNoLinksAndEndWithTheOwnerTags) {
     const auto tax_checks = company.TaxChecks();
+    try {
+        tax_checks->GetByEntity(std::vector<std::string>{"State Board"}, false, true, 0, qbPaidStatusNotPaidOnly);
+        ADD_FAILURE() << "a paid status was not refused";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EDu);
+        EXPECT_EQ(e.Source(), "SalesTaxPaymentCheck");
+    }
+    EXPECT_EQ(Sent(), 0u);
     tax_checks->SetIncludeDataExtensions(true);
     const std::vector<std::string> names = {"State Board"};
     const std::string lines = "<IncludeLineItems>true</IncludeLineItems>";
@@ -546,12 +566,12 @@ TEST_F(SpendingTest, SalesTaxPaymentCheckQueriesWriteNoPaidStatusOrLinksAndEndWi
         std::function<void()> query;
         std::string children;
     } cases[] = {
-        {[&] { tax_checks->GetByDateMacro(1, true, 3, qbPaidStatusPaidOnly); },
+        {[&] { tax_checks->GetByDateMacro(1, true, 3); },
          "<MaxReturned>3</MaxReturned><TxnDateRangeFilter><DateMacro>ThisWeekToDate</DateMacro></TxnDateRangeFilter>" + lines +
              tags},
         {[&] { tax_checks->GetByDateSpan(OleDate::FromParts(2024, 4, 1), {}, false, false); },
          "<TxnDateRangeFilter><FromTxnDate>2024-04-01</FromTxnDate></TxnDateRangeFilter>" + tags},
-        {[&] { tax_checks->GetByEntity(names, false, true, 0, qbPaidStatusNotPaidOnly); },
+        {[&] { tax_checks->GetByEntity(names, false, true); },
          "<EntityFilter><FullName>State Board</FullName></EntityFilter>" + lines + tags},
         {[&] { tax_checks->GetByRefNumber("1", "9", false); },
          "<RefNumberRangeFilter><FromRefNumber>1</FromRefNumber><ToRefNumber>9</ToRefNumber></RefNumberRangeFilter>" +
@@ -559,7 +579,7 @@ TEST_F(SpendingTest, SalesTaxPaymentCheckQueriesWriteNoPaidStatusOrLinksAndEndWi
         {[&] { tax_checks->GetByRefNumberMatch("Q", 2, false); },
          "<RefNumberFilter><MatchCriterion>Contains</MatchCriterion><RefNumber>Q</RefNumber></RefNumberFilter>" +
              tags},
-        {[&] { tax_checks->GetAll(false, 0, qbPaidStatusPaidOnly); }, tags},
+        {[&] { tax_checks->GetAll(false); }, tags},
         {[&] { tax_checks->GetByTxnID("8-7"); }, "<TxnID>8-7</TxnID>" + lines + tags},
         {[&] { tax_checks->GetBySingleAccount("Checking", true, false); },
          "<AccountFilter><FullNameWithChildren>Checking</FullNameWithChildren></AccountFilter>" + tags},

@@ -47,7 +47,7 @@ VendorCredits::Pointer VendorCredits::Add(const NewVendorCredit& values) {
 }
 
 void VendorCredits::SetIncludeLinkedTxns(bool include) {
-    RequireQbxmlVersion(2);
+    RequireLinkedTxnsVersion();
     TxnCollectionBase::SetIncludeLinkedTxns(include);
 }
 

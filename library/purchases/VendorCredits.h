@@ -8,9 +8,9 @@
 // line with an item and an expense line with an account. It is read from
 // VendorCreditRet records and written as VendorCreditAdd bodies.
 //
-// VendorCredits is its collection: the template's queries (the queries by
-// entity and by account take no MaxReturned; linked transactions are asked
-// for from qbXML 2.0), commit, delete and void, never
+// VendorCredits is its collection: the template's queries (no paid
+// status; linked transactions are asked for from qbXML 2.0), commit,
+// delete and void, never
 // keyed; Add, which gives a new credit its vendor, date, number and memo.
 #pragma once
 
@@ -36,9 +36,9 @@ public:
         .master_getter = "VendorCredits",
         .guard = TxnGuard::NewOnly,
         .line_keep = TxnLineKeep::Item,
+        .queries_take_paid_status = false,
         // qbXML asks for a vendor credit's linked transactions from 2.0.
         .linked_txns_from = quadrel::Amount::FromWhole(2),
-        .name_list_queries_take_max_returned = false,
         .no_lines_field_set = 0,
     };
     static std::span<const Field<VendorCredit>> Fields();

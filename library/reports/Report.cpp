@@ -148,6 +148,7 @@ void Report::FromDom(platform::XmlNode response) {
             subtitle_ = child.Text();
         } else if (name == "ReportBasis") {
             SetBasis(child.Text());
+            basis_answered_ = true;
         } else if (name == "NumRows") {
             max_rows_ = detail::ReportNumber(child.Text());
         } else if (name == "NumColumns") {

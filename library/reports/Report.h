@@ -10,8 +10,11 @@
 // the row choice (status 3151), and reads the answer into Title, the
 // counters, ColumnHeaders and ReportRows, then gives every row its
 // indentation. A request can also be kept as text (SaveToXml) and read back
-// (LoadFromXml). Every failure is raised; a report holds no error list and
-// belongs to no company root.
+// (LoadFromXml). An option the report's request has no place for (a
+// grouping of rows on a summary report, a basis on an aging report) is
+// refused with 0x800403ED naming it and the report, before anything is
+// sent. Every failure is raised; a report holds no error list and belongs
+// to no company root.
 #pragma once
 
 #include <cstdint>
@@ -103,11 +106,13 @@ public:
     void SetEndDate(OleDate date) noexcept { end_date_ = date; }
 
     // "Cash", "Accrual" or empty. Either word is taken in any case; "" and
-    // "None" clear; anything else raises 0x80040A2A.
+    // "None" clear; anything else raises 0x80040A2A. A basis read from an
+    // answer is asked for again only by the reports whose request takes one.
     const std::string& Basis() const noexcept { return basis_; }
     void SetBasis(std::string_view basis);
 
-    // --- options (0 / false: not sent) ---------------------------------------------------
+    // --- options (0 / false: not sent; a set one the report's request does
+    // not take is refused by SaveToXml and Refresh) -----------------------------------
     std::int16_t BudgetFiscalYear() const noexcept { return budget_fiscal_year_; }
     void SetBudgetFiscalYear(std::int16_t year) noexcept { budget_fiscal_year_ = year; }
     std::int32_t BudgetCriterion() const noexcept { return budget_criterion_; }
@@ -160,6 +165,8 @@ public:
     void LoadFromXml(std::string_view xml);
 
 private:
+    // The request parts (ReportRequest.cpp) whose options the caller set.
+    std::uint32_t PartsSet();
     std::shared_ptr<platform::XmlDocument> RunReportQuery();
     void PostProcessReportRows();
     void IndentByRowData();
@@ -180,6 +187,7 @@ private:
     OleDate start_date_;
     OleDate end_date_;
     std::string basis_;
+    bool basis_answered_ = false;  // basis_ is the last answer's, not the caller's
     std::int16_t budget_fiscal_year_ = 0;
     std::int32_t budget_criterion_ = 0;
     std::int32_t budget_columns_by_ = 0;

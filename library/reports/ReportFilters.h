@@ -46,6 +46,9 @@ public:
 
     // Reads the filter's request element back, adding to what it holds.
     void FromDom(platform::XmlNode filter);
+    // True when the filter selects anything (names, ids or a type), so that
+    // a request writes it.
+    virtual bool Selects() const noexcept { return list_ids_->Count() > 0 || full_names_->Count() > 0; }
 
     // Library-internal: empties the filter; writes its request element
     // (nothing when it selects nothing). With WithChildren, a second name or
@@ -73,6 +76,7 @@ public:
     std::int32_t TypeFilter() const noexcept { return type_filter_; }
     void SetTypeFilter(std::int32_t code) noexcept { type_filter_ = code; }
 
+    bool Selects() const noexcept override { return type_filter_ != 0 || rptListFilter::Selects(); }
     void Clear() override;
     void Write(xmlBldr& builder) const override;
 

@@ -6,8 +6,10 @@
 // the report's options the request carries. The families take the options
 // in one order; the table below says which of them each family takes, as
 // QuickBooks defines the family's request (a custom summary report takes the
-// summary options, a time report no basis), so a request never carries an
-// element its family does not have.
+// summary options, a time report no basis, a budget report its period only
+// from qbXML 10.0), so a request never carries an element its family does
+// not have. An option a caller set that the request has no place for is
+// refused before anything is sent, never left out.
 #include <array>
 #include <string>
 
@@ -136,36 +138,80 @@ OleDate LastDay(const PeriodRule& rule, OleDate now, OleDate first) {
 
 // --- report families -------------------------------------------------------------------
 
-// The parts of a report request after its period, in the order they are
-// written.
+// The parts of a report request a caller can set, in the order they are
+// written (the budget's own parts stand where its request has them).
 enum RequestPart : std::uint32_t {
-    kAccountFilter = 1u << 0,
-    kEntityFilter = 1u << 1,
-    kItemFilter = 1u << 2,
-    kClassFilter = 1u << 3,
-    kTxnTypeFilter = 1u << 4,
-    kDetailLevel = 1u << 5,
-    kPostingStatus = 1u << 6,
-    kSummarizeColumns = 1u << 7,
-    kSummarizeRows = 1u << 8,
-    kColumns = 1u << 9,
-    kIncludeAccounts = 1u << 10,
-    kOpenBalanceAsOf = 1u << 11,
-    kSubcolumns = 1u << 12,
-    kCalendar = 1u << 13,
-    kReturnRows = 1u << 14,
-    kReturnColumns = 1u << 15,
-    kBasis = 1u << 16,
+    kDisplay = 1u << 0,
+    kFiscalYear = 1u << 1,
+    kBudgetCriterion = 1u << 2,
+    kPeriod = 1u << 3,
+    kAccountFilter = 1u << 4,
+    kEntityFilter = 1u << 5,
+    kItemFilter = 1u << 6,
+    kClassFilter = 1u << 7,
+    kTxnTypeFilter = 1u << 8,
+    kDetailLevel = 1u << 9,
+    kPostingStatus = 1u << 10,
+    kSummarizeColumns = 1u << 11,
+    kSummarizeRows = 1u << 12,
+    kColumns = 1u << 13,
+    kIncludeAccounts = 1u << 14,
+    kOpenBalanceAsOf = 1u << 15,
+    kSubcolumns = 1u << 16,
+    kCalendar = 1u << 17,
+    kReturnRows = 1u << 18,
+    kReturnColumns = 1u << 19,
+    kBasis = 1u << 20,
+    kBudgetColumns = 1u << 21,
+    kBudgetRows = 1u << 22,
+};
+
+// The property that sets each part, and the qbXML version (in tenths) from
+// which QuickBooks takes it in every family that has it.
+struct ReportOption {
+    RequestPart part;
+    std::string_view property;
+    int from_tenths;
+};
+constexpr ReportOption kReportOptions[] = {
+    {kDisplay, "DisplayReport", 30},
+    {kFiscalYear, "BudgetFiscalYear", 0},
+    {kBudgetCriterion, "BudgetCriterion", 0},
+    {kPeriod, "DateMacro", 0},
+    {kAccountFilter, "Filters.AccountFilter", 0},
+    {kEntityFilter, "Filters.EntityFilter", 0},
+    {kItemFilter, "Filters.ItemFilter", 0},
+    {kClassFilter, "Filters.ClassFilter", 30},
+    {kTxnTypeFilter, "Filters.TxnTypes", 0},
+    {kDetailLevel, "DetailLevelFilter", 30},
+    {kPostingStatus, "PostingStatusFilter", 30},
+    {kSummarizeColumns, "SummarizeColumnsBy", 0},
+    {kSummarizeRows, "SummarizeRowsBy", 0},
+    {kColumns, "ColumnHeaders", 0},
+    {kIncludeAccounts, "InUseAccountsOnly", 0},
+    {kOpenBalanceAsOf, "BalanceAsOfReportEndDate", 0},
+    {kSubcolumns, "IncludeSubColumns", 0},
+    {kCalendar, "ReportCalendar", 0},
+    {kReturnRows, "ReturnRows", 0},
+    {kReturnColumns, "ReturnColumns", 0},
+    {kBasis, "Basis", 21},
+    {kBudgetColumns, "BudgetSummarizeColumnsBy", 0},
+    {kBudgetRows, "BudgetSummarizeRowsBy", 0},
 };
 
 constexpr std::uint32_t kListFilters = kAccountFilter | kEntityFilter | kItemFilter | kClassFilter;
 constexpr std::uint32_t kAllFilters = kListFilters | kTxnTypeFilter;
-constexpr std::uint32_t kDetailOptions = kPostingStatus | kSummarizeRows | kColumns | kIncludeAccounts | kOpenBalanceAsOf;
+constexpr std::uint32_t kCommon = kDisplay | kPeriod;
+constexpr std::uint32_t kFilterLevels = kDetailLevel | kPostingStatus;
+constexpr std::uint32_t kDetailOptions = kSummarizeRows | kColumns | kIncludeAccounts | kOpenBalanceAsOf;
 constexpr std::uint32_t kSummaryTail = kSubcolumns | kCalendar | kReturnRows | kReturnColumns;
+constexpr std::uint32_t kBudgetOptions = kFiscalYear | kBudgetCriterion | kBudgetColumns | kBudgetRows;
 
 struct ReportFamily {
     std::int32_t report_type;
-    std::uint32_t parts;
+    std::uint32_t parts;       // what the family's request takes
+    std::uint32_t later_parts;  // what it takes only from `later_from` on
+    int later_from;             // tenths
     std::int32_t default_summarize_columns;  // stored when the property is 0
     std::int32_t default_summarize_rows;
     bool default_columns;                    // the twelve transaction columns when none were chosen
@@ -174,19 +220,24 @@ struct ReportFamily {
 constexpr std::int32_t kTotalOnly = 23;
 constexpr std::int32_t kIncomeStatement = 10;
 
+// As QuickBooks defines each family's request.
 constexpr ReportFamily kReportFamilies[] = {
-    {ReportTypeAging, kAllFilters | kDetailLevel | kPostingStatus | kColumns | kIncludeAccounts, 0, 0, false},
-    {ReportTypeBudget, 0, 0, 0, false},  // FiscalYear and the budget options only
+    {ReportTypeAging, kCommon | kAllFilters | kFilterLevels | kColumns | kIncludeAccounts, 0, 0, 0, 0, false},
+    {ReportTypeBudget, kDisplay | kBudgetOptions, kPeriod | kClassFilter, 100, 0, 0, false},
     {ReportTypeCustomSummary,
-     kAllFilters | kDetailLevel | kPostingStatus | kSummarizeColumns | kSummarizeRows | kSummaryTail | kBasis,
+     kCommon | kAllFilters | kFilterLevels | kSummarizeColumns | kSummarizeRows | kSummaryTail | kBasis, 0, 0,
      kTotalOnly, kIncomeStatement, false},
-    {ReportTypeCustomDetail, kAllFilters | kDetailLevel | kDetailOptions | kBasis, 0, kTotalOnly, true},
-    {ReportTypeGeneralSummary, kAllFilters | kDetailLevel | kSummarizeColumns | kSummaryTail | kBasis, 0, 0, false},
-    {ReportTypeGeneralDetail, kAllFilters | kDetailLevel | kDetailOptions | kBasis, 0, 0, false},
-    {ReportTypeJob, kAllFilters | kDetailLevel | kSummarizeColumns | kSubcolumns, 0, 0, false},
-    {ReportTypeTime, kEntityFilter | kItemFilter | kClassFilter | kSummarizeColumns | kSummaryTail, 0, 0, false},
-    {ReportTypePayrollDetail, kListFilters | kDetailLevel | kDetailOptions, 0, 0, false},
-    {ReportTypePayrollSummary, kListFilters | kDetailLevel | kSummarizeColumns | kSummaryTail, 0, 0, false},
+    {ReportTypeCustomDetail, kCommon | kAllFilters | kFilterLevels | kDetailOptions | kBasis, 0, 0, 0, kTotalOnly,
+     true},
+    {ReportTypeGeneralSummary, kCommon | kAllFilters | kFilterLevels | kSummarizeColumns | kSummaryTail | kBasis, 0,
+     0, 0, 0, false},
+    {ReportTypeGeneralDetail, kCommon | kAllFilters | kFilterLevels | kDetailOptions | kBasis, 0, 0, 0, 0, false},
+    {ReportTypeJob, kCommon | kAllFilters | kFilterLevels | kSummarizeColumns | kSubcolumns, 0, 0, 0, 0, false},
+    {ReportTypeTime, kCommon | kEntityFilter | kItemFilter | kClassFilter | kSummarizeColumns | kSummaryTail, kColumns,
+     120, 0, 0, false},
+    {ReportTypePayrollDetail, kCommon | kListFilters | kFilterLevels | kDetailOptions, 0, 0, 0, 0, false},
+    {ReportTypePayrollSummary, kCommon | kListFilters | kFilterLevels | kSummarizeColumns | kSummaryTail, 0, 0, 0, 0,
+     false},
 };
 
 // The columns of a custom detail report that names none: type, date,
@@ -209,10 +260,19 @@ bool SessionAtLeast(int tenths) {
     return Session().SessionVersion >= Amount::FromUnits(std::int64_t{tenths} * (Amount::kScale / 10));
 }
 
-// ReturnRows and ReturnColumns: 1 active only, 2 non-zero, 3 all; other
-// values are not sent.
-void WriteRowColReturn(xmlBldr& builder, std::string_view tag, std::int32_t value) {
-    if (value >= 1 && value <= 3) builder.CreateElement(tag, EnumCodeToXmlTag(value, yweReportRowColReturn));
+// The parts the request of `family` takes at the session's version; a
+// report that allows no dates takes no period.
+std::uint32_t PartsTaken(const ReportFamily& family, const rptDescriptor& descriptor) {
+    std::uint32_t parts = family.parts;
+    if (family.later_parts != 0 && SessionAtLeast(family.later_from)) parts |= family.later_parts;
+    if (descriptor.NoDateAllowed()) parts &= ~std::uint32_t{kPeriod};
+    return parts;
+}
+
+// An enumerated option as its catalogue text; 0 is not sent, and a code
+// outside the catalogue enumeration is refused (0x800403EF).
+void WriteCoded(xmlBldr& builder, std::string_view tag, std::int32_t code, ywEnumerationType enumeration) {
+    if (code != 0) builder.CreateElement(tag, EnumCodeToXmlTag(code, enumeration));
 }
 
 }  // namespace
@@ -240,6 +300,7 @@ void Report::SetBasis(std::string_view basis) {
     } else {
         Raise(ErrorId::InvalidReportBasis);
     }
+    basis_answered_ = false;
 }
 
 void Report::SetDetailLevelFilter(std::int32_t value) {
@@ -254,6 +315,24 @@ void Report::SetPostingStatusFilter(std::int32_t value) {
 
 // --- the request text --------------------------------------------------------------------
 
+std::uint32_t Report::PartsSet() {
+    const auto part = [](bool set, RequestPart p) { return set ? std::uint32_t{p} : 0u; };
+    const std::shared_ptr<rptFilters> filters = Filters();
+    return part(display_report_, kDisplay) | part(budget_fiscal_year_ != 0, kFiscalYear) |
+           part(budget_criterion_ != 0, kBudgetCriterion) | part(date_macro_ > 0, kPeriod) |
+           part(filters->AccountFilter()->Selects(), kAccountFilter) |
+           part(filters->EntityFilter()->Selects(), kEntityFilter) |
+           part(filters->ItemFilter()->Selects(), kItemFilter) | part(filters->ClassFilter()->Selects(), kClassFilter) |
+           part(filters->TxnTypes()->Count() > 0, kTxnTypeFilter) | part(detail_level_filter_ != 0, kDetailLevel) |
+           part(posting_status_filter_ != 0, kPostingStatus) | part(summarize_columns_by_ != 0, kSummarizeColumns) |
+           part(summarize_rows_by_ != 0, kSummarizeRows) | part(ColumnHeaders()->UserSet(), kColumns) |
+           part(in_use_accounts_only_, kIncludeAccounts) | part(balance_as_of_end_date_, kOpenBalanceAsOf) |
+           part(include_sub_columns_, kSubcolumns) | part(report_calendar_ != 0, kCalendar) |
+           part(return_rows_ != 0, kReturnRows) | part(return_columns_ != 0, kReturnColumns) |
+           part(!basis_.empty() && !basis_answered_, kBasis) | part(budget_columns_by_ != 0, kBudgetColumns) |
+           part(budget_rows_by_ != 0, kBudgetRows);
+}
+
 std::string Report::SaveToXml() {
     max_rows_ = 0;
     max_columns_ = 0;
@@ -267,39 +346,40 @@ std::string Report::SaveToXml() {
     const std::string word(ReportRequestFamily(family.report_type));
     const std::string request = word + "ReportQueryRq";
 
+    // Every option the caller set goes into the request, or nothing is
+    // sent: an option the family's request has no place for, or not at
+    // this version, is refused, naming it and the report.
+    const std::uint32_t taken = PartsTaken(family, descriptor);
+    const std::uint32_t set = PartsSet();
+    for (const ReportOption& option : kReportOptions) {
+        if ((set & option.part) == 0) continue;
+        if ((taken & option.part) == 0 || !SessionAtLeast(option.from_tenths)) {
+            RaiseOptionNotTaken("quadrel:Report", option.property,
+                                request + " for \"" + descriptor.Description() + "\"");
+        }
+    }
+    const auto takes = [taken](RequestPart part) { return (taken & part) != 0; };
+
     xmlBldr builder;
     builder.OpenAggregateOnly(request);
     builder.CreateElement(word + "ReportType", descriptor.ReportTypeXml());
     if (display_report_) builder.CreateElement("DisplayReport", "1");
 
-    if (family.report_type == ReportTypeBudget) {
+    const bool budget = family.report_type == ReportTypeBudget;
+    if (budget) {
         builder.CreateElement("FiscalYear",
                               std::to_string(budget_fiscal_year_ == 0 ? kDefaultFiscalYear : budget_fiscal_year_));
-        if (budget_criterion_ != 0) {
-            builder.CreateElement("BudgetCriterion", EnumCodeToXmlTag(budget_criterion_, yweReportBudgetCriterion));
-        }
-        if (budget_columns_by_ != 0) {
-            builder.CreateElement("SummarizeBudgetColumnsBy",
-                                  EnumCodeToXmlTag(budget_columns_by_, yweReportBudgetSumColsByEnum));
-        }
-        if (budget_rows_by_ != 0) {
-            builder.CreateElement("SummarizeBudgetRowsBy",
-                                  EnumCodeToXmlTag(budget_rows_by_, yweReportBudgetSumRowsByEnum));
-        }
-        builder.EndAggregate(request);
-        return builder.GetXML();
+        WriteCoded(builder, "BudgetCriterion", budget_criterion_, yweReportBudgetCriterion);
     }
 
-    const auto takes = [&family](RequestPart part) { return (family.parts & part) != 0; };
-
-    if (!descriptor.NoDateAllowed()) {
+    if (takes(kPeriod)) {
         if (date_macro_ == qbRptDateCustom) {
             builder.OpenAggregateOnly("ReportPeriod");
             builder.CreateElement("FromReportDate", FormatQbDate(start_date_));
             builder.CreateElement("ToReportDate", FormatQbDate(end_date_));
             builder.EndAggregate("ReportPeriod");
         } else if (date_macro_ > 0) {
-            builder.CreateElement("ReportDateMacro", EnumCodeToXmlTag(date_macro_, yweReportDateMacro));
+            WriteCoded(builder, "ReportDateMacro", date_macro_, yweReportDateMacro);
         }
     }
 
@@ -310,24 +390,23 @@ std::string Report::SaveToXml() {
     if (takes(kClassFilter)) filters->ClassFilter()->Write(builder);
     if (takes(kTxnTypeFilter)) filters->TxnTypes()->Write(builder);
 
-    const bool version3 = SessionAtLeast(30);
-    if (takes(kDetailLevel) && version3 && detail_level_filter_ != 0) {
-        builder.CreateElement("ReportDetailLevelFilter",
-                              EnumCodeToXmlTag(detail_level_filter_, yweReportDetailLevelFilterEnum));
-    }
-    if (takes(kPostingStatus) && version3 && posting_status_filter_ != 0) {
-        builder.CreateElement("ReportPostingStatusFilter",
-                              EnumCodeToXmlTag(posting_status_filter_, yweReportPostingStatusFilter));
+    if (budget) {
+        WriteCoded(builder, "SummarizeBudgetColumnsBy", budget_columns_by_, yweReportBudgetSumColsByEnum);
+        WriteCoded(builder, "SummarizeBudgetRowsBy", budget_rows_by_, yweReportBudgetSumRowsByEnum);
+        builder.EndAggregate(request);
+        return builder.GetXML();
     }
 
+    WriteCoded(builder, "ReportDetailLevelFilter", detail_level_filter_, yweReportDetailLevelFilterEnum);
+    WriteCoded(builder, "ReportPostingStatusFilter", posting_status_filter_, yweReportPostingStatusFilter);
+
+    // The family's own groupings, where it has them, stand in for none.
     if (summarize_columns_by_ == 0) summarize_columns_by_ = family.default_summarize_columns;
-    if (takes(kSummarizeColumns) && summarize_columns_by_ != 0) {
-        builder.CreateElement("SummarizeColumnsBy", EnumCodeToXmlTag(summarize_columns_by_, yweReportColSortFields));
+    if (takes(kSummarizeColumns)) {
+        WriteCoded(builder, "SummarizeColumnsBy", summarize_columns_by_, yweReportColSortFields);
     }
     if (summarize_rows_by_ == 0) summarize_rows_by_ = family.default_summarize_rows;
-    if (takes(kSummarizeRows) && summarize_rows_by_ != 0) {
-        builder.CreateElement("SummarizeRowsBy", EnumCodeToXmlTag(summarize_rows_by_, yweReportColSortFields));
-    }
+    if (takes(kSummarizeRows)) WriteCoded(builder, "SummarizeRowsBy", summarize_rows_by_, yweReportColSortFields);
 
     if (takes(kColumns)) {
         const std::shared_ptr<rptColumnHeaders> headers = ColumnHeaders();
@@ -341,19 +420,15 @@ std::string Report::SaveToXml() {
             }
         }
     }
-    if (takes(kIncludeAccounts) && in_use_accounts_only_) builder.CreateElement("IncludeAccounts", "InUse");
-    if (takes(kOpenBalanceAsOf) && balance_as_of_end_date_) {
-        builder.CreateElement("ReportOpenBalanceAsOf", "ReportEndDate");
-    }
+    if (in_use_accounts_only_) builder.CreateElement("IncludeAccounts", "InUse");
+    if (balance_as_of_end_date_) builder.CreateElement("ReportOpenBalanceAsOf", "ReportEndDate");
 
-    if (takes(kSubcolumns) && include_sub_columns_) builder.CreateElement("IncludeSubcolumns", "true");
-    if (takes(kCalendar) && report_calendar_ != 0) {
-        builder.CreateElement("ReportCalendar", EnumCodeToXmlTag(report_calendar_, yweReportCalendar));
-    }
-    if (takes(kReturnRows)) WriteRowColReturn(builder, "ReturnRows", return_rows_);
-    if (takes(kReturnColumns)) WriteRowColReturn(builder, "ReturnColumns", return_columns_);
+    if (include_sub_columns_) builder.CreateElement("IncludeSubcolumns", "true");
+    WriteCoded(builder, "ReportCalendar", report_calendar_, yweReportCalendar);
+    WriteCoded(builder, "ReturnRows", return_rows_, yweReportRowColReturn);
+    WriteCoded(builder, "ReturnColumns", return_columns_, yweReportRowColReturn);
 
-    if (takes(kBasis) && SessionAtLeast(21) && !basis_.empty()) builder.CreateElement("ReportBasis", basis_);
+    if (takes(kBasis) && !basis_.empty()) builder.CreateElement("ReportBasis", basis_);
 
     builder.EndAggregate(request);
     return builder.GetXML();
@@ -416,6 +491,7 @@ void Report::FromDomString(platform::XmlNode request) {
             return_rows_ = EnumStringToCode(text, yweReportRowColReturn);
         } else if (name == "ReportBasis") {
             basis_ = text;
+            basis_answered_ = false;
         } else if (name == "ReportPostingStatusFilter") {
             posting_status_filter_ = EnumStringToCode(text, yweReportPostingStatusFilter);
         }

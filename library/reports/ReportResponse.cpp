@@ -8,6 +8,7 @@
 
 #include "library/framework/Catalogue.h"
 #include "library/framework/Errors.h"
+#include "library/framework/Startup.h"
 
 namespace quadrel {
 namespace {
@@ -185,8 +186,12 @@ void rptColumnHeader::ParseColDesc(platform::XmlNode column) {
                 }
             }
         } else if (name == "ColType") {
+            // A column of a type the catalogue does not hold (a later qbXML's)
+            // is read as an unsupported one: its cells are text all the same.
             const std::string type = child.Text();
-            field_ = type.starts_with("Unsupported") ? 0 : EnumStringToCode(type, yweReportField);
+            const yxEnumValue* field =
+                type.starts_with("Unsupported") ? nullptr : CatalogueEnum(yweReportField).FindKey(type);
+            field_ = field ? field->Code() : 0;
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/reports/testing/ReportsTestSupport.h"
 
@@ -72,28 +73,56 @@ TEST(ReportRequest, ACustomDetailReportWithoutColumnsAsksForTheTwelveDefaults) {
     EXPECT_EQ(report.SaveToXml().find("<IncludeColumn>"), report.SaveToXml().find("<IncludeColumn>Date"));
 }
 
-TEST(ReportRequest, ABudgetReportCarriesItsYearAndNothingOfThePeriodFiltersOrBasis) {
+// The refusal of an option the report's request has no place for.
+void ExpectOptionRefused(Report& report, std::string_view option, std::string_view request) {
+    const Error e = testing::RaisedBy([&] { report.SaveToXml(); });
+    EXPECT_EQ(e.Number(), 0x800403EDu) << e.Description();
+    EXPECT_EQ(e.Source(), "quadrel:Report");
+    EXPECT_TRUE(e.Description().starts_with(std::string(option) + " cannot be sent: QuickBooks' " + std::string(request)))
+        << e.Description();
+}
+
+TEST(ReportRequest, ABudgetReportCarriesItsYearAndFromVersion10ItsPeriodAndClasses) {
     ScriptedQuickBooks qb(13.0);
     Report report;
     report.SetBaseReport(75);
-    report.SetDateMacro(qbRptDateThisQuarter);
-    report.SetBasis("Cash");
-    report.Filters()->ClassFilter()->FullNames()->Add("Region");
     report.SetBudgetCriterion(2);
     EXPECT_EQ(report.SaveToXml(),
               "<BudgetSummaryReportQueryRq><BudgetSummaryReportType>ProfitAndLossBudgetOverview"
               "</BudgetSummaryReportType><FiscalYear>2003</FiscalYear>"
               "<BudgetCriterion>AccountsAndClasses</BudgetCriterion></BudgetSummaryReportQueryRq>");
     report.SetBudgetFiscalYear(2024);
-    EXPECT_NE(report.SaveToXml().find("<FiscalYear>2024</FiscalYear>"), std::string::npos);
+    report.SetDateMacro(qbRptDateThisQuarter);
+    report.Filters()->ClassFilter()->FullNames()->Add("Region");
+    report.SetBudgetSummarizeColumnsBy(2);
+    EXPECT_EQ(report.SaveToXml(),
+              "<BudgetSummaryReportQueryRq><BudgetSummaryReportType>ProfitAndLossBudgetOverview"
+              "</BudgetSummaryReportType><FiscalYear>2024</FiscalYear>"
+              "<BudgetCriterion>AccountsAndClasses</BudgetCriterion><ReportDateMacro>ThisQuarter</ReportDateMacro>"
+              "<ReportClassFilter><FullName>Region</FullName></ReportClassFilter>"
+              "<SummarizeBudgetColumnsBy>Class</SummarizeBudgetColumnsBy></BudgetSummaryReportQueryRq>");
+    // No basis and no account filter in a budget report; no period before 10.0.
+    report.SetBasis("Cash");
+    ExpectOptionRefused(report, "Basis", "BudgetSummaryReportQueryRq for \"Profit And Loss Budget Overview\" of qbXML 13.0");
+    report.SetBasis("");
+    report.Filters()->AccountFilter()->FullNames()->Add("Sales");
+    ExpectOptionRefused(report, "Filters.AccountFilter", "BudgetSummaryReportQueryRq");
+    report.Filters()->AccountFilter()->Clear();
+    EXPECT_TRUE(qb.Requests().empty());
+
+    ScriptedQuickBooks older(8.0);
+    ExpectOptionRefused(report, "DateMacro", "BudgetSummaryReportQueryRq for \"Profit And Loss Budget Overview\" of qbXML 8.0");
+    report.SetDateMacro(0);
+    ExpectOptionRefused(report, "Filters.ClassFilter", "BudgetSummaryReportQueryRq");
 }
 
 TEST(ReportRequest, ThePeriodFollowsTheMacroUnlessTheReportTakesNone) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(48);  // physical inventory worksheet
-    report.SetDateMacro(qbRptDateCustom);
+    report.SetBaseReport(48);  // physical inventory worksheet: no dates at all
     EXPECT_EQ(report.SaveToXml().find("ReportPeriod"), std::string::npos);
+    report.SetDateMacro(qbRptDateCustom);
+    ExpectOptionRefused(report, "DateMacro", "GeneralSummaryReportQueryRq for \"Physical Inventory Worksheet\"");
 
     report.SetBaseReport(kJournal);
     EXPECT_NE(report.SaveToXml().find("<FromReportDate>None</FromReportDate>"), std::string::npos);
@@ -123,16 +152,22 @@ TEST(ReportRequest, TheBasisGoesOnlyToFamiliesThatTakeItFromVersion21) {
         {83, 13.0, false},                  // payroll summary
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "report " << c.report << " at " << c.version);
         ScriptedQuickBooks qb(c.version);
         Report report;
         report.SetBaseReport(c.report);
         report.SetBasis("accrual");
-        EXPECT_EQ(report.SaveToXml().find("<ReportBasis>Accrual</ReportBasis>") != std::string::npos, c.basis)
-            << "report " << c.report << " at " << c.version;
+        if (c.basis) {
+            EXPECT_NE(report.SaveToXml().find("<ReportBasis>Accrual</ReportBasis>"), std::string::npos);
+        } else {
+            ExpectOptionRefused(report, "Basis", "");
+        }
+        report.SetBasis("");
+        EXPECT_EQ(report.SaveToXml().find("ReportBasis"), std::string::npos);
     }
 }
 
-TEST(ReportRequest, EachFamilyWritesOnlyTheOptionsItTakes) {
+TEST(ReportRequest, EachFamilyWritesTheOptionsItTakesAndRefusesTheOthers) {
     ScriptedQuickBooks qb(13.0);
     Report report;
     report.SetReturnRows(2);
@@ -140,23 +175,44 @@ TEST(ReportRequest, EachFamilyWritesOnlyTheOptionsItTakes) {
     report.SetIncludeSubColumns(true);
     report.SetReportCalendar(2);
     report.SetSummarizeColumnsBy(13);
-    report.SetInUseAccountsOnly(true);
+    report.SetPostingStatusFilter(3);
 
     report.SetBaseReport(kProfitAndLoss);  // general summary
     EXPECT_EQ(report.SaveToXml(),
               "<GeneralSummaryReportQueryRq><GeneralSummaryReportType>ProfitAndLossStandard"
-              "</GeneralSummaryReportType><SummarizeColumnsBy>Month</SummarizeColumnsBy>"
+              "</GeneralSummaryReportType><ReportPostingStatusFilter>Posting</ReportPostingStatusFilter>"
+              "<SummarizeColumnsBy>Month</SummarizeColumnsBy>"
               "<IncludeSubcolumns>true</IncludeSubcolumns><ReportCalendar>CalendarYear</ReportCalendar>"
               "<ReturnRows>NonZero</ReturnRows><ReturnColumns>All</ReturnColumns></GeneralSummaryReportQueryRq>");
+    report.SetInUseAccountsOnly(true);  // a summary report has no accounts in use
+    ExpectOptionRefused(report, "InUseAccountsOnly", "GeneralSummaryReportQueryRq for \"Profit And Loss Standard\"");
     report.SetBaseReport(kJournal);  // general detail: no column grouping, no row or column choice
+    ExpectOptionRefused(report, "SummarizeColumnsBy", "GeneralDetailReportQueryRq for \"Journal\"");
+    report.SetSummarizeColumnsBy(0);
+    report.SetIncludeSubColumns(false);
+    report.SetReportCalendar(0);
+    ExpectOptionRefused(report, "ReturnRows", "GeneralDetailReportQueryRq");
+    report.SetReturnRows(0);
+    report.SetReturnColumns(0);
     EXPECT_EQ(report.SaveToXml(),
               "<GeneralDetailReportQueryRq><GeneralDetailReportType>Journal</GeneralDetailReportType>"
+              "<ReportPostingStatusFilter>Posting</ReportPostingStatusFilter>"
               "<IncludeAccounts>InUse</IncludeAccounts></GeneralDetailReportQueryRq>");
+    report.SetInUseAccountsOnly(false);
     report.SetBaseReport(89);  // custom summary: its own groupings by default
-    report.SetSummarizeColumnsBy(0);
     EXPECT_NE(report.SaveToXml().find("<SummarizeColumnsBy>TotalOnly</SummarizeColumnsBy>"
                                       "<SummarizeRowsBy>IncomeStatement</SummarizeRowsBy>"),
               std::string::npos);
+    // Job and payroll summary reports take the posting status too.
+    for (std::int32_t base : {64, 85}) {
+        Report other;
+        other.SetBaseReport(base);
+        other.SetPostingStatusFilter(2);
+        EXPECT_NE(other.SaveToXml().find("<ReportPostingStatusFilter>NonPosting</ReportPostingStatusFilter>"),
+                  std::string::npos)
+            << base;
+    }
+    EXPECT_TRUE(qb.Requests().empty());
 }
 
 TEST(ReportRequest, BaseReportZeroAndBadBasesAreRefused) {
@@ -192,6 +248,11 @@ TEST(ReportRequest, AnOptionOutsideItsCatalogueIsRefused) {
     report.SetBaseReport(kJournal);
     report.SetSummarizeRowsBy(99);
     ExpectRaises([&] { report.SaveToXml(); }, 0x800403EF, "Quadrel", "An invalid enumeration value was supplied.");
+    // Nor is a row choice outside its three left out.
+    Report summary;
+    summary.SetBaseReport(kProfitAndLoss);
+    summary.SetReturnRows(4);
+    ExpectRaises([&] { summary.SaveToXml(); }, 0x800403EF, "Quadrel", "An invalid enumeration value was supplied.");
 }
 
 // --- period macros ---------------------------------------------------------------------
@@ -288,6 +349,29 @@ TEST(ReportRefresh, AnyOther3151DropsTheBasisAndASecondOneIsRaised) {
 
     qb.Answer(ReportAnswer("GeneralDetailReportQueryRs", "", 3200, "Refused"));
     ExpectRaises([&] { report.Refresh(); }, 3200, "Quadrel:Reports", "Refused");
+}
+
+TEST(ReportRefresh, TheBasisOfAnAnswerIsAskedForAgainOnlyWhereTheRequestTakesOne) {
+    ScriptedQuickBooks qb(13.0);
+    const std::string answered = "<ReportRet><ReportBasis>Cash</ReportBasis></ReportRet>";
+    Report aging;
+    aging.SetBaseReport(36);  // an aging report takes no basis
+    qb.Answer(ReportAnswer("AgingReportQueryRs", answered));
+    qb.Answer(ReportAnswer("AgingReportQueryRs", answered));
+    ASSERT_EQ(aging.Refresh(), 0);
+    EXPECT_EQ(aging.Basis(), "Cash");
+    ASSERT_EQ(aging.Refresh(), 0);
+    EXPECT_EQ(qb.Requests().back().find("ReportBasis"), std::string::npos);
+    aging.SetBasis("Cash");  // the caller's own is refused
+    ExpectOptionRefused(aging, "Basis", "AgingReportQueryRq");
+
+    Report summary;
+    summary.SetBaseReport(kProfitAndLoss);
+    qb.Answer(ReportAnswer("GeneralSummaryReportQueryRs", answered));
+    qb.Answer(ReportAnswer("GeneralSummaryReportQueryRs", answered));
+    ASSERT_EQ(summary.Refresh(), 0);
+    ASSERT_EQ(summary.Refresh(), 0);
+    EXPECT_NE(qb.Requests().back().find("<ReportBasis>Cash</ReportBasis>"), std::string::npos);
 }
 
 TEST(ReportRefresh, DisplayReportReadsNothingBack) {
@@ -429,13 +513,21 @@ TEST(ReportRefresh, RowsAndCellsAnswerByName) {
     ExpectRaises([&] { cell->Get("Colour"); }, kMemberNotSupported);
 }
 
-TEST(ReportRefresh, AnUnknownColumnTypeOrBasisFailsTheRefresh) {
+TEST(ReportRefresh, AColumnOfATypeTheLibraryDoesNotKnowReadsAsTextAndAnUnknownBasisFails) {
     ScriptedQuickBooks qb(13.0);
     Report report;
     report.SetBaseReport(kJournal);
     qb.Answer(ReportAnswer("GeneralDetailReportQueryRs",
-                           "<ReportRet><ColDesc colID=\"1\"><ColType>Colour</ColType></ColDesc></ReportRet>"));
-    ExpectRaises([&] { report.Refresh(); }, 0x800403F0);
+                           "<ReportRet><ColDesc colID=\"1\" dataType=\"STRTYPE\"><ColType>Colour</ColType></ColDesc>"
+                           "<ColDesc colID=\"2\" dataType=\"STRTYPE\"><ColType>NameAccountNumber</ColType></ColDesc>"
+                           "<ReportData><DataRow rowNumber=\"1\"><ColData colID=\"1\" value=\"Teal\"/>"
+                           "<ColData colID=\"2\" value=\"AC-7\"/></DataRow></ReportData></ReportRet>"));
+    ASSERT_EQ(report.Refresh(), 0);
+    ASSERT_EQ(report.ColumnHeaders()->Count(), 2);
+    EXPECT_EQ(report.ColumnHeaders()->Item(1)->Field(), 0);
+    EXPECT_EQ(report.ColumnHeaders()->Item(1)->DataType(), 8);
+    EXPECT_EQ(EnumCodeToXmlTag(report.ColumnHeaders()->Item(2)->Field(), yweReportField), "NameAccountNumber");
+    EXPECT_EQ(report.ReportRows()->Item(1)->Columns()->Item(1)->Text(), "Teal");
     qb.Answer(ReportAnswer("GeneralDetailReportQueryRs", "<ReportRet><ReportBasis>Barter</ReportBasis></ReportRet>"));
     ExpectRaises([&] { report.Refresh(); }, 0x80040A2A);
 }

@@ -1,12 +1,19 @@
 // The report-area classes against the sandbox host: a copy of the sample
 // company is open as QuickBooks would have it, every request is checked
-// against the qbXML definitions of 13.0, and reports, deleted entries,
-// entry readers and subscriptions run for real.
+// against the qbXML definitions of 13.0 (of the version a test sets), and
+// reports, deleted entries, entry readers and subscriptions run for real.
+// Every option of a report goes to QuickBooks or is refused as the
+// definitions of its family's request say, and every column type of the
+// definitions is one the library knows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <string>
 
+#include "library/framework/Catalogue.h"
+#include "library/framework/ReportDescriptor.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/qbxml/ResponseNav.h"
@@ -18,8 +25,10 @@
 #include "library/reports/SubscriptionCollections.h"
 #include "library/reports/testing/ReportsTestSupport.h"
 #include "library/session/Company.h"
+#include "library/session/testing/SampleCompanyTest.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
+#include "sandbox/MessageDefinitions.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace quadrel {
@@ -69,7 +78,7 @@ protected:
     std::filesystem::path company_file;
     platform::ScopedEnvironment environment;
     ScopedSessionForTesting session;
-    std::shared_ptr<qbsandbox::SandboxProcessor> processor = std::make_shared<qbsandbox::SandboxProcessor>();
+    std::shared_ptr<testing::RecordingSandbox> processor = std::make_shared<testing::RecordingSandbox>();
 };
 
 long DataRows(Report& report) {
@@ -250,6 +259,156 @@ TEST_F(ReportsSandboxTest, TxnEntriesReadEveryInvoiceId) {
     EXPECT_FALSE(ids.contains(""));
     invoices.GetAll(2);
     EXPECT_EQ(invoices.Count(), 2);
+}
+
+// --- report options and column types ---------------------------------------------------
+
+// A report of each family.
+constexpr std::int32_t kFamilyReports[] = {36, 75, 89, 88, 52, 14, 64, 69, 81, 85};
+
+// Every option of a report, with the element of the request it writes.
+struct ReportOptionCase {
+    std::string_view element;
+    std::function<void(Report&)> set;
+};
+const ReportOptionCase kReportOptionCases[] = {
+    {"DisplayReport", [](Report& r) { r.SetDisplayReport(true); }},
+    {"FiscalYear", [](Report& r) { r.SetBudgetFiscalYear(2024); }},
+    {"BudgetCriterion", [](Report& r) { r.SetBudgetCriterion(1); }},
+    {"ReportDateMacro", [](Report& r) { r.SetDateMacro(qbRptDateThisMonth); }},
+    {"ReportPeriod",
+     [](Report& r) {
+         r.SetDateMacro(qbRptDateCustom);
+         r.SetStartDate(OleDate::FromParts(2024, 1, 1));
+         r.SetEndDate(OleDate::FromParts(2024, 3, 31));
+     }},
+    {"ReportAccountFilter", [](Report& r) { r.Filters()->AccountFilter()->FullNames()->Add("Sales"); }},
+    {"ReportEntityFilter", [](Report& r) { r.Filters()->EntityFilter()->FullNames()->Add("Abercrombie & Kent"); }},
+    {"ReportItemFilter", [](Report& r) { r.Filters()->ItemFilter()->SetTypeFilter(1); }},
+    {"ReportClassFilter", [](Report& r) { r.Filters()->ClassFilter()->FullNames()->Add("Region"); }},
+    {"ReportTxnTypeFilter", [](Report& r) { r.Filters()->TxnTypes()->Add(13); }},
+    {"ReportDetailLevelFilter", [](Report& r) { r.SetDetailLevelFilter(2); }},
+    {"ReportPostingStatusFilter", [](Report& r) { r.SetPostingStatusFilter(3); }},
+    {"SummarizeColumnsBy", [](Report& r) { r.SetSummarizeColumnsBy(18); }},
+    {"SummarizeRowsBy", [](Report& r) { r.SetSummarizeRowsBy(1); }},
+    {"IncludeColumn", [](Report& r) { r.ColumnHeaders()->Add(16); }},
+    {"IncludeAccounts", [](Report& r) { r.SetInUseAccountsOnly(true); }},
+    {"ReportOpenBalanceAsOf", [](Report& r) { r.SetBalanceAsOfReportEndDate(true); }},
+    {"IncludeSubcolumns", [](Report& r) { r.SetIncludeSubColumns(true); }},
+    {"ReportCalendar", [](Report& r) { r.SetReportCalendar(2); }},
+    {"ReturnRows", [](Report& r) { r.SetReturnRows(3); }},
+    {"ReturnColumns", [](Report& r) { r.SetReturnColumns(3); }},
+    {"ReportBasis", [](Report& r) { r.SetBasis("Cash"); }},
+    {"SummarizeBudgetColumnsBy", [](Report& r) { r.SetBudgetSummarizeColumnsBy(1); }},
+    {"SummarizeBudgetRowsBy", [](Report& r) { r.SetBudgetSummarizeRowsBy(1); }},
+};
+
+TEST_F(ReportsSandboxTest, EveryOptionOfEveryFamilyReachesQuickBooksOrIsRefusedAsTheDefinitionsSay) {
+    if (const std::string problem = qbsandbox::DefinitionsProblem(); !problem.empty()) {
+        GTEST_SKIP() << "the qbXML definitions this test walks are missing: " << problem;
+    }
+    for (const double version : {2.0, 3.0, 8.0, 10.0, 11.0, 12.0, 13.0}) {
+        session.Version(version);
+        const qbsandbox::MessageDefinitions* definitions = qbsandbox::DefinitionsFor(Session().VersionText, "US");
+        ASSERT_NE(definitions, nullptr);
+        for (const std::int32_t base : kFamilyReports) {
+            for (const ReportOptionCase& option : kReportOptionCases) {
+                SCOPED_TRACE(::testing::Message() << "report " << base << " " << option.element << " at " << version);
+                Report report;
+                report.SetBaseReport(base);
+                const auto& descriptor = static_cast<const rptDescriptor&>(*CatalogueEnum(yweReport).Item(base));
+                const std::string request = std::string(ReportRequestFamily(descriptor.ReportType())) + "ReportQueryRq";
+                const qbsandbox::ElementDefinition* definition = definitions->Request(request);
+                if (definition == nullptr) continue;  // a family QuickBooks has not yet
+                const bool taken = definition->content.ChildNamed(option.element) != nullptr;
+                // An option whose setter knows its first version refuses
+                // there already.
+                try {
+                    option.set(report);
+                } catch (const Error& set) {
+                    EXPECT_EQ(set.Number(), 0x800403EDu) << set.Description();
+                    EXPECT_FALSE(taken);
+                    continue;
+                }
+                const std::size_t sent = processor->requests.size();
+                if (taken) {
+                    ASSERT_EQ(report.Refresh(), 0);
+                    ASSERT_EQ(processor->requests.size(), sent + 1);
+                    EXPECT_NE(processor->requests.back().find("<" + std::string(option.element) + ">"),
+                              std::string::npos)
+                        << processor->requests.back();
+                } else {
+                    const Error e = testing::RaisedBy([&] { report.Refresh(); });
+                    EXPECT_EQ(e.Number(), 0x800403EDu) << e.Description();
+                    EXPECT_NE(e.Description().find(" cannot be sent: QuickBooks' " + request), std::string::npos)
+                        << e.Description();
+                    EXPECT_EQ(processor->requests.size(), sent);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ReportsSandboxTest, APostingStatusReachesAGeneralSummaryReport) {
+    Report report;
+    report.SetBaseReport(52);  // profit and loss standard
+    report.SetPostingStatusFilter(2);
+    ASSERT_EQ(report.Refresh(), 0);
+    EXPECT_NE(processor->requests.back().find("<GeneralSummaryReportQueryRq><GeneralSummaryReportType>"
+                                              "ProfitAndLossStandard</GeneralSummaryReportType>"
+                                              "<ReportPostingStatusFilter>NonPosting</ReportPostingStatusFilter>"),
+              std::string::npos)
+        << processor->requests.back();
+}
+
+TEST_F(ReportsSandboxTest, AJournalWithANameAccountNumberColumnLoadsItAsText) {
+    Report report;
+    report.SetBaseReport(14);
+    report.ColumnHeaders()->Add(16);
+    report.ColumnHeaders()->Add(97);
+    ASSERT_EQ(report.Refresh(), 0);
+    EXPECT_NE(processor->requests.back().find("<IncludeColumn>NameAccountNumber</IncludeColumn>"), std::string::npos);
+    // QuickBooks' label column, the date, the name's account number.
+    ASSERT_EQ(report.ColumnHeaders()->Count(), 3);
+    const auto column = report.ColumnHeaders()->Item(3);
+    EXPECT_EQ(EnumCodeToXmlTag(column->Field(), yweReportField), "NameAccountNumber");
+    EXPECT_EQ(column->DataType(), 8);
+    EXPECT_GT(DataRows(report), 0);
+}
+
+TEST_F(ReportsSandboxTest, EveryColumnTypeOfTheDefinitionsIsOneTheLibraryKnows) {
+    if (const std::string problem = qbsandbox::DefinitionsProblem(); !problem.empty()) {
+        GTEST_SKIP() << "the qbXML definitions this test walks are missing: " << problem;
+    }
+    const YXEnum& fields = CatalogueEnum(yweReportField);
+    std::set<std::string> missing;
+    std::size_t seen = 0;
+    for (std::string_view version : {"2.0", "3.0", "4.0", "4.1", "5.0", "6.0", "7.0", "8.0", "10.0", "11.0", "12.0",
+                                     "13.0", "14.0", "CA3.0"}) {
+        const qbsandbox::MessageDefinitions* definitions = qbsandbox::DefinitionsFor(version, "US");
+        ASSERT_NE(definitions, nullptr) << version;
+        const auto check = [&](const qbsandbox::ElementDefinition* element) {
+            if (element == nullptr) return;
+            for (std::string_view type : element->values) {
+                ++seen;
+                if (fields.FindKey(type) == nullptr) missing.insert(std::string(version) + " " + std::string(type));
+            }
+        };
+        // The column types of the answers.
+        const qbsandbox::ElementDefinition* report = definitions->Record("ReportRet");
+        ASSERT_NE(report, nullptr) << version;
+        const qbsandbox::ElementDefinition* column = report->content.ChildNamed("ColDesc");
+        ASSERT_NE(column, nullptr) << version;
+        check(column->content.ChildNamed("ColType"));
+        // The columns a request may ask for.
+        for (std::int32_t type = ReportTypeAging; type <= ReportTypePayrollSummary; ++type) {
+            const qbsandbox::ElementDefinition* request =
+                definitions->Request(std::string(ReportRequestFamily(type)) + "ReportQueryRq");
+            if (request != nullptr) check(request->content.ChildNamed("IncludeColumn"));
+        }
+    }
+    EXPECT_GT(seen, 1000u);
+    EXPECT_TRUE(missing.empty()) << *missing.begin() << " and " << missing.size() - 1 << " more";
 }
 
 // --- subscriptions -------------------------------------------------------------------------

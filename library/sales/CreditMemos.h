@@ -9,7 +9,7 @@
 // after its add.
 //
 // CreditMemos is its collection: the template's queries (no paid status:
-// qbXML has none for credit memos; the date queries take no entity),
+// qbXML has none for credit memos, and one other than all is refused),
 // commit, delete and void, and Add.
 #pragma once
 

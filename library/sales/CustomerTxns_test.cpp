@@ -394,12 +394,18 @@ TEST_F(CustomerTxnsTest, TheQueriesOfEstimatesChargesAndTimeEntriesWriteWhatQbxm
     Estimates estimates;
     estimates.SetIncludeLinkedTxns(true);
     estimates.GetByEntity(acme, false, true, 10);
-    EXPECT_EQ(LastBody(), "<EstimateQueryRq><EntityFilter><FullName>Acme</FullName></EntityFilter><IncludeLineItems>"
-                          "true</IncludeLineItems><IncludeLinkedTxns>true</IncludeLinkedTxns></EstimateQueryRq>");
+    EXPECT_EQ(LastBody(), "<EstimateQueryRq><MaxReturned>10</MaxReturned><EntityFilter><FullName>Acme</FullName>"
+                          "</EntityFilter><IncludeLineItems>true</IncludeLineItems><IncludeLinkedTxns>true"
+                          "</IncludeLinkedTxns></EstimateQueryRq>");
     estimates.GetAll(false, 5);
     EXPECT_EQ(LastBody(), "<EstimateQueryRq><MaxReturned>5</MaxReturned><IncludeLinkedTxns>true</IncludeLinkedTxns>"
                           "</EstimateQueryRq>");
+    // Below 3.0 the switch left on is refused, never left out.
     session.Version(2.0);
+    const std::size_t sent = Sent();
+    EXPECT_EQ(RaisedBy([&] { estimates.GetAll(false, 5); }).number, 0x800403EDu);
+    EXPECT_EQ(Sent(), sent);
+    estimates.SetIncludeLinkedTxns(false);
     estimates.GetAll(false, 5);
     EXPECT_EQ(LastBody(), "<EstimateQueryRq><MaxReturned>5</MaxReturned></EstimateQueryRq>");
 
@@ -411,10 +417,12 @@ TEST_F(CustomerTxnsTest, TheQueriesOfEstimatesChargesAndTimeEntriesWriteWhatQbxm
     EXPECT_EQ(LastBody(), "<ChargeQueryRq><MaxReturned>5</MaxReturned><IncludeLinkedTxns>true</IncludeLinkedTxns>"
                           "</ChargeQueryRq>");
     charges.GetByEntity(acme, false, 10);
-    EXPECT_EQ(LastBody(), "<ChargeQueryRq><EntityFilter><FullName>Acme</FullName></EntityFilter></ChargeQueryRq>");
+    EXPECT_EQ(LastBody(), "<ChargeQueryRq><MaxReturned>10</MaxReturned><EntityFilter><FullName>Acme</FullName>"
+                          "</EntityFilter><IncludeLinkedTxns>true</IncludeLinkedTxns></ChargeQueryRq>");
     charges.GetByDateSpan(OleDate::FromParts(2024, 1, 1), OleDate::FromParts(2024, 1, 31));
     EXPECT_EQ(LastBody(), "<ChargeQueryRq><TxnDateRangeFilter><FromTxnDate>2024-01-01</FromTxnDate><ToTxnDate>"
-                          "2024-01-31</ToTxnDate></TxnDateRangeFilter></ChargeQueryRq>");
+                          "2024-01-31</ToTxnDate></TxnDateRangeFilter><IncludeLinkedTxns>true</IncludeLinkedTxns>"
+                          "</ChargeQueryRq>");
 
     TimeTrackings entries;
     const std::vector<std::string> workers = {"Jane Doe", "Joe Bloggs"};

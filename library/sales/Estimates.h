@@ -11,8 +11,8 @@
 // an item. The line warnings reach its clients through Warning.
 //
 // Estimates is its collection: the template's queries (qbXML has no paid
-// status for estimates, linked transactions from 3.0, and the queries by a
-// list of names take no MaxReturned), commit, delete and Add. Its members
+// status for estimates, one other than all is refused; linked transactions
+// from 3.0), commit, delete and Add. Its members
 // carry no keys: Item finds them by position, and an estimate fetched by
 // GetByTxnID by its CollectionKey once it has one.
 #pragma once
@@ -45,7 +45,6 @@ public:
         .queries_take_paid_status = false,
         .failure_field = TxnFailureField::CollectionKey,
         .linked_txns_from = Amount::FromWhole(3),
-        .name_list_queries_take_max_returned = false,
     };
     static constexpr SalesFormRules kRules{
         .customer_copies_terms = true,

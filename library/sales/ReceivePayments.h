@@ -13,8 +13,8 @@
 // payment has no public custom fields, only the application's own.
 //
 // ReceivePayments is its collection: the template's queries (qbXML has no
-// paid status and no linked transactions for payments; the queries by a
-// list of names take no MaxReturned), commit and delete, and Add. Members
+// paid status and no linked transactions for payments: asked for, they
+// are refused), commit and delete, and Add. Members
 // carry no keys, except that a payment fetched by GetByTxnID is filed under
 // its TxnID. With ExcludeCCRetFields on (above qbXML 3.0) every query asks
 // only for the payment's own elements, leaving the card details out.
@@ -51,10 +51,8 @@ public:
         .guard = TxnGuard::NewOnly,
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
-        .multiple_takes_owner_ids = false,
         .failure_field = TxnFailureField::CollectionKey,
         .lines_required = false,
-        .name_list_queries_take_max_returned = false,
     };
     static std::span<const Field<ReceivePayment>> Fields();
     static std::span<const TxnLineElement> LineKinds();

@@ -13,7 +13,7 @@
 // stand in for lines. The line warnings reach its clients through Warning.
 //
 // SalesOrders is its collection: the template's queries (no paid status
-// in qbXML; the queries by a list of names take no MaxReturned), commit,
+// in qbXML: one other than all is refused), commit,
 // delete and void, keyed by TxnID; Add, which gives a new order the
 // company's defaults and the values given; and the numbering of an order's
 // add by QuickBooks through its older processor (AutoGenerateSONumbers,
@@ -42,7 +42,6 @@ public:
         .object_type = 52,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::Position,
-        .date_queries_take_entity = true,
         .master_getter = "SalesOrders",
         .guard = TxnGuard::Flagged,
         .refusal_level = RefusalLevel::Below3_0,
@@ -52,7 +51,6 @@ public:
         .numbered_commit_modifies_stored = true,
         // qbXML has sales orders from 3.0: the older processor's add too.
         .numbered_add_version = Amount::FromWhole(3),
-        .name_list_queries_take_max_returned = false,
     };
     static constexpr SalesFormRules kRules{
         .customer_copies_terms = true,

@@ -9,7 +9,8 @@
 // supported"). A receipt keeps a line with an item or a description.
 //
 // SalesReceipts is its collection: the template's queries (no paid status,
-// no linked transactions: qbXML has neither for sales receipts), commit,
+// no linked transactions: qbXML has neither for sales receipts, and either
+// asked for is refused), commit,
 // delete and void, and Add. Its members carry no keys: Item finds them by
 // position.
 #pragma once
@@ -34,13 +35,11 @@ public:
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::Position,
         .modifiable = false,
-        .date_queries_take_entity = true,
         .master_getter = "SalesReceipts",
         .guard = TxnGuard::NewOnly,
         .line_keep = TxnLineKeep::ItemOrDescription,
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
-        .multiple_takes_owner_ids = false,
         .failure_field = TxnFailureField::CollectionKey,
     };
     static constexpr SalesFormRules kRules{};

@@ -347,27 +347,43 @@ TEST_F(SalesTest, LinkedTransactionsStandInForLinesOnInvoicesOnly) {
 
 // --- queries and keys ---------------------------------------------------------------------------------
 
-TEST_F(SalesTest, QueriesWriteWhatEachKindHasInQbxml) {
+TEST_F(SalesTest, QueriesWriteWhatEachKindHasInQbxmlAndRefuseWhatItHasNot) {
     const std::vector<std::string> acme = {"Acme"};
     invoices->GetByEntity(acme, true, true, 10);
     EXPECT_EQ(LastBody().rfind("<InvoiceQueryRq><MaxReturned>10</MaxReturned><EntityFilter><FullNameWithChildren>"
                                "Acme</FullNameWithChildren></EntityFilter>", 0),
               0u)
         << LastBody();
-    receipts->SetIncludeLinkedTxns(true);
-    receipts->GetByRefNumber("1", "9", true, 0, qbPaidStatusPaidOnly);
+    // Sales receipts have neither linked transactions nor a paid status,
+    // credit memos no paid status: asked for, each is refused by name and
+    // nothing is sent.
+    const std::size_t sent = Sent();
+    const Raised linked = RaisedBy([&] { receipts->SetIncludeLinkedTxns(true); });
+    EXPECT_EQ(linked.number, 0x800403EDu);
+    EXPECT_TRUE(linked.description.starts_with("IncludeLinkedTxns cannot be sent: QuickBooks' SalesReceiptQueryRq"))
+        << linked.description;
+    EXPECT_FALSE(receipts->IncludeLinkedTxns());
+    const Raised receipt_paid = RaisedBy([&] { receipts->GetByRefNumber("1", "9", true, 0, qbPaidStatusPaidOnly); });
+    EXPECT_EQ(receipt_paid.number, 0x800403EDu);
+    EXPECT_TRUE(receipt_paid.description.starts_with("PaidStatus cannot be sent: QuickBooks' SalesReceiptQueryRq"))
+        << receipt_paid.description;
+    const Raised memo_paid = RaisedBy([&] { memos->GetAll(false, 0, qbPaidStatusNotPaidOnly); });
+    EXPECT_TRUE(memo_paid.description.starts_with("PaidStatus cannot be sent: QuickBooks' CreditMemoQueryRq"))
+        << memo_paid.description;
+    EXPECT_EQ(Sent(), sent);
+    receipts->GetByRefNumber("1", "9", true);
     EXPECT_EQ(LastBody(), "<SalesReceiptQueryRq><RefNumberRangeFilter><FromRefNumber>1</FromRefNumber><ToRefNumber>9"
                           "</ToRefNumber></RefNumberRangeFilter><IncludeLineItems>true</IncludeLineItems>"
                           "</SalesReceiptQueryRq>");
-    memos->GetAll(false, 0, qbPaidStatusNotPaidOnly);
-    EXPECT_EQ(LastBody(), "<CreditMemoQueryRq></CreditMemoQueryRq>");
+    // A credit memo's date query takes the entity.
     memos->GetByDateSpan(Day(2024, 1, 1), Day(2024, 1, 31), false, false, 0, qbPaidStatusAll, {}, "Acme");
-    EXPECT_FALSE(Has(LastBody(), "EntityFilter"));
-    // A receipt's list of ids asks for no custom fields; an invoice's does.
+    EXPECT_TRUE(Has(LastBody(), "</TxnDateRangeFilter><EntityFilter><FullName>Acme</FullName></EntityFilter>"))
+        << LastBody();
+    // A list of ids asks for the custom fields of receipts and invoices alike.
     const std::vector<std::string> ids = {"5-5"};
     receipts->SetIncludeDataExtensions(true);
     receipts->GetMultiple(ids, false);
-    EXPECT_EQ(LastBody(), "<SalesReceiptQueryRq><TxnID>5-5</TxnID></SalesReceiptQueryRq>");
+    EXPECT_EQ(LastBody(), "<SalesReceiptQueryRq><TxnID>5-5</TxnID><OwnerID>0</OwnerID></SalesReceiptQueryRq>");
     invoices->SetIncludeDataExtensions(true);
     invoices->GetMultiple(ids, false);
     EXPECT_EQ(LastBody(), "<InvoiceQueryRq><TxnID>5-5</TxnID><OwnerID>0</OwnerID></InvoiceQueryRq>");

@@ -156,7 +156,7 @@ StatementCharges::Pointer StatementCharges::Add(const NewStatementCharge& values
 }
 
 void StatementCharges::SetIncludeLinkedTxns(bool include) {
-    RequireQbxmlVersion(3);
+    RequireLinkedTxnsVersion();
     TxnCollectionBase::SetIncludeLinkedTxns(include);
 }
 

@@ -13,9 +13,9 @@
 // body of its own. It has no public custom fields, only the application's.
 //
 // StatementCharges is its collection: queries by date, entity, account,
-// id and all (qbXML has no line items and no paid status for charges;
-// linked transactions from 3.0, and only for the lookups by id, the
-// single-name queries and GetAll), commit and delete, and Add, which sets
+// id and all (qbXML has no line items for charges, linked transactions
+// from 3.0 and a paid status, through the template's queries, from 4.0),
+// commit and delete, and Add, which sets
 // its values in a fixed order so that the item's defaults come first.
 // Members carry no keys, except that a charge fetched by GetByTxnID is
 // filed under its TxnID. No custom field is saved after a commit.
@@ -48,13 +48,12 @@ public:
         .master_getter = "StatementCharges",
         .guard = TxnGuard::Flagged,
         .refusal_level = RefusalLevel::AtOrBelow2_0,
-        .queries_take_paid_status = false,
         .failure_field = TxnFailureField::CollectionKey,
         .lines_required = false,
         .linked_txns_from = Amount::FromWhole(3),
-        .filtered_queries_take_linked_txns = false,
-        .name_list_queries_take_max_returned = false,
+        .paid_status_from = Amount::FromWhole(4),
         .saves_custom_fields = false,
+        .queries_take_line_items = false,
     };
     static std::span<const Field<StatementCharge>> Fields();
     static std::span<const TxnLineElement> LineKinds() { return {}; }

@@ -238,7 +238,7 @@ TimeTrackings::Pointer TimeTrackings::Add(const NewTimeTracking& values) {
 long TimeTrackings::GetByDateMacro(std::int32_t date_macro, bool use_modified_date, long max_returned,
                                    std::string_view mdb_path) {
     // qbXML's ModifiedDateRangeFilter holds no DateMacro.
-    if (use_modified_date) Raise(ErrorId::VersionNotSupported);
+    if (use_modified_date) RefuseQueryOption(kModifiedDateMacro);
     return TxnCollection::GetByDateMacro(date_macro, false, max_returned, qbPaidStatusAll, mdb_path);
 }
 

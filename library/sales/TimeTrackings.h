@@ -46,10 +46,12 @@ public:
         .guard = TxnGuard::NewOnly,
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
+        .queries_take_owner_ids = false,
         .failure_field = TxnFailureField::CollectionKey,
         .lines_required = false,
         .entity_filter = "TimeTrackingEntityFilter",
         .saves_custom_fields = false,
+        .queries_take_line_items = false,
     };
     static std::span<const Field<TimeTracking>> Fields();
     static std::span<const TxnLineElement> LineKinds() { return {}; }
@@ -146,7 +148,7 @@ public:
     // The queries; each replaces the members with the entries of the
     // response (a database path hands it to the mirror instead) and returns
     // the member count. QuickBooks has no macro of modified dates: asked
-    // for one, GetByDateMacro raises 0x800403ED and sends nothing.
+    // for one, GetByDateMacro raises 0x800403ED naming it and sends nothing.
     long GetByDateMacro(std::int32_t date_macro, bool use_modified_date = false, long max_returned = 0,
                         std::string_view mdb_path = {});
     long GetByDateSpan(OleDate from_date, OleDate to_date, bool use_modified_date = false, long max_returned = 0,

@@ -29,7 +29,6 @@ public:
         .object_type = 36,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::Position,
-        .date_queries_take_entity = true,
         .master_getter = "Invoices",
         .guard = TxnGuard::Flagged,
         .reload_takes_linked_txns = true,
