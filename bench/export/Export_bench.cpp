@@ -346,7 +346,7 @@ bool BestOf(const char* self, const std::string& side, long n, std::size_t colum
 }
 
 void PrintBar(const char* what, double value, double bar, const char* detail) {
-    std::printf("  %-42s %6.2f x  (bar %.1f x)  %-6s  %s\n", what, value, bar, value <= bar ? "within" : "OVER",
+    std::printf("  %-42s %6.2f x  (bar %.2f x)  %-6s  %s\n", what, value, bar, value <= bar ? "within" : "OVER",
                 detail);
 }
 
@@ -391,21 +391,22 @@ int Report(const char* self, int repeats) {
     std::printf("\nThe bars at %ld invoices:\n", large.n);
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", large.exported.seconds * 1000,
                   large.floor.seconds * 1000);
-    PrintBar("whole export / floor", large.exported.seconds / large.floor.seconds, 3.0, detail);
+    PrintBar("whole export / floor", large.exported.seconds / large.floor.seconds, 1.8, detail);
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", large.exported.WithoutOpen() * 1000,
                   large.floor.seconds * 1000);
-    PrintBar("the same without the company's opening", large.exported.WithoutOpen() / large.floor.seconds, 3.0,
+    PrintBar("the same without the company's opening", large.exported.WithoutOpen() / large.floor.seconds, 1.8,
              detail);
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", large.exported.Program() * 1000,
                   large.floor.seconds * 1000);
-    PrintBar("the program alone (host's share out) / floor", large.exported.Program() / large.floor.seconds, 3.0,
+    PrintBar("the program alone (host's share out) / floor", large.exported.Program() / large.floor.seconds, 1.8,
              detail);
     const double per_large = large.exported.seconds / large.n, per_small = small.exported.seconds / small.n;
     std::snprintf(detail, sizeof detail, "%.2f us against %.2f us per invoice", per_large * 1e6, per_small * 1e6);
-    PrintBar("per invoice, 100,000 / 10,000 (export)", per_large / per_small, 1.3, detail);
-    std::printf("  %-42s %6.2f x  (VmHWM %.0f MB against %.0f MB)\n", "peak memory, export / floor",
-                static_cast<double>(large.exported.peak_kb) / large.floor.peak_kb, large.exported.peak_kb / 1024.0,
-                large.floor.peak_kb / 1024.0);
+    PrintBar("per invoice, 100,000 / 10,000 (export)", per_large / per_small, 1.2, detail);
+    std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB", large.exported.peak_kb / 1024.0,
+                  large.floor.peak_kb / 1024.0);
+    PrintBar("peak memory, export / floor", static_cast<double>(large.exported.peak_kb) / large.floor.peak_kb, 0.6,
+             detail);
     return 0;
 }
 

@@ -189,7 +189,7 @@ void BM_MirrorInvoices(benchmark::State& state) {
     state.counters["ratio"] = mirror_rate / raw_rate;
     state.counters["peak_MB"] = static_cast<double>(PeakMegabytes());
     std::printf("mirror: %.0f invoices/s (%.0f rows/s); raw prepared inserts: %.0f invoices/s; ratio %.2f "
-                "(target at least 0.50); peak memory %ld MB (%ld MB before the first write: the response, its "
+                "(target at least 0.75); peak memory %ld MB (%ld MB before the first write: the response, its "
                 "document and the floor's ready rows)\n",
                 mirror_rate, mirror_rate * (1 + kLinesPerInvoice), raw_rate, mirror_rate / raw_rate, PeakMegabytes(),
                 before_megabytes);

@@ -2,7 +2,7 @@
 // invoices of 5 lines: the time of one answer and the process's peak
 // memory (VmHWM), which should grow in proportion to the company; beside
 // the answer, pugixml's serialisation of the same records (ratio: the best
-// answer over the best serialisation; the answer should stay within 2 x). Requests
+// answer over the best serialisation; the answer should stay within 1.25 x). Requests
 // are checked against Intuit's definitions as in the tests (the folder of
 // QBSANDBOX_QBXML_DIR, else the one the build was configured with; an
 // empty QBSANDBOX_QBXML_DIR checks well-formedness only).

@@ -1,7 +1,8 @@
 // Loading an invoice query response of many invoices with five item lines
-// each into the invoice collection: the response text parsed into a
-// document, every record into an invoice with its references, addresses
-// and lines, beside pugixml's own parse of the same text.
+// each into the invoice collection: the response text read as a query's
+// answer is read, every record made an invoice with its references,
+// addresses and lines as soon as it is read, beside pugixml's own parse of
+// the same text.
 //
 // One run measures what the library's load is held to:
 //
@@ -20,9 +21,6 @@
 //     before and after the load.
 //
 // After the table it prints the three bars with the figures they compare.
-// The library's time is split into its document (the response parsed by
-// pugixml with the library's options: a value element's text kept in the
-// element, so fewer nodes than pugixml's default tree) and its records.
 // A benchmark is not a test: nothing fails on a figure.
 #include <benchmark/benchmark.h>
 
@@ -85,17 +83,12 @@ using quadrel::bench::PeakKilobytes;
 using quadrel::bench::Seconds;
 
 // The library's side of one load, as a query's answer takes it: the
-// response loaded into a document, its records into the collection. The
-// caller owns both, so that neither is destroyed on the clock (nor is
-// pugixml's tree).
-// `document_seconds`, when given, receives the time of the document alone.
-bool LibraryLoad(const std::string& text, platform::XmlDocument& response,
-                 quadrel::Invoices& invoices, double* document_seconds = nullptr) {
-    const Clock::time_point start = Clock::now();
-    if (!response.LoadXml(text)) return false;
-    if (document_seconds) *document_seconds = Seconds(start, Clock::now());
-    quadrel::TxnCollectionAccess::LoadFromQueryRs(invoices, response.RootElement().Child(0).Child(0));
-    return true;
+// response read as it arrives, each record made an invoice as soon as it is
+// read, the invoices joining the collection once the answer is read whole.
+// The caller owns the collection, so that it is not destroyed on the clock
+// (nor is pugixml's tree).
+bool LibraryLoad(const std::string& text, quadrel::Invoices& invoices) {
+    return quadrel::TxnCollectionAccess::LoadFromAnswer(invoices, text) > 0;
 }
 
 // The times of one side at one size: the mean over the iterations, and
@@ -113,7 +106,6 @@ struct SideTimes {
 // The figures of one size, kept for the bars (milliseconds).
 struct SizeFigures {
     double library_ms = 0, library_best_ms = 0;
-    double document_ms = 0;  // of the best library load: the response's document
     double pugixml_ms = 0, pugixml_best_ms = 0;
     long invoices = 0;
     double BestMicrosecondsPerInvoice() const { return library_best_ms * 1000 / static_cast<double>(invoices); }
@@ -131,7 +123,6 @@ void BM_LoadInvoices(benchmark::State& state) {
     const std::string text = InvoiceQueryResponse(n);
 
     SideTimes pugixml, library;
-    double best_document_seconds = 0;
     long loaded = 0;
     for (auto _ : state) {
         {
@@ -144,15 +135,12 @@ void BM_LoadInvoices(benchmark::State& state) {
         malloc_trim(0);
         {
             quadrel::Invoices invoices;
-            platform::XmlDocument response;
-            double document = 0;
             const Clock::time_point start = Clock::now();
-            if (!LibraryLoad(text, response, invoices, &document)) {
+            if (!LibraryLoad(text, invoices)) {
                 state.SkipWithError("response did not load");
                 return;
             }
             const double seconds = Seconds(start, Clock::now());
-            if (library.best_seconds == 0 || seconds < library.best_seconds) best_document_seconds = document;
             library.Add(seconds);
             state.SetIterationTime(seconds);
             loaded = invoices.Count();
@@ -169,7 +157,6 @@ void BM_LoadInvoices(benchmark::State& state) {
     figures.pugixml_best_ms = pugixml.best_seconds * 1000;
     figures.library_ms = library.total_seconds / iterations * 1000;
     figures.library_best_ms = library.best_seconds * 1000;
-    figures.document_ms = best_document_seconds * 1000;
     state.SetComplexityN(n);
     state.counters["pugixml_ms"] = figures.pugixml_ms;
     state.counters["library_ms"] = figures.library_ms;
@@ -197,8 +184,7 @@ int MeasurePeak(std::string_view side, long n) {
         after = PeakKilobytes();
     } else if (side == "library") {
         quadrel::Invoices invoices;
-        platform::XmlDocument response;
-        if (!LibraryLoad(text, response, invoices) || invoices.Count() != n) return 1;
+        if (!LibraryLoad(text, invoices) || invoices.Count() != n) return 1;
         after = PeakKilobytes();
     } else {
         return 2;
@@ -219,7 +205,7 @@ bool PeakOf(const char* self, const std::string& side, long n, Peak& peak) {
 }
 
 void PrintBar(const char* what, double value, double bar, const char* detail) {
-    std::printf("  %-34s %6.2f x  (bar %.1f x)  %-6s  %s\n", what, value, bar, value <= bar ? "within" : "OVER",
+    std::printf("  %-34s %6.2f x  (bar %.2f x)  %-6s  %s\n", what, value, bar, value <= bar ? "within" : "OVER",
                 detail);
 }
 
@@ -229,10 +215,9 @@ void PrintBars(const char* self) {
     std::printf("\nLoad of %ld invoices x %d lines: the bars (times: the best of the iterations; mean in brackets)\n",
                 kLargest, kLinesPerInvoice);
     for (const auto& [n, f] : figures) {
-        std::printf("  %7ld invoices: library %7.1f ms [%7.1f] (document %6.1f, records %7.1f), "
+        std::printf("  %7ld invoices: library %7.1f ms [%7.1f], "
                     "pugixml parse %6.1f ms [%6.1f], ratio %4.2f, %6.2f us per invoice\n",
-                    n, f.library_best_ms, f.library_ms, f.document_ms, f.library_best_ms - f.document_ms,
-                    f.pugixml_best_ms, f.pugixml_ms, f.library_best_ms / f.pugixml_best_ms,
+                    n, f.library_best_ms, f.library_ms, f.pugixml_best_ms, f.pugixml_ms, f.library_best_ms / f.pugixml_best_ms,
                     f.BestMicrosecondsPerInvoice());
     }
     const SizeFigures& largest = figures.at(kLargest);
@@ -240,7 +225,7 @@ void PrintBars(const char* self) {
     char detail[160];
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", largest.library_best_ms,
                   largest.pugixml_best_ms);
-    PrintBar("library load / pugixml parse", largest.library_best_ms / largest.pugixml_best_ms, 2.0, detail);
+    PrintBar("library load / pugixml parse", largest.library_best_ms / largest.pugixml_best_ms, 1.25, detail);
     std::snprintf(detail, sizeof detail, "%.2f us against %.2f us per invoice",
                   largest.BestMicrosecondsPerInvoice(), smallest.BestMicrosecondsPerInvoice());
     PrintBar("per invoice, 100,000 / 10,000",
@@ -253,7 +238,7 @@ void PrintBars(const char* self) {
     }
     std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB (the text alone %.0f MB)",
                   library.after_kb / 1024.0, pugixml.after_kb / 1024.0, pugixml.before_kb / 1024.0);
-    PrintBar("peak memory, library / pugixml", static_cast<double>(library.after_kb) / pugixml.after_kb, 1.5,
+    PrintBar("peak memory, library / pugixml", static_cast<double>(library.after_kb) / pugixml.after_kb, 0.8,
              detail);
     const double library_above = static_cast<double>(library.after_kb - library.before_kb);
     const double pugixml_above = static_cast<double>(pugixml.after_kb - pugixml.before_kb);

@@ -87,22 +87,77 @@ bool TxnCollectionBase::AddBuilderError(const xmlBldr& builder) {
     return true;
 }
 
-void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
-    if (!continuing_run_) members_.Clear();
-    // No reserve from the record count: counting walks every record once
-    // more, and on a large response those records are far apart in memory,
-    // so the walk costs more than letting the members grow.
-    const bool keyed = descriptor_.keying == TxnKeying::ByTxnId;
-    const bool lines_asked = std::exchange(query_asks_lines_, false);
-    const ScopedLoad shared;
-    for (platform::XmlNode record : response.ChildNodes()) {
-        MemberPtr member = NewMemberObject();
+// The members a query's answer makes, record by record, kept aside until
+// the answer has been read whole. The members the collection held go when
+// the first record arrives (unless the query continues a run): whatever
+// the answer turns out to be, they would not stay.
+class TxnCollectionBase::AnswerLoad final : public AnswerRecords {
+public:
+    explicit AnswerLoad(TxnCollectionBase& collection)
+        : collection_(collection), lines_asked_(std::exchange(collection.query_asks_lines_, false)) {}
+
+    void Read(platform::XmlNode record) override {
+        if (!began_) {
+            began_ = true;
+            if (!collection_.continuing_run_) collection_.members_.Clear();
+        }
+        MemberPtr member = collection_.NewMemberObject();
         TxnObjectAccess::ParseRet(*member, record);
-        if (lines_asked) TxnObjectAccess::MarkLinesLoaded(*member);
-        AfterMemberParsed(*member);
-        const std::string_view key = keyed ? std::string_view(member->TxnId()) : std::string_view();
-        members_.Add(std::move(member), key);
+        if (lines_asked_) TxnObjectAccess::MarkLinesLoaded(*member);
+        collection_.AfterMemberParsed(*member);
+        made_.push_back(std::move(member));
     }
+
+    // The members made join the collection: in place of those it held,
+    // unless the query continues a run.
+    void Join() {
+        if (!collection_.continuing_run_) collection_.members_.Clear();
+        const bool keyed = collection_.descriptor_.keying == TxnKeying::ByTxnId;
+        for (MemberPtr& member : made_) {
+            const std::string_view key = keyed ? std::string_view(member->TxnId()) : std::string_view();
+            collection_.members_.Add(std::move(member), key);
+        }
+        made_.clear();
+    }
+    // After a record that could not be read, those before it stay.
+    void JoinAfterFailure() {
+        if (began_) Join();
+    }
+
+private:
+    TxnCollectionBase& collection_;
+    const bool lines_asked_;
+    const ScopedLoad shared_;
+    bool began_ = false;
+    std::vector<MemberPtr> made_;
+};
+
+void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
+    AnswerLoad load(*this);
+    try {
+        for (platform::XmlNode record : response.ChildNodes()) load.Read(record);
+    } catch (...) {
+        load.JoinAfterFailure();
+        throw;
+    }
+    load.Join();
+}
+
+long TxnCollectionBase::LoadAnswer(const xmlBldr& builder, const std::function<void(AnswerRecords&)>& read) {
+    AnswerLoad load(*this);
+    try {
+        read(load);
+    } catch (...) {
+        load.JoinAfterFailure();
+        throw;
+    }
+    // A refusal is an error, not "no transactions"; status 1 reads 0.
+    if (AddBuilderError(builder)) {
+        if (!continuing_run_) members_.Clear();
+        return Count();
+    }
+    load.Join();
+    return Count();
 }
 
 void TxnCollectionBase::BeginQuery() {
@@ -223,8 +278,9 @@ void TxnCollectionBase::WriteSingleEntityFilter(xmlBldr& builder, std::string_vi
 long TxnCollectionBase::FinishQuery(std::string_view mdb_path) {
     xmlBldr& b = Builder();
     b.EndAggregate(QueryRequest());
-    auto response = b.NewSendRequest();
-    return LoadOrMirror(b, *response, mdb_path);
+    // The mirror reads the whole answer; a load reads it as it arrives.
+    if (!mdb_path.empty()) return LoadOrMirror(b, *b.NewSendRequest(), mdb_path);
+    return LoadAnswer(b, [&b](AnswerRecords& records) { b.NewSendQuery(records); });
 }
 
 long TxnCollectionBase::LoadOrMirror(const xmlBldr& builder, const platform::XmlDocument& response,

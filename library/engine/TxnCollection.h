@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,7 @@
 #include "library/engine/TypedMemberIterator.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
+#include "library/qbxml/xmlBldr.h"
 #include "platform/collections/KeyedCollection.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -302,6 +304,13 @@ private:
     // The response of a query `builder` sent: a refusal recorded (and the
     // members emptied), else loaded or handed to the mirror; returns Count.
     long LoadOrMirror(const xmlBldr& builder, const platform::XmlDocument& response, std::string_view mdb_path);
+    // The members a query's answer makes (TxnCollection.cpp).
+    class AnswerLoad;
+    // The answer of a query, read by `read` (a send of `builder` or a
+    // reading of an answer at hand) record by record as it arrives into
+    // members kept aside; once it is read whole, a refusal is recorded as
+    // LoadOrMirror records it, else the members join. Returns Count.
+    long LoadAnswer(const xmlBldr& builder, const std::function<void(AnswerRecords&)>& read);
     void WriteMaxReturned(xmlBldr& builder, long max_returned);
     void WriteSingleNameFilter(xmlBldr& builder, std::string_view filter, std::string_view name,
                                bool with_children);
@@ -331,6 +340,11 @@ private:
 class TxnCollectionAccess {
 public:
     static void LoadFromQueryRs(TxnCollectionBase& c, platform::XmlNode response) { c.LoadFromQueryRs(response); }
+    // A query's answer at hand, read as a query reads the answer it is sent.
+    static long LoadFromAnswer(TxnCollectionBase& c, std::string_view answer) {
+        xmlBldr builder;
+        return c.LoadAnswer(builder, [&](AnswerRecords& records) { builder.ReadAnswer(answer, records); });
+    }
     static bool AddBuilderError(TxnCollectionBase& c, const xmlBldr& builder) { return c.AddBuilderError(builder); }
     static bool ContainsTxnId(const TxnCollectionBase& c, std::string_view id) { return c.ContainsTxnId(id); }
     static long AddKeyedMember(TxnCollectionBase& c, TxnCollectionBase::MemberPtr member) {

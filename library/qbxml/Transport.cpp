@@ -7,7 +7,9 @@
 // (kResponseUnreadable) instead of leaving an earlier send's success, and so
 // is one whose status code is empty or not a number.
 #include <charconv>
+#include <exception>
 #include <optional>
+#include <utility>
 
 #include "library/framework/Errors.h"
 #include "library/framework/Notices.h"
@@ -17,6 +19,7 @@
 #include "library/qbxml/Trace.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/xml/XmlRecordStream.h"
 
 namespace quadrel {
 namespace {
@@ -33,6 +36,16 @@ std::optional<long long> StatusNumber(std::string_view code) {
     return value;
 }
 
+// A first response's status: the text ErrNumber reads, and the message.
+struct ResponseStatus {
+    std::string number;
+    std::string message;
+    std::int32_t Number() const {
+        const std::optional<long long> value = StatusNumber(number);
+        return value ? static_cast<std::int32_t>(static_cast<std::uint32_t>(*value)) : 0;
+    }
+};
+
 // The failure of a send as the library raises it; a failure to create an
 // object shows the parser notice first.
 [[noreturn]] void RaiseSendFailure(const Error& failure) {
@@ -43,53 +56,8 @@ std::optional<long long> StatusNumber(std::string_view code) {
     throw Error(failure.Number(), "XMLBldr", failure.Description());
 }
 
-}  // namespace
-
-std::string xmlBldr::Exchange(bool allow_subscription) {
-    // The builder's own route, else the session's processor and ticket as
-    // they stand now.
-    const SessionState& s = Session();
-    const std::shared_ptr<platform::RequestProcessor> processor = route_ ? route_->processor : s.RequestProcessor;
-    const std::string ticket = route_ ? route_->ticket : s.SessionTicket;
-    if (!processor) RaiseObjectNotSet("XMLBldr", "the request processor (no connection is open)");
-    if (allow_subscription && text_.find("QBXMLSubscriptionMsgsRq") != std::string::npos) {
-        return processor->ProcessSubscription(text_);
-    }
-    return processor->ProcessRequest(ticket, text_);
-}
-
-XmlDom xmlBldr::SendToQB() {
-    SetStatus({}, {});
-    auto document = std::make_shared<platform::XmlDocument>();
-    std::string response;
-    try {
-        detail::WriteTrace("<OUTGOING>");
-        detail::WriteTrace(text_);
-        detail::WriteTrace("</OUTGOING>");
-        response = Exchange(true);
-        Clear();
-        detail::WriteTrace("<RETURNS>");
-        detail::WriteTrace(response);
-        detail::WriteTrace("</RETURNS>");
-    } catch (const Error& e) {
-        SetStatus(SignedText(e.Number()), e.Description());
-        RaiseSendFailure(e);
-    } catch (const std::exception& e) {
-        const Error failure(kResponseUnreadable, "XMLBldr", e.what());
-        SetStatus(SignedText(failure.Number()), failure.Description());
-        throw failure;
-    }
-    if (!document->LoadXml(response)) {
-        SetStatus(SignedText(kResponseUnreadable),
-                  "The response of QuickBooks could not be read. " + document->LoadFailure().Describe());
-        return document;
-    }
-    ReadStatus(*document);
-    return document;
-}
-
-void xmlBldr::ReadStatus(const platform::XmlDocument& document) {
-    const platform::XmlNode first = FirstResponse(document);
+// The status of a first response, as ErrNumber and ErrMsg read it.
+ResponseStatus StatusOf(platform::XmlNode first) {
     platform::XmlAttribute code;
     std::string message;
     for (platform::XmlAttribute attribute : first.Attributes()) {
@@ -102,19 +70,150 @@ void xmlBldr::ReadStatus(const platform::XmlDocument& document) {
     }
     // A status that is missing or not a number makes the response
     // malformed: read as 0 it would pass for a success.
-    if (!code) {
-        SetStatus(SignedText(kResponseUnreadable), "The response of QuickBooks carries no status.");
-        return;
-    }
+    if (!code) return {SignedText(kResponseUnreadable), "The response of QuickBooks carries no status."};
     const std::optional<long long> number = StatusNumber(code.Value());
     if (!number) {
-        SetStatus(SignedText(kResponseUnreadable), "The response of QuickBooks could not be read. Its status code \"" +
-                                                       std::string(code.Value()) + "\" is not a number.");
-        return;
+        return {SignedText(kResponseUnreadable), "The response of QuickBooks could not be read. Its status code \"" +
+                                                     std::string(code.Value()) + "\" is not a number."};
     }
     // 1 is QuickBooks' answer to a query that matched nothing: a success
     // without records.
-    SetStatus(*number == 1 ? std::string("0") : std::string(code.Value()), std::move(message));
+    return {*number == 1 ? std::string("0") : std::string(code.Value()), std::move(message)};
+}
+
+}  // namespace
+
+std::pair<std::shared_ptr<platform::RequestProcessor>, std::string> xmlBldr::Destination() const {
+    // The builder's own route, else the session's processor and ticket as
+    // they stand now.
+    const SessionState& s = Session();
+    std::shared_ptr<platform::RequestProcessor> processor = route_ ? route_->processor : s.RequestProcessor;
+    if (!processor) RaiseObjectNotSet("XMLBldr", "the request processor (no connection is open)");
+    return {std::move(processor), route_ ? route_->ticket : s.SessionTicket};
+}
+
+std::string xmlBldr::Exchange(bool allow_subscription) {
+    const auto [processor, ticket] = Destination();
+    if (allow_subscription && text_.find("QBXMLSubscriptionMsgsRq") != std::string::npos) {
+        return processor->ProcessSubscription(text_);
+    }
+    return processor->ProcessRequest(ticket, text_);
+}
+
+platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
+    try {
+        detail::WriteTrace("<OUTGOING>");
+        detail::WriteTrace(text_);
+        detail::WriteTrace("</OUTGOING>");
+        platform::ResponsePieces pieces;
+        if (in_pieces) {
+            const auto [processor, ticket] = Destination();
+            pieces = processor->ProcessRequestInPieces(ticket, text_);
+        } else {
+            pieces.push_back(Exchange(true));
+        }
+        Clear();
+        if (!Session().TracePath.empty()) {
+            detail::WriteTrace("<RETURNS>");
+            if (pieces.size() == 1) {
+                detail::WriteTrace(pieces.front());
+            } else {
+                std::string response;
+                for (const std::string& piece : pieces) response += piece;
+                detail::WriteTrace(response);
+            }
+            detail::WriteTrace("</RETURNS>");
+        }
+        return pieces;
+    } catch (const Error& e) {
+        SetStatus(SignedText(e.Number()), e.Description());
+        RaiseSendFailure(e);
+    } catch (const std::exception& e) {
+        const Error failure(kResponseUnreadable, "XMLBldr", e.what());
+        SetStatus(SignedText(failure.Number()), failure.Description());
+        throw failure;
+    }
+}
+
+XmlDom xmlBldr::SendToQB() {
+    SetStatus({}, {});
+    const platform::ResponsePieces response = TracedExchange(false);
+    auto document = std::make_shared<platform::XmlDocument>();
+    if (!document->LoadXml(response.front())) {
+        SetStatus(SignedText(kResponseUnreadable),
+                  "The response of QuickBooks could not be read. " + document->LoadFailure().Describe());
+        return document;
+    }
+    ReadStatus(*document);
+    return document;
+}
+
+namespace {
+
+// The stream's reader of an answer: the first response's status says
+// whether its records are read; a failure in reading one ends the reading
+// and is kept for after the answer.
+class AnswerReader final : public platform::XmlRecordStream::Reader {
+public:
+    explicit AnswerReader(AnswerRecords& records) : records_(records) {}
+
+    void OnResponse(platform::XmlNode response) override { reading_ = records_.Reads(StatusOf(response).Number()); }
+    void OnRecord(platform::XmlNode record) override {
+        if (!reading_ || failure_) return;
+        try {
+            records_.Read(record);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    }
+    const std::exception_ptr& Failure() const noexcept { return failure_; }
+
+private:
+    AnswerRecords& records_;
+    bool reading_ = false;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+XmlDom xmlBldr::NewSendQuery(AnswerRecords& records) {
+    text_.append("</QBXMLMsgsRq></QBXML>");
+    SetStatus({}, {});
+    platform::ResponsePieces pieces = TracedExchange(true);
+    AnswerReader reader(records);
+    platform::XmlRecordStream stream(reader);
+    // Each piece is let go as soon as it is read.
+    bool readable = true;
+    for (; !pieces.empty(); pieces.pop_front()) {
+        if (readable) readable = stream.Append(pieces.front());
+    }
+    return FinishAnswer(stream, readable, reader.Failure());
+}
+
+XmlDom xmlBldr::ReadAnswer(std::string_view text, AnswerRecords& records) {
+    SetStatus({}, {});
+    AnswerReader reader(records);
+    platform::XmlRecordStream stream(reader);
+    const bool readable = stream.Append(text);
+    return FinishAnswer(stream, readable, reader.Failure());
+}
+
+XmlDom xmlBldr::FinishAnswer(platform::XmlRecordStream& stream, bool readable, const std::exception_ptr& failure) {
+    auto document = std::make_shared<platform::XmlDocument>();
+    if (!readable || !stream.Finish()) {
+        SetStatus(SignedText(kResponseUnreadable),
+                  "The response of QuickBooks could not be read. " + stream.LoadFailure().Describe());
+        return document;
+    }
+    *document = std::move(stream.Document());
+    ReadStatus(*document);
+    if (failure) std::rethrow_exception(failure);
+    return document;
+}
+
+void xmlBldr::ReadStatus(const platform::XmlDocument& document) {
+    ResponseStatus status = StatusOf(FirstResponse(document));
+    SetStatus(std::move(status.number), std::move(status.message));
 }
 
 XmlDom xmlBldr::NewSendRequest() {

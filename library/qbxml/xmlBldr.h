@@ -23,19 +23,22 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "library/framework/Amount.h"
 #include "library/framework/OleDate.h"
+#include "platform/requestprocessor/RequestProcessor.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace platform {
-class RequestProcessor;
+class XmlRecordStream;
 }
 
 namespace quadrel {
@@ -55,6 +58,18 @@ struct RequestRoute {
 // element, whose child 0 is the message set, whose children are the
 // responses in request order.
 using XmlDom = std::shared_ptr<platform::XmlDocument>;
+
+// What reads the records of a query's answer as the answer arrives
+// (xmlBldr::NewSendQuery).
+class AnswerRecords {
+public:
+    virtual ~AnswerRecords() = default;
+    // Whether the records of a first response of this status (as ErrNumber
+    // reads it) are read: by default those of a success.
+    virtual bool Reads(std::int32_t status) const { return status == 0; }
+    // One record of the first response; the node is valid during the call.
+    virtual void Read(platform::XmlNode record) = 0;
+};
 
 class xmlBldr {
 public:
@@ -171,6 +186,18 @@ public:
     // Closes and sends through ProcessRequest; the raw response, no status
     // read, the text kept.
     std::string XMLSendToQB();
+    // Closes the message set and sends it as NewSendRequest does, reading
+    // the answer as it arrives: each record of the first response goes to
+    // `records` as soon as it is read, and the text is let go as it is read
+    // (a processor may hand it over in pieces). Returns the answer without
+    // those records, its status read as NewSendRequest reads it. Records
+    // read before the answer turned out unreadable are not taken back: the
+    // caller keeps what it made aside until ErrNumber says what to do with
+    // it. A failure raised in reading a record ends the reading and is
+    // raised once the answer has been read, unless it was unreadable.
+    XmlDom NewSendQuery(AnswerRecords& records);
+    // An answer at hand read the same way, its status read as a send's.
+    XmlDom ReadAnswer(std::string_view text, AnswerRecords& records);
 
     // The status code of the last send's first response (1, no match,
     // reads as 0; a response that cannot be loaded, or whose status code is
@@ -210,7 +237,14 @@ private:
     void OpenQueryEnvelope(std::string_view request, std::string_view request_id);
     void SetStatus(std::string number, std::string message);
     void ReadStatus(const platform::XmlDocument& document);
+    // The processor and ticket a send goes to: the builder's route, else
+    // the session's as they stand now.
+    std::pair<std::shared_ptr<platform::RequestProcessor>, std::string> Destination() const;
     std::string Exchange(bool allow_subscription);
+    // The exchange of a send with its trace, the failures raised as the
+    // library raises them; the response whole (one piece) or in pieces.
+    platform::ResponsePieces TracedExchange(bool in_pieces);
+    XmlDom FinishAnswer(platform::XmlRecordStream& stream, bool readable, const std::exception_ptr& failure);
 
     std::string text_;
     std::string last_aggregate_;

@@ -1,8 +1,5 @@
-// Stored authorisation preferences, and the default remote form of
-// OpenConnection shared by every processor.
+// Stored authorisation preferences.
 #include "platform/requestprocessor/AuthPreferences.h"
-
-#include "platform/requestprocessor/RequestProcessor.h"
 
 namespace platform {
 
@@ -14,10 +11,5 @@ bool AuthPreferences::GetIsReadOnly() { return read_only_; }
 std::int32_t AuthPreferences::GetPersonalDataPref() { return personal_data_; }
 std::int32_t AuthPreferences::GetUnattendedModePref() { return unattended_; }
 bool AuthPreferences::WasAuthPreferencesObeyed() { return obeyed_; }
-
-void RequestProcessor::OpenConnection(const std::string& appId, const std::string& appName,
-                                      const std::string& /*identifier*/) {
-    OpenConnection(appId, appName);
-}
 
 }  // namespace platform

@@ -7,9 +7,14 @@
 // UTF-8 strings, as a COM string would carry them: an encoding declaration
 // inside the text is not acted on. Failures are raised as quadrel::Error
 // with the processor's own numbers (ProcessorErrors.h).
+//
+// A response can be handed over in pieces (ProcessRequestInPieces): the
+// text of a large query answer, read piece by piece, can be let go as it is
+// read instead of being held whole while its records are made.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,9 @@ inline constexpr std::int32_t kConnectionLocalQBD = 1;
 inline constexpr std::int32_t kConnectionRemoteQBD = 2;
 inline constexpr std::int32_t kConnectionLocalQBDLaunchUI = 3;
 inline constexpr std::int32_t kConnectionRemoteQBOE = 4;
+
+// A response text in pieces, in order: their concatenation is the text.
+using ResponsePieces = std::deque<std::string>;
 
 class RequestProcessor {
 public:
@@ -53,6 +61,10 @@ public:
 
     // One qbXML message set in, its response out.
     virtual std::string ProcessRequest(const std::string& ticket, const std::string& request) = 0;
+    // The same, the response handed over in pieces. By default the whole
+    // text of ProcessRequest as one piece; a processor that writes a large
+    // answer in pieces hands them over as they are.
+    virtual ResponsePieces ProcessRequestInPieces(const std::string& ticket, const std::string& request);
     // A subscription message set; needs a connection but no session.
     virtual std::string ProcessSubscription(const std::string& request) = 0;
 
