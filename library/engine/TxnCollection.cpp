@@ -383,6 +383,7 @@ long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bo
 long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool with_children,
                                      bool include_line_items, long max_returned, std::int32_t paid_status,
                                      std::string_view mdb_path) {
+    if (!descriptor_.queries_take_account) RefuseQueryOption("AccountFilter");
     CheckQueryOptions(paid_status);
     BeginQuery();
     if (!continuing_run_) members_.Clear();
@@ -399,6 +400,7 @@ long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool
 long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::string_view to_ref_number,
                                        bool include_line_items, long max_returned, std::int32_t paid_status,
                                        std::string_view mdb_path) {
+    if (!descriptor_.queries_take_ref_number) RefuseQueryOption("RefNumberRangeFilter");
     CheckQueryOptions(paid_status);
     return EachQueryKind([&] {
         BeginQuery();
@@ -416,6 +418,7 @@ long TxnCollectionBase::GetByRefNumber(std::string_view from_ref_number, std::st
 long TxnCollectionBase::GetByRefNumberMatch(std::string_view match, std::int32_t match_type,
                                             bool include_line_items, long max_returned, std::int32_t paid_status,
                                             std::string_view mdb_path) {
+    if (!descriptor_.queries_take_ref_number) RefuseQueryOption("RefNumberFilter");
     CheckQueryOptions(paid_status);
     return EachQueryKind([&] {
         BeginQuery();
@@ -489,6 +492,7 @@ long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_chi
 
 long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
                                            std::int32_t paid_status, std::string_view mdb_path) {
+    if (!descriptor_.queries_take_account) RefuseQueryOption("AccountFilter");
     CheckQueryOptions(paid_status);
     const long count = EachQueryKind([&] {
         BeginQuery();

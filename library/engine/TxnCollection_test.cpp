@@ -45,6 +45,7 @@ protected:
 OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
 
 constexpr std::int32_t kThisFiscalYearToDate = 4;  // of the date macros of transaction queries
+constexpr std::int32_t kStartsWith = 1;            // of the match types
 
 // An option of the template's queries: the query that sets it, and the
 // elements that carry it (the entity filter under the kind's own name). A
@@ -58,6 +59,7 @@ struct QueryOption {
 };
 
 const std::vector<std::string> kAbercrombie = {"Abercrombie & Kent"};
+const std::vector<std::string> kChecking = {"Checking"};
 
 const QueryOption kQueryOptions[] = {
     {"PaidStatus",
@@ -79,6 +81,10 @@ const QueryOption kQueryOptions[] = {
          c.GetByDateSpan(Day(2024, 1, 1), Day(2024, 12, 31), false, false);
      }},
     {"MaxReturned", [](TxnCollectionBase& c) { c.GetByEntity(kAbercrombie, false, false, 5); }, true},
+    {"AccountFilter", [](TxnCollectionBase& c) { c.GetByAccount(kChecking, false, false); }},
+    {"AccountFilter", [](TxnCollectionBase& c) { c.GetBySingleAccount(kChecking[0], false, false); }},
+    {"RefNumberRangeFilter", [](TxnCollectionBase& c) { c.GetByRefNumber("1", "9", false); }},
+    {"RefNumberFilter", [](TxnCollectionBase& c) { c.GetByRefNumberMatch("1", kStartsWith, false); }},
     {"IncludeLineItems",
      [](TxnCollectionBase& c) { c.GetByDateSpan(Day(2024, 1, 1), Day(2024, 12, 31), false, true); }, false, true},
 };

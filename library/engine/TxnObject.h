@@ -125,6 +125,11 @@ struct TxnDescriptor {
     bool queries_take_paid_status = true;
     bool queries_take_linked_txns = true;
     bool queries_take_owner_ids = true;  // custom fields (time entries have none)
+    // The account filter and the two reference-number filters (time
+    // entries have neither, deposits no reference numbers, sales orders and
+    // builds no account).
+    bool queries_take_account = true;
+    bool queries_take_ref_number = true;
     // A commit of all members keys each one by its position first.
     bool renumbers_members = true;
     // Add gives a new member the temporary TxnId kind + n (the thread's

@@ -42,6 +42,7 @@ public:
         .guard = TxnGuard::NewOnly,
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
+        .queries_take_account = false,
         .failure_field = TxnFailureField::CollectionKey,
         .lines_required = false,
         .saves_custom_fields = false,

@@ -180,6 +180,7 @@ public:
         .guard = TxnGuard::NewOnly,
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
+        .queries_take_ref_number = false,
         .renumbers_members = false,
         .temporary_ids = true,
         .failure_field = TxnFailureField::CollectionKey,

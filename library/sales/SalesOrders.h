@@ -47,6 +47,7 @@ public:
         .refusal_level = RefusalLevel::Below3_0,
         .line_keep = TxnLineKeep::ItemOrDescription,
         .queries_take_paid_status = false,
+        .queries_take_account = false,
         .auto_numbering = true,
         .numbered_commit_modifies_stored = true,
         // qbXML has sales orders from 3.0: the older processor's add too.

@@ -47,6 +47,8 @@ public:
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
         .queries_take_owner_ids = false,
+        .queries_take_account = false,
+        .queries_take_ref_number = false,
         .failure_field = TxnFailureField::CollectionKey,
         .lines_required = false,
         .entity_filter = "TimeTrackingEntityFilter",
