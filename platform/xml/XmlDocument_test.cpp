@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/xml/testing/MalformedTexts.h"
+
 namespace platform {
 namespace {
 
@@ -257,25 +259,7 @@ TEST(XmlDocument, AttributesByPositionAndName) {
 }
 
 TEST(XmlDocument, TextThatIsNotWellFormedDoesNotLoad) {
-    const char* cases[] = {
-        "",
-        "   \r\n",
-        "plain text, no markup",
-        "<QBXML>",
-        "<QBXML></QBXMLMsgsRs>",
-        "</QBXML>",
-        "<a>1 < 2</a>",
-        "<a b=1/>",
-        "<a b=\"1/>",
-        "<1a/>",
-        "<a/><b/>",
-        "<a/>trailing text",
-        "leading text<a/>",
-        "<a/><?xml version=\"1.0\"?>",
-        "<?xml version=\"1.0\" ?>",
-        "<?xml version=\"1.0\" ?>\n<QBXML>\n  <QBXMLMsgsRs>\n",
-    };
-    for (const char* text : cases) {
+    for (const char* text : testing::kMalformedTexts) {
         XmlDocument document;
         EXPECT_FALSE(document.LoadXml(text)) << text;
         EXPECT_FALSE(document.Loaded()) << text;

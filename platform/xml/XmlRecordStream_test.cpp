@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/xml/testing/MalformedTexts.h"
 
 namespace platform {
 namespace {
@@ -172,26 +175,9 @@ TEST(XmlRecordStream, TheResponseIsShownBeforeItsRecords) {
 }
 
 TEST(XmlRecordStream, EveryTextTheDocumentRefusesIsRefused) {
-    const char* cases[] = {
-        "",
-        "   \r\n",
-        "plain text, no markup",
-        "<QBXML>",
-        "<QBXML></QBXMLMsgsRs>",
-        "</QBXML>",
-        "<a>1 < 2</a>",
-        "<a b=1/>",
-        "<a b=\"1/>",
-        "<1a/>",
-        "<a/><b/>",
-        "<a/>trailing text",
-        "leading text<a/>",
-        "<a/><?xml version=\"1.0\"?>",
-        "<?xml version=\"1.0\" ?>",
-        "<?xml version=\"1.0\" ?>\n<QBXML>\n  <QBXMLMsgsRs>\n",
-        "<!-- never closed <QBXML/>",
-        "<QBXML><?xml version=\"1.0\"?></QBXML>",
-        // Faults inside a record, between records and after them.
+    // Faults inside a record, between records and after them, beside the
+    // faults of any text.
+    const char* record_faults[] = {
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</B></Ret></R></QBXMLMsgsRs></QBXML>",
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</A></Ret><Ret><A></Ret></R></QBXMLMsgsRs></QBXML>",
         "<QBXML><QBXMLMsgsRs><R><Ret/><Ret><A>1 < 2</A></Ret></R></QBXMLMsgsRs></QBXML>",
@@ -199,6 +185,8 @@ TEST(XmlRecordStream, EveryTextTheDocumentRefusesIsRefused) {
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</A></Ret></R></QBXMLMsgsRs>",
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</A></Ret>",
     };
+    std::vector<const char*> cases(std::begin(testing::kMalformedTexts), std::end(testing::kMalformedTexts));
+    cases.insert(cases.end(), std::begin(record_faults), std::end(record_faults));
     for (const char* text : cases) {
         XmlDocument document;
         ASSERT_FALSE(document.LoadXml(text)) << text;
