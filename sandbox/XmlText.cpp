@@ -88,6 +88,18 @@ constexpr std::array<bool, 256> kStops = [] {
     return stops;
 }();
 
+// Copies `count` characters, at least one Word's worth and at most two, as
+// the first and the last Word (overlapping where they meet).
+template <typename Word>
+void CopyOverlapping(char* to, const char* from, std::size_t count) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
+}
+
 }  // namespace
 
 TextOut::TextOut(std::string& out) noexcept : out_(out), at_(out.data() + out.size()), end_(at_) {}
@@ -113,29 +125,15 @@ void TextOut::Copy(const char* from, std::size_t count) {
     char* to = at_;
     at_ += count;
     // Most pieces are short: two overlapping fixed-size copies each.
-    if (count >= 8) {
-        if (count > 16) {
-            std::memcpy(to, from, count);
-            return;
-        }
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + count - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + count - 8, &tail, 8);
-        return;
+    if (count > 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        CopyOverlapping<std::uint64_t>(to, from, count);
+    } else if (count >= 4) {
+        CopyOverlapping<std::uint32_t>(to, from, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
     }
-    if (count >= 4) {
-        std::uint32_t head;
-        std::uint32_t tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + count - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + count - 4, &tail, 4);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
 }
 
 void TextOut::Indent(int depth) {
