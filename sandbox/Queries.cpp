@@ -108,9 +108,9 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
 // grows as a string does.
 constexpr std::size_t kSizingRecords = 64;
 
-void ReserveForTheRest(std::string& out, std::size_t start, std::size_t written, std::size_t total) {
-    const std::size_t each = (out.size() - start) / written;
-    out.reserve(out.size() + each * (total - written) / 4 * 5 + 4096);
+void ReserveForTheRest(TextOut& out, std::size_t start, std::size_t written, std::size_t total) {
+    const std::size_t each = (out.Size() - start) / written;
+    out.Reserve(out.Size() + each * (total - written) / 4 * 5 + 4096);
 }
 
 std::string NewIteratorId(SessionState& session) {
@@ -190,8 +190,9 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
     if (records.empty()) return response;
     const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
     response.write_body = [records = std::move(records), view = MakeView(company, query, !lists, single), lists,
-                           single](std::string& out) mutable {
-        const std::size_t start = out.size();
+                           single](std::string& text) mutable {
+        TextOut out(text);
+        const std::size_t start = out.Size();
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record* record = records[i];
             if (!lists && single == nullptr) {

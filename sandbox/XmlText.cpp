@@ -2,6 +2,11 @@
 #include "sandbox/XmlText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/text/LargeText.h"
 
 namespace qbsandbox {
 
@@ -64,12 +69,136 @@ void AppendElement(std::string& out, std::string_view name, std::string_view tex
     out += '>';
 }
 
+// --- the cursor writer ---------------------------------------------------------------------
+
 namespace {
 
-void Indent(std::string& out, int depth) {
-    out += '\n';
-    out.append(static_cast<std::size_t>(depth), ' ');
+// Room taken from the string at a time: small, since what is taken is
+// cleared first, and large enough for many elements.
+constexpr std::size_t kRoom = 4096;
+
+// A line end and the deepest indent written in one copy.
+constexpr std::string_view kIndents =
+    "\n                                                                ";
+
+// The characters a text scan stops at: its end and those Replacement knows.
+constexpr std::array<bool, 256> kStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : {'\0', '&', '<', '>', '"', '\r'}) stops[c] = true;
+    return stops;
+}();
+
+// Copies `count` characters, at least one Word's worth and at most two, as
+// the first and the last Word (overlapping where they meet).
+template <typename Word>
+void CopyOverlapping(char* to, const char* from, std::size_t count) {
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + count - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + count - sizeof tail, &tail, sizeof tail);
 }
+
+}  // namespace
+
+TextOut::TextOut(std::string& out) noexcept : out_(out), at_(out.data() + out.size()), end_(at_) {}
+
+TextOut::~TextOut() { out_.resize(Size()); }
+
+void TextOut::Reserve(std::size_t size) {
+    const std::size_t used = Size();
+    const std::size_t room = static_cast<std::size_t>(end_ - out_.data());
+    platform::ReserveLargeText(out_, size);
+    at_ = out_.data() + used;
+    end_ = out_.data() + room;
+}
+
+void TextOut::Grow(std::size_t count) {
+    const std::size_t used = Size();
+    out_.resize(used + std::max(count, kRoom));
+    at_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+}
+
+void TextOut::Copy(const char* from, std::size_t count) {
+    char* to = at_;
+    at_ += count;
+    // Most pieces are short: two overlapping fixed-size copies each.
+    if (count > 16) {
+        std::memcpy(to, from, count);
+    } else if (count >= 8) {
+        CopyOverlapping<std::uint64_t>(to, from, count);
+    } else if (count >= 4) {
+        CopyOverlapping<std::uint32_t>(to, from, count);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+    }
+}
+
+void TextOut::Indent(int depth) {
+    const auto blanks = static_cast<std::size_t>(depth);
+    if (blanks < kIndents.size()) {
+        Need(blanks + 1);
+        Copy(kIndents.data(), blanks + 1);
+        return;
+    }
+    Char('\n');
+    for (std::size_t i = 0; i < blanks; ++i) Char(' ');
+}
+
+void TextOut::Open(std::string_view name) {
+    Need(name.size() + 2);
+    *at_++ = '<';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+}
+
+void TextOut::Close(std::string_view name) {
+    Need(name.size() + 3);
+    *at_++ = '<';
+    *at_++ = '/';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+}
+
+void TextOut::Escaped(const char* text, bool attribute) {
+    const char* plain = text;
+    for (const char* at = text;; ++at) {
+        while (!kStops[static_cast<unsigned char>(*at)]) ++at;
+        if (*at == '\0') {
+            Text(std::string_view(plain, static_cast<std::size_t>(at - plain)));
+            return;
+        }
+        if (const char* replacement = Replacement(*at, attribute)) {
+            Text(std::string_view(plain, static_cast<std::size_t>(at - plain)));
+            Text(replacement);
+            plain = at + 1;
+        }
+    }
+}
+
+void TextOut::Escaped(std::string_view text, bool attribute) {
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!MayEscape(text[i])) continue;
+        if (const char* replacement = Replacement(text[i], attribute)) {
+            Text(text.substr(plain, i - plain));
+            Text(replacement);
+            plain = i + 1;
+        }
+    }
+    Text(text.substr(plain));
+}
+
+void TextOut::Text(std::string_view text) {
+    Need(text.size());
+    Copy(text.data(), text.size());
+}
+
+// --- records and nodes -------------------------------------------------------------------------
+
+namespace {
 
 bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
     const std::string_view owner = dataExt.child("OwnerID").text().get();
@@ -90,12 +219,10 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
 }
 
 // `name` is the node's own (read once: each element's name is written twice).
-void AppendViewed(std::string& out, pugi::xml_node node, std::string_view name, const RecordView& view,
-                  int depth, bool topLevel) {
-    Indent(out, depth);
-    out += '<';
-    out += name;
-    out += '>';
+void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, const RecordView& view, int depth,
+                  bool topLevel) {
+    out.Indent(depth);
+    out.Open(name);
     bool hasElements = false;
     const bool isRef = name.size() > 3 && name.ends_with("Ref");
     std::string_view current;
@@ -106,7 +233,7 @@ void AppendViewed(std::string& out, pugi::xml_node node, std::string_view name, 
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
-            AppendEscaped(out, child.value());
+            out.Escaped(child.value());
             continue;
         }
         if (type != pugi::node_element) continue;
@@ -114,53 +241,62 @@ void AppendViewed(std::string& out, pugi::xml_node node, std::string_view name, 
         if (!Shown(child, childName, view, topLevel)) continue;
         hasElements = true;
         if (!current.empty() && childName == "FullName") {
-            Indent(out, depth + 1);
-            AppendElement(out, "FullName", current);
+            out.Indent(depth + 1);
+            out.Open(childName);
+            out.Escaped(current);
+            out.Close(childName);
             continue;
         }
         AppendViewed(out, child, childName, view, depth + 1, false);
     }
-    if (hasElements) Indent(out, depth);
-    out += "</";
-    out += name;
-    out += '>';
+    if (hasElements) out.Indent(depth);
+    out.Close(name);
+}
+
+void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
+    const std::string_view name = node.name();
+    out.Indent(depth);
+    out.Char('<');
+    out.Text(name);
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        out.Char(' ');
+        out.Text(attribute.name());
+        out.Text("=\"");
+        out.Escaped(attribute.value(), true);
+        out.Char('"');
+    }
+    if (!node.first_child()) {
+        out.Text(" />");
+        return;
+    }
+    out.Char('>');
+    bool hasElements = false;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out.Escaped(child.value());
+        } else if (child.type() == pugi::node_element) {
+            hasElements = true;
+            AppendWhole(out, child, depth + 1);
+        }
+    }
+    if (hasElements) out.Indent(depth);
+    out.Close(name);
 }
 
 }  // namespace
 
-void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {
+void AppendRecord(TextOut& out, pugi::xml_node record, const RecordView& view, int depth) {
     AppendViewed(out, record, record.name(), view, depth, true);
 }
 
+void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {
+    TextOut text(out);
+    AppendRecord(text, record, view, depth);
+}
+
 void AppendNode(std::string& out, pugi::xml_node node, int depth) {
-    Indent(out, depth);
-    out += '<';
-    out += node.name();
-    for (pugi::xml_attribute attribute : node.attributes()) {
-        out += ' ';
-        out += attribute.name();
-        out += "=\"";
-        AppendEscaped(out, attribute.value(), true);
-        out += '"';
-    }
-    if (!node.first_child()) {
-        out += " />";
-        return;
-    }
-    out += '>';
-    bool hasElements = false;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            AppendEscaped(out, child.value());
-        } else if (child.type() == pugi::node_element) {
-            hasElements = true;
-            AppendNode(out, child, depth + 1);
-        }
-    }
-    if (hasElements) Indent(out, depth);
-    out += "</";
-    out += node.name();
-    out += '>';
+    TextOut text(out);
+    AppendWhole(text, node, depth);
 }
 
 void SetChildText(pugi::xml_node node, const char* name, std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,9 +38,52 @@ struct RecordView {
     std::function<std::string_view(std::string_view listId)> current_name;
 };
 
+// Writes into the end of a string through a cursor: room is taken from the
+// string a few kilobytes at a time, and each piece is copied in place
+// instead of appended (an append per name, bracket and blank is most of
+// the cost of a large answer). What was not written is cut off when the
+// writer goes.
+class TextOut {
+public:
+    explicit TextOut(std::string& out) noexcept;
+    ~TextOut();
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    std::size_t Size() const noexcept { return static_cast<std::size_t>(at_ - out_.data()); }
+    // Room for `size` characters in all, without copying on the way there.
+    void Reserve(std::size_t size);
+
+    void Char(char c) {
+        Need(1);
+        *at_++ = c;
+    }
+    void Text(std::string_view text);
+    // A line end and `depth` blanks.
+    void Indent(int depth);
+    void Open(std::string_view name);   // <name>
+    void Close(std::string_view name);  // </name>
+    // Text with the characters markup cannot hold replaced.
+    void Escaped(const char* text, bool attribute = false);
+    void Escaped(std::string_view text, bool attribute = false);
+
+private:
+    void Need(std::size_t count) {
+        if (static_cast<std::size_t>(end_ - at_) < count) Grow(count);
+    }
+    void Grow(std::size_t count);
+    // Copies `count` characters that Need has made room for.
+    void Copy(const char* from, std::size_t count);
+
+    std::string& out_;
+    char* at_;
+    char* end_;
+};
+
 // Serialises a stored record (element and children, no attributes) as the
 // view shows it, indented by `depth`.
 void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth);
+void AppendRecord(TextOut& out, pugi::xml_node record, const RecordView& view, int depth);
 
 // Serialises any node exactly as stored, attributes included (reports).
 void AppendNode(std::string& out, pugi::xml_node node, int depth);
