@@ -31,16 +31,31 @@ const std::string& ExportRow::operator[](std::size_t column) const {
     return column < shared_->size() ? (*shared_)[column] : kNoText;
 }
 
+std::vector<ExportRow::SetCell>::iterator ExportRow::FindSet(std::size_t column) {
+    // The line cells come in column order: the end is the likeliest place.
+    if (set_.empty() || set_.back().column < column) return set_.end();
+    return std::lower_bound(set_.begin(), set_.end(), column,
+                            [](const SetCell& cell, std::size_t c) { return cell.column < c; });
+}
+
 std::string& ExportRow::operator[](std::size_t column) {
     if (!shared_) return own_[column];
-    // The line cells come in column order: the last one set is the likeliest place.
-    if (set_.empty() || set_.back().column < column) {
-        return set_.emplace_back(SetCell{static_cast<std::uint32_t>(column), (*shared_)[column]}).text;
-    }
-    const auto it = std::lower_bound(set_.begin(), set_.end(), column,
-                                     [](const SetCell& cell, std::size_t c) { return cell.column < c; });
+    const auto it = FindSet(column);
     if (it != set_.end() && it->column == column) return it->text;
     return set_.insert(it, SetCell{static_cast<std::uint32_t>(column), (*shared_)[column]})->text;
+}
+
+void ExportRow::Set(std::size_t column, std::string text) {
+    if (!shared_) {
+        own_[column] = std::move(text);
+        return;
+    }
+    const auto it = FindSet(column);
+    if (it != set_.end() && it->column == column) {
+        it->text = std::move(text);
+    } else if (text != (*shared_)[column]) {
+        set_.insert(it, SetCell{static_cast<std::uint32_t>(column), std::move(text)});
+    }
 }
 
 void ExportRow::MakePlain() {

@@ -44,6 +44,10 @@ public:
     // first use); valid until the next cell is set.
     std::string& operator[](std::size_t column);
 
+    // Sets the cell of `column`. On a row over shared cells, a text equal to
+    // the one the row reads there leaves the cell shared.
+    void Set(std::size_t column, std::string text);
+
     void push_back(std::string cell);
     void reserve(std::size_t count);
     // Adds empty cells at the end or removes the last ones.
@@ -104,6 +108,8 @@ private:
     };
     // The row as one string per column.
     void MakePlain();
+    // The set cell of `column` on a shared row, or where it would go.
+    std::vector<SetCell>::iterator FindSet(std::size_t column);
 
     std::shared_ptr<const Cells> shared_;  // null in a plain row
     Cells own_;                            // a plain row's cells

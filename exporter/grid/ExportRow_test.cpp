@@ -25,12 +25,14 @@ TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     first[3] = "5";
     first[2] = "Widget";
     first[0] = "T1/1";
-    second[2] = "Bolt";
-    second[4].clear();
-    EXPECT_EQ(first, (ExportRow{"T1/1", "Acme", "Widget", "5", "Memo"}));
+    second.Set(2, "Bolt");
+    second.Set(4, {});
+    second.Set(1, "Acme");  // what it reads already
+    first.Set(3, "6");      // a cell it set before
+    EXPECT_EQ(first, (ExportRow{"T1/1", "Acme", "Widget", "6", "Memo"}));
     EXPECT_EQ(second, (ExportRow{"T1", "Acme", "Bolt", "", ""}));
     EXPECT_EQ(*head, (Cells{"T1", "Acme", "", "", "Memo"}));  // never written through
-    EXPECT_EQ(static_cast<Cells>(first), (Cells{"T1/1", "Acme", "Widget", "5", "Memo"}));
+    EXPECT_EQ(static_cast<Cells>(first), (Cells{"T1/1", "Acme", "Widget", "6", "Memo"}));
     EXPECT_EQ(std::vector<std::string>(second.begin(), second.end()),
               (Cells{"T1", "Acme", "Bolt", "", ""}));
     EXPECT_NE(first, second);

@@ -509,14 +509,14 @@ private:
             const PlannedColumn& column = plan_[c];
             if (column.rule == nullptr) continue;
             if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
-                cells[c].clear();
+                cells.Set(c, {});
             } else if (column.source == Source::Line) {
-                if (row.line != nullptr) cells[c] = Cell(column, row);
+                if (row.line != nullptr) cells.Set(c, Cell(column, row));
             } else if (column.source == Source::PairedLine) {
-                if (row.paired != nullptr) cells[c] = Cell(column, row);
+                if (row.paired != nullptr) cells.Set(c, Cell(column, row));
             } else if ((column.rule->flags & kReadForLineRows) != 0 ||
                        (row.member && (column.rule->flags & kReadForMembers) != 0)) {
-                cells[c] = Cell(column, row);
+                cells.Set(c, Cell(column, row));
             }
         }
     }
