@@ -8,8 +8,8 @@
 // types (0 none, 5 double-precision number, 8 text; others pass through).
 //
 // An ExportRow (ExportRow.h) is a row of cells; the line rows of one
-// transaction share one copy of its cells, so 500,000 line rows of 50
-// columns cost their own line cells and a fifth of the transactions' cells.
+// transaction share one copy of its cells, so that a line row costs the
+// line cells it holds of its own and not the transaction's again.
 // Positions are 0-based; a position out of range raises the platform's
 // subscript error, as the grid control did.
 //

@@ -29,11 +29,12 @@ public:
     ExportRow() = default;
     explicit ExportRow(std::size_t count, const std::string& fill = {}) : own_(count, fill) {}
     ExportRow(std::initializer_list<std::string> cells) : own_(cells) {}
-    ExportRow(Cells cells) : own_(std::move(cells)) {}  // NOLINT: a row is its cells
+    // A row converts from and to its cells as plain strings, both ways implicitly.
+    ExportRow(Cells cells) : own_(std::move(cells)) {}
     // A row reading `shared` in every column it does not set itself.
     static ExportRow Over(std::shared_ptr<const Cells> shared);
 
-    operator Cells() const;  // NOLINT: the cells as plain strings
+    operator Cells() const;
 
     std::size_t size() const noexcept { return shared_ ? shared_->size() : own_.size(); }
     bool empty() const noexcept { return size() == 0; }
