@@ -154,17 +154,15 @@ void ExportGrid::MoveRow(std::size_t from, std::size_t to) {
 
 void ExportGrid::InsertColumn(std::size_t position, std::string title) {
     if (position > columns_.size()) OutOfRange("Column", position, columns_.size());
-    const auto at = static_cast<std::ptrdiff_t>(position);
-    columns_.insert(columns_.begin() + at, GridColumn{});
-    for (ExportRow& row : rows_) row.insert(row.begin() + at, std::string());
+    columns_.insert(columns_.begin() + static_cast<std::ptrdiff_t>(position), GridColumn{});
+    for (ExportRow& row : rows_) row.InsertCell(position, std::string());
     rows_[0][position] = std::move(title);
 }
 
 void ExportGrid::RemoveColumn(std::size_t column) {
     CheckColumn(column);
-    const auto at = static_cast<std::ptrdiff_t>(column);
-    columns_.erase(columns_.begin() + at);
-    for (ExportRow& row : rows_) row.erase(row.begin() + at);
+    columns_.erase(columns_.begin() + static_cast<std::ptrdiff_t>(column));
+    for (ExportRow& row : rows_) row.EraseCell(column);
 }
 
 void ExportGrid::MoveColumn(std::size_t from, std::size_t to) {
@@ -172,7 +170,7 @@ void ExportGrid::MoveColumn(std::size_t from, std::size_t to) {
     CheckColumn(to);
     if (from == to) return;
     MoveElement(columns_, from, to);
-    for (ExportRow& row : rows_) MoveElement(row, from, to);
+    for (ExportRow& row : rows_) row.MoveCell(from, to);
 }
 
 ExportGrid ExportGrid::WithColumns(const std::vector<std::size_t>& sourceColumns) const {
@@ -184,9 +182,10 @@ ExportGrid ExportGrid::WithColumns(const std::vector<std::size_t>& sourceColumns
     result.rows_.clear();
     result.rows_.reserve(rows_.size());
     for (const ExportRow& row : rows_) {
-        ExportRow& out = result.rows_.emplace_back();
-        out.reserve(sourceColumns.size());
-        for (std::size_t column : sourceColumns) out.push_back(row[column]);
+        ExportRow::Cells cells;
+        cells.reserve(sourceColumns.size());
+        for (std::size_t column : sourceColumns) cells.push_back(row[column]);
+        result.rows_.emplace_back(std::move(cells));
     }
     return result;
 }

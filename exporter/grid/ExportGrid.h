@@ -7,11 +7,11 @@
 // a data type: the grid's column data types are numbered as COM variant
 // types (0 none, 5 double-precision number, 8 text; others pass through).
 //
-// An ExportRow is a row of cells, never text joined by tabs, so a value
-// holding a TAB cannot shift the cells behind it. Cells are plain strings in
-// one vector per row: 100,000 rows of 60 columns cost the strings and
-// nothing more. Positions are 0-based; a position out of range raises the
-// platform's subscript error, as the grid control did.
+// An ExportRow (ExportRow.h) is a row of cells; the line rows of one
+// transaction share one copy of its cells, so that a line row costs the
+// line cells it holds of its own and not the transaction's again.
+// Positions are 0-based; a position out of range raises the platform's
+// subscript error, as the grid control did.
 //
 // exporter/grid/: this grid and what shapes its columns: the field map
 // (FieldMap) with its map files (MapFile), the column-type table
@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tessaly {
+#include "exporter/grid/ExportRow.h"
 
-using ExportRow = std::vector<std::string>;
+namespace tessaly {
 
 // Column data types (COM variant type numbers).
 inline constexpr int kColumnTypeNone = 0;

@@ -372,10 +372,19 @@ private:
             FilterQuery(*collection, context_, Kind::kQuery);
         }
         Plan();
+        // The rows are all that is read of the transactions: each one is
+        // let go as soon as its rows are made, so that the loaded records
+        // and the grid's rows are never held whole at the same time.
         const long count = collection->Count();
+        std::vector<decltype(collection->Item(1))> forms;
+        forms.reserve(static_cast<std::size_t>(count));
+        for (long position = 1; position <= count; ++position) forms.push_back(collection->Item(position));
+        collection->Clear();
         for (long position = 1; position <= count; ++position) {
             ShowProgress(context_.ui, position, count);
-            ReadForm(*collection->Item(position));
+            auto& form = forms[static_cast<std::size_t>(position - 1)];
+            ReadForm(*form);
+            form.reset();
         }
         FlushRows(kSorts);
         if constexpr (requires { Kind::AfterRows(context_); }) Kind::AfterRows(context_);
@@ -430,6 +439,8 @@ private:
         held_.clear();
     }
 
+    using SharedCells = std::shared_ptr<const ExportRow::Cells>;
+
     // Where a column's value comes from.
     enum class Source : std::uint8_t { Transaction, Line, PairedLine };
 
@@ -481,8 +492,8 @@ private:
     }
 
     // The cells the transaction gives every one of its rows.
-    ExportRow TransactionCells(Form& form) const {
-        ExportRow cells(plan_.size());
+    ExportRow::Cells TransactionCells(Form& form) const {
+        ExportRow::Cells cells(plan_.size());
         const Row row{form, nullptr, facts_};
         for (std::size_t c = 0; c < plan_.size(); ++c) {
             const PlannedColumn& column = plan_[c];
@@ -498,30 +509,33 @@ private:
             const PlannedColumn& column = plan_[c];
             if (column.rule == nullptr) continue;
             if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
-                cells[c].clear();
+                cells.Set(c, {});
             } else if (column.source == Source::Line) {
-                if (row.line != nullptr) cells[c] = Cell(column, row);
+                if (row.line != nullptr) cells.Set(c, Cell(column, row));
             } else if (column.source == Source::PairedLine) {
-                if (row.paired != nullptr) cells[c] = Cell(column, row);
+                if (row.paired != nullptr) cells.Set(c, Cell(column, row));
             } else if ((column.rule->flags & kReadForLineRows) != 0 ||
                        (row.member && (column.rule->flags & kReadForMembers) != 0)) {
-                cells[c] = Cell(column, row);
+                cells.Set(c, Cell(column, row));
             }
         }
     }
 
     void ReadForm(Form& form) {
-        ExportRow head = TransactionCells(form);
+        ExportRow::Cells head = TransactionCells(form);
         if (kOneRowPerTransaction || (!facts_.linesShown && !kLinesWhateverSuppress)) {
             Emit(std::move(head));
             return;
         }
-        if constexpr (!kOneRowPerTransaction) ReadLines(form, head);
+        // Every line row of the transaction reads its cells from one copy.
+        if constexpr (!kOneRowPerTransaction) {
+            ReadLines(form, std::make_shared<const ExportRow::Cells>(std::move(head)));
+        }
     }
 
     // Row k of the two lists side by side: max(e, t) rows, the list
     // without a line k giving empty cells.
-    void ReadPairedLines(Form& form, const ExportRow& head) {
+    void ReadPairedLines(Form& form, const SharedCells& head) {
         const auto lines = Kind::Lines(form);
         const auto paired = Kind::PairedLines(form);
         const long driving = lines->Count();
@@ -530,13 +544,13 @@ private:
         for (long k = 1; k <= count; ++k) {
             const auto line = k <= driving ? lines->Item(k) : nullptr;
             const auto other = k <= beside ? paired->Item(k) : nullptr;
-            ExportRow cells = head;
+            ExportRow cells = ExportRow::Over(head);
             FillLineCells(cells, Row{form, line.get(), facts_, false, other.get()});
             Emit(std::move(cells));
         }
     }
 
-    void ReadLines(Form& form, const ExportRow& head) {
+    void ReadLines(Form& form, const SharedCells& head) {
         if constexpr (kPaired) {
             ReadPairedLines(form, head);
             return;
@@ -556,11 +570,11 @@ private:
                     continue;
                 }
             }
-            ExportRow cells = head;
+            ExportRow cells = ExportRow::Over(head);
             FillLineCells(cells, Row{form, &line, facts_});
             Emit(std::move(cells));
         }
-        if (kHeaderRowWhenNoLineRow && !wrote) Emit(std::move(head));
+        if (kHeaderRowWhenNoLineRow && !wrote) Emit(ExportRow::Over(head));
     }
 
     // A group line whose item is a group item of the company and which has
@@ -578,12 +592,12 @@ private:
     // One row per member line in the group line's place. A failure ends
     // the group in the expander's own box; the rows of the members before
     // it stay, and the reader goes on with the next line.
-    void ExpandGroup(Form& form, Line& group, const ExportRow& head) {
+    void ExpandGroup(Form& form, Line& group, const SharedCells& head) {
         try {
             const auto members = group.GroupLines();
             const long count = members->Count();
             for (long position = 1; position <= count; ++position) {
-                ExportRow cells = head;
+                ExportRow cells = ExportRow::Over(head);
                 FillLineCells(cells, Row{form, members->Item(position).get(), facts_, true});
                 Emit(std::move(cells));
             }
