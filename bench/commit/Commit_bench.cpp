@@ -42,6 +42,7 @@ namespace {
 
 using quadrel::bench::Clock;
 using quadrel::bench::PeakKilobytes;
+using quadrel::bench::RepeatsFromCommandLine;
 using quadrel::bench::Seconds;
 
 constexpr int kLinesPerInvoice = 5;
@@ -204,11 +205,7 @@ int Report(const char* self, int repeats) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--side=commit") == 0) return MeasureCommit(std::atol(argv[2]));
-    int repeats = 3;
-    if (argc == 3 && std::strcmp(argv[1], "--repeat") == 0) repeats = std::max(1, std::atoi(argv[2]));
-    else if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_commit [--repeat N]\n");
-        return 2;
-    }
+    const int repeats = RepeatsFromCommandLine(argc, argv, "bench_commit");
+    if (repeats == 0) return 2;
     return Report("/proc/self/exe", repeats);
 }

@@ -63,6 +63,7 @@ namespace {
 
 using quadrel::bench::Clock;
 using quadrel::bench::PeakKilobytes;
+using quadrel::bench::RepeatsFromCommandLine;
 using quadrel::bench::ResetPeak;
 using quadrel::bench::Seconds;
 
@@ -421,11 +422,7 @@ int main(int argc, char** argv) {
         if (side == "floor" && width > 0) return MeasureFloor(n, width);
         return 2;
     }
-    int repeats = 3;
-    if (argc == 3 && std::strcmp(argv[1], "--repeat") == 0) repeats = std::max(1, std::atoi(argv[2]));
-    else if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_export [--repeat N]\n");
-        return 2;
-    }
+    const int repeats = RepeatsFromCommandLine(argc, argv, "bench_export");
+    if (repeats == 0) return 2;
     return Report("/proc/self/exe", repeats);
 }

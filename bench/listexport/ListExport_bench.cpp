@@ -48,6 +48,7 @@ namespace {
 
 using quadrel::bench::Clock;
 using quadrel::bench::PeakKilobytes;
+using quadrel::bench::RepeatsFromCommandLine;
 using quadrel::bench::Seconds;
 
 // Customer records of the two companies (customers and their jobs).
@@ -151,11 +152,7 @@ int Report(const char* self, int repeats) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--side=export") == 0) return MeasureExport(std::atol(argv[2]));
-    int repeats = 3;
-    if (argc == 3 && std::strcmp(argv[1], "--repeat") == 0) repeats = std::max(1, std::atoi(argv[2]));
-    else if (argc != 1) {
-        std::fprintf(stderr, "usage: bench_listexport [--repeat N]\n");
-        return 2;
-    }
+    const int repeats = RepeatsFromCommandLine(argc, argv, "bench_listexport");
+    if (repeats == 0) return 2;
     return Report("/proc/self/exe", repeats);
 }

@@ -1,4 +1,5 @@
-// What the benchmarks measure with: the wall clock between two moments, the
+// What the benchmarks measure with: the command line of a benchmark that
+// repeats its sides, the wall clock between two moments, the
 // process's peak memory (VmHWM), a run of this same program as a measuring
 // process of its own (so that each side's peak memory is its own), the rows
 // of a comma-text file, and the sandbox host with its opening and answering
@@ -10,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,15 @@ extern char** environ;
 namespace quadrel::bench {
 
 using Clock = std::chrono::steady_clock;
+
+// The runs of each side from "--repeat N" (3 without it; at least 1); a
+// command line of anything else is said on standard error and gives 0.
+inline int RepeatsFromCommandLine(int argc, char** argv, const char* program) {
+    if (argc == 1) return 3;
+    if (argc == 3 && std::strcmp(argv[1], "--repeat") == 0) return std::max(1, std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: %s [--repeat N]\n", program);
+    return 0;
+}
 
 inline double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
