@@ -56,9 +56,11 @@ Company::Company(std::span<const CompanyCollectionRow> table)
     : table_(table),
       collections_(table.size()),
       definitions_loaded_(table.size(), false),
-      address_for_customers_(std::make_shared<quadrel::Address>()),
-      legal_address_(std::make_shared<quadrel::Address>()),
-      address_(std::make_shared<quadrel::Address>()),
+      // No request of qbXML changes the company record: its addresses are
+      // read only.
+      address_for_customers_(MakeReadOnlyAddress()),
+      legal_address_(MakeReadOnlyAddress()),
+      address_(MakeReadOnlyAddress()),
       lists_(std::make_shared<quadrel::Lists>()) {
     // Filed rows come first in the table, in the order Lists enumerates them.
     for (std::size_t i = 0; i < table_.size(); ++i) {

@@ -176,6 +176,17 @@ TEST_F(CompanyTest, TheCompanyRecordFillsTheFields) {
     EXPECT_EQ(c.AddressForCustomers()->Line1(), "PO Box 9");
     EXPECT_EQ(c.LegalAddress()->ObjectState(), ywObjectStateNew);  // no LegalAddress element
     EXPECT_TRUE(c.LegalAddress()->IsEmpty());
+    // No request changes the company record: a change of its addresses is
+    // refused, not kept where no commit sends it.
+    for (const auto& address : {c.Address(), c.AddressForCustomers(), c.LegalAddress()}) {
+        try {
+            address->SetLine1("1 Elsewhere");
+            ADD_FAILURE() << "the change was taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403EAu);
+        }
+    }
+    EXPECT_EQ(c.Address()->Line1(), "14 Quay Street");
 }
 
 class CompanyRequestTest : public CompanyTest {

@@ -71,9 +71,11 @@ struct PurchasesTestCompany : FakeCompanyLists {
                                  "<Name>Acme</Name><BillAddress><Addr1>Acme billing</Addr1></BillAddress>"
                                  "<ShipAddress><Addr1>Acme dock</Addr1><City>Salem</City></ShipAddress>"));
         names->Put(std::make_shared<FakeListObject>("Pat Employee", 26));
-        company->Address()->SetLine1("Our office");
-        company->Address()->SetCity("Eugene");
-        company->Address()->SetPostalCode("97401");
+        // The company's own address, as its record brings it.
+        platform::XmlDocument record;
+        record.LoadXml("<CompanyQueryRs><CompanyRet><Address><Addr1>Our office</Addr1><City>Eugene</City>"
+                       "<PostalCode>97401</PostalCode></Address></CompanyRet></CompanyQueryRs>");
+        company->LoadFromQueryRs(record.RootElement());
     }
 
     template <class C>
