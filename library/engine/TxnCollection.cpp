@@ -507,11 +507,13 @@ long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_c
 long TxnCollectionBase::GetByAccountAndEntity(std::string_view account, bool account_with_children,
                                               std::string_view entity, bool entity_with_children,
                                               bool include_line_items, long max_returned, std::string_view mdb_path) {
+    if (!descriptor_.queries_take_account) RefuseQueryOption("AccountFilter");
+    CheckQueryOptions(qbPaidStatusAll, entity);
     return EachQueryKind([&] {
         BeginQuery();
         xmlBldr& b = OpenQuery();
         WriteMaxReturned(b, max_returned);
-        WriteSingleNameFilter(b, "EntityFilter", entity, entity_with_children);
+        WriteSingleEntityFilter(b, entity, entity_with_children);
         WriteSingleNameFilter(b, "AccountFilter", account, account_with_children);
         WriteQueryTail(b, false, qbPaidStatusAll, include_line_items);
         return FinishQuery(mdb_path);
