@@ -230,6 +230,7 @@ void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, cons
         const std::string_view id = node.child("ListID").text().get();
         if (!id.empty()) current = view.current_name(id);
     }
+    out.Escaped(node.value());  // a stored leaf's text, held in the element itself
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
@@ -265,11 +266,12 @@ void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
         out.Escaped(attribute.value(), true);
         out.Char('"');
     }
-    if (!node.first_child()) {
+    if (!node.first_child() && !*node.value()) {
         out.Text(" />");
         return;
     }
     out.Char('>');
+    out.Escaped(node.value());  // a stored leaf's text, held in the element itself
     bool hasElements = false;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
