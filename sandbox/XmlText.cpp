@@ -102,11 +102,13 @@ void CopyOverlapping(char* to, const char* from, std::size_t count) {
 
 }  // namespace
 
-TextOut::TextOut(std::string& out) noexcept : out_(out), at_(out.data() + out.size()), end_(at_) {}
+TextOut::TextOut(std::string& out, platform::ResponsePieces* pieces, std::size_t piece) noexcept
+    : out_(out), pieces_(pieces), piece_(piece), at_(out.data() + out.size()), end_(at_) {}
 
 TextOut::~TextOut() { out_.resize(Size()); }
 
 void TextOut::Reserve(std::size_t size) {
+    if (pieces_ != nullptr) size = std::min(size, Size() + piece_ + kRoom);
     const std::size_t used = Size();
     const std::size_t room = static_cast<std::size_t>(end_ - out_.data());
     platform::ReserveLargeText(out_, size);
@@ -115,10 +117,19 @@ void TextOut::Reserve(std::size_t size) {
 }
 
 void TextOut::Grow(std::size_t count) {
+    if (pieces_ != nullptr && Size() >= piece_) HandOver();
     const std::size_t used = Size();
     out_.resize(used + std::max(count, kRoom));
     at_ = out_.data() + used;
     end_ = out_.data() + out_.size();
+}
+
+void TextOut::HandOver() {
+    out_.resize(Size());
+    pieces_->push_back(std::move(out_));
+    out_ = std::string();
+    platform::ReserveLargeText(out_, piece_ + kRoom);
+    at_ = end_ = out_.data();
 }
 
 void TextOut::Copy(const char* from, std::size_t count) {
