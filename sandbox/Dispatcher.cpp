@@ -151,7 +151,8 @@ std::string DeclaredVersion(const pugi::xml_document& document) {
     return {};
 }
 
-void AppendResponse(std::string& out, std::string_view requestName, pugi::xml_node request, const Response& response) {
+void AppendResponse(std::string& out, std::string_view requestName, pugi::xml_node request, const Response& response,
+                    platform::ResponsePieces* pieces) {
     std::string name(requestName.substr(0, requestName.size() - 2));
     name += "Rs";
     out += "\n  <";
@@ -179,13 +180,19 @@ void AppendResponse(std::string& out, std::string_view requestName, pugi::xml_no
     }
     out += '>';
     out += response.body;
-    if (response.write_body) response.write_body(out);
+    if (response.write_body) {
+        TextOut body(out, pieces);
+        response.write_body(body);
+    }
     out += "\n  </";
     out += name;
     out += '>';
 }
 
-std::string Process(Company& company, SessionState& session, std::string_view text, bool subscriptions) {
+// The response text, whole, or (given `pieces`) what follows the pieces a
+// large answer has handed over.
+std::string Process(Company& company, SessionState& session, std::string_view text, bool subscriptions,
+                    platform::ResponsePieces* pieces = nullptr) {
     pugi::xml_document document;
     // A value of blanks alone is a value: kept as the element's only content.
     const unsigned options = pugi::parse_default | pugi::parse_pi | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
@@ -268,7 +275,7 @@ std::string Process(Company& company, SessionState& session, std::string_view te
                 response.status = {1000, "There has been an internal error when processing the request."};
             }
         }
-        AppendResponse(out, request.name(), request, response);
+        AppendResponse(out, request.name(), request, response, pieces);
         if (stopOnError && response.status.IsError()) break;
     }
     out += "\n </";
@@ -281,6 +288,13 @@ std::string Process(Company& company, SessionState& session, std::string_view te
 
 std::string ProcessMessageSet(Company& company, SessionState& session, std::string_view request) {
     return Process(company, session, request, false);
+}
+
+platform::ResponsePieces ProcessMessageSetInPieces(Company& company, SessionState& session, std::string_view request) {
+    platform::ResponsePieces pieces;
+    std::string rest = Process(company, session, request, false, &pieces);
+    pieces.push_back(std::move(rest));
+    return pieces;
 }
 
 std::string ProcessSubscriptionSet(Company& company, SessionState& session, std::string_view request) {

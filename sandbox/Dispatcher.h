@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/requestprocessor/RequestProcessor.h"
 #include "sandbox/Company.h"
 #include "sandbox/Handlers.h"
 
@@ -22,6 +23,9 @@ namespace qbsandbox {
 // that cannot be parsed, 0x80040428 for a qbXML version the host does not
 // support.
 std::string ProcessMessageSet(Company& company, SessionState& session, std::string_view request);
+// The same, a large answer handed over in pieces as it is written (their
+// concatenation is the text ProcessMessageSet gives).
+platform::ResponsePieces ProcessMessageSetInPieces(Company& company, SessionState& session, std::string_view request);
 
 // QBXML / QBXMLSubscriptionMsgsRq.
 std::string ProcessSubscriptionSet(Company& company, SessionState& session, std::string_view request);

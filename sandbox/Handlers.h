@@ -35,6 +35,7 @@ struct SessionState {
 };
 
 class MessageDefinitions;
+class TextOut;
 
 struct Context {
     Company& company;
@@ -50,8 +51,9 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> attributes;  // after statusMessage
     std::string body;                                             // records, already indented
     // Writes further body records straight into the response text (large
-    // query answers are not copied twice). Runs before the next request.
-    std::function<void(std::string&)> write_body;
+    // query answers are not copied twice), which may hand them over in
+    // pieces as it goes. Runs before the next request.
+    std::function<void(TextOut&)> write_body;
 };
 
 // Queries (Queries.cpp): one kind, or several for ItemQueryRq, EntityQueryRq

@@ -103,9 +103,10 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
 }
 
 // A large answer is written into room reserved once, from the size of its
-// first records, rather than grown (and copied) step by step. Room reserved
-// and not written is address space only; an answer larger than foreseen
-// grows as a string does.
+// first records, rather than grown (and copied) step by step (an answer
+// handed over in pieces, a piece at a time). Room reserved and not written
+// is address space only; an answer larger than foreseen grows as a string
+// does.
 constexpr std::size_t kSizingRecords = 64;
 
 void ReserveForTheRest(TextOut& out, std::size_t start, std::size_t written, std::size_t total) {
@@ -190,8 +191,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
     if (records.empty()) return response;
     const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
     response.write_body = [records = std::move(records), view = MakeView(company, query, !lists, single), lists,
-                           single](std::string& text) mutable {
-        TextOut out(text);
+                           single](TextOut& out) mutable {
         const std::size_t start = out.Size();
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record* record = records[i];

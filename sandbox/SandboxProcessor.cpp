@@ -272,9 +272,23 @@ std::vector<std::string> SandboxProcessor::QBXMLVersionsForSession(const std::st
 }
 
 std::string SandboxProcessor::ProcessRequest(const std::string& ticket, const std::string& request) {
+    return platform::JoinPieces(Answer(ticket, request, false));
+}
+
+platform::ResponsePieces SandboxProcessor::ProcessRequestInPieces(const std::string& ticket,
+                                                                  const std::string& request) {
+    return Answer(ticket, request, true);
+}
+
+platform::ResponsePieces SandboxProcessor::Answer(const std::string& ticket, const std::string& request,
+                                                  bool in_pieces) {
     Session& session = SessionFor(ticket);
     std::lock_guard lock(session.shared->mutex);
-    return ProcessMessageSet(*session.shared->company, session.state, request);
+    Company& company = *session.shared->company;
+    if (in_pieces) return ProcessMessageSetInPieces(company, session.state, request);
+    platform::ResponsePieces whole;
+    whole.push_back(ProcessMessageSet(company, session.state, request));
+    return whole;
 }
 
 std::string SandboxProcessor::ProcessSubscription(const std::string& request) {

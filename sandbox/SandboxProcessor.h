@@ -57,7 +57,9 @@ public:
     void CloseConnection() override;
     std::string GetCurrentCompanyFileName(const std::string& ticket) override;
     std::vector<std::string> QBXMLVersionsForSession(const std::string& ticket) override;
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override;
+    // Both forms of a message set's answer come from Answer.
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) final;
+    platform::ResponsePieces ProcessRequestInPieces(const std::string& ticket, const std::string& request) final;
     std::string ProcessSubscription(const std::string& request) override;
     std::int16_t MajorVersion() override { return major_; }
     std::int16_t MinorVersion() override { return minor_; }
@@ -69,6 +71,12 @@ public:
     const std::string& RemoteIdentifier() const noexcept { return remote_identifier_; }
 
     struct SharedCompany;  // one company in memory and its lock (SandboxProcessor.cpp)
+
+protected:
+    // The answer to one message set: one piece, or (`in_pieces`) a large
+    // answer in the pieces it is written in. A host that watches or
+    // replaces answers overrides this alone, and sees every message set.
+    virtual platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces);
 
 private:
     struct Session;

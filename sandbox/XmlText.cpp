@@ -102,11 +102,13 @@ void CopyOverlapping(char* to, const char* from, std::size_t count) {
 
 }  // namespace
 
-TextOut::TextOut(std::string& out) noexcept : out_(out), at_(out.data() + out.size()), end_(at_) {}
+TextOut::TextOut(std::string& out, platform::ResponsePieces* pieces, std::size_t piece) noexcept
+    : out_(out), pieces_(pieces), piece_(piece), at_(out.data() + out.size()), end_(at_) {}
 
 TextOut::~TextOut() { out_.resize(Size()); }
 
 void TextOut::Reserve(std::size_t size) {
+    if (pieces_ != nullptr) size = std::min(size, Size() + piece_ + kRoom);
     const std::size_t used = Size();
     const std::size_t room = static_cast<std::size_t>(end_ - out_.data());
     platform::ReserveLargeText(out_, size);
@@ -115,10 +117,19 @@ void TextOut::Reserve(std::size_t size) {
 }
 
 void TextOut::Grow(std::size_t count) {
+    if (pieces_ != nullptr && Size() >= piece_) HandOver();
     const std::size_t used = Size();
     out_.resize(used + std::max(count, kRoom));
     at_ = out_.data() + used;
     end_ = out_.data() + out_.size();
+}
+
+void TextOut::HandOver() {
+    out_.resize(Size());
+    pieces_->push_back(std::move(out_));
+    out_ = std::string();
+    platform::ReserveLargeText(out_, piece_ + kRoom);
+    at_ = end_ = out_.data();
 }
 
 void TextOut::Copy(const char* from, std::size_t count) {
@@ -230,6 +241,7 @@ void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, cons
         const std::string_view id = node.child("ListID").text().get();
         if (!id.empty()) current = view.current_name(id);
     }
+    out.Escaped(node.value());  // a stored leaf's text, held in the element itself
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
@@ -265,11 +277,12 @@ void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
         out.Escaped(attribute.value(), true);
         out.Char('"');
     }
-    if (!node.first_child()) {
+    if (!node.first_child() && !*node.value()) {
         out.Text(" />");
         return;
     }
     out.Char('>');
+    out.Escaped(node.value());  // a stored leaf's text, held in the element itself
     bool hasElements = false;
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {

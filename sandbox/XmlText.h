@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/requestprocessor/RequestProcessor.h"
+
 namespace qbsandbox {
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute = false);
@@ -43,15 +45,26 @@ struct RecordView {
 // instead of appended (an append per name, bracket and blank is most of
 // the cost of a large answer). What was not written is cut off when the
 // writer goes.
+//
+// Given `pieces`, a large text is handed over as it is written: each time
+// the string holds a piece's worth (kPiece unless told), it is moved to the end of
+// `pieces` and the string starts again empty, so that the reader of the
+// answer can let each piece go as it reads it. The string then holds what
+// follows the pieces handed over.
 class TextOut {
 public:
-    explicit TextOut(std::string& out) noexcept;
+    static constexpr std::size_t kPiece = std::size_t{32} << 20;
+
+    explicit TextOut(std::string& out, platform::ResponsePieces* pieces = nullptr,
+                     std::size_t piece = kPiece) noexcept;
     ~TextOut();
     TextOut(const TextOut&) = delete;
     TextOut& operator=(const TextOut&) = delete;
 
-    std::size_t Size() const noexcept { return static_cast<std::size_t>(at_ - out_.data()); }
-    // Room for `size` characters in all, without copying on the way there.
+    // What the string holds (the pieces handed over not counted).
+        std::size_t Size() const noexcept { return static_cast<std::size_t>(at_ - out_.data()); }
+    // Room for `size` characters in all, without copying on the way there
+    // (handing over pieces: room for the piece being written).
     void Reserve(std::size_t size);
 
     void Char(char c) {
@@ -72,10 +85,13 @@ private:
         if (static_cast<std::size_t>(end_ - at_) < count) Grow(count);
     }
     void Grow(std::size_t count);
+    void HandOver();
     // Copies `count` characters that Need has made room for.
     void Copy(const char* from, std::size_t count);
 
     std::string& out_;
+    platform::ResponsePieces* pieces_;
+    std::size_t piece_;
     char* at_;
     char* end_;
 };

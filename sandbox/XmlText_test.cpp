@@ -64,5 +64,29 @@ TEST(XmlTextTest, RoomReservedWhileWritingKeepsWhatWasWritten) {
     EXPECT_EQ(answer, "<head>" + ExpectedRecord(50, 3, false) + ExpectedRecord(50, 3, false));
 }
 
+TEST(XmlTextTest, AnAnswerHandedOverInPiecesReadsAsTheWholeText) {
+    pugi::xml_document document;
+    const std::string source = LongRecord(50);
+    ASSERT_TRUE(document.load_buffer(source.data(), source.size()));
+    const std::string record = ExpectedRecord(50, 3, false);
+    constexpr std::size_t kSmallPiece = 1000;
+    platform::ResponsePieces pieces;
+    std::string rest = "<head>";
+    {
+        TextOut out(rest, &pieces, kSmallPiece);
+        for (int i = 0; i < 10; ++i) {
+            AppendRecord(out, document.first_child(), RecordView{}, 3);
+            if (i == 1) out.Reserve(std::size_t{40} << 20);
+        }
+    }
+    rest += "</head>";
+    ASSERT_GT(pieces.size(), 5u);
+    for (const std::string& piece : pieces) EXPECT_GE(piece.size(), kSmallPiece);
+    std::string expected = "<head>";
+    for (int i = 0; i < 10; ++i) expected += record;
+    pieces.push_back(rest);
+    EXPECT_EQ(platform::JoinPieces(pieces), expected + "</head>");
+}
+
 }  // namespace
 }  // namespace qbsandbox

@@ -114,9 +114,9 @@ public:
         opening_ += Seconds(start, Clock::now());
         return ticket;
     }
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
         const Clock::time_point start = Clock::now();
-        std::string response = qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        platform::ResponsePieces response = qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
         answering_ += Seconds(start, Clock::now());
         return response;
     }

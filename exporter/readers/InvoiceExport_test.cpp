@@ -34,18 +34,18 @@ using testing::Table;
 class RefusingInvoices : public qbsandbox::SandboxProcessor {
 public:
     explicit RefusingInvoices(bool noMatch = false) : noMatch_(noMatch) {}
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
         if (request.find("<InvoiceQueryRq") == std::string::npos) {
-            return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+            return qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
         }
         if (noMatch_) {
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"1\" "
-                   "statusSeverity=\"Info\" statusMessage=\"A query request did not find a matching object in "
-                   "QuickBooks\"/></QBXMLMsgsRs></QBXML>";
+            return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"1\" "
+                    "statusSeverity=\"Info\" statusMessage=\"A query request did not find a matching object in "
+                    "QuickBooks\"/></QBXMLMsgsRs></QBXML>"};
         }
-        return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"3250\" "
-               "statusSeverity=\"Error\" statusMessage=\"This feature is not enabled or not available in this "
-               "version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+        return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"3250\" "
+                "statusSeverity=\"Error\" statusMessage=\"This feature is not enabled or not available in this "
+                "version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>"};
     }
 
 private:
@@ -56,9 +56,9 @@ private:
 class RecordingHost : public qbsandbox::SandboxProcessor {
 public:
     explicit RecordingHost(std::shared_ptr<std::vector<std::string>> requests) : requests_(std::move(requests)) {}
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
         requests_->push_back(request);
-        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        return qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
     }
 
 private:

@@ -28,19 +28,19 @@ public:
     static inline bool denyPersonalData = false;
     static inline int refusedAfter = 0;  // the queries of `refused` answered before the refusals
 
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
         requests.push_back(request);
         if (!refused.empty() && request.find("<" + refused) != std::string::npos && refusedAfter-- <= 0) {
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + refused.substr(0, refused.size() - 2) +
-                   "Rs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
-                   "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>";
+            return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + refused.substr(0, refused.size() - 2) +
+                    "Rs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
+                    "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>"};
         }
-        std::string response = qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        std::string response = platform::JoinPieces(qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces));
         const std::string allowed = "<IsPersonalDataAccessAllowed>true</IsPersonalDataAccessAllowed>";
         if (const auto at = response.find(allowed); denyPersonalData && at != std::string::npos) {
             response.replace(at, allowed.size(), "<IsPersonalDataAccessAllowed>false</IsPersonalDataAccessAllowed>");
         }
-        return response;
+        return {response};
     }
 };
 

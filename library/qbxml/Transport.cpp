@@ -118,9 +118,7 @@ platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
             if (pieces.size() == 1) {
                 detail::WriteTrace(pieces.front());
             } else {
-                std::string response;
-                for (const std::string& piece : pieces) response += piece;
-                detail::WriteTrace(response);
+                detail::WriteTrace(platform::JoinPieces(pieces));
             }
             detail::WriteTrace("</RETURNS>");
         }

@@ -1,5 +1,6 @@
 // The operations every request processor shares unless it has a form of
-// its own: the remote form of OpenConnection and the response in pieces.
+// its own: the remote form of OpenConnection and the response in pieces;
+// the whole text of a response in pieces.
 #include "platform/requestprocessor/RequestProcessor.h"
 
 #include <utility>
@@ -9,6 +10,16 @@ namespace platform {
 void RequestProcessor::OpenConnection(const std::string& appId, const std::string& appName,
                                       const std::string& /*identifier*/) {
     OpenConnection(appId, appName);
+}
+
+std::string JoinPieces(ResponsePieces pieces) {
+    if (pieces.size() == 1) return std::move(pieces.front());
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    std::string whole;
+    whole.reserve(size);
+    for (const std::string& piece : pieces) whole += piece;
+    return whole;
 }
 
 ResponsePieces RequestProcessor::ProcessRequestInPieces(const std::string& ticket, const std::string& request) {

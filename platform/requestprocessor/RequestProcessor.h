@@ -36,6 +36,8 @@ inline constexpr std::int32_t kConnectionRemoteQBOE = 4;
 
 // A response text in pieces, in order: their concatenation is the text.
 using ResponsePieces = std::deque<std::string>;
+// The whole text of `pieces` (a single piece is moved, not copied).
+std::string JoinPieces(ResponsePieces pieces);
 
 class RequestProcessor {
 public:

@@ -122,15 +122,15 @@ class WatchedSandbox : public qbsandbox::SandboxProcessor {
 public:
     WatchedSandbox(std::string refused, WatchedAnswer answer, std::shared_ptr<std::vector<std::string>> requests)
         : refused_(std::move(refused)), answer_(answer), requests_(std::move(requests)) {}
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
         requests_->push_back(request);
         if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
             const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";
-            return "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs + " requestID=\"1\" statusCode=\"" +
-                   answer_.code + "\" statusSeverity=\"" + answer_.severity + "\" statusMessage=\"" +
-                   answer_.message + "\"/></QBXMLMsgsRs></QBXML>";
+            return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + rs + " requestID=\"1\" statusCode=\"" +
+                    answer_.code + "\" statusSeverity=\"" + answer_.severity + "\" statusMessage=\"" +
+                    answer_.message + "\"/></QBXMLMsgsRs></QBXML>"};
         }
-        return qbsandbox::SandboxProcessor::ProcessRequest(ticket, request);
+        return qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
     }
 
 private:

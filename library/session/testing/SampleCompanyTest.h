@@ -32,9 +32,9 @@ namespace quadrel::testing {
 // The sandbox, keeping the text of every request it answers.
 class RecordingSandbox : public qbsandbox::SandboxProcessor {
 public:
-    std::string ProcessRequest(const std::string& ticket, const std::string& request) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
         requests.push_back(request);
-        return SandboxProcessor::ProcessRequest(ticket, request);
+        return SandboxProcessor::Answer(ticket, request, in_pieces);
     }
     std::vector<std::string> requests;
 };
