@@ -24,7 +24,9 @@
 // which prints "<seconds> <rows> <VmHWM kB> <opening s> <answering s>
 // <columns>", so that each side's peak memory is its own; the peak counts
 // from the start of the clock (what was built before it and let go, such
-// as the generated text, is left out). The best of a few runs of each side is
+// as the generated text, is left out). Both peaks hold the host's company:
+// the export's session has it open, and the floor's host keeps it after its
+// session for a next one on the same file. The best of a few runs of each side is
 // kept (the machine may be shared). A benchmark is not a test: nothing
 // fails on a figure.
 
