@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/support/Measure.h"
+#include "platform/text/LargeText.h"
 #include "sandbox/Company.h"
 #include "sandbox/Dispatcher.h"
 #include "sandbox/Generator.h"
@@ -29,13 +30,16 @@ using quadrel::bench::Seconds;
 
 // The floor of an answer: pugixml's serialisation of the same records (the
 // answer parsed beforehand, then written out as text), the best of three.
+// It writes into room taken as the host takes room for its answers (large
+// pages where the system offers them): written into room of small pages, a
+// large text's time is mostly the faults of its first writes.
 double PugixmlSerialisation(const std::string& response) {
     pugi::xml_document document;
     if (!document.load_buffer(response.data(), response.size())) return 0;
     double best = 0;
     for (int i = 0; i < 3; ++i) {
         std::string text;
-        text.reserve(response.size());
+        platform::ReserveLargeText(text, response.size());
         struct Writer : pugi::xml_writer {
             std::string& out;
             explicit Writer(std::string& o) : out(o) {}
