@@ -2,6 +2,7 @@
 // and the failure log line.
 #include "library/mirror/MirrorDatabase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,8 @@ namespace {
 
 using platform::ColumnKind;
 using platform::DbValue;
+
+constexpr std::size_t kRowsPerInsert = 32;  // rows gathered into one insert
 
 // The first `count` characters (UTF-8 code points) of `text`, and whether
 // that is less than the whole.
@@ -248,9 +251,58 @@ const TableColumns* MirrorDatabase::Table(std::string_view name) {
 }
 
 platform::Statement& MirrorDatabase::Statement(const std::string& sql) {
+    WriteGathered();  // every other statement sees the rows that came before it
     std::unique_ptr<platform::Statement>& statement = statements_[sql];
     if (!statement) statement = database_->Prepare(sql);
     return *statement;
+}
+
+// The key of an insert shape: the table and the column positions in their order.
+InsertShape& MirrorDatabase::ShapeOf(const TableColumns& table, const std::vector<std::size_t>& positions,
+                                     std::size_t set_count) {
+    insert_key_.assign(table.name).push_back('\x01');
+    for (std::size_t position : positions) {
+        insert_key_.push_back(static_cast<char>(position & 0xFF));
+        insert_key_.push_back(static_cast<char>(position >> 8));
+    }
+    auto found = inserts_.find(std::string_view(insert_key_));
+    if (found != inserts_.end()) return *found->second;
+    auto shape = std::make_unique<InsertShape>();
+    shape->table = &table;
+    shape->positions = positions;
+    shape->set_count = set_count;
+    // Several rows to a statement within the limit of parameters every
+    // SQLite build takes (999); the rows of MySQL's rules go one at a time.
+    if (database_->Dialect() == platform::SqlDialect::SQLite && set_count == positions.size()) {
+        shape->rows_per_statement = std::clamp<std::size_t>(999 / positions.size(), 1, kRowsPerInsert);
+    }
+    shape->one = database_->Prepare(InsertText(*shape, 1));
+    return *inserts_.emplace(insert_key_, std::move(shape)).first->second;
+}
+
+std::string MirrorDatabase::InsertText(const InsertShape& shape, std::size_t rows) const {
+    const TableColumns& table = *shape.table;
+    // A statement of several rows stores none of them when one is refused
+    // (whatever conflict rule the table declares), so that its rows can go
+    // again one at a time under the table's own rules.
+    std::string sql = rows > 1 ? "INSERT OR ABORT INTO " : "INSERT INTO ";
+    sql.append(table.quoted).append(" (");
+    std::string marks = "(";
+    for (std::size_t i = 0; i < shape.positions.size(); ++i) {
+        if (i > 0) {
+            sql.append(", ");
+            marks.append(", ");
+        }
+        sql.append(table.quoted_columns[shape.positions[i]]);
+        marks.append("?");
+    }
+    marks.append(")");
+    sql.append(") VALUES ");
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (row > 0) sql.append(", ");
+        sql.append(marks);
+    }
+    return sql;
 }
 
 void MirrorDatabase::Insert(Row& row) {
@@ -266,38 +318,125 @@ void MirrorDatabase::Insert(Row& row) {
             if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) positions.push_back(i);
         }
     }
-    Row::LastInsert& last = row.Last();
-    if (!last.statement || last.positions != positions) {
-        // One statement per table and set of columns; the key is the table
-        // and the column positions in their order.
-        insert_key_.assign(table.name).push_back('\x01');
-        for (std::size_t position : positions) {
-            insert_key_.push_back(static_cast<char>(position & 0xFF));
-            insert_key_.push_back(static_cast<char>(position >> 8));
-        }
-        auto found = inserts_.find(std::string_view(insert_key_));
-        if (found == inserts_.end()) {
-            std::string sql = "INSERT INTO " + table.quoted + " (";
-            std::string marks;
-            for (std::size_t position : positions) {
-                if (!marks.empty()) {
-                    sql.append(", ");
-                    marks.append(", ");
-                }
-                sql.append(table.quoted_columns[position]);
-                marks.append("?");
-            }
-            sql.append(") VALUES (").append(marks).append(")");
-            found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
-        }
-        last.statement = found->second.get();
-        last.positions = positions;
+    if (!row.last_insert || row.last_insert->positions != positions) {
+        row.last_insert = &ShapeOf(table, positions, set_count);
     }
-    platform::Statement* statement = last.statement;
+    InsertShape& shape = *row.last_insert;
+    if (gathering_ && shape.rows_per_statement > 1) {
+        Gather(shape, row);
+        return;
+    }
+    platform::Statement& statement = *shape.one;
     // The row's values stay in place while the statement runs.
-    for (std::size_t i = 0; i < set_count; ++i) statement->BindInPlace(i + 1, row.Value(positions[i]));
-    for (std::size_t i = set_count; i < positions.size(); ++i) statement->Bind(i + 1, std::string());
-    statement->Execute();
+    for (std::size_t i = 0; i < set_count; ++i) statement.BindInPlace(i + 1, row.Value(positions[i]));
+    for (std::size_t i = set_count; i < positions.size(); ++i) statement.Bind(i + 1, std::string());
+    statement.Execute();
+}
+
+void MirrorDatabase::Gather(InsertShape& shape, Row& row) {
+    if (shape.count == 0) {
+        // Rows of another set of columns of the same table go first.
+        for (const InsertShape* other : gathered_) {
+            if (other->table == shape.table) {
+                WriteGathered();
+                break;
+            }
+        }
+        gathered_.push_back(&shape);
+    }
+    if (shape.rows.size() == shape.count) {
+        shape.rows.emplace_back();
+        shape.rows.back().values.resize(shape.table->columns.size());
+    }
+    InsertShape::Gathered& gathered = shape.rows[shape.count++];
+    row.SwapValues(gathered.values);
+    gathered.order = next_order_++;
+    gathered.place.table.assign(place_.table);
+    gathered.place.key.assign(place_.key);
+    gathered.place.name.assign(place_.name);
+    if (shape.count == shape.rows_per_statement) WriteGathered();
+}
+
+// A gathered row the database refused: which one, and its failure.
+struct MirrorDatabase::Refusal {
+    const InsertShape::Gathered* row;
+    Error failure;
+};
+
+std::optional<MirrorDatabase::Refusal> MirrorDatabase::WriteRows(InsertShape& shape) {
+    const std::vector<std::size_t>& positions = shape.positions;
+    const std::size_t width = positions.size();
+    if (shape.count == shape.rows_per_statement) {
+        if (!shape.many) shape.many = database_->Prepare(InsertText(shape, shape.rows_per_statement));
+        try {
+            std::size_t parameter = 0;
+            for (std::size_t row = 0; row < shape.count; ++row) {
+                const std::vector<platform::DbValue>& values = shape.rows[row].values;
+                for (std::size_t i = 0; i < width; ++i) shape.many->BindInPlace(++parameter, values[positions[i]]);
+            }
+            shape.many->Execute();
+            return std::nullopt;
+        } catch (const Error& failure) {
+            // Any other failure, or one that ended the transaction, is the
+            // database's own, not a row's: the rows go no further.
+            if (failure.Number() != platform::database_errors::kValueRefused || !database_->InTransaction()) {
+                return Refusal{&shape.rows[0], failure};
+            }
+        }
+    }
+    for (std::size_t row = 0; row < shape.count; ++row) {
+        const std::vector<platform::DbValue>& values = shape.rows[row].values;
+        try {
+            for (std::size_t i = 0; i < width; ++i) shape.one->BindInPlace(i + 1, values[positions[i]]);
+            shape.one->Execute();
+        } catch (const Error& failure) {
+            return Refusal{&shape.rows[row], failure};
+        }
+    }
+    return std::nullopt;
+}
+
+void MirrorDatabase::WriteGathered() {
+    if (gathered_.empty()) return;
+    writing_.swap(gathered_);
+    std::optional<Refusal> first;
+    for (InsertShape* shape : writing_) {
+        // After a failure the rows of other tables that came before the
+        // refused one decide whether it is the first; none is written
+        // outside the transaction.
+        if (!first || database_->InTransaction()) {
+            std::optional<Refusal> refused = WriteRows(*shape);
+            if (refused && (!first || refused->row->order < first->row->order)) first = std::move(refused);
+        }
+    }
+    if (first) {
+        // The place and failure are copied before the rows are let go.
+        place_ = first->row->place;
+        Error failure = std::move(first->failure);
+        for (InsertShape* shape : writing_) shape->count = 0;
+        writing_.clear();
+        throw failure;
+    }
+    for (InsertShape* shape : writing_) shape->count = 0;
+    writing_.clear();
+}
+
+Error MirrorDatabase::FirstFailure(const Error& failure) {
+    if (!database_->InTransaction()) {  // the rows gathered went with their transaction
+        DropGathered();
+        return failure;
+    }
+    try {
+        WriteGathered();
+    } catch (const Error& earlier) {
+        return earlier;
+    }
+    return failure;
+}
+
+void MirrorDatabase::DropGathered() noexcept {
+    for (InsertShape* shape : gathered_) shape->count = 0;
+    gathered_.clear();
 }
 
 std::int64_t MirrorDatabase::DeleteAll(const TableColumns& table) {

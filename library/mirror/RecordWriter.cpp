@@ -66,7 +66,7 @@ MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, Wr
       trims_detail_values_(path != WritePath::Update && mixed_list) {}
 
 std::string MirrorWriter::RecordRoutine() const {
-    return path_ == WritePath::Update ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + place_.name;
+    return path_ == WritePath::Update ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + db_.Place().name;
 }
 
 // --- emptying and deleting ---------------------------------------------------------
@@ -148,9 +148,10 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
                                                 const TableColumns& columns) {
     Target target{RowLease(db_, columns), &table, table.name, true, {}, &rules_[&table]};
-    place_.table.assign(table.name);
-    place_.key.clear();
-    place_.name.clear();
+    WritePlace& place = db_.Place();
+    place.table.assign(table.name);
+    place.key.clear();
+    place.name.clear();
     Written written;
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
@@ -160,17 +161,17 @@ MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const 
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
                 target.key.assign(child.TextView(text_));
-                place_.key.assign(target.key);
+                place.key.assign(target.key);
                 written.key = target.key;
                 if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
                 if (name == "ListID") written.list_id = target.key;
             }
             if (rule.names & ChildRule::kFullName) written.full_name.assign(child.TextView(text_));
-            if (rule.names & ChildRule::kPlaceName) place_.name.assign(child.TextView(text_));
+            if (rule.names & ChildRule::kPlaceName) place.name.assign(child.TextView(text_));
         }
         WriteChild(target, child, name, rule);
     }
-    place_.table.assign(table.name);
+    place.table.assign(table.name);
     db_.Insert(*target.row);
     return written;
 }

@@ -96,13 +96,10 @@ public:
     void WriteIndexRow(const TableColumns& index, const Written& written, const MirrorTable& record_table,
                        platform::XmlNode record);
 
-    // Where the writer is, for the failure message of the entry.
-    struct Place {
-        std::string table;   // the table being written
-        std::string key;     // the record's key
-        std::string name;    // the record's FullName or RefNumber
-    };
-    const Place& Current() const noexcept { return place_; }
+    // Where the writer is, for the failure message of the entry (kept by
+    // the database, whose gathered rows remember where they came from).
+    using Place = WritePlace;
+    const Place& Current() const noexcept { return db_.Place(); }
     // The log line's routine for failures of the record's own row.
     std::string RecordRoutine() const;
 
@@ -181,7 +178,6 @@ private:
     std::unordered_map<const MirrorTable*, NameMemo<const Aggregate*>> aggregate_memo_;  // by owner and element
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
-    Place place_;
 };
 
 }  // namespace quadrel
