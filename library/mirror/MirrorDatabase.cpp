@@ -39,9 +39,38 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
+// A number written plainly in at most 15 digits ("-12.50"), read as
+// from_chars reads it: its digits as a whole number and the power of ten
+// below them are both exact in a double, so their quotient is the nearest
+// double to the text. Any other text is left to from_chars.
+std::optional<double> PlainNumber(std::string_view text) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !text.empty() && text.front() == '-';
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // digits after the point; -1: no point
+    for (std::size_t at = negative ? 1 : 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || decimals == 0) return std::nullopt;
+    const double value = static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals];
+    return negative ? -value : value;
+}
+
 std::optional<double> ParseNumber(std::string_view text) {
     text = Trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (const std::optional<double> plain = PlainNumber(text)) return plain;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
@@ -162,7 +191,7 @@ std::optional<std::size_t> TableColumns::Position(std::string_view name) const {
 }
 
 RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
-    std::vector<std::unique_ptr<Row>>& free = db_.free_rows_[&table];
+    std::vector<std::unique_ptr<Row>>& free = db_.free_rows_[table.index];
     if (free.empty()) {
         row_ = std::make_unique<Row>(table);
     } else {
@@ -173,7 +202,7 @@ RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
 
 RowLease::~RowLease() {
     row_->Reset();
-    db_.free_rows_[&row_->Table()].push_back(std::move(row_));
+    db_.free_rows_[row_->Table().index].push_back(std::move(row_));
 }
 
 FitOutcome FitValue(const platform::ColumnInfo& column, std::string_view text, ValueKind kind, DbValue& value) {
@@ -237,6 +266,8 @@ const TableColumns* MirrorDatabase::Table(std::string_view name) {
     std::unique_ptr<TableColumns> table;
     if (std::optional<std::string> found = database_->FindTable(name)) {
         table = std::make_unique<TableColumns>();
+        table->index = free_rows_.size();
+        free_rows_.emplace_back();
         table->name = std::move(*found);
         table->quoted = database_->QuoteIdentifier(table->name);
         table->columns = database_->Columns(table->name);

@@ -47,6 +47,7 @@ struct TableColumns {
     std::vector<std::string> quoted_columns;
     std::vector<char> card_numbers;  // per column: a card number, stored masked
     bool has_long_text = false;
+    std::size_t index = 0;  // among the tables of the call
     std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> by_name;
 
     // The position of the column `name` (any letter case); none when the
@@ -235,7 +236,7 @@ private:
     std::optional<Refusal> WriteRows(InsertShape& shape);
 
     std::shared_ptr<platform::Database> database_;
-    std::unordered_map<const TableColumns*, std::vector<std::unique_ptr<Row>>> free_rows_;
+    std::vector<std::vector<std::unique_ptr<Row>>> free_rows_;  // by table index
     std::unordered_map<std::string, std::unique_ptr<InsertShape>, KeyHash, std::equal_to<>> inserts_;
     std::string insert_key_;
     std::vector<std::size_t> insert_positions_;

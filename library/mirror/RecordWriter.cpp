@@ -156,8 +156,8 @@ MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const 
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
         // The rule of the element's name, decided once per table and name.
-        const ChildRule& rule =
-            target.rules->Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
+        const ChildRule& rule = target.rules->Get(
+            name, [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
                 target.key.assign(child.TextView(text_));
@@ -191,7 +191,21 @@ void MirrorWriter::WriteIndexRow(const TableColumns& index, const Written& writt
     db_.Insert(*target.row);
 }
 
-MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::string_view name) const {
+MirrorWriter::RuleColumns MirrorWriter::ColumnsOf(const TableColumns& columns, std::string_view element,
+                                                 std::string_view value_column, bool reference) {
+    RuleColumns found;
+    if (reference) {
+        const std::string prefix = std::string(element) + "_";
+        found.list_id = columns.Position(prefix + "ListID");
+        found.full_name = columns.Position(prefix + "FullName");
+    } else {
+        found.value = columns.Position(value_column);
+    }
+    return found;
+}
+
+MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, const TableColumns& columns,
+                                             std::string_view name) const {
     ChildRule rule;
     rule.form = table.FormOf(name);
     rule.kind = KindOfForm(rule.form, name);
@@ -213,6 +227,11 @@ MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::stri
     } else {
         rule.action = undeclared ? ChildAction::ValueOrParts : ChildAction::Value;
     }
+    if (rule.action == ChildAction::Reference || rule.action == ChildAction::Value ||
+        rule.action == ChildAction::ValueOrParts) {
+        rule.columns = ColumnsOf(columns, name, rule.description ? std::string_view("Description") : name,
+                                 rule.action == ChildAction::Reference);
+    }
     return rule;
 }
 
@@ -222,7 +241,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
         case ChildAction::Aggregate: WriteAggregate(target, child, name); return;
         case ChildAction::SalesTaxGroupLine: WriteSalesTaxGroupLine(child, target); return;
         case ChildAction::Reference:
-            WriteReferenceColumns(target, name, child);
+            WriteReferenceColumns(target, name, child, &rule.columns);
             CollectReferencedEntities(table.name, name, child);
             return;
         case ChildAction::Nothing: return;
@@ -241,8 +260,8 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
         case ChildAction::Value: break;
     }
     const std::string_view text = child.TextView(text_);
-    SetColumn(target, rule.description ? std::string_view("Description") : name,
-              trims_record_values_ ? platform::TrimBlanks(text) : text, rule.kind);
+    SetColumnAt(target, rule.columns.value, rule.description ? std::string_view("Description") : name,
+                trims_record_values_ ? platform::TrimBlanks(text) : text, rule.kind);
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
@@ -263,6 +282,7 @@ const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view elem
     aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
     // An account's tax line fills the record's own row: no detail table.
     if (aggregate.name != "TaxLineInfo") aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    if (aggregate.columns) aggregate.id_key = aggregate.columns->Position("IDKey");
     return aggregates_.emplace(column_, std::move(aggregate)).first->second;
 }
 
@@ -294,7 +314,7 @@ const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::str
     return rows;
 }
 
-MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(std::string_view name) const {
+MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(const TableColumns& columns, std::string_view name) const {
     DetailRule rule;
     rule.line = name.ends_with("LineRet");
     rule.txn_line_id = name == "TxnLineID";
@@ -310,6 +330,10 @@ MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(std::string_view name) const
     } else if (EndsWithNoCase(name, "Address")) {
         rule.action = DetailAction::Address;
     }
+    if (rule.action == DetailAction::Reference || rule.action == DetailAction::ValueOrParts) {
+        rule.columns = ColumnsOf(columns, name, rule.description ? std::string_view("Description") : name,
+                                 rule.action == DetailAction::Reference);
+    }
     return rule;
 }
 
@@ -317,7 +341,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     if (!info.columns) return;
     const std::string& name = info.name;
     Target detail{RowLease(db_, *info.columns), owner.table, info.name, false, owner.key};
-    SetColumn(detail, "IDKey", owner.key, ValueKind::Text);
+    SetColumnAt(detail, info.id_key, "IDKey", owner.key, ValueKind::Text);
     if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
     const bool grouping = info.grouping;
     const bool keeps_group_key = info.keeps_group_key;
@@ -325,7 +349,8 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     std::string group_key;
     for (platform::XmlNode child : aggregate.ChildNodes()) {
         const std::string_view element = child.BaseName();
-        const DetailRule& rule = info.rules.Get(element, [this](std::string_view n) { return DetailRuleOf(n); });
+        const DetailRule& rule =
+            info.rules.Get(element, [this, &info](std::string_view n) { return DetailRuleOf(*info.columns, n); });
         if (grouping && rule.line) {
             // The group's lines; nothing after the first line belongs to the group's row.
             WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
@@ -335,7 +360,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
         if (linked && rule.txn_id) CollectLinkedOrders(child.Text(), child.NextSibling().Text());
         switch (rule.action) {
             case DetailAction::Reference:
-                WriteReferenceColumns(detail, element, child);
+                WriteReferenceColumns(detail, element, child, &rule.columns);
                 CollectReferencedEntities(name, element, child);
                 break;
             case DetailAction::CustomField: WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item); break;
@@ -348,8 +373,8 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
                     WriteNestedColumns(detail, std::string(element), child);
                 } else {
                     const std::string_view text = child.TextView(text_);
-                    SetColumn(detail, rule.description ? std::string_view("Description") : element,
-                              trims_detail_values_ ? platform::TrimBlanks(text) : text, rule.kind);
+                    SetColumnAt(detail, rule.columns.value, rule.description ? std::string_view("Description") : element,
+                                trims_detail_values_ ? platform::TrimBlanks(text) : text, rule.kind);
                 }
                 break;
         }
@@ -364,7 +389,7 @@ void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_vie
     for (platform::XmlNode line = first_line; !line.Empty(); line = line.NextSibling()) {
         if (line != first_line && !line.BaseName().ends_with("LineRet")) continue;
         Target target{RowLease(db_, *lines.columns), owner.table, lines.name, false, key};
-        SetColumn(target, "IDKey", key, ValueKind::Text);
+        SetColumnAt(target, lines.id_key, "IDKey", key, ValueKind::Text);
         if (!group_key.empty()) SetColumn(target, "GroupIDKey", group_key, ValueKind::Text);
         WriteLineRow(line, target);
         db_.Insert(*target.row);
@@ -418,11 +443,19 @@ void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Tar
 
 // --- columns ---------------------------------------------------------------------------------
 
-void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference) {
+void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
+                                         const RuleColumns* known) {
     for (platform::XmlNode part : reference.ChildNodes()) {
-        column_.assign(element).append("_").append(part.BaseName());
-        if (column_.ends_with("ID") || column_.ends_with("FullName")) {
-            SetColumn(target, column_, platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+        const std::string_view name = part.BaseName();
+        column_.assign(element).append("_").append(name);
+        if (!column_.ends_with("ID") && !column_.ends_with("FullName")) continue;
+        const std::string_view text = platform::TrimBlanks(part.TextView(text_));
+        if (known && name == "ListID") {
+            SetColumnAt(target, known->list_id, column_, text, ValueKind::Text);
+        } else if (known && name == "FullName") {
+            SetColumnAt(target, known->full_name, column_, text, ValueKind::Text);
+        } else {
+            SetColumn(target, column_, text, ValueKind::Text);
         }
     }
 }
@@ -456,9 +489,13 @@ void MirrorWriter::WriteCustomFieldColumn(Target& target, platform::XmlNode data
 }
 
 void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind) {
+    SetColumnAt(target, target.row->Table().Position(column), column, text, kind);
+}
+
+void MirrorWriter::SetColumnAt(Target& target, std::optional<std::size_t> position, std::string_view column,
+                               std::string_view text, ValueKind kind) {
     Row& row = *target.row;
     const TableColumns& table = row.Table();
-    const std::optional<std::size_t> position = table.Position(column);
     if (!position) {
         Log(target, column, text, kNoSuchColumn, "The table has no column of this name");
         return;
