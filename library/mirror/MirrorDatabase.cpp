@@ -42,8 +42,9 @@ std::string_view Trimmed(std::string_view text) {
 // A number written plainly in at most 15 digits ("-12.50"), read as
 // from_chars reads it: its digits as a whole number and the power of ten
 // below them are both exact in a double, so their quotient is the nearest
-// double to the text. Any other text is left to from_chars.
-std::optional<double> PlainNumber(std::string_view text) {
+// double to the text. Any other text is left to from_chars. (A bool and
+// the number in place: the number is read in the inner loop of a run.)
+bool PlainNumber(std::string_view text, double& number) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = !text.empty() && text.front() == '-';
@@ -53,34 +54,37 @@ std::optional<double> PlainNumber(std::string_view text) {
     for (std::size_t at = negative ? 1 : 0; at < text.size(); ++at) {
         const char c = text[at];
         if (c >= '0' && c <= '9') {
-            if (++count > 15) return std::nullopt;
+            if (++count > 15) return false;
             digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
             if (decimals >= 0) ++decimals;
         } else if (c == '.' && decimals < 0 && count > 0) {
             decimals = 0;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
-    if (count == 0 || decimals == 0) return std::nullopt;
+    if (count == 0 || decimals == 0) return false;
     const double value = static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals];
-    return negative ? -value : value;
+    number = negative ? -value : value;
+    return true;
 }
 
-std::optional<double> ParseNumber(std::string_view text) {
+bool ParseNumber(std::string_view text, double& number) {
     text = Trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (const std::optional<double> plain = PlainNumber(text)) return plain;
+    if (PlainNumber(text, number)) return true;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
+        return false;
     }
-    return value;
+    number = value;
+    return true;
 }
 
 std::optional<bool> ParseFlag(std::string_view text) {
     text = Trimmed(text);
+    if (text.size() != 4 && text.size() != 5) return std::nullopt;
     if (EqualsNoCase(text, "true")) return true;
     if (EqualsNoCase(text, "false")) return false;
     return std::nullopt;
@@ -216,8 +220,8 @@ FitOutcome FitValue(const platform::ColumnInfo& column, std::string_view text, V
             value = std::int64_t{*flag ? 1 : 0};
             return FitOutcome::Stored;
         }
-        if (const std::optional<double> number = ParseNumber(text)) {
-            AssignNumber(value, column.kind, *number, text);
+        if (double number = 0; ParseNumber(text, number)) {
+            AssignNumber(value, column.kind, number, text);
             return FitOutcome::Stored;
         }
         return FitOutcome::Refused;
@@ -341,14 +345,15 @@ void MirrorDatabase::Insert(Row& row) {
     if (row.Empty()) return;  // a row without a value has nothing to store
     // The columns named: those set, in the order they were set, then the
     // unset long-text columns, which take an empty text under MySQL's rules.
-    std::vector<std::size_t>& positions = insert_positions_;
-    positions.assign(row.Positions().begin(), row.Positions().end());
-    const std::size_t set_count = positions.size();
-    if (MySqlRules() && table.has_long_text) {
+    const std::size_t set_count = row.Positions().size();
+    const bool adds_long_text = MySqlRules() && table.has_long_text;
+    if (adds_long_text) {
+        insert_positions_.assign(row.Positions().begin(), row.Positions().end());
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) positions.push_back(i);
+            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) insert_positions_.push_back(i);
         }
     }
+    const std::vector<std::size_t>& positions = adds_long_text ? insert_positions_ : row.Positions();
     if (!row.last_insert || row.last_insert->positions != positions) {
         row.last_insert = &ShapeOf(table, positions, set_count);
     }

@@ -147,17 +147,18 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 
 MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
                                                 const TableColumns& columns) {
-    Target target{RowLease(db_, columns), &table, table.name, true, {}, &rules_[&table]};
+    Target target{RowLease(db_, columns), &table, table.name, true, {}, &RulesOf(table)};
+    collects_references_ = CollectsReferences();
     WritePlace& place = db_.Place();
     place.table.assign(table.name);
     place.key.clear();
     place.name.clear();
     Written written;
     for (platform::XmlNode child : record.ChildNodes()) {
-        const std::string_view name = child.BaseName();
         // The rule of the element's name, decided once per table and name.
-        const ChildRule& rule = target.rules->Get(
-            name, [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
+        const auto [name, rule] = target.rules->GetHeld(
+            child.Raw().name(), [child] { return child.BaseName(); },
+            [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
                 target.key.assign(child.TextView(text_));
@@ -195,9 +196,10 @@ MirrorWriter::RuleColumns MirrorWriter::ColumnsOf(const TableColumns& columns, s
                                                  std::string_view value_column, bool reference) {
     RuleColumns found;
     if (reference) {
-        const std::string prefix = std::string(element) + "_";
-        found.list_id = columns.Position(prefix + "ListID");
-        found.full_name = columns.Position(prefix + "FullName");
+        found.list_id_column = std::string(element) + "_ListID";
+        found.full_name_column = std::string(element) + "_FullName";
+        found.list_id = columns.Position(found.list_id_column);
+        found.full_name = columns.Position(found.full_name_column);
     } else {
         found.value = columns.Position(value_column);
     }
@@ -242,7 +244,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
         case ChildAction::SalesTaxGroupLine: WriteSalesTaxGroupLine(child, target); return;
         case ChildAction::Reference:
             WriteReferenceColumns(target, name, child, &rule.columns);
-            CollectReferencedEntities(table.name, name, child);
+            if (collects_references_) CollectReferencedEntities(table.name, name, child);
             return;
         case ChildAction::Nothing: return;
         case ChildAction::Address: WriteAddressColumns(target, name, child); return;
@@ -264,9 +266,15 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
                 trims_record_values_ ? platform::TrimBlanks(text) : text, rule.kind);
 }
 
+NameMemo<MirrorWriter::ChildRule>& MirrorWriter::RulesOf(const MirrorTable& table) {
+    if (last_rules_.first != &table) last_rules_ = {&table, &rules_[&table]};
+    return *last_rules_.second;
+}
+
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
                                                          const std::string& key) {
-    return *aggregate_memo_[&owner].Get(
+    if (last_aggregates_.first != &owner) last_aggregates_ = {&owner, &aggregate_memo_[&owner]};
+    return *last_aggregates_.second->Get(
         element, [&](std::string_view name) { return &FindAggregate(name, owner, key); });
 }
 
@@ -348,9 +356,9 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     const bool linked = name == "LinkedTxn";
     std::string group_key;
     for (platform::XmlNode child : aggregate.ChildNodes()) {
-        const std::string_view element = child.BaseName();
-        const DetailRule& rule =
-            info.rules.Get(element, [this, &info](std::string_view n) { return DetailRuleOf(*info.columns, n); });
+        const auto [element, rule] = info.rules.GetHeld(
+            child.Raw().name(), [child] { return child.BaseName(); },
+            [this, &info](std::string_view n) { return DetailRuleOf(*info.columns, n); });
         if (grouping && rule.line) {
             // The group's lines; nothing after the first line belongs to the group's row.
             WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
@@ -361,7 +369,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
         switch (rule.action) {
             case DetailAction::Reference:
                 WriteReferenceColumns(detail, element, child, &rule.columns);
-                CollectReferencedEntities(name, element, child);
+                if (collects_references_) CollectReferencedEntities(name, element, child);
                 break;
             case DetailAction::CustomField: WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item); break;
             case DetailAction::PayrollPart:
@@ -446,16 +454,22 @@ void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Tar
 void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
                                          const RuleColumns* known) {
     for (platform::XmlNode part : reference.ChildNodes()) {
-        const std::string_view name = part.BaseName();
-        column_.assign(element).append("_").append(name);
-        if (!column_.ends_with("ID") && !column_.ends_with("FullName")) continue;
-        const std::string_view text = platform::TrimBlanks(part.TextView(text_));
-        if (known && name == "ListID") {
-            SetColumnAt(target, known->list_id, column_, text, ValueKind::Text);
-        } else if (known && name == "FullName") {
-            SetColumnAt(target, known->full_name, column_, text, ValueKind::Text);
-        } else {
-            SetColumn(target, column_, text, ValueKind::Text);
+        if (known) {
+            const char* held = part.Raw().name();
+            if (HeldNameIs(held, "ListID")) {
+                SetColumnAt(target, known->list_id, known->list_id_column,
+                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                continue;
+            }
+            if (HeldNameIs(held, "FullName")) {
+                SetColumnAt(target, known->full_name, known->full_name_column,
+                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                continue;
+            }
+        }
+        column_.assign(element).append("_").append(part.BaseName());
+        if (column_.ends_with("ID") || column_.ends_with("FullName")) {
+            SetColumn(target, column_, platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
         }
     }
 }

@@ -110,6 +110,7 @@ private:
         std::optional<std::size_t> value;      // its text's column
         std::optional<std::size_t> list_id;    // a reference's name_ListID
         std::optional<std::size_t> full_name;  // a reference's name_FullName
+        std::string list_id_column, full_name_column;  // their names
     };
     static RuleColumns ColumnsOf(const TableColumns& columns, std::string_view element, std::string_view value_column,
                                  bool reference);
@@ -136,6 +137,7 @@ private:
         RuleColumns columns;  // in the record's table
     };
     ChildRule RuleOf(const MirrorTable& table, const TableColumns& columns, std::string_view name) const;
+    NameMemo<ChildRule>& RulesOf(const MirrorTable& table);
     // What the run knows of an aggregate element of an owner table's records.
     // What a child element of an aggregate becomes in its detail row, by its name.
     enum class DetailAction : std::uint8_t { Reference, CustomField, PayrollPart, Address, ValueOrParts };
@@ -193,8 +195,12 @@ private:
     std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
     std::unordered_map<const MirrorTable*, NameMemo<ChildRule>> rules_;  // by record table and element
     std::unordered_map<const MirrorTable*, NameMemo<const Aggregate*>> aggregate_memo_;  // by owner and element
+    // The memos asked for last (the records of a run mostly share their table).
+    std::pair<const MirrorTable*, NameMemo<ChildRule>*> last_rules_{nullptr, nullptr};
+    std::pair<const MirrorTable*, NameMemo<const Aggregate*>*> last_aggregates_{nullptr, nullptr};
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
+    bool collects_references_ = false;  // for the recursive update, asked once per record
 };
 
 }  // namespace quadrel
