@@ -36,6 +36,20 @@ bool IsPayrollPart(std::string_view name) {
     return EqualsNoCase(name, "Earnings") || EqualsNoCase(name, "SickHours") || EqualsNoCase(name, "VacationHours");
 }
 
+// The text of an element without element children into `text` (true), or
+// false when it has children. A loaded document keeps a value element's
+// text in the element itself, so the usual element is read at once.
+bool LeafText(platform::XmlNode element, std::string& buffer, std::string_view& text) {
+    const pugi::xml_node held = element.Raw();
+    if (!held.first_child()) {
+        text = held.value();
+        return true;
+    }
+    if (element.HasChildren()) return false;
+    text = element.TextView(buffer);
+    return true;
+}
+
 ValueKind KindOfForm(ValueForm form, std::string_view name) {
     switch (form) {
         case ValueForm::Date: return ValueKind::Date;
@@ -253,15 +267,16 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
                 SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
             }
             return;
-        case ChildAction::ValueOrParts:
-            if (child.HasChildren()) {
-                WriteNestedColumns(target, std::string(name), child);
-                return;
-            }
-            break;
+        case ChildAction::ValueOrParts: break;
         case ChildAction::Value: break;
     }
-    const std::string_view text = child.TextView(text_);
+    std::string_view text;
+    if (rule.action == ChildAction::Value) {
+        text = child.TextView(text_);
+    } else if (!LeafText(child, text_, text)) {
+        WriteNestedColumns(target, std::string(name), child);
+        return;
+    }
     SetColumnAt(target, rule.columns.value, rule.description ? std::string_view("Description") : name,
                 trims_record_values_ ? platform::TrimBlanks(text) : text, rule.kind);
 }
@@ -377,10 +392,9 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
                 break;
             case DetailAction::Address: WriteAddressColumns(detail, element, child); break;
             case DetailAction::ValueOrParts:
-                if (child.HasChildren()) {
+                if (std::string_view text; !LeafText(child, text_, text)) {
                     WriteNestedColumns(detail, std::string(element), child);
                 } else {
-                    const std::string_view text = child.TextView(text_);
                     SetColumnAt(detail, rule.columns.value, rule.description ? std::string_view("Description") : element,
                                 trims_detail_values_ ? platform::TrimBlanks(text) : text, rule.kind);
                 }
