@@ -116,8 +116,10 @@ void AssignNumber(DbValue& value, ColumnKind kind, double number, std::string_vi
 
 // A day: its text yyyy-mm-dd and its parts.
 struct Day {
-    std::string text;
+    char text[16] = {};
+    std::size_t size = 0;
     int year = 0, month = 0, day = 0;
+    std::string_view Text() const noexcept { return {text, size}; }
 };
 
 bool Digits(std::string_view text) {
@@ -139,14 +141,23 @@ std::optional<Day> ParseDay(std::string_view text) {
             for (char c : digits) value = value * 10 + (c - '0');
             return value;
         };
-        Day day{std::string(head), number(head.substr(0, 4)), number(head.substr(5, 2)), number(head.substr(8, 2))};
+        Day day;
+        head.copy(day.text, head.size());
+        day.size = head.size();
+        day.year = number(head.substr(0, 4));
+        day.month = number(head.substr(5, 2));
+        day.day = number(head.substr(8, 2));
         if (IsValidCivilDate(day.year, day.month, day.day)) return day;
     }
     try {
         const CivilDateTime civil = ParseQbDateTime(head).ToCivil();
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
-        return Day{buffer, civil.year, civil.month, civil.day};
+        Day day;
+        const int written = std::snprintf(day.text, sizeof day.text, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
+        day.size = std::min(static_cast<std::size_t>(written > 0 ? written : 0), sizeof day.text - 1);
+        day.year = civil.year;
+        day.month = civil.month;
+        day.day = civil.day;
+        return day;
     } catch (const Error&) {
         return std::nullopt;
     }
@@ -166,9 +177,9 @@ FitOutcome FitText(const platform::ColumnInfo& column, std::string_view text, Db
 
 FitOutcome FitDay(const platform::ColumnInfo& column, const Day& day, DbValue& value) {
     switch (column.kind) {
-        case ColumnKind::Date: AssignText(value, day.text); return FitOutcome::Stored;
+        case ColumnKind::Date: AssignText(value, day.Text()); return FitOutcome::Stored;
         case ColumnKind::DateTime:
-            AssignText(value, day.text);
+            AssignText(value, day.Text());
             std::get<std::string>(value).append(" 00:00:00");
             return FitOutcome::Stored;
         case ColumnKind::Integer:
@@ -181,7 +192,7 @@ FitOutcome FitDay(const platform::ColumnInfo& column, const Day& day, DbValue& v
             value = static_cast<double>(
                 DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day)));
             return FitOutcome::Stored;
-        default: return FitText(column, day.text, value);
+        default: return FitText(column, day.Text(), value);
     }
 }
 
