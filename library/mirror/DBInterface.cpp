@@ -181,8 +181,10 @@ void CollectLinkedOrders(std::string_view txn_id, std::string_view txn_type) {
     if (txn_type == "PurchaseOrder") lists.purchase_orders.Add(txn_id);
 }
 
+bool CollectsReferences() { return Collecting() && !MirrorRun().recursive_pass; }
+
 void CollectReferencedEntities(std::string_view table, std::string_view element, platform::XmlNode reference) {
-    if (!Collecting() || MirrorRun().recursive_pass) return;
+    if (!CollectsReferences()) return;
     ReferenceLists& lists = MirrorRun().lists;
     if (element == "CustomerRef" || element == "VendorRef") {
         static constexpr std::array<std::string_view, 5> kPassedOver = {

@@ -55,6 +55,11 @@ public:
 void CollectPaymentTargets(std::string_view table, platform::XmlNode applied_to);
 // A linked transaction's TxnID and TxnType: a sales or purchase order.
 void CollectLinkedOrders(std::string_view txn_id, std::string_view txn_type);
+// Whether the collectors keep what records refer to now (an Update, or an
+// Overwrite of a table still empty within one, after DynUpdateInit with
+// recursive updates on), outside a recursive pass. The writers ask once per
+// record.
+bool CollectsReferences();
 // A reference element of a record of `table` or of a line aggregate named
 // `table`: customers and vendors, items.
 void CollectReferencedEntities(std::string_view table, std::string_view element, platform::XmlNode reference);

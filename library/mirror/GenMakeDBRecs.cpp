@@ -80,13 +80,15 @@ private:
 
 // A transaction of the mirror's own, when DBUseTxns asks for one and the
 // client's connection is not in one already; rolled back unless committed.
+// Within it the database gathers rows into inserts of several.
 class RunTransaction {
 public:
-    explicit RunTransaction(platform::Database& db) : db_(db) {
-        if (!Session().DBUseTxns || db.InTransaction()) return;
+    explicit RunTransaction(MirrorDatabase& db) : db_(db) {
+        if (!Session().DBUseTxns || db.Db().InTransaction()) return;
         try {
-            db.Begin();
+            db.Db().Begin();
             own_ = true;
+            db.Gather(true);
         } catch (const Error&) {
             Session().DBUseTxns = false;  // a database without transactions: written without one from now on
         }
@@ -97,20 +99,24 @@ public:
 
     void Commit() {
         if (!own_) return;
+        db_.WriteGathered();
+        db_.Gather(false);
         own_ = false;
-        db_.Commit();
+        db_.Db().Commit();
     }
     void Rollback() noexcept {
         if (!own_) return;
         own_ = false;
+        db_.DropGathered();
+        db_.Gather(false);
         try {
-            db_.Rollback();
+            db_.Db().Rollback();
         } catch (...) {
         }
     }
 
 private:
-    platform::Database& db_;
+    MirrorDatabase& db_;
     bool own_ = false;
 };
 
@@ -168,7 +174,7 @@ struct Run {
 bool WriteWhole(Run& run, const MirrorTable& table, Records records, WritePath path) {
     MirrorDatabase& db = run.db;
     MirrorWriter writer(db, run.names, path, table.mixed);
-    RunTransaction transaction(db.Db());
+    RunTransaction transaction(db);
     MirrorRun().cancel = false;
     const MirrorTable* record_table = nullptr;
     try {
@@ -201,7 +207,8 @@ bool WriteWhole(Run& run, const MirrorTable& table, Records records, WritePath p
         StampHistory(db, HistoryName(table, db.MySqlRules()));
         transaction.Commit();
         return true;
-    } catch (const Error& failure) {
+    } catch (const Error& met) {
+        const Error failure = db.FirstFailure(met);
         transaction.Rollback();
         RaiseRunFailure(failure, writer, writer.RecordRoutine(), record_table ? record_table->name : std::string());
     }
@@ -225,13 +232,14 @@ platform::XmlNode KeyElement(platform::XmlNode record, bool anywhere) {
 // Replaces one record by its key in a transaction of its own.
 void ReplaceRecord(Run& run, MirrorWriter& writer, const MirrorTable& table, const TableColumns& columns,
                    platform::XmlNode record, platform::XmlNode key, bool index_item) {
-    RunTransaction transaction(run.db.Db());
+    RunTransaction transaction(run.db);
     try {
         writer.DeleteRecordRows(table, &columns, key.BaseName(), key.Text(), record);
         const MirrorWriter::Written written = writer.WriteRecord(record, table, columns);
         if (index_item) StampItemsIndex(run.db, key.Text(), table.name, written.full_name);
         transaction.Commit();
-    } catch (const Error& failure) {
+    } catch (const Error& met) {
+        const Error failure = run.db.FirstFailure(met);
         transaction.Rollback();
         RaiseRunFailure(failure, writer, "UpdateEntryDB", {});
     }

@@ -2,6 +2,7 @@
 // and the failure log line.
 #include "library/mirror/MirrorDatabase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,8 @@ namespace {
 
 using platform::ColumnKind;
 using platform::DbValue;
+
+constexpr std::size_t kRowsPerInsert = 32;  // rows gathered into one insert
 
 // The first `count` characters (UTF-8 code points) of `text`, and whether
 // that is less than the whole.
@@ -36,19 +39,52 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-std::optional<double> ParseNumber(std::string_view text) {
+// A number written plainly in at most 15 digits ("-12.50"), read as
+// from_chars reads it: its digits as a whole number and the power of ten
+// below them are both exact in a double, so their quotient is the nearest
+// double to the text. Any other text is left to from_chars. (A bool and
+// the number in place: the number is read in the inner loop of a run.)
+bool PlainNumber(std::string_view text, double& number) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = !text.empty() && text.front() == '-';
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // digits after the point; -1: no point
+    for (std::size_t at = negative ? 1 : 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0 && count > 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || decimals == 0) return false;
+    const double value = static_cast<double>(digits) / kTens[decimals < 0 ? 0 : decimals];
+    number = negative ? -value : value;
+    return true;
+}
+
+bool ParseNumber(std::string_view text, double& number) {
     text = Trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (PlainNumber(text, number)) return true;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
-        return std::nullopt;
+        return false;
     }
-    return value;
+    number = value;
+    return true;
 }
 
 std::optional<bool> ParseFlag(std::string_view text) {
     text = Trimmed(text);
+    if (text.size() != 4 && text.size() != 5) return std::nullopt;
     if (EqualsNoCase(text, "true")) return true;
     if (EqualsNoCase(text, "false")) return false;
     return std::nullopt;
@@ -80,8 +116,10 @@ void AssignNumber(DbValue& value, ColumnKind kind, double number, std::string_vi
 
 // A day: its text yyyy-mm-dd and its parts.
 struct Day {
-    std::string text;
+    char text[16] = {};
+    std::size_t size = 0;
     int year = 0, month = 0, day = 0;
+    std::string_view Text() const noexcept { return {text, size}; }
 };
 
 bool Digits(std::string_view text) {
@@ -103,14 +141,23 @@ std::optional<Day> ParseDay(std::string_view text) {
             for (char c : digits) value = value * 10 + (c - '0');
             return value;
         };
-        Day day{std::string(head), number(head.substr(0, 4)), number(head.substr(5, 2)), number(head.substr(8, 2))};
+        Day day;
+        head.copy(day.text, head.size());
+        day.size = head.size();
+        day.year = number(head.substr(0, 4));
+        day.month = number(head.substr(5, 2));
+        day.day = number(head.substr(8, 2));
         if (IsValidCivilDate(day.year, day.month, day.day)) return day;
     }
     try {
         const CivilDateTime civil = ParseQbDateTime(head).ToCivil();
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
-        return Day{buffer, civil.year, civil.month, civil.day};
+        Day day;
+        const int written = std::snprintf(day.text, sizeof day.text, "%04d-%02d-%02d", civil.year, civil.month, civil.day);
+        day.size = std::min(static_cast<std::size_t>(written > 0 ? written : 0), sizeof day.text - 1);
+        day.year = civil.year;
+        day.month = civil.month;
+        day.day = civil.day;
+        return day;
     } catch (const Error&) {
         return std::nullopt;
     }
@@ -130,9 +177,9 @@ FitOutcome FitText(const platform::ColumnInfo& column, std::string_view text, Db
 
 FitOutcome FitDay(const platform::ColumnInfo& column, const Day& day, DbValue& value) {
     switch (column.kind) {
-        case ColumnKind::Date: AssignText(value, day.text); return FitOutcome::Stored;
+        case ColumnKind::Date: AssignText(value, day.Text()); return FitOutcome::Stored;
         case ColumnKind::DateTime:
-            AssignText(value, day.text);
+            AssignText(value, day.Text());
             std::get<std::string>(value).append(" 00:00:00");
             return FitOutcome::Stored;
         case ColumnKind::Integer:
@@ -145,7 +192,7 @@ FitOutcome FitDay(const platform::ColumnInfo& column, const Day& day, DbValue& v
             value = static_cast<double>(
                 DaysFromCivil(day.year, static_cast<unsigned>(day.month), static_cast<unsigned>(day.day)));
             return FitOutcome::Stored;
-        default: return FitText(column, day.text, value);
+        default: return FitText(column, day.Text(), value);
     }
 }
 
@@ -159,7 +206,7 @@ std::optional<std::size_t> TableColumns::Position(std::string_view name) const {
 }
 
 RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
-    std::vector<std::unique_ptr<Row>>& free = db_.free_rows_[&table];
+    std::vector<std::unique_ptr<Row>>& free = db_.free_rows_[table.index];
     if (free.empty()) {
         row_ = std::make_unique<Row>(table);
     } else {
@@ -170,7 +217,7 @@ RowLease::RowLease(MirrorDatabase& db, const TableColumns& table) : db_(db) {
 
 RowLease::~RowLease() {
     row_->Reset();
-    db_.free_rows_[&row_->Table()].push_back(std::move(row_));
+    db_.free_rows_[row_->Table().index].push_back(std::move(row_));
 }
 
 FitOutcome FitValue(const platform::ColumnInfo& column, std::string_view text, ValueKind kind, DbValue& value) {
@@ -184,8 +231,8 @@ FitOutcome FitValue(const platform::ColumnInfo& column, std::string_view text, V
             value = std::int64_t{*flag ? 1 : 0};
             return FitOutcome::Stored;
         }
-        if (const std::optional<double> number = ParseNumber(text)) {
-            AssignNumber(value, column.kind, *number, text);
+        if (double number = 0; ParseNumber(text, number)) {
+            AssignNumber(value, column.kind, number, text);
             return FitOutcome::Stored;
         }
         return FitOutcome::Refused;
@@ -234,6 +281,8 @@ const TableColumns* MirrorDatabase::Table(std::string_view name) {
     std::unique_ptr<TableColumns> table;
     if (std::optional<std::string> found = database_->FindTable(name)) {
         table = std::make_unique<TableColumns>();
+        table->index = free_rows_.size();
+        free_rows_.emplace_back();
         table->name = std::move(*found);
         table->quoted = database_->QuoteIdentifier(table->name);
         table->columns = database_->Columns(table->name);
@@ -248,9 +297,58 @@ const TableColumns* MirrorDatabase::Table(std::string_view name) {
 }
 
 platform::Statement& MirrorDatabase::Statement(const std::string& sql) {
+    WriteGathered();  // every other statement sees the rows that came before it
     std::unique_ptr<platform::Statement>& statement = statements_[sql];
     if (!statement) statement = database_->Prepare(sql);
     return *statement;
+}
+
+// The key of an insert shape: the table and the column positions in their order.
+InsertShape& MirrorDatabase::ShapeOf(const TableColumns& table, const std::vector<std::size_t>& positions,
+                                     std::size_t set_count) {
+    insert_key_.assign(table.name).push_back('\x01');
+    for (std::size_t position : positions) {
+        insert_key_.push_back(static_cast<char>(position & 0xFF));
+        insert_key_.push_back(static_cast<char>(position >> 8));
+    }
+    auto found = inserts_.find(std::string_view(insert_key_));
+    if (found != inserts_.end()) return *found->second;
+    auto shape = std::make_unique<InsertShape>();
+    shape->table = &table;
+    shape->positions = positions;
+    shape->set_count = set_count;
+    // Several rows to a statement within the limit of parameters every
+    // SQLite build takes (999); the rows of MySQL's rules go one at a time.
+    if (database_->Dialect() == platform::SqlDialect::SQLite && set_count == positions.size()) {
+        shape->rows_per_statement = std::clamp<std::size_t>(999 / positions.size(), 1, kRowsPerInsert);
+    }
+    shape->one = database_->Prepare(InsertText(*shape, 1));
+    return *inserts_.emplace(insert_key_, std::move(shape)).first->second;
+}
+
+std::string MirrorDatabase::InsertText(const InsertShape& shape, std::size_t rows) const {
+    const TableColumns& table = *shape.table;
+    // A statement of several rows stores none of them when one is refused
+    // (whatever conflict rule the table declares), so that its rows can go
+    // again one at a time under the table's own rules.
+    std::string sql = rows > 1 ? "INSERT OR ABORT INTO " : "INSERT INTO ";
+    sql.append(table.quoted).append(" (");
+    std::string marks = "(";
+    for (std::size_t i = 0; i < shape.positions.size(); ++i) {
+        if (i > 0) {
+            sql.append(", ");
+            marks.append(", ");
+        }
+        sql.append(table.quoted_columns[shape.positions[i]]);
+        marks.append("?");
+    }
+    marks.append(")");
+    sql.append(") VALUES ");
+    for (std::size_t row = 0; row < rows; ++row) {
+        if (row > 0) sql.append(", ");
+        sql.append(marks);
+    }
+    return sql;
 }
 
 void MirrorDatabase::Insert(Row& row) {
@@ -258,46 +356,134 @@ void MirrorDatabase::Insert(Row& row) {
     if (row.Empty()) return;  // a row without a value has nothing to store
     // The columns named: those set, in the order they were set, then the
     // unset long-text columns, which take an empty text under MySQL's rules.
-    std::vector<std::size_t>& positions = insert_positions_;
-    positions.assign(row.Positions().begin(), row.Positions().end());
-    const std::size_t set_count = positions.size();
-    if (MySqlRules() && table.has_long_text) {
+    const std::size_t set_count = row.Positions().size();
+    const bool adds_long_text = MySqlRules() && table.has_long_text;
+    if (adds_long_text) {
+        insert_positions_.assign(row.Positions().begin(), row.Positions().end());
         for (std::size_t i = 0; i < table.columns.size(); ++i) {
-            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) positions.push_back(i);
+            if (table.columns[i].kind == ColumnKind::LongText && !row.IsSet(i)) insert_positions_.push_back(i);
         }
     }
-    Row::LastInsert& last = row.Last();
-    if (!last.statement || last.positions != positions) {
-        // One statement per table and set of columns; the key is the table
-        // and the column positions in their order.
-        insert_key_.assign(table.name).push_back('\x01');
-        for (std::size_t position : positions) {
-            insert_key_.push_back(static_cast<char>(position & 0xFF));
-            insert_key_.push_back(static_cast<char>(position >> 8));
-        }
-        auto found = inserts_.find(std::string_view(insert_key_));
-        if (found == inserts_.end()) {
-            std::string sql = "INSERT INTO " + table.quoted + " (";
-            std::string marks;
-            for (std::size_t position : positions) {
-                if (!marks.empty()) {
-                    sql.append(", ");
-                    marks.append(", ");
-                }
-                sql.append(table.quoted_columns[position]);
-                marks.append("?");
-            }
-            sql.append(") VALUES (").append(marks).append(")");
-            found = inserts_.emplace(insert_key_, database_->Prepare(sql)).first;
-        }
-        last.statement = found->second.get();
-        last.positions = positions;
+    const std::vector<std::size_t>& positions = adds_long_text ? insert_positions_ : row.Positions();
+    if (!row.last_insert || row.last_insert->positions != positions) {
+        row.last_insert = &ShapeOf(table, positions, set_count);
     }
-    platform::Statement* statement = last.statement;
+    InsertShape& shape = *row.last_insert;
+    if (gathering_ && shape.rows_per_statement > 1) {
+        Gather(shape, row);
+        return;
+    }
+    platform::Statement& statement = *shape.one;
     // The row's values stay in place while the statement runs.
-    for (std::size_t i = 0; i < set_count; ++i) statement->BindInPlace(i + 1, row.Value(positions[i]));
-    for (std::size_t i = set_count; i < positions.size(); ++i) statement->Bind(i + 1, std::string());
-    statement->Execute();
+    for (std::size_t i = 0; i < set_count; ++i) statement.BindInPlace(i + 1, row.Value(positions[i]));
+    for (std::size_t i = set_count; i < positions.size(); ++i) statement.Bind(i + 1, std::string());
+    statement.Execute();
+}
+
+void MirrorDatabase::Gather(InsertShape& shape, Row& row) {
+    if (shape.count == 0) {
+        // Rows of another set of columns of the same table go first.
+        for (const InsertShape* other : gathered_) {
+            if (other->table == shape.table) {
+                WriteGathered();
+                break;
+            }
+        }
+        gathered_.push_back(&shape);
+    }
+    if (shape.rows.size() == shape.count) {
+        shape.rows.emplace_back();
+        shape.rows.back().values.resize(shape.table->columns.size());
+    }
+    InsertShape::Gathered& gathered = shape.rows[shape.count++];
+    row.SwapValues(gathered.values);
+    gathered.order = next_order_++;
+    gathered.place.table.assign(place_.table);
+    gathered.place.key.assign(place_.key);
+    gathered.place.name.assign(place_.name);
+    if (shape.count == shape.rows_per_statement) WriteGathered();
+}
+
+// A gathered row the database refused: which one, and its failure.
+struct MirrorDatabase::Refusal {
+    const InsertShape::Gathered* row;
+    Error failure;
+};
+
+std::optional<MirrorDatabase::Refusal> MirrorDatabase::WriteRows(InsertShape& shape) {
+    const std::vector<std::size_t>& positions = shape.positions;
+    const std::size_t width = positions.size();
+    if (shape.count == shape.rows_per_statement) {
+        if (!shape.many) shape.many = database_->Prepare(InsertText(shape, shape.rows_per_statement));
+        try {
+            std::size_t parameter = 0;
+            for (std::size_t row = 0; row < shape.count; ++row) {
+                const std::vector<platform::DbValue>& values = shape.rows[row].values;
+                for (std::size_t i = 0; i < width; ++i) shape.many->BindInPlace(++parameter, values[positions[i]]);
+            }
+            shape.many->Execute();
+            return std::nullopt;
+        } catch (const Error& failure) {
+            // Any other failure, or one that ended the transaction, is the
+            // database's own, not a row's: the rows go no further.
+            if (failure.Number() != platform::database_errors::kValueRefused || !database_->InTransaction()) {
+                return Refusal{&shape.rows[0], failure};
+            }
+        }
+    }
+    for (std::size_t row = 0; row < shape.count; ++row) {
+        const std::vector<platform::DbValue>& values = shape.rows[row].values;
+        try {
+            for (std::size_t i = 0; i < width; ++i) shape.one->BindInPlace(i + 1, values[positions[i]]);
+            shape.one->Execute();
+        } catch (const Error& failure) {
+            return Refusal{&shape.rows[row], failure};
+        }
+    }
+    return std::nullopt;
+}
+
+void MirrorDatabase::WriteGathered() {
+    if (gathered_.empty()) return;
+    writing_.swap(gathered_);
+    std::optional<Refusal> first;
+    for (InsertShape* shape : writing_) {
+        // After a failure the rows of other tables that came before the
+        // refused one decide whether it is the first; none is written
+        // outside the transaction.
+        if (!first || database_->InTransaction()) {
+            std::optional<Refusal> refused = WriteRows(*shape);
+            if (refused && (!first || refused->row->order < first->row->order)) first = std::move(refused);
+        }
+    }
+    if (first) {
+        // The place and failure are copied before the rows are let go.
+        place_ = first->row->place;
+        Error failure = std::move(first->failure);
+        for (InsertShape* shape : writing_) shape->count = 0;
+        writing_.clear();
+        throw failure;
+    }
+    for (InsertShape* shape : writing_) shape->count = 0;
+    writing_.clear();
+}
+
+Error MirrorDatabase::FirstFailure(const Error& failure) {
+    if (!database_->InTransaction()) {  // the rows gathered went with their transaction
+        DropGathered();
+        return failure;
+    }
+    try {
+        WriteGathered();
+    } catch (const Error& earlier) {
+        return earlier;
+    }
+    return failure;
+}
+
+void MirrorDatabase::DropGathered() noexcept {
+    for (InsertShape* shape : gathered_) shape->count = 0;
+    gathered_.clear();
 }
 
 std::int64_t MirrorDatabase::DeleteAll(const TableColumns& table) {

@@ -7,6 +7,16 @@
 // Every table and column name in a statement is the one the database
 // reported, quoted by its rules; every value is bound.
 //
+// Within a run's own transaction on SQLite, rows of the same table and
+// columns that come one after the other are gathered and inserted several
+// to a statement. Gathered rows are written before any other statement
+// runs, before a row of another set of columns of the same table, and
+// before the transaction ends, so every statement sees the rows that came
+// before it and each table receives its rows in their order. When the
+// database refuses a statement of several rows (it then stores none of
+// them), its rows are inserted again one at a time: the first one refused
+// fails the write as it would alone, with the place it was written from.
+//
 // The value rules of the mirror live here too: how an element's text goes
 // into a column of a given kind (a date, a number, a flag, text cut to the
 // column's size), the card number stored with its last four digits only,
@@ -25,6 +35,7 @@
 #include "library/mirror/MirrorTables.h"
 #include "library/mirror/NameMemo.h"
 #include "platform/database/Database.h"
+#include "platform/error/Error.h"
 
 namespace quadrel {
 
@@ -36,6 +47,7 @@ struct TableColumns {
     std::vector<std::string> quoted_columns;
     std::vector<char> card_numbers;  // per column: a card number, stored masked
     bool has_long_text = false;
+    std::size_t index = 0;  // among the tables of the call
     std::unordered_map<std::string, std::size_t, NoCaseHash, NoCaseEqual> by_name;
 
     // The position of the column `name` (any letter case); none when the
@@ -45,6 +57,8 @@ struct TableColumns {
 private:
     mutable NameMemo<std::optional<std::size_t>> asked_;  // the names asked for, as written
 };
+
+struct InsertShape;
 
 // One row to insert: column positions of its table with their values, in
 // the order the columns were first set; a column set twice keeps the later
@@ -81,17 +95,17 @@ public:
     const std::vector<std::size_t>& Positions() const noexcept { return order_; }
     const platform::DbValue& Value(std::size_t position) const noexcept { return values_[position]; }
 
-    // The insert statement the row ran last, with the columns it names:
-    // the next record's row mostly sets the same columns.
-    struct LastInsert {
-        platform::Statement* statement = nullptr;
-        std::vector<std::size_t> positions;
-    };
-    LastInsert& Last() noexcept { return last_insert_; }
+    // Exchanges the row's values with `values` (as many as the table has
+    // columns): the database keeps a gathered row's values, the row takes
+    // the room of earlier ones.
+    void SwapValues(std::vector<platform::DbValue>& values) noexcept { values_.swap(values); }
+
+    // The insert the row ran last (its table and columns): the next
+    // record's row mostly sets the same columns.
+    InsertShape* last_insert = nullptr;
 
 private:
     const TableColumns* table_;
-    LastInsert last_insert_;
     std::vector<platform::DbValue> values_;
     std::vector<char> set_;
     std::vector<std::size_t> order_;
@@ -118,6 +132,32 @@ std::string LoggedValue(std::string_view column, std::string_view value);
 // ")", with `number` as its status code.
 void LogDbError(std::string_view routine, std::string_view table, std::string_view column, std::string_view value,
                 std::string_view key, std::uint32_t number, std::string_view description);
+
+// Where the writes of a call are, for the failure message of the entry.
+struct WritePlace {
+    std::string table;  // the table being written
+    std::string key;    // the record's key
+    std::string name;   // the record's FullName or RefNumber
+};
+
+// An insert of one set of columns of a table, and the rows gathered for it.
+struct InsertShape {
+    const TableColumns* table = nullptr;
+    std::vector<std::size_t> positions;  // the columns named, in order
+    std::size_t set_count = 0;           // those the rows set; the others take an empty text
+    std::unique_ptr<platform::Statement> one;   // one row
+    std::unique_ptr<platform::Statement> many;  // `rows_per_statement` rows, prepared when first needed
+    std::size_t rows_per_statement = 1;
+    // The rows gathered: their values (by column position) and where each
+    // was written from.
+    struct Gathered {
+        std::vector<platform::DbValue> values;
+        std::uint64_t order = 0;
+        WritePlace place;
+    };
+    std::vector<Gathered> rows;
+    std::size_t count = 0;
+};
 
 class MirrorDatabase;
 
@@ -149,9 +189,24 @@ public:
     // The table `name` (any letter case); null when the database has none.
     const TableColumns* Table(std::string_view name);
 
+    // Where the writes are now; what a writer sets it to goes with each
+    // row it inserts.
+    WritePlace& Place() noexcept { return place_; }
+
     // Inserts the row (under MySQL's rules with its unset long-text columns
-    // as empty texts).
+    // as empty texts), or gathers it while gathering is on.
     void Insert(Row& row);
+    // Gathering rows into inserts of several (SQLite only, within the run's
+    // own transaction; the writer switches it on after its Begin).
+    void Gather(bool on) noexcept { gathering_ = on && database_->Dialect() == platform::SqlDialect::SQLite; }
+    // Writes the rows gathered. A row the database refuses raises its
+    // failure, with Place() set back to where that row was written from.
+    void WriteGathered();
+    // The failure a run ends with, given the one it met: a gathered row
+    // (written before it) that the database refuses came first.
+    Error FirstFailure(const Error& failure);
+    // Forgets the rows gathered (their transaction is being rolled back).
+    void DropGathered() noexcept;
     // DELETE FROM table; the rows deleted.
     std::int64_t DeleteAll(const TableColumns& table);
     // DELETE FROM table WHERE column = value [AND column2 = value2]; the
@@ -174,11 +229,22 @@ private:
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
     };
 
+    InsertShape& ShapeOf(const TableColumns& table, const std::vector<std::size_t>& positions, std::size_t set_count);
+    std::string InsertText(const InsertShape& shape, std::size_t rows) const;
+    void Gather(InsertShape& shape, Row& row);
+    struct Refusal;
+    std::optional<Refusal> WriteRows(InsertShape& shape);
+
     std::shared_ptr<platform::Database> database_;
-    std::unordered_map<const TableColumns*, std::vector<std::unique_ptr<Row>>> free_rows_;
-    std::unordered_map<std::string, std::unique_ptr<platform::Statement>, KeyHash, std::equal_to<>> inserts_;
+    std::vector<std::vector<std::unique_ptr<Row>>> free_rows_;  // by table index
+    std::unordered_map<std::string, std::unique_ptr<InsertShape>, KeyHash, std::equal_to<>> inserts_;
     std::string insert_key_;
     std::vector<std::size_t> insert_positions_;
+    bool gathering_ = false;
+    std::vector<InsertShape*> gathered_;  // the shapes holding gathered rows, in the order they began
+    std::vector<InsertShape*> writing_;
+    std::uint64_t next_order_ = 0;
+    WritePlace place_;
     std::unordered_map<std::string, std::unique_ptr<TableColumns>, NoCaseHash, NoCaseEqual> tables_;  // null: none
     std::unordered_map<std::string, std::unique_ptr<platform::Statement>> statements_;
 };

@@ -1,8 +1,9 @@
 // The mirror's Overwrite and Append paths on SQLite and on MariaDB: record
 // rows with references, addresses, dates and numbers; line groups and their
 // lines; custom-field columns; the history stamp; emptying once per run;
-// progress, cancel and failures leaving every table as it was; the log line
-// of a column the table lacks.
+// progress, cancel and failures leaving every table as it was; a row the
+// database refuses among many records, wherever it comes; the log line of a
+// column the table lacks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -222,6 +223,87 @@ TEST_P(MirrorTest, ACancelOrAFailureLeavesEveryTableAsItWas) {
     EXPECT_EQ(Count("linkedtxndetail"), 1);
     EXPECT_EQ(Rows("SELECT TableName, ModifiedDate FROM history ORDER BY TableName"), history);
     EXPECT_NE(LogText().find("an insert failed as the test asked"), std::string::npos);
+}
+
+// Classes "Class 1" to "Class <count>", every third under a parent (a row
+// of more columns), the record at `repeat_at` taking the full name of the
+// record at `repeated` (0: none does).
+std::string ClassesRepeatingAName(int count, int repeat_at = 0, int repeated = 0) {
+    std::string records;
+    for (int i = 1; i <= count; ++i) {
+        const std::string id = "8" + std::to_string(1000 + i) + "-1";
+        const std::string name = "Class " + std::to_string(i == repeat_at ? repeated : i);
+        records += i % 3 == 0 ? ClassRet(id, name, name, "80001-1", "Class 1") : ClassRet(id, name, name);
+    }
+    return records;
+}
+
+// A row the database refuses fails the run with that row's own failure,
+// logged with its record's key, wherever among the records it comes; with
+// transactions nothing of the run stays, without them the rows before it do.
+TEST_P(MirrorTest, ARowTheDatabaseRefusesFailsTheRunWithItsOwnPlaceWhereverItComes) {
+    Db().Execute("CREATE UNIQUE INDEX class_full_name ON class (FullName)");
+    struct Case {
+        int refused_at;  // of 70 records
+        bool transactions;
+    };
+    for (const Case& c : {Case{5, true}, Case{32, true}, Case{33, true}, Case{64, true}, Case{70, true},
+                          Case{40, false}}) {
+        SCOPED_TRACE(::testing::Message() << "record " << c.refused_at << (c.transactions ? "" : " without transactions"));
+        QuadrelGlobals::QBConnection()->SetDBUseTxns(true);
+        Write("ClassQueryRs", Classes(3), "Class", ywDBOverwrite);
+        ClearLog();
+        QuadrelGlobals::QBConnection()->SetDBUseTxns(c.transactions);
+        const std::string key = "8" + std::to_string(1000 + c.refused_at) + "-1";
+        try {
+            Write("ClassQueryRs", ClassesRepeatingAName(70, c.refused_at, 2), "Class", ywDBOverwrite);
+            ADD_FAILURE() << "the refusal was not raised";
+        } catch (const Error& failure) {
+            EXPECT_EQ(failure.Number(), platform::database_errors::kValueRefused) << failure.Description();
+            EXPECT_NE(failure.Description().find("in table class"), std::string::npos) << failure.Description();
+        }
+        EXPECT_NE(LogText().find("(GenMakeDBRecs: Class 2  in table class  " + key + ")"), std::string::npos)
+            << LogText();
+        if (c.transactions) {
+            EXPECT_EQ(Rows("SELECT FullName FROM class ORDER BY ListID"), (Table{{"Class 1"}, {"Class 2"}, {"Class 3"}}));
+        } else {
+            EXPECT_EQ(Count("class"), c.refused_at - 1);
+            EXPECT_EQ(Value("SELECT count(*) FROM class WHERE ListID >= '" + key + "'"), "0");
+        }
+    }
+
+    // A detail row refused: the place is its record's.
+    Db().Execute("CREATE UNIQUE INDEX line_key ON invoicelinedetail (IDKey, TxnLineID)");
+    std::string invoices;
+    for (int i = 1; i <= 40; ++i) {
+        std::string invoice = InvoiceRet("T" + std::to_string(i));
+        if (i == 37) invoice.replace(invoice.find("<TxnLineID>L3<"), 14, "<TxnLineID>L1<");
+        invoices += invoice;
+    }
+    QuadrelGlobals::QBConnection()->SetDBUseTxns(true);
+    ClearLog();
+    EXPECT_THROW(Write("InvoiceQueryRs", invoices, "Invoice", ywDBOverwrite), Error);
+    EXPECT_NE(LogText().find("(GenMakeDBRecs: 1001  in table invoice  T37)"), std::string::npos) << LogText();
+    EXPECT_EQ(Count("invoice"), 0);
+    EXPECT_EQ(Count("invoicelinedetail"), 0);
+}
+
+// A table that ignores a row breaking its rule keeps every other row, in
+// the order of the records, rows of different columns mixed.
+TEST_P(MirrorTest, ATableIgnoringARowKeepsEveryOtherInTheOrderOfTheRecords) {
+    if (OnMariaDb()) GTEST_SKIP() << "a table's own conflict rule is SQLite's";
+    Db().Execute("DROP TABLE class");
+    Db().Execute("CREATE TABLE class (ListID VARCHAR(36), TimeCreated DATE, TimeModified DATE, EditSequence "
+                 "VARCHAR(16), Name VARCHAR(31), FullName VARCHAR(159) UNIQUE ON CONFLICT IGNORE, IsActive BOOLEAN, "
+                 "ParentRef_ListID VARCHAR(36), ParentRef_FullName VARCHAR(159), Sublevel INTEGER)");
+    Write("ClassQueryRs", ClassesRepeatingAName(100, 50, 20), "Class", ywDBOverwrite);
+    Table expected;
+    for (int i = 1; i <= 100; ++i) {
+        if (i != 50) expected.push_back({"8" + std::to_string(1000 + i) + "-1", "Class " + std::to_string(i)});
+    }
+    EXPECT_EQ(Rows("SELECT ListID, FullName FROM class ORDER BY rowid"), expected);
+    EXPECT_EQ(Value("SELECT count(*) FROM class WHERE ParentRef_ListID = '80001-1'"), "33");
+    EXPECT_EQ(LogText(), "");
 }
 
 TEST_P(MirrorTest, AColumnTheTableLacksIsLoggedForEachRecordAndTheRestIsWritten) {

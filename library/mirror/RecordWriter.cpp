@@ -36,6 +36,20 @@ bool IsPayrollPart(std::string_view name) {
     return EqualsNoCase(name, "Earnings") || EqualsNoCase(name, "SickHours") || EqualsNoCase(name, "VacationHours");
 }
 
+// The text of an element without element children into `text` (true), or
+// false when it has children. A loaded document keeps a value element's
+// text in the element itself, so the usual element is read at once.
+bool LeafText(platform::XmlNode element, std::string& buffer, std::string_view& text) {
+    const pugi::xml_node held = element.Raw();
+    if (!held.first_child()) {
+        text = held.value();
+        return true;
+    }
+    if (element.HasChildren()) return false;
+    text = element.TextView(buffer);
+    return true;
+}
+
 ValueKind KindOfForm(ValueForm form, std::string_view name) {
     switch (form) {
         case ValueForm::Date: return ValueKind::Date;
@@ -66,7 +80,7 @@ MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, Wr
       trims_detail_values_(path != WritePath::Update && mixed_list) {}
 
 std::string MirrorWriter::RecordRoutine() const {
-    return path_ == WritePath::Update ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + place_.name;
+    return path_ == WritePath::Update ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + db_.Place().name;
 }
 
 // --- emptying and deleting ---------------------------------------------------------
@@ -147,30 +161,32 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 
 MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
                                                 const TableColumns& columns) {
-    Target target{RowLease(db_, columns), &table, table.name, true, {}, &rules_[&table]};
-    place_.table.assign(table.name);
-    place_.key.clear();
-    place_.name.clear();
+    Target target{RowLease(db_, columns), &table, table.name, true, {}, &RulesOf(table)};
+    collects_references_ = CollectsReferences();
+    WritePlace& place = db_.Place();
+    place.table.assign(table.name);
+    place.key.clear();
+    place.name.clear();
     Written written;
     for (platform::XmlNode child : record.ChildNodes()) {
-        const std::string_view name = child.BaseName();
         // The rule of the element's name, decided once per table and name.
-        const ChildRule& rule =
-            target.rules->Get(name, [this, &table](std::string_view element) { return RuleOf(table, element); });
+        const auto [name, rule] = target.rules->GetHeld(
+            child.Raw().name(), [child] { return child.BaseName(); },
+            [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
                 target.key.assign(child.TextView(text_));
-                place_.key.assign(target.key);
+                place.key.assign(target.key);
                 written.key = target.key;
                 if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
                 if (name == "ListID") written.list_id = target.key;
             }
             if (rule.names & ChildRule::kFullName) written.full_name.assign(child.TextView(text_));
-            if (rule.names & ChildRule::kPlaceName) place_.name.assign(child.TextView(text_));
+            if (rule.names & ChildRule::kPlaceName) place.name.assign(child.TextView(text_));
         }
         WriteChild(target, child, name, rule);
     }
-    place_.table.assign(table.name);
+    place.table.assign(table.name);
     db_.Insert(*target.row);
     return written;
 }
@@ -190,7 +206,22 @@ void MirrorWriter::WriteIndexRow(const TableColumns& index, const Written& writt
     db_.Insert(*target.row);
 }
 
-MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::string_view name) const {
+MirrorWriter::RuleColumns MirrorWriter::ColumnsOf(const TableColumns& columns, std::string_view element,
+                                                 std::string_view value_column, bool reference) {
+    RuleColumns found;
+    if (reference) {
+        found.list_id_column = std::string(element) + "_ListID";
+        found.full_name_column = std::string(element) + "_FullName";
+        found.list_id = columns.Position(found.list_id_column);
+        found.full_name = columns.Position(found.full_name_column);
+    } else {
+        found.value = columns.Position(value_column);
+    }
+    return found;
+}
+
+MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, const TableColumns& columns,
+                                             std::string_view name) const {
     ChildRule rule;
     rule.form = table.FormOf(name);
     rule.kind = KindOfForm(rule.form, name);
@@ -212,6 +243,11 @@ MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, std::stri
     } else {
         rule.action = undeclared ? ChildAction::ValueOrParts : ChildAction::Value;
     }
+    if (rule.action == ChildAction::Reference || rule.action == ChildAction::Value ||
+        rule.action == ChildAction::ValueOrParts) {
+        rule.columns = ColumnsOf(columns, name, rule.description ? std::string_view("Description") : name,
+                                 rule.action == ChildAction::Reference);
+    }
     return rule;
 }
 
@@ -221,8 +257,8 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
         case ChildAction::Aggregate: WriteAggregate(target, child, name); return;
         case ChildAction::SalesTaxGroupLine: WriteSalesTaxGroupLine(child, target); return;
         case ChildAction::Reference:
-            WriteReferenceColumns(target, name, child);
-            CollectReferencedEntities(table.name, name, child);
+            WriteReferenceColumns(target, name, child, &rule.columns);
+            if (collects_references_) CollectReferencedEntities(table.name, name, child);
             return;
         case ChildAction::Nothing: return;
         case ChildAction::Address: WriteAddressColumns(target, name, child); return;
@@ -231,22 +267,29 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
                 SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
             }
             return;
-        case ChildAction::ValueOrParts:
-            if (child.HasChildren()) {
-                WriteNestedColumns(target, std::string(name), child);
-                return;
-            }
-            break;
+        case ChildAction::ValueOrParts: break;
         case ChildAction::Value: break;
     }
-    const std::string_view text = child.TextView(text_);
-    SetColumn(target, rule.description ? std::string_view("Description") : name,
-              trims_record_values_ ? platform::TrimBlanks(text) : text, rule.kind);
+    std::string_view text;
+    if (rule.action == ChildAction::Value) {
+        text = child.TextView(text_);
+    } else if (!LeafText(child, text_, text)) {
+        WriteNestedColumns(target, std::string(name), child);
+        return;
+    }
+    SetColumnAt(target, rule.columns.value, rule.description ? std::string_view("Description") : name,
+                trims_record_values_ ? platform::TrimBlanks(text) : text, rule.kind);
+}
+
+NameMemo<MirrorWriter::ChildRule>& MirrorWriter::RulesOf(const MirrorTable& table) {
+    if (last_rules_.first != &table) last_rules_ = {&table, &rules_[&table]};
+    return *last_rules_.second;
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
                                                          const std::string& key) {
-    return *aggregate_memo_[&owner].Get(
+    if (last_aggregates_.first != &owner) last_aggregates_ = {&owner, &aggregate_memo_[&owner]};
+    return *last_aggregates_.second->Get(
         element, [&](std::string_view name) { return &FindAggregate(name, owner, key); });
 }
 
@@ -262,6 +305,7 @@ const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view elem
     aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
     // An account's tax line fills the record's own row: no detail table.
     if (aggregate.name != "TaxLineInfo") aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    if (aggregate.columns) aggregate.id_key = aggregate.columns->Position("IDKey");
     return aggregates_.emplace(column_, std::move(aggregate)).first->second;
 }
 
@@ -293,7 +337,7 @@ const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::str
     return rows;
 }
 
-MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(std::string_view name) const {
+MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(const TableColumns& columns, std::string_view name) const {
     DetailRule rule;
     rule.line = name.ends_with("LineRet");
     rule.txn_line_id = name == "TxnLineID";
@@ -309,6 +353,10 @@ MirrorWriter::DetailRule MirrorWriter::DetailRuleOf(std::string_view name) const
     } else if (EndsWithNoCase(name, "Address")) {
         rule.action = DetailAction::Address;
     }
+    if (rule.action == DetailAction::Reference || rule.action == DetailAction::ValueOrParts) {
+        rule.columns = ColumnsOf(columns, name, rule.description ? std::string_view("Description") : name,
+                                 rule.action == DetailAction::Reference);
+    }
     return rule;
 }
 
@@ -316,15 +364,16 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     if (!info.columns) return;
     const std::string& name = info.name;
     Target detail{RowLease(db_, *info.columns), owner.table, info.name, false, owner.key};
-    SetColumn(detail, "IDKey", owner.key, ValueKind::Text);
+    SetColumnAt(detail, info.id_key, "IDKey", owner.key, ValueKind::Text);
     if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
     const bool grouping = info.grouping;
     const bool keeps_group_key = info.keeps_group_key;
     const bool linked = name == "LinkedTxn";
     std::string group_key;
     for (platform::XmlNode child : aggregate.ChildNodes()) {
-        const std::string_view element = child.BaseName();
-        const DetailRule& rule = info.rules.Get(element, [this](std::string_view n) { return DetailRuleOf(n); });
+        const auto [element, rule] = info.rules.GetHeld(
+            child.Raw().name(), [child] { return child.BaseName(); },
+            [this, &info](std::string_view n) { return DetailRuleOf(*info.columns, n); });
         if (grouping && rule.line) {
             // The group's lines; nothing after the first line belongs to the group's row.
             WriteGroupLines(child, element, owner.key, keeps_group_key ? group_key : std::string(), owner);
@@ -334,8 +383,8 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
         if (linked && rule.txn_id) CollectLinkedOrders(child.Text(), child.NextSibling().Text());
         switch (rule.action) {
             case DetailAction::Reference:
-                WriteReferenceColumns(detail, element, child);
-                CollectReferencedEntities(name, element, child);
+                WriteReferenceColumns(detail, element, child, &rule.columns);
+                if (collects_references_) CollectReferencedEntities(name, element, child);
                 break;
             case DetailAction::CustomField: WriteCustomFieldColumn(detail, child, CustomFieldOwner::Item); break;
             case DetailAction::PayrollPart:
@@ -343,12 +392,11 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
                 break;
             case DetailAction::Address: WriteAddressColumns(detail, element, child); break;
             case DetailAction::ValueOrParts:
-                if (child.HasChildren()) {
+                if (std::string_view text; !LeafText(child, text_, text)) {
                     WriteNestedColumns(detail, std::string(element), child);
                 } else {
-                    const std::string_view text = child.TextView(text_);
-                    SetColumn(detail, rule.description ? std::string_view("Description") : element,
-                              trims_detail_values_ ? platform::TrimBlanks(text) : text, rule.kind);
+                    SetColumnAt(detail, rule.columns.value, rule.description ? std::string_view("Description") : element,
+                                trims_detail_values_ ? platform::TrimBlanks(text) : text, rule.kind);
                 }
                 break;
         }
@@ -363,7 +411,7 @@ void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_vie
     for (platform::XmlNode line = first_line; !line.Empty(); line = line.NextSibling()) {
         if (line != first_line && !line.BaseName().ends_with("LineRet")) continue;
         Target target{RowLease(db_, *lines.columns), owner.table, lines.name, false, key};
-        SetColumn(target, "IDKey", key, ValueKind::Text);
+        SetColumnAt(target, lines.id_key, "IDKey", key, ValueKind::Text);
         if (!group_key.empty()) SetColumn(target, "GroupIDKey", group_key, ValueKind::Text);
         WriteLineRow(line, target);
         db_.Insert(*target.row);
@@ -417,8 +465,22 @@ void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Tar
 
 // --- columns ---------------------------------------------------------------------------------
 
-void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference) {
+void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
+                                         const RuleColumns* known) {
     for (platform::XmlNode part : reference.ChildNodes()) {
+        if (known) {
+            const char* held = part.Raw().name();
+            if (HeldNameIs(held, "ListID")) {
+                SetColumnAt(target, known->list_id, known->list_id_column,
+                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                continue;
+            }
+            if (HeldNameIs(held, "FullName")) {
+                SetColumnAt(target, known->full_name, known->full_name_column,
+                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                continue;
+            }
+        }
         column_.assign(element).append("_").append(part.BaseName());
         if (column_.ends_with("ID") || column_.ends_with("FullName")) {
             SetColumn(target, column_, platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
@@ -455,9 +517,13 @@ void MirrorWriter::WriteCustomFieldColumn(Target& target, platform::XmlNode data
 }
 
 void MirrorWriter::SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind) {
+    SetColumnAt(target, target.row->Table().Position(column), column, text, kind);
+}
+
+void MirrorWriter::SetColumnAt(Target& target, std::optional<std::size_t> position, std::string_view column,
+                               std::string_view text, ValueKind kind) {
     Row& row = *target.row;
     const TableColumns& table = row.Table();
-    const std::optional<std::size_t> position = table.Position(column);
     if (!position) {
         Log(target, column, text, kNoSuchColumn, "The table has no column of this name");
         return;

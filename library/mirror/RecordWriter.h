@@ -96,18 +96,24 @@ public:
     void WriteIndexRow(const TableColumns& index, const Written& written, const MirrorTable& record_table,
                        platform::XmlNode record);
 
-    // Where the writer is, for the failure message of the entry.
-    struct Place {
-        std::string table;   // the table being written
-        std::string key;     // the record's key
-        std::string name;    // the record's FullName or RefNumber
-    };
-    const Place& Current() const noexcept { return place_; }
+    // Where the writer is, for the failure message of the entry (kept by
+    // the database, whose gathered rows remember where they came from).
+    using Place = WritePlace;
+    const Place& Current() const noexcept { return db_.Place(); }
     // The log line's routine for failures of the record's own row.
     std::string RecordRoutine() const;
 
 private:
     struct Target;
+    // The columns of its row's table an element fills, found with its rule.
+    struct RuleColumns {
+        std::optional<std::size_t> value;      // its text's column
+        std::optional<std::size_t> list_id;    // a reference's name_ListID
+        std::optional<std::size_t> full_name;  // a reference's name_FullName
+        std::string list_id_column, full_name_column;  // their names
+    };
+    static RuleColumns ColumnsOf(const TableColumns& columns, std::string_view element, std::string_view value_column,
+                                 bool reference);
     // What a child element of a record becomes, by its name.
     enum class ChildAction : std::uint8_t {
         Aggregate,          // detail rows
@@ -128,8 +134,10 @@ private:
         // row takes, the name a failure message shows.
         static constexpr std::uint8_t kNamesNothing = 0, kKey = 1, kFullName = 2, kPlaceName = 4;
         std::uint8_t names = kNamesNothing;
+        RuleColumns columns;  // in the record's table
     };
-    ChildRule RuleOf(const MirrorTable& table, std::string_view name) const;
+    ChildRule RuleOf(const MirrorTable& table, const TableColumns& columns, std::string_view name) const;
+    NameMemo<ChildRule>& RulesOf(const MirrorTable& table);
     // What the run knows of an aggregate element of an owner table's records.
     // What a child element of an aggregate becomes in its detail row, by its name.
     enum class DetailAction : std::uint8_t { Reference, CustomField, PayrollPart, Address, ValueOrParts };
@@ -140,12 +148,14 @@ private:
         bool txn_id = false;       // TxnID
         ValueKind kind = ValueKind::Text;
         bool description = false;  // "Desc" under MySQL's rules: the column "Description"
+        RuleColumns columns;       // in the detail table
     };
-    DetailRule DetailRuleOf(std::string_view name) const;
+    DetailRule DetailRuleOf(const TableColumns& columns, std::string_view name) const;
     struct Aggregate {
         std::string name;   // without "Ret", renamed
         std::string table;  // its detail table, lower case
         const TableColumns* columns = nullptr;  // null: the database has no such table
+        std::optional<std::size_t> id_key;      // its IDKey column
         bool grouping = false;         // a line group, whose lines go to their own table
         bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
         mutable NameMemo<DetailRule> rules;  // of its children, by name
@@ -160,11 +170,17 @@ private:
     void WriteLineRow(platform::XmlNode line, Target& target);
     void WritePayrollPart(platform::XmlNode part, const std::string& key);
     void WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner);
-    void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference);
+    // `known`: the reference's ListID and FullName columns, found before.
+    void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
+                               const RuleColumns* known = nullptr);
     void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
     void WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate);
     void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
     void SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind);
+    // The same for the column at `position` of the row's table (none: the
+    // table has no column `column`).
+    void SetColumnAt(Target& target, std::optional<std::size_t> position, std::string_view column,
+                     std::string_view text, ValueKind kind);
     void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
              std::string_view description) const;
     void PrepareDetailTable(const std::string& table);
@@ -179,9 +195,12 @@ private:
     std::unordered_map<std::string, Aggregate, NoCaseHash, std::equal_to<>> aggregates_;
     std::unordered_map<const MirrorTable*, NameMemo<ChildRule>> rules_;  // by record table and element
     std::unordered_map<const MirrorTable*, NameMemo<const Aggregate*>> aggregate_memo_;  // by owner and element
+    // The memos asked for last (the records of a run mostly share their table).
+    std::pair<const MirrorTable*, NameMemo<ChildRule>*> last_rules_{nullptr, nullptr};
+    std::pair<const MirrorTable*, NameMemo<const Aggregate*>*> last_aggregates_{nullptr, nullptr};
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
-    Place place_;
+    bool collects_references_ = false;  // for the recursive update, asked once per record
 };
 
 }  // namespace quadrel

@@ -237,7 +237,9 @@ public:
         in_transaction_ = false;
         Run("ROLLBACK");
     }
-    bool InTransaction() const noexcept override { return in_transaction_; }
+    // A statement can end the transaction (a trigger's RAISE(ROLLBACK), a
+    // failure SQLite rolls back on its own): SQLite's own state says so.
+    bool InTransaction() const noexcept override { return in_transaction_ && sqlite3_get_autocommit(db_) == 0; }
 
 private:
     void Run(const char* sql) {
