@@ -5,7 +5,7 @@
 // mirror's time covers everything from the parsed response to the
 // committed rows: table metadata, the value rules, the emptying, the
 // history stamp. Reports both rates (each from its best of five runs,
-// taken in turn), their ratio (the mirror should keep at least half the
+// taken in turn), their ratio (the mirror should keep at least 0.75 of the
 // floor's rate) and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
