@@ -134,7 +134,7 @@ private:
         Attributes(definition, node);
         if (definition.type == ValueType::Aggregate) return Children(definition.content, node);
 
-        std::string_view text = node.value();  // a stored leaf's text, held in the element itself
+        std::string_view text;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_element) return Fault({"holds elements where a value belongs"});
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text = child.value();
@@ -167,7 +167,6 @@ private:
     void Children(const ContentModel& content, pugi::xml_node node) {
         std::vector<std::uint32_t> states{0}, next;
         std::string_view previous;
-        if (!Trim(node.value()).empty()) return Fault({"holds text where elements belong"});
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
                 if (!Trim(child.value()).empty()) return Fault({"holds text where elements belong"});

@@ -110,7 +110,7 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
 constexpr std::size_t kSizingRecords = 64;
 
 void ReserveForTheRest(TextOut& out, std::size_t start, std::size_t written, std::size_t total) {
-    const std::size_t each = (out.Size() - start) / written;
+    const std::size_t each = (out.Written() - start) / written;
     out.Reserve(out.Size() + each * (total - written) / 4 * 5 + 4096);
 }
 
@@ -192,7 +192,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
     const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
     response.write_body = [records = std::move(records), view = MakeView(company, query, !lists, single), lists,
                            single](TextOut& out) mutable {
-        const std::size_t start = out.Size();
+        const std::size_t start = out.Written();
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record* record = records[i];
             if (!lists && single == nullptr) {

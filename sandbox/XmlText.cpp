@@ -126,6 +126,7 @@ void TextOut::Grow(std::size_t count) {
 
 void TextOut::HandOver() {
     out_.resize(Size());
+    handed_ += out_.size();
     pieces_->push_back(std::move(out_));
     out_ = std::string();
     platform::ReserveLargeText(out_, piece_ + kRoom);

@@ -47,10 +47,10 @@ struct RecordView {
 // writer goes.
 //
 // Given `pieces`, a large text is handed over as it is written: each time
-// the string holds a piece's worth (kPiece unless told), it is moved to the end of
-// `pieces` and the string starts again empty, so that the reader of the
-// answer can let each piece go as it reads it. The string then holds what
-// follows the pieces handed over.
+// the string holds a piece's worth (kPiece unless told), it is moved to the
+// end of `pieces` and the string starts again empty, so that the reader of
+// the answer can let each piece go as it reads it. The string then holds
+// what follows the pieces handed over.
 class TextOut {
 public:
     static constexpr std::size_t kPiece = std::size_t{32} << 20;
@@ -62,7 +62,10 @@ public:
     TextOut& operator=(const TextOut&) = delete;
 
     // What the string holds (the pieces handed over not counted).
-        std::size_t Size() const noexcept { return static_cast<std::size_t>(at_ - out_.data()); }
+    std::size_t Size() const noexcept { return static_cast<std::size_t>(at_ - out_.data()); }
+    // What was written through the writer and before it, the pieces handed
+    // over counted.
+    std::size_t Written() const noexcept { return handed_ + Size(); }
     // Room for `size` characters in all, without copying on the way there
     // (handing over pieces: room for the piece being written).
     void Reserve(std::size_t size);
@@ -92,6 +95,7 @@ private:
     std::string& out_;
     platform::ResponsePieces* pieces_;
     std::size_t piece_;
+    std::size_t handed_ = 0;  // characters in the pieces handed over
     char* at_;
     char* end_;
 };

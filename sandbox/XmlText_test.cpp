@@ -78,6 +78,7 @@ TEST(XmlTextTest, AnAnswerHandedOverInPiecesReadsAsTheWholeText) {
             AppendRecord(out, document.first_child(), RecordView{}, 3);
             if (i == 1) out.Reserve(std::size_t{40} << 20);
         }
+        EXPECT_EQ(out.Written(), 6 + 10 * record.size());
     }
     rest += "</head>";
     ASSERT_GT(pieces.size(), 5u);

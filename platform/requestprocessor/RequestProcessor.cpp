@@ -12,14 +12,18 @@ void RequestProcessor::OpenConnection(const std::string& appId, const std::strin
     OpenConnection(appId, appName);
 }
 
-std::string JoinPieces(ResponsePieces pieces) {
-    if (pieces.size() == 1) return std::move(pieces.front());
+std::string JoinPieces(const ResponsePieces& pieces) {
     std::size_t size = 0;
     for (const std::string& piece : pieces) size += piece.size();
     std::string whole;
     whole.reserve(size);
     for (const std::string& piece : pieces) whole += piece;
     return whole;
+}
+
+std::string JoinPieces(ResponsePieces&& pieces) {
+    if (pieces.size() == 1) return std::move(pieces.front());
+    return JoinPieces(static_cast<const ResponsePieces&>(pieces));
 }
 
 ResponsePieces RequestProcessor::ProcessRequestInPieces(const std::string& ticket, const std::string& request) {

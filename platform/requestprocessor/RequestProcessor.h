@@ -36,8 +36,10 @@ inline constexpr std::int32_t kConnectionRemoteQBOE = 4;
 
 // A response text in pieces, in order: their concatenation is the text.
 using ResponsePieces = std::deque<std::string>;
-// The whole text of `pieces` (a single piece is moved, not copied).
-std::string JoinPieces(ResponsePieces pieces);
+// The whole text of `pieces`; pieces handed over whole give up a single
+// piece without copying it.
+std::string JoinPieces(const ResponsePieces& pieces);
+std::string JoinPieces(ResponsePieces&& pieces);
 
 class RequestProcessor {
 public:
