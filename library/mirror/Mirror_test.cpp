@@ -226,14 +226,14 @@ TEST_P(MirrorTest, ACancelOrAFailureLeavesEveryTableAsItWas) {
 }
 
 // Classes "Class 1" to "Class <count>", every third under a parent (a row
-// of more columns), the record at `repeat_at` taking the full name of the
-// record at `repeated` (0: none does).
-std::string ClassesRepeatingAName(int count, int repeat_at = 0, int repeated = 0) {
+// of more columns) unless `parents` is false, the record at `repeat_at`
+// taking the full name of the record at `repeated` (0: none does).
+std::string ClassesRepeatingAName(int count, int repeat_at = 0, int repeated = 0, bool parents = true) {
     std::string records;
     for (int i = 1; i <= count; ++i) {
         const std::string id = "8" + std::to_string(1000 + i) + "-1";
         const std::string name = "Class " + std::to_string(i == repeat_at ? repeated : i);
-        records += i % 3 == 0 ? ClassRet(id, name, name, "80001-1", "Class 1") : ClassRet(id, name, name);
+        records += parents && i % 3 == 0 ? ClassRet(id, name, name, "80001-1", "Class 1") : ClassRet(id, name, name);
     }
     return records;
 }
@@ -286,6 +286,38 @@ TEST_P(MirrorTest, ARowTheDatabaseRefusesFailsTheRunWithItsOwnPlaceWhereverItCom
     EXPECT_NE(LogText().find("(GenMakeDBRecs: 1001  in table invoice  T37)"), std::string::npos) << LogText();
     EXPECT_EQ(Count("invoice"), 0);
     EXPECT_EQ(Count("invoicelinedetail"), 0);
+}
+
+// Rows of one set of columns go many to a statement: each row lands in its
+// own columns, in the order of the records, and a row refused among them
+// fails the run with its own place wherever it comes in its statement.
+TEST_P(MirrorTest, RowsOfOneShapeAreWrittenWholeAndARefusedOneKeepsItsPlace) {
+    constexpr int kRecords = 300;
+    Write("ClassQueryRs", ClassesRepeatingAName(kRecords, 0, 0, false), "Class", ywDBOverwrite);
+    EXPECT_EQ(Count("class"), kRecords);
+    EXPECT_EQ(Rows("SELECT ListID, Name, FullName, Sublevel FROM class WHERE Name IN ('Class 1', 'Class 128', "
+                   "'Class 129', 'Class 300') ORDER BY ListID"),
+              (Table{{"81001-1", "Class 1", "Class 1", "0"},
+                     {"81128-1", "Class 128", "Class 128", "0"},
+                     {"81129-1", "Class 129", "Class 129", "0"},
+                     {"81300-1", "Class 300", "Class 300", "0"}}));
+    if (!OnMariaDb()) {  // stored in the order of the records
+        EXPECT_EQ(Value("SELECT count(*) FROM class a JOIN class b ON a.rowid < b.rowid AND a.ListID > b.ListID"), "0");
+    }
+
+    Db().Execute("CREATE UNIQUE INDEX class_full_name ON class (FullName)");
+    for (const int refused_at : {2, 127, 128, 129, 256, 257, 300}) {
+        SCOPED_TRACE(::testing::Message() << "record " << refused_at);
+        Write("ClassQueryRs", Classes(3), "Class", ywDBOverwrite);
+        ClearLog();
+        const std::string key = "8" + std::to_string(1000 + refused_at) + "-1";
+        EXPECT_THROW(Write("ClassQueryRs", ClassesRepeatingAName(kRecords, refused_at, 1, false), "Class",
+                           ywDBOverwrite),
+                     Error);
+        EXPECT_NE(LogText().find("(GenMakeDBRecs: Class 1  in table class  " + key + ")"), std::string::npos)
+            << LogText();
+        EXPECT_EQ(Rows("SELECT FullName FROM class ORDER BY ListID"), (Table{{"Class 1"}, {"Class 2"}, {"Class 3"}}));
+    }
 }
 
 // A table that ignores a row breaking its rule keeps every other row, in
