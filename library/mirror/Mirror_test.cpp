@@ -320,6 +320,21 @@ TEST_P(MirrorTest, RowsOfOneShapeAreWrittenWholeAndARefusedOneKeepsItsPlace) {
     }
 }
 
+// A text the document holds in pieces (CDATA, a comment between) is put
+// together for its row; every row written many to a statement keeps its own.
+TEST_P(MirrorTest, TextsInPiecesKeepTheirOwnRowsWhenRowsGoManyToAStatement) {
+    std::string records;
+    Table expected;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string n = std::to_string(i);
+        records += ClassRet("8" + std::to_string(1000 + i) + "-1", "Class <![CDATA[" + n + "]]>",
+                            "Full<!-- a note -->" + n, "80001-1", "Par<![CDATA[ent ]]>" + n);
+        expected.push_back({"Class " + n, "Full" + n, "Parent " + n, "80001-1"});
+    }
+    Write("ClassQueryRs", records, "Class", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT Name, FullName, ParentRef_FullName, ParentRef_ListID FROM class ORDER BY ListID"), expected);
+}
+
 // A table that ignores a row breaking its rule keeps every other row, in
 // the order of the records, rows of different columns mixed.
 TEST_P(MirrorTest, ATableIgnoringARowKeepsEveryOtherInTheOrderOfTheRecords) {
