@@ -36,6 +36,38 @@ bool IsPayrollPart(std::string_view name) {
     return EqualsNoCase(name, "Earnings") || EqualsNoCase(name, "SickHours") || EqualsNoCase(name, "VacationHours");
 }
 
+// The element children of an element, as ChildNodes lists them, walked
+// over the document's own nodes without the list's bookkeeping: the loops
+// of the writer run for every element of a response.
+class Elements {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(pugi::xml_node at) noexcept : at_(FromHere(at)) {}
+        platform::XmlNode operator*() const noexcept { return platform::XmlNode(at_); }
+        Iterator& operator++() noexcept {
+            at_ = FromHere(at_.next_sibling());
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const noexcept { return Handle(at_) != Handle(other.at_); }
+
+    private:
+        static const void* Handle(const pugi::xml_node& node) noexcept { return platform::detail::PugiHandle::Of(node); }
+        // `node` or the first element after it; empty past the last.
+        static pugi::xml_node FromHere(pugi::xml_node node) noexcept {
+            while (Handle(node) && node.type() != pugi::node_element) node = node.next_sibling();
+            return node;
+        }
+        pugi::xml_node at_;
+    };
+    explicit Elements(platform::XmlNode parent) noexcept : parent_(parent.Raw()) {}
+    Iterator begin() const noexcept { return Iterator(parent_.first_child()); }
+    Iterator end() const noexcept { return Iterator(pugi::xml_node()); }
+
+private:
+    pugi::xml_node parent_;
+};
+
 // The text of an element without element children into `text` (true), or
 // false when it has children. A loaded document keeps a value element's
 // text in the element itself, so the usual element is read at once.
@@ -168,14 +200,14 @@ MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const 
     place.key.clear();
     place.name.clear();
     Written written;
-    for (platform::XmlNode child : record.ChildNodes()) {
+    for (platform::XmlNode child : Elements(record)) {
         // The rule of the element's name, decided once per table and name.
         const auto [name, rule] = target.rules->GetHeld(
             child.Raw().name(), [child] { return child.BaseName(); },
             [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
-                target.key.assign(child.TextView(text_));
+                target.key.assign(ValueText(child));
                 place.key.assign(target.key);
                 written.key = target.key;
                 if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
@@ -272,7 +304,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
     }
     std::string_view text;
     if (rule.action == ChildAction::Value) {
-        text = child.TextView(text_);
+        text = ValueText(child);
     } else if (!LeafText(child, text_, text)) {
         WriteNestedColumns(target, std::string(name), child);
         return;
@@ -370,7 +402,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     const bool keeps_group_key = info.keeps_group_key;
     const bool linked = name == "LinkedTxn";
     std::string group_key;
-    for (platform::XmlNode child : aggregate.ChildNodes()) {
+    for (platform::XmlNode child : Elements(aggregate)) {
         const auto [element, rule] = info.rules.GetHeld(
             child.Raw().name(), [child] { return child.BaseName(); },
             [this, &info](std::string_view n) { return DetailRuleOf(*info.columns, n); });
@@ -419,7 +451,7 @@ void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_vie
 }
 
 void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
-    for (platform::XmlNode child : line.ChildNodes()) {
+    for (platform::XmlNode child : Elements(line)) {
         const std::string_view element = child.BaseName();
         if (element == "DataExtRet") {
             WriteCustomFieldColumn(target, child, CustomFieldOwner::Item);
@@ -467,17 +499,17 @@ void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Tar
 
 void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
                                          const RuleColumns* known) {
-    for (platform::XmlNode part : reference.ChildNodes()) {
+    for (platform::XmlNode part : Elements(reference)) {
         if (known) {
             const char* held = part.Raw().name();
             if (HeldNameIs(held, "ListID")) {
-                SetColumnAt(target, known->list_id, known->list_id_column,
-                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                SetColumnAt(target, known->list_id, known->list_id_column, platform::TrimBlanks(ValueText(part)),
+                            ValueKind::Text);
                 continue;
             }
             if (HeldNameIs(held, "FullName")) {
-                SetColumnAt(target, known->full_name, known->full_name_column,
-                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                SetColumnAt(target, known->full_name, known->full_name_column, platform::TrimBlanks(ValueText(part)),
+                            ValueKind::Text);
                 continue;
             }
         }
@@ -489,11 +521,11 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
 }
 
 void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address) {
-    for (platform::XmlNode part : address.ChildNodes()) {
+    for (platform::XmlNode part : Elements(address)) {
         std::string_view name = part.BaseName();
         if (name == "County") name = "Province";
         column_.assign(element).append("_").append(name);
-        SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
+        SetColumn(target, column_, ValueText(part), ValueKind::Text);
     }
 }
 
