@@ -19,7 +19,7 @@ namespace {
 using platform::ColumnKind;
 using platform::DbValue;
 
-constexpr std::size_t kRowsPerInsert = 128;  // rows gathered into one insert
+constexpr std::size_t kRowsPerInsert = 256;  // rows gathered into one insert
 
 // The first `count` characters (UTF-8 code points) of `text`, and whether
 // that is less than the whole.

@@ -100,7 +100,7 @@ struct MirrorWriter::Target {
     const MirrorTable* table;    // the record's table
     std::string_view log_table;  // the table (or aggregate) the log names
     bool record_row;             // the record's own row (else a detail row)
-    std::string key;             // the record's key
+    std::string_view key;        // the record's key (held by the writer or by the owner's target)
     NameMemo<ChildRule>* rules = nullptr;  // the record row's rules of its elements
 };
 
@@ -207,7 +207,8 @@ MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const 
             [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
-                target.key.assign(ValueText(child));
+                record_key_.assign(ValueText(child));
+                target.key = record_key_;
                 place.key.assign(target.key);
                 written.key = target.key;
                 if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
@@ -319,14 +320,14 @@ NameMemo<MirrorWriter::ChildRule>& MirrorWriter::RulesOf(const MirrorTable& tabl
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
-                                                         const std::string& key) {
+                                                         std::string_view key) {
     if (last_aggregates_.first != &owner) last_aggregates_ = {&owner, &aggregate_memo_[&owner]};
     return *last_aggregates_.second->Get(
         element, [&](std::string_view name) { return &FindAggregate(name, owner, key); });
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view element, const MirrorTable& owner,
-                                                           const std::string& key) {
+                                                           std::string_view key) {
     column_.assign(owner.name).append("/").append(element);
     auto it = aggregates_.find(std::string_view(column_));
     if (it != aggregates_.end()) return it->second;
@@ -359,7 +360,7 @@ void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate, s
 // --- detail rows ---------------------------------------------------------------------------
 
 const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::string_view routine_table,
-                                              const std::string& key) {
+                                              std::string_view key) {
     PrepareDetailTable(table);
     const TableColumns* rows = db_.Table(table);
     if (!rows && emptied_.insert("\x01missing:" + table).second) {
@@ -436,7 +437,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     db_.Insert(*detail.row);
 }
 
-void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, std::string_view key,
                                    const std::string& group_key, const Target& owner) {
     const Aggregate& lines = AggregateOf(first_name, *owner.table, key);
     if (!lines.columns) return;
@@ -469,7 +470,7 @@ void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
     }
 }
 
-void MirrorWriter::WritePayrollPart(platform::XmlNode part, const std::string& key) {
+void MirrorWriter::WritePayrollPart(platform::XmlNode part, std::string_view key) {
     const std::string_view name = part.BaseName();
     const TableColumns* rows = DetailTable(Lower(name) + "detail", name, key);
     if (!rows) return;

@@ -160,15 +160,15 @@ private:
         bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
         mutable NameMemo<DetailRule> rules;  // of its children, by name
     };
-    const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, const std::string& key);
-    const Aggregate& FindAggregate(std::string_view element, const MirrorTable& owner, const std::string& key);
+    const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, std::string_view key);
+    const Aggregate& FindAggregate(std::string_view element, const MirrorTable& owner, std::string_view key);
     void WriteChild(Target& target, platform::XmlNode child, std::string_view name, const ChildRule& rule);
     void WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element);
     void DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner);
-    void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+    void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, std::string_view key,
                          const std::string& group_key, const Target& owner);
     void WriteLineRow(platform::XmlNode line, Target& target);
-    void WritePayrollPart(platform::XmlNode part, const std::string& key);
+    void WritePayrollPart(platform::XmlNode part, std::string_view key);
     void WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner);
     // `known`: the reference's ListID and FullName columns, found before.
     void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
@@ -191,7 +191,7 @@ private:
     void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
              std::string_view description) const;
     void PrepareDetailTable(const std::string& table);
-    const TableColumns* DetailTable(const std::string& table, std::string_view routine_table, const std::string& key);
+    const TableColumns* DetailTable(const std::string& table, std::string_view routine_table, std::string_view key);
 
     MirrorDatabase& db_;
     const CustomFieldNames& names_;
@@ -207,6 +207,7 @@ private:
     std::pair<const MirrorTable*, NameMemo<const Aggregate*>*> last_aggregates_{nullptr, nullptr};
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
+    std::string record_key_;  // the key of the record being written
     bool collects_references_ = false;  // for the recursive update, asked once per record
 };
 
