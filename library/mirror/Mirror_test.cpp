@@ -368,6 +368,19 @@ TEST_P(MirrorTest, AColumnTheTableLacksIsLoggedForEachRecordAndTheRestIsWritten)
         << log;
     EXPECT_NE(log.find("(GenMakeDBRecs: Overhead:Admin Costs Sublevel in table class 1 80000002-1)"), std::string::npos)
         << log;
+
+    // So is a part of an address, the address's other parts written.
+    Db().Execute("ALTER TABLE invoice DROP COLUMN ShipAddress_Province");
+    ClearLog();
+    Write("InvoiceQueryRs", InvoiceRet("T1") + InvoiceRet("T2"), "Invoice", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT TxnID, ShipAddress_Addr1, ShipAddress_City, ShipAddress_PostalCode FROM invoice "
+                   "ORDER BY TxnID"),
+              (Table{{"T1", "12 Main St", "Leeds", "LS1 4AP"}, {"T2", "12 Main St", "Leeds", "LS1 4AP"}}));
+    for (const std::string key : {"T1", "T2"}) {
+        const std::string line = "(GenMakeDBRecs: 1001 ShipAddress_Province in table invoice West Yorkshire " + key + ")";
+        EXPECT_NE(LogText().find(line), std::string::npos)
+            << LogText();
+    }
 }
 
 TEST_P(MirrorTest, CustomFieldDefinitionsNumberTheColumnsOfCustomersAndInvoices) {

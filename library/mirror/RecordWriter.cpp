@@ -254,7 +254,7 @@ MirrorWriter::RuleColumns MirrorWriter::ColumnsOf(const TableColumns& columns, s
 }
 
 MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, const TableColumns& columns,
-                                             std::string_view name) const {
+                                             std::string_view name) {
     ChildRule rule;
     rule.form = table.FormOf(name);
     rule.kind = KindOfForm(rule.form, name);
@@ -276,6 +276,7 @@ MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, const Tab
     } else {
         rule.action = undeclared ? ChildAction::ValueOrParts : ChildAction::Value;
     }
+    if (rule.action == ChildAction::Address) rule.parts = &part_memos_.emplace_back();
     if (rule.action == ChildAction::Reference || rule.action == ChildAction::Value ||
         rule.action == ChildAction::ValueOrParts) {
         rule.columns = ColumnsOf(columns, name, rule.description ? std::string_view("Description") : name,
@@ -294,7 +295,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
             if (collects_references_) CollectReferencedEntities(table.name, name, child);
             return;
         case ChildAction::Nothing: return;
-        case ChildAction::Address: WriteAddressColumns(target, name, child); return;
+        case ChildAction::Address: WriteAddressColumns(target, name, child, rule.parts); return;
         case ChildAction::CardInfo:
             for (platform::XmlNode part : child.ChildNodes()) {
                 SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
@@ -521,8 +522,21 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
     }
 }
 
-void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address) {
+void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address,
+                                       NameMemo<PartColumn>* parts) {
     for (platform::XmlNode part : Elements(address)) {
+        if (parts) {
+            const auto [name, found] = parts->GetHeld(
+                part.Raw().name(), [part] { return part.BaseName(); },
+                [this, &target, element](std::string_view name) {
+                    PartColumn found;
+                    found.column.assign(element).append("_").append(name == "County" ? "Province" : name);
+                    found.position = target.row->Table().Position(found.column);
+                    return found;
+                });
+            SetColumnAt(target, found.position, found.column, ValueText(part), ValueKind::Text);
+            continue;
+        }
         std::string_view name = part.BaseName();
         if (name == "County") name = "Province";
         column_.assign(element).append("_").append(name);

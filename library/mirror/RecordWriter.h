@@ -45,6 +45,7 @@
 // row and detail rows by its key.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -105,6 +106,11 @@ public:
 
 private:
     struct Target;
+    // The column of its row's table a part of an address fills.
+    struct PartColumn {
+        std::optional<std::size_t> position;
+        std::string column;  // its name
+    };
     // The columns of its row's table an element fills, found with its rule.
     struct RuleColumns {
         std::optional<std::size_t> value;      // its text's column
@@ -135,8 +141,10 @@ private:
         static constexpr std::uint8_t kNamesNothing = 0, kKey = 1, kFullName = 2, kPlaceName = 4;
         std::uint8_t names = kNamesNothing;
         RuleColumns columns;  // in the record's table
+        // An address's parts: the column each fills, by the part's name.
+        NameMemo<PartColumn>* parts = nullptr;
     };
-    ChildRule RuleOf(const MirrorTable& table, const TableColumns& columns, std::string_view name) const;
+    ChildRule RuleOf(const MirrorTable& table, const TableColumns& columns, std::string_view name);
     NameMemo<ChildRule>& RulesOf(const MirrorTable& table);
     // What the run knows of an aggregate element of an owner table's records.
     // What a child element of an aggregate becomes in its detail row, by its name.
@@ -173,7 +181,9 @@ private:
     // `known`: the reference's ListID and FullName columns, found before.
     void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
                                const RuleColumns* known = nullptr);
-    void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
+    // `parts`: the columns of the address's parts found before, by name.
+    void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address,
+                             NameMemo<PartColumn>* parts = nullptr);
     void WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate);
     void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
     void SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind);
@@ -208,6 +218,7 @@ private:
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
     std::string record_key_;  // the key of the record being written
+    std::deque<NameMemo<PartColumn>> part_memos_;  // of the address rules, kept in place
     bool collects_references_ = false;  // for the recursive update, asked once per record
 };
 
