@@ -377,7 +377,8 @@ TEST_P(MirrorTest, AColumnTheTableLacksIsLoggedForEachRecordAndTheRestIsWritten)
                    "ORDER BY TxnID"),
               (Table{{"T1", "12 Main St", "Leeds", "LS1 4AP"}, {"T2", "12 Main St", "Leeds", "LS1 4AP"}}));
     for (const std::string key : {"T1", "T2"}) {
-        const std::string line = "(GenMakeDBRecs: 1001 ShipAddress_Province in table invoice West Yorkshire " + key + ")";
+        const std::string line =
+            "(GenMakeDBRecs: 1001 ShipAddress_Province in table invoice West Yorkshire " + key + ")";
         EXPECT_NE(LogText().find(line), std::string::npos)
             << LogText();
     }
