@@ -73,7 +73,7 @@ private:
 // text in the element itself, so the usual element is read at once.
 bool LeafText(platform::XmlNode element, std::string& buffer, std::string_view& text) {
     const pugi::xml_node held = element.Raw();
-    if (!held.first_child()) {
+    if (!platform::detail::PugiHandle::Of(held.first_child())) {
         text = held.value();
         return true;
     }
@@ -191,15 +191,20 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 
 // --- the record ------------------------------------------------------------------------
 
-MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
-                                                const TableColumns& columns) {
+const MirrorWriter::Written& MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
+                                                       const TableColumns& columns) {
     Target target{RowLease(db_, columns), &table, table.name, true, {}, &RulesOf(table)};
     collects_references_ = CollectsReferences();
     WritePlace& place = db_.Place();
     place.table.assign(table.name);
     place.key.clear();
     place.name.clear();
-    Written written;
+    // Each record's texts take the room of the last one's.
+    Written& written = written_;
+    written.key.clear();
+    written.key_element.clear();
+    written.list_id.clear();
+    written.full_name.clear();
     for (platform::XmlNode child : Elements(record)) {
         // The rule of the element's name, decided once per table and name.
         const auto [name, rule] = target.rules->GetHeld(
@@ -337,24 +342,27 @@ const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view elem
     aggregate.table = Lower(aggregate.name) + "detail";
     aggregate.grouping = EndsWithNoCase(aggregate.name, "LineGroup") || EndsWithNoCase(aggregate.name, "GroupLine");
     aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
+    aggregate.tax_line_info = aggregate.name == "TaxLineInfo";
+    aggregate.custom_field = aggregate.name == "DataExt";
+    aggregate.applied_to = aggregate.name == "AppliedToTxn";
+    aggregate.linked = aggregate.name == "LinkedTxn";
     // An account's tax line fills the record's own row: no detail table.
-    if (aggregate.name != "TaxLineInfo") aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    if (!aggregate.tax_line_info) aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
     if (aggregate.columns) aggregate.id_key = aggregate.columns->Position("IDKey");
     return aggregates_.emplace(column_, std::move(aggregate)).first->second;
 }
 
 void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element) {
     const Aggregate& info = AggregateOf(element, *target.table, target.key);
-    const std::string& name = info.name;
-    if (name == "TaxLineInfo") {
+    if (info.tax_line_info) {
         for (platform::XmlNode part : aggregate.ChildNodes()) {
             const std::string_view column = part.BaseName() == "TaxLineName" ? "TaxLineInfo" : part.BaseName();
             SetColumn(target, column, part.TextView(text_), ValueKind::Text);
         }
         return;
     }
-    if (name == "DataExt") WriteCustomFieldColumn(target, aggregate, target.table->owner);
-    if (name == "AppliedToTxn") CollectPaymentTargets(target.table->name, aggregate);
+    if (info.custom_field) WriteCustomFieldColumn(target, aggregate, target.table->owner);
+    if (info.applied_to) CollectPaymentTargets(target.table->name, aggregate);
     DoLineItemUpdate(aggregate, info, target);
 }
 
@@ -399,10 +407,10 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     const std::string& name = info.name;
     Target detail{RowLease(db_, *info.columns), owner.table, info.name, false, owner.key};
     SetColumnAt(detail, info.id_key, "IDKey", owner.key, ValueKind::Text);
-    if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
+    if (info.custom_field) SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
     const bool grouping = info.grouping;
     const bool keeps_group_key = info.keeps_group_key;
-    const bool linked = name == "LinkedTxn";
+    const bool linked = info.linked;
     std::string group_key;
     for (platform::XmlNode child : Elements(aggregate)) {
         const auto [element, rule] = info.rules.GetHeld(

@@ -89,8 +89,8 @@ public:
         std::string full_name;    // the text of its last Name or FullName element
     };
     // Writes the record into a new row of `columns` (the table of `table`)
-    // and its detail rows.
-    Written WriteRecord(platform::XmlNode record, const MirrorTable& table, const TableColumns& columns);
+    // and its detail rows. What it returns holds until the next record.
+    const Written& WriteRecord(platform::XmlNode record, const MirrorTable& table, const TableColumns& columns);
 
     // The index row of a record of a mixed list: its ListID, FullName and
     // record table, each when not blank, and a name's or term's Notes.
@@ -164,6 +164,11 @@ private:
         std::string table;  // its detail table, lower case
         const TableColumns* columns = nullptr;  // null: the database has no such table
         std::optional<std::size_t> id_key;      // its IDKey column
+        // What the aggregate is besides detail rows, by its name.
+        bool tax_line_info = false;   // TaxLineInfo: columns of the record's own row, no detail table
+        bool custom_field = false;    // DataExt: also the record's custom-field column
+        bool applied_to = false;      // AppliedToTxn: the payment targets are remembered
+        bool linked = false;          // LinkedTxn: the linked orders are remembered
         bool grouping = false;         // a line group, whose lines go to their own table
         bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
         mutable NameMemo<DetailRule> rules;  // of its children, by name
@@ -218,6 +223,7 @@ private:
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
     std::string record_key_;  // the key of the record being written
+    Written written_;         // what the last record wrote
     std::deque<NameMemo<PartColumn>> part_memos_;  // of the address rules, kept in place
     bool collects_references_ = false;  // for the recursive update, asked once per record
 };
