@@ -200,7 +200,7 @@ bool WriteWhole(Run& run, const MirrorTable& table, Records records, WritePath p
                 writer.EmptyTable(*record_table);
                 record_columns = &RequireDbTable(db, *record_table);
             }
-            const MirrorWriter::Written written = writer.WriteRecord(record, *record_table, *record_columns);
+            const MirrorWriter::Written& written = writer.WriteRecord(record, *record_table, *record_columns);
             writer.WriteIndexRow(main, written, *record_table, record);
         }
         if (record_table) StampHistory(db, HistoryName(*record_table, db.MySqlRules()));
@@ -235,7 +235,7 @@ void ReplaceRecord(Run& run, MirrorWriter& writer, const MirrorTable& table, con
     RunTransaction transaction(run.db);
     try {
         writer.DeleteRecordRows(table, &columns, key.BaseName(), key.Text(), record);
-        const MirrorWriter::Written written = writer.WriteRecord(record, table, columns);
+        const MirrorWriter::Written& written = writer.WriteRecord(record, table, columns);
         if (index_item) StampItemsIndex(run.db, key.Text(), table.name, written.full_name);
         transaction.Commit();
     } catch (const Error& met) {

@@ -19,7 +19,7 @@ namespace {
 using platform::ColumnKind;
 using platform::DbValue;
 
-constexpr std::size_t kRowsPerInsert = 32;  // rows gathered into one insert
+constexpr std::size_t kRowsPerInsert = 256;  // rows gathered into one insert
 
 // The first `count` characters (UTF-8 code points) of `text`, and whether
 // that is less than the whole.
@@ -317,10 +317,11 @@ InsertShape& MirrorDatabase::ShapeOf(const TableColumns& table, const std::vecto
     shape->table = &table;
     shape->positions = positions;
     shape->set_count = set_count;
-    // Several rows to a statement within the limit of parameters every
-    // SQLite build takes (999); the rows of MySQL's rules go one at a time.
+    // Several rows to a statement within the database's limit of
+    // parameters; the rows of MySQL's rules go one at a time.
     if (database_->Dialect() == platform::SqlDialect::SQLite && set_count == positions.size()) {
-        shape->rows_per_statement = std::clamp<std::size_t>(999 / positions.size(), 1, kRowsPerInsert);
+        shape->rows_per_statement =
+            std::clamp<std::size_t>(database_->ParameterLimit() / positions.size(), 1, kRowsPerInsert);
     }
     shape->one = database_->Prepare(InsertText(*shape, 1));
     return *inserts_.emplace(insert_key_, std::move(shape)).first->second;

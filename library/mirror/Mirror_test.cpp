@@ -226,14 +226,14 @@ TEST_P(MirrorTest, ACancelOrAFailureLeavesEveryTableAsItWas) {
 }
 
 // Classes "Class 1" to "Class <count>", every third under a parent (a row
-// of more columns), the record at `repeat_at` taking the full name of the
-// record at `repeated` (0: none does).
-std::string ClassesRepeatingAName(int count, int repeat_at = 0, int repeated = 0) {
+// of more columns) unless `parents` is false, the record at `repeat_at`
+// taking the full name of the record at `repeated` (0: none does).
+std::string ClassesRepeatingAName(int count, int repeat_at = 0, int repeated = 0, bool parents = true) {
     std::string records;
     for (int i = 1; i <= count; ++i) {
         const std::string id = "8" + std::to_string(1000 + i) + "-1";
         const std::string name = "Class " + std::to_string(i == repeat_at ? repeated : i);
-        records += i % 3 == 0 ? ClassRet(id, name, name, "80001-1", "Class 1") : ClassRet(id, name, name);
+        records += parents && i % 3 == 0 ? ClassRet(id, name, name, "80001-1", "Class 1") : ClassRet(id, name, name);
     }
     return records;
 }
@@ -288,6 +288,53 @@ TEST_P(MirrorTest, ARowTheDatabaseRefusesFailsTheRunWithItsOwnPlaceWhereverItCom
     EXPECT_EQ(Count("invoicelinedetail"), 0);
 }
 
+// Rows of one set of columns go many to a statement: each row lands in its
+// own columns, in the order of the records, and a row refused among them
+// fails the run with its own place wherever it comes in its statement.
+TEST_P(MirrorTest, RowsOfOneShapeAreWrittenWholeAndARefusedOneKeepsItsPlace) {
+    constexpr int kRecords = 300;
+    Write("ClassQueryRs", ClassesRepeatingAName(kRecords, 0, 0, false), "Class", ywDBOverwrite);
+    EXPECT_EQ(Count("class"), kRecords);
+    EXPECT_EQ(Rows("SELECT ListID, Name, FullName, Sublevel FROM class WHERE Name IN ('Class 1', 'Class 128', "
+                   "'Class 129', 'Class 300') ORDER BY ListID"),
+              (Table{{"81001-1", "Class 1", "Class 1", "0"},
+                     {"81128-1", "Class 128", "Class 128", "0"},
+                     {"81129-1", "Class 129", "Class 129", "0"},
+                     {"81300-1", "Class 300", "Class 300", "0"}}));
+    if (!OnMariaDb()) {  // stored in the order of the records
+        EXPECT_EQ(Value("SELECT count(*) FROM class a JOIN class b ON a.rowid < b.rowid AND a.ListID > b.ListID"), "0");
+    }
+
+    Db().Execute("CREATE UNIQUE INDEX class_full_name ON class (FullName)");
+    for (const int refused_at : {2, 127, 128, 129, 256, 257, 300}) {
+        SCOPED_TRACE(::testing::Message() << "record " << refused_at);
+        Write("ClassQueryRs", Classes(3), "Class", ywDBOverwrite);
+        ClearLog();
+        const std::string key = "8" + std::to_string(1000 + refused_at) + "-1";
+        EXPECT_THROW(Write("ClassQueryRs", ClassesRepeatingAName(kRecords, refused_at, 1, false), "Class",
+                           ywDBOverwrite),
+                     Error);
+        EXPECT_NE(LogText().find("(GenMakeDBRecs: Class 1  in table class  " + key + ")"), std::string::npos)
+            << LogText();
+        EXPECT_EQ(Rows("SELECT FullName FROM class ORDER BY ListID"), (Table{{"Class 1"}, {"Class 2"}, {"Class 3"}}));
+    }
+}
+
+// A text the document holds in pieces (CDATA, a comment between) is put
+// together for its row; every row written many to a statement keeps its own.
+TEST_P(MirrorTest, TextsInPiecesKeepTheirOwnRowsWhenRowsGoManyToAStatement) {
+    std::string records;
+    Table expected;
+    for (int i = 1; i <= 200; ++i) {
+        const std::string n = std::to_string(i);
+        records += ClassRet("8" + std::to_string(1000 + i) + "-1", "Class <![CDATA[" + n + "]]>",
+                            "Full<!-- a note -->" + n, "80001-1", "Par<![CDATA[ent ]]>" + n);
+        expected.push_back({"Class " + n, "Full" + n, "Parent " + n, "80001-1"});
+    }
+    Write("ClassQueryRs", records, "Class", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT Name, FullName, ParentRef_FullName, ParentRef_ListID FROM class ORDER BY ListID"), expected);
+}
+
 // A table that ignores a row breaking its rule keeps every other row, in
 // the order of the records, rows of different columns mixed.
 TEST_P(MirrorTest, ATableIgnoringARowKeepsEveryOtherInTheOrderOfTheRecords) {
@@ -321,6 +368,20 @@ TEST_P(MirrorTest, AColumnTheTableLacksIsLoggedForEachRecordAndTheRestIsWritten)
         << log;
     EXPECT_NE(log.find("(GenMakeDBRecs: Overhead:Admin Costs Sublevel in table class 1 80000002-1)"), std::string::npos)
         << log;
+
+    // So is a part of an address, the address's other parts written.
+    Db().Execute("ALTER TABLE invoice DROP COLUMN ShipAddress_Province");
+    ClearLog();
+    Write("InvoiceQueryRs", InvoiceRet("T1") + InvoiceRet("T2"), "Invoice", ywDBOverwrite);
+    EXPECT_EQ(Rows("SELECT TxnID, ShipAddress_Addr1, ShipAddress_City, ShipAddress_PostalCode FROM invoice "
+                   "ORDER BY TxnID"),
+              (Table{{"T1", "12 Main St", "Leeds", "LS1 4AP"}, {"T2", "12 Main St", "Leeds", "LS1 4AP"}}));
+    for (const std::string key : {"T1", "T2"}) {
+        const std::string line =
+            "(GenMakeDBRecs: 1001 ShipAddress_Province in table invoice West Yorkshire " + key + ")";
+        EXPECT_NE(LogText().find(line), std::string::npos)
+            << LogText();
+    }
 }
 
 TEST_P(MirrorTest, CustomFieldDefinitionsNumberTheColumnsOfCustomersAndInvoices) {

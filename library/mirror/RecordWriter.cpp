@@ -36,12 +36,44 @@ bool IsPayrollPart(std::string_view name) {
     return EqualsNoCase(name, "Earnings") || EqualsNoCase(name, "SickHours") || EqualsNoCase(name, "VacationHours");
 }
 
+// The element children of an element, as ChildNodes lists them, walked
+// over the document's own nodes without the list's bookkeeping: the loops
+// of the writer run for every element of a response.
+class Elements {
+public:
+    class Iterator {
+    public:
+        explicit Iterator(pugi::xml_node at) noexcept : at_(FromHere(at)) {}
+        platform::XmlNode operator*() const noexcept { return platform::XmlNode(at_); }
+        Iterator& operator++() noexcept {
+            at_ = FromHere(at_.next_sibling());
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const noexcept { return Handle(at_) != Handle(other.at_); }
+
+    private:
+        static const void* Handle(const pugi::xml_node& node) noexcept { return platform::detail::PugiHandle::Of(node); }
+        // `node` or the first element after it; empty past the last.
+        static pugi::xml_node FromHere(pugi::xml_node node) noexcept {
+            while (Handle(node) && node.type() != pugi::node_element) node = node.next_sibling();
+            return node;
+        }
+        pugi::xml_node at_;
+    };
+    explicit Elements(platform::XmlNode parent) noexcept : parent_(parent.Raw()) {}
+    Iterator begin() const noexcept { return Iterator(parent_.first_child()); }
+    Iterator end() const noexcept { return Iterator(pugi::xml_node()); }
+
+private:
+    pugi::xml_node parent_;
+};
+
 // The text of an element without element children into `text` (true), or
 // false when it has children. A loaded document keeps a value element's
 // text in the element itself, so the usual element is read at once.
 bool LeafText(platform::XmlNode element, std::string& buffer, std::string_view& text) {
     const pugi::xml_node held = element.Raw();
-    if (!held.first_child()) {
+    if (!platform::detail::PugiHandle::Of(held.first_child())) {
         text = held.value();
         return true;
     }
@@ -68,7 +100,7 @@ struct MirrorWriter::Target {
     const MirrorTable* table;    // the record's table
     std::string_view log_table;  // the table (or aggregate) the log names
     bool record_row;             // the record's own row (else a detail row)
-    std::string key;             // the record's key
+    std::string_view key;        // the record's key (held by the writer or by the owner's target)
     NameMemo<ChildRule>* rules = nullptr;  // the record row's rules of its elements
 };
 
@@ -159,23 +191,29 @@ void MirrorWriter::DeleteRecordRows(const MirrorTable& table, const TableColumns
 
 // --- the record ------------------------------------------------------------------------
 
-MirrorWriter::Written MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
-                                                const TableColumns& columns) {
+const MirrorWriter::Written& MirrorWriter::WriteRecord(platform::XmlNode record, const MirrorTable& table,
+                                                       const TableColumns& columns) {
     Target target{RowLease(db_, columns), &table, table.name, true, {}, &RulesOf(table)};
     collects_references_ = CollectsReferences();
     WritePlace& place = db_.Place();
     place.table.assign(table.name);
     place.key.clear();
     place.name.clear();
-    Written written;
-    for (platform::XmlNode child : record.ChildNodes()) {
+    // Each record's texts take the room of the last one's.
+    Written& written = written_;
+    written.key.clear();
+    written.key_element.clear();
+    written.list_id.clear();
+    written.full_name.clear();
+    for (platform::XmlNode child : Elements(record)) {
         // The rule of the element's name, decided once per table and name.
         const auto [name, rule] = target.rules->GetHeld(
             child.Raw().name(), [child] { return child.BaseName(); },
             [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
-                target.key.assign(child.TextView(text_));
+                record_key_.assign(ValueText(child));
+                target.key = record_key_;
                 place.key.assign(target.key);
                 written.key = target.key;
                 if (name != "TxnLineID" && written.key_element.empty()) written.key_element = name;
@@ -221,7 +259,7 @@ MirrorWriter::RuleColumns MirrorWriter::ColumnsOf(const TableColumns& columns, s
 }
 
 MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, const TableColumns& columns,
-                                             std::string_view name) const {
+                                             std::string_view name) {
     ChildRule rule;
     rule.form = table.FormOf(name);
     rule.kind = KindOfForm(rule.form, name);
@@ -243,6 +281,7 @@ MirrorWriter::ChildRule MirrorWriter::RuleOf(const MirrorTable& table, const Tab
     } else {
         rule.action = undeclared ? ChildAction::ValueOrParts : ChildAction::Value;
     }
+    if (rule.action == ChildAction::Address) rule.parts = &part_memos_.emplace_back();
     if (rule.action == ChildAction::Reference || rule.action == ChildAction::Value ||
         rule.action == ChildAction::ValueOrParts) {
         rule.columns = ColumnsOf(columns, name, rule.description ? std::string_view("Description") : name,
@@ -261,7 +300,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
             if (collects_references_) CollectReferencedEntities(table.name, name, child);
             return;
         case ChildAction::Nothing: return;
-        case ChildAction::Address: WriteAddressColumns(target, name, child); return;
+        case ChildAction::Address: WriteAddressColumns(target, name, child, rule.parts); return;
         case ChildAction::CardInfo:
             for (platform::XmlNode part : child.ChildNodes()) {
                 SetColumn(target, part.BaseName(), part.TextView(text_), ValueKind::Text);
@@ -272,7 +311,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
     }
     std::string_view text;
     if (rule.action == ChildAction::Value) {
-        text = child.TextView(text_);
+        text = ValueText(child);
     } else if (!LeafText(child, text_, text)) {
         WriteNestedColumns(target, std::string(name), child);
         return;
@@ -287,14 +326,14 @@ NameMemo<MirrorWriter::ChildRule>& MirrorWriter::RulesOf(const MirrorTable& tabl
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::AggregateOf(std::string_view element, const MirrorTable& owner,
-                                                         const std::string& key) {
+                                                         std::string_view key) {
     if (last_aggregates_.first != &owner) last_aggregates_ = {&owner, &aggregate_memo_[&owner]};
     return *last_aggregates_.second->Get(
         element, [&](std::string_view name) { return &FindAggregate(name, owner, key); });
 }
 
 const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view element, const MirrorTable& owner,
-                                                           const std::string& key) {
+                                                           std::string_view key) {
     column_.assign(owner.name).append("/").append(element);
     auto it = aggregates_.find(std::string_view(column_));
     if (it != aggregates_.end()) return it->second;
@@ -303,31 +342,34 @@ const MirrorWriter::Aggregate& MirrorWriter::FindAggregate(std::string_view elem
     aggregate.table = Lower(aggregate.name) + "detail";
     aggregate.grouping = EndsWithNoCase(aggregate.name, "LineGroup") || EndsWithNoCase(aggregate.name, "GroupLine");
     aggregate.keeps_group_key = aggregate.name.ends_with("LineGroup");
+    aggregate.tax_line_info = aggregate.name == "TaxLineInfo";
+    aggregate.custom_field = aggregate.name == "DataExt";
+    aggregate.applied_to = aggregate.name == "AppliedToTxn";
+    aggregate.linked = aggregate.name == "LinkedTxn";
     // An account's tax line fills the record's own row: no detail table.
-    if (aggregate.name != "TaxLineInfo") aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
+    if (!aggregate.tax_line_info) aggregate.columns = DetailTable(aggregate.table, aggregate.name, key);
     if (aggregate.columns) aggregate.id_key = aggregate.columns->Position("IDKey");
     return aggregates_.emplace(column_, std::move(aggregate)).first->second;
 }
 
 void MirrorWriter::WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element) {
     const Aggregate& info = AggregateOf(element, *target.table, target.key);
-    const std::string& name = info.name;
-    if (name == "TaxLineInfo") {
+    if (info.tax_line_info) {
         for (platform::XmlNode part : aggregate.ChildNodes()) {
             const std::string_view column = part.BaseName() == "TaxLineName" ? "TaxLineInfo" : part.BaseName();
             SetColumn(target, column, part.TextView(text_), ValueKind::Text);
         }
         return;
     }
-    if (name == "DataExt") WriteCustomFieldColumn(target, aggregate, target.table->owner);
-    if (name == "AppliedToTxn") CollectPaymentTargets(target.table->name, aggregate);
+    if (info.custom_field) WriteCustomFieldColumn(target, aggregate, target.table->owner);
+    if (info.applied_to) CollectPaymentTargets(target.table->name, aggregate);
     DoLineItemUpdate(aggregate, info, target);
 }
 
 // --- detail rows ---------------------------------------------------------------------------
 
 const TableColumns* MirrorWriter::DetailTable(const std::string& table, std::string_view routine_table,
-                                              const std::string& key) {
+                                              std::string_view key) {
     PrepareDetailTable(table);
     const TableColumns* rows = db_.Table(table);
     if (!rows && emptied_.insert("\x01missing:" + table).second) {
@@ -365,12 +407,12 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     const std::string& name = info.name;
     Target detail{RowLease(db_, *info.columns), owner.table, info.name, false, owner.key};
     SetColumnAt(detail, info.id_key, "IDKey", owner.key, ValueKind::Text);
-    if (name == "DataExt") SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
+    if (info.custom_field) SetColumn(detail, "OwnerType", owner.table->name, ValueKind::Text);
     const bool grouping = info.grouping;
     const bool keeps_group_key = info.keeps_group_key;
-    const bool linked = name == "LinkedTxn";
+    const bool linked = info.linked;
     std::string group_key;
-    for (platform::XmlNode child : aggregate.ChildNodes()) {
+    for (platform::XmlNode child : Elements(aggregate)) {
         const auto [element, rule] = info.rules.GetHeld(
             child.Raw().name(), [child] { return child.BaseName(); },
             [this, &info](std::string_view n) { return DetailRuleOf(*info.columns, n); });
@@ -404,7 +446,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     db_.Insert(*detail.row);
 }
 
-void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, std::string_view key,
                                    const std::string& group_key, const Target& owner) {
     const Aggregate& lines = AggregateOf(first_name, *owner.table, key);
     if (!lines.columns) return;
@@ -419,7 +461,7 @@ void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_vie
 }
 
 void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
-    for (platform::XmlNode child : line.ChildNodes()) {
+    for (platform::XmlNode child : Elements(line)) {
         const std::string_view element = child.BaseName();
         if (element == "DataExtRet") {
             WriteCustomFieldColumn(target, child, CustomFieldOwner::Item);
@@ -437,7 +479,7 @@ void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
     }
 }
 
-void MirrorWriter::WritePayrollPart(platform::XmlNode part, const std::string& key) {
+void MirrorWriter::WritePayrollPart(platform::XmlNode part, std::string_view key) {
     const std::string_view name = part.BaseName();
     const TableColumns* rows = DetailTable(Lower(name) + "detail", name, key);
     if (!rows) return;
@@ -467,17 +509,17 @@ void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Tar
 
 void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
                                          const RuleColumns* known) {
-    for (platform::XmlNode part : reference.ChildNodes()) {
+    for (platform::XmlNode part : Elements(reference)) {
         if (known) {
             const char* held = part.Raw().name();
             if (HeldNameIs(held, "ListID")) {
-                SetColumnAt(target, known->list_id, known->list_id_column,
-                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                SetColumnAt(target, known->list_id, known->list_id_column, platform::TrimBlanks(ValueText(part)),
+                            ValueKind::Text);
                 continue;
             }
             if (HeldNameIs(held, "FullName")) {
-                SetColumnAt(target, known->full_name, known->full_name_column,
-                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
+                SetColumnAt(target, known->full_name, known->full_name_column, platform::TrimBlanks(ValueText(part)),
+                            ValueKind::Text);
                 continue;
             }
         }
@@ -488,12 +530,25 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
     }
 }
 
-void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address) {
-    for (platform::XmlNode part : address.ChildNodes()) {
+void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address,
+                                       NameMemo<PartColumn>* parts) {
+    for (platform::XmlNode part : Elements(address)) {
+        if (parts) {
+            const auto [name, found] = parts->GetHeld(
+                part.Raw().name(), [part] { return part.BaseName(); },
+                [this, &target, element](std::string_view name) {
+                    PartColumn found;
+                    found.column.assign(element).append("_").append(name == "County" ? "Province" : name);
+                    found.position = target.row->Table().Position(found.column);
+                    return found;
+                });
+            SetColumnAt(target, found.position, found.column, ValueText(part), ValueKind::Text);
+            continue;
+        }
         std::string_view name = part.BaseName();
         if (name == "County") name = "Province";
         column_.assign(element).append("_").append(name);
-        SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
+        SetColumn(target, column_, ValueText(part), ValueKind::Text);
     }
 }
 

@@ -45,6 +45,7 @@
 // row and detail rows by its key.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -88,8 +89,8 @@ public:
         std::string full_name;    // the text of its last Name or FullName element
     };
     // Writes the record into a new row of `columns` (the table of `table`)
-    // and its detail rows.
-    Written WriteRecord(platform::XmlNode record, const MirrorTable& table, const TableColumns& columns);
+    // and its detail rows. What it returns holds until the next record.
+    const Written& WriteRecord(platform::XmlNode record, const MirrorTable& table, const TableColumns& columns);
 
     // The index row of a record of a mixed list: its ListID, FullName and
     // record table, each when not blank, and a name's or term's Notes.
@@ -105,6 +106,11 @@ public:
 
 private:
     struct Target;
+    // The column of its row's table a part of an address fills.
+    struct PartColumn {
+        std::optional<std::size_t> position;
+        std::string column;  // its name
+    };
     // The columns of its row's table an element fills, found with its rule.
     struct RuleColumns {
         std::optional<std::size_t> value;      // its text's column
@@ -135,8 +141,10 @@ private:
         static constexpr std::uint8_t kNamesNothing = 0, kKey = 1, kFullName = 2, kPlaceName = 4;
         std::uint8_t names = kNamesNothing;
         RuleColumns columns;  // in the record's table
+        // An address's parts: the column each fills, by the part's name.
+        NameMemo<PartColumn>* parts = nullptr;
     };
-    ChildRule RuleOf(const MirrorTable& table, const TableColumns& columns, std::string_view name) const;
+    ChildRule RuleOf(const MirrorTable& table, const TableColumns& columns, std::string_view name);
     NameMemo<ChildRule>& RulesOf(const MirrorTable& table);
     // What the run knows of an aggregate element of an owner table's records.
     // What a child element of an aggregate becomes in its detail row, by its name.
@@ -156,24 +164,31 @@ private:
         std::string table;  // its detail table, lower case
         const TableColumns* columns = nullptr;  // null: the database has no such table
         std::optional<std::size_t> id_key;      // its IDKey column
+        // What the aggregate is besides detail rows, by its name.
+        bool tax_line_info = false;   // TaxLineInfo: columns of the record's own row, no detail table
+        bool custom_field = false;    // DataExt: also the record's custom-field column
+        bool applied_to = false;      // AppliedToTxn: the payment targets are remembered
+        bool linked = false;          // LinkedTxn: the linked orders are remembered
         bool grouping = false;         // a line group, whose lines go to their own table
         bool keeps_group_key = false;  // its lines carry its TxnLineID as GroupIDKey
         mutable NameMemo<DetailRule> rules;  // of its children, by name
     };
-    const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, const std::string& key);
-    const Aggregate& FindAggregate(std::string_view element, const MirrorTable& owner, const std::string& key);
+    const Aggregate& AggregateOf(std::string_view element, const MirrorTable& owner, std::string_view key);
+    const Aggregate& FindAggregate(std::string_view element, const MirrorTable& owner, std::string_view key);
     void WriteChild(Target& target, platform::XmlNode child, std::string_view name, const ChildRule& rule);
     void WriteAggregate(Target& target, platform::XmlNode aggregate, std::string_view element);
     void DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate& info, Target& owner);
-    void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, const std::string& key,
+    void WriteGroupLines(platform::XmlNode first_line, std::string_view first_name, std::string_view key,
                          const std::string& group_key, const Target& owner);
     void WriteLineRow(platform::XmlNode line, Target& target);
-    void WritePayrollPart(platform::XmlNode part, const std::string& key);
+    void WritePayrollPart(platform::XmlNode part, std::string_view key);
     void WriteSalesTaxGroupLine(platform::XmlNode reference, const Target& owner);
     // `known`: the reference's ListID and FullName columns, found before.
     void WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
                                const RuleColumns* known = nullptr);
-    void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address);
+    // `parts`: the columns of the address's parts found before, by name.
+    void WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address,
+                             NameMemo<PartColumn>* parts = nullptr);
     void WriteNestedColumns(Target& target, const std::string& prefix, platform::XmlNode aggregate);
     void WriteCustomFieldColumn(Target& target, platform::XmlNode data_ext, CustomFieldOwner owner);
     void SetColumn(Target& target, std::string_view column, std::string_view text, ValueKind kind);
@@ -181,10 +196,17 @@ private:
     // table has no column `column`).
     void SetColumnAt(Target& target, std::optional<std::size_t> position, std::string_view column,
                      std::string_view text, ValueKind kind);
+    // An element's text (TextView with the writer's buffer), read at once
+    // where the element holds it.
+    std::string_view ValueText(platform::XmlNode element) {
+        const pugi::xml_node held = element.Raw();
+        if (!platform::detail::PugiHandle::Of(held.first_child())) return held.value();
+        return element.TextView(text_);
+    }
     void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
              std::string_view description) const;
     void PrepareDetailTable(const std::string& table);
-    const TableColumns* DetailTable(const std::string& table, std::string_view routine_table, const std::string& key);
+    const TableColumns* DetailTable(const std::string& table, std::string_view routine_table, std::string_view key);
 
     MirrorDatabase& db_;
     const CustomFieldNames& names_;
@@ -200,6 +222,9 @@ private:
     std::pair<const MirrorTable*, NameMemo<const Aggregate*>*> last_aggregates_{nullptr, nullptr};
     std::string column_;  // a column name being composed
     std::string text_;    // an element's text where the document does not hold it whole
+    std::string record_key_;  // the key of the record being written
+    Written written_;         // what the last record wrote
+    std::deque<NameMemo<PartColumn>> part_memos_;  // of the address rules, kept in place
     bool collects_references_ = false;  // for the recursive update, asked once per record
 };
 

@@ -110,6 +110,9 @@ public:
     virtual std::vector<ColumnInfo> Columns(std::string_view table) = 0;
 
     virtual std::unique_ptr<Statement> Prepare(std::string_view sql) = 0;
+    // The most parameters ("?") one statement may hold: the database's own
+    // limit where it tells it, else 999, which every SQLite build takes.
+    virtual std::size_t ParameterLimit() const noexcept { return 999; }
 
     // Transactions: the database's own; Commit and Rollback end the one
     // Begin started.

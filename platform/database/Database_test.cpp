@@ -177,6 +177,22 @@ TEST(SqliteDatabase, AMissingFileIsRefusedAndNotCreated) {
     EXPECT_THROW(OpenSqliteDatabase(not_a_database), quadrel::Error);
 }
 
+// The limit of parameters the database gives is the one it keeps: a
+// statement of that many prepares, one of a parameter more is refused.
+TEST(SqliteDatabase, TheParameterLimitIsTheOneSqliteKeeps) {
+    testing::ScratchSqlite scratch;
+    const std::shared_ptr<Database> db = scratch.Open();
+    const std::size_t limit = db->ParameterLimit();
+    ASSERT_GE(limit, 999u);
+    auto marks = [](std::size_t count) {
+        std::string sql = "SELECT 1 WHERE 1 IN (?";
+        for (std::size_t i = 1; i < count; ++i) sql += ", ?";
+        return sql + ")";
+    };
+    EXPECT_NO_THROW(db->Prepare(marks(limit)));
+    EXPECT_THROW(db->Prepare(marks(limit + 1)), quadrel::Error);
+}
+
 TEST(OdbcDatabase, ABadConnectionStringFailsWithItsPasswordMasked) {
     try {
         OpenOdbcDatabase("DRIVER={No Such Driver};SERVER=nowhere;UID=ann;PWD=s3cret;");

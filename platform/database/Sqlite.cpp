@@ -224,6 +224,10 @@ public:
     std::unique_ptr<Statement> Prepare(std::string_view sql) override {
         return std::make_unique<SqliteStatement>(db_, sql);
     }
+    std::size_t ParameterLimit() const noexcept override {
+        const int limit = sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        return limit > 0 ? static_cast<std::size_t>(limit) : Database::ParameterLimit();
+    }
 
     void Begin() override {
         Run("BEGIN");

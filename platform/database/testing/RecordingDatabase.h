@@ -37,6 +37,7 @@ public:
     void Commit() override { inner_->Commit(); }
     void Rollback() override { inner_->Rollback(); }
     bool InTransaction() const noexcept override { return inner_->InTransaction(); }
+    std::size_t ParameterLimit() const noexcept override { return inner_->ParameterLimit(); }
 
     // How many runs began with `prefix` ("DELETE FROM \"class\"").
     int Runs(std::string_view prefix) const {
