@@ -68,8 +68,7 @@ txnItemLine::txnItemLine() {
 }
 
 const std::string& txnItemLine::NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept {
-    static const std::string kEmpty;
-    return ref ? ref->FullName() : kEmpty;
+    return ReferencedName(ref);
 }
 
 // Only group lines have members; the list is made on first use.
