@@ -15,8 +15,8 @@ namespace {
                              " is out of range (the grid has " + std::to_string(count) + ")");
 }
 
-template <class T>
-void MoveElement(std::vector<T>& items, std::size_t from, std::size_t to) {
+template <class Items>
+void MoveElement(Items& items, std::size_t from, std::size_t to) {
     if (from < to) {
         std::rotate(items.begin() + static_cast<std::ptrdiff_t>(from),
                     items.begin() + static_cast<std::ptrdiff_t>(from) + 1,
@@ -180,7 +180,6 @@ ExportGrid ExportGrid::WithColumns(const std::vector<std::size_t>& sourceColumns
     result.columns_.reserve(sourceColumns.size());
     for (std::size_t column : sourceColumns) result.columns_.push_back(columns_[column]);
     result.rows_.clear();
-    result.rows_.reserve(rows_.size());
     for (const ExportRow& row : rows_) {
         ExportRow::Cells cells;
         cells.reserve(sourceColumns.size());

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,12 +61,16 @@ public:
     void SetColumnCount(std::size_t count);
     // Adds empty rows at the end, or removes the last ones; row 0 always stays.
     void SetRowCount(std::size_t count);
-    void ReserveRows(std::size_t count) { rows_.reserve(count); }
+    // The rows are held block by block and never move as the grid grows (a
+    // large retrieval would otherwise hold them twice while they are
+    // copied), so there is no room to set aside: kept for callers that know
+    // their count.
+    void ReserveRows(std::size_t /*count*/) noexcept {}
 
     const std::string& Cell(std::size_t row, std::size_t column) const;
     void SetCell(std::size_t row, std::size_t column, std::string text);
     const ExportRow& Row(std::size_t row) const;
-    const std::vector<ExportRow>& Rows() const noexcept { return rows_; }
+    const std::deque<ExportRow>& Rows() const noexcept { return rows_; }
 
     // Row 0.
     const std::string& Title(std::size_t column) const { return Cell(0, column); }
@@ -123,7 +128,7 @@ private:
     void ResetSelectionAfterBulkChange() noexcept { selected_.clear(); }
 
     std::vector<GridColumn> columns_;
-    std::vector<ExportRow> rows_;
+    std::deque<ExportRow> rows_;
     std::vector<std::size_t> selected_;
 };
 

@@ -65,6 +65,18 @@ void ExportRow::MakePlain() {
     set_ = {};
 }
 
+void ExportRow::ReserveOwnCells(std::size_t count) {
+    if (shared_) set_.reserve(count);
+}
+
+void ExportRow::Fit() {
+    if (shared_) {
+        set_.shrink_to_fit();
+    } else {
+        own_.shrink_to_fit();
+    }
+}
+
 void ExportRow::push_back(std::string cell) {
     MakePlain();
     own_.push_back(std::move(cell));

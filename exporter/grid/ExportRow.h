@@ -49,6 +49,13 @@ public:
     // the one the row reads there leaves the cell shared.
     void Set(std::size_t column, std::string text);
 
+    // A row over shared cells that will set up to `count` cells of its own
+    // takes the room for them at once, and Fit gives back the room its own
+    // cells left unused: a grid holds hundreds of thousands of line rows of
+    // a few cells each. Neither changes what the row reads.
+    void ReserveOwnCells(std::size_t count);
+    void Fit();
+
     void push_back(std::string cell);
     void reserve(std::size_t count);
     // Adds empty cells at the end or removes the last ones.

@@ -41,6 +41,24 @@ TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     EXPECT_EQ(first[1], "Acme");
 }
 
+TEST(exporter_ExportRow, RoomForOwnCellsChangesNoCell) {
+    const auto head = Head();
+    ExportRow fitted = ExportRow::Over(head);
+    fitted.ReserveOwnCells(2);
+    fitted.Set(4, "");
+    fitted.Set(0, "T1/1");
+    fitted.Set(2, "Widget");  // past the room taken
+    fitted.Fit();
+    EXPECT_EQ(fitted, (ExportRow{"T1/1", "Acme", "Widget", "", ""}));
+    fitted.Set(3, "7");  // after Fit as before it
+    EXPECT_EQ(fitted, (ExportRow{"T1/1", "Acme", "Widget", "7", ""}));
+    ExportRow plain{"a", "b"};
+    plain.ReserveOwnCells(5);
+    plain.Fit();
+    EXPECT_EQ(plain, (ExportRow{"a", "b"}));
+    EXPECT_EQ(*head, (Cells{"T1", "Acme", "", "", "Memo"}));
+}
+
 TEST(exporter_ExportRow, ColumnChangesOnSharedRowsKeepEveryCell) {
     const auto head = Head();
     ExportGrid grid = testing::MakeGrid({"TxnId", "Customer", "Item", "Qty", "Memo"});

@@ -476,6 +476,15 @@ private:
             context_.grid.InsertColumn(context_.grid.ColumnCount(), std::string(Kind::kAppendedColumn.title));
             plan_.push_back({&Kind::kAppendedColumn, nullptr, SourceOf(Kind::kAppendedColumn.flags)});
         }
+        lineCellRoom_ = 0;
+        for (const PlannedColumn& column : plan_) lineCellRoom_ += MaySetOnLineRow(column) ? 1 : 0;
+    }
+
+    // Whether FillLineCells may give a line row a cell of its own in `column`.
+    static bool MaySetOnLineRow(const PlannedColumn& column) noexcept {
+        if (column.rule == nullptr) return false;
+        return column.source != Source::Transaction ||
+               (column.rule->flags & (kEmptyForMembers | kReadForLineRows | kReadForMembers)) != 0;
     }
 
     std::string Cell(const PlannedColumn& column, const Row& row) const {
@@ -504,7 +513,14 @@ private:
         return cells;
     }
 
+    // A line row's own cells, in room taken once and then fitted to them:
+    // the grid holds a row per line of the whole retrieval.
     void FillLineCells(ExportRow& cells, const Row& row) const {
+        cells.ReserveOwnCells(lineCellRoom_);
+        FillLineCellsOf(cells, row);
+        cells.Fit();
+    }
+    void FillLineCellsOf(ExportRow& cells, const Row& row) const {
         for (std::size_t c = 0; c < plan_.size(); ++c) {
             const PlannedColumn& column = plan_[c];
             if (column.rule == nullptr) continue;
@@ -610,6 +626,7 @@ private:
     ReaderFacts facts_;
     const GroupExpander* expander_;
     std::vector<PlannedColumn> plan_;
+    std::size_t lineCellRoom_ = 0;  // the most cells a line row may set of its own
     std::vector<ExportRow> held_;
 };
 

@@ -97,7 +97,8 @@ void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& 
     if (value.HasText()) builder.CreateElement(tag, value.Text());
 }
 
-void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node) {
+void ReadRef(std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node, std::int32_t list_type) {
+    if (!ref && list_type != kRefMadeByOwner) ref = yxListObjectRef::Make(list_type);
     if (ref) ref->FromRefNode(node);
 }
 

@@ -204,6 +204,10 @@ enum class WriteWhen : std::uint8_t {
     Positive,       // a number of 0 or less writes nothing (day counts, percentages)
 };
 
+// The list of a reference row whose object makes the reference itself
+// (Field::ref_list).
+inline constexpr std::int32_t kRefMadeByOwner = -1;
+
 // How a list reference is written into the request bodies.
 enum class RefForm : std::uint8_t {
     FullName,     // the FullName when set, else the ListID, else nothing
@@ -287,6 +291,10 @@ struct Field {
     // Requests: written only below this qbXML version (0: no limit), for an
     // element later versions dropped.
     Amount below_version{};
+    // A reference row of an object that makes its reference only when the
+    // record or a setter gives it a value: the list the reference points
+    // into (ywEnumListType). kRefMadeByOwner: the object makes it itself.
+    std::int32_t ref_list = kRefMadeByOwner;
 };
 
 // A row read from records only whose text takes a reader of its own (a
@@ -312,6 +320,17 @@ FieldGuard SetterGuardOf(std::span<const Field<T>> fields, const FieldSlot<T>& s
 template <class T, class V>
 FieldGuard SetterGuardOf(std::span<const Field<T>> fields, V T::*member) {
     return SetterGuardOf(fields, FieldSlot<T>(member));
+}
+
+// The list of the reference in `member`: that of the first of its rows
+// that names one; kRefMadeByOwner when none does.
+template <class T>
+std::int32_t RefListOf(std::span<const Field<T>> fields, std::shared_ptr<yxListObjectRef> T::*member) {
+    const FieldSlot<T> slot(member);
+    for (const Field<T>& f : fields) {
+        if (f.ref_list != kRefMadeByOwner && f.slot == slot) return f.ref_list;
+    }
+    return kRefMadeByOwner;
 }
 
 // A row's setter rule and the rule its member's setter applies. They differ
@@ -425,7 +444,11 @@ void WriteText(xmlBldr& builder, std::string_view tag, std::string_view value, W
 void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxListObjectRef>& ref,
               Amount min_version, RefForm form = RefForm::FullName, Body body = kAdd);
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
-void ReadRef(const std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node);
+// Reads the ...Ref element into the reference; one not made yet is made
+// first, of `list_type`, unless the row's object makes its own
+// (kRefMadeByOwner).
+void ReadRef(std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node,
+             std::int32_t list_type = kRefMadeByOwner);
 // Empties both texts of the reference (its list type stays).
 void ClearRef(const std::shared_ptr<yxListObjectRef>& ref);
 // True when the builder's requests are written below `below_version` (any
@@ -511,6 +534,8 @@ void ReadField(T& object, const Field<T>& row, platform::XmlNode child) {
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
                 member->read(object, child);
+            } else if constexpr (std::is_same_v<decltype(member), std::shared_ptr<yxListObjectRef> T::*>) {
+                detail::ReadRef(object.*member, child, row.ref_list);
             } else {
                 detail::ReadValue(object.*member, child);
             }

@@ -122,6 +122,11 @@ void yxListObjectRef::WriteRef(xmlBldr& builder, std::string& tag) {
 
 const std::string& ReferencedName(const yxListObjectRef& ref) noexcept { return ref.FullName(); }
 
+const std::string& ReferencedName(const std::shared_ptr<yxListObjectRef>& ref) noexcept {
+    static const std::string kNone;
+    return ref ? ref->FullName() : kNone;
+}
+
 // --- ScopedLoad ------------------------------------------------------------------
 
 // An open-addressed table of the shared references, by the hash of their

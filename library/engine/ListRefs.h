@@ -68,9 +68,10 @@ public:
         std::int32_t list_type;
     };
     // Fills each slot with a new, empty reference of its list type, as Make
-    // does, but all of them in one allocation: a transaction starts with a
-    // dozen, and a load makes thousands of transactions. Each is held like
-    // any other reference; the allocation lives while one of them does.
+    // does, but all of them in one allocation, for an object that starts
+    // with several. Each is held like any other reference; the allocation
+    // lives while one of them does. (The sales forms make theirs only when
+    // a record or a setter gives one a value: a record names few of them.)
     static void MakeTogether(std::initializer_list<FreshSlot> slots);
 
     const std::string& ListID() const noexcept { return list_id_.Text(); }
@@ -211,8 +212,10 @@ std::shared_ptr<yxListObject> ResolveListName(std::string_view full_name, std::i
 // object. A parent that cannot be found records 0x800403F2 on the object,
 // naming the parent.
 std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32_t list_type);
-// The FullName a reference holds.
+// The FullName a reference holds; a reference not made yet (null) reads
+// as the empty one.
 const std::string& ReferencedName(const yxListObjectRef& ref) noexcept;
+const std::string& ReferencedName(const std::shared_ptr<yxListObjectRef>& ref) noexcept;
 // Writes the reference as the aggregate `tag` with its FullName (or, when
 // that is empty, its ListID); with `force`, an empty FullName element is
 // written for an empty reference. Nothing below `min_version`.

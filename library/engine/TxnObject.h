@@ -615,12 +615,18 @@ protected:
     }
     // A reference setter of a row: the rule, then the referenced FullName
     // (not looked up). A different name drops the ListID the reference
-    // held, so the request names the new entry.
+    // held, so the request names the new entry. A reference its row makes
+    // on first use (Field::ref_list) is made for a name; none stays the
+    // empty reference it reads as.
     template <class C>
     void ChangeRef(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
         std::shared_ptr<yxListObjectRef> T::*slot = member;
-        const std::shared_ptr<yxListObjectRef>& ref = static_cast<T&>(*this).*slot;
-        this->GuardField(SetterGuardOf(T::Fields(), slot), ReferencedName(*ref) != full_name);
+        std::shared_ptr<yxListObjectRef>& ref = static_cast<T&>(*this).*slot;
+        this->GuardField(SetterGuardOf(T::Fields(), slot), ReferencedName(ref) != full_name);
+        if (!ref) {
+            if (full_name.empty()) return;
+            ref = yxListObjectRef::Make(RefListOf(T::Fields(), slot));
+        }
         RenameRef(*ref, std::move(full_name));
     }
 };

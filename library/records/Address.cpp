@@ -1,4 +1,5 @@
-// The address record: its field table, parser, request writer and checks.
+// The address record: its field table, parser, request writer and checks;
+// a transaction's address made on first use.
 #include "library/records/Address.h"
 
 #include "library/engine/ListEngine.h"
@@ -165,6 +166,28 @@ void Address::CopyAddress(Address& to) const {
     to.SetState(Get(AddressPart::State));
     to.SetPostalCode(Get(AddressPart::PostalCode));
     to.SetCountry(Get(AddressPart::Country));
+}
+
+// --- OwnedAddress ---------------------------------------------------------------------
+
+const std::shared_ptr<Address>& OwnedAddress::Get() const {
+    if (!address_) {
+        address_ = std::make_shared<Address>();
+        address_->SetOwnerType(owner_type_);
+        address_->SetListOwned(false);
+        if (stored_) address_->SetObjectState(ywObjectStateClean);
+    }
+    return address_;
+}
+
+ywEnumObjectState OwnedAddress::ObjectState() const noexcept {
+    if (address_) return address_->ObjectState();
+    return stored_ ? ywObjectStateClean : ywObjectStateNew;
+}
+
+void OwnedAddress::MarkStored() noexcept {
+    stored_ = true;
+    if (address_ && address_->ObjectState() == ywObjectStateNew) address_->SetObjectState(ywObjectStateClean);
 }
 
 }  // namespace quadrel

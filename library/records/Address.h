@@ -118,6 +118,31 @@ private:
     bool changes_refused_ = false;
 };
 
+// An address of a transaction (its bill-to or ship-to address), made when
+// it is first asked for or read: a query loads thousands of transactions
+// that carry none. Until then it reads as the empty address it would be,
+// New on a new transaction and Clean once the transaction was read from
+// QuickBooks. `->` reaches the address as a pointer would (making it), so
+// the address rows of a field table read and write it alike.
+class OwnedAddress {
+public:
+    explicit OwnedAddress(std::int32_t owner_type) noexcept : owner_type_(owner_type) {}
+
+    // The address, made on first use with the owner's type.
+    const std::shared_ptr<Address>& Get() const;
+    Address* operator->() const { return Get().get(); }
+    // Its state, without making it.
+    ywEnumObjectState ObjectState() const noexcept;
+    // The owner was read from QuickBooks: an address still New counts as
+    // stored from now on (Clean).
+    void MarkStored() noexcept;
+
+private:
+    mutable std::shared_ptr<Address> address_;
+    std::int32_t owner_type_;
+    bool stored_ = false;
+};
+
 // A new address that refuses changes (Address::RefuseChanges).
 inline std::shared_ptr<Address> MakeReadOnlyAddress() {
     auto address = std::make_shared<Address>();

@@ -68,18 +68,23 @@ txnItemLine::txnItemLine() {
 }
 
 const std::string& txnItemLine::NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept {
-    static const std::string kEmpty;
-    return ref ? ref->FullName() : kEmpty;
+    return ReferencedName(ref);
 }
 
 // Only group lines have members; the list is made on first use.
 txnItemLines& txnItemLine::Members() const {
-    if (!group_lines_) {
-        group_lines_ = std::make_shared<txnItemLines>();
-        Members().SetIsGroupMembers(true);
-        Members().SetOwnerType(owner_type_);
+    std::shared_ptr<txnItemLines>& members = extras_.Edit().group_lines;
+    if (!members) {
+        members = std::make_shared<txnItemLines>();
+        members->SetIsGroupMembers(true);
+        members->SetOwnerType(owner_type_);
     }
-    return *group_lines_;
+    return *members;
+}
+
+bool txnItemLine::HasMembers() const noexcept {
+    const std::shared_ptr<txnItemLines>& members = extras_.Get().group_lines;
+    return members && members->Count() > 0;
 }
 
 txnItemLine::~txnItemLine() = default;
@@ -119,15 +124,17 @@ std::int32_t txnItemLine::ResolvedItemType() const {
 }
 
 std::shared_ptr<yxErrors> txnItemLine::Errors() {
-    if (!errors_) errors_ = std::make_shared<yxErrors>();
-    return errors_;
+    std::shared_ptr<yxErrors>& errors = extras_.Edit().errors;
+    if (!errors) errors = std::make_shared<yxErrors>();
+    return errors;
 }
 
 std::shared_ptr<DataExtensions> txnItemLine::CustomFields() {
-    if (!custom_fields_) custom_fields_ = std::make_shared<DataExtensions>();
-    custom_fields_->SetOwnerId("0");
-    custom_fields_->SetOwnerType(owner_type_);
-    return custom_fields_;
+    std::shared_ptr<DataExtensions>& fields = extras_.Edit().custom_fields;
+    if (!fields) fields = std::make_shared<DataExtensions>();
+    fields->SetOwnerId("0");
+    fields->SetOwnerType(owner_type_);
+    return fields;
 }
 
 // --- plain setters ---------------------------------------------------------------------
@@ -158,13 +165,13 @@ void txnItemLine::SetTaxCode(std::string full_name) {
 void txnItemLine::SetLinkedTxnId(std::string id) {
     RequireSentFor(FormHasLink(owner_type_));
     MarkDirty(false);
-    link_.Edit().txn_id = std::move(id);
+    extras_.Edit().link.txn_id = std::move(id);
 }
 
 void txnItemLine::SetLinkedTxnLineId(std::string id) {
     RequireSentFor(FormHasLink(owner_type_));
     MarkDirty(false);
-    link_.Edit().txn_line_id = std::move(id);
+    extras_.Edit().link.txn_line_id = std::move(id);
 }
 
 void txnItemLine::SetOther1(std::string text) {
@@ -230,14 +237,14 @@ void txnItemLine::SetManufacturerPartNumber(std::string number) {
     v_.rare.Edit().manufacturer_part_number = std::move(number);
 }
 
-const std::string& txnItemLine::Customer() const { return NameOf(v_.customer_ref); }
+const std::string& txnItemLine::Customer() const { return NameOf(v_.rare.Get().customer_ref); }
 
 void txnItemLine::SetCustomer(std::string full_name) {
     if (!IsPurchaseSide()) RaiseLineError(ErrorId::PropertyNotForTxnType);
     MarkDirty(true);
     auto ref = NewRef(kListCustomers, full_name);
     if (!full_name.empty() && !ref->Object()) RaiseLineError(ErrorId::CustomerMissing);
-    v_.customer_ref = std::move(ref);
+    v_.rare.Edit().customer_ref = std::move(ref);
 }
 
 const std::string& txnItemLine::Item() const { return NameOf(v_.item_ref); }
@@ -303,7 +310,7 @@ void txnItemLine::SetIsManuallyClosed(Amount value) {
 bool txnItemLine::IsGroupHead() const {
     if (!v_.is_group) return false;
     if (const auto item = ItemObject()) return item->ItemType() == kGroup;
-    return group_lines_ && group_lines_->Count() > 0;
+    return HasMembers();
 }
 
 bool txnItemLine::IsGroupMemberLine() const { return v_.is_group && !IsGroupHead(); }
@@ -421,7 +428,7 @@ void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_p
     v_.is_group = true;
     v_.class_ref = nullptr;
     if (!UnitOfMeasure().empty()) v_.rare.Edit().unit_of_measure.clear();
-    v_.customer_ref = nullptr;
+    if (v_.rare.Get().customer_ref) v_.rare.Edit().customer_ref = nullptr;
     if (SitesOn()) v_.rare.Edit().inventory_site = NewRef(kListInventorySites);
     v_.markup_is_percent = true;
     if (Markup() != 0) v_.rare.Edit().markup = 0;
@@ -546,7 +553,7 @@ void txnItemLine::CheckInventoryQuantity() {
     if (!details) return;
     const double free_stock = details->QuantityOnHand() - details->QuantityOnSalesOrder();
     if (free_stock >= v_.quantity) return;
-    if (const auto& handler = on_insufficient_quantity_.Get()) handler(item);
+    if (const auto& handler = extras_.Get().on_insufficient_quantity) handler(item);
     // The stock notice reaches the owner even while the item setter
     // silences the relay.
     if (sink_) {
@@ -560,28 +567,32 @@ void txnItemLine::CheckInventoryQuantity() {
 
 void txnItemLine::SetOwnerType(std::int32_t object_type) {
     owner_type_ = object_type;
-    if (group_lines_) Members().SetOwnerType(object_type);
+    const Extras& extras = extras_.Get();
+    if (extras.group_lines) extras.group_lines->SetOwnerType(object_type);
     // The custom fields take the owner type when they are first read.
-    if (custom_fields_) custom_fields_->SetOwnerType(object_type);
+    if (extras.custom_fields) extras.custom_fields->SetOwnerType(object_type);
 }
 
 void txnItemLine::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
     header_tax_code_ = std::move(ref);
     ApplyDefaultSalesTaxCode();
-    if (v_.is_group && group_lines_ && Members().Count() > 0) Members().SetHeaderTaxCode(header_tax_code_);
+    if (v_.is_group && HasMembers()) Members().SetHeaderTaxCode(header_tax_code_);
 }
 
 void txnItemLine::SetGroupFlag(bool flag) {
-    if (!flag && group_lines_) Members().Clear();
+    if (!flag && extras_.Get().group_lines) Members().Clear();
     v_.is_group = flag;
 }
 
 bool txnItemLine::ValidateLine() {
-    Errors()->Clear();
-    if (!v_.amount.IsZero() && !v_.rare.Get().override_account && NameOf(v_.item_ref).empty()) {
-        errors_->Add(ErrorId::LineNeedsItem, "Item");
-    }
-    return errors_->Count() == 0;
+    const bool fails = !v_.amount.IsZero() && !v_.rare.Get().override_account && NameOf(v_.item_ref).empty();
+    // A line that passes and has never recorded an error needs no list of
+    // them: Errors() makes an empty one when asked.
+    if (!fails && !extras_.Get().errors) return true;
+    yxErrors& errors = *Errors();
+    errors.Clear();
+    if (fails) errors.Add(ErrorId::LineNeedsItem, "Item");
+    return errors.Count() == 0;
 }
 
 }  // namespace quadrel

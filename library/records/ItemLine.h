@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -63,9 +64,9 @@ public:
     // Non-US editions only.
     void SetTaxCode(std::string full_name);
     std::shared_ptr<DataExtensions> CustomFields();
-    const std::string& LinkedTxnId() const noexcept { return link_.Get().txn_id; }
+    const std::string& LinkedTxnId() const noexcept { return extras_.Get().link.txn_id; }
     void SetLinkedTxnId(std::string id);
-    const std::string& LinkedTxnLineId() const noexcept { return link_.Get().txn_line_id; }
+    const std::string& LinkedTxnLineId() const noexcept { return extras_.Get().link.txn_line_id; }
     void SetLinkedTxnLineId(std::string id);
     // From qbXML 6.0.
     const std::string& Other1() const noexcept { return v_.rare.Get().other1; }
@@ -120,7 +121,7 @@ public:
     bool PrintItemsInGroup() const noexcept { return v_.print_items_in_group; }
     const std::shared_ptr<txnItemLines>& GroupLines() const {
         Members();
-        return group_lines_;
+        return extras_.Get().group_lines;
     }
     bool IsTaxable() const noexcept { return v_.is_taxable; }
     // Sales orders only.
@@ -147,7 +148,7 @@ public:
     // The stock check's own event: the inventory item whose free stock is
     // short of the line's quantity.
     void SetInsufficientQuantityHandler(std::function<void(const std::shared_ptr<yxItem>&)> handler) {
-        on_insufficient_quantity_.Edit() = std::move(handler);
+        extras_.Edit().on_insufficient_quantity = std::move(handler);
     }
 
     // --- library-internal ------------------------------------------------------------
@@ -199,6 +200,7 @@ private:
         double markup = 0;
         Amount invoiced;
         std::string unit_of_measure, manufacturer_part_number, other1, other2;
+        std::shared_ptr<yxListObjectRef> customer_ref;      // purchase lines
         std::shared_ptr<yxListObjectRef> tax_code_ref;      // non-US editions
         std::shared_ptr<yxListObjectRef> override_account;  // none until its setter runs
         std::shared_ptr<yxListObjectRef> inventory_site;    // none without multi-location inventory
@@ -206,6 +208,17 @@ private:
     // The transaction line a line is linked to.
     struct LinkToTxn {
         std::string txn_id, txn_line_id;
+    };
+    // What a line holds only once it is asked for or linked: the link, the
+    // stock check's handler, a group's member lines, the custom-field
+    // values and the errors of its check. A query loads thousands of lines
+    // that have none of them, so they take one pointer until one is made.
+    struct Extras {
+        LinkToTxn link;
+        std::function<void(const std::shared_ptr<yxItem>&)> on_insufficient_quantity;
+        std::shared_ptr<txnItemLines> group_lines;
+        std::shared_ptr<DataExtensions> custom_fields;
+        std::shared_ptr<yxErrors> errors;
     };
 
     // Everything a refused item must leave as it was. A loaded query holds
@@ -217,7 +230,7 @@ private:
         OleDate service_date;
         SharedText description;  // an item's description, repeated on every line of the item
         // None until a parse or a setter gives one a value.
-        std::shared_ptr<yxListObjectRef> class_ref, customer_ref, item_ref, sales_tax_code_ref;
+        std::shared_ptr<yxListObjectRef> class_ref, item_ref, sales_tax_code_ref;
         Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
         ywEnumObjectState state = ywObjectStateNew;
@@ -250,16 +263,14 @@ private:
     void WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& context);
 
     txnItemLines& Members() const;
+    // True when the line holds member lines (it makes no list to ask).
+    bool HasMembers() const noexcept;
 
     Values v_;
     std::string txn_line_id_;
-    Boxed<LinkToTxn> link_;
     std::shared_ptr<yxListObjectRef> header_tax_code_;
     std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
-    Boxed<std::function<void(const std::shared_ptr<yxItem>&)>> on_insufficient_quantity_;
-    mutable std::shared_ptr<txnItemLines> group_lines_;
-    std::shared_ptr<DataExtensions> custom_fields_;
-    std::shared_ptr<yxErrors> errors_;
+    mutable Boxed<Extras> extras_;
     UserDataValue user_data_;
     std::int32_t owner_type_ = 0;
 };

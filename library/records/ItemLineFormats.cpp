@@ -233,7 +233,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::Quantity: v_.quantity = NumberText(text()); break;
             case LineElement::TxnLineID: txn_line_id_.assign(text()); break;
             case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child); break;
-            case LineElement::CustomerRef: ReadLineRef(v_.customer_ref, kListCustomers, child); break;
+            case LineElement::CustomerRef: ReadLineRef(v_.rare.Edit().customer_ref, kListCustomers, child); break;
             case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child); break;
             case LineElement::InventorySiteRef:
                 if (const auto& site = v_.rare.Get().inventory_site) site->FromRefNode(child);
@@ -273,8 +273,8 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
     }
     // A parsed group follows a change of its quantity as an expanded one
     // does: each member keeps its share of one group.
-    if (group_lines_ && v_.quantity != 0.0) {
-        for (const auto& member : *group_lines_) member->SetGroupBaseQuantity(member->Quantity() / v_.quantity);
+    if (const std::shared_ptr<txnItemLines>& members = extras_.Get().group_lines; members && v_.quantity != 0.0) {
+        for (const auto& member : *members) member->SetGroupBaseQuantity(member->Quantity() / v_.quantity);
     }
     v_.state = ywObjectStateClean;
 }
@@ -359,7 +359,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             write_rate(false);
             WriteRef(b, v_.class_ref, "ClassRef");
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
-            WriteRef(b, v_.customer_ref, "CustomerRef");
+            WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
             if (LineSalesTaxCodesSent(context)) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
             if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
@@ -438,7 +438,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 b.CreateElement("Cost", PlainNumber(v_.cost));
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
             }
-            WriteRef(b, v_.customer_ref, "CustomerRef");
+            WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
             WriteRef(b, v_.class_ref, "ClassRef");
             if (LineSalesTaxCodesSent(context)) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
             if (v_.billable_status != 0) {

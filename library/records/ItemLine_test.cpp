@@ -501,6 +501,13 @@ TEST_F(ItemLineTest, LineCheckNeedsAnItemForAnAmount) {
     EXPECT_FALSE(line->ValidateLine());
     EXPECT_EQ(line->Errors()->Item(1)->Number(), 0x800407E5u);
     EXPECT_EQ(line->Errors()->Item(1)->Field(), "Item");
+    // A check that passes afterwards clears what the failed one recorded.
+    line->SetAmount(Amount{});
+    EXPECT_TRUE(line->ValidateLine());
+    EXPECT_EQ(line->Errors()->Count(), 0);
+    const auto passing = invoice.Add();
+    EXPECT_TRUE(passing->ValidateLine());
+    EXPECT_EQ(passing->Errors()->Count(), 0);
 }
 
 }  // namespace

@@ -39,28 +39,12 @@ bool CustomerTaxCodeTravels() {
 
 SalesFormBase::SalesFormBase(const TxnDescriptor& descriptor, bool with_event_sink)
     : TxnObjectBase(descriptor, with_event_sink),
+      bill_to_(descriptor.object_type),
+      ship_to_(descriptor.object_type),
       item_lines_(descriptor.object_type, EventSink(), descriptor.line_keep),
       linked_(descriptor.object_type),
       custom_fields_(descriptor.object_type),
       sets_{&item_lines_} {
-    yxListObjectRef::MakeTogether({
-        {&customer_, 5},
-        {&class_, 10},
-        {&ar_account_, 1},
-        {&terms_, 15},
-        {&sales_rep_, 16},
-        {&ship_method_, 9},
-        {&sales_tax_item_, 4},
-        {&customer_message_, 20},
-        {&sales_tax_code_, 2},
-        {&template_, 23},
-        {&cdn_tax_code_, 54},
-        {&currency_, 0},
-    });
-    for (const std::shared_ptr<Address>& address : {bill_to_, ship_to_}) {
-        address->SetOwnerType(descriptor.object_type);
-        address->SetListOwned(false);
-    }
 }
 
 SalesFormBase::~SalesFormBase() = default;
@@ -86,7 +70,7 @@ Amount SalesFormBase::Tax2TotalTotal() const {
 ywEnumObjectState SalesFormBase::ObjectState() const {
     const ywEnumObjectState stored = TxnObjectBase::ObjectState();
     if (stored != ywObjectStateClean || !Descriptor().modifiable) return stored;
-    if (bill_to_->ObjectState() == ywObjectStateDirty || ship_to_->ObjectState() == ywObjectStateDirty ||
+    if (bill_to_.ObjectState() == ywObjectStateDirty || ship_to_.ObjectState() == ywObjectStateDirty ||
         item_lines_.LinesDirty()) {
         return ywObjectStateDirty;
     }
@@ -95,9 +79,8 @@ ywEnumObjectState SalesFormBase::ObjectState() const {
 
 void SalesFormBase::AfterParse() {
     due_date_origin_ = DueDateOrigin::Kept;
-    for (const std::shared_ptr<Address>& address : {bill_to_, ship_to_}) {
-        if (address->ObjectState() == ywObjectStateNew) address->SetObjectState(ywObjectStateClean);
-    }
+    bill_to_.MarkStored();
+    ship_to_.MarkStored();
 }
 
 // --- lines and custom fields -------------------------------------------------------------
@@ -116,15 +99,15 @@ bool SalesFormBase::SaveDataExtensions(std::string_view txn_id) {
 // --- resolved references --------------------------------------------------------------------
 
 std::shared_ptr<yxListObject> SalesFormBase::ResolvedARAccount() const {
-    return ar_account_->FullName().empty() ? nullptr : ar_account_->Object();
+    return ReferencedName(ar_account_).empty() ? nullptr : ar_account_->Object();
 }
 
 std::shared_ptr<yxListObject> SalesFormBase::ResolvedCustomer() const {
-    return customer_->FullName().empty() ? nullptr : customer_->Object();
+    return ReferencedName(customer_).empty() ? nullptr : customer_->Object();
 }
 
 std::shared_ptr<yxTerm> SalesFormBase::ResolvedTerms() const {
-    if (terms_->FullName().empty()) return nullptr;
+    if (ReferencedName(terms_).empty()) return nullptr;
     return std::dynamic_pointer_cast<yxTerm>(terms_->Object());
 }
 
@@ -146,8 +129,8 @@ void SalesFormBase::SetCustomer(std::string_view name) {
         SetSalesTaxCode(customer->SalesTaxCode());
         SetSalesTaxItem(customer->SalesTaxItem());
     }
-    customer->BillTo()->CopyAddress(*bill_to_);
-    if (rules.customer_copies_ship_to) customer->ShipTo()->CopyAddress(*ship_to_);
+    customer->BillTo()->CopyAddress(*bill_to_.Get());
+    if (rules.customer_copies_ship_to) customer->ShipTo()->CopyAddress(*ship_to_.Get());
 }
 
 void SalesFormBase::SetARAccount(std::string_view name) {
@@ -240,7 +223,7 @@ void SalesFormBase::RecalculateTotals() {
 }
 
 void SalesFormBase::RecalculateSalesTax() {
-    header_tax_item_ = sales_tax_item_->FullName().empty()
+    header_tax_item_ = ReferencedName(sales_tax_item_).empty()
                            ? nullptr
                            : std::dynamic_pointer_cast<yxItemTax>(sales_tax_item_->Object());
     sales_tax_total_ = header_tax_item_ && header_code_taxable_
@@ -274,7 +257,7 @@ void SalesFormBase::RaiseWarning(Signal<std::int32_t&, std::string&>& warning, s
 
 void SalesFormBase::ValidateHeader(yxErrors& errors) {
     if (!Rules().checks_customer_and_account) return;
-    if (!ar_account_->FullName().empty()) {
+    if (!ReferencedName(ar_account_).empty()) {
         const std::shared_ptr<yxListObject> account = ResolvedARAccount();
         const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
         if (!account) {
@@ -283,7 +266,7 @@ void SalesFormBase::ValidateHeader(yxErrors& errors) {
             errors.Add(ErrorId::NotARAccount, "ARAccount");
         }
     }
-    if (customer_->FullName().empty()) errors.Add(ErrorId::InvalidCustomer, "Customer");
+    if (ReferencedName(customer_).empty()) errors.Add(ErrorId::InvalidCustomer, "Customer");
 }
 
 }  // namespace quadrel

@@ -105,35 +105,35 @@ public:
     ~SalesFormBase() override;
 
     // --- the header ---------------------------------------------------------------------
-    const std::string& Customer() const noexcept { return customer_->FullName(); }
+    const std::string& Customer() const noexcept { return ReferencedName(customer_); }
     // A customer of the company's customers: stored (the form's guard first),
     // then its terms, tax settings and addresses as the form's rules say,
     // each through the form's own setter (a failure there stops the copy,
     // the customer kept). An empty name changes nothing; an unknown one
     // raises 0x800407E2.
     void SetCustomer(std::string_view name);
-    const std::string& Class() const noexcept { return class_->FullName(); }
-    const std::string& Template() const noexcept { return template_->FullName(); }
-    const std::string& SalesRep() const noexcept { return sales_rep_->FullName(); }
-    const std::string& ShipMethod() const noexcept { return ship_method_->FullName(); }
-    const std::string& CustomerMessage() const noexcept { return customer_message_->FullName(); }
-    const std::string& CurrencyRef() const noexcept { return currency_->FullName(); }
+    const std::string& Class() const noexcept { return ReferencedName(class_); }
+    const std::string& Template() const noexcept { return ReferencedName(template_); }
+    const std::string& SalesRep() const noexcept { return ReferencedName(sales_rep_); }
+    const std::string& ShipMethod() const noexcept { return ReferencedName(ship_method_); }
+    const std::string& CustomerMessage() const noexcept { return ReferencedName(customer_message_); }
+    const std::string& CurrencyRef() const noexcept { return ReferencedName(currency_); }
     // US editions: a sales tax code of the company (0x800407DF when unknown;
     // empty clears it); the lines take it as their default and the totals
     // follow.
-    const std::string& SalesTaxCode() const noexcept { return sales_tax_code_->FullName(); }
+    const std::string& SalesTaxCode() const noexcept { return ReferencedName(sales_tax_code_); }
     void SetSalesTaxCode(std::string_view name);
     // Non-US editions only (0x80040408): a sales tax code of the company
     // (0x800407DF when unknown; empty clears it), which British and
     // Australian sessions send as the form's customer sales tax code. Where
     // the session's qbXML carries none (Canada's own versions, the
     // Australian 6.0) a code is refused with 0x800403ED.
-    const std::string& CDNCustomerTaxCode() const noexcept { return cdn_tax_code_->FullName(); }
+    const std::string& CDNCustomerTaxCode() const noexcept { return ReferencedName(cdn_tax_code_); }
     void SetCDNCustomerTaxCode(std::string_view name);
     // A sales tax item or group (0x800407DF when there is none of that
     // name); refused with 0x800407E1 when it holds the tax item of a line
     // (or of a group line's member). Empty clears it.
-    const std::string& SalesTaxItem() const noexcept { return sales_tax_item_->FullName(); }
+    const std::string& SalesTaxItem() const noexcept { return ReferencedName(sales_tax_item_); }
     void SetSalesTaxItem(std::string_view name);
 
     const std::string& FOB() const noexcept { return fob_; }
@@ -148,8 +148,8 @@ public:
     // Non-US editions only (0x80040408).
     Amount Tax1TotalTotal() const;
     Amount Tax2TotalTotal() const;
-    const std::shared_ptr<Address>& BillTo() const noexcept { return bill_to_; }
-    const std::shared_ptr<Address>& ShipTo() const noexcept { return ship_to_; }
+    const std::shared_ptr<Address>& BillTo() const { return bill_to_.Get(); }
+    const std::shared_ptr<Address>& ShipTo() const { return ship_to_.Get(); }
 
     // --- totals ---------------------------------------------------------------------------
     Amount Subtotal() const noexcept { return subtotal_; }
@@ -193,11 +193,11 @@ protected:
     // --- members some forms have ------------------------------------------------------------
     // An accounts-receivable account of the company: 0x800407E3 when there
     // is none of that name (an empty name too), 0x800407E4 for another type.
-    const std::string& ARAccount() const noexcept { return ar_account_->FullName(); }
+    const std::string& ARAccount() const noexcept { return ReferencedName(ar_account_); }
     void SetARAccount(std::string_view name);
     // Terms of the company (0x800407D4 when unknown); an empty name changes
     // nothing. OnTermsChanged follows.
-    const std::string& Terms() const noexcept { return terms_->FullName(); }
+    const std::string& Terms() const noexcept { return ReferencedName(terms_); }
     void SetTerms(std::string_view name);
     const std::string& PONumber() const noexcept { return po_number_; }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
@@ -247,21 +247,23 @@ protected:
     // --- rows of the forms' field tables ---------------------------------------------------------
     template <class T>
     static constexpr Field<T> CustomerRow() {
-        return {"CustomerRef", &SalesFormBase::customer_, kRecord | kAdd | kMod};
+        return {.element = "CustomerRef", .slot = &SalesFormBase::customer_, .bodies = kRecord | kAdd | kMod,
+                .ref_list = 5};
     }
     template <class T>
     static constexpr Field<T> ClassRow() {
         return {.element = "ClassRef", .slot = &SalesFormBase::class_, .bodies = kRecord | kAdd | kMod,
-                .setter = kFormFlagged};
+                .setter = kFormFlagged, .ref_list = 10};
     }
     template <class T>
     static constexpr Field<T> ARAccountRow() {
-        return {"ARAccountRef", &SalesFormBase::ar_account_, kRecord | kAdd | kMod};
+        return {.element = "ARAccountRef", .slot = &SalesFormBase::ar_account_, .bodies = kRecord | kAdd | kMod,
+                .ref_list = 1};
     }
     template <class T>
     static constexpr Field<T> TemplateRow() {
         return {.element = "TemplateRef", .slot = &SalesFormBase::template_, .bodies = kParse | kAdd | kMod,
-                .min_version = Amount::FromWhole(3), .setter = kFormFlagged};
+                .min_version = Amount::FromWhole(3), .setter = kFormFlagged, .ref_list = 23};
     }
     template <class T>
     static constexpr Field<T> BillAddressRow() {
@@ -283,7 +285,8 @@ protected:
     }
     template <class T>
     static constexpr Field<T> TermsRow() {
-        return {"TermsRef", &SalesFormBase::terms_, kRecord | kAdd | kMod};
+        return {.element = "TermsRef", .slot = &SalesFormBase::terms_, .bodies = kRecord | kAdd | kMod,
+                .ref_list = 15};
     }
     template <class T>
     static constexpr Field<T> DueDateRow() {
@@ -293,7 +296,7 @@ protected:
     template <class T>
     static constexpr Field<T> SalesRepRow() {
         return {.element = "SalesRepRef", .slot = &SalesFormBase::sales_rep_, .bodies = kRecord | kAdd | kMod,
-                .setter = kFormFlagged};
+                .setter = kFormFlagged, .ref_list = 16};
     }
     template <class T>
     static constexpr Field<T> FOBRow() {
@@ -308,7 +311,7 @@ protected:
     template <class T>
     static constexpr Field<T> ShipMethodRow() {
         return {.element = "ShipMethodRef", .slot = &SalesFormBase::ship_method_, .bodies = kRecord | kAdd | kMod,
-                .setter = kFormFlagged};
+                .setter = kFormFlagged, .ref_list = 9};
     }
     template <class T>
     static constexpr Field<T> SubtotalRow() {
@@ -319,7 +322,7 @@ protected:
     template <class T>
     static constexpr Field<T> ItemSalesTaxRow(EditionGate edition) {
         return {.element = "ItemSalesTaxRef", .slot = &SalesFormBase::sales_tax_item_,
-                .bodies = kRecord | kAdd | kMod, .edition = edition};
+                .bodies = kRecord | kAdd | kMod, .edition = edition, .ref_list = 4};
     }
     template <class T>
     static constexpr Field<T> SalesTaxPercentageRow() {
@@ -336,7 +339,7 @@ protected:
     template <class T>
     static constexpr Field<T> CustomerMessageRow() {
         return {.element = "CustomerMsgRef", .slot = &SalesFormBase::customer_message_,
-                .bodies = kRecord | kAdd | kMod, .setter = kFormFlagged};
+                .bodies = kRecord | kAdd | kMod, .setter = kFormFlagged, .ref_list = 20};
     }
     // `text`: the flag's form in requests and in the record.
     template <class T>
@@ -374,12 +377,12 @@ protected:
     template <class T>
     static constexpr Field<T> CustomerSalesTaxCodeRow() {
         return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::sales_tax_code_,
-                .bodies = kRecord | kAdd | kMod, .edition = EditionGate::US};
+                .bodies = kRecord | kAdd | kMod, .edition = EditionGate::US, .ref_list = 2};
     }
     template <class T>
     static constexpr Field<T> CustomerTaxCodeRow() {
         return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::cdn_tax_code_, .bodies = kAdd | kMod,
-                .edition = EditionGate::NonUS};
+                .edition = EditionGate::NonUS, .ref_list = 54};
     }
     template <class T>
     static constexpr Field<T> OtherRow() {
@@ -397,7 +400,7 @@ protected:
     }
     template <class T>
     static constexpr Field<T> CurrencyRow() {
-        return {"CurrencyRef", &SalesFormBase::currency_, kParse};
+        return {.element = "CurrencyRef", .slot = &SalesFormBase::currency_, .bodies = kParse, .ref_list = 0};
     }
     // --- rows after the lines: the non-US editions' block ---
     template <class T>
@@ -431,7 +434,8 @@ protected:
     static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
     static bool HostOutsideTheUS();
 
-    // Made together by the constructor, each with its list type.
+    // Made when the record or a setter gives one a value (each row names
+    // its list): none reads as the empty reference.
     std::shared_ptr<yxListObjectRef> customer_;
     std::shared_ptr<yxListObjectRef> class_;
     std::shared_ptr<yxListObjectRef> ar_account_;
@@ -444,8 +448,8 @@ protected:
     std::shared_ptr<yxListObjectRef> template_;
     std::shared_ptr<yxListObjectRef> cdn_tax_code_;
     std::shared_ptr<yxListObjectRef> currency_;
-    std::shared_ptr<Address> bill_to_ = std::make_shared<Address>();
-    std::shared_ptr<Address> ship_to_ = std::make_shared<Address>();
+    OwnedAddress bill_to_;
+    OwnedAddress ship_to_;
     std::string fob_, po_number_, other_;
     bool is_pending_ = false;
     bool is_to_be_printed_ = false;

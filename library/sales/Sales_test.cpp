@@ -158,6 +158,59 @@ TEST_F(SalesTest, StoredFormsRefuseOrAcceptChangesAsTheirKindSays) {
     EXPECT_EQ(Sent(), sent);
 }
 
+// A record names only some of a form's references and addresses; those it
+// lacks read empty and still take a caller's value, which the modify body
+// carries.
+TEST_F(SalesTest, AStoredFormTakesTheReferencesAndAddressesItsRecordLacked) {
+    using Set = void (*)(Invoice&, std::string);
+    using Get = const std::string& (*)(const Invoice&);
+    struct Case {
+        const char* element;
+        Set set;
+        Get get;
+    };
+    const Case cases[] = {
+        {"ClassRef", [](Invoice& i, std::string v) { i.SetClass(std::move(v)); },
+         [](const Invoice& i) -> const std::string& { return i.Class(); }},
+        {"TemplateRef", [](Invoice& i, std::string v) { i.SetTemplate(std::move(v)); },
+         [](const Invoice& i) -> const std::string& { return i.Template(); }},
+        {"SalesRepRef", [](Invoice& i, std::string v) { i.SetSalesRep(std::move(v)); },
+         [](const Invoice& i) -> const std::string& { return i.SalesRep(); }},
+        {"ShipMethodRef", [](Invoice& i, std::string v) { i.SetShipMethod(std::move(v)); },
+         [](const Invoice& i) -> const std::string& { return i.ShipMethod(); }},
+        {"CustomerMsgRef", [](Invoice& i, std::string v) { i.SetCustomerMessage(std::move(v)); },
+         [](const Invoice& i) -> const std::string& { return i.CustomerMessage(); }},
+    };
+    for (const Case& c : cases) {
+        Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID><EditSequence>1</EditSequence><CustomerRef><FullName>Acme"
+                                      "</FullName></CustomerRef>"));
+        ASSERT_EQ(invoices->GetAll(false), 1);
+        const auto invoice = invoices->Item(1);
+        EXPECT_EQ(invoice->Customer(), "Acme");
+        EXPECT_EQ(c.get(*invoice), "") << c.element;
+        c.set(*invoice, "");
+        EXPECT_EQ(c.get(*invoice), "") << c.element;
+        EXPECT_FALSE(Has(Body(*invoice, true), c.element)) << c.element;
+        c.set(*invoice, "Chosen");
+        EXPECT_EQ(c.get(*invoice), "Chosen") << c.element;
+        EXPECT_EQ(invoice->ObjectState(), ywObjectStateDirty) << c.element;
+        EXPECT_TRUE(Has(Body(*invoice, true),
+                        "<" + std::string(c.element) + "><FullName>Chosen</FullName></" + c.element + ">"))
+            << Body(*invoice, true);
+    }
+
+    Answer(QueryAnswer("Invoice", "<TxnID>2-2</TxnID><EditSequence>1</EditSequence>"));
+    ASSERT_EQ(invoices->GetAll(false), 1);
+    const auto invoice = invoices->Item(1);
+    EXPECT_EQ(invoice->BillTo()->City(), "");
+    EXPECT_EQ(invoice->BillTo()->ObjectState(), ywObjectStateClean);  // stored, as its form is
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateClean);            // reading it changes nothing
+    invoice->BillTo()->SetCity("Springfield");
+    EXPECT_EQ(invoice->ObjectState(), ywObjectStateDirty);
+    EXPECT_TRUE(Has(Body(*invoice, true), "<City>Springfield</City>"));
+    EXPECT_EQ(invoices->Add()->ShipTo()->ObjectState(), ywObjectStateNew);
+}
+
 TEST_F(SalesTest, ACreditMemoCountsItsTemplateAndAddresses) {
     Answer(QueryAnswer("CreditMemo", "<TxnID>7-7</TxnID><EditSequence>1</EditSequence>"));
     memos->GetAll(false);
