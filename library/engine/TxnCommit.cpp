@@ -1,6 +1,7 @@
 // The commit protocol of transaction collections: position keys, the line
 // test of Clean members, the transaction form of the response, the two
 // passes of an auto-numbered add and the custom-field save after a commit.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,26 @@
 
 namespace quadrel {
 
+namespace {
+
+// A commit of many members writes its message set into room taken once,
+// from the size of the first members' requests, instead of growing (and
+// copying) the text step by step; a set larger than foreseen grows as a
+// string does.
+constexpr long kSizingMembers = 64;
+
+void ReserveForTheRest(xmlBldr& builder, std::size_t start, long written, long total) {
+    const std::size_t each = (builder.Text().size() - start) / static_cast<std::size_t>(written);
+    builder.Reserve(builder.Text().size() + each * static_cast<std::size_t>(total - written) / 4 * 5 + 4096);
+}
+
+}  // namespace
+
 long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
     errors_->Clear();
     long appended = 0;
+    const std::size_t start = builder.Text().size();
+    const long count = members_.Count();
     for (long position = 1; position <= members_.Count(); ++position) {
         const MemberPtr member = members_.Item(position);
         if (descriptor_.renumbers_members) member->SetCollectionKey(std::to_string(position));
@@ -23,6 +41,9 @@ long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
             if (AppendObjectRequest(*member, builder, position)) ++appended;
         } else {
             errors_->Add(ErrorId::ValidateFailed, member->CollectionKey());
+        }
+        if (position == kSizingMembers && count > kSizingMembers) {
+            ReserveForTheRest(builder, start, position, count);
         }
     }
     return appended;

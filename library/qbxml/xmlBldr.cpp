@@ -15,6 +15,7 @@
 #include "library/framework/Startup.h"
 #include "library/qbxml/SessionErrors.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/LargeText.h"
 
 namespace quadrel {
 namespace {
@@ -132,6 +133,8 @@ std::string xmlBldr::XmlEscape(std::string_view value) {
 }
 
 // --- text and envelope -------------------------------------------------------------
+
+void xmlBldr::Reserve(std::size_t size) { platform::ReserveLargeText(text_, size); }
 
 std::string xmlBldr::InsertRawXML(std::string_view xml) {
     text_.append(xml);

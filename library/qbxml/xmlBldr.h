@@ -22,6 +22,7 @@
 // cost of a request is linear in its length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -94,6 +95,10 @@ public:
     const std::string& Text() const noexcept { return text_; }
     // Drops everything written; the status stays.
     void Clear() noexcept { text_.clear(); }
+    // Room for `size` characters of request in all, taken at once: a large
+    // message set is written into it instead of growing (and copying) its
+    // text step by step.
+    void Reserve(std::size_t size);
 
     // --- envelope -------------------------------------------------------------
     // Clears, then writes the declaration and DOCTYPE of the session's
