@@ -191,10 +191,11 @@ void AppendResponse(std::string& out, std::string_view requestName, pugi::xml_no
     out += '>';
 }
 
-// The response text, whole, or (given `pieces`) what follows the pieces a
-// large answer has handed over.
 // The answers a large set's room is sized from.
 constexpr std::size_t kSizingAnswers = 64;
+
+// The response text, whole, or (given `pieces`) what follows the pieces a
+// large answer has handed over.
 
 std::string Process(Company& company, SessionState& session, std::string_view text, bool subscriptions,
                     platform::ResponsePieces* pieces = nullptr) {
