@@ -14,21 +14,6 @@
 
 namespace quadrel {
 
-namespace {
-
-// A commit of many members writes its message set into room taken once,
-// from the size of the first members' requests, instead of growing (and
-// copying) the text step by step; a set larger than foreseen grows as a
-// string does.
-constexpr long kSizingMembers = 64;
-
-void ReserveForTheRest(xmlBldr& builder, std::size_t start, long written, long total) {
-    const std::size_t each = (builder.Text().size() - start) / static_cast<std::size_t>(written);
-    builder.Reserve(builder.Text().size() + each * static_cast<std::size_t>(total - written) / 4 * 5 + 4096);
-}
-
-}  // namespace
-
 long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
     errors_->Clear();
     long appended = 0;
@@ -42,9 +27,7 @@ long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
         } else {
             errors_->Add(ErrorId::ValidateFailed, member->CollectionKey());
         }
-        if (position == kSizingMembers && count > kSizingMembers) {
-            ReserveForTheRest(builder, start, position, count);
-        }
+        if (position == xmlBldr::kSizingRequests) builder.ReserveForTheRest(start, position, count);
     }
     return appended;
 }
