@@ -3,10 +3,12 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
 #include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/text/LargeText.h"
 #include "sandbox/MessageCheck.h"
 #include "sandbox/MessageDefinitions.h"
 #include "sandbox/XmlText.h"
@@ -189,8 +191,12 @@ void AppendResponse(std::string& out, std::string_view requestName, pugi::xml_no
     out += '>';
 }
 
+// The answers a large set's room is sized from.
+constexpr std::size_t kSizingAnswers = 64;
+
 // The response text, whole, or (given `pieces`) what follows the pieces a
 // large answer has handed over.
+
 std::string Process(Company& company, SessionState& session, std::string_view text, bool subscriptions,
                     platform::ResponsePieces* pieces = nullptr) {
     pugi::xml_document document;
@@ -258,7 +264,17 @@ std::string Process(Company& company, SessionState& session, std::string_view te
     out += subscriptions ? "QBXMLSubscriptionMsgsRs" : "QBXMLMsgsRs";
     out += '>';
     const double hostNumber = company.HostVersionNumber();
+    const std::size_t start = out.size();
+    std::size_t answered = 0;
     for (auto& [request, route, valueFault] : requests) {
+        // A set of many requests (a commit's adds) is answered into room
+        // taken once, from the size of the first answers, rather than grown
+        // (and copied) step by step. An answer handed over in pieces takes
+        // its own room.
+        if (answered++ == kSizingAnswers && pieces == nullptr) {
+            const std::size_t each = (out.size() - start) / kSizingAnswers;
+            platform::ReserveLargeText(out, out.size() + each * (requests.size() - kSizingAnswers) / 4 * 5 + 4096);
+        }
         Response response;
         if (valueFault) {
             response.status = *valueFault;

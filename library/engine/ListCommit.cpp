@@ -2,6 +2,7 @@
 #include "library/engine/ListCommit.h"
 
 #include <charconv>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -115,6 +116,8 @@ long ListCollectionBase::AppendAllRequests(xmlBldr& builder, bool as_query_rs) {
     errors_->Clear();
     ValidationScope scope(*this);
     long appended = 0;
+    const std::size_t start = builder.Text().size();
+    const long count = members_.Count();
     for (long position = 1; position <= members_.Count(); ++position) {
         const MemberPtr member = members_.Item(position);
         if (member->Validate()) {
@@ -122,6 +125,7 @@ long ListCollectionBase::AppendAllRequests(xmlBldr& builder, bool as_query_rs) {
         } else {
             errors_->Add(ErrorId::ValidateFailed, member->CollectionKey());
         }
+        if (position == xmlBldr::kSizingRequests) builder.ReserveForTheRest(start, position, count);
     }
     return appended;
 }

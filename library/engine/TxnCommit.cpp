@@ -1,6 +1,7 @@
 // The commit protocol of transaction collections: position keys, the line
 // test of Clean members, the transaction form of the response, the two
 // passes of an auto-numbered add and the custom-field save after a commit.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace quadrel {
 long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
     errors_->Clear();
     long appended = 0;
+    const std::size_t start = builder.Text().size();
+    const long count = members_.Count();
     for (long position = 1; position <= members_.Count(); ++position) {
         const MemberPtr member = members_.Item(position);
         if (descriptor_.renumbers_members) member->SetCollectionKey(std::to_string(position));
@@ -24,6 +27,7 @@ long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
         } else {
             errors_->Add(ErrorId::ValidateFailed, member->CollectionKey());
         }
+        if (position == xmlBldr::kSizingRequests) builder.ReserveForTheRest(start, position, count);
     }
     return appended;
 }

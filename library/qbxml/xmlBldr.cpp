@@ -15,6 +15,7 @@
 #include "library/framework/Startup.h"
 #include "library/qbxml/SessionErrors.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/LargeText.h"
 
 namespace quadrel {
 namespace {
@@ -132,6 +133,12 @@ std::string xmlBldr::XmlEscape(std::string_view value) {
 }
 
 // --- text and envelope -------------------------------------------------------------
+
+void xmlBldr::ReserveForTheRest(std::size_t start, long written, long total) {
+    if (written <= 0 || total <= written || text_.size() < start) return;
+    const std::size_t each = (text_.size() - start) / static_cast<std::size_t>(written);
+    platform::ReserveLargeText(text_, text_.size() + each * static_cast<std::size_t>(total - written) / 4 * 5 + 4096);
+}
 
 std::string xmlBldr::InsertRawXML(std::string_view xml) {
     text_.append(xml);

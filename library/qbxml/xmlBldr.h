@@ -22,6 +22,7 @@
 // cost of a request is linear in its length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -94,6 +95,13 @@ public:
     const std::string& Text() const noexcept { return text_; }
     // Drops everything written; the status stays.
     void Clear() noexcept { text_.clear(); }
+    // A message set of many requests (a commit of many members) is written
+    // into room taken once, instead of growing (and copying) its text step
+    // by step: once the first kSizingRequests of `total` requests are
+    // written (from `start` on), room for the rest at their size and a
+    // quarter more. A set larger than foreseen grows as a string does.
+    static constexpr long kSizingRequests = 64;
+    void ReserveForTheRest(std::size_t start, long written, long total);
 
     // --- envelope -------------------------------------------------------------
     // Clears, then writes the declaration and DOCTYPE of the session's

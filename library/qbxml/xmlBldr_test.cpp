@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+
 #include "library/framework/Catalogue.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/OleDate.h"
@@ -106,6 +109,26 @@ TEST_F(BuilderTest, NewClearStartsAMessageSetAndSubscriptionsTheirOwn) {
     b.Clear();
     b.CreateRptTop();
     EXPECT_EQ(b.GetXML(), "<?xml version=\"1.0\" ?>");
+}
+
+// A set of many requests takes room for the rest once its first requests
+// are written; what was written stays as it was.
+TEST_F(BuilderTest, ASetOfManyRequestsTakesRoomForTheRestFromItsFirstRequests) {
+    AtVersion("", 0);
+    b.NewClear();
+    const std::size_t start = b.Text().size();
+    for (int i = 0; i < xmlBldr::kSizingRequests; ++i) b.InsertRawXML("<InvoiceAddRq requestID=\"1\"></InvoiceAddRq>");
+    const std::string written = b.Text();
+    const std::size_t each = (written.size() - start) / xmlBldr::kSizingRequests;
+
+    b.ReserveForTheRest(start, xmlBldr::kSizingRequests, 10000);
+    EXPECT_EQ(b.Text(), written);
+    EXPECT_GE(b.Text().capacity(), written.size() + each * (10000 - xmlBldr::kSizingRequests));
+    const std::size_t room = b.Text().capacity();
+    b.ReserveForTheRest(start, xmlBldr::kSizingRequests, xmlBldr::kSizingRequests);  // nothing left to write
+    b.ReserveForTheRest(start, 0, 10000);
+    EXPECT_EQ(b.Text().capacity(), room);
+    EXPECT_EQ(b.Text(), written);
 }
 
 struct EscapeCase {
