@@ -159,6 +159,35 @@ void TextOut::Indent(int depth) {
     for (std::size_t i = 0; i < blanks; ++i) Char(' ');
 }
 
+void TextOut::OpenLine(int depth, std::string_view name) {
+    const auto blanks = static_cast<std::size_t>(depth);
+    if (blanks >= kIndents.size()) {
+        Indent(depth);
+        Open(name);
+        return;
+    }
+    Need(blanks + name.size() + 3);
+    Copy(kIndents.data(), blanks + 1);
+    *at_++ = '<';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+}
+
+void TextOut::CloseLine(int depth, std::string_view name) {
+    const auto blanks = static_cast<std::size_t>(depth);
+    if (blanks >= kIndents.size()) {
+        Indent(depth);
+        Close(name);
+        return;
+    }
+    Need(blanks + name.size() + 4);
+    Copy(kIndents.data(), blanks + 1);
+    *at_++ = '<';
+    *at_++ = '/';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+}
+
 void TextOut::Open(std::string_view name) {
     Need(name.size() + 2);
     *at_++ = '<';
@@ -233,17 +262,20 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
 // `name` is the node's own (read once: each element's name is written twice).
 void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, const RecordView& view, int depth,
                   bool topLevel) {
-    out.Indent(depth);
-    out.Open(name);
-    bool hasElements = false;
-    const bool isRef = name.size() > 3 && name.ends_with("Ref");
-    std::string_view current;
-    if (isRef && view.current_name) {
-        const std::string_view id = node.child("ListID").text().get();
-        if (!id.empty()) current = view.current_name(id);
-    }
+    pugi::xml_node child = node.first_child();
+    out.OpenLine(depth, name);
     out.Escaped(node.value());  // a stored leaf's text, held in the element itself
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    if (!child) {  // most elements: a leaf holding its text
+        out.Close(name);
+        return;
+    }
+    bool hasElements = false;
+    // A reference shows the current name of the record it names: its
+    // ListID comes before its FullName.
+    CurrentNames* names = name.size() > 3 && name.ends_with("Ref") ? view.current_names.get() : nullptr;
+    std::string_view current;
+    bool looked = false;
+    for (; child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
             out.Escaped(child.value());
@@ -253,17 +285,32 @@ void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, cons
         const std::string_view childName = child.name();
         if (!Shown(child, childName, view, topLevel)) continue;
         hasElements = true;
-        if (!current.empty() && childName == "FullName") {
-            out.Indent(depth + 1);
-            out.Open(childName);
-            out.Escaped(current);
-            out.Close(childName);
-            continue;
+        if (names != nullptr) {
+            if (!looked && childName == "ListID") {
+                looked = true;
+                const std::string_view id = child.text().get();
+                if (!id.empty()) current = names->Of(id);
+            } else if (childName == "FullName") {
+                if (!looked) {
+                    looked = true;
+                    const std::string_view id = node.child("ListID").text().get();
+                    if (!id.empty()) current = names->Of(id);
+                }
+                if (!current.empty()) {
+                    out.OpenLine(depth + 1, childName);
+                    out.Text(current);
+                    out.Close(childName);
+                    continue;
+                }
+            }
         }
         AppendViewed(out, child, childName, view, depth + 1, false);
     }
-    if (hasElements) out.Indent(depth);
-    out.Close(name);
+    if (hasElements) {
+        out.CloseLine(depth, name);
+    } else {
+        out.Close(name);
+    }
 }
 
 void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
@@ -298,6 +345,62 @@ void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
 }
 
 }  // namespace
+
+// --- current names ---------------------------------------------------------------------------
+
+std::size_t CurrentNames::Hash(std::string_view id) noexcept {
+    // Ids differ in their first characters and often end alike (a number
+    // and a common stamp): the first and the last eight characters mixed.
+    std::uint64_t hash = id.size() * 0x9e3779b97f4a7c15ULL;
+    if (id.size() >= 8) {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, id.data(), sizeof head);
+        std::memcpy(&tail, id.data() + id.size() - sizeof tail, sizeof tail);
+        hash ^= head * 0xff51afd7ed558ccdULL;
+        hash ^= (tail + (hash >> 29)) * 0xc4ceb9fe1a85ec53ULL;
+    } else {
+        for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+std::string_view CurrentNames::Of(std::string_view listId) {
+    if (listId.empty()) return {};
+    if (slots_.empty()) slots_.resize(64);
+    const std::size_t hash = Hash(listId);
+    std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    for (; !slots_[at].id.empty(); at = (at + 1) & mask) {
+        if (slots_[at].hash == hash && slots_[at].id == listId) return slots_[at].escaped;
+    }
+    if ((used_ + 1) * 2 > slots_.size()) {
+        Grow();
+        mask = slots_.size() - 1;
+        for (at = hash & mask; !slots_[at].id.empty(); at = (at + 1) & mask) {
+        }
+    }
+    std::string& escaped = names_.emplace_back();
+    AppendEscaped(escaped, find_(listId));
+    Slot& slot = slots_[at];
+    slot.hash = hash;
+    slot.id = listId;
+    slot.escaped = escaped;
+    ++used_;
+    return escaped;
+}
+
+void CurrentNames::Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (Slot& slot : old) {
+        if (slot.id.empty()) continue;
+        std::size_t at = slot.hash & mask;
+        while (!slots_[at].id.empty()) at = (at + 1) & mask;
+        slots_[at] = std::move(slot);
+    }
+}
 
 void AppendRecord(TextOut& out, pugi::xml_node record, const RecordView& view, int depth) {
     AppendViewed(out, record, record.name(), view, depth, true);
