@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text/LargeText.h"
 
 namespace qbsandbox {
@@ -13,16 +17,16 @@ namespace qbsandbox {
 namespace {
 
 // The replacement of a character that text or an attribute cannot hold as
-// it stands; null for every other character.
-const char* Replacement(char c, bool attribute) {
+// it stands; empty for every other character.
+std::string_view Replacement(char c, bool attribute) {
     switch (c) {
         case '&': return "&amp;";
         case '<': return "&lt;";
         case '>': return "&gt;";
-        case '"': return attribute ? "&quot;" : nullptr;
+        case '"': return attribute ? "&quot;" : std::string_view();
         // Raw, a reader's line-end handling would turn CR LF into LF.
         case '\r': return "&#13;";
-        default: return nullptr;
+        default: return {};
     }
 }
 
@@ -36,7 +40,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!MayEscape(text[i])) continue;
-        if (const char* replacement = Replacement(text[i], attribute)) {
+        if (const std::string_view replacement = Replacement(text[i], attribute); !replacement.empty()) {
             out.append(text.substr(plain, i - plain));
             out.append(replacement);
             plain = i + 1;
@@ -50,7 +54,7 @@ void AppendEscaped(std::string& out, const char* text, bool attribute) {
     const char* at = text;
     for (; *at != '\0'; ++at) {
         if (!MayEscape(*at)) continue;
-        if (const char* replacement = Replacement(*at, attribute)) {
+        if (const std::string_view replacement = Replacement(*at, attribute); !replacement.empty()) {
             out.append(plain, static_cast<std::size_t>(at - plain));
             out.append(replacement);
             plain = at + 1;
@@ -81,12 +85,71 @@ constexpr std::size_t kRoom = 4096;
 constexpr std::string_view kIndents =
     "\n                                                                ";
 
+// The length of a stored text up to its end or its first character
+// Replacement knows, and of a name up to its end. Stored texts are short
+// and many: they are scanned sixteen characters at a time, in the aligned
+// blocks that hold them. Such a block never reaches into another page, but
+// holds characters on either side of the text that are not its own, which
+// an address checker would report: it is not asked to check these two.
+#if defined(__SSE2__)
+
+[[gnu::always_inline]] inline unsigned StopsIn(__m128i block) {
+    __m128i stops = _mm_cmpeq_epi8(block, _mm_setzero_si128());
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('&')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('>')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('"')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+
+[[gnu::always_inline]] inline unsigned EndsIn(__m128i block) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+}
+
+template <unsigned (*Found)(__m128i)>
+[[gnu::no_sanitize_address]] std::size_t ScanLength(const char* text) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const auto* block = reinterpret_cast<const __m128i*>(address & ~std::uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(address & 15);
+    if (const unsigned found = Found(_mm_load_si128(block)) >> skip) {
+        return static_cast<std::size_t>(__builtin_ctz(found));
+    }
+    std::size_t length = 16 - skip;
+    for (;;) {
+        if (const unsigned found = Found(_mm_load_si128(++block))) {
+            return length + static_cast<std::size_t>(__builtin_ctz(found));
+        }
+        length += 16;
+    }
+}
+
+std::size_t PlainLength(const char* text) { return ScanLength<StopsIn>(text); }
+std::size_t NameLength(const char* name) { return ScanLength<EndsIn>(name); }
+
+#else
+
 // The characters a text scan stops at: its end and those Replacement knows.
 constexpr std::array<bool, 256> kStops = [] {
     std::array<bool, 256> stops{};
     for (unsigned char c : {'\0', '&', '<', '>', '"', '\r'}) stops[c] = true;
     return stops;
 }();
+
+std::size_t PlainLength(const char* text) {
+    const char* at = text;
+    while (!kStops[static_cast<unsigned char>(*at)]) ++at;
+    return static_cast<std::size_t>(at - text);
+}
+std::size_t NameLength(const char* name) { return std::strlen(name); }
+
+#endif
+
+// A stored node's name.
+std::string_view NameOf(pugi::xml_node node) {
+    const char* name = node.name();
+    return {name, NameLength(name)};
+}
 
 // Copies `count` characters, at least one Word's worth and at most two, as
 // the first and the last Word (overlapping where they meet).
@@ -133,7 +196,7 @@ void TextOut::HandOver() {
     at_ = end_ = out_.data();
 }
 
-void TextOut::Copy(const char* from, std::size_t count) {
+[[gnu::always_inline]] inline void TextOut::Copy(const char* from, std::size_t count) {
     char* to = at_;
     at_ += count;
     // Most pieces are short: two overlapping fixed-size copies each.
@@ -204,18 +267,17 @@ void TextOut::Close(std::string_view name) {
 }
 
 void TextOut::Escaped(const char* text, bool attribute) {
-    const char* plain = text;
-    for (const char* at = text;; ++at) {
-        while (!kStops[static_cast<unsigned char>(*at)]) ++at;
-        if (*at == '\0') {
-            Text(std::string_view(plain, static_cast<std::size_t>(at - plain)));
-            return;
-        }
-        if (const char* replacement = Replacement(*at, attribute)) {
-            Text(std::string_view(plain, static_cast<std::size_t>(at - plain)));
+    for (;;) {
+        const std::size_t plain = PlainLength(text);
+        Text(std::string_view(text, plain));
+        text += plain;
+        if (*text == '\0') return;
+        if (const std::string_view replacement = Replacement(*text, attribute); !replacement.empty()) {
             Text(replacement);
-            plain = at + 1;
+        } else {
+            Char(*text);
         }
+        ++text;
     }
 }
 
@@ -223,7 +285,7 @@ void TextOut::Escaped(std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!MayEscape(text[i])) continue;
-        if (const char* replacement = Replacement(text[i], attribute)) {
+        if (const std::string_view replacement = Replacement(text[i], attribute); !replacement.empty()) {
             Text(text.substr(plain, i - plain));
             Text(replacement);
             plain = i + 1;
@@ -282,7 +344,7 @@ void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, cons
             continue;
         }
         if (type != pugi::node_element) continue;
-        const std::string_view childName = child.name();
+        const std::string_view childName = NameOf(child);
         if (!Shown(child, childName, view, topLevel)) continue;
         hasElements = true;
         if (names != nullptr) {
@@ -403,7 +465,7 @@ void CurrentNames::Grow() {
 }
 
 void AppendRecord(TextOut& out, pugi::xml_node record, const RecordView& view, int depth) {
-    AppendViewed(out, record, record.name(), view, depth, true);
+    AppendViewed(out, record, NameOf(record), view, depth, true);
 }
 
 void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {
