@@ -196,6 +196,14 @@ void TextOut::HandOver() {
     at_ = end_ = out_.data();
 }
 
+// A line end and up to kIndentCopy - 1 blanks are written as one copy of
+// kIndentCopy characters, of which those past the blanks are written over
+// next (room for them is taken with the rest).
+[[gnu::always_inline]] inline void TextOut::LineEnd(std::size_t blanks) {
+    std::memcpy(at_, kIndents.data(), kIndentCopy);
+    at_ += blanks + 1;
+}
+
 [[gnu::always_inline]] inline void TextOut::Copy(const char* from, std::size_t count) {
     char* to = at_;
     at_ += count;
@@ -224,13 +232,13 @@ void TextOut::Indent(int depth) {
 
 void TextOut::OpenLine(int depth, std::string_view name) {
     const auto blanks = static_cast<std::size_t>(depth);
-    if (blanks >= kIndents.size()) {
+    if (blanks >= kIndentCopy) {
         Indent(depth);
         Open(name);
         return;
     }
-    Need(blanks + name.size() + 3);
-    Copy(kIndents.data(), blanks + 1);
+    Need(kIndentCopy + name.size() + 2);
+    LineEnd(blanks);
     *at_++ = '<';
     Copy(name.data(), name.size());
     *at_++ = '>';
@@ -238,13 +246,44 @@ void TextOut::OpenLine(int depth, std::string_view name) {
 
 void TextOut::CloseLine(int depth, std::string_view name) {
     const auto blanks = static_cast<std::size_t>(depth);
-    if (blanks >= kIndents.size()) {
+    if (blanks >= kIndentCopy) {
         Indent(depth);
         Close(name);
         return;
     }
-    Need(blanks + name.size() + 4);
-    Copy(kIndents.data(), blanks + 1);
+    Need(kIndentCopy + name.size() + 3);
+    LineEnd(blanks);
+    *at_++ = '<';
+    *at_++ = '/';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+}
+
+void TextOut::Leaf(int depth, std::string_view name, const char* text) {
+    const std::size_t plain = PlainLength(text);
+    if (text[plain] != '\0') {
+        OpenLine(depth, name);
+        Escaped(text);
+        Close(name);
+        return;
+    }
+    LeafMarkup(depth, name, std::string_view(text, plain));
+}
+
+void TextOut::LeafMarkup(int depth, std::string_view name, std::string_view markup) {
+    const auto blanks = static_cast<std::size_t>(depth);
+    if (blanks >= kIndentCopy) {
+        OpenLine(depth, name);
+        Text(markup);
+        Close(name);
+        return;
+    }
+    Need(kIndentCopy + 2 * name.size() + 5 + markup.size());
+    LineEnd(blanks);
+    *at_++ = '<';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+    Copy(markup.data(), markup.size());
     *at_++ = '<';
     *at_++ = '/';
     Copy(name.data(), name.size());
@@ -321,23 +360,19 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
     return true;
 }
 
-// `name` is the node's own (read once: each element's name is written twice).
-void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, const RecordView& view, int depth,
-                  bool topLevel) {
-    pugi::xml_node child = node.first_child();
+// An element with children, `first` the first of them; `name` is the
+// element's own (read once: each element's name is written twice).
+void AppendViewed(TextOut& out, pugi::xml_node node, pugi::xml_node first, std::string_view name,
+                  const RecordView& view, int depth, bool topLevel) {
     out.OpenLine(depth, name);
     out.Escaped(node.value());  // a stored leaf's text, held in the element itself
-    if (!child) {  // most elements: a leaf holding its text
-        out.Close(name);
-        return;
-    }
     bool hasElements = false;
     // A reference shows the current name of the record it names: its
     // ListID comes before its FullName.
     CurrentNames* names = name.size() > 3 && name.ends_with("Ref") ? view.current_names.get() : nullptr;
     std::string_view current;
     bool looked = false;
-    for (; child; child = child.next_sibling()) {
+    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
             out.Escaped(child.value());
@@ -359,14 +394,17 @@ void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, cons
                     if (!id.empty()) current = names->Of(id);
                 }
                 if (!current.empty()) {
-                    out.OpenLine(depth + 1, childName);
-                    out.Text(current);
-                    out.Close(childName);
+                    out.LeafMarkup(depth + 1, childName, current);
                     continue;
                 }
             }
         }
-        AppendViewed(out, child, childName, view, depth + 1, false);
+        // Most elements are leaves holding their text.
+        if (const pugi::xml_node grandchild = child.first_child()) {
+            AppendViewed(out, child, grandchild, childName, view, depth + 1, false);
+        } else {
+            out.Leaf(depth + 1, childName, child.value());
+        }
     }
     if (hasElements) {
         out.CloseLine(depth, name);
@@ -465,7 +503,11 @@ void CurrentNames::Grow() {
 }
 
 void AppendRecord(TextOut& out, pugi::xml_node record, const RecordView& view, int depth) {
-    AppendViewed(out, record, NameOf(record), view, depth, true);
+    if (const pugi::xml_node first = record.first_child()) {
+        AppendViewed(out, record, first, NameOf(record), view, depth, true);
+    } else {
+        out.Leaf(depth, NameOf(record), record.value());
+    }
 }
 
 void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {

@@ -116,6 +116,10 @@ public:
     void OpenLine(int depth, std::string_view name);
     // A line end, `depth` blanks and </name>, in one step.
     void CloseLine(int depth, std::string_view name);
+    // A line end, `depth` blanks and <name>text</name>, the text escaped.
+    void Leaf(int depth, std::string_view name, const char* text);
+    // The same with markup text, written as it is.
+    void LeafMarkup(int depth, std::string_view name, std::string_view markup);
     // Text with the characters markup cannot hold replaced.
     void Escaped(const char* text, bool attribute = false);
     void Escaped(std::string_view text, bool attribute = false);
@@ -128,6 +132,10 @@ private:
     void HandOver();
     // Copies `count` characters that Need has made room for.
     void Copy(const char* from, std::size_t count);
+    // A line end and `blanks` blanks, fewer than kIndentCopy, in room for
+    // kIndentCopy characters.
+    void LineEnd(std::size_t blanks);
+    static constexpr std::size_t kIndentCopy = 16;
 
     std::string& out_;
     platform::ResponsePieces* pieces_;
