@@ -179,7 +179,7 @@ void TextOut::Reserve(std::size_t size) {
     end_ = out_.data() + room;
 }
 
-void TextOut::Grow(std::size_t count) {
+[[gnu::noinline]] void TextOut::Grow(std::size_t count) {
     if (pieces_ != nullptr && Size() >= piece_) HandOver();
     const std::size_t used = Size();
     out_.resize(used + std::max(count, kRoom));
@@ -187,7 +187,7 @@ void TextOut::Grow(std::size_t count) {
     end_ = out_.data() + out_.size();
 }
 
-void TextOut::HandOver() {
+[[gnu::noinline]] void TextOut::HandOver() {
     out_.resize(Size());
     handed_ += out_.size();
     pieces_->push_back(std::move(out_));
@@ -342,7 +342,7 @@ void TextOut::Text(std::string_view text) {
 
 namespace {
 
-bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
+[[gnu::noinline]] bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
     const std::string_view owner = dataExt.child("OwnerID").text().get();
     for (const std::string& id : view.owner_ids) {
         if (id == owner || (id == "0" && owner.empty())) return true;
@@ -361,8 +361,11 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
 }
 
 // An element with children, `first` the first of them; `name` is the
-// element's own (read once: each element's name is written twice).
-void AppendViewed(TextOut& out, pugi::xml_node node, pugi::xml_node first, std::string_view name,
+// element's own (read once: each element's name is written twice). An
+// answer's time is spent here, element after element: the writer's steps
+// are all made in place, but for the rare ones (taking room, looking up a
+// name not met before, custom fields).
+[[gnu::flatten]] void AppendViewed(TextOut& out, pugi::xml_node node, pugi::xml_node first, std::string_view name,
                   const RecordView& view, int depth, bool topLevel) {
     out.OpenLine(depth, name);
     out.Escaped(node.value());  // a stored leaf's text, held in the element itself
@@ -465,21 +468,48 @@ std::size_t CurrentNames::Hash(std::string_view id) noexcept {
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
+namespace {
+
+// Whether two short texts are the same, a word at a time.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* left = a.data();
+    const char* right = b.data();
+    std::size_t count = a.size();
+    for (; count >= sizeof(std::uint64_t); count -= sizeof(std::uint64_t)) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, left, sizeof x);
+        std::memcpy(&y, right, sizeof y);
+        if (x != y) return false;
+        left += sizeof x;
+        right += sizeof y;
+    }
+    for (; count > 0; --count) {
+        if (*left++ != *right++) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string_view CurrentNames::Of(std::string_view listId) {
-    if (listId.empty()) return {};
-    if (slots_.empty()) slots_.resize(64);
+    if (listId.empty() || slots_.empty()) return Add(listId);
     const std::size_t hash = Hash(listId);
-    std::size_t mask = slots_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask; !slots_[at].id.empty(); at = (at + 1) & mask) {
+        if (slots_[at].hash == hash && SameText(slots_[at].id, listId)) return slots_[at].escaped;
+    }
+    return Add(listId);
+}
+
+[[gnu::noinline]] std::string_view CurrentNames::Add(std::string_view listId) {
+    if (listId.empty()) return {};
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t hash = Hash(listId);
+    const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
-    for (; !slots_[at].id.empty(); at = (at + 1) & mask) {
-        if (slots_[at].hash == hash && slots_[at].id == listId) return slots_[at].escaped;
-    }
-    if ((used_ + 1) * 2 > slots_.size()) {
-        Grow();
-        mask = slots_.size() - 1;
-        for (at = hash & mask; !slots_[at].id.empty(); at = (at + 1) & mask) {
-        }
-    }
+    while (!slots_[at].id.empty()) at = (at + 1) & mask;
     std::string& escaped = names_.emplace_back();
     AppendEscaped(escaped, find_(listId));
     Slot& slot = slots_[at];
@@ -490,8 +520,8 @@ std::string_view CurrentNames::Of(std::string_view listId) {
     return escaped;
 }
 
-void CurrentNames::Grow() {
-    std::vector<Slot> old(slots_.size() * 2);
+[[gnu::noinline]] void CurrentNames::Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (Slot& slot : old) {
