@@ -361,12 +361,12 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
 }
 
 // An element with children, `first` the first of them; `name` is the
-// element's own (read once: each element's name is written twice). An
-// answer's time is spent here, element after element: the writer's steps
-// are all made in place, but for the rare ones (taking room, looking up a
-// name not met before, custom fields).
-[[gnu::flatten]] void AppendViewed(TextOut& out, pugi::xml_node node, pugi::xml_node first, std::string_view name,
-                  const RecordView& view, int depth, bool topLevel) {
+// element's own (read once: each element's name is written twice). A large
+// answer's time is spent here, element after element: every step of the
+// writer is made in place (flattened), but the rare ones marked noinline
+// (taking room, looking up a name not met before, custom fields).
+[[gnu::flatten]] void AppendViewed(TextOut& out, pugi::xml_node node, pugi::xml_node first,
+                                   std::string_view name, const RecordView& view, int depth, bool topLevel) {
     out.OpenLine(depth, name);
     out.Escaped(node.value());  // a stored leaf's text, held in the element itself
     bool hasElements = false;
@@ -452,18 +452,26 @@ void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
 // --- current names ---------------------------------------------------------------------------
 
 std::size_t CurrentNames::Hash(std::string_view id) noexcept {
-    // Ids differ in their first characters and often end alike (a number
-    // and a common stamp): the first and the last eight characters mixed.
+    // Every character counts, eight at a time (ids of a company often
+    // share their beginnings or their ends).
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
     std::uint64_t hash = id.size() * 0x9e3779b97f4a7c15ULL;
-    if (id.size() >= 8) {
-        std::uint64_t head;
-        std::uint64_t tail;
-        std::memcpy(&head, id.data(), sizeof head);
-        std::memcpy(&tail, id.data() + id.size() - sizeof tail, sizeof tail);
-        hash ^= head * 0xff51afd7ed558ccdULL;
-        hash ^= (tail + (hash >> 29)) * 0xc4ceb9fe1a85ec53ULL;
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 29;
+    };
+    if (id.size() < kWord) {
+        for (const char c : id) mix(static_cast<unsigned char>(c));
     } else {
-        for (const char c : id) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        std::uint64_t word;
+        for (std::size_t at = 0; at + kWord <= id.size(); at += kWord) {
+            std::memcpy(&word, id.data() + at, kWord);
+            mix(word);
+        }
+        if (id.size() % kWord != 0) {
+            std::memcpy(&word, id.data() + id.size() - kWord, kWord);
+            mix(word);
+        }
     }
     return static_cast<std::size_t>(hash ^ (hash >> 32));
 }

@@ -4,7 +4,8 @@
 // document: a large query answer is serialised from the company's own
 // nodes without copying them. A RecordView says which parts of a record a
 // query wants (lines, linked transactions, custom fields of some owners,
-// chosen top-level elements).
+// chosen top-level elements) and, through CurrentNames, the names its
+// references show.
 #pragma once
 
 #include <pugixml.hpp>
@@ -133,10 +134,10 @@ private:
     void Grow(std::size_t count);
     void HandOver();
     // Copies `count` characters that Need has made room for.
-    void Copy(const char* from, std::size_t count);
+    inline void Copy(const char* from, std::size_t count);
     // A line end and `blanks` blanks, fewer than kIndentCopy, in room for
     // kIndentCopy characters.
-    void LineEnd(std::size_t blanks);
+    inline void LineEnd(std::size_t blanks);
     static constexpr std::size_t kIndentCopy = 16;
 
     std::string& out_;
