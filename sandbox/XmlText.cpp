@@ -230,34 +230,25 @@ void TextOut::Indent(int depth) {
     for (std::size_t i = 0; i < blanks; ++i) Char(' ');
 }
 
-void TextOut::OpenLine(int depth, std::string_view name) {
+void TextOut::TagLine(int depth, std::string_view opening, std::string_view name) {
     const auto blanks = static_cast<std::size_t>(depth);
     if (blanks >= kIndentCopy) {
         Indent(depth);
-        Open(name);
+        Text(opening);
+        Text(name);
+        Char('>');
         return;
     }
-    Need(kIndentCopy + name.size() + 2);
+    Need(kIndentCopy + opening.size() + name.size() + 1);
     LineEnd(blanks);
-    *at_++ = '<';
+    Copy(opening.data(), opening.size());
     Copy(name.data(), name.size());
     *at_++ = '>';
 }
 
-void TextOut::CloseLine(int depth, std::string_view name) {
-    const auto blanks = static_cast<std::size_t>(depth);
-    if (blanks >= kIndentCopy) {
-        Indent(depth);
-        Close(name);
-        return;
-    }
-    Need(kIndentCopy + name.size() + 3);
-    LineEnd(blanks);
-    *at_++ = '<';
-    *at_++ = '/';
-    Copy(name.data(), name.size());
-    *at_++ = '>';
-}
+void TextOut::OpenLine(int depth, std::string_view name) { TagLine(depth, "<", name); }
+
+void TextOut::CloseLine(int depth, std::string_view name) { TagLine(depth, "</", name); }
 
 void TextOut::Leaf(int depth, std::string_view name, const char* text) {
     const std::size_t plain = PlainLength(text);

@@ -138,6 +138,8 @@ private:
     // A line end and `blanks` blanks, fewer than kIndentCopy, in room for
     // kIndentCopy characters.
     inline void LineEnd(std::size_t blanks);
+    // A line end, `depth` blanks, `opening` ("<" or "</"), name and ">".
+    void TagLine(int depth, std::string_view opening, std::string_view name);
     static constexpr std::size_t kIndentCopy = 16;
 
     std::string& out_;
