@@ -20,10 +20,7 @@ namespace {
 RecordView FullView(const Company& company) {
     RecordView view;
     view.owner_ids = {};
-    view.current_name = [&company](std::string_view id) -> std::string_view {
-        const Record* record = company.FindById(id);
-        return record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
-    };
+    view.current_names = CurrentListNames(company);
     return view;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +56,12 @@ struct Response {
     // pieces as it goes. Runs before the next request.
     std::function<void(TextOut&)> write_body;
 };
+
+class CurrentNames;
+
+// The current full names of the company's list records, as the references
+// of an answer show them (Queries.cpp); made for one answer.
+std::shared_ptr<CurrentNames> CurrentListNames(const Company& company);
 
 // Queries (Queries.cpp): one kind, or several for ItemQueryRq, EntityQueryRq
 // and TermsQueryRq.

@@ -26,17 +26,7 @@ RecordView MakeView(const Company& company, const QuerySpec& query, bool transac
     if (transactions && kind != nullptr) {
         view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
     }
-    // An answer names the same few list records over and over: each is
-    // looked up in the company once per answer, then in this small table.
-    view.current_name = [&company, names = std::make_shared<TextMap<std::string_view>>()](
-                            std::string_view id) -> std::string_view {
-        if (auto known = names->find(id); known != names->end()) return known->second;
-        const Record* record = company.FindById(id);
-        const std::string_view name =
-            record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
-        names->emplace(std::string(id), name);
-        return name;
-    };
+    view.current_names = CurrentListNames(company);
     return view;
 }
 
@@ -124,6 +114,13 @@ std::string NewIteratorId(SessionState& session) {
 }
 
 }  // namespace
+
+std::shared_ptr<CurrentNames> CurrentListNames(const Company& company) {
+    return std::make_shared<CurrentNames>([&company](std::string_view id) -> std::string_view {
+        const Record* record = company.FindById(id);
+        return record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+    });
+}
 
 Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kinds) {
     Response response;

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/text/LargeText.h"
 
 namespace qbsandbox {
@@ -13,16 +17,16 @@ namespace qbsandbox {
 namespace {
 
 // The replacement of a character that text or an attribute cannot hold as
-// it stands; null for every other character.
-const char* Replacement(char c, bool attribute) {
+// it stands; empty for every other character.
+std::string_view Replacement(char c, bool attribute) {
     switch (c) {
         case '&': return "&amp;";
         case '<': return "&lt;";
         case '>': return "&gt;";
-        case '"': return attribute ? "&quot;" : nullptr;
+        case '"': return attribute ? "&quot;" : std::string_view();
         // Raw, a reader's line-end handling would turn CR LF into LF.
         case '\r': return "&#13;";
-        default: return nullptr;
+        default: return {};
     }
 }
 
@@ -36,7 +40,7 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!MayEscape(text[i])) continue;
-        if (const char* replacement = Replacement(text[i], attribute)) {
+        if (const std::string_view replacement = Replacement(text[i], attribute); !replacement.empty()) {
             out.append(text.substr(plain, i - plain));
             out.append(replacement);
             plain = i + 1;
@@ -50,7 +54,7 @@ void AppendEscaped(std::string& out, const char* text, bool attribute) {
     const char* at = text;
     for (; *at != '\0'; ++at) {
         if (!MayEscape(*at)) continue;
-        if (const char* replacement = Replacement(*at, attribute)) {
+        if (const std::string_view replacement = Replacement(*at, attribute); !replacement.empty()) {
             out.append(plain, static_cast<std::size_t>(at - plain));
             out.append(replacement);
             plain = at + 1;
@@ -81,12 +85,71 @@ constexpr std::size_t kRoom = 4096;
 constexpr std::string_view kIndents =
     "\n                                                                ";
 
+// The length of a stored text up to its end or its first character
+// Replacement knows, and of a name up to its end. Stored texts are short
+// and many: they are scanned sixteen characters at a time, in the aligned
+// blocks that hold them. Such a block never reaches into another page, but
+// holds characters on either side of the text that are not its own, which
+// an address checker would report: it is not asked to check these two.
+#if defined(__SSE2__)
+
+[[gnu::always_inline]] inline unsigned StopsIn(__m128i block) {
+    __m128i stops = _mm_cmpeq_epi8(block, _mm_setzero_si128());
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('&')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('>')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('"')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+
+[[gnu::always_inline]] inline unsigned EndsIn(__m128i block) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_setzero_si128())));
+}
+
+template <unsigned (*Found)(__m128i)>
+[[gnu::no_sanitize_address]] std::size_t ScanLength(const char* text) {
+    const auto address = reinterpret_cast<std::uintptr_t>(text);
+    const auto* block = reinterpret_cast<const __m128i*>(address & ~std::uintptr_t{15});
+    const unsigned skip = static_cast<unsigned>(address & 15);
+    if (const unsigned found = Found(_mm_load_si128(block)) >> skip) {
+        return static_cast<std::size_t>(__builtin_ctz(found));
+    }
+    std::size_t length = 16 - skip;
+    for (;;) {
+        if (const unsigned found = Found(_mm_load_si128(++block))) {
+            return length + static_cast<std::size_t>(__builtin_ctz(found));
+        }
+        length += 16;
+    }
+}
+
+std::size_t PlainLength(const char* text) { return ScanLength<StopsIn>(text); }
+std::size_t NameLength(const char* name) { return ScanLength<EndsIn>(name); }
+
+#else
+
 // The characters a text scan stops at: its end and those Replacement knows.
 constexpr std::array<bool, 256> kStops = [] {
     std::array<bool, 256> stops{};
     for (unsigned char c : {'\0', '&', '<', '>', '"', '\r'}) stops[c] = true;
     return stops;
 }();
+
+std::size_t PlainLength(const char* text) {
+    const char* at = text;
+    while (!kStops[static_cast<unsigned char>(*at)]) ++at;
+    return static_cast<std::size_t>(at - text);
+}
+std::size_t NameLength(const char* name) { return std::strlen(name); }
+
+#endif
+
+// A stored node's name.
+std::string_view NameOf(pugi::xml_node node) {
+    const char* name = node.name();
+    return {name, NameLength(name)};
+}
 
 // Copies `count` characters, at least one Word's worth and at most two, as
 // the first and the last Word (overlapping where they meet).
@@ -116,7 +179,7 @@ void TextOut::Reserve(std::size_t size) {
     end_ = out_.data() + room;
 }
 
-void TextOut::Grow(std::size_t count) {
+[[gnu::noinline]] void TextOut::Grow(std::size_t count) {
     if (pieces_ != nullptr && Size() >= piece_) HandOver();
     const std::size_t used = Size();
     out_.resize(used + std::max(count, kRoom));
@@ -124,7 +187,7 @@ void TextOut::Grow(std::size_t count) {
     end_ = out_.data() + out_.size();
 }
 
-void TextOut::HandOver() {
+[[gnu::noinline]] void TextOut::HandOver() {
     out_.resize(Size());
     handed_ += out_.size();
     pieces_->push_back(std::move(out_));
@@ -133,7 +196,15 @@ void TextOut::HandOver() {
     at_ = end_ = out_.data();
 }
 
-void TextOut::Copy(const char* from, std::size_t count) {
+// A line end and up to kIndentCopy - 1 blanks are written as one copy of
+// kIndentCopy characters, of which those past the blanks are written over
+// next (room for them is taken with the rest).
+[[gnu::always_inline]] inline void TextOut::LineEnd(std::size_t blanks) {
+    std::memcpy(at_, kIndents.data(), kIndentCopy);
+    at_ += blanks + 1;
+}
+
+[[gnu::always_inline]] inline void TextOut::Copy(const char* from, std::size_t count) {
     char* to = at_;
     at_ += count;
     // Most pieces are short: two overlapping fixed-size copies each.
@@ -159,6 +230,57 @@ void TextOut::Indent(int depth) {
     for (std::size_t i = 0; i < blanks; ++i) Char(' ');
 }
 
+void TextOut::TagLine(int depth, std::string_view opening, std::string_view name) {
+    const auto blanks = static_cast<std::size_t>(depth);
+    if (blanks >= kIndentCopy) {
+        Indent(depth);
+        Text(opening);
+        Text(name);
+        Char('>');
+        return;
+    }
+    Need(kIndentCopy + opening.size() + name.size() + 1);
+    LineEnd(blanks);
+    Copy(opening.data(), opening.size());
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+}
+
+void TextOut::OpenLine(int depth, std::string_view name) { TagLine(depth, "<", name); }
+
+void TextOut::CloseLine(int depth, std::string_view name) { TagLine(depth, "</", name); }
+
+void TextOut::Leaf(int depth, std::string_view name, const char* text) {
+    const std::size_t plain = PlainLength(text);
+    if (text[plain] != '\0') {
+        OpenLine(depth, name);
+        Escaped(text);
+        Close(name);
+        return;
+    }
+    LeafMarkup(depth, name, std::string_view(text, plain));
+}
+
+void TextOut::LeafMarkup(int depth, std::string_view name, std::string_view markup) {
+    const auto blanks = static_cast<std::size_t>(depth);
+    if (blanks >= kIndentCopy) {
+        OpenLine(depth, name);
+        Text(markup);
+        Close(name);
+        return;
+    }
+    Need(kIndentCopy + 2 * name.size() + 5 + markup.size());
+    LineEnd(blanks);
+    *at_++ = '<';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+    Copy(markup.data(), markup.size());
+    *at_++ = '<';
+    *at_++ = '/';
+    Copy(name.data(), name.size());
+    *at_++ = '>';
+}
+
 void TextOut::Open(std::string_view name) {
     Need(name.size() + 2);
     *at_++ = '<';
@@ -175,18 +297,17 @@ void TextOut::Close(std::string_view name) {
 }
 
 void TextOut::Escaped(const char* text, bool attribute) {
-    const char* plain = text;
-    for (const char* at = text;; ++at) {
-        while (!kStops[static_cast<unsigned char>(*at)]) ++at;
-        if (*at == '\0') {
-            Text(std::string_view(plain, static_cast<std::size_t>(at - plain)));
-            return;
-        }
-        if (const char* replacement = Replacement(*at, attribute)) {
-            Text(std::string_view(plain, static_cast<std::size_t>(at - plain)));
+    for (;;) {
+        const std::size_t plain = PlainLength(text);
+        Text(std::string_view(text, plain));
+        text += plain;
+        if (*text == '\0') return;
+        if (const std::string_view replacement = Replacement(*text, attribute); !replacement.empty()) {
             Text(replacement);
-            plain = at + 1;
+        } else {
+            Char(*text);
         }
+        ++text;
     }
 }
 
@@ -194,7 +315,7 @@ void TextOut::Escaped(std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!MayEscape(text[i])) continue;
-        if (const char* replacement = Replacement(text[i], attribute)) {
+        if (const std::string_view replacement = Replacement(text[i], attribute); !replacement.empty()) {
             Text(text.substr(plain, i - plain));
             Text(replacement);
             plain = i + 1;
@@ -212,7 +333,7 @@ void TextOut::Text(std::string_view text) {
 
 namespace {
 
-bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
+[[gnu::noinline]] bool OwnerShown(pugi::xml_node dataExt, const RecordView& view) {
     const std::string_view owner = dataExt.child("OwnerID").text().get();
     for (const std::string& id : view.owner_ids) {
         if (id == owner || (id == "0" && owner.empty())) return true;
@@ -230,40 +351,60 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
     return true;
 }
 
-// `name` is the node's own (read once: each element's name is written twice).
-void AppendViewed(TextOut& out, pugi::xml_node node, std::string_view name, const RecordView& view, int depth,
-                  bool topLevel) {
-    out.Indent(depth);
-    out.Open(name);
-    bool hasElements = false;
-    const bool isRef = name.size() > 3 && name.ends_with("Ref");
-    std::string_view current;
-    if (isRef && view.current_name) {
-        const std::string_view id = node.child("ListID").text().get();
-        if (!id.empty()) current = view.current_name(id);
-    }
+// An element with children, `first` the first of them; `name` is the
+// element's own (read once: each element's name is written twice). A large
+// answer's time is spent here, element after element: every step of the
+// writer is made in place (flattened), but the rare ones marked noinline
+// (taking room, looking up a name not met before, custom fields).
+[[gnu::flatten]] void AppendViewed(TextOut& out, pugi::xml_node node, pugi::xml_node first,
+                                   std::string_view name, const RecordView& view, int depth, bool topLevel) {
+    out.OpenLine(depth, name);
     out.Escaped(node.value());  // a stored leaf's text, held in the element itself
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    bool hasElements = false;
+    // A reference shows the current name of the record it names: its
+    // ListID comes before its FullName.
+    CurrentNames* names = name.size() > 3 && name.ends_with("Ref") ? view.current_names.get() : nullptr;
+    std::string_view current;
+    bool looked = false;
+    for (pugi::xml_node child = first; child; child = child.next_sibling()) {
         const pugi::xml_node_type type = child.type();
         if (type == pugi::node_pcdata || type == pugi::node_cdata) {
             out.Escaped(child.value());
             continue;
         }
         if (type != pugi::node_element) continue;
-        const std::string_view childName = child.name();
+        const std::string_view childName = NameOf(child);
         if (!Shown(child, childName, view, topLevel)) continue;
         hasElements = true;
-        if (!current.empty() && childName == "FullName") {
-            out.Indent(depth + 1);
-            out.Open(childName);
-            out.Escaped(current);
-            out.Close(childName);
-            continue;
+        if (names != nullptr) {
+            if (!looked && childName == "ListID") {
+                looked = true;
+                const std::string_view id = child.text().get();
+                if (!id.empty()) current = names->Of(id);
+            } else if (childName == "FullName") {
+                if (!looked) {
+                    looked = true;
+                    const std::string_view id = node.child("ListID").text().get();
+                    if (!id.empty()) current = names->Of(id);
+                }
+                if (!current.empty()) {
+                    out.LeafMarkup(depth + 1, childName, current);
+                    continue;
+                }
+            }
         }
-        AppendViewed(out, child, childName, view, depth + 1, false);
+        // Most elements are leaves holding their text.
+        if (const pugi::xml_node grandchild = child.first_child()) {
+            AppendViewed(out, child, grandchild, childName, view, depth + 1, false);
+        } else {
+            out.Leaf(depth + 1, childName, child.value());
+        }
     }
-    if (hasElements) out.Indent(depth);
-    out.Close(name);
+    if (hasElements) {
+        out.CloseLine(depth, name);
+    } else {
+        out.Close(name);
+    }
 }
 
 void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
@@ -299,8 +440,103 @@ void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
 
 }  // namespace
 
+// --- current names ---------------------------------------------------------------------------
+
+std::size_t CurrentNames::Hash(std::string_view id) noexcept {
+    // Every character counts, eight at a time (ids of a company often
+    // share their beginnings or their ends).
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    std::uint64_t hash = id.size() * 0x9e3779b97f4a7c15ULL;
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 29;
+    };
+    if (id.size() < kWord) {
+        for (const char c : id) mix(static_cast<unsigned char>(c));
+    } else {
+        std::uint64_t word;
+        for (std::size_t at = 0; at + kWord <= id.size(); at += kWord) {
+            std::memcpy(&word, id.data() + at, kWord);
+            mix(word);
+        }
+        if (id.size() % kWord != 0) {
+            std::memcpy(&word, id.data() + id.size() - kWord, kWord);
+            mix(word);
+        }
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+namespace {
+
+// Whether two short texts are the same, a word at a time.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* left = a.data();
+    const char* right = b.data();
+    std::size_t count = a.size();
+    for (; count >= sizeof(std::uint64_t); count -= sizeof(std::uint64_t)) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, left, sizeof x);
+        std::memcpy(&y, right, sizeof y);
+        if (x != y) return false;
+        left += sizeof x;
+        right += sizeof y;
+    }
+    for (; count > 0; --count) {
+        if (*left++ != *right++) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view CurrentNames::Of(std::string_view listId) {
+    if (listId.empty() || slots_.empty()) return Add(listId);
+    const std::size_t hash = Hash(listId);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask; !slots_[at].id.empty(); at = (at + 1) & mask) {
+        if (slots_[at].hash == hash && SameText(slots_[at].id, listId)) return slots_[at].escaped;
+    }
+    return Add(listId);
+}
+
+[[gnu::noinline]] std::string_view CurrentNames::Add(std::string_view listId) {
+    if (listId.empty()) return {};
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t hash = Hash(listId);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (!slots_[at].id.empty()) at = (at + 1) & mask;
+    std::string& escaped = names_.emplace_back();
+    AppendEscaped(escaped, find_(listId));
+    Slot& slot = slots_[at];
+    slot.hash = hash;
+    slot.id = listId;
+    slot.escaped = escaped;
+    ++used_;
+    return escaped;
+}
+
+[[gnu::noinline]] void CurrentNames::Grow() {
+    std::vector<Slot> old(std::max<std::size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (Slot& slot : old) {
+        if (slot.id.empty()) continue;
+        std::size_t at = slot.hash & mask;
+        while (!slots_[at].id.empty()) at = (at + 1) & mask;
+        slots_[at] = std::move(slot);
+    }
+}
+
 void AppendRecord(TextOut& out, pugi::xml_node record, const RecordView& view, int depth) {
-    AppendViewed(out, record, record.name(), view, depth, true);
+    if (const pugi::xml_node first = record.first_child()) {
+        AppendViewed(out, record, first, NameOf(record), view, depth, true);
+    } else {
+        out.Leaf(depth, NameOf(record), record.value());
+    }
 }
 
 void AppendRecord(std::string& out, pugi::xml_node record, const RecordView& view, int depth) {

@@ -4,16 +4,20 @@
 // document: a large query answer is serialised from the company's own
 // nodes without copying them. A RecordView says which parts of a record a
 // query wants (lines, linked transactions, custom fields of some owners,
-// chosen top-level elements).
+// chosen top-level elements) and, through CurrentNames, the names its
+// references show.
 #pragma once
 
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/requestprocessor/RequestProcessor.h"
@@ -27,6 +31,39 @@ void AppendEscaped(std::string& out, const char* text, bool attribute = false);
 // Appends <name>text</name>.
 void AppendElement(std::string& out, std::string_view name, std::string_view text);
 
+// The current full names of referenced list records, so that a reference
+// shows a rename made since it was stored. An answer names the same few
+// list records over and over: each id is asked of `find` once, and its
+// name kept here as markup text, ready to be written.
+class CurrentNames {
+public:
+    // Gives the current full name of a ListID; empty when unknown.
+    using Find = std::function<std::string_view(std::string_view listId)>;
+
+    explicit CurrentNames(Find find) : find_(std::move(find)) {}
+
+    // The escaped current name of `listId`; empty when unknown. It stays
+    // valid as long as this table.
+    std::string_view Of(std::string_view listId);
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::string id;            // empty: a free slot
+        std::string_view escaped;  // in names_
+    };
+
+    static std::size_t Hash(std::string_view id) noexcept;
+    // Asks for the name of an id the table does not hold yet.
+    std::string_view Add(std::string_view listId);
+    void Grow();
+
+    Find find_;
+    std::vector<Slot> slots_;  // open addressing; the size a power of two
+    std::size_t used_ = 0;
+    std::deque<std::string> names_;
+};
+
 // What a query response shows of a record.
 struct RecordView {
     bool include_lines = true;
@@ -35,9 +72,8 @@ struct RecordView {
     std::unordered_set<std::string> only;      // top-level elements kept; empty: all
     // Names of line elements (dropped when include_lines is false).
     std::function<bool(std::string_view)> is_line;
-    // Gives the current full name of a referenced ListID (renames since the
-    // reference was stored); empty when unknown.
-    std::function<std::string_view(std::string_view listId)> current_name;
+    // The current names references show; none: references as stored.
+    std::shared_ptr<CurrentNames> current_names;
 };
 
 // Writes into the end of a string through a cursor: room is taken from the
@@ -79,6 +115,14 @@ public:
     void Indent(int depth);
     void Open(std::string_view name);   // <name>
     void Close(std::string_view name);  // </name>
+    // A line end, `depth` blanks and <name>, in one step.
+    void OpenLine(int depth, std::string_view name);
+    // A line end, `depth` blanks and </name>, in one step.
+    void CloseLine(int depth, std::string_view name);
+    // A line end, `depth` blanks and <name>text</name>, the text escaped.
+    void Leaf(int depth, std::string_view name, const char* text);
+    // The same with markup text, written as it is.
+    void LeafMarkup(int depth, std::string_view name, std::string_view markup);
     // Text with the characters markup cannot hold replaced.
     void Escaped(const char* text, bool attribute = false);
     void Escaped(std::string_view text, bool attribute = false);
@@ -90,7 +134,13 @@ private:
     void Grow(std::size_t count);
     void HandOver();
     // Copies `count` characters that Need has made room for.
-    void Copy(const char* from, std::size_t count);
+    inline void Copy(const char* from, std::size_t count);
+    // A line end and `blanks` blanks, fewer than kIndentCopy, in room for
+    // kIndentCopy characters.
+    inline void LineEnd(std::size_t blanks);
+    // A line end, `depth` blanks, `opening` ("<" or "</"), name and ">".
+    void TagLine(int depth, std::string_view opening, std::string_view name);
+    static constexpr std::size_t kIndentCopy = 16;
 
     std::string& out_;
     platform::ResponsePieces* pieces_;
