@@ -28,8 +28,13 @@ using quadrel::bench::Clock;
 using quadrel::bench::PeakKilobytes;
 using quadrel::bench::Seconds;
 
+// Runs of each side, of which the best counts: the first writes of a large
+// text wait on the system for large pages, as long as it takes to find
+// them, so that single runs differ by half.
+constexpr int kRuns = 5;
+
 // The floor of an answer: pugixml's serialisation of the same records (the
-// answer parsed beforehand, then written out as text), the best of three.
+// answer parsed beforehand, then written out as text), the best of five.
 // It writes into room taken as the host takes room for its answers (large
 // pages where the system offers them): written into room of small pages, a
 // large text's time is mostly the faults of its first writes.
@@ -37,7 +42,7 @@ double PugixmlSerialisation(const std::string& response) {
     pugi::xml_document document;
     if (!document.load_buffer(response.data(), response.size())) return 0;
     double best = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kRuns; ++i) {
         std::string text;
         platform::ReserveLargeText(text, response.size());
         struct Writer : pugi::xml_writer {
@@ -82,6 +87,10 @@ void InvoiceQueryWithLines(benchmark::State& state) {
     std::string response;
     double best = 0;
     for (auto _ : state) {
+        // The previous answer goes before the next is timed, as the floor's
+        // text goes after each of its runs: held, it would make each answer
+        // take its hundreds of megabytes of room beside it.
+        response = std::string();
         const Clock::time_point start = Clock::now();
         response = qbsandbox::ProcessMessageSet(company, session, kQuery);
         const double seconds = Seconds(start, Clock::now());
@@ -98,7 +107,7 @@ void InvoiceQueryWithLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * invoices);
 }
 
-BENCHMARK(InvoiceQueryWithLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(InvoiceQueryWithLines)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 // A lookup by reference number stays fast however large the company is.
 void InvoiceByRefNumber(benchmark::State& state) {
