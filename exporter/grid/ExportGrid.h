@@ -61,11 +61,6 @@ public:
     void SetColumnCount(std::size_t count);
     // Adds empty rows at the end, or removes the last ones; row 0 always stays.
     void SetRowCount(std::size_t count);
-    // The rows are held block by block and never move as the grid grows (a
-    // large retrieval would otherwise hold them twice while they are
-    // copied), so there is no room to set aside: kept for callers that know
-    // their count.
-    void ReserveRows(std::size_t /*count*/) noexcept {}
 
     const std::string& Cell(std::size_t row, std::size_t column) const;
     void SetCell(std::size_t row, std::size_t column, std::string text);
@@ -128,6 +123,8 @@ private:
     void ResetSelectionAfterBulkChange() noexcept { selected_.clear(); }
 
     std::vector<GridColumn> columns_;
+    // Held block by block: the rows never move as the grid grows (a large
+    // retrieval would otherwise hold them twice while they are copied).
     std::deque<ExportRow> rows_;
     std::vector<std::size_t> selected_;
 };

@@ -76,7 +76,6 @@ TEST(exporter_ExportGrid, SelectionFollowsRemovedAndInsertedRows) {
 
 TEST(exporter_ExportGrid, HoldsManyRowsCheaply) {
     ExportGrid grid = MakeGrid(std::vector<std::string>(40, "Col"));
-    grid.ReserveRows(100'001);
     const ExportRow row(40, "value");
     for (int i = 0; i < 100'000; ++i) grid.AddRow(row);
     const std::size_t removed = grid.RemoveDataRowsIf([&](const ExportRow&) { return true; });
