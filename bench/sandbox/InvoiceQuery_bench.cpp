@@ -35,13 +35,22 @@ constexpr int kRuns = 5;
 
 // The floor of an answer: pugixml's serialisation of the same records (the
 // answer parsed beforehand, then written out as text), the best of five.
-// It writes into room taken as the host takes room for its answers (large
-// pages where the system offers them): written into room of small pages, a
-// large text's time is mostly the faults of its first writes.
-double PugixmlSerialisation(const std::string& response) {
+// It writes the answer's own form, each element on a line of its own
+// indented by a blank a level, so that both write the same text (the
+// declaration aside; `floor_bytes`): written without the indentation, the
+// floor would write a fifth less. It writes into room taken as the host
+// takes room for its answers (large pages where the system offers them):
+// written into room of small pages, a large text's time is mostly the
+// faults of its first writes.
+struct Floor {
+    double seconds = 0;
+    std::size_t bytes = 0;
+};
+
+Floor PugixmlSerialisation(const std::string& response) {
     pugi::xml_document document;
-    if (!document.load_buffer(response.data(), response.size())) return 0;
-    double best = 0;
+    if (!document.load_buffer(response.data(), response.size())) return {};
+    Floor best;
     for (int i = 0; i < kRuns; ++i) {
         std::string text;
         platform::ReserveLargeText(text, response.size());
@@ -51,10 +60,10 @@ double PugixmlSerialisation(const std::string& response) {
             void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
         } writer(text);
         const Clock::time_point start = Clock::now();
-        document.save(writer, "", pugi::format_raw);
+        document.save(writer, " ", pugi::format_indent | pugi::format_no_declaration);
         const double seconds = Seconds(start, Clock::now());
         benchmark::DoNotOptimize(text.data());
-        if (best == 0 || seconds < best) best = seconds;
+        if (best.seconds == 0 || seconds < best.seconds) best = {seconds, text.size()};
     }
     return best;
 }
@@ -98,11 +107,13 @@ void InvoiceQueryWithLines(benchmark::State& state) {
         bytes = response.size();
         benchmark::DoNotOptimize(response.data());
     }
-    const double floor = PugixmlSerialisation(response);  // after the timed loop
+    const Floor floor = PugixmlSerialisation(response);  // after the timed loop
     state.counters["invoices"] = invoices;
     state.counters["response_MB"] = static_cast<double>(bytes) / 1e6;
-    state.counters["pugixml_save_ms"] = floor * 1000;
-    state.counters["ratio"] = best / floor;
+    state.counters["floor_bytes"] = static_cast<double>(floor.bytes);
+    state.counters["response_bytes"] = static_cast<double>(bytes);
+    state.counters["pugixml_save_ms"] = floor.seconds * 1000;
+    state.counters["ratio"] = best / floor.seconds;
     state.counters["VmHWM_MB"] = static_cast<double>(PeakKilobytes()) / 1024.0;
     state.SetItemsProcessed(state.iterations() * invoices);
 }
