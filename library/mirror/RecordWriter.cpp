@@ -36,38 +36,6 @@ bool IsPayrollPart(std::string_view name) {
     return EqualsNoCase(name, "Earnings") || EqualsNoCase(name, "SickHours") || EqualsNoCase(name, "VacationHours");
 }
 
-// The element children of an element, as ChildNodes lists them, walked
-// over the document's own nodes without the list's bookkeeping: the loops
-// of the writer run for every element of a response.
-class Elements {
-public:
-    class Iterator {
-    public:
-        explicit Iterator(pugi::xml_node at) noexcept : at_(FromHere(at)) {}
-        platform::XmlNode operator*() const noexcept { return platform::XmlNode(at_); }
-        Iterator& operator++() noexcept {
-            at_ = FromHere(at_.next_sibling());
-            return *this;
-        }
-        bool operator!=(const Iterator& other) const noexcept { return Handle(at_) != Handle(other.at_); }
-
-    private:
-        static const void* Handle(const pugi::xml_node& node) noexcept { return platform::detail::PugiHandle::Of(node); }
-        // `node` or the first element after it; empty past the last.
-        static pugi::xml_node FromHere(pugi::xml_node node) noexcept {
-            while (Handle(node) && node.type() != pugi::node_element) node = node.next_sibling();
-            return node;
-        }
-        pugi::xml_node at_;
-    };
-    explicit Elements(platform::XmlNode parent) noexcept : parent_(parent.Raw()) {}
-    Iterator begin() const noexcept { return Iterator(parent_.first_child()); }
-    Iterator end() const noexcept { return Iterator(pugi::xml_node()); }
-
-private:
-    pugi::xml_node parent_;
-};
-
 // The text of an element without element children into `text` (true), or
 // false when it has children. A loaded document keeps a value element's
 // text in the element itself, so the usual element is read at once.
@@ -205,14 +173,14 @@ const MirrorWriter::Written& MirrorWriter::WriteRecord(platform::XmlNode record,
     written.key_element.clear();
     written.list_id.clear();
     written.full_name.clear();
-    for (platform::XmlNode child : Elements(record)) {
+    for (platform::XmlNode child : record.ChildNodes()) {
         // The rule of the element's name, decided once per table and name.
         const auto [name, rule] = target.rules->GetHeld(
             child.Raw().name(), [child] { return child.BaseName(); },
             [this, &table, &columns](std::string_view element) { return RuleOf(table, columns, element); });
         if (rule.names != ChildRule::kNamesNothing) {
             if (rule.names & ChildRule::kKey) {
-                record_key_.assign(ValueText(child));
+                record_key_.assign(child.TextView(text_));
                 target.key = record_key_;
                 place.key.assign(target.key);
                 written.key = target.key;
@@ -311,7 +279,7 @@ void MirrorWriter::WriteChild(Target& target, platform::XmlNode child, std::stri
     }
     std::string_view text;
     if (rule.action == ChildAction::Value) {
-        text = ValueText(child);
+        text = child.TextView(text_);
     } else if (!LeafText(child, text_, text)) {
         WriteNestedColumns(target, std::string(name), child);
         return;
@@ -412,7 +380,7 @@ void MirrorWriter::DoLineItemUpdate(platform::XmlNode aggregate, const Aggregate
     const bool keeps_group_key = info.keeps_group_key;
     const bool linked = info.linked;
     std::string group_key;
-    for (platform::XmlNode child : Elements(aggregate)) {
+    for (platform::XmlNode child : aggregate.ChildNodes()) {
         const auto [element, rule] = info.rules.GetHeld(
             child.Raw().name(), [child] { return child.BaseName(); },
             [this, &info](std::string_view n) { return DetailRuleOf(*info.columns, n); });
@@ -461,7 +429,7 @@ void MirrorWriter::WriteGroupLines(platform::XmlNode first_line, std::string_vie
 }
 
 void MirrorWriter::WriteLineRow(platform::XmlNode line, Target& target) {
-    for (platform::XmlNode child : Elements(line)) {
+    for (platform::XmlNode child : line.ChildNodes()) {
         const std::string_view element = child.BaseName();
         if (element == "DataExtRet") {
             WriteCustomFieldColumn(target, child, CustomFieldOwner::Item);
@@ -509,17 +477,17 @@ void MirrorWriter::WriteSalesTaxGroupLine(platform::XmlNode reference, const Tar
 
 void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view element, platform::XmlNode reference,
                                          const RuleColumns* known) {
-    for (platform::XmlNode part : Elements(reference)) {
+    for (platform::XmlNode part : reference.ChildNodes()) {
         if (known) {
             const char* held = part.Raw().name();
             if (HeldNameIs(held, "ListID")) {
-                SetColumnAt(target, known->list_id, known->list_id_column, platform::TrimBlanks(ValueText(part)),
-                            ValueKind::Text);
+                SetColumnAt(target, known->list_id, known->list_id_column,
+                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
                 continue;
             }
             if (HeldNameIs(held, "FullName")) {
-                SetColumnAt(target, known->full_name, known->full_name_column, platform::TrimBlanks(ValueText(part)),
-                            ValueKind::Text);
+                SetColumnAt(target, known->full_name, known->full_name_column,
+                            platform::TrimBlanks(part.TextView(text_)), ValueKind::Text);
                 continue;
             }
         }
@@ -532,7 +500,7 @@ void MirrorWriter::WriteReferenceColumns(Target& target, std::string_view elemen
 
 void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element, platform::XmlNode address,
                                        NameMemo<PartColumn>* parts) {
-    for (platform::XmlNode part : Elements(address)) {
+    for (platform::XmlNode part : address.ChildNodes()) {
         if (parts) {
             const auto [name, found] = parts->GetHeld(
                 part.Raw().name(), [part] { return part.BaseName(); },
@@ -542,13 +510,13 @@ void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element,
                     found.position = target.row->Table().Position(found.column);
                     return found;
                 });
-            SetColumnAt(target, found.position, found.column, ValueText(part), ValueKind::Text);
+            SetColumnAt(target, found.position, found.column, part.TextView(text_), ValueKind::Text);
             continue;
         }
         std::string_view name = part.BaseName();
         if (name == "County") name = "Province";
         column_.assign(element).append("_").append(name);
-        SetColumn(target, column_, ValueText(part), ValueKind::Text);
+        SetColumn(target, column_, part.TextView(text_), ValueKind::Text);
     }
 }
 

@@ -196,13 +196,6 @@ private:
     // table has no column `column`).
     void SetColumnAt(Target& target, std::optional<std::size_t> position, std::string_view column,
                      std::string_view text, ValueKind kind);
-    // An element's text (TextView with the writer's buffer), read at once
-    // where the element holds it.
-    std::string_view ValueText(platform::XmlNode element) {
-        const pugi::xml_node held = element.Raw();
-        if (!platform::detail::PugiHandle::Of(held.first_child())) return held.value();
-        return element.TextView(text_);
-    }
     void Log(const Target& target, std::string_view column, std::string_view value, std::uint32_t number,
              std::string_view description) const;
     void PrepareDetailTable(const std::string& table);

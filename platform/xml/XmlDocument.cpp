@@ -10,15 +10,7 @@
 namespace platform {
 namespace {
 
-// Text, CDATA and comments are never listed; inside an element only
-// elements are.
-bool IsListedType(pugi::xml_node_type parent_type, pugi::xml_node_type type) noexcept {
-    if (parent_type == pugi::node_document) {
-        return type == pugi::node_element || type == pugi::node_declaration || type == pugi::node_pi ||
-               type == pugi::node_doctype;
-    }
-    return type == pugi::node_element;
-}
+using detail::IsListedType;
 
 bool IsListed(pugi::xml_node_type parent_type, pugi::xml_node node) noexcept {
     return IsListedType(parent_type, node.type());
@@ -132,11 +124,8 @@ std::string_view XmlNode::BaseName() const noexcept {
     return colon ? name.substr(static_cast<std::size_t>(colon - name.data()) + 1) : name;
 }
 
-std::string_view XmlNode::TextView(std::string& buffer) const {
-    // The usual case, a value element whose text the element holds (and any
-    // node without children: a text node, a declaration).
+std::string_view XmlNode::TextOfChildren(std::string& buffer) const {
     const pugi::xml_node first = node_.first_child();
-    if (detail::PugiHandle::Of(first) == nullptr) return node_.value();
     // A value element whose one child holds the text.
     if (*node_.value() == 0 && IsText(first) && first.next_sibling().type() == pugi::node_null) {
         return first.value();
@@ -177,16 +166,6 @@ XmlNode XmlNode::LastChild() const noexcept {
 XmlNode XmlNode::NextSibling() const noexcept {
     if (!node_) return {};
     return XmlNode(NextListed(node_.parent().type(), node_));
-}
-
-bool XmlNode::StepToNextListed(bool in_document) noexcept {
-    const pugi::xml_node_type parent_type = in_document ? pugi::node_document : pugi::node_element;
-    pugi::xml_node_type type;
-    do {
-        node_ = node_.next_sibling();
-        type = node_.type();  // node_null past the end
-    } while (type != pugi::node_null && !IsListedType(parent_type, type));
-    return type != pugi::node_null;
 }
 
 XmlNode XmlNode::PreviousSibling() const noexcept {

@@ -61,6 +61,17 @@ namespace detail {
 struct PugiHandle : pugi::xml_node {
     static const void* Of(const pugi::xml_node& node) noexcept { return node.*&PugiHandle::_root; }
 };
+
+// Whether a child of this type is listed: inside an element only elements
+// are; a document also lists its declaration, processing instructions and
+// document type. Text, CDATA and comments never are.
+inline bool IsListedType(pugi::xml_node_type parent_type, pugi::xml_node_type type) noexcept {
+    if (parent_type == pugi::node_document) {
+        return type == pugi::node_element || type == pugi::node_declaration || type == pugi::node_pi ||
+               type == pugi::node_doctype;
+    }
+    return type == pugi::node_element;
+}
 }  // namespace detail
 
 // The kinds of node the model shows.
@@ -163,7 +174,13 @@ public:
     // into the document, valid while the document lives.
     // Any other node's text is assembled in `buffer`, and the view shows
     // that. The parsers of records read their values this way.
-    std::string_view TextView(std::string& buffer) const;
+    std::string_view TextView(std::string& buffer) const {
+        // The usual case, read at once: a value element whose text the
+        // element holds (and any node without children: a text node, a
+        // declaration).
+        if (detail::PugiHandle::Of(node_.first_child()) == nullptr) return node_.value();
+        return TextOfChildren(buffer);
+    }
     // The node serialised as XML, raw (see the file comment).
     std::string Markup() const;
 
@@ -221,7 +238,18 @@ private:
     friend class XmlChildList;
     // Moves to the next sibling a walk that knows its parent's kind lists;
     // false (and empty) after the last.
-    bool StepToNextListed(bool in_document) noexcept;
+    bool StepToNextListed(bool in_document) noexcept {
+        const pugi::xml_node_type parent_type = in_document ? pugi::node_document : pugi::node_element;
+        pugi::xml_node_type type;
+        do {
+            node_ = node_.next_sibling();
+            type = node_.type();  // node_null past the end
+        } while (type != pugi::node_null && !detail::IsListedType(parent_type, type));
+        return type != pugi::node_null;
+    }
+    // TextView of a node with children: one text child, or the text of
+    // its descendants assembled in `buffer`.
+    std::string_view TextOfChildren(std::string& buffer) const;
 
     pugi::xml_node node_;
 };
