@@ -442,62 +442,12 @@ void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
 
 // --- current names ---------------------------------------------------------------------------
 
-std::size_t CurrentNames::Hash(std::string_view id) noexcept {
-    // Every character counts, eight at a time (ids of a company often
-    // share their beginnings or their ends).
-    constexpr std::size_t kWord = sizeof(std::uint64_t);
-    std::uint64_t hash = id.size() * 0x9e3779b97f4a7c15ULL;
-    const auto mix = [&hash](std::uint64_t word) {
-        hash = (hash ^ word) * 0xff51afd7ed558ccdULL;
-        hash ^= hash >> 29;
-    };
-    if (id.size() < kWord) {
-        for (const char c : id) mix(static_cast<unsigned char>(c));
-    } else {
-        std::uint64_t word;
-        for (std::size_t at = 0; at + kWord <= id.size(); at += kWord) {
-            std::memcpy(&word, id.data() + at, kWord);
-            mix(word);
-        }
-        if (id.size() % kWord != 0) {
-            std::memcpy(&word, id.data() + id.size() - kWord, kWord);
-            mix(word);
-        }
-    }
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
-}
-
-namespace {
-
-// Whether two short texts are the same, a word at a time.
-bool SameText(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const char* left = a.data();
-    const char* right = b.data();
-    std::size_t count = a.size();
-    for (; count >= sizeof(std::uint64_t); count -= sizeof(std::uint64_t)) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, left, sizeof x);
-        std::memcpy(&y, right, sizeof y);
-        if (x != y) return false;
-        left += sizeof x;
-        right += sizeof y;
-    }
-    for (; count > 0; --count) {
-        if (*left++ != *right++) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::string_view CurrentNames::Of(std::string_view listId) {
     if (listId.empty() || slots_.empty()) return Add(listId);
-    const std::size_t hash = Hash(listId);
+    const std::size_t hash = std::hash<std::string_view>{}(listId);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask; !slots_[at].id.empty(); at = (at + 1) & mask) {
-        if (slots_[at].hash == hash && SameText(slots_[at].id, listId)) return slots_[at].escaped;
+        if (slots_[at].hash == hash && slots_[at].id == listId) return slots_[at].escaped;
     }
     return Add(listId);
 }
@@ -505,7 +455,7 @@ std::string_view CurrentNames::Of(std::string_view listId) {
 [[gnu::noinline]] std::string_view CurrentNames::Add(std::string_view listId) {
     if (listId.empty()) return {};
     if ((used_ + 1) * 2 > slots_.size()) Grow();
-    const std::size_t hash = Hash(listId);
+    const std::size_t hash = std::hash<std::string_view>{}(listId);
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     while (!slots_[at].id.empty()) at = (at + 1) & mask;

@@ -53,7 +53,6 @@ private:
         std::string_view escaped;  // in names_
     };
 
-    static std::size_t Hash(std::string_view id) noexcept;
     // Asks for the name of an id the table does not hold yet.
     std::string_view Add(std::string_view listId);
     void Grow();
