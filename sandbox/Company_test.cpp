@@ -77,6 +77,18 @@ TEST(sandbox_Company, SerializedFileLoadsBackTheSame) {
     EXPECT_EQ(again->Serialize(), text);
 }
 
+TEST(sandbox_Company, TabsLineFeedsAndCarriageReturnsSurviveTheFile) {
+    // In a record's text and in a stored report's attribute values.
+    auto company = Company::FromText(
+        "<QBSandboxCompany><HostRet/><Lists><ClassRet><ListID>1</ListID><Name>a&#9;b&#10;c&#13;&#10;d</Name>"
+        "</ClassRet></Lists><Reports><StoredReport request=\"a&#9;b&#10;c&#13;&#10;d\"/></Reports>"
+        "</QBSandboxCompany>",
+        "memory.xml");
+    auto again = Company::FromText(company->Serialize(), "again.xml");
+    EXPECT_STREQ(again->Section("Lists").child("ClassRet").child_value("Name"), "a\tb\nc\r\nd");
+    EXPECT_STREQ(again->Section("Reports").child("StoredReport").attribute("request").value(), "a\tb\nc\r\nd");
+}
+
 TEST(sandbox_Company, NewIdsAndEditSequencesAreUnique) {
     auto company = Company::Load(testing::TestData("us-13.xml"));
     std::set<std::string> ids;

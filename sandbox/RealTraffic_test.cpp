@@ -8,8 +8,6 @@
 
 #include <pugixml.hpp>
 
-#include <cstdlib>
-
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
@@ -23,11 +21,7 @@ namespace qbsandbox {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path RealData() {
-    const char* folder = std::getenv("QUADREL_REALDATA_DIR");
-    return folder == nullptr ? fs::path() : fs::path(folder);
-}
+using testing::RealData;
 
 #define REQUIRE_REAL_DATA()                                                                              \
     QBSANDBOX_REQUIRE_DEFINITIONS();                                                                    \

@@ -2,15 +2,20 @@
 //
 // The company's Reports section holds StoredReport elements, each naming
 // the request it answers (request="GeneralDetailReportQueryRq") and the
-// report type (reportType="Journal") and holding a ReportRet as QuickBooks
-// returns it. A query gets a copy: data rows outside its period (the
+// report type (reportType="Journal"), and, for a report QuickBooks ran for
+// one customer, job, vendor, employee or other name, that entity's full
+// name (entity="Abercrombie, Kristy:Remodel Bathroom"), and holding a
+// ReportRet as QuickBooks returns it. A query whose entity filter names
+// that entity alone gets the report run for it, any other query the one
+// run for no entity. It gets a copy: data rows outside its period (the
 // ReportPeriod dates, or its ReportDateMacro) are dropped when the report
 // has a date column, then the data rows its account, entity and class
-// filters do not name (the rows renumbered either way), and when the
-// request lists IncludeColumn elements the columns are QuickBooks' label
-// column (colID 1, untitled) and those, in that order, numbered from 2.
-// A report the company
-// has no result for comes back empty.
+// filters do not name, each filter where the report has its column (a
+// report run for the filter's entity keeps its rows), the rows renumbered
+// either way; when the request lists IncludeColumn elements the columns
+// are QuickBooks' label column (colID 1, untitled) and those, in that
+// order, numbered from 2. A report the company has no result for comes
+// back empty.
 #include <map>
 #include <unordered_set>
 
@@ -131,20 +136,26 @@ struct ReportNameFilter {
     const char* column_type;
     std::string_view name_space;
 };
-constexpr ReportNameFilter kReportNameFilters[] = {
+// The entity filter also chooses among the stored results.
+constexpr ReportNameFilter kEntityFilter{"ReportEntityFilter", "Name", "Entity"};
+constexpr ReportNameFilter kOtherNameFilters[] = {
     {"ReportAccountFilter", "Account", "Account"},
-    {"ReportEntityFilter", "Name", "Entity"},
     {"ReportClassFilter", "Class", "Class"},
 };
 
-// Keeps the data rows whose cell in the filter's column names one of the
-// filter's entries (by full name, or by list id through the company's
-// records), or, WithChildren, one of their sub-entries. A filter by type
-// alone is not applied; a row without the cell does not match.
-void FilterByNames(pugi::xml_node report, pugi::xml_node filter, const ReportNameFilter& kind, const Company& company) {
+// What a name filter names: folded full names (those of its list ids
+// through the company's records; an unknown id names nothing) and, for its
+// WithChildren forms, the prefixes of their sub-entries. `named` is false
+// for a filter by type alone.
+struct FilterEntries {
     std::unordered_set<std::string> names;
     std::vector<std::string> prefixes;
     bool named = false;
+};
+
+FilterEntries EntriesOf(pugi::xml_node filter, const ReportNameFilter& kind, const Company& company) {
+    FilterEntries entries;
+    auto& [names, prefixes, named] = entries;
     for (pugi::xml_node child : filter.children()) {
         const std::string_view element = child.name();
         const bool withChildren = element.ends_with("WithChildren");
@@ -163,18 +174,52 @@ void FilterByNames(pugi::xml_node report, pugi::xml_node filter, const ReportNam
         if (withChildren) prefixes.push_back(name + ":");
         names.insert(std::move(name));
     }
-    if (!named) return;
+    return entries;
+}
+
+// Keeps the data rows whose cell in the filter's column names one of its
+// entries or, WithChildren, one of their sub-entries; a row without the
+// cell does not match. A filter by type alone is not applied, nor one
+// whose column the report does not have (the report holds what it was run
+// for).
+void FilterByNames(pugi::xml_node report, const FilterEntries& entries, const ReportNameFilter& kind) {
+    if (!entries.named) return;
     const std::string column = ColumnOf(report, kind.column_type);
+    if (column.empty()) return;
     KeepDataRows(report, [&](pugi::xml_node row) {
-        const char* cell = column.empty() ? nullptr : CellOf(row, column);
+        const char* cell = CellOf(row, column);
         if (cell == nullptr) return false;
         const std::string value = platform::FoldCase(cell);
-        if (names.contains(value)) return true;
-        for (const std::string& prefix : prefixes) {
+        if (entries.names.contains(value)) return true;
+        for (const std::string& prefix : entries.prefixes) {
             if (value.starts_with(prefix)) return true;
         }
         return false;
     });
+}
+
+// The stored result that answers a request: of those of its request and
+// report type, the one run for the entity its entity filter names (the
+// StoredReport's "entity" attribute, a full name; the filter naming that
+// entity alone), else the one run for no entity; none when the company
+// holds neither.
+pugi::xml_node StoredResult(Company& company, std::string_view requestName, std::string_view type,
+                            const FilterEntries& entities) {
+    const std::string* entity =
+        entities.named && entities.names.size() == 1 ? &*entities.names.begin() : nullptr;
+    pugi::xml_node unnamed;
+    for (pugi::xml_node stored : company.Section("Reports").children("StoredReport")) {
+        if (requestName != stored.attribute("request").value() || type != stored.attribute("reportType").value()) {
+            continue;
+        }
+        const std::string_view runFor = stored.attribute("entity").value();
+        if (runFor.empty()) {
+            if (!unnamed) unnamed = stored;
+        } else if (entity != nullptr && platform::FoldCase(runFor) == *entity) {
+            return stored;
+        }
+    }
+    return unnamed;
 }
 
 }  // namespace
@@ -185,14 +230,15 @@ Response QueryReport(Context& context, std::string_view requestName) {
     const std::string typeElement = family + "ReportType";
     const std::string_view type = ChildText(context.request, typeElement.c_str());
 
+    const FilterEntries entities = EntriesOf(context.request.child(kEntityFilter.element), kEntityFilter,
+                                             context.company);
+    const pugi::xml_node stored = StoredResult(context.company, requestName, type, entities);
+    // A report run for the entity the filter names holds that entity's rows.
+    const bool runForEntity = !std::string_view(stored.attribute("entity").value()).empty();
+
     pugi::xml_document scratch;
     pugi::xml_node report;
-    for (pugi::xml_node stored : context.company.Section("Reports").children("StoredReport")) {
-        if (requestName == stored.attribute("request").value() && type == stored.attribute("reportType").value()) {
-            report = scratch.append_copy(stored.child("ReportRet"));
-            break;
-        }
-    }
+    if (stored) report = scratch.append_copy(stored.child("ReportRet"));
     if (!report) {
         // No rows: the report still has its title and a label column.
         report = scratch.append_child("ReportRet");
@@ -227,9 +273,10 @@ Response QueryReport(Context& context, std::string_view requestName) {
         }
     }
     if (period) FilterByPeriod(report, *period);
-    for (const ReportNameFilter& filter : kReportNameFilters) {
+    if (!runForEntity) FilterByNames(report, entities, kEntityFilter);
+    for (const ReportNameFilter& filter : kOtherNameFilters) {
         if (pugi::xml_node element = context.request.child(filter.element)) {
-            FilterByNames(report, element, filter, context.company);
+            FilterByNames(report, EntriesOf(element, filter, context.company), filter);
         }
     }
 

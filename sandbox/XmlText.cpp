@@ -26,20 +26,40 @@ std::string_view Replacement(char c, bool attribute) {
         case '"': return attribute ? "&quot;" : std::string_view();
         // Raw, a reader's line-end handling would turn CR LF into LF.
         case '\r': return "&#13;";
+        // Raw in an attribute value, a reader takes a tab or a line feed
+        // for a blank; in a text they stand as they are.
+        case '\t': return attribute ? "&#9;" : std::string_view();
+        case '\n': return attribute ? "&#10;" : std::string_view();
         default: return {};
     }
 }
 
-// Whether a character may need a replacement (one test per character on
+// The characters a scan of a text stops at: its end and those Replacement
+// may replace there; an attribute value's scan stops at tabs and line
+// feeds too.
+constexpr std::string_view kTextStops("\0&<>\"\r", 6);
+constexpr std::string_view kAttributeStops("\0&<>\"\r\t\n", 8);
+
+constexpr std::array<bool, 256> StopTable(std::string_view stops) {
+    std::array<bool, 256> table{};
+    for (const char c : stops) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kTextStopTable = StopTable(kTextStops);
+constexpr std::array<bool, 256> kAttributeStopTable = StopTable(kAttributeStops);
+
+// Whether a character may need a replacement (one look-up per character on
 // the common path).
-constexpr bool MayEscape(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\r'; }
+inline bool MayEscape(char c, bool attribute) {
+    return (attribute ? kAttributeStopTable : kTextStopTable)[static_cast<unsigned char>(c)];
+}
 
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!MayEscape(text[i])) continue;
+        if (!MayEscape(text[i], attribute)) continue;
         if (const std::string_view replacement = Replacement(text[i], attribute); !replacement.empty()) {
             out.append(text.substr(plain, i - plain));
             out.append(replacement);
@@ -53,7 +73,7 @@ void AppendEscaped(std::string& out, const char* text, bool attribute) {
     const char* plain = text;
     const char* at = text;
     for (; *at != '\0'; ++at) {
-        if (!MayEscape(*at)) continue;
+        if (!MayEscape(*at, attribute)) continue;
         if (const std::string_view replacement = Replacement(*at, attribute); !replacement.empty()) {
             out.append(plain, static_cast<std::size_t>(at - plain));
             out.append(replacement);
@@ -86,20 +106,31 @@ constexpr std::string_view kIndents =
     "\n                                                                ";
 
 // The length of a stored text up to its end or its first character
-// Replacement knows, and of a name up to its end. Stored texts are short
-// and many: they are scanned sixteen characters at a time, in the aligned
-// blocks that hold them. Such a block never reaches into another page, but
-// holds characters on either side of the text that are not its own, which
-// an address checker would report: it is not asked to check these two.
+// Replacement may replace (in a text, or in an attribute value), and of a
+// name up to its end. Stored texts are short and many: they are scanned
+// sixteen characters at a time, in the aligned blocks that hold them. Such
+// a block never reaches into another page, but holds characters on either
+// side of the text that are not its own, which an address checker would
+// report: it is not asked to check these three.
 #if defined(__SSE2__)
 
-[[gnu::always_inline]] inline unsigned StopsIn(__m128i block) {
+[[gnu::always_inline]] inline __m128i TextStopsOf(__m128i block) {
     __m128i stops = _mm_cmpeq_epi8(block, _mm_setzero_si128());
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('&')));
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('>')));
     stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('"')));
-    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+    return _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+}
+
+[[gnu::always_inline]] inline unsigned StopsIn(__m128i block) {
+    return static_cast<unsigned>(_mm_movemask_epi8(TextStopsOf(block)));
+}
+
+[[gnu::always_inline]] inline unsigned AttributeStopsIn(__m128i block) {
+    __m128i stops = TextStopsOf(block);
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('\t')));
+    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('\n')));
     return static_cast<unsigned>(_mm_movemask_epi8(stops));
 }
 
@@ -125,22 +156,19 @@ template <unsigned (*Found)(__m128i)>
 }
 
 std::size_t PlainLength(const char* text) { return ScanLength<StopsIn>(text); }
+std::size_t AttributePlainLength(const char* value) { return ScanLength<AttributeStopsIn>(value); }
 std::size_t NameLength(const char* name) { return ScanLength<EndsIn>(name); }
 
 #else
 
-// The characters a text scan stops at: its end and those Replacement knows.
-constexpr std::array<bool, 256> kStops = [] {
-    std::array<bool, 256> stops{};
-    for (unsigned char c : {'\0', '&', '<', '>', '"', '\r'}) stops[c] = true;
-    return stops;
-}();
-
-std::size_t PlainLength(const char* text) {
+std::size_t ScanLength(const char* text, const std::array<bool, 256>& stops) {
     const char* at = text;
-    while (!kStops[static_cast<unsigned char>(*at)]) ++at;
+    while (!stops[static_cast<unsigned char>(*at)]) ++at;
     return static_cast<std::size_t>(at - text);
 }
+
+std::size_t PlainLength(const char* text) { return ScanLength(text, kTextStopTable); }
+std::size_t AttributePlainLength(const char* value) { return ScanLength(value, kAttributeStopTable); }
 std::size_t NameLength(const char* name) { return std::strlen(name); }
 
 #endif
@@ -298,7 +326,7 @@ void TextOut::Close(std::string_view name) {
 
 void TextOut::Escaped(const char* text, bool attribute) {
     for (;;) {
-        const std::size_t plain = PlainLength(text);
+        const std::size_t plain = attribute ? AttributePlainLength(text) : PlainLength(text);
         Text(std::string_view(text, plain));
         text += plain;
         if (*text == '\0') return;
@@ -314,7 +342,7 @@ void TextOut::Escaped(const char* text, bool attribute) {
 void TextOut::Escaped(std::string_view text, bool attribute) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!MayEscape(text[i])) continue;
+        if (!MayEscape(text[i], attribute)) continue;
         if (const std::string_view replacement = Replacement(text[i], attribute); !replacement.empty()) {
             Text(text.substr(plain, i - plain));
             Text(replacement);

@@ -24,6 +24,11 @@
 
 namespace qbsandbox {
 
+// Appends `text` with the characters markup cannot hold as they stand
+// replaced: "&", "<", ">" and CR (written as &#13;: raw, a reader's
+// line-end handling would turn CR LF into LF), in an attribute value also
+// the quotation mark, and the tab and the line feed (&#9;, &#10;), which a
+// reader takes for blanks there; a text keeps its tabs and line feeds.
 void AppendEscaped(std::string& out, std::string_view text, bool attribute = false);
 // The same for a stored node's text, read in the one pass that writes it.
 void AppendEscaped(std::string& out, const char* text, bool attribute = false);
@@ -122,7 +127,8 @@ public:
     void Leaf(int depth, std::string_view name, const char* text);
     // The same with markup text, written as it is.
     void LeafMarkup(int depth, std::string_view name, std::string_view markup);
-    // Text with the characters markup cannot hold replaced.
+    // Text with the characters markup cannot hold replaced (as
+    // AppendEscaped replaces them).
     void Escaped(const char* text, bool attribute = false);
     void Escaped(std::string_view text, bool attribute = false);
 

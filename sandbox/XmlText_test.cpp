@@ -100,7 +100,7 @@ TEST(XmlTextTest, TextsAreEscapedWhateverTheirLengthWhereverTheyStartAndWherever
     // Texts are measured in aligned blocks: every start within a block,
     // lengths across two and three blocks, the character to replace first,
     // inside and last, in text and in an attribute.
-    for (const char special : {'\0', '&', '<', '>', '"', '\r'}) {
+    for (const char special : {'\0', '&', '<', '>', '"', '\r', '\t', '\n'}) {
         for (std::size_t length = 0; length <= 40; ++length) {
             for (std::size_t at : {std::size_t{0}, length / 2, length == 0 ? 0 : length - 1}) {
                 std::string text(length, 'x');
@@ -122,6 +122,57 @@ TEST(XmlTextTest, TextsAreEscapedWhateverTheirLengthWhereverTheyStartAndWherever
                 }
             }
         }
+    }
+}
+
+TEST(XmlTextTest, EveryCharacterReadsBackAsItWasInTextsAndAttributeValues) {
+    // A reader takes a raw tab or line feed in an attribute value for a
+    // blank and a raw CR LF anywhere for LF.
+    const struct {
+        const char* value;
+        const char* text;       // written in an element
+        const char* attribute;  // written in an attribute value
+    } cases[] = {
+        {"a&b", "a&amp;b", "a&amp;b"},
+        {"a<b>c", "a&lt;b&gt;c", "a&lt;b&gt;c"},
+        {"say \"hi\"", "say \"hi\"", "say &quot;hi&quot;"},
+        {"O'Neil", "O'Neil", "O'Neil"},
+        {"one\rtwo", "one&#13;two", "one&#13;two"},
+        {"one\r\ntwo", "one&#13;\ntwo", "one&#13;&#10;two"},
+        {"one\ntwo", "one\ntwo", "one&#10;two"},
+        {"one\ttwo", "one\ttwo", "one&#9;two"},
+        {"\t\n\r lead and trail \r\n\t", "\t\n&#13; lead and trail &#13;\n\t",
+         "&#9;&#10;&#13; lead and trail &#13;&#10;&#9;"},
+        {"Zo\xC3\xAB", "Zo\xC3\xAB", "Zo\xC3\xAB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        for (const bool attribute : {false, true}) {
+            const std::string expected = attribute ? c.attribute : c.text;
+            std::string viewed;
+            AppendEscaped(viewed, std::string_view(c.value), attribute);
+            EXPECT_EQ(viewed, expected);
+            std::string stored;
+            AppendEscaped(stored, c.value, attribute);
+            EXPECT_EQ(stored, expected);
+        }
+        // A stored report cell and a stored record's text, as answers write
+        // them, read back by a reader of answers.
+        pugi::xml_document document;
+        pugi::xml_node row = document.append_child("DataRow");
+        row.append_attribute("value").set_value(c.value);
+        row.append_child("Memo").text().set(c.value);
+        std::string answer;
+        AppendNode(answer, row, 0);
+        EXPECT_EQ(answer, "\n<DataRow value=\"" + std::string(c.attribute) + "\">\n <Memo>" + c.text +
+                              "</Memo>\n</DataRow>");
+        AppendRecord(answer, row, RecordView{}, 0);
+        pugi::xml_document read;
+        ASSERT_TRUE(read.load_string(("<A>" + answer + "</A>").c_str()));
+        for (pugi::xml_node written : read.child("A").children()) {
+            EXPECT_STREQ(written.child_value("Memo"), c.value) << written.name();
+        }
+        EXPECT_STREQ(read.child("A").child("DataRow").attribute("value").value(), c.value);
     }
 }
 

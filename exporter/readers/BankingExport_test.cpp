@@ -282,6 +282,18 @@ TEST_F(BankingExportTest, EachReportExportReadsBackAsTheStoredReportFinished) {
                                ""}}));
 }
 
+// A report cell holding a carriage return, a line feed and a tab reaches
+// the file with all three (the Transaction Detail export reads its cells
+// the same way).
+TEST_F(BankingExportTest, AJournalCellKeepsItsCarriageReturnLineFeedAndTab) {
+    EditCompany("<ColData colID=\"6\" value=\"January retainer &amp; parts\" />",
+                "<ColData colID=\"6\" value=\"one&#13;two&#10;three&#9;four\" />");
+    const Table journal = Export("Journal Report", kYear2024);
+    ASSERT_GE(journal.size(), 2u);
+    ASSERT_EQ(journal[1].size(), 10u);
+    EXPECT_EQ(journal[1][5], "one\rtwo\nthree\tfour");
+}
+
 // Every reader over (type, edition, mode, multicurrency): each row holds
 // the layout's column count and the transaction's id under its title. The
 // readers run on the connection of a first retrieval with the session

@@ -97,6 +97,10 @@ void AppendAttributeValue(std::string& out, std::string_view value) {
             case '<': out.append("&lt;"); break;
             case '>': out.append("&gt;"); break;
             case '"': out.append("&quot;"); break;
+            // Raw, a reader takes a tab or a line end in a value for a blank.
+            case '\t': out.append("&#9;"); break;
+            case '\n': out.append("&#10;"); break;
+            case '\r': out.append("&#13;"); break;
             default: out.push_back(c); break;
         }
     }

@@ -194,7 +194,7 @@ class TraceTest : public TransportTest {
 protected:
     void SetUp() override {
         TransportTest::SetUp();
-        ASSERT_TRUE(detail::StartTraceFile(path.string(), TraceHeader{"/c/A&B \"Co\".qbw", "6.0", "QuickBooks Pro",
+        ASSERT_TRUE(detail::StartTraceFile(path.string(), TraceHeader{"/c/A&B \"Co\"\t2\n.qbw", "6.0", "QuickBooks Pro",
                                                                        "24", "0", "5.0.5"}));
         Session().TracePath = path.string();
     }
@@ -211,7 +211,7 @@ TEST_F(TraceTest, EachSendWritesSixLinesUnderTheHeader) {
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><QBXML><QBXMLMsgsRq onError = \"continueOnError\">"
         "<CustomerQueryRq requestID = \"1\"></CustomerQueryRq></QBXMLMsgsRq></QBXML>";
     EXPECT_EQ(Trace(),
-              "<QuadrelLog CompanyPath=\"/c/A+B &quot;Co&quot;.qbw\" qbXMLVersion=\"6.0\" ProductName=\"QuickBooks "
+              "<QuadrelLog CompanyPath=\"/c/A+B &quot;Co&quot;&#9;2&#10;.qbw\" qbXMLVersion=\"6.0\" ProductName=\"QuickBooks "
               "Pro\" MajorVersion=\"24\" MinorVersion = \"0\" QuadrelVersion=\"5.0.5\">\r\n"
               "<OUTGOING>\r\n" +
                   request + "\r\n</OUTGOING>\r\n<RETURNS>\r\n" +

@@ -32,13 +32,16 @@ enum Body { kAddBody, kModBody, kRetBody };
 // The bytes that need a look: the six escaped characters, the carriage
 // return (written as a reference: raw, a reader's line-end handling would
 // turn CR LF into LF) and every byte of a character beyond ASCII.
-constexpr std::array<bool, 256> MakeSpecialTable() {
+// An attribute value's tabs and line feeds need one too: raw, a reader
+// takes them for blanks there.
+constexpr std::array<bool, 256> MakeSpecialTable(std::string_view escaped) {
     std::array<bool, 256> t{};
-    for (char c : std::string_view("&>\"'<@\r")) t[static_cast<unsigned char>(c)] = true;
+    for (char c : escaped) t[static_cast<unsigned char>(c)] = true;
     for (int b = 0x80; b < 0x100; ++b) t[static_cast<std::size_t>(b)] = true;
     return t;
 }
-constexpr std::array<bool, 256> kSpecial = MakeSpecialTable();
+constexpr std::array<bool, 256> kSpecial = MakeSpecialTable("&>\"'<@\r");
+constexpr std::array<bool, 256> kSpecialInAttribute = MakeSpecialTable("&>\"'<@\r\t\n");
 
 // A character beyond ASCII as the reference of its code point: "€" is
 // &#8364;, "é" &#233;, "中" &#20013;. The request text stays ASCII, so it
@@ -89,12 +92,16 @@ const std::string& xmlBldr::VersionText() const noexcept {
 
 // --- escaping ------------------------------------------------------------------------
 
-void xmlBldr::AppendEscaped(std::string& out, std::string_view value) {
+namespace {
+
+// Appends `value` with the bytes `special` marks replaced.
+template <const std::array<bool, 256>& special>
+void AppendEscapedOf(std::string& out, std::string_view value) {
     std::size_t run = 0;  // start of the bytes not yet copied
     std::size_t pos = 0;
     while (pos < value.size()) {
         const auto byte = static_cast<unsigned char>(value[pos]);
-        if (!kSpecial[byte]) {
+        if (!special[byte]) {
             ++pos;
             continue;
         }
@@ -107,6 +114,8 @@ void xmlBldr::AppendEscaped(std::string& out, std::string_view value) {
                 case '\'': out.append("&apos;"); break;
                 case '<': out.append("&lt;"); break;
                 case '\r': out.append("&#13;"); break;
+                case '\t': out.append("&#9;"); break;
+                case '\n': out.append("&#10;"); break;
                 default: out.append("&#64;"); break;  // '@'
             }
             ++pos;
@@ -123,6 +132,14 @@ void xmlBldr::AppendEscaped(std::string& out, std::string_view value) {
         run = pos;
     }
     out.append(value, run, value.size() - run);
+}
+
+}  // namespace
+
+void xmlBldr::AppendEscaped(std::string& out, std::string_view value) { AppendEscapedOf<kSpecial>(out, value); }
+
+void xmlBldr::AppendEscapedAttribute(std::string& out, std::string_view value) {
+    AppendEscapedOf<kSpecialInAttribute>(out, value);
 }
 
 std::string xmlBldr::XmlEscape(std::string_view value) {
@@ -212,7 +229,7 @@ void xmlBldr::OpenAggregate(std::string_view tag, std::string_view attribute, st
     text_.push_back('<');
     text_.append(tag).push_back(' ');
     text_.append(attribute).append(" = \"");
-    AppendEscaped(text_, value);
+    AppendEscapedAttribute(text_, value);
     text_.append("\">");
 }
 
@@ -226,7 +243,7 @@ void xmlBldr::OpenAggregateOnly(std::string_view tag, std::string_view meta_data
         if (!iterator_id.empty()) {
             // QuickBooks' id travels back as an attribute value: escaped.
             text_.append(" iteratorID=\"");
-            AppendEscaped(text_, iterator_id);
+            AppendEscapedAttribute(text_, iterator_id);
             text_.push_back('"');
         }
         text_.push_back(' ');

@@ -228,6 +228,10 @@ public:
     // a byte that starts no UTF-8 character, passes unchanged.
     static std::string XmlEscape(std::string_view value);
     static void AppendEscaped(std::string& out, std::string_view value);
+    // The same for an attribute value, whose tabs and line feeds are
+    // written as references too (&#9;, &#10;): a reader takes them for
+    // blanks there.
+    static void AppendEscapedAttribute(std::string& out, std::string_view value);
     // Record files written before the escaping above wrote the code page's
     // characters 128-159 as the references of their byte (&#128; for "€"),
     // which an XML reader takes for control characters: those references

@@ -177,6 +177,33 @@ TEST(XmlEscape, EveryEscapedValueReadsBackAsWritten) {
     EXPECT_EQ(document.RootElement().Text(), value);
 }
 
+TEST(XmlEscape, AnAttributeValueKeepsItsTabsAndLineEndsWhereAnElementsTextHoldsThemRaw) {
+    // Raw in an attribute value, a reader takes a tab or a line end for a
+    // blank; in a text it stands as it is (CR aside).
+    const struct {
+        const char* value;
+        const char* text;
+        const char* attribute;
+    } cases[] = {
+        {"one\ttwo", "one\ttwo", "one&#9;two"},
+        {"one\ntwo", "one\ntwo", "one&#10;two"},
+        {"one\r\ntwo", "one&#13;\ntwo", "one&#13;&#10;two"},
+        {"{a\"b&c}\t\xC3\xA9", "{a&quot;b&amp;c}\t&#233;", "{a&quot;b&amp;c}&#9;&#233;"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        xmlBldr::AppendEscaped(text, c.value);
+        EXPECT_EQ(text, c.text) << c.value;
+        std::string attribute;
+        xmlBldr::AppendEscapedAttribute(attribute, c.value);
+        EXPECT_EQ(attribute, c.attribute) << c.value;
+        platform::XmlDocument document;
+        ASSERT_TRUE(document.LoadXml("<R v=\"" + attribute + "\">" + text + "</R>"));
+        EXPECT_EQ(document.RootElement().Attribute("v").Value(), c.value);
+        EXPECT_EQ(document.RootElement().Text(), c.value);
+    }
+}
+
 TEST_F(BuilderTest, TheVersionGateWritesAnElementFromItsMinimumVersion) {
     AtVersion("2.0", 2.0);
     b.CreateElement("At20", "x", Amount::FromDouble(2.0));
@@ -214,13 +241,13 @@ TEST_F(BuilderTest, AggregatesRememberOneLevelOnly) {
     b.OpenAggregateOnly("CustomerQueryRq", "MetaDataAndResponseData", "Start");
     b.OpenAggregateOnly("CustomerQueryRq", "NoMetaData", "Continue", "{it-1}");
     b.OpenAggregateOnly("Q", "NoMetaData", "");
-    b.OpenAggregateOnly("R", "NoMetaData", "Continue", "{a\"b&c}");
+    b.OpenAggregateOnly("R", "NoMetaData", "Continue", "{a\"b&c\td}");
     EXPECT_EQ(b.GetXML(),
               "<CustomerAddRq requestID = \"3\"><Outer><Inner></Inner></Inner>"
               "<CustomerQueryRq metaData=\"MetaDataAndResponseData\" iterator=\"Start\" >"
               "<CustomerQueryRq metaData=\"NoMetaData\" iterator=\"Continue\" iteratorID=\"{it-1}\" >"
               "<Q metaData=\"NoMetaData\" iterator=\"\" >"
-              "<R metaData=\"NoMetaData\" iterator=\"Continue\" iteratorID=\"{a&quot;b&amp;c}\" >");
+              "<R metaData=\"NoMetaData\" iterator=\"Continue\" iteratorID=\"{a&quot;b&amp;c&#9;d}\" >");
 }
 
 // A framework object with a fixed type and bodies.

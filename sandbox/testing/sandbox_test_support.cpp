@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/files/Files.h"
 #include "sandbox/Dispatcher.h"
 
@@ -14,6 +16,11 @@ std::filesystem::path TestData(std::string_view name) {
 
 std::filesystem::path SampleCompany() {
     return std::filesystem::path(QUADREL_SOURCE_DIR) / "samples" / "sample-company.xml";
+}
+
+std::filesystem::path RealData() {
+    const char* folder = std::getenv("QUADREL_REALDATA_DIR");
+    return folder == nullptr ? std::filesystem::path() : std::filesystem::path(folder);
 }
 
 std::string Envelope(std::string_view requests, std::string_view onError, std::string_view version) {

@@ -24,6 +24,9 @@ namespace qbsandbox::testing {
 
 std::filesystem::path TestData(std::string_view name);   // sandbox/testdata/<name>
 std::filesystem::path SampleCompany();                    // samples/sample-company.xml
+// The folder of real QuickBooks traffic QUADREL_REALDATA_DIR names (CTest
+// sets it); empty when it is not set.
+std::filesystem::path RealData();
 
 // A qbXML message set around `requests`.
 std::string Envelope(std::string_view requests, std::string_view onError = "continueOnError",
