@@ -282,6 +282,25 @@ TEST_F(BankingExportTest, EachReportExportReadsBackAsTheStoredReportFinished) {
                                ""}}));
 }
 
+// A row with a blank debit takes its credit negated as a number: a
+// credit of -0.01 is a debit of 0.01 (never "--0.01"), a zero credit keeps
+// no sign.
+TEST_F(BankingExportTest, TheDebitCreditCellOfANegativeOrZeroCreditIsItsNegatedAmount) {
+    std::string text = platform::ReadFileBytes(Company());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"value=\" 25.50 \"", "value=\"-0.01\""},
+                                   {"value=\"125.50\"", "value=\"0.00\""}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    platform::WriteFileAtomically(Company(), text);
+    const Table detail = Export("Transaction Detail Report", kYear2024);
+    ASSERT_EQ(detail.size(), 8u);
+    Cells amounts;
+    for (std::size_t r = 1; r < detail.size(); ++r) amounts.push_back(detail[r].back());
+    EXPECT_EQ(amounts, (Cells{"-75.00", "50.00", "-22.40", "0.00", "100.00", "0.01", "-"}));
+}
+
 // Every reader over (type, edition, mode, multicurrency): each row holds
 // the layout's column count and the transaction's id under its title. The
 // readers run on the connection of a first retrieval with the session
