@@ -123,7 +123,9 @@ void StatementCharge::SetQuantity(Amount quantity) {
 }
 
 void StatementCharge::SetRate(Amount rate) {
-    Change(&StatementCharge::rate_, rate.ToDouble());
+    const double next = rate.ToDouble();
+    GuardField(SetterGuardOf(Fields(), FieldSlot<StatementCharge>(&kRateField)), next != rate_);
+    rate_ = next;
     RecalculateAmount();
 }
 
