@@ -1,21 +1,14 @@
 // The cell text of dates, amounts, numbers and flags.
 #include "exporter/readers/CellText.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <system_error>
 
 #include "exporter/text/DateText.h"
+#include "library/framework/Convert.h"
 
 namespace tessaly::readers {
 
 std::string DateCell(quadrel::OleDate date) {
-    const auto value = FromOleDate(date.Days());
-    return value ? FormatGeneralDate(*value) : std::string(kZeroDateText);
-}
-
-std::string ServiceDateCell(quadrel::OleDate date) {
     const auto value = FromOleDate(date.Days());
     return value ? FormatGeneralDate(*value) : std::string();
 }
@@ -42,20 +35,9 @@ std::string CurrencyCell(quadrel::Amount value) {
     return text;
 }
 
-std::string NumberCell(double value) {
-    if (value == 0) value = 0;  // no "-0"
-    // Without a precision, to_chars writes the shortest text that reads back
-    // as `value`.
-    const double magnitude = std::fabs(value);
-    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e15);
-    char buffer[400];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         plain ? std::chars_format::fixed : std::chars_format::scientific);
-    if (ec != std::errc()) return {};
-    std::string text(buffer, end);
-    if (const auto e = text.find('e'); e != std::string::npos) text[e] = 'E';
-    return text;
-}
+// The library writes a number's shortest plain decimal form (no exponent,
+// no "-0") for QuickBooks; a cell takes the same text.
+std::string NumberCell(double value) { return quadrel::FormatQbNumber(value); }
 
 std::string FlagCell(bool flag) { return flag ? "True" : "False"; }
 
@@ -65,7 +47,7 @@ std::string CustomFieldCell(const quadrel::DataExtVariant& value) {
         std::string operator()(std::int32_t n) const { return std::to_string(n); }
         std::string operator()(quadrel::Amount a) const { return CurrencyCell(a); }
         std::string operator()(double d) const { return NumberCell(d); }
-        std::string operator()(quadrel::OleDate d) const { return d.IsNone() ? std::string() : DateCell(d); }
+        std::string operator()(quadrel::OleDate d) const { return DateCell(d); }
         std::string operator()(const std::string& s) const { return s; }
     };
     return std::visit(Visitor{}, value);

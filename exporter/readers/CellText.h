@@ -2,20 +2,19 @@
 //
 // Every reader turns the library's values into cell text the same way, and
 // the export files carry that text as it stands: dates in the US general
-// form ("1/15/2024", "1/15/2024 3:04:05 PM"; a transaction date that is
-// missing reads as the midnight time alone, "12:00:00 AM", a line's service
-// date as empty text), amounts as plain decimals of up to four places
-// without trailing zeros ("950", "2.5", "-0.0125"), other numbers
-// (quantities, rates, prices, percentages, exchange rates) as the company
-// holds them: the shortest decimal text that reads back as the same value,
-// so no digit is lost or made up ("12345.678", "19.99",
-// "0.12345678901234566"), with an exponent below 0.0001 and from 1E+15 on
-// ("1E-05", "1.5E+15"); flags as "True" or "False". No form depends on the
-// locale, so a file reads the same wherever it was written.
+// form ("1/15/2024", "1/15/2024 3:04:05 PM"), amounts as plain decimals of
+// up to four places without trailing zeros ("950", "2.5", "-0.0125"), other
+// numbers (quantities, rates, prices, percentages, exchange rates) as the
+// company holds them: the shortest plain decimal that reads back as the
+// same value, so no digit is lost or made up ("12345.678", "19.99",
+// "0.12345678901234566", "0.00001"), never with an exponent; flags as
+// "True" or "False". A value the record does not hold is an empty cell: the
+// zero date (a ship date, due date or service date the company left out)
+// is empty text, as is a custom field without a value. No form depends on
+// the locale, so a file reads the same wherever it was written.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "library/framework/Amount.h"
 #include "library/framework/OleDate.h"
@@ -23,12 +22,8 @@
 
 namespace tessaly::readers {
 
-// The zero date's text, as a header date shows it.
-inline constexpr std::string_view kZeroDateText = "12:00:00 AM";
-
+// The zero date is empty.
 std::string DateCell(quadrel::OleDate date);
-// `frmMain.FormatNullDate` of a date's text: the zero date is empty.
-std::string ServiceDateCell(quadrel::OleDate date);
 std::string CurrencyCell(quadrel::Amount value);
 std::string NumberCell(double value);
 std::string FlagCell(bool flag);

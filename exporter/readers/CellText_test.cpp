@@ -11,13 +11,13 @@ namespace {
 using quadrel::Amount;
 using quadrel::OleDate;
 
-TEST(exporter_CellText, DatesInTheGeneralFormAndTheZeroDateByColumnKind) {
+TEST(exporter_CellText, DatesInTheGeneralFormAndTheZeroDateEmpty) {
     EXPECT_EQ(DateCell(OleDate::FromParts(2024, 1, 15)), "1/15/2024");
     EXPECT_EQ(DateCell(OleDate::FromParts(2024, 1, 15, 15, 4, 5)), "1/15/2024 3:04:05 PM");
     EXPECT_EQ(DateCell(OleDate::FromParts(2024, 12, 5, 0, 0, 1)), "12/5/2024 12:00:01 AM");
-    EXPECT_EQ(DateCell(OleDate{}), "12:00:00 AM");
-    EXPECT_EQ(ServiceDateCell(OleDate{}), "");
-    EXPECT_EQ(ServiceDateCell(OleDate::FromParts(2024, 2, 29)), "2/29/2024");
+    EXPECT_EQ(DateCell(OleDate::FromParts(2024, 2, 29)), "2/29/2024");
+    // A date the record does not hold.
+    EXPECT_EQ(DateCell(OleDate{}), "");
 }
 
 TEST(exporter_CellText, NumbersWithoutTrailingZerosOrLocale) {
@@ -37,7 +37,7 @@ TEST(exporter_CellText, NumbersWithoutTrailingZerosOrLocale) {
 
 // Quantities, rates and prices as the company holds them: the shortest text
 // that reads back as the same value, every digit and no single-precision
-// rounding; an exponent below 0.0001 and from 1E+15 on.
+// rounding, and never an exponent, however small or large the value.
 TEST(exporter_CellText, NumbersAsHeldInTheirShortestText) {
     const struct {
         double value;
@@ -54,10 +54,14 @@ TEST(exporter_CellText, NumbersAsHeldInTheirShortestText) {
         {-2.5, "-2.5"},
         {-0.0, "0"},
         {0.0001, "0.0001"},
-        {0.00001, "1E-05"},
-        {-0.000015, "-1.5E-05"},
+        {0.00001, "0.00001"},
+        {-0.00001, "-0.00001"},
+        {-0.000015, "-0.000015"},
+        {1234567.12345, "1234567.12345"},
+        {1e-10, "0.0000000001"},
         {999999999999999, "999999999999999"},
-        {1.5e15, "1.5E+15"},
+        {1.5e15, "1500000000000000"},
+        {1e21, "1000000000000000000000"},
     };
     for (const auto& n : numbers) {
         EXPECT_EQ(NumberCell(n.value), n.text) << n.text;

@@ -245,7 +245,7 @@ TEST_F(InvoiceExportTest, TheCellsOfAnInvoiceWithAndWithoutLines) {
     EXPECT_EQ(std::vector<std::string>(line.begin(), line.begin() + 8),
               (std::vector<std::string>{"100-1698938100", "Abercrombie & Kent", "", "1/15/2024", "1001", "Region:North",
                                         "Accounts Receivable", "0"}));
-    EXPECT_EQ(CellOf(line, "Ship Date"), "12:00:00 AM");
+    EXPECT_EQ(CellOf(line, "Ship Date"), "");
     EXPECT_EQ(std::vector<std::string>(line.begin() + 39, line.begin() + 47),
               (std::vector<std::string>{"10", "Consulting", "Consulting hour", "", "", "95", "950", "Non"}));
     EXPECT_EQ(CellOf(line, "SubTotal"), "1000");
@@ -537,7 +537,7 @@ TEST_F(InvoiceExportTest, QuantitiesAndRatesExportDigitForDigit) {
         if (table[r][4] == "1001") lines.push_back(table[r][quantity] + " " + table[r][rate]);
     }
     // The last rate is the text of the nearest double, which reads back as it.
-    EXPECT_EQ(lines, (std::vector<std::string>{"12345.678 19.99", "1E-05 0.12345678901234566"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"12345.678 19.99", "0.00001 0.12345678901234566"}));
 }
 
 }  // namespace

@@ -75,8 +75,6 @@ void ShowListProgress(UserInterface& ui, long position, long count, std::string_
 
 // --- value rules shared by the lists --------------------------------------------------------
 std::string ActiveCell(bool active);
-// A list date: empty for a missing date only, else the short date.
-inline std::string ListDateCell(quadrel::OleDate date) { return ServiceDateCell(date); }
 std::string EnumTextCell(std::int32_t code, quadrel::ywEnumerationType enumeration);
 
 template <class Row, auto Getter>
@@ -100,7 +98,7 @@ std::string RecordAmountOrEmpty(const Row& r) {
 template <class Row, auto Getter>
 std::string RecordDecimal(const Row& r) { return NumberCell((r.record.*Getter)()); }
 template <class Row, auto Getter>
-std::string RecordDate(const Row& r) { return ListDateCell((r.record.*Getter)()); }
+std::string RecordDate(const Row& r) { return DateCell((r.record.*Getter)()); }
 template <class Row, auto Getter>
 std::string RecordCode(const Row& r) { return std::to_string((r.record.*Getter)()); }
 template <class Row, auto Getter, quadrel::ywEnumerationType Enumeration>

@@ -292,9 +292,6 @@ constexpr auto kGroupRules = Rules<GroupRow>({
 static_assert(ParallelTo(kGroupRules, std::to_array(layouts::kGroupItemListColumns)),
               "the group rules must stand row for row beside the group item list layout");
 
-// The build point is an amount.
-std::string BuildPointCell(const AssemblyRow& r) { return CurrencyCell(r.record.BuildPoint()); }
-
 constexpr auto kAssemblyRules = Rules<AssemblyRow>({
     {"ListID", &RecordText<AssemblyRow, &ItemAssembly::ListID>},
     {"Assembly Item Name", &RecordText<AssemblyRow, &ItemAssembly::FullName>},
@@ -306,7 +303,7 @@ constexpr auto kAssemblyRules = Rules<AssemblyRow>({
     {"Purchase Description", &RecordText<AssemblyRow, &ItemAssembly::PurchaseDescription>},
     {"Sales Price", &RecordDecimal<AssemblyRow, &ItemAssembly::SalesPrice>},
     {"Sales Description", &RecordText<AssemblyRow, &ItemAssembly::SalesDescription>},
-    {"Build Point", &BuildPointCell},
+    {"Build Point", &RecordDecimal<AssemblyRow, &ItemAssembly::BuildPoint>},
     {"Component Item Name", &EntryText<AssemblyRow, &quadrel::itemGroupLine::Item>},
     {"Component Item Qty", &EntryDecimal<AssemblyRow, &quadrel::itemGroupLine::Quantity>},
     {"Sales Tax Code", &RecordText<AssemblyRow, &ItemAssembly::SalesTaxCode>},

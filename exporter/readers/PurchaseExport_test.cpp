@@ -255,9 +255,9 @@ TEST_F(PurchaseExportTest, BillCellsAccountsAndLinesSideBySide) {
                                             "Zoë & \"Sons\" <Ltd>", "1", "Admin"}));
     EXPECT_EQ(Slice(rows[0], 24, 8), (Cells{"Widget", "Steel widget, \"large\"", "2", "100", "200",
                                             "Zoë & \"Sons\" <Ltd>", "2", "Admin"}));
-    // No quantity reads 1, no billable status 0, a cost of 0.00001 1E-05.
+    // No quantity is empty, no billable status 0, a cost of 0.00001 as it stands.
     EXPECT_EQ(Slice(rows[1], 18, 14),
-              (Blanks(6) + Cells{"Brochure", "Brochure print", "1", "1E-05", "50.5", "", "0", ""}));
+              (Blanks(6) + Cells{"Brochure", "Brochure print", "", "0.00001", "50.5", "", "0", ""}));
     EXPECT_EQ(Slice(rows[2], 18, 7), Blanks(6) + Cells{"Delivery"});
     EXPECT_EQ(Slice(rows[2], 0, 18), Slice(rows[0], 0, 18));
     EXPECT_TRUE(RowsOf(lines->grid, "B-102").empty()) << "a bill without lines: no row";
@@ -689,7 +689,7 @@ TEST_F(PurchaseExportTest, PurchaseOrderCellsGroupMembersAndQuery) {
     EXPECT_EQ(items, (Cells{"Widget", "Widget", "Brochure", "Brochure"}));
     EXPECT_EQ(closed, (Cells{"-1", "0", "0", "0"}));
     const std::size_t due = *model_->grid.FindColumn("Due Date");
-    EXPECT_EQ(Slice(rows[0], due, 6), (Cells{"12:00:00 AM", "12:00:00 AM", "Origin", "False", "True", "False"}));
+    EXPECT_EQ(Slice(rows[0], due, 6), (Cells{"", "", "Origin", "False", "True", "False"}));
     EXPECT_EQ(CellOf(rows[0], "TxnLine Service Date"), "");
     EXPECT_EQ(CellOf(rows[0], "TxnLine Is Taxable"), "") << "no sales tax code";
     EXPECT_EQ(CellOf(rows[0], "Ship To Line1"), "Dock 4");
@@ -777,7 +777,7 @@ TEST_F(PurchaseExportTest, PurchaseOrderCustomFieldsAndOptionalColumns) {
         EXPECT_EQ(Slice(run->grid.Rows()[0], units + 1, 6),
                   (Cells{"Shelf", "Shelf", "Bin", "Currency", "Exchange Rate", "Template Name"}));
         EXPECT_EQ(Slice(rows[0], column("Due Date"), 6),
-                  (Cells{"12:00:00 AM", "12:00:00 AM", "Origin", "False", "True", "False"}));
+                  (Cells{"", "", "Origin", "False", "True", "False"}));
         EXPECT_EQ(rows[0][column("TxnLine Service Date")], "");
         EXPECT_EQ(rows[0][column("TxnLine Is Manually Closed")], "-1");
         // The order's Shelf; the line's Shelf blank, its Bin in place.

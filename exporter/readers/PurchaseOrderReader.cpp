@@ -5,9 +5,8 @@
 // its own (a group without members, or whose item the company cannot
 // load, stays a row of its own). Every order is read, paid or not; the
 // custom fields are asked for when the program shows them ("Vendor" fields
-// from the order, "Item" fields from the line). The header dates show the
-// zero date as "12:00:00 AM", the line's service date as empty text; the
-// vendor address is the one written on the order, the ship-to address the
+// from the order, "Item" fields from the line). A date, quantity or cost
+// the order or its line does not hold is empty; the vendor address is the one written on the order, the ship-to address the
 // one its record holds (a part the record leaves out is empty: only a new
 // order ships to the company's address). A line's "Is Manually Closed" is
 // -1 or 0, its "Is Taxable" the taxable flag of its sales tax code (empty
@@ -65,11 +64,11 @@ constexpr auto kPurchaseOrderRules = Rules<Row>(
         {"TxnLine Amount", &LineAmount<Row, &txnItemLine::GetAmount>, kFromLine},
         {"TxnLine Billable Status", &LineNumber<Row, &txnItemLine::BillableStatus>, kFromLine},
         {"TxnLine Class", &LineText<Row, &txnItemLine::Class>, kFromLine},
-        {"TxnLine Cost", &LineDecimal<Row, &txnItemLine::Cost>, kFromLine},
+        {"TxnLine Cost", &LineHeldDecimal<Row, &txnItemLine::Cost, &txnItemLine::HasCost>, kFromLine},
         {"TxnLine Cost Is Percent", &LineFlag<Row, &txnItemLine::CostIsPercent>, kFromLine},
         {"TxnLine Customer", &LineText<Row, &txnItemLine::Customer>, kFromLine},
         {"TxnLine Description", &LineText<Row, &txnItemLine::Description>, kFromLine},
-        {"TxnLine Invoiced", &LineAmount<Row, &txnItemLine::Invoiced>, kFromLine},
+        {"TxnLine Invoiced", &LineHeldDecimal<Row, &txnItemLine::Invoiced, &txnItemLine::HasInvoiced>, kFromLine},
         {"TxnLine Is Manually Closed", &LineAmount<Row, &txnItemLine::IsManuallyClosed>, kFromLine},
         {"TxnLine Is Taxable", &LineIsTaxable, kFromLine},
         {"TxnLine Item", &LineText<Row, &txnItemLine::Item>, kFromLine},
@@ -77,10 +76,10 @@ constexpr auto kPurchaseOrderRules = Rules<Row>(
         {"TxnLine Markup Is Percent", &LineFlag<Row, &txnItemLine::MarkupIsPercent>, kFromLine},
         {"TxnLine Other1", &LineText<Row, &txnItemLine::Other1>, kFromLine},
         {"TxnLine Other2", &LineText<Row, &txnItemLine::Other2>, kFromLine},
-        {"TxnLine Quantity", &LineDecimal<Row, &txnItemLine::Quantity>, kFromLine},
-        {"TxnLine Received Quantity", &LineDecimal<Row, &txnItemLine::ReceivedQuantity>, kFromLine},
+        {"TxnLine Quantity", &LineHeldDecimal<Row, &txnItemLine::Quantity, &txnItemLine::HasQuantity>, kFromLine},
+        {"TxnLine Received Quantity", &LineHeldDecimal<Row, &txnItemLine::ReceivedQuantity, &txnItemLine::HasReceivedQuantity>, kFromLine},
         {"TxnLine Sales Tax Code", &LineText<Row, &txnItemLine::SalesTaxCode>, kFromLine},
-        {"TxnLine Service Date", &LineServiceDate<Row, &txnItemLine::ServiceDate>, kFromLine},
+        {"TxnLine Service Date", &LineDate<Row, &txnItemLine::ServiceDate>, kFromLine},
         {"TxnLine Manuf Part Number", &LineText<Row, &txnItemLine::ManufacturerPartNumber>, kFromLine},
         kUnitOfMeasureRule<Row>,
         kInventorySiteRule<Row>,

@@ -137,8 +137,8 @@ template <class Row>
 inline constexpr ColumnRule<Row> kPurchaseItemLineRules[] = {
     {"TxnItemLine Item", &LineText<Row, &quadrel::txnItemLine::Item>, kFromPairedLine},
     {"TxnItemLine Description", &LineText<Row, &quadrel::txnItemLine::Description>, kFromPairedLine},
-    {"TxnItemLine Quantity", &LineDecimal<Row, &quadrel::txnItemLine::Quantity>, kFromPairedLine},
-    {"TxnItemLine Cost", &LineDecimal<Row, &quadrel::txnItemLine::Cost>, kFromPairedLine},
+    {"TxnItemLine Quantity", &LineHeldDecimal<Row, &quadrel::txnItemLine::Quantity, &quadrel::txnItemLine::HasQuantity>, kFromPairedLine},
+    {"TxnItemLine Cost", &LineHeldDecimal<Row, &quadrel::txnItemLine::Cost, &quadrel::txnItemLine::HasCost>, kFromPairedLine},
     {"TxnItemLine Amount", &LineAmount<Row, &quadrel::txnItemLine::GetAmount>, kFromPairedLine},
     {"TxnItemLine Customer", &LineText<Row, &quadrel::txnItemLine::Customer>, kFromPairedLine},
     {"TxnItemLine Billable Status", &LineNumber<Row, &quadrel::txnItemLine::BillableStatus>, kFromPairedLine},

@@ -207,11 +207,17 @@ std::string LineText(const Row& r) { return std::string((LineOf<Getter>(r)->*Get
 template <class Row, auto Getter>
 std::string LineDate(const Row& r) { return DateCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
-std::string LineServiceDate(const Row& r) { return ServiceDateCell((LineOf<Getter>(r)->*Getter)()); }
-template <class Row, auto Getter>
 std::string LineAmount(const Row& r) { return CurrencyCell((LineOf<Getter>(r)->*Getter)()); }
 template <class Row, auto Getter>
 std::string LineDecimal(const Row& r) { return NumberCell((LineOf<Getter>(r)->*Getter)()); }
+// A quantity or cost of the line, empty when the line holds none (`Holds`
+// false: a subtotal line's quantity, a group line's rate) rather than the
+// value its getter stands in with.
+template <class Row, auto Getter, auto Holds>
+std::string LineHeldDecimal(const Row& r) {
+    const auto* line = LineOf<Getter>(r);
+    return (line->*Holds)() ? NumberCell((line->*Getter)()) : std::string();
+}
 template <class Row, auto Getter>
 std::string LineFlag(const Row& r) { return FlagCell((LineOf<Getter>(r)->*Getter)()); }
 // An enumeration (a billable status) as its number.

@@ -9,6 +9,7 @@
 #include "exporter/lookups/ReaderHelpers.h"
 #include "exporter/readers/LibraryQuery.h"
 #include "exporter/text/DateText.h"
+#include "exporter/text/NumericText.h"
 #include "exporter/userinterface/ErrorBox.h"
 #include "library/names/Employees.h"
 #include "library/reports/Report.h"
@@ -97,13 +98,26 @@ void FillDown(ExportGrid& grid, const FinishStep& step) {
     }
 }
 
+// A credit as the one amount of a debit/credit column: the credit's text
+// with its sign turned, digit for digit ("25.50" gives "-25.50", "-0.01"
+// gives "0.01"); a zero keeps no sign, and a blank credit gives "-".
+std::string NegatedCredit(std::string_view credit) {
+    if (!credit.empty() && (credit.front() == '-' || credit.front() == '+')) {
+        const bool negative = credit.front() == '-';
+        credit.remove_prefix(1);
+        if (negative) return std::string(credit);
+    }
+    if (const auto value = ParseNumber(credit); value && *value == 0) return std::string(credit);
+    return "-" + std::string(credit);
+}
+
 void MergeAmounts(ExportGrid& grid, std::size_t debit, std::size_t credit) {
     for (std::size_t row = 1; row < grid.RowCount(); ++row) {
         const std::string& debitText = grid.Cell(row, debit);
         if (!platform::TrimBlanks(debitText).empty()) {
             grid.SetCell(row, credit, debitText);
         } else {
-            grid.SetCell(row, credit, "-" + std::string(platform::TrimBlanks(grid.Cell(row, credit))));
+            grid.SetCell(row, credit, NegatedCredit(platform::TrimBlanks(grid.Cell(row, credit))));
         }
     }
 }

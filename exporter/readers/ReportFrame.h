@@ -28,7 +28,7 @@ enum class FinishOp : std::uint8_t {
     RemoveEmptyKeyRows,  // rows whose `column` is the empty text go (a blank stays)
     FillDown,            // keyed on `column`: a row without a key takes `first`..`last` of the last keyed row
     DropFirstColumn,     // column 0 goes; the others move one place left
-    MergeAmounts,        // `last` becomes `first` when it trims non-empty, else "-" + `last` trimmed
+    MergeAmounts,        // `last` becomes `first` when it trims non-empty, else `last` trimmed and negated
     DropColumn,          // `column` goes
     RetitleLast,         // the last column takes `title` and the data type `dataType`
     ShortDates,          // a `column` text that reads as a date becomes its short date text

@@ -268,7 +268,7 @@ TEST_F(SalesExportTest, SalesReceiptCells) {
     EXPECT_EQ(BaseTail(rows[0], 4), (Cells{"77.5", "4471", "Cash", "Checking"}));
     EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
     EXPECT_EQ(CellOf(rows[0], "Customer"), kZoe);
-    EXPECT_EQ(CellOf(rows[0], "Ship Date"), "12:00:00 AM");
+    EXPECT_EQ(CellOf(rows[0], "Ship Date"), "");
     EXPECT_EQ(CellOf(rows[1], "TxnLine Item"), "Starter Kit");
     for (const std::string& request : *requests_) {
         if (request.find("<SalesReceiptQueryRq") != std::string::npos) {
@@ -317,7 +317,7 @@ TEST_F(SalesExportTest, EstimateCellsAndGroupMembers) {
     // The consulting line, then the group's two members.
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(CellOf(rows[0], "Customer"), kZoe);
-    EXPECT_EQ(CellOf(rows[0], "Due Date"), "12:00:00 AM");
+    EXPECT_EQ(CellOf(rows[0], "Due Date"), "");
     EXPECT_EQ(CellOf(rows[0], "TxnLine Description"), "Consulting hour, \"remote\"\tcall\r\nnotes");
     const std::string email = CellOf(rows[0], "Customer Email");
     EXPECT_FALSE(email.empty());
@@ -350,9 +350,9 @@ TEST_F(SalesExportTest, SalesOrderCellsAndGroupMembers) {
     // The widget line, then the group's two members.
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
-    // No ship or due date: the zero date, not the time the order was read.
-    EXPECT_EQ(CellOf(rows[0], "Ship Date"), "12:00:00 AM");
-    EXPECT_EQ(CellOf(rows[0], "Due Date"), "12:00:00 AM");
+    // No ship or due date: empty, not the time the order was read.
+    EXPECT_EQ(CellOf(rows[0], "Ship Date"), "");
+    EXPECT_EQ(CellOf(rows[0], "Due Date"), "");
     std::vector<Cells> lines;
     for (const Cells& row : rows) lines.push_back(Cells{CellOf(row, "TxnLine Item")} + BaseTail(row, 4));
     EXPECT_EQ(lines, (std::vector<Cells>{{"Widget", "", "77.5", "1", ""},

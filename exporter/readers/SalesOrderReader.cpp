@@ -52,19 +52,19 @@ constexpr auto kSalesOrderRules = Rules<Row>(
     },
     {
         // The line columns of a sales form, one tax code only (as the layout spells them).
-        {"TxnLine Service Date", &LineServiceDate<Row, &txnItemLine::ServiceDate>, kFromLine},
-        {"TxnLine Quantity", &LineDecimal<Row, &txnItemLine::Quantity>, kFromLine},
+        {"TxnLine Service Date", &LineDate<Row, &txnItemLine::ServiceDate>, kFromLine},
+        {"TxnLine Quantity", &LineHeldDecimal<Row, &txnItemLine::Quantity, &txnItemLine::HasQuantity>, kFromLine},
         {"TxnLine Item", &LineText<Row, &txnItemLine::Item>, kFromLine},
         {"TxnLine Description", &LineText<Row, &txnItemLine::Description>, kFromLine},
         {"TxnLine Other1", &LineText<Row, &txnItemLine::Other1>, kFromLine},
         {"TxnLine Other2", &LineText<Row, &txnItemLine::Other2>, kFromLine},
-        {"TxnLine Cost", &LineDecimal<Row, &txnItemLine::Cost>, kFromLine},
+        {"TxnLine Cost", &LineHeldDecimal<Row, &txnItemLine::Cost, &txnItemLine::HasCost>, kFromLine},
         {"TxnLine Amount", &LineAmount<Row, &txnItemLine::GetAmount>, kFromLine},
         {"TxnLine SalesTaxCode", &LineText<Row, &txnItemLine::SalesTaxCode>, kFromLine},
         {"TxnLine Class", &LineText<Row, &txnItemLine::Class>, kFromLine},
         {"TxnLine TaxCode", &OrderLineTaxCode, kFromLine},
         {"SubTotal", &FormAmount<Row, &SalesOrder::Subtotal>},
-        {"TxnLine Qty Invoiced", &LineAmount<Row, &txnItemLine::Invoiced>, kFromLine},
+        {"TxnLine Qty Invoiced", &LineHeldDecimal<Row, &txnItemLine::Invoiced, &txnItemLine::HasInvoiced>, kFromLine},
         {"Customer Account Number", &CustomerAccountNumber<Row>},
     },
     kSalesFormTailRules<Row>);

@@ -83,13 +83,13 @@ inline constexpr auto& kShipToRules = kFormAddressRules<Row, &Row::FormType::Shi
 // The item lines of a sales form (beside ColumnGroups.h's kSalesLineColumns).
 template <class Row>
 inline constexpr ColumnRule<Row> kSalesLineRules[] = {
-    {"TxnLine Service Date", &LineServiceDate<Row, &quadrel::txnItemLine::ServiceDate>, kFromLine},
-    {"TxnLine Quantity", &LineDecimal<Row, &quadrel::txnItemLine::Quantity>, kFromLine},
+    {"TxnLine Service Date", &LineDate<Row, &quadrel::txnItemLine::ServiceDate>, kFromLine},
+    {"TxnLine Quantity", &LineHeldDecimal<Row, &quadrel::txnItemLine::Quantity, &quadrel::txnItemLine::HasQuantity>, kFromLine},
     {"TxnLine Item", &LineText<Row, &quadrel::txnItemLine::Item>, kFromLine},
     {"TxnLine Description", &LineText<Row, &quadrel::txnItemLine::Description>, kFromLine},
     {"TxnLine Other1", &LineText<Row, &quadrel::txnItemLine::Other1>, kFromLine},
     {"TxnLine Other2", &LineText<Row, &quadrel::txnItemLine::Other2>, kFromLine},
-    {"TxnLine Cost", &LineDecimal<Row, &quadrel::txnItemLine::Cost>, kFromLine},
+    {"TxnLine Cost", &LineHeldDecimal<Row, &quadrel::txnItemLine::Cost, &quadrel::txnItemLine::HasCost>, kFromLine},
     {"TxnLine Amount", &LineAmount<Row, &quadrel::txnItemLine::GetAmount>, kFromLine},
     {"TxnLine SalesTaxCode", &LineText<Row, &quadrel::txnItemLine::SalesTaxCode>, kFromLine},
     {"TxnLine Class", &LineText<Row, &quadrel::txnItemLine::Class>, kFromLine},

@@ -2,9 +2,9 @@
 // its column rules and its query.
 //
 // One row per charge whatever "Suppress Transaction Lines" and the
-// switches say; the billed and due dates in the form of a service date
-// (no date is empty), the receivables account by number where the company
-// numbers accounts. The query runs on the date pickers also when "Ref No"
+// switches say; quantity and rate as the company holds them, a billed or
+// due date the charge lacks empty, the receivables account by number where
+// the company numbers accounts. The query runs on the date pickers also when "Ref No"
 // is chosen, and asks for no custom fields. The rows end sorted on "TxnID".
 // The reader traps nothing: a failure ends the retrieval in the driver's
 // box, and the rows read before it are not exported.
@@ -20,20 +20,17 @@ namespace {
 using quadrel::StatementCharge;
 using Row = FormRow<StatementCharge, NoLine>;
 
-template <auto Getter>
-std::string ChargeServiceDate(const Row& r) { return ServiceDateCell((r.form.*Getter)()); }
-
 constexpr auto kStatementChargeRules = Rules<Row>({
     {"TxnID", &FormText<Row, &StatementCharge::TxnId>},
     {"Customer", &FormText<Row, &StatementCharge::Customer>},
     {"RefNumber", &FormText<Row, &StatementCharge::RefNumber>},
     {"Item", &FormText<Row, &StatementCharge::Item>},
     {"Description", &FormText<Row, &StatementCharge::Description>},
-    {"Quantity", &FormAmount<Row, &StatementCharge::Quantity>},
-    {"Rate", &FormAmount<Row, &StatementCharge::Rate>},
+    {"Quantity", &FormDecimal<Row, &StatementCharge::Quantity>},
+    {"Rate", &FormDecimal<Row, &StatementCharge::Rate>},
     {"Amount", &FormAmount<Row, &StatementCharge::GetAmount>},
-    {"Billed Date", &ChargeServiceDate<&StatementCharge::BilledDate>},
-    {"DueDate", &ChargeServiceDate<&StatementCharge::DueDate>},
+    {"Billed Date", &FormDate<Row, &StatementCharge::BilledDate>},
+    {"DueDate", &FormDate<Row, &StatementCharge::DueDate>},
     {"Class", &FormText<Row, &StatementCharge::Class>},
     {"AR Account", &ReceivablesAccount<Row>},
 });

@@ -29,7 +29,8 @@ public:
     ItemAssembly(const ItemAssembly&) = delete;
     ItemAssembly& operator=(const ItemAssembly&) = delete;
 
-    Amount BuildPoint() const { return Amount::FromDouble(build_point_); }
+    // The quantity at which to build more, as QuickBooks holds it.
+    double BuildPoint() const noexcept { return build_point_; }
     void SetBuildPoint(Amount point) { Change(&ItemAssembly::build_point_, point.ToDouble()); }
     const std::shared_ptr<itemGroupLines>& Components() const noexcept { return components_; }
 

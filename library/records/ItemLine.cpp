@@ -214,6 +214,7 @@ void txnItemLine::SetDescription(std::string text) {
 void txnItemLine::SetCost(double cost) {
     MarkDirty(true);
     v_.cost = cost;
+    v_.cost_held = true;
     RecalculateAmount();
     RaiseTxnEvent(sink_, ywEventAmountChange);
 }
@@ -298,7 +299,7 @@ void txnItemLine::SetInvoiced(Amount invoiced) {
     CheckOwnerType({kSalesOrder});
     RequireSentFor(false);
     MarkDirty(true);
-    v_.rare.Edit().invoiced = invoiced;
+    v_.rare.Edit().invoiced = invoiced.ToDouble();
 }
 
 void txnItemLine::SetIsManuallyClosed(Amount value) {
@@ -331,6 +332,7 @@ void txnItemLine::SetAmount(Amount amount) {
     MarkDirty(true);
     v_.amount = amount;
     v_.cost_is_percent = false;
+    v_.cost_held = true;
     if (v_.quantity == 0.0 || v_.quantity == 1.0) v_.cost = amount.ToDouble();
     if (amount.IsZero()) {
         v_.cost = 0;
@@ -343,6 +345,7 @@ void txnItemLine::SetQuantity(double quantity) {
     MarkDirty(true);
     v_.quantity = quantity;
     v_.quantity_set = true;
+    v_.quantity_held = true;
     if (v_.is_group) {
         for (const auto& member : Members()) member->ScaleToGroupQuantity(quantity);
     } else {
@@ -357,6 +360,9 @@ void txnItemLine::RecalculateAmount() {
         v_.amount = Members().Total();
         return;
     }
+    // A line whose amount the library reckons holds both of its factors.
+    v_.quantity_held = true;
+    v_.cost_held = true;
     const double quantity = v_.quantity;
     if (owner_type_ == kEstimate) {
         double x = quantity * v_.cost;

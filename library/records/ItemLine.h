@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,6 +95,12 @@ public:
     void SetQuantity(double quantity);
     double Cost() const noexcept { return v_.cost; }
     void SetCost(double cost);
+    // False for a line read from QuickBooks' answer without a quantity (a
+    // discount, subtotal or description-only line; Quantity reads 1) or
+    // without a rate or cost (a group, subtotal or description-only line;
+    // Cost reads 0), until a setter gives it one.
+    bool HasQuantity() const noexcept { return v_.quantity_held; }
+    bool HasCost() const noexcept { return v_.cost_held; }
     const std::string& Class() const;
     void SetClass(std::string full_name);
     const std::string& UnitOfMeasure() const noexcept { return v_.rare.Get().unit_of_measure; }
@@ -110,7 +117,9 @@ public:
     const std::string& Item() const;
     OleDate ServiceDate() const noexcept { return v_.service_date; }
     void SetServiceDate(OleDate date);
-    double ReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity; }
+    // 0, and Has... false, when the answer carried none.
+    double ReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity.value_or(0); }
+    bool HasReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity.has_value(); }
     const std::string& SalesTaxCode() const;
     void SetSalesTaxCode(std::string full_name);
     // Estimates only.
@@ -124,8 +133,10 @@ public:
         return extras_.Get().group_lines;
     }
     bool IsTaxable() const noexcept { return v_.is_taxable; }
-    // Sales orders only.
-    Amount Invoiced() const noexcept { return v_.rare.Get().invoiced; }
+    // Sales orders only: the quantity invoiced, as QuickBooks holds it (0,
+    // and HasInvoiced false, when the answer carried none).
+    double Invoiced() const noexcept { return v_.rare.Get().invoiced.value_or(0); }
+    bool HasInvoiced() const noexcept { return v_.rare.Get().invoiced.has_value(); }
     void SetInvoiced(Amount invoiced);
     // -1 when set, 0 when not; any non-zero value sets it.
     Amount IsManuallyClosed() const noexcept { return v_.is_manually_closed ? -Amount::FromWhole(1) : Amount{}; }
@@ -195,10 +206,10 @@ private:
     // What few lines carry: units, the Other texts, the values of purchase
     // orders, groups, estimates and sales orders, and the rare references.
     struct RareValues {
-        double received_quantity = 0;
+        std::optional<double> received_quantity;
         double group_base_quantity = 0;
         double markup = 0;
-        Amount invoiced;
+        std::optional<double> invoiced;
         std::string unit_of_measure, manufacturer_part_number, other1, other2;
         std::shared_ptr<yxListObjectRef> customer_ref;      // purchase lines
         std::shared_ptr<yxListObjectRef> tax_code_ref;      // non-US editions
@@ -235,6 +246,8 @@ private:
         std::int32_t billable_status = 0;
         ywEnumObjectState state = ywObjectStateNew;
         bool quantity_set = false;
+        bool quantity_held = true;  // HasQuantity
+        bool cost_held = true;      // HasCost
         bool cost_is_percent = false;
         bool print_items_in_group = false;
         bool is_taxable = false;

@@ -211,6 +211,8 @@ txnItemLine::WriteContext txnItemLine::WriteContext::Current(const xmlBldr& buil
 
 void txnItemLine::ReadItemLine(platform::XmlNode node) {
     v_.quantity = 1;
+    v_.quantity_held = false;
+    v_.cost_held = false;
     std::string buffer;
     std::size_t next = 0;
     for (platform::XmlNode child : node.ChildNodes()) {
@@ -221,16 +223,21 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::RatePercent:
                 v_.cost = NumberText(text());
                 v_.cost_is_percent = true;
+                v_.cost_held = true;
                 break;
             case LineElement::Rate: {
                 const std::string_view rate = text();
                 const bool percent = rate.find('%') != std::string_view::npos;
                 v_.cost = NumberText(rate, percent);
                 if (percent) v_.cost_is_percent = true;
+                v_.cost_held = true;
                 break;
             }
             case LineElement::Desc: v_.description = InternText(text()); break;
-            case LineElement::Quantity: v_.quantity = NumberText(text()); break;
+            case LineElement::Quantity:
+                v_.quantity = NumberText(text());
+                v_.quantity_held = true;
+                break;
             case LineElement::TxnLineID: txn_line_id_.assign(text()); break;
             case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child); break;
             case LineElement::CustomerRef: ReadLineRef(v_.rare.Edit().customer_ref, kListCustomers, child); break;
@@ -259,7 +266,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
                 break;
             case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
-            case LineElement::Invoiced: v_.rare.Edit().invoiced = ParseQbAmount(text()); break;
+            case LineElement::Invoiced: v_.rare.Edit().invoiced = ParseQbNumber(text()); break;
             case LineElement::TaxCodeRef: ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child); break;
             case LineElement::Other1: v_.rare.Edit().other1.assign(text()); break;
             case LineElement::Other2: v_.rare.Edit().other2.assign(text()); break;

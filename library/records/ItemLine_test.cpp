@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "library/engine/ListRefs.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
@@ -217,6 +219,22 @@ TEST_F(ItemLineTest, InvoiceAddBody) {
               "<InvoiceLineAdd><ItemRef><FullName>Widget</FullName></ItemRef><Desc>A widget</Desc>"
               "<Quantity>0000003.00000</Quantity><Rate>0000010.50000</Rate><Amount>31.50</Amount>"
               "<Other1></Other1><Other2></Other2></InvoiceLineAdd>");
+}
+
+// A line read without a quantity or rate (a description-only line) says
+// so, while its getters stand in with 1 and 0; a setter gives it one.
+TEST_F(ItemLineTest, ALineReadWithoutQuantityOrRateHoldsNeitherUntilSet) {
+    Parse(invoice, "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><Desc>Thank you</Desc></InvoiceLineRet>");
+    const auto bare = invoice.Item(1);
+    EXPECT_EQ(std::pair(bare->HasQuantity(), bare->HasCost()), std::pair(false, false));
+    EXPECT_EQ(std::pair(bare->Quantity(), bare->Cost()), std::pair(1.0, 0.0));
+    bare->SetCost(2.5);
+    EXPECT_EQ(std::pair(bare->HasQuantity(), bare->HasCost()), std::pair(true, true));
+
+    Parse(invoice, "<InvoiceLineRet><TxnLineID>L-2</TxnLineID><Quantity>0.00001</Quantity></InvoiceLineRet>");
+    EXPECT_EQ(std::pair(invoice.Item(1)->HasQuantity(), invoice.Item(1)->HasCost()), std::pair(true, false));
+    EXPECT_EQ(invoice.Item(1)->Quantity(), 0.00001);
+    EXPECT_TRUE(invoice.Add("Widget")->HasQuantity()) << "a new line holds its values";
 }
 
 TEST_F(ItemLineTest, ParsedLineInAModifyBody) {

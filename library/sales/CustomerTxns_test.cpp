@@ -247,7 +247,7 @@ TEST_F(CustomerTxnsTest, AChargesAddWritesItsFixedOrderAndItsPriceRules) {
 
     charge->SetQuantity(Amount::FromWhole(3));
     charge->SetAmount(Amount::FromWhole(10));
-    EXPECT_EQ(charge->Rate(), Amount::FromDouble(3.3333));
+    EXPECT_EQ(charge->Rate(), 3.3333);
     std::string body = Body(*charge);
     EXPECT_TRUE(Has(body, "<Rate>3.33</Rate><Amount>10.00</Amount>")) << body;
     charge->SetRate(Amount::FromWhole(4));
@@ -262,8 +262,8 @@ TEST_F(CustomerTxnsTest, AChargesAddWritesItsFixedOrderAndItsPriceRules) {
     EXPECT_EQ(refused.description, "Unsupported item type for this transaction");
     EXPECT_EQ(charge->Item(), "Consulting");
     EXPECT_EQ(charge->Description(), "advice");
-    EXPECT_EQ(charge->Rate(), Amount::FromWhole(100));
-    EXPECT_EQ(charge->Quantity(), Amount::FromWhole(1));
+    EXPECT_EQ(charge->Rate(), 100.0);
+    EXPECT_EQ(charge->Quantity(), 1.0);
     EXPECT_EQ(charge->GetAmount(), Amount::FromWhole(100));
 }
 

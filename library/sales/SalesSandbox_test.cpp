@@ -355,7 +355,7 @@ TEST_F(SalesSandboxTest, AChargeFromAnItemIsAddedModifiedAndDeleted) {
     const auto again = reader.GetByTxnID(id);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Description(), "three of " + kZoe);
-    EXPECT_EQ(again->Quantity(), Amount::FromWhole(3));
+    EXPECT_EQ(again->Quantity(), 3.0);
 
     EXPECT_EQ(charges->Delete(id), 0);
     reader.Clear();

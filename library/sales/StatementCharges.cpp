@@ -24,14 +24,25 @@ constexpr Amount kOne = Amount::FromWhole(1);
 
 }  // namespace
 
-// The quantity in the price mask, left out when it is 1.
+// The quantity, read as QuickBooks holds it and written in the price mask,
+// left out when it is 1.
 const FieldCodec<StatementCharge> StatementCharge::kQuantityField{
-    [](StatementCharge& charge, platform::XmlNode child) { charge.quantity_ = ParseQbAmount(child.Text()); },
+    [](StatementCharge& charge, platform::XmlNode child) { charge.quantity_ = ParseQbNumber(child.Text()); },
     [](const StatementCharge& charge, xmlBldr& builder, std::string_view element, Body body) {
-        if (body == kRet || charge.quantity_ == kOne) return;
-        builder.CreateElement(element, FormatQbFixed4(charge.quantity_));
+        if (body == kRet || charge.quantity_ == 1.0) return;
+        builder.CreateElement(element, FormatQbFixed4(Amount::FromDouble(charge.quantity_)));
     },
-    [](StatementCharge& charge) { charge.quantity_ = {}; },
+    [](StatementCharge& charge) { charge.quantity_ = 0; },
+};
+
+// The rate, read as QuickBooks holds it and written as an amount.
+const FieldCodec<StatementCharge> StatementCharge::kRateField{
+    [](StatementCharge& charge, platform::XmlNode child) { charge.rate_ = ParseQbNumber(child.Text()); },
+    [](const StatementCharge& charge, xmlBldr& builder, std::string_view element, Body body) {
+        if (body == kRet) return;
+        builder.CreateElement(element, FormatQbAmount(Amount::FromDouble(charge.rate_)));
+    },
+    [](StatementCharge& charge) { charge.rate_ = 0; },
 };
 
 std::span<const Field<StatementCharge>> StatementCharge::Fields() {
@@ -46,7 +57,7 @@ std::span<const Field<StatementCharge>> StatementCharge::Fields() {
         RefNumberRow<C>(kMarks),
         {"ItemRef", &C::item_, kParse | kAdd | kMod},
         {"Quantity", &C::kQuantityField, kParse | kAdd | kMod},
-        {.element = "Rate", .slot = &C::rate_, .bodies = kParse | kAdd | kMod, .setter = kMarks},
+        {.element = "Rate", .slot = &C::kRateField, .bodies = kParse | kAdd | kMod, .setter = kMarks},
         {.element = "Amount", .slot = &C::amount_, .bodies = kParse | kAdd | kMod, .setter = kMarks},
         {"BalanceRemaining", &C::balance_remaining_, kParse},
         {.element = "Desc", .slot = &C::description_, .bodies = kParse | kAdd | kMod, .setter = kMarks},
@@ -96,10 +107,10 @@ void StatementCharge::SetItem(std::string_view name) {
     if (!item) RaiseObjectError(ErrorId::InvalidItem);
     MarkDirty(true);
     if (!IsChargeableItemType(item->ItemType())) RaiseObjectError(ErrorId::UnsupportedItemType);
-    rate_ = item->SalesCostIsPercent() ? Amount{} : Amount::FromDouble(static_cast<float>(item->SalesCost()));
+    rate_ = item->SalesCostIsPercent() ? 0 : Amount::FromDouble(static_cast<float>(item->SalesCost())).ToDouble();
     description_ = item->SalesDescription();
     item_ = std::move(ref);
-    if (quantity_.IsZero()) SetQuantity(kOne);
+    if (quantity_ == 0) SetQuantity(kOne);
     RecalculateAmount();
 }
 
@@ -107,22 +118,26 @@ void StatementCharge::SetItem(std::string_view name) {
 
 void StatementCharge::SetQuantity(Amount quantity) {
     MarkDirty(true);
-    quantity_ = quantity;
+    quantity_ = quantity.ToDouble();
     RecalculateAmount();
 }
 
 void StatementCharge::SetRate(Amount rate) {
-    Change(&StatementCharge::rate_, rate);
+    const double next = rate.ToDouble();
+    GuardField(SetterGuardOf(Fields(), FieldSlot<StatementCharge>(&kRateField)), next != rate_);
+    rate_ = next;
     RecalculateAmount();
 }
 
 void StatementCharge::SetAmount(Amount amount) {
     Change(&StatementCharge::amount_, amount);
-    if (quantity_.IsZero()) quantity_ = kOne;
-    rate_ = Amount::FromDouble(amount_.ToDouble() / quantity_.ToDouble());
+    if (quantity_ == 0) quantity_ = 1;
+    rate_ = Amount::FromDouble(amount_.ToDouble() / quantity_).ToDouble();
 }
 
-void StatementCharge::RecalculateAmount() { amount_ = MultiplyAmounts(rate_, quantity_); }
+void StatementCharge::RecalculateAmount() {
+    amount_ = MultiplyAmounts(Amount::FromDouble(rate_), Amount::FromDouble(quantity_));
+}
 
 bool StatementCharge::SaveDataExtensions(std::string_view txn_id) {
     return custom_fields_.CommitApplicationFields(txn_id) != 0;

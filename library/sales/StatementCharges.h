@@ -78,10 +78,11 @@ public:
     const std::string& Item() const noexcept { return item_->FullName(); }
     void SetItem(std::string_view name);
     // Quantity and Rate give the amount; Amount gives the rate, and a
-    // quantity of 1 when there was none.
-    Amount Quantity() const noexcept { return quantity_; }
+    // quantity of 1 when there was none. Both read as QuickBooks holds
+    // them (five decimals and more than an amount keeps).
+    double Quantity() const noexcept { return quantity_; }
     void SetQuantity(Amount quantity);
-    Amount Rate() const noexcept { return rate_; }
+    double Rate() const noexcept { return rate_; }
     void SetRate(Amount rate);
     Amount GetAmount() const noexcept { return amount_; }
     void SetAmount(Amount amount);
@@ -124,6 +125,7 @@ protected:
 private:
     friend class StatementCharges;
     static const FieldCodec<StatementCharge> kQuantityField;
+    static const FieldCodec<StatementCharge> kRateField;
     // Amount = Rate x Quantity, to four decimals.
     void RecalculateAmount();
 
@@ -132,7 +134,8 @@ private:
     std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(1);
     std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
     std::shared_ptr<yxListObjectRef> override_item_account_ = yxListObjectRef::Make(1);
-    Amount quantity_, rate_, amount_, balance_remaining_;
+    double quantity_ = 0, rate_ = 0;
+    Amount amount_, balance_remaining_;
     std::string description_;
     OleDate billed_date_, due_date_;
     bool is_paid_ = false;
