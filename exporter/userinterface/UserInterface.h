@@ -104,4 +104,8 @@ private:
 // Status texts the program shows.
 inline constexpr std::string_view kStatusIdle = "Idle";
 
+// "Overwrite existing file?" with the file it asks about, and the buttons
+// OK and Cancel.
+MessageBox OverwriteQuestion(std::string_view path);
+
 }  // namespace tessaly
