@@ -107,6 +107,9 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
 
     sta = new QLabel(this);
     sta->setObjectName("sta");
+    // A long status is cut at the bar's end instead of widening the window;
+    // its tooltip holds it whole (QtUserInterface).
+    sta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(sta, 1);
     ui_.Attach(this, sta);
 
@@ -305,6 +308,18 @@ void MainWindow::ConnectControls() {
     connect(dtpTo, &DatePicker::dateChanged, this, [this](const QDate& d) {
         if (!refreshing_) model_.choices.dateTo = FromQDate(d);
     });
+    // Why a typed date was refused stands in the status bar until a date
+    // is taken.
+    for (DatePicker* picker : {dtpFrom, dtpTo}) {
+        connect(picker, &DatePicker::refused, this, [this](const QString& why) {
+            dateRefusal_ = why;
+            ui_.SetStatus(why.toStdString());
+        });
+        connect(picker, &DatePicker::dateChanged, this, [this] {
+            if (!dateRefusal_.isEmpty() && sta->text() == dateRefusal_) ui_.SetStatus(kStatusIdle);
+            dateRefusal_.clear();
+        });
+    }
     connect(chkUseDateModified, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_) model_.choices.useDateModified = on;
     });

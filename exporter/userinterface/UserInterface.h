@@ -68,7 +68,9 @@ public:
     // The chosen path, or empty text when the user cancelled.
     virtual std::string ChooseFile(const FileDialog& dialog) = 0;
 
-    // The status bar's one-line text ("Idle" while the program waits).
+    // The status bar's text ("Idle" while the program waits). Several
+    // messages at once stand one a line; the bar shows them side by side
+    // on its one line and each whole on demand.
     virtual void SetStatus(std::string_view text) = 0;
     // The first panel of the status bar; where the bar has one text only,
     // that text.
