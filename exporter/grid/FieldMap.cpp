@@ -53,6 +53,8 @@ struct PlannedColumn {
 
 }  // namespace
 
+bool IsIncludeFlag(std::string_view text) noexcept { return ReadInclude(text).has_value(); }
+
 FieldMap FieldMap::FromGrid(const ExportGrid& grid, std::string exportType) {
     FieldMap map;
     map.exportType = std::move(exportType);

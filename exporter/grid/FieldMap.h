@@ -48,6 +48,9 @@ public:
     std::vector<FieldMapRow> rows;   // option rows 1 to n
     std::vector<bool> marked;        // cells shown in yellow (blank labels)
     std::string currentMapPath;      // `lblCurrentMap`: where OK saves
+    // What the map file last loaded does not fit in these rows (a file of
+    // another kind read by position); empty when it fits.
+    std::string loadNote;
     bool saveMap = true;             // "Save Map"
     bool selectAll = true;           // "Select/Clear All"
 
@@ -74,6 +77,10 @@ public:
     // quadrel::Error naming the first row that cannot apply.
     ExportGrid Applied(const ExportGrid& grid) const;
 };
+
+// An include flag as OK reads it: "True" or "False" in any case, blanks
+// around it aside.
+bool IsIncludeFlag(std::string_view text) noexcept;
 
 // The text that marks the "Class" rule's second name.
 inline constexpr std::string_view kSecondClassName = "Class1";

@@ -108,6 +108,37 @@ void LoadMap3(FieldMap& map, std::span<const MapLine> lines, UserInterface& ui) 
     }
 }
 
+// At most `limit` bytes of `text`, cut before a whole character, with "..."
+// when cut.
+std::string Shortened(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "...";
+}
+
+// What lines read by position do not fit in the option rows: lines past the
+// last row, or a first field that is no include flag. Empty when they fit.
+std::string PositionalMisfit(const FieldMap& map, std::span<const MapLine> lines) {
+    std::size_t used = lines.size();
+    while (used > 0 && platform::TrimBlanks(lines[used - 1].raw).empty()) --used;
+    std::vector<std::string> misfits;
+    if (used > map.rows.size()) {
+        misfits.push_back("it has " + std::to_string(used) + " lines for " + std::to_string(map.rows.size()) +
+                          " fields");
+    }
+    for (std::size_t k = 0; k < used && k < map.rows.size(); ++k) {
+        if (lines[k].raw.empty() || IsIncludeFlag(lines[k].fields[0])) continue;
+        misfits.push_back("line " + std::to_string(k + 1) + " begins with \"" + Shortened(lines[k].fields[0], 40) +
+                          "\" where an include flag (True or False) belongs");
+        break;
+    }
+    if (misfits.empty()) return {};
+    std::string note = "This file is not a map of these fields: " + misfits[0];
+    if (misfits.size() > 1) note += "; " + misfits[1];
+    return note + ".";
+}
+
 // Positional form: line k for option row k + 1.
 void LoadPositional(FieldMap& map, std::span<const MapLine> lines) {
     for (std::size_t k = 0; k < lines.size() && k < map.rows.size(); ++k) {
@@ -140,6 +171,53 @@ std::optional<std::string> ReadQuietly(const fs::path& path) {
     }
 }
 
+// Writes the option rows to the current map file and records the path
+// under "MapFiles" (SaveMap without its question).
+bool WriteMap(const FieldMap& map, platform::SettingsStore& store, UserInterface& ui) {
+    bool written = false;
+    try {
+        if (map.currentMapPath.empty()) {
+            throw quadrel::Error(quadrel::platform_errors::kPathFileAccess, "MapFile",
+                                 "The map cannot be saved: no map file is chosen");
+        }
+        platform::WriteFileAtomically(map.currentMapPath, MapFileText(map) + "\r\n");
+        written = true;
+    } catch (...) {
+        ShowWriteFailure(ui);
+    }
+    try {
+        store.Set(kMapFilesSection, map.exportType, map.currentMapPath);
+    } catch (...) {
+        ShowErrorBox(ui, "frmExportOptions: Sub SaveMap");
+        return false;
+    }
+    return written;
+}
+
+// True when `path` names a file that holds something and does not start
+// with a map header: a save there would replace what the user keeps there.
+// A file that cannot be read counts as such.
+bool HoldsOtherThanMap(const fs::path& path) {
+    if (path.empty() || !platform::FileExists(path)) return false;
+    try {
+        const std::string text = platform::ReadTextFile(path);
+        return !text.empty() && !StartsAsMap(text);
+    } catch (...) {
+        return true;
+    }
+}
+
+MessageBox ReplaceQuestion(const fs::path& path) {
+    MessageBox question;
+    question.text = "The file \"" + path.string() +
+                    "\" is not a map file. Saving the map replaces it, and what it holds now is lost."
+                    "\r\n\r\nReplace it with the map?";
+    question.icon = BoxIcon::Exclamation;
+    question.buttons = BoxButtons::YesNo;
+    question.defaultAnswer = BoxAnswer::No;
+    return question;
+}
+
 }  // namespace
 
 fs::path DefaultMapPath(const ProgramFolders& folders, std::string_view exportType) {
@@ -161,24 +239,10 @@ std::string MapFileText(const FieldMap& map) {
 }
 
 bool SaveMap(const FieldMap& map, platform::SettingsStore& store, UserInterface& ui) {
-    bool written = false;
-    try {
-        if (map.currentMapPath.empty()) {
-            throw quadrel::Error(quadrel::platform_errors::kPathFileAccess, "MapFile",
-                                 "The map cannot be saved: no map file is chosen");
-        }
-        platform::WriteFileAtomically(map.currentMapPath, MapFileText(map) + "\r\n");
-        written = true;
-    } catch (...) {
-        ShowWriteFailure(ui);
-    }
-    try {
-        store.Set(kMapFilesSection, map.exportType, map.currentMapPath);
-    } catch (...) {
-        ShowErrorBox(ui, "frmExportOptions: Sub SaveMap");
+    if (HoldsOtherThanMap(map.currentMapPath) && ui.Show(ReplaceQuestion(map.currentMapPath)) != BoxAnswer::Yes) {
         return false;
     }
-    return written;
+    return WriteMap(map, store, ui);
 }
 
 void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui) {
@@ -186,10 +250,16 @@ void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui) {
     std::optional<std::size_t> header = HeaderLine(lines, kMapHeader3);
     if (!header) header = HeaderLine(lines, kMapHeader5);
     if (header) {
+        map.loadNote.clear();
         LoadMap3(map, std::span<const MapLine>(lines).subspan(*header + 1), ui);
     } else {
+        map.loadNote = PositionalMisfit(map, lines);
         LoadPositional(map, lines);
     }
+}
+
+bool StartsAsMap(std::string_view text) noexcept {
+    return text.starts_with(kMapHeader5) || text.starts_with(kMapHeader3);
 }
 
 void LoadMap(FieldMap& map, const CommandLine& commandLine, const platform::SettingsStore& store,
@@ -214,6 +284,7 @@ void LoadMap(FieldMap& map, const CommandLine& commandLine, const platform::Sett
             map.currentMapPath = path.string();
         }
     }
+    map.loadNote.clear();
     const auto text = ReadQuietly(path);
     if (!text || text->empty()) return;
     ApplyMapText(map, *text, ui);
@@ -226,6 +297,7 @@ void LoadSavedMap(FieldMap& map, const fs::path& path, UserInterface& ui) {
         row.staticValue.clear();
     }
     map.currentMapPath = path.string();
+    map.loadNote.clear();
     const auto text = ReadQuietly(path);
     if (!text || text->empty()) return;
     ApplyMapText(map, *text, ui);
@@ -241,17 +313,17 @@ bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, const ProgramFolde
         const std::string path = ui.ChooseFile(dialog);
         if (path.empty()) return false;
         if (platform::FileExists(path)) {
-            MessageBox question;
-            question.text = "Overwrite existing file?";
-            question.icon = BoxIcon::Question;
-            question.buttons = BoxButtons::OkCancel;
-            if (ui.Show(std::move(question)) != BoxAnswer::Ok) {
+            // A file that is no map gets the question that says so, in
+            // place of the overwrite question.
+            const bool agreed = HoldsOtherThanMap(path) ? ui.Show(ReplaceQuestion(path)) == BoxAnswer::Yes
+                                                        : ui.Show(OverwriteQuestion(path)) == BoxAnswer::Ok;
+            if (!agreed) {
                 folder = fs::path(path).parent_path();
                 continue;
             }
         }
         map.currentMapPath = path;
-        if (SaveMap(map, store, ui)) RememberChooserFolder(store, FileChooser::MapSaveAs, path);
+        if (WriteMap(map, store, ui)) RememberChooserFolder(store, FileChooser::MapSaveAs, path);
         return true;
     }
 }

@@ -11,6 +11,9 @@
 // (line k for option row k + 1: include flag, label, order, static value).
 // A header is a line of its own: a label that holds a header's text (with
 // line breaks or not) is read as a label.
+// Any text reads as the headless form, so a save never replaces a file
+// that does not start with a header (an export chosen by Load Map) unless
+// the user agrees, and a loaded text that does not fit the rows says so.
 //
 // Each export type has a default map file in the documents folder, named
 // after the type without "/" plus " map.dat"; the settings store's section
@@ -42,8 +45,15 @@ std::string MapFileText(const FieldMap& map);
 
 // `frmExportOptions.SaveMap`: writes the option rows to the current map
 // file and records that path under "MapFiles" for the export type. A file
-// that cannot be written is reported by the writer; false then.
+// that cannot be written is reported by the writer; false then. A file
+// there that holds something other than a map (it does not start with a
+// map header) is replaced only when the user agrees to the question that
+// names it; without that nothing is written and "MapFiles" stays as it
+// was (false).
 bool SaveMap(const FieldMap& map, platform::SettingsStore& store, UserInterface& ui);
+
+// True when `text` starts with one of the two map headers.
+bool StartsAsMap(std::string_view text) noexcept;
 
 // `frmExportOptions.LoadMap`: finds the type's map file (the "MAP_FILE"
 // path when that file exists, else the "MapFiles" entry, else the default
@@ -56,12 +66,16 @@ void LoadMap(FieldMap& map, const CommandLine& commandLine, const platform::Sett
 // static values, then applies the file at `path`.
 void LoadSavedMap(FieldMap& map, const std::filesystem::path& path, UserInterface& ui);
 
-// Applies map text in whichever of the three forms it is.
+// Applies map text in whichever of the three forms it is. Text read by
+// position that does not fit the rows (more lines than rows, a first field
+// that is no include flag) is applied all the same, and `loadNote` says
+// how it does not fit.
 void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui);
 
-// "&Save As": the save dialog (asking before overwriting), then SaveMap to
-// the chosen path. False when cancelled. The dialog opens in the folder of
-// the last Save As (ChooserFolders).
+// "&Save As": the save dialog (asking before overwriting a file, with the
+// question of SaveMap where the file is no map), then the map is written
+// to the chosen path. False when cancelled. The dialog opens in the folder
+// of the last Save As (ChooserFolders).
 bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, const ProgramFolders& folders, UserInterface& ui);
 // "&Load Map": the open dialog, then LoadSavedMap. False when cancelled.
 // The dialog opens in the folder of the last Load Map.

@@ -113,6 +113,91 @@ TEST_F(exporter_MapFile, PositionalFormSetsRowsByLine) {
     EXPECT_EQ(map.rows[2].include, "False");
     EXPECT_EQ(map.rows[2].label, "Ref");     // no comma: the label stays
     EXPECT_EQ(map.rows[2].order, "3");
+    // Four lines for three rows: applied, and said.
+    EXPECT_EQ(map.loadNote, "This file is not a map of these fields: it has 4 lines for 3 fields.");
+}
+
+TEST_F(exporter_MapFile, APositionalTextThatDoesNotFitTheRowsIsSaidSo) {
+    const struct {
+        const char* text;
+        const char* note;
+    } cases[] = {
+        {"True,A\r\nFalse,B,2\r\n true ,C,3,S\r\n\r\n", ""},
+        {"True,A\r\n\r\nFALSE\r\n", ""},
+        {"Ref\tDate\tAmount\r\n1001\t3/1/2024\t12.5\r\n",
+         "This file is not a map of these fields: line 1 begins with \"Ref\tDate\tAmount\" where an include "
+         "flag (True or False) belongs."},
+        {"True\r\nYes,Label\r\nTrue\r\nTrue\r\n",
+         "This file is not a map of these fields: it has 4 lines for 3 fields; line 2 begins with \"Yes\" where an "
+         "include flag (True or False) belongs."},
+        {"\"012345678901234567890123456789012345678\u00e9xyz\",x\r\n",
+         "This file is not a map of these fields: line 1 begins with \"012345678901234567890123456789012345678...\" "
+         "where an include flag (True or False) belongs."},
+    };
+    for (const auto& c : cases) {
+        FieldMap map = MemoMap();
+        ApplyMapText(map, c.text, ui_);
+        EXPECT_EQ(map.loadNote, c.note) << c.text;
+    }
+    // A headed map, or a missing file, leaves no note from an earlier load.
+    FieldMap map = MemoMap();
+    ApplyMapText(map, "Ref\r\n", ui_);
+    ASSERT_FALSE(map.loadNote.empty());
+    ApplyMapText(map, "[TSY 5.0 Map]\r\nRef,True,Ref,,3\r\n", ui_);
+    EXPECT_EQ(map.loadNote, "");
+    ApplyMapText(map, "Ref\r\n", ui_);
+    LoadSavedMap(map, home_.Path() / "missing.dat", ui_);
+    EXPECT_EQ(map.loadNote, "");
+}
+
+TEST_F(exporter_MapFile, AFileThatIsNoMapIsReplacedOnlyWhenTheUserAgrees) {
+    const auto exported = home_.Path() / "invoices.txt";
+    const std::string exportText = "Memo\tAmount\tRef\r\nHello\t12.5\t1001\r\n";
+    platform::WriteFileAtomically(exported, exportText);
+    store_.Set("MapFiles", "Invoice w/ Payments", "/earlier/map.dat");
+    FieldMap map = MemoMap();
+    map.currentMapPath = exported.string();
+
+    // No (the default): nothing written, the settings as they were.
+    EXPECT_FALSE(SaveMap(map, store_, ui_));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    const MessageBox& question = ui_.boxes[0];
+    EXPECT_NE(question.text.find("\"" + exported.string() + "\" is not a map file"), std::string::npos) << question.text;
+    EXPECT_NE(question.text.find("replaces it"), std::string::npos);
+    EXPECT_EQ(question.buttons, BoxButtons::YesNo);
+    EXPECT_EQ(DefaultAnswer(question), BoxAnswer::No);
+    EXPECT_EQ(platform::ReadFileBytes(exported), exportText);
+    EXPECT_EQ(store_.Get("MapFiles", "Invoice w/ Payments"), "/earlier/map.dat");
+
+    // Save As onto it asks the same question in place of the overwrite
+    // question; No brings the dialog back.
+    ui_.chosenFiles = {exported.string(), ""};
+    EXPECT_FALSE(SaveMapAs(map, store_, folders_, ui_));
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_EQ(ui_.boxes[1].text, question.text);
+    EXPECT_EQ(platform::ReadFileBytes(exported), exportText);
+
+    // Yes replaces it.
+    ui_.answers = {BoxAnswer::Yes};
+    EXPECT_TRUE(SaveMap(map, store_, ui_));
+    EXPECT_TRUE(StartsAsMap(platform::ReadTextFile(exported)));
+    EXPECT_EQ(store_.Get("MapFiles", "Invoice w/ Payments"), exported.string());
+
+    // A map of either version, an empty file and a missing one are saved
+    // over without this question; Save As asks whether to overwrite,
+    // naming the file.
+    const std::size_t asked = ui_.boxes.size();
+    for (const char* text : {"[TSY 3.0 Map]\r\nMemo,True,Memo,,1\r\n", "\xEF\xBB\xBF[TSY 5.0 Map]\r\n", ""}) {
+        platform::WriteFileAtomically(exported, text);
+        EXPECT_TRUE(SaveMap(map, store_, ui_)) << text;
+    }
+    std::filesystem::remove(exported);
+    EXPECT_TRUE(SaveMap(map, store_, ui_));
+    EXPECT_EQ(ui_.boxes.size(), asked);
+    ui_.chosenFiles = {exported.string()};
+    EXPECT_TRUE(SaveMapAs(map, store_, folders_, ui_));
+    ASSERT_EQ(ui_.boxes.size(), asked + 1);
+    EXPECT_EQ(ui_.boxes.back().text, "Overwrite existing file?\r\n\r\n" + exported.string());
 }
 
 TEST_F(exporter_MapFile, LoadMapFindsTheFileOfTheType) {

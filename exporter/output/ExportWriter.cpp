@@ -99,11 +99,7 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
         }
         if (options.NoCrLf) FormatRemoveCRLF(grid);
         if (!options.AutoRunMode && platform::FileExists(fileName)) {
-            MessageBox question;
-            question.text = "Overwrite existing file?";
-            question.icon = BoxIcon::Question;
-            question.buttons = BoxButtons::OkCancel;
-            if (ui_.Show(std::move(question)) != BoxAnswer::Ok) {
+            if (ui_.Show(OverwriteQuestion(fileName)) != BoxAnswer::Ok) {
                 folder = std::filesystem::path(fileName).parent_path();
                 fileName.clear();
                 continue;

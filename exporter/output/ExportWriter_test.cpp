@@ -362,7 +362,7 @@ TEST_F(exporter_ExportWriter, AnExistingFileIsOverwrittenOnlyAfterAsking) {
     EXPECT_EQ(platform::ReadFileBytes(Path("out.tab")), "old");
     ASSERT_EQ(ui_.dialogs.size(), 2u);
     EXPECT_EQ(ui_.dialogs[1].fileName, "");
-    EXPECT_EQ(ui_.boxes.at(0).text, "Overwrite existing file?");
+    EXPECT_EQ(ui_.boxes.at(0).text, "Overwrite existing file?\r\n\r\n" + Path("out.tab"));
     EXPECT_EQ(saves_, 2);  // before each dialog
     EXPECT_EQ(ui_.LastStatus(), "Idle");
     EXPECT_EQ(LastExport(), "");

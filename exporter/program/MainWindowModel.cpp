@@ -111,12 +111,13 @@ MainWindowModel::InitResult MainWindowModel::Init() {
         }
         ui.SetStatus(kStatusIdle);
         // What the switches could not do goes to standard error; a window
-        // shows it in its status bar as well.
+        // shows it in its status bar as well, every message whole, one a
+        // line.
         std::string said;
         for (const auto* texts : {&switches_.refusals, &switches_.notes}) {
             for (const std::string& text : *texts) {
                 ui.Log(text);
-                said += said.empty() ? text : "  " + text;
+                said += said.empty() ? text : "\n" + text;
             }
         }
         if (!said.empty() && !services_.commandLine.AutoRun()) ui.SetStatus(said);

@@ -2,7 +2,9 @@
 #include "exporter/ui/DatePicker.h"
 
 #include <QCalendarWidget>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -12,6 +14,9 @@ namespace {
 
 // How the box shows a date.
 const QString kShownForm = QStringLiteral("dd MMM yyyy");
+// Dates as the program writes them: the month first.
+const QString kMonthFirst = QStringLiteral("M/d/yyyy");
+const QString kMonthFirstTwoDigits = QStringLiteral("M/d/yy");
 // Two-digit years fall in this century window, as on the desktop's own
 // date settings.
 constexpr int kTwoDigitYearStart = 1930;
@@ -60,6 +65,11 @@ QDate ReadTypedDate(const QString& typed, const QLocale& locale) {
             if (const QDate date = ReadWithTwoDigitYear(text, forms.twoDigits, locale); date.isValid()) return date;
         }
     }
+    // Slashed dates month first, as the program writes them, where the
+    // user's own forms read no such text.
+    const QLocale english = QLocale::c();
+    if (const QDate date = english.toDate(text, kMonthFirst); HasWholeYear(date)) return date;
+    if (const QDate date = ReadWithTwoDigitYear(text, kMonthFirstTwoDigits, english); date.isValid()) return date;
     // The day, the month's name and the year, in the user's language or in
     // English.
     for (const QLocale& names : {locale, QLocale::c()}) {
@@ -68,6 +78,28 @@ QDate ReadTypedDate(const QString& typed, const QLocale& locale) {
         }
     }
     return {};
+}
+
+QString DateRefusal(const QString& typed, const QLocale& locale) {
+    // One date in each form the box reads it in for this user, without
+    // repeats: a form another reading takes for another date is left out
+    // ("3/5/2024" where days come first).
+    const QDate example(2024, 3, 5);
+    QStringList examples;
+    const auto add = [&](const QString& text) {
+        if (!examples.contains(text) && ReadTypedDate(text, locale) == example) examples << text;
+    };
+    add(locale.toString(example, LenientForms(locale.dateFormat(QLocale::ShortFormat)).fourDigits));
+    add(QLocale::c().toString(example, kMonthFirst));
+    add(QLocale::c().toString(example, QStringLiteral("d MMM yyyy")));
+    add(example.toString(Qt::ISODate));
+    QString forms = examples.value(0);
+    for (qsizetype i = 1; i < examples.size(); ++i) {
+        forms += (i + 1 == examples.size() ? QStringLiteral(" or ") : QStringLiteral(", ")) + examples[i];
+    }
+    const QString what = typed.trimmed().isEmpty() ? QStringLiteral("No date was typed.")
+                                                   : QStringLiteral("\"%1\" is not a date.").arg(typed.trimmed());
+    return what + QStringLiteral(" Type a date such as ") + forms + QStringLiteral(".");
 }
 
 DatePicker::DatePicker(QWidget* parent) : QWidget(parent) {
@@ -86,8 +118,26 @@ DatePicker::DatePicker(QWidget* parent) : QWidget(parent) {
     setFocusProxy(edit_);
 
     connect(edit_, &QLineEdit::textEdited, this, &DatePicker::Typed);
-    connect(edit_, &QLineEdit::editingFinished, this, &DatePicker::Left);
+    connect(edit_, &QLineEdit::returnPressed, this, [this] { Finished(false); });
+    edit_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &DatePicker::OpenCalendar);
+}
+
+bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != edit_) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        // The calendar taking the focus is no leaving.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) Finished(true);
+    } else if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool f4 = key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier;
+        const bool altDown = key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier;
+        if (f4 || altDown) {
+            OpenCalendar();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString DatePicker::Shown(const QDate& date) const { return locale().toString(date, kShownForm); }
@@ -102,6 +152,8 @@ void DatePicker::setDate(const QDate& date) {
 void DatePicker::Take(const QDate& date) {
     const bool changed = date != date_;
     date_ = date;
+    shownDate_ = date;
+    refusedText_.clear();
     edit_->setText(Shown(date_));
     if (changed) emit dateChanged(date_);
 }
@@ -113,9 +165,24 @@ void DatePicker::Typed(const QString& text) {
     emit dateChanged(date_);
 }
 
-void DatePicker::Left() {
-    const QDate date = ReadTypedDate(edit_->text(), locale());
-    Take(date.isValid() ? date : date_);
+void DatePicker::Finished(bool leaving) {
+    const QString text = edit_->text();
+    if (const QDate date = ReadTypedDate(text, locale()); date.isValid()) {
+        Take(date);
+        return;
+    }
+    const bool told = text == refusedText_;
+    // What was taken while the text was typed ("3/1/20" on the way to
+    // "3/1/2024") goes with it, also while the text stays to be corrected.
+    if (leaving) {
+        Take(shownDate_);
+    } else if (date_ != shownDate_) {
+        date_ = shownDate_;
+        emit dateChanged(date_);
+    }
+    if (told) return;
+    if (!leaving) refusedText_ = text;
+    emit refused(DateRefusal(text, locale()));
 }
 
 QCalendarWidget* DatePicker::openCalendar() const {

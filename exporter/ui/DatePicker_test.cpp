@@ -1,10 +1,13 @@
-// The date picker's typed forms in three users' languages, and the picker
-// typed into through Qt Test: a whole date is taken, a text that is no
-// date is put back.
+// The date picker's typed forms in four users' languages (the C locale of
+// a bare Linux machine among them), and the picker typed into through Qt
+// Test: a whole date is taken, a text that is no date is refused with the
+// reason and put back when the box is left.
 #include "exporter/ui/DatePicker.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +21,7 @@ TEST(DatePickerTest, ReadsAWholeDateInTheUsersForms) {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale britain(QLocale::English, QLocale::UnitedKingdom);
     const QLocale germany(QLocale::German, QLocale::Germany);
+    const QLocale c = QLocale::c();
     const struct {
         const QLocale& locale;
         const char* typed;
@@ -42,6 +46,16 @@ TEST(DatePickerTest, ReadsAWholeDateInTheUsersForms) {
         {us, "next week", {}},
         {us, "", {}},
         {us, "3/1/202", {}},
+        // Where the user's own form reads no slashed date, month first.
+        {c, "03/05/2024", {2024, 3, 5}},
+        {c, "3/5/24", {2024, 3, 5}},
+        {c, "2024-03-05", {2024, 3, 5}},
+        {c, "5 Mar 2024", {2024, 3, 5}},
+        {c, "02/30/2024", {}},
+        {c, "13/5/2024", {}},
+        {britain, "13/5/2024", {2024, 5, 13}},
+        {britain, "5/13/2024", {2024, 5, 13}},
+        {germany, "3/5/2024", {2024, 3, 5}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadTypedDate(QString::fromUtf8(c.typed), c.locale), c.read)
@@ -64,11 +78,43 @@ TEST(DatePickerTest, TakesATypedDateAndPutsBackANonDate) {
     ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(changes.last().at(0).toDate(), QDate(2024, 3, 1));
 
+    // Refused: Return keeps the text, with the reason; leaving the box
+    // puts back the date held before the typing, also one read on the way
+    // ("3/9/20" of "3/9/20x").
+    QSignalSpy refusals(&picker, &DatePicker::refused);
     picker.lineEdit()->selectAll();
-    QTest::keyClicks(picker.lineEdit(), "someday");
+    QTest::keyClicks(picker.lineEdit(), "3/9/20");
+    EXPECT_EQ(picker.date(), QDate(2020, 3, 9));
+    QTest::keyClicks(picker.lineEdit(), "x");
     QTest::keyClick(picker.lineEdit(), Qt::Key_Return);
     EXPECT_EQ(picker.date(), QDate(2024, 3, 1));
+    EXPECT_EQ(picker.lineEdit()->text(), "3/9/20x");
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_EQ(refusals[0].at(0).toString(), "\"3/9/20x\" is not a date. Type a date such as 3/5/2024, 5 Mar 2024 or "
+                                           "2024-03-05.");
+    QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(picker.lineEdit(), &left);
     EXPECT_EQ(picker.lineEdit()->text(), "01 Mar 2024");
+    EXPECT_EQ(picker.date(), QDate(2024, 3, 1));
+    EXPECT_EQ(refusals.size(), 1);  // said once
+    EXPECT_EQ(changes.last().at(0).toDate(), QDate(2024, 3, 1));
+}
+
+TEST(DatePickerTest, ARefusalGivesTheFormsOfTheUsersLanguage) {
+    const struct {
+        QLocale locale;
+        const char* typed;
+        const char* refusal;
+    } cases[] = {
+        {QLocale::c(), "02/30/2024", "\"02/30/2024\" is not a date. Type a date such as 5 Mar 2024, 3/5/2024 or 2024-03-05."},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "March 11, 2024",
+         "\"March 11, 2024\" is not a date. Type a date such as 5/3/2024, 5 Mar 2024 or 2024-03-05."},
+        {QLocale(QLocale::German, QLocale::Germany), " ", "No date was typed. Type a date such as 5.3.2024, 3/5/2024, "
+                                                         "5 Mar 2024 or 2024-03-05."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DateRefusal(QString::fromUtf8(c.typed), c.locale).toStdString(), c.refusal) << c.typed;
+    }
 }
 
 }  // namespace

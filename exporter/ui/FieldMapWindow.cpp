@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "exporter/ui/GridView.h"
+
 namespace tessaly::ui {
 
 namespace {
@@ -94,7 +96,10 @@ FieldMapWindow::FieldMapWindow(std::shared_ptr<FieldMapSession> session, QWidget
 
     lblCurrentMap = new QLabel(this);
     lblCurrentMap->setStyleSheet("color: red");
-    fg = new QTableView(this);
+    lblMapStatus = new QLabel(this);
+    lblMapStatus->setObjectName("lblMapStatus");
+    lblMapStatus->setWordWrap(true);
+    fg = new GridView(this);
     model_ = new FieldMapModel(session_->map, this);
     fg->setModel(model_);
     QFont bold = fg->horizontalHeader()->font();
@@ -123,13 +128,15 @@ FieldMapWindow::FieldMapWindow(std::shared_ptr<FieldMapSession> session, QWidget
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(lblCurrentMap, 0, 0, 1, 2);
-    layout->addWidget(fg, 1, 0, 1, 2);
-    layout->addWidget(hint, 2, 0, 1, 2);
+    layout->addWidget(lblMapStatus, 1, 0, 1, 2);
+    layout->addWidget(fg, 2, 0, 1, 2);
+    layout->setRowStretch(2, 1);
+    layout->addWidget(hint, 3, 0, 1, 2);
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(chkSelectAll);
     boxes->addWidget(chkSaveMap);
     boxes->addStretch(1);
-    layout->addLayout(boxes, 3, 0, 1, 2);
+    layout->addLayout(boxes, 4, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdClearMap);
     buttons->addWidget(cmdLoadMap);
@@ -137,7 +144,7 @@ FieldMapWindow::FieldMapWindow(std::shared_ptr<FieldMapSession> session, QWidget
     buttons->addStretch(1);
     buttons->addWidget(CancelButton);
     buttons->addWidget(OKButton);
-    layout->addLayout(buttons, 4, 0, 1, 2);
+    layout->addLayout(buttons, 5, 0, 1, 2);
 
     connect(chkSelectAll, &QCheckBox::toggled, this, [this](bool on) {
         session_->map.SetSelectAll(on);
@@ -168,6 +175,8 @@ FieldMapWindow::~FieldMapWindow() { session_->close = nullptr; }
 
 void FieldMapWindow::Refresh() {
     lblCurrentMap->setText(Q(session_->map.currentMapPath));
+    lblMapStatus->setText(Q(session_->map.loadNote));
+    lblMapStatus->setVisible(!session_->map.loadNote.empty());
     {
         const QSignalBlocker a(chkSelectAll), b(chkSaveMap);
         chkSelectAll->setChecked(session_->map.selectAll);

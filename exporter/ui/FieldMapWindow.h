@@ -1,6 +1,7 @@
 // The field map window "Export File Options" over a FieldMapSession: the
-// option grid (a table model over the map's rows), the hint, the two boxes
-// and the five buttons.
+// current map file and what its text did not fit, the option grid (a table
+// model over the map's rows, one stop of the Tab order), the hint, the two
+// boxes and the five buttons.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -48,6 +49,7 @@ public:
     void CancelClicked();
 
     QLabel* lblCurrentMap = nullptr;
+    QLabel* lblMapStatus = nullptr;  // the map file's load note; hidden when empty
     QTableView* fg = nullptr;
     QCheckBox* chkSelectAll = nullptr;
     QCheckBox* chkSaveMap = nullptr;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -32,6 +33,7 @@
 #include "exporter/ui/DatePicker.h"
 #include "exporter/ui/FieldMapWindow.h"
 #include "exporter/ui/GridModel.h"
+#include "exporter/ui/GridView.h"
 #include "exporter/ui/QtUserInterface.h"
 
 namespace tessaly::ui {
@@ -90,7 +92,7 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
         2, 0, 1, 2);
     layout->addWidget(BuildCommands(), 3, 0, 1, 2);
 
-    fg = new QTableView(central);
+    fg = new GridView(central);
     fg->setObjectName("fg");
     gridModel_ = new GridModel(model_.grid, this);
     fg->setModel(gridModel_);
@@ -105,6 +107,9 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
 
     sta = new QLabel(this);
     sta->setObjectName("sta");
+    // A long status is cut at the bar's end instead of widening the window;
+    // its tooltip holds it whole (QtUserInterface).
+    sta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(sta, 1);
     ui_.Attach(this, sta);
 
@@ -217,18 +222,10 @@ QWidget* MainWindow::BuildListTab(int tab, const char* caption) {
         if (refreshing_) return;
         ListOf(tab - kNamesFilterTab).SetChecked(std::size_t(list->row(item)), item->checkState() == Qt::Checked);
     });
-    // A click on an entry's text toggles its check as a click on its box
-    // does: the box toggles itself before the click is reported, so an
-    // entry whose check is as it was when the button went down was clicked
-    // on its text.
-    auto pressed = std::make_shared<std::pair<QListWidgetItem*, Qt::CheckState>>(nullptr, Qt::Unchecked);
-    connect(list, &QListWidget::itemPressed, this, [pressed](QListWidgetItem* item) {
-        *pressed = {item, item->checkState()};
-    });
-    connect(list, &QListWidget::itemClicked, this, [pressed](QListWidgetItem* item) {
-        if (item != pressed->first || item->checkState() != pressed->second) return;
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-    });
+    // The window toggles the entries itself (eventFilter): a click on the
+    // box and on the text alike, and Space on the current entry.
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
     return page;
 }
 
@@ -311,6 +308,18 @@ void MainWindow::ConnectControls() {
     connect(dtpTo, &DatePicker::dateChanged, this, [this](const QDate& d) {
         if (!refreshing_) model_.choices.dateTo = FromQDate(d);
     });
+    // Why a typed date was refused stands in the status bar until a date
+    // is taken.
+    for (DatePicker* picker : {dtpFrom, dtpTo}) {
+        connect(picker, &DatePicker::refused, this, [this](const QString& why) {
+            dateRefusal_ = why;
+            ui_.SetStatus(why.toStdString());
+        });
+        connect(picker, &DatePicker::dateChanged, this, [this] {
+            if (!dateRefusal_.isEmpty() && sta->text() == dateRefusal_) ui_.SetStatus(kStatusIdle);
+            dateRefusal_.clear();
+        });
+    }
     connect(chkUseDateModified, &QCheckBox::toggled, this, [this](bool on) {
         if (!refreshing_) model_.choices.useDateModified = on;
     });
@@ -378,8 +387,10 @@ void MainWindow::Refresh() {
         const FilterList& list = ListOf(i);
         filterLists[i]->clear();
         for (std::size_t e = 0; e < list.Count(); ++e) {
+            // Its box is drawn from its check state; the view does not
+            // toggle it (the window does, see eventFilter).
             auto* item = new QListWidgetItem(Q(list.Entry(e)), filterLists[i]);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
             item->setCheckState(list.IsChecked(e) ? Qt::Checked : Qt::Unchecked);
         }
     }
@@ -432,7 +443,43 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool MainWindow::FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* event) {
+    const auto toggle = [](QListWidgetItem* item) {
+        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    };
+    if (watched == list->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+            type != QEvent::MouseButtonRelease) {
+            return false;
+        }
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        QListWidgetItem* item = list->itemAt(mouse->position().toPoint());
+        if (type != QEvent::MouseButtonRelease) {
+            pressedEntry_ = item;
+        } else {
+            // Pressed and let go on the same entry: one change, wherever on
+            // it. The view still makes the entry current.
+            if (item != nullptr && item == pressedEntry_) toggle(item);
+            pressedEntry_ = nullptr;
+        }
+        return false;
+    }
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool space = key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
+        if (!space || key->modifiers() != Qt::NoModifier || list->currentItem() == nullptr) return false;
+        toggle(list->currentItem());
+        return true;
+    }
+    return false;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    for (QListWidget* list : filterLists) {
+        if (list != nullptr && FilterEntryEvent(list, watched, event)) return true;
+    }
     if (watched == fg && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete) {

@@ -4,6 +4,9 @@
 // The window keeps no state of its own: Refresh() shows the model, and
 // each control's change is handed to the model's reaction. The model's
 // hooks open the field map window and the About box and close the window.
+// Every control is reached with Tab (the grid is one stop, GridView); a
+// filter entry changes once for each click on it, box or text, and for
+// Space; why a typed date was refused stands in the status bar.
 #pragma once
 
 #include <QMainWindow>
@@ -16,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -83,11 +87,16 @@ private:
     void ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, bool modal);
     void ShowAbout();
     FilterList& ListOf(int index);
+    // A click (or Space) on an entry of a filter list; true when the
+    // event is used up.
+    bool FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* event);
 
     MainWindowModel& model_;
     QtUserInterface& ui_;
     GridModel* gridModel_ = nullptr;
     FieldMapWindow* fieldMapWindow_ = nullptr;
+    QListWidgetItem* pressedEntry_ = nullptr;  // where the button went down in a filter list
+    QString dateRefusal_;                       // why a typed date was last refused
     bool activated_ = false;
     bool refreshing_ = false;
 };

@@ -4,7 +4,11 @@
 // retrieval that finds nothing says so, whatever filter led there; the
 // field map window applies its map only by its OK; the file choosers open
 // where they were last used; an Excel export is named as a workbook; the
-// date pickers take a typed date; a click on a filter entry's text checks it.
+// date pickers take a typed date and say why they refuse one; a click on a
+// filter entry, box or text, changes it once; Tab walks every control and
+// passes each grid in one step; an export loaded as a map is not replaced
+// without asking; a long retrieval paints its count; refused switches are
+// shown whole.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -24,7 +28,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "exporter/grid/MapFile.h"
 #include "exporter/readers/testing/SandboxExportTest.h"
@@ -34,6 +41,7 @@
 #include "exporter/ui/QtUserInterface.h"
 #include "exporter/ui/testing/WindowTestSupport.h"
 #include "platform/files/Files.h"
+#include "sandbox/Generator.h"
 
 namespace tessaly::ui {
 namespace {
@@ -61,10 +69,13 @@ void ChooseInDialog(QFileDialog& dialog, const std::filesystem::path& path) {
 // dialogs: the model's interface is the Qt one, not a recording one.
 class MainWindowTest : public SandboxExportTest {
 protected:
-    void OpenWindow() {
+    // As the program starts: the window first, so that what the model's
+    // start says reaches its status bar.
+    void OpenWindow(std::vector<std::string> arguments = {}) {
         modelUi_ = &qtUi_;
-        Open({});
+        MakeModel(std::move(arguments));
         window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
         window_->Refresh();
         window_->show();
         window_->activateWindow();
@@ -74,6 +85,7 @@ protected:
         if (window_) window_->close();
         window_.reset();
         if (model_) model_->hooks = {};
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     MainWindow& W() { return *window_; }
@@ -295,7 +307,7 @@ TEST_F(MainWindowTest, AnExcelExportTypedAsXlsIsWrittenAsAWorkbookName) {
     EXPECT_NE(text.find("1001"), std::string::npos) << text;
 }
 
-TEST_F(MainWindowTest, TypedDatesAndClickedFilterEntries) {
+TEST_F(MainWindowTest, TypedDatesAndTheCalendar) {
     OpenWindow();
     ChooseExportType("Invoice");
     ClickButton(W().optFilter[1]);
@@ -304,8 +316,13 @@ TEST_F(MainWindowTest, TypedDatesAndClickedFilterEntries) {
     EXPECT_EQ(W().dtpFrom->lineEdit()->text(), "01 Mar 2024");
     TypeDate(W().dtpTo, "15 Mar 2024");
     EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 15}));
-    // A text that is no date puts the date back.
+    // A text that is no date is refused in the status bar and stays to be
+    // corrected; leaving the box puts the date back.
     TypeDate(W().dtpTo, "next week");
+    EXPECT_EQ(W().sta->text(), "\"next week\" is not a date. Type a date such as 3/5/2024, 5 Mar 2024 or 2024-03-05.");
+    EXPECT_EQ(W().dtpTo->lineEdit()->text(), "next week");
+    QTest::keyClick(W().dtpTo->lineEdit(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), W().dtpTo->lineEdit());
     EXPECT_EQ(W().dtpTo->lineEdit()->text(), "15 Mar 2024");
     EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 15}));
     // The calendar: a day further with the keyboard, taken with Return.
@@ -318,27 +335,279 @@ TEST_F(MainWindowTest, TypedDatesAndClickedFilterEntries) {
     QTest::keyClick(days, Qt::Key_Return);
     EXPECT_EQ(W().dtpTo->openCalendar(), nullptr);
     EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 16}));
+}
 
-    // The names filter: a click on an entry's text checks it, a second one
-    // clears it; a click on its box checks it once.
+TEST_F(MainWindowTest, UnderTheCLocaleSlashedDatesAreReadMonthFirst) {
+    QLocale::setDefault(QLocale::c());
+    OpenWindow();
+    ChooseExportType("Invoice");
+    ClickButton(W().optFilter[1]);
+    TypeDate(W().dtpFrom, "03/05/2024");
+    EXPECT_EQ(model_->choices.dateFrom, (CalendarDate{2024, 3, 5}));
+    EXPECT_EQ(W().dtpFrom->lineEdit()->text(), "05 Mar 2024");
+    TypeDate(W().dtpTo, "2024-03-06");
+    EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 6}));
+
+    // No 30 February: said in the status bar, the text kept, the date as it
+    // was; the corrected text is taken and the message goes.
+    TypeDate(W().dtpTo, "02/30/2024");
+    EXPECT_TRUE(W().sta->text().startsWith("\"02/30/2024\" is not a date.")) << W().sta->text().toStdString();
+    EXPECT_EQ(W().dtpTo->lineEdit()->text(), "02/30/2024");
+    EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 6}));
+    TypeDate(W().dtpTo, "3/7/2024");
+    EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 7}));
+    EXPECT_EQ(W().sta->text(), "Idle");
+
+    // Alt+Down and F4 open the calendar from the box.
+    QLineEdit* box = W().dtpTo->lineEdit();
+    QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+    QCalendarWidget* calendar = W().dtpTo->openCalendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 7));
+    QWidget* days = calendar->focusWidget() != nullptr ? calendar->focusWidget() : calendar;
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(W().dtpTo->openCalendar(), nullptr);
+    QTest::keyClick(box, Qt::Key_F4);
+    calendar = W().dtpTo->openCalendar();
+    ASSERT_NE(calendar, nullptr);
+    days = calendar->focusWidget() != nullptr ? calendar->focusWidget() : calendar;
+    QTest::keyClick(days, Qt::Key_Left);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 6}));
+}
+
+TEST_F(MainWindowTest, AFilterEntryChangesOnceAClickWhereverItIsClicked) {
+    OpenWindow();
+    ChooseExportType("Invoice");
     QTabBar* tabs = W().tabFilter->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
     QListWidget* names = W().filterLists[0];
     ASSERT_GT(names->count(), 1);
-    const QRect first = names->visualItemRect(names->item(0));
-    const QPoint text(first.left() + first.width() / 2, first.center().y());
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, text);
-    EXPECT_TRUE(model_->lists.names.IsChecked(0));
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, text);
-    EXPECT_FALSE(model_->lists.names.IsChecked(0));
+    const auto textOf = [names](int row) {
+        const QRect entry = names->visualItemRect(names->item(row));
+        return QPoint(entry.left() + entry.width() / 2, entry.center().y());
+    };
+    const auto boxOf = [names](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(names->viewport());
+        option.rect = names->visualItemRect(names->item(row));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return names->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, names).center();
+    };
+    ASSERT_FALSE(QRect(boxOf(0), QSize(1, 1)).intersects(QRect(textOf(0), QSize(1, 1))));
 
-    QStyleOptionViewItem option;
-    option.initFrom(names->viewport());
-    option.rect = names->visualItemRect(names->item(1));
-    option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = names->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, names);
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, box.center());
+    // Checked by its text, then its box clicked three times.
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, textOf(0));
+    EXPECT_TRUE(model_->lists.names.IsChecked(0));
+    std::vector<bool> checks;
+    for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, boxOf(0));
+        checks.push_back(model_->lists.names.IsChecked(0));
+    }
+    EXPECT_EQ(checks, (std::vector<bool>{false, true, false}));
+    // And the other way round; and Space on the current entry.
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, boxOf(1));
     EXPECT_TRUE(model_->lists.names.IsChecked(1));
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, textOf(1));
+    EXPECT_FALSE(model_->lists.names.IsChecked(1));
+    ASSERT_EQ(names->currentRow(), 1);
+    QTest::keyClick(names, Qt::Key_Space);
+    EXPECT_TRUE(model_->lists.names.IsChecked(1));
+    QTest::keyClick(names, Qt::Key_Space);
+    EXPECT_FALSE(model_->lists.names.IsChecked(1));
+    // A press on one entry let go on another changes neither.
+    QTest::mousePress(names->viewport(), Qt::LeftButton, {}, textOf(0));
+    QTest::mouseRelease(names->viewport(), Qt::LeftButton, {}, textOf(1));
+    EXPECT_FALSE(model_->lists.names.IsChecked(0));
+    EXPECT_FALSE(model_->lists.names.IsChecked(1));
+}
+
+TEST_F(MainWindowTest, TabMovesBetweenTheControlsAndThroughEachGridInOneStep) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    const int rows = W().fg->model()->rowCount();
+    W().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+
+    // From the export type list to Exit, every control on the way once.
+    W().lstTxn->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), W().lstTxn);
+    std::vector<QWidget*> reached;
+    for (int step = 0; step < 60 && QApplication::focusWidget() != W().cmdExit; ++step) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << "after " << step << " steps";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.push_back(QApplication::focusWidget());
+    }
+    const auto times = [&reached](QWidget* control) { return std::count(reached.begin(), reached.end(), control); };
+    EXPECT_EQ(QApplication::focusWidget(), W().cmdExit);
+    const std::vector<QWidget*> controls{W().tabFilter->tabBar(), W().txtRefNoFrom,     W().txtRefNoTo,
+                                         W().chkSuppress,         W().cboPaidStatus,    W().cmdRetrieveTxns,
+                                         W().cmdSelectFields,     W().cmdClearFilters,  W().fg,
+                                         W().cmdAbout,            W().chkOpenExcel,     W().cmdExportTxns};
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        EXPECT_EQ(times(controls[i]), 1) << "control " << i << ", a " << controls[i]->metaObject()->className();
+    }
+    EXPECT_EQ(times(W().optFilter[0]) + times(W().optFilter[1]) + times(W().optFilter[2]), 1);
+    EXPECT_EQ(times(W().optExport[0]) + times(W().optExport[1]) + times(W().optExport[2]), 1);
+    EXPECT_TRUE(W().fg->selectionModel()->selectedRows().isEmpty());
+
+    // Into the grid and out again either way; the arrow keys stay inside.
+    W().fg->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(W().fg, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), W().fg);
+    QTest::keyClick(W().fg, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), W().cmdAbout);
+    QTest::keyClick(W().cmdAbout, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), W().fg);
+    QTest::keyClick(W().fg, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), W().cmdClearFilters);
+
+    // Tabbed into, the grid has no row selected: Delete removes nothing.
+    W().fg->clearSelection();
+    QTest::keyClick(W().cmdClearFilters, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), W().fg);
+    bool told = false;
+    WhenModal<QMessageBox>([&told](QMessageBox& box) {
+        told = box.text().startsWith("No rows selected.");
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    }, "the box \"No rows selected\"");
+    QTest::keyClick(W().fg, Qt::Key_Delete);
+    EXPECT_TRUE(told);
+    EXPECT_EQ(W().fg->model()->rowCount(), rows);
+
+    // The option grid of the field map window is one stop too, also from a
+    // label being edited, which keeps what was typed.
+    WhenModal<FieldMapWindow>([](FieldMapWindow& window) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QTableView* options = window.fg;
+        const auto outside = [options] {
+            QWidget* focus = QApplication::focusWidget();
+            return focus != nullptr && focus != options && !options->isAncestorOf(focus);
+        };
+        options->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(options, Qt::Key_Tab);
+        EXPECT_TRUE(outside());
+        options->setFocus(Qt::TabFocusReason);
+        options->setCurrentIndex(options->model()->index(0, 2));
+        QTest::keyClick(options, Qt::Key_F2);
+        if (auto* editor = options->viewport()->findChild<QLineEdit*>(); editor != nullptr) {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, "Number");
+            QTest::keyClick(editor, Qt::Key_Tab);
+            EXPECT_EQ(window.Session().map.rows[0].label, "Number");
+            EXPECT_TRUE(outside());
+        } else {
+            ADD_FAILURE() << "F2 opened no editor on the label";
+        }
+        QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+    }, "the field map window");
+    QTest::mouseClick(W().cmdSelectFields, Qt::LeftButton);
+}
+
+TEST_F(MainWindowTest, AnExportLoadedAsAMapIsNeverReplacedByIt) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    ClickButton(W().optExport[1]);
+    if (W().chkOpenExcel->isChecked()) ClickButton(W().chkOpenExcel);
+    const std::filesystem::path exported = folders_.documents / "invoices.txt";
+    ExportTo(exported, folders_.documents);
+    const std::string exportedBytes = platform::ReadFileBytes(exported);
+    ASSERT_FALSE(exportedBytes.empty());
+
+    // Exported again over it: the question names the file, and its box is
+    // as wide as its title.
+    const auto fitsItsTitle = [](QMessageBox& box) {
+        EXPECT_GE(box.width(), QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(
+                                   box.windowTitle()));
+    };
+    bool asked = false;
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            asked = true;
+            EXPECT_EQ(box.text(), "Overwrite existing file?\n\n" + Q(exported));
+            fitsItsTitle(box);
+            QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+        }, "the overwrite question");
+        ChooseInDialog(dialog, exported);
+    }, "the save dialog");
+    QTest::mouseClick(W().cmdExportTxns, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(platform::ReadFileBytes(exported), exportedBytes);
+
+    // Load Map of the export, Clear Map, OK with "Save Map": asked, No.
+    const std::string mapEntry = store_.Get("MapFiles", "Invoice");
+    bool replaceAsked = false;
+    WhenModal<FieldMapWindow>([&](FieldMapWindow& window) {
+        WhenModal<QFileDialog>([&](QFileDialog& dialog) { ChooseInDialog(dialog, exported); }, "the Load Map dialog");
+        QTest::mouseClick(window.cmdLoadMap, Qt::LeftButton);
+        EXPECT_EQ(window.lblCurrentMap->text(), Q(exported));
+        EXPECT_FALSE(window.lblMapStatus->isHidden());
+        EXPECT_TRUE(window.lblMapStatus->text().startsWith("This file is not a map of these fields: "))
+            << window.lblMapStatus->text().toStdString();
+        WhenModal<QMessageBox>([](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); },
+                               "the Clear Map question");
+        QTest::mouseClick(window.cmdClearMap, Qt::LeftButton);
+        ASSERT_TRUE(window.chkSaveMap->isChecked());
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            replaceAsked = true;
+            EXPECT_TRUE(box.text().startsWith("The file \"" + Q(exported) + "\" is not a map file.")) << box.text().toStdString();
+            EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+            fitsItsTitle(box);
+            QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
+        }, "the question whether to replace the export");
+        QTest::mouseClick(window.OKButton, Qt::LeftButton);
+    }, "the field map window");
+    QTest::mouseClick(W().cmdSelectFields, Qt::LeftButton);
+    EXPECT_TRUE(replaceAsked);
+    EXPECT_EQ(platform::ReadFileBytes(exported), exportedBytes);
+    EXPECT_EQ(store_.Get("MapFiles", "Invoice"), mapEntry);
+}
+
+// The texts the label showed each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : label_(label) { label_->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && event->type() == QEvent::Paint) texts << label_->text();
+        return false;
+    }
+
+private:
+    QLabel* label_;
+};
+
+TEST_F(MainWindowTest, ALongRetrievalPaintsItsCountAsItGoes) {
+    platform::WriteFileAtomically(Company(), qbsandbox::GenerateCompany({.invoices = 5000, .lines = 1}));
+    OpenWindow();
+    ChooseExportType("Invoice");
+    ClickButton(W().chkSuppress);
+    PaintedTexts painted(W().sta);
+    RetrieveEverything();
+    ASSERT_EQ(model_->grid.DataRowCount(), 5000u);
+    const qsizetype counts = std::count_if(painted.texts.begin(), painted.texts.end(), [](const QString& text) {
+        return text.startsWith("Loading ") && text.endsWith(" of 5000 transactions..");
+    });
+    EXPECT_GE(counts, 1) << painted.texts.join(" | ").toStdString();
+}
+
+TEST_F(MainWindowTest, EveryRefusedSwitchIsShownWhole) {
+    OpenWindow({"/TXN=Invoices", "/EXPORTFORMAT=PDF"});
+    QTextDocument tooltip;
+    tooltip.setHtml(W().sta->toolTip());
+    const QStringList messages = tooltip.toPlainText().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(messages.size(), 2) << tooltip.toPlainText().toStdString();
+    EXPECT_TRUE(messages[0].startsWith("TXN=Invoices: no such export type. TXN takes one of \"Account List\", "))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith("\".")) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], "EXPORTFORMAT=PDF: not an export format. EXPORTFORMAT takes CSV, TAB or EXCEL.");
+    EXPECT_EQ(W().sta->text(), messages.join("  "));
+    // However long, the status does not widen the window.
+    EXPECT_LT(W().minimumSizeHint().width(), W().fontMetrics().horizontalAdvance(messages[0]));
 }
 
 }  // namespace

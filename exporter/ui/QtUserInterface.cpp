@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -44,17 +46,52 @@ std::string QtUserInterface::ChooseFile(const FileDialog& dialog) {
     return path.toStdString();
 }
 
+namespace {
+
+// True when the two texts differ in their digits at most ("Loading 7 of 90
+// transactions.." and "Loading 8 of 90 transactions..").
+bool SameButForNumbers(const QString& a, const QString& b) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    for (;;) {
+        while (i < a.size() && a[i].isDigit()) ++i;
+        while (j < b.size() && b[j].isDigit()) ++j;
+        if (i == a.size() || j == b.size()) return i == a.size() && j == b.size();
+        if (a[i++] != b[j++]) return false;
+    }
+}
+
+}  // namespace
+
 void QtUserInterface::SetStatus(std::string_view text) {
-    if (status_) {
-        status_->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
-        // The status bar paints now (a paint event of the label alone, no
-        // other event is handled), at most every 50 ms so that a walk over
-        // many records does not spend its time painting; a text between is
-        // painted by the next one or when the event loop runs again.
-        if (!statusPainted_.isValid() || statusPainted_.elapsed() >= kStatusPaintInterval) {
-            status_->repaint();
-            statusPainted_.start();
-        }
+    if (!status_) return;
+    QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    // Messages one a line stand side by side in the bar; the tooltip holds
+    // a status of several messages, or one too long for the bar, whole, a
+    // paragraph a message.
+    const bool several = shown.contains(QLatin1Char('\n'));
+    if (several || shown.size() > kStatusWholeLength) {
+        const QStringList messages = shown.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QString whole;
+        for (const QString& message : messages) whole += "<p>" + message.toHtmlEscaped() + "</p>";
+        status_->setToolTip(whole);
+        if (several) shown = messages.join(QStringLiteral("  "));
+    } else if (!status_->toolTip().isEmpty()) {
+        status_->setToolTip(QString());
+    }
+    status_->setText(shown);
+    // The status bar paints now, also while a retrieval keeps the event
+    // loop from running (a paint of the label alone: no other event is
+    // handled, so no click can start anything). A new status is painted at
+    // once; a count that moves ("Loading i of n transactions..") at most
+    // every 50 ms, so that a walk over many records does not spend its time
+    // painting; a count between is painted by the next one or when the
+    // event loop runs again.
+    const bool moving = SameButForNumbers(shown, paintedText_);
+    if (!moving || !statusPainted_.isValid() || statusPainted_.elapsed() >= kStatusPaintInterval) {
+        status_->repaint();
+        paintedText_ = shown;
+        statusPainted_.start();
     }
 }
 
@@ -69,8 +106,17 @@ BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {
         return DefaultAnswer(box);
     }
     QMessageBox message(owner_);
-    message.setWindowTitle(QString::fromStdString(box.title));
+    const QString title = QString::fromStdString(box.title);
+    message.setWindowTitle(title);
     message.setText(QString::fromStdString(box.text).replace("\r\n", "\n"));
+    // A box is at least as wide as its title, with room for the title
+    // bar's icon and buttons, so that the window manager does not cut it.
+    if (auto* grid = qobject_cast<QGridLayout*>(message.layout())) {
+        const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+        const int width = metrics.horizontalAdvance(title) + kTitleBarRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
     switch (box.icon) {
         case BoxIcon::None: message.setIcon(QMessageBox::NoIcon); break;
         case BoxIcon::Critical: message.setIcon(QMessageBox::Critical); break;

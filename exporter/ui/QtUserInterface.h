@@ -1,6 +1,11 @@
 // The core's user interface in Qt: message boxes, file dialogs, the status
 // bar and the wait cursor.
 //
+// Boxes are sized to their title. The status bar paints a new status at
+// once, also while a retrieval keeps the event loop from running, and a
+// moving count at most every 50 ms; a status of several messages, or a
+// long one, is held whole in its tooltip.
+//
 // In an unattended run (or without a display) a box never waits: its
 // title and text go to standard error and a question takes its default
 // answer, and a file dialog takes its preset name; the status bar still
@@ -9,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QString>
 
 #include <filesystem>
 
@@ -39,7 +45,10 @@ private:
     QPointer<QWidget> owner_;
     QPointer<QLabel> status_;
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
+    static constexpr qsizetype kStatusWholeLength = 80;  // longer statuses get a tooltip
+    static constexpr int kTitleBarRoom = 120;           // pixels beside a box's title
     QElapsedTimer statusPainted_;
+    QString paintedText_;  // the status last painted
 };
 
 // Where a file dialog opens: its preset name in its folder; a name with a

@@ -1,4 +1,5 @@
-// Default answers of message boxes, and log lines on standard error.
+// Default answers of message boxes, the overwrite question, and log lines
+// on standard error.
 #include "exporter/userinterface/UserInterface.h"
 
 #include <iostream>
@@ -13,6 +14,15 @@ BoxAnswer DefaultAnswer(const MessageBox& box) noexcept {
         case BoxButtons::Ok: break;
     }
     return BoxAnswer::Ok;
+}
+
+MessageBox OverwriteQuestion(std::string_view path) {
+    MessageBox question;
+    question.text = "Overwrite existing file?\r\n\r\n";
+    question.text += path;
+    question.icon = BoxIcon::Question;
+    question.buttons = BoxButtons::OkCancel;
+    return question;
 }
 
 void UserInterface::Log(std::string_view line) {

@@ -68,7 +68,9 @@ public:
     // The chosen path, or empty text when the user cancelled.
     virtual std::string ChooseFile(const FileDialog& dialog) = 0;
 
-    // The status bar's one-line text ("Idle" while the program waits).
+    // The status bar's text ("Idle" while the program waits). Several
+    // messages at once stand one a line; the bar shows them side by side
+    // on its one line and each whole on demand.
     virtual void SetStatus(std::string_view text) = 0;
     // The first panel of the status bar; where the bar has one text only,
     // that text.
@@ -103,5 +105,9 @@ private:
 
 // Status texts the program shows.
 inline constexpr std::string_view kStatusIdle = "Idle";
+
+// "Overwrite existing file?" with the file it asks about, and the buttons
+// OK and Cancel.
+MessageBox OverwriteQuestion(std::string_view path);
 
 }  // namespace tessaly

@@ -79,6 +79,11 @@ protected:
     }
 
     void Open(std::vector<std::string> arguments) {
+        MakeModel(std::move(arguments));
+        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
+    }
+    // The model before its Init (a window that shows it comes first).
+    void MakeModel(std::vector<std::string> arguments) {
         commandLine_ = CommandLine(std::move(arguments));
         folders_ = ProgramFolders::Find(ProgramEdition{});
         CheckUserFolders(folders_, ui_);
@@ -86,7 +91,6 @@ protected:
         model_ = std::make_unique<MainWindowModel>(MainWindowModel::Services{
             commandLine_, ProgramEdition{}, folders_, *modelUi_, library_, driver_, store_, opener_, &filters_});
         model_->hooks.closeWindow = [this] { closed_ = true; };
-        ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
     }
 
     std::vector<std::string> Row(std::size_t row) const {
