@@ -837,6 +837,22 @@ TEST_F(ListExportTest, AnAustralianQbxml60CompanyExportsItsLists) {
     EXPECT_EQ(Request("<ActiveStatus>"), "");
     EXPECT_EQ(Request("<OwnerID>"), "");
 
+    // The other lists export, or are refused for the edition, never by
+    // QuickBooks' parser.
+    int refused = 0;
+    for (const char* type : {"Employee List", "Other Name List", "Group Item List", "Assembly Item List",
+                             "Price Level List"}) {
+        Open({});
+        ui_.boxes.clear();
+        Retrieve(type, "", "");
+        for (const MessageBox& box : ui_.boxes) {
+            if (!box.title.starts_with("Error in")) continue;
+            ++refused;
+            EXPECT_NE(box.text.find("Australian edition (qbXML AU6.0)"), std::string::npos) << type << ": " << box.text;
+        }
+    }
+    EXPECT_EQ(refused, 4);  // all but the employees
+
     Open({"/INCLUDE_INACTIVE"});
     ui_.boxes.clear();
     const std::size_t sent = WatchingHost::requests.size();
