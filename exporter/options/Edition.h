@@ -1,9 +1,12 @@
 // The edition of the open company, as the program tells it from its session.
 //
-// The program reads four facts of its QuickBooks session: the qbXML version
+// The program reads five facts of its QuickBooks session: the qbXML version
 // text (with a "CA", "UK", "AU" or "OZ" prefix for foreign editions), the
-// version number read from it, the host's country and the product name.
-// From them it makes two tests, each afresh at every use:
+// version number read from it, the host's country, the product name, and
+// whether the edition keeps custom fields the program can read (QuickBooks'
+// Australian edition at qbXML 6.0 has neither the definitions query nor
+// custom fields in its list queries). From the first four it makes two
+// tests, each afresh at every use:
 //
 // - the early foreign-edition test: the version text is exactly "AU3.0",
 //   "UK3.0" or "CA3.0" (admits the switch "MULTICURRENCY" and, besides
@@ -22,6 +25,7 @@ struct SessionInfo {
     double versionNumber = 0;  // QBConnection.qbXMLVersionNumber
     std::string country;       // QBConnection.Country (the host's)
     std::string productName;   // QBConnection.ProductName
+    bool customFields = true;  // the edition's definitions query and custom fields of its queries
 };
 
 // The country code of the open company: for a version text that begins with

@@ -2,7 +2,9 @@
 #include "exporter/program/LibrarySession.h"
 
 #include "exporter/readers/LibraryQuery.h"
+#include "library/framework/SessionState.h"
 #include "library/lists/UnitOfMeasureSets.h"
+#include "library/qbxml/Editions.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
@@ -45,6 +47,7 @@ SessionInfo LibrarySession::Info() {
     info.versionNumber = connection_->qbXMLVersionNumber();
     info.country = connection_->Country();
     info.productName = connection_->ProductName();
+    info.customFields = quadrel::EditionTakesCustomFields(quadrel::Session().SessionVersion);
     return info;
 }
 

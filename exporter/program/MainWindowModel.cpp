@@ -106,7 +106,9 @@ MainWindowModel::InitResult MainWindowModel::Init() {
         ChooseFilter(FilterOption::RefNo);
         GetProgramSettings(services_.store, choices, ui);
         switches_ = ApplySecondPass(services_.commandLine, options, choices);
-        if (session_.versionNumber >= 4.0 || IsEarlyForeignEdition(session_)) {
+        // An edition without custom fields has none to list: no box, and
+        // no custom-field columns.
+        if ((session_.versionNumber >= 4.0 || IsEarlyForeignEdition(session_)) && session_.customFields) {
             if (GetCustomFields()) options.CustomFieldsEnabled = true;
         }
         ui.SetStatus(kStatusIdle);

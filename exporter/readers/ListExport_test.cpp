@@ -801,5 +801,72 @@ TEST_F(ListExportTest, AnEmployeeWithoutTypeOrGender) {
     EXPECT_EQ(Cells(row, {2, 6}), (std::vector<std::string>{"", "0"}));
 }
 
+// QuickBooks' Australian edition at qbXML 6.0 (sandbox/testdata/au-6.xml),
+// whose list queries take no ActiveStatus and no custom fields and which
+// has no custom-field definitions query: the program starts without a box
+// and without custom fields, and the customer, vendor, account and item
+// lists export the company's records; all records with the inactive ones is
+// refused, naming the edition, with nothing sent.
+TEST_F(ListExportTest, AnAustralianQbxml60CompanyExportsItsLists) {
+    std::filesystem::copy_file(std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / "au-6.xml",
+                               home_ / "company.xml", std::filesystem::copy_options::overwrite_existing);
+    for (const RoundTrip& trip : kRoundTrips) {
+        if (trip.exportType != "Customer List" && trip.exportType != "Vendor List" &&
+            trip.exportType != "Account List") {
+            continue;
+        }
+        SCOPED_TRACE(trip.exportType);
+        const Table table = Export(trip.exportType);
+        EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes.front().title << ": " << ui_.boxes.front().text;
+        EXPECT_FALSE(model_->options.CustomFieldsEnabled);
+        std::vector<std::vector<std::string>> expected, read;
+        for (const pugi::xml_node record : Records(trip.recordElement, false)) {
+            expected.push_back(trip.expected(record));
+        }
+        for (std::size_t r = 1; r < table.size(); ++r) read.push_back(trip.picked(table[r]));
+        std::sort(expected.begin(), expected.end());
+        std::sort(read.begin(), read.end());
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(read, expected);
+    }
+    const Table items = Export("Item List");
+    EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes.front().title << ": " << ui_.boxes.front().text;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1][At(items, "Item Name")], "Catering");
+    EXPECT_EQ(Request("<DataExtDefQueryRq"), "");
+    EXPECT_EQ(Request("<ActiveStatus>"), "");
+    EXPECT_EQ(Request("<OwnerID>"), "");
+
+    // The other lists export, or are refused for the edition, never by
+    // QuickBooks' parser.
+    int refused = 0;
+    for (const char* type : {"Employee List", "Other Name List", "Group Item List", "Assembly Item List",
+                             "Price Level List"}) {
+        Open({});
+        ui_.boxes.clear();
+        Retrieve(type, "", "");
+        for (const MessageBox& box : ui_.boxes) {
+            if (!box.title.starts_with("Error in")) continue;
+            ++refused;
+            EXPECT_NE(box.text.find("Australian edition (qbXML AU6.0)"), std::string::npos) << type << ": " << box.text;
+        }
+    }
+    EXPECT_EQ(refused, 4);  // all but the employees
+
+    Open({"/INCLUDE_INACTIVE"});
+    ui_.boxes.clear();
+    const std::size_t sent = WatchingHost::requests.size();
+    EXPECT_EQ(Retrieve("Customer List", "", ""), RetrievalOutcome::Failed);
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+    const auto box = std::find_if(ui_.boxes.begin(), ui_.boxes.end(), [](const MessageBox& b) {
+        return b.title == "Error in frmMain: Function GetCustomerList";
+    });
+    ASSERT_NE(box, ui_.boxes.end());
+    EXPECT_NE(box->text.find("Australian edition (qbXML AU6.0) takes no ActiveStatus"), std::string::npos) << box->text;
+    for (std::size_t r = sent; r < WatchingHost::requests.size(); ++r) {
+        EXPECT_EQ(WatchingHost::requests[r].find("<CustomerQueryRq"), std::string::npos) << WatchingHost::requests[r];
+    }
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -174,7 +174,8 @@ public:
     void Read() {
         try {
             const auto collection = Kind::Collection();
-            if (Kind::kOwnsCustomFields) collection->SetIncludeDataExtensions(true);
+            // Asked for wherever the edition keeps them, shown or not.
+            if (Kind::kOwnsCustomFields) collection->SetIncludeDataExtensions(context_.session.customFields);
             const ExportChoices& choices = context_.choices;
             if constexpr (requires { Kind::kItemType; }) {
                 // A list of one item kind: its own query.

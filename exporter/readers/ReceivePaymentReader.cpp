@@ -67,7 +67,7 @@ struct ReceivePaymentKind {
         return quadrel::QuadrelGlobals::ReceivePayments();
     }
     static void BeforeQuery(quadrel::ReceivePayments& payments, const ReaderContext& context) {
-        payments.SetIncludeDataExtensions(!context.choices.Suppress() &&
+        payments.SetIncludeDataExtensions(context.session.customFields && !context.choices.Suppress() &&
                                           context.choices.Filter() != FilterOption::SinceLastExport);
     }
     static std::span<const ColumnRule<Row>> ColumnRules() { return kReceivePaymentRules; }

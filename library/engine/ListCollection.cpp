@@ -8,6 +8,7 @@
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
@@ -52,6 +53,10 @@ void ListCollectionBase::ClearErrorsForQuery() {
 
 void ListCollectionBase::SetIncludeDataExtensions(bool include) {
     RequireQbxmlVersion(2);
+    if (include) {
+        RequireQueryElement("OwnerID", descriptor_.QueryRequest(), std::string(descriptor_.class_name),
+                            Session().SessionVersion, "The custom fields of the entries");
+    }
     include_data_extensions_ = include;
 }
 
@@ -168,7 +173,10 @@ std::string ListCollectionBase::BalanceOperator(const BalanceFilter& balance, Qu
     const QueryProfile& q = descriptor_.queries;
     if (!(q.balance_filter & kind) || balance.op == 0) return {};
     if (kind == kDateSpanQuery && q.date_span_positive_operator && balance.op < 0) return {};
-    return EnumCodeToXmlTag(balance.op, yweOperator);
+    std::string op = EnumCodeToXmlTag(balance.op, yweOperator);
+    RequireQueryElement("TotalBalanceFilter", descriptor_.QueryRequest(), std::string(descriptor_.class_name),
+                        Session().SessionVersion, "A filter on the total balance");
+    return op;
 }
 
 xmlBldr& ListCollectionBase::BeginQuery(const QueryTarget& target, long max_returned) {
@@ -231,16 +239,19 @@ long ListCollectionBase::QueryByActiveStatus(const QueryTarget& target, std::int
     members_.Clear();
     errors_->Clear();
     const std::string status_text = EnumCodeToDescription(status, yweActiveStatus);
+    // An edition without the element answers the active entries alone.
+    const bool with_status = WritesActiveStatus(status_text, target.request, std::string(descriptor_.class_name),
+                                                Builder().GateVersion());
     if (descriptor_.queries.status_with_request_id) {
         xmlBldr& b = Builder();
         b.Clear();
-        return FinishListQuery(b.QuerySingleExecute(target.request, status_text, "ActiveStatus", max_returned,
-                                                    OwnerType(), {}, OwnerIdsIn(kStatusQuery)),
+        return FinishListQuery(b.QuerySingleExecute(target.request, status_text, with_status ? "ActiveStatus" : "",
+                                                    max_returned, OwnerType(), {}, OwnerIdsIn(kStatusQuery)),
                                mdb_path, target.mirror_table);
     }
     BalanceOperator(balance, kStatusQuery);  // an unknown operator is refused before anything is written
     xmlBldr& b = BeginQuery(target, max_returned);
-    b.CreateElement("ActiveStatus", status_text);
+    if (with_status) b.CreateElement("ActiveStatus", status_text);
     return FinishListQuery(SendQuery(target, kStatusQuery, balance), mdb_path, target.mirror_table);
 }
 
@@ -274,8 +285,12 @@ long ListCollectionBase::QueryByDateSpan(const QueryTarget& target, OleDate from
                                          long max_returned, std::string_view mdb_path, const BalanceFilter& balance) {
     errors_->Clear();
     BalanceOperator(balance, kDateSpanQuery);
+    const std::string all = EnumCodeToDescription(3, yweActiveStatus);
+    const bool with_status = descriptor_.queries.date_span_all &&
+                             WritesActiveStatus(all, target.request, std::string(descriptor_.class_name),
+                                                Builder().GateVersion());
     xmlBldr& b = BeginQuery(target, max_returned);
-    if (descriptor_.queries.date_span_all) b.CreateElement("ActiveStatus", EnumCodeToDescription(3, yweActiveStatus));
+    if (with_status) b.CreateElement("ActiveStatus", all);
     // A bound of no date is an open end of the span.
     if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
     if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
@@ -393,6 +408,8 @@ std::int32_t ListCollectionBase::Delete(std::string_view list_id, bool remove) {
 }
 
 std::int32_t ListCollectionBase::DeleteAs(std::string_view list_id, bool remove, std::string_view del_type) {
+    // An edition without list deletes sends nothing, not even the lookup.
+    RequireEditionRequest("ListDelRq", Session().SessionVersion, std::string(descriptor_.class_name));
     const MemberPtr found = FetchByListID(list_id, {});
     SendListDelete(del_type, list_id);
     // The member itself, wherever it stands: a list may key its members
@@ -417,6 +434,7 @@ void ListCollectionBase::SendListDelete(std::string_view del_type, std::string_v
               "QuickBooks cannot delete a " + std::string(del_type) + ": no qbXML version has such a delete");
     }
     RequireWriteRequest(WriteForm::ListDelete, del_type, Session().SessionVersion);
+    RequireEditionRequest("ListDelRq", Session().SessionVersion, std::string(descriptor_.class_name));
     xmlBldr b;
     b.NewClear();
     b.OpenAggregate("ListDelRq", "requestID", "1");

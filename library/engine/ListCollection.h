@@ -127,12 +127,14 @@ public:
 
     // Whether the queries ask for the entries' custom-field values (the
     // lists whose query profile carries owner ids). Setting it needs qbXML
-    // 2.0 (0x800403ED below, and the flag keeps its value).
+    // 2.0, and switching it on an edition whose queries take custom fields
+    // (0x800403ED otherwise, and the flag keeps its value).
     bool IncludeDataExtensions() const noexcept { return include_data_extensions_; }
     void SetIncludeDataExtensions(bool include);
 
-    // Deletes the entry in QuickBooks (0x80040402 when refused); with
-    // `remove`, also the member that stood for it. Returns 0.
+    // Deletes the entry in QuickBooks (0x80040402 when refused; 0x800403ED,
+    // nothing sent, on an edition without list deletes); with `remove`,
+    // also the member that stood for it. Returns 0.
     std::int32_t Delete(std::string_view list_id, bool remove = true);
 
     // --- validation and commit (ListCommit.h) -------------------------------------
@@ -191,6 +193,9 @@ protected:
     // The queries behind GetAll and GetActive (status 3 and 1 of the
     // catalogue's active statuses), GetByNameRange, GetByNameMatch and
     // GetByDateSpan, with the balance filter of the lists that offer one.
+    // An edition whose queries take no ActiveStatus is asked for the active
+    // entries without it; a query of all or inactive entries, or with a
+    // balance filter, it refuses before anything is sent (Editions.h).
     long QueryByActiveStatus(const QueryTarget& target, std::int32_t status, long max_returned,
                              std::string_view mdb_path, const BalanceFilter& balance = {});
     long QueryByNameRange(const QueryTarget& target, std::string_view from_name, std::string_view to_name,

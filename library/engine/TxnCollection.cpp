@@ -14,6 +14,7 @@
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
@@ -32,12 +33,14 @@ xmlBldr& TxnCollectionBase::Builder() {
 
 void TxnCollectionBase::SetIncludeDataExtensions(bool include) {
     RequireQbxmlVersion(2);
-    if (include && !descriptor_.queries_take_owner_ids) RefuseQueryOption("OwnerID");
+    if (include) RequireQueryOption("OwnerID", descriptor_.queries_take_owner_ids, Session().SessionVersion);
     include_data_extensions_ = include;
 }
 
 void TxnCollectionBase::SetIncludeLinkedTxns(bool include) {
-    if (include && !descriptor_.queries_take_linked_txns) RefuseQueryOption("IncludeLinkedTxns");
+    if (include) {
+        RequireQueryOption("IncludeLinkedTxns", descriptor_.queries_take_linked_txns, Session().SessionVersion);
+    }
     if (include) RequireLinkedTxnsVersion();
     include_linked_txns_ = include;
 }
@@ -213,13 +216,19 @@ void TxnCollectionBase::RefuseQueryOption(std::string_view option) const {
     RaiseOptionNotTaken(std::string(descriptor_.class_name), option, QueryRequest());
 }
 
+void TxnCollectionBase::RequireQueryOption(std::string_view option, bool kind_takes, Amount version) const {
+    if (!kind_takes) RefuseQueryOption(option);
+    RequireQueryElement(option, QueryRequest(), std::string(descriptor_.class_name), version);
+}
+
 void TxnCollectionBase::CheckQueryOptions(std::int32_t paid_status, std::string_view entity) const {
     // A kind without paid status (sales receipts, credit memos) has no such
     // element in qbXML: asking for paid or unpaid ones is refused, never
     // answered with all of them.
-    if (paid_status != qbPaidStatusAll && (!descriptor_.queries_take_paid_status ||
-                                           Session().SessionVersion < descriptor_.paid_status_from)) {
-        RefuseQueryOption("PaidStatus");
+    if (paid_status != qbPaidStatusAll) {
+        const Amount version = Session().SessionVersion;
+        RequireQueryOption("PaidStatus",
+                           descriptor_.queries_take_paid_status && version >= descriptor_.paid_status_from, version);
     }
     if (!entity.empty() && !descriptor_.queries_take_entity) RefuseQueryOption("EntityFilter");
 }
@@ -237,19 +246,23 @@ void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, 
 
 void TxnCollectionBase::WriteLineItemsSwitch(xmlBldr& builder, bool asked) {
     query_asks_lines_ = asked && descriptor_.queries_take_line_items;
-    if (query_asks_lines_) builder.CreateElement("IncludeLineItems", "true");
+    if (!query_asks_lines_) return;
+    RequireQueryOption("IncludeLineItems", true, builder.GateVersion());
+    builder.CreateElement("IncludeLineItems", "true");
 }
 
 bool TxnCollectionBase::WriteLinkedTxnsSwitch(xmlBldr& builder, bool asked) {
     if (!asked || !descriptor_.queries_take_linked_txns) return false;
     // Switched on at a later version: below the kind's it is refused, not left out.
     if (builder.GateVersion() < descriptor_.linked_txns_from) RefuseQueryOption("IncludeLinkedTxns");
+    RequireQueryOption("IncludeLinkedTxns", true, builder.GateVersion());
     builder.CreateElement("IncludeLinkedTxns", "true");
     return true;
 }
 
 ReturnedElements TxnCollectionBase::WriteReturnedElements(xmlBldr& builder) {
     const ReturnedElements returned = NarrowedElements(builder);
+    if (!returned.empty()) RequireQueryOption("IncludeRetElement", true, builder.GateVersion());
     for (const std::string_view element : returned) builder.CreateElement("IncludeRetElement", element);
     return returned;
 }
@@ -383,7 +396,7 @@ long TxnCollectionBase::GetByEntityV(std::span<const UserDataValue> entities, bo
 long TxnCollectionBase::GetByAccount(std::span<const std::string> accounts, bool with_children,
                                      bool include_line_items, long max_returned, std::int32_t paid_status,
                                      std::string_view mdb_path) {
-    if (!descriptor_.queries_take_account) RefuseQueryOption("AccountFilter");
+    RequireQueryOption("AccountFilter", descriptor_.queries_take_account, Session().SessionVersion);
     CheckQueryOptions(paid_status);
     BeginQuery();
     if (!continuing_run_) members_.Clear();
@@ -492,7 +505,7 @@ long TxnCollectionBase::GetBySingleEntity(std::string_view entity, bool with_chi
 
 long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_children, bool include_line_items,
                                            std::int32_t paid_status, std::string_view mdb_path) {
-    if (!descriptor_.queries_take_account) RefuseQueryOption("AccountFilter");
+    RequireQueryOption("AccountFilter", descriptor_.queries_take_account, Session().SessionVersion);
     CheckQueryOptions(paid_status);
     const long count = EachQueryKind([&] {
         BeginQuery();
@@ -507,7 +520,7 @@ long TxnCollectionBase::GetBySingleAccount(std::string_view account, bool with_c
 long TxnCollectionBase::GetByAccountAndEntity(std::string_view account, bool account_with_children,
                                               std::string_view entity, bool entity_with_children,
                                               bool include_line_items, long max_returned, std::string_view mdb_path) {
-    if (!descriptor_.queries_take_account) RefuseQueryOption("AccountFilter");
+    RequireQueryOption("AccountFilter", descriptor_.queries_take_account, Session().SessionVersion);
     CheckQueryOptions(qbPaidStatusAll, entity);
     return EachQueryKind([&] {
         BeginQuery();
@@ -576,6 +589,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     const std::string request = std::string(object.CommitKind()) + "QueryRq";
     xmlBldr& b = OpenQuery(request);
     b.CreateElement("TxnID", object.TxnId());
+    RequireQueryElement("IncludeLineItems", request, std::string(descriptor_.class_name), b.GateVersion());
     b.CreateElement("IncludeLineItems", "true");
     TxnReRead asked{.lines = true};
     asked.linked_txns = WriteLinkedTxnsSwitch(b, descriptor_.reload_takes_linked_txns || include_linked_txns_);
@@ -620,6 +634,9 @@ void TxnCollectionBase::FinishAdd(MemberPtr member) {
 }
 
 std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remove, bool void_it) {
+    const std::string_view request = void_it ? "TxnVoidRq" : "TxnDelRq";
+    // An edition without the request sends nothing, not even a lookup.
+    RequireEditionRequest(request, Session().SessionVersion, std::string(descriptor_.kind));
     const bool held = ContainsTxnId(txn_id);
     const std::string type = DeleteType(txn_id);
     // Nothing is sent for a type no request of qbXML names, nor below the
@@ -636,7 +653,6 @@ std::int32_t TxnCollectionBase::DeleteOrVoid(std::string_view txn_id, bool remov
                   ": no qbXML version has such a delete");
     }
     RequireWriteRequest(form, type, Session().SessionVersion);
-    const std::string_view request = void_it ? "TxnVoidRq" : "TxnDelRq";
     xmlBldr b;
     b.NewClear();
     b.OpenAggregate(request, "requestID", "1");

@@ -223,6 +223,10 @@ protected:
     // Refuses, naming `option` and the kind's query, an option the kind's
     // query has no place for (0x800403ED); nothing is sent.
     [[noreturn]] void RefuseQueryOption(std::string_view option) const;
+    // Refuses the query element `option` as above where the kind's query
+    // does not take it (`kind_takes` false), or the session's edition has
+    // no place for it in its queries at `version` (Editions.h).
+    void RequireQueryOption(std::string_view option, bool kind_takes, Amount version) const;
     // Refuses IncludeLinkedTxns (0x800403ED, naming it) below the kind's
     // first version of it.
     void RequireLinkedTxnsVersion() const;
@@ -286,7 +290,10 @@ private:
                         bool include_line_items);
     // IncludeLineItems when `asked` and the kind's queries have it; the
     // records of the answer then hold all their lines (possibly none), and
-    // they count as loaded, so reading them sends nothing more.
+    // they count as loaded, so reading them sends nothing more. An edition
+    // whose queries take no such switch refuses it (0x800403ED), as it
+    // refuses the other switches, the paid status, the account filter and
+    // the returned elements it lacks (Editions.h).
     void WriteLineItemsSwitch(xmlBldr& builder, bool asked);
     // IncludeLinkedTxns when `asked` and the kind has it; below the kind's
     // version of it, 0x800403ED. True when it was written.

@@ -13,6 +13,7 @@
 #include "library/framework/Convert.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
@@ -270,7 +271,9 @@ long Accounts::QueryByActiveStatus(std::string_view status, long max_returned, s
     b.NewClear();
     b.OpenAggregate("AccountQueryRq", "requestID", "1");
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.CreateElement("ActiveStatus", status);
+    if (WritesActiveStatus(status, "AccountQueryRq", std::string(Account::kDescriptor.class_name), b.GateVersion())) {
+        b.CreateElement("ActiveStatus", status);
+    }
     b.AddDataExtTag(IncludeDataExtensions(), Account::kDescriptor.object_type);
     return SendFilterQuery({std::string("AccountQueryRq"), Account::kDescriptor.mirror_table}, mdb_path);
 }
@@ -300,7 +303,9 @@ long Accounts::GetByDateSpan(OleDate from_date, OleDate to_date, long max_return
     b.NewClear();
     b.OpenAggregateOnly("AccountQueryRq");
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.CreateElement("ActiveStatus", "All");
+    if (WritesActiveStatus("All", "AccountQueryRq", std::string(Account::kDescriptor.class_name), b.GateVersion())) {
+        b.CreateElement("ActiveStatus", "All");
+    }
     if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
     if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
     return SendFilterQuery({std::string("AccountQueryRq"), Account::kDescriptor.mirror_table}, mdb_path);

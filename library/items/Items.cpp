@@ -7,6 +7,7 @@
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtensionDefinition.h"
@@ -108,7 +109,9 @@ long Items::QueryByActiveStatus(std::string_view status, std::int32_t item_type,
     b.NewClear();
     b.OpenAggregate(request, "requestID", "1");
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.CreateElement("ActiveStatus", status);
+    if (WritesActiveStatus(status, request, std::string(kDescriptor.class_name), b.GateVersion())) {
+        b.CreateElement("ActiveStatus", status);
+    }
     b.AddDataExtTag(IncludeDataExtensions(), kObjectTypeItem);
     return SendFilterQuery({std::string(request), kDescriptor.mirror_table}, mdb_path);
 }
@@ -187,7 +190,9 @@ long Items::GetByDateSpan(OleDate from_date, OleDate to_date, long max_returned,
     b.NewClear();
     b.OpenAggregateOnly(request);
     if (max_returned > 0) b.CreateElement("MaxReturned", std::to_string(max_returned));
-    b.CreateElement("ActiveStatus", "All");
+    if (WritesActiveStatus("All", request, std::string(kDescriptor.class_name), b.GateVersion())) {
+        b.CreateElement("ActiveStatus", "All");
+    }
     if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
     if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
     b.AddDataExtTag(IncludeDataExtensions(), kObjectTypeItem);

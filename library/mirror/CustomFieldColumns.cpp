@@ -5,13 +5,15 @@
 
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/records/DataExtensionDefinition.h"
 
 namespace quadrel {
 
 void CustomFieldNames::Load() {
     *this = CustomFieldNames{};
-    if (Session().SessionVersion < Amount::FromWhole(2)) return;
+    const Amount version = Session().SessionVersion;
+    if (version < Amount::FromWhole(2) || !EditionTakesCustomFields(version)) return;
     const std::shared_ptr<yxCompanyServices> company = Session().CompanyRoot;
     if (!company) return;
     const auto definitions = std::static_pointer_cast<DataExtensionDefinitions>(company->CollectionNamed("CustomFields"));

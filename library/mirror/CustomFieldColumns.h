@@ -32,8 +32,8 @@ public:
     // in the company's order, each in the list of every kind it is assigned
     // to (items 45, customers 14, vendors 20, employees 26) while that list
     // has a free slot. Nothing while the session's qbXML version is below
-    // 2.0 or no company is open; a failure to load the definitions is
-    // raised.
+    // 2.0, on an edition without custom fields (Editions.h) or while no
+    // company is open; a failure to load the definitions is raised.
     void Load();
     // AppendFirstEmpty for tests and the loader.
     void Append(CustomFieldOwner owner, std::string name);

@@ -19,6 +19,7 @@
 #include "library/names/Customers.h"
 #include "library/names/Entities.h"
 #include "library/names/Vendors.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/ResponseNav.h"
 
 namespace quadrel {
@@ -59,7 +60,11 @@ std::shared_ptr<C> NewCollection(yxCompanyServices& company, std::string_view ge
     return std::dynamic_pointer_cast<C>(company.NewCollectionNamed(getter));
 }
 
-bool TakesCustomFields() { return Session().SessionVersion >= Amount::FromWhole(2); }
+// From qbXML 2.0, on an edition that keeps them (Editions.h).
+bool TakesCustomFields() {
+    const Amount version = Session().SessionVersion;
+    return version >= Amount::FromWhole(2) && EditionTakesCustomFields(version);
+}
 
 // The Errors of the company root's collection of the row `getter`; none
 // when the company root holds no such collection.

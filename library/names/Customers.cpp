@@ -12,6 +12,7 @@
 
 #include "library/engine/ListRefs.h"
 #include "library/framework/SystemSettings.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
 
@@ -545,11 +546,18 @@ long Customers::GetByDateSpan(OleDate from_date, OleDate to_date, long max_retur
 void Customers::SetFields(std::vector<std::int32_t> codes) {
     fields_set_ = true;
     RequireQbxmlVersion(4);
+    RequireFieldList(Session().SessionVersion);
     fields_ = std::move(codes);
+}
+
+void Customers::RequireFieldList(Amount version) const {
+    RequireQueryElement("IncludeRetElement", Customer::kDescriptor.QueryRequest(),
+                        std::string(Customer::kDescriptor.class_name), version, "A list of the fields to return");
 }
 
 void Customers::WriteFieldList(xmlBldr& builder) const {
     if (!fields_set_ || !SessionFrom(QbxmlVersion(4))) return;
+    RequireFieldList(builder.GateVersion());
     builder.CreateElement("IncludeRetElement", "FullName");
     builder.CreateElement("IncludeRetElement", "ParentRef");
     for (std::int32_t code : fields_) builder.CreateElement("IncludeRetElement", FieldElementName(code));

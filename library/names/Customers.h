@@ -267,7 +267,8 @@ public:
                        Amount balance, std::string_view mdb_path = {});
 
     // The elements the status queries, the name lookups and the iterator
-    // ask for (from qbXML 4.0; 0x800403ED below, and nothing is stored):
+    // ask for (from qbXML 4.0, on an edition whose queries take such a list;
+    // 0x800403ED otherwise, and nothing is stored):
     // FullName, ParentRef and each code's element. Once set, always written.
     const std::vector<std::int32_t>& Fields() const noexcept { return fields_; }
     void SetFields(std::vector<std::int32_t> codes);
@@ -287,6 +288,9 @@ protected:
 private:
     XmlDom SendIteration(std::string_view meta_data, std::string_view iterator, long max_returned,
                          bool with_fields);
+    // An edition whose queries name no elements to return refuses the
+    // field list (0x800403ED).
+    void RequireFieldList(Amount version) const;
 
     std::vector<std::int32_t> fields_;
     bool fields_set_ = false;

@@ -13,6 +13,7 @@
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/SessionErrors.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/LargeText.h"
@@ -186,6 +187,7 @@ void xmlBldr::NewClearSubscriptions() {
     Clear();
     SetStatus({}, {});
     CreateTop();
+    judges_requests_ = false;
     OpenAggregateOnly("QBXML");
     OpenAggregateOnly("QBXMLSubscriptionMsgsRq");
 }
@@ -193,6 +195,7 @@ void xmlBldr::NewClearSubscriptions() {
 void xmlBldr::IOClear() {
     Clear();
     SetStatus({}, {});
+    judges_requests_ = false;
     OpenAggregateOnly("Quadrel");
     OpenAggregate("QBXMLMsgsRq", "onError", "continueOnError");
 }
@@ -224,7 +227,14 @@ void xmlBldr::CreateDateElement(std::string_view tag, OleDate date, Amount min_v
 
 void xmlBldr::CreateBlankTag(std::string_view tag) { text_.append("<").append(tag).append("/>"); }
 
+void xmlBldr::CheckRequest(std::string_view tag) {
+    if (!judges_requests_ || tag.size() <= 2 || !tag.ends_with("Rq") || tag.starts_with("QBXML")) return;
+    RequireEditionRequest(tag, GateVersion());
+    request_.assign(tag);
+}
+
 void xmlBldr::OpenAggregate(std::string_view tag, std::string_view attribute, std::string_view value) {
+    CheckRequest(tag);
     last_aggregate_.assign(tag);
     text_.push_back('<');
     text_.append(tag).push_back(' ');
@@ -235,6 +245,7 @@ void xmlBldr::OpenAggregate(std::string_view tag, std::string_view attribute, st
 
 void xmlBldr::OpenAggregateOnly(std::string_view tag, std::string_view meta_data, std::string_view iterator,
                                 std::string_view iterator_id) {
+    CheckRequest(tag);
     last_aggregate_.assign(tag);
     text_.push_back('<');
     text_.append(tag);
@@ -333,6 +344,7 @@ std::int32_t xmlBldr::InsertDateFilter(std::string_view filter_type, OleDate fro
 void xmlBldr::AddDataExtTag(bool add, std::int32_t object_type) {
     const SessionState& s = Session();
     if (!add || GateVersion() < Amount::FromWhole(2)) return;
+    RequireQueryElement("OwnerID", request_, "XMLBldr", GateVersion(), "The custom fields of the records");
     CreateElement("OwnerID", "0");
     if (s.DataExtOwnerID.empty()) return;
     if (!s.CompanyRoot) RaiseObjectNotSet("XMLBldr", "the company root (QBConnect has not been called)");
@@ -364,7 +376,7 @@ void xmlBldr::WriteSingleQuery(std::string_view query_type, std::string_view val
         OpenAggregateOnly(filter_type);
         CreateElement(identifier, value);
         EndAggregate(filter_type);
-    } else {
+    } else if (!identifier.empty()) {
         CreateElement(identifier, value);
     }
     AddDataExtTag(include_data_extensions, object_type);

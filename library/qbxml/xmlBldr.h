@@ -93,8 +93,13 @@ public:
     // The request written so far.
     std::string GetXML() const { return text_; }
     const std::string& Text() const noexcept { return text_; }
-    // Drops everything written; the status stays.
-    void Clear() noexcept { text_.clear(); }
+    // Drops everything written; the status stays. What follows is a
+    // message set whose requests the edition judges, until IOClear or
+    // NewClearSubscriptions says otherwise.
+    void Clear() noexcept {
+        text_.clear();
+        judges_requests_ = true;
+    }
     // A message set of many requests (a commit of many members) is written
     // into room taken once, instead of growing (and copying) its text step
     // by step: once the first kSizingRequests of `total` requests are
@@ -132,6 +137,9 @@ public:
     // <Tag/>
     void CreateBlankTag(std::string_view tag);
     // <Tag attribute = "escaped value">, remembering Tag as the last opened.
+    // A request (a tag ending in "Rq") that the session's edition lacks at
+    // the builder's version raises 0x800403ED instead (Editions.h), here and
+    // in OpenAggregateOnly.
     void OpenAggregate(std::string_view tag, std::string_view attribute, std::string_view value);
     // <Tag>, or with meta data <Tag metaData="m" iterator="i" iteratorID="id" >
     // (iteratorID only when given); remembers Tag.
@@ -163,13 +171,15 @@ public:
                                   std::int32_t date_macro = 0);
     // <OwnerID>0</OwnerID> and, when the application's owner id has
     // definitions for the object type, a second OwnerID with it; only with
-    // `add` and from qbXML 2.0 on.
+    // `add` and from qbXML 2.0 on. An edition whose queries take no custom
+    // fields refuses `add` (0x800403ED).
     void AddDataExtTag(bool add, std::int32_t object_type);
 
     // --- one-shot requests --------------------------------------------------------
     // <QueryName requestID = "1"></QueryName> in a whole request, sent.
     XmlDom QueryFullTableExecute(std::string_view query_name, std::int32_t max_rows = 0);
-    // One query by one identifier (inside `filter_type` when given), sent.
+    // One query by one identifier (inside `filter_type` when given), sent;
+    // an empty identifier writes the query without it.
     XmlDom QuerySingleExecute(std::string_view query_type, std::string_view value, std::string_view identifier,
                               std::int32_t max_rows, std::int32_t object_type, std::string_view filter_type = {},
                               bool include_data_extensions = false);
@@ -247,6 +257,9 @@ private:
                           std::int32_t max_rows, std::int32_t object_type, std::string_view filter_type,
                           bool include_data_extensions, bool with_max_returned);
     void OpenQueryEnvelope(std::string_view request, std::string_view request_id);
+    // Refuses `tag` when it names a request the session's edition lacks,
+    // and notes the request being written.
+    void CheckRequest(std::string_view tag);
     void SetStatus(std::string number, std::string message);
     void ReadStatus(const platform::XmlDocument& document);
     // The processor and ticket a send goes to: the builder's route, else
@@ -260,6 +273,10 @@ private:
 
     std::string text_;
     std::string last_aggregate_;
+    // The request opened last, and whether requests are judged by the
+    // session's edition (not in the record file or a subscription set).
+    std::string request_;
+    bool judges_requests_ = true;
     std::optional<RequestRoute> route_;
     std::string status_number_;
     std::string status_message_;

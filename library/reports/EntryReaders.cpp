@@ -10,6 +10,7 @@
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/names/Customers.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/DataExtensionDefinition.h"
@@ -168,13 +169,20 @@ std::int32_t ListEntries::GetByActiveStatus(std::int32_t active_status, std::int
     std::string response;
     xmlBldr builder;
     builder.NewClear();
-    if (Session().SessionVersion < Amount::FromWhole(4)) {
-        response = builder.XMLQuerySingleExecute(list_name + "QueryRq", status, "ActiveStatus", max_returned, 14);
+    const std::string request = list_name + "QueryRq";
+    const Amount version = builder.GateVersion();
+    const bool with_status = WritesActiveStatus(status, request, "ListEntries", version);
+    // Below qbXML 4.0, and on an edition whose queries name no elements to
+    // return, the whole records come; the fields are cut out of them alike.
+    if (version < Amount::FromWhole(4) || !EditionQueriesTake("IncludeRetElement", version)) {
+        if (include_custom_fields_ && version >= Amount::FromWhole(4)) {
+            RequireQueryElement("OwnerID", request, "ListEntries", version, "The custom fields of the entries");
+        }
+        response = builder.XMLQuerySingleExecute(request, status, with_status ? "ActiveStatus" : "", max_returned, 14);
     } else {
-        const std::string request = list_name + "QueryRq";
         builder.OpenAggregateOnly(request);
         if (max_returned > 0) builder.CreateElement("MaxReturned", std::to_string(max_returned));
-        builder.CreateElement("ActiveStatus", status);
+        if (with_status) builder.CreateElement("ActiveStatus", status);
         for (std::int32_t code : fields_) {
             if (code == ywFldFullName) {
                 builder.CreateElement("IncludeRetElement", "FullName");
@@ -291,8 +299,11 @@ std::shared_ptr<yxListObject> ListEntries::GetFirst(std::int32_t max_returned) {
     Errors()->Clear();
     xmlBldr builder;
     builder.NewClear();
-    const std::string response =
-        builder.XMLQuerySingleExecute(list_name + "QueryRq", "All", "ActiveStatus", max_returned, 14);
+    // Every entry, inactive ones too: an edition that answers the active
+    // entries alone refuses the query.
+    const std::string request = list_name + "QueryRq";
+    WritesActiveStatus("All", request, "ListEntries", builder.GateVersion());
+    const std::string response = builder.XMLQuerySingleExecute(request, "All", "ActiveStatus", max_returned, 14);
     auto document = std::make_shared<platform::XmlDocument>();
     page_.clear();
     position_ = 0;
@@ -348,7 +359,10 @@ std::int32_t TxnEntries::GetAll(std::int32_t max_returned) {
     builder.NewClear();
     builder.OpenAggregateOnly(request);
     if (max_returned > 0) builder.CreateElement("MaxReturned", std::to_string(max_returned));
-    if (Session().SessionVersion >= Amount::FromWhole(4)) {
+    // The whole records come below qbXML 4.0 and on an edition whose
+    // queries name no elements to return; the ids are cut out of them alike.
+    const Amount version = builder.GateVersion();
+    if (version >= Amount::FromWhole(4) && EditionQueriesTake("IncludeRetElement", version)) {
         for (std::size_t i = 0; i < fields_.size(); ++i) builder.CreateElement("IncludeRetElement", "TxnID");
     }
     builder.EndAggregate(request);

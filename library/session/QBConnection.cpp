@@ -12,6 +12,7 @@
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
 #include "library/framework/SystemSettings.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/Trace.h"
@@ -64,15 +65,6 @@ std::int16_t LeadingInteger(std::string_view text) {
 // A processor's 16-bit version as text.
 std::string VersionText(std::int16_t major, std::int16_t minor) {
     return std::to_string(major) + "." + std::to_string(minor);
-}
-
-// Whether the host answers a preferences query. QuickBooks' Australian
-// edition has none at qbXML 6.x (its 6.0 definitions leave the request out,
-// and the host refuses the whole message set that holds it); 7.0 has it
-// again. The host is Australian by its version's prefix or by its country.
-bool HostHasPreferencesQuery(const SessionState& s) {
-    const bool australian = s.IsAU || s.Country == "AU";
-    return !(australian && s.SessionVersion >= Amount::FromWhole(6) && s.SessionVersion < Amount::FromWhole(7));
 }
 
 // Failures that mean a part of QuickBooks is missing: no processor, no host
@@ -361,9 +353,9 @@ void QBConnection::LoadCompany() {
 
 void QBConnection::LoadPreferences() {
     SessionState& s = Session();
-    // A host without the query leaves the preferences a new company root
-    // starts with.
-    if (s.SessionVersion > Amount::FromWhole(1) && HostHasPreferencesQuery(s)) {
+    // A host without the query (QuickBooks' Australian edition at qbXML
+    // 6.0, Editions.h) leaves the preferences a new company root starts with.
+    if (s.SessionVersion > Amount::FromWhole(1) && EditionTakesRequest("PreferencesQueryRq", s.SessionVersion)) {
         xmlBldr b;
         const XmlDom document = b.QueryFullTableExecute("PreferencesQueryRq");
         const platform::XmlNode record = FirstRecord(*document);

@@ -1,0 +1,87 @@
+// The editions of QuickBooks desktop, and what their qbXML leaves out.
+//
+// QuickBooks' Canadian, British and Australian editions speak a qbXML with
+// less in it than the US edition's of the same version: some requests are
+// not there at all, and the Australian edition of qbXML 6.0 (QuickBooks
+// 2007) takes few requests and none of the options its list and
+// transaction queries have elsewhere (active status, balance filter,
+// returned elements, custom fields, account filter, paid status, line
+// items, linked transactions). QuickBooks' parser refuses the whole message
+// set that holds what its edition lacks, so the library never sends it: the
+// table below says, per edition and range of versions, what is missing; the
+// request builder refuses a request the edition lacks before anything is
+// sent, and the queries refuse an option a caller asked for that the
+// edition has no place for, or leave out one that asks only for what
+// QuickBooks answers anyway (the active entries). Every refusal is
+// 0x800403ED and names the edition and the version.
+//
+// The session's edition is its version's prefix ("CA3.0", "UK3.0",
+// "AU6.0"; "OZ" is Australian), else the host's country, else the US one.
+// A test holds the table to Intuit's definitions of each version and
+// edition.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "library/framework/Amount.h"
+
+namespace quadrel {
+
+enum class QbEdition : std::uint8_t { US, Canada, UK, Australia };
+
+// The edition of the thread's session.
+QbEdition SessionEdition() noexcept;
+// How messages name it: "US", "Canadian", "UK", "Australian".
+std::string_view EditionName(QbEdition edition) noexcept;
+
+// What one edition's qbXML lacks over a range of versions.
+struct EditionGap {
+    QbEdition edition;
+    Amount from;   // the first qbXML version it holds for
+    Amount below;  // the first version it no longer holds for; 0: every later one
+    // When not empty, the only requests the edition takes at these versions.
+    std::span<const std::string_view> only_requests;
+    // Requests the edition does not take.
+    std::span<const std::string_view> missing_requests;
+    // Elements none of its list and transaction queries take.
+    std::span<const std::string_view> missing_query_elements;
+};
+
+// Every row of the table.
+std::span<const EditionGap> EditionGaps();
+
+// Whether the session's edition takes `request` ("ListDelRq") at `version`.
+bool EditionTakesRequest(std::string_view request, Amount version);
+// Whether its list and transaction queries take `element` ("ActiveStatus")
+// at `version`.
+bool EditionQueriesTake(std::string_view element, Amount version);
+// Whether it keeps custom fields QuickBooks lets applications read: the
+// definitions query and the custom-field values of its queries.
+bool EditionTakesCustomFields(Amount version);
+
+// Raises 0x800403ED from `source` ("The version of QuickBooks you are
+// running does not support this feature." and "QuickBooks' Australian
+// edition has no ListDelRq at qbXML AU6.0; nothing was sent.") when the
+// session's edition lacks `request` at `version`.
+void RequireEditionRequest(std::string_view request, Amount version, std::string source = "Quadrel");
+
+// Raises 0x800403ED from `source` when the list or transaction query
+// `request` of the session's edition has no place for `element` at
+// `version`: "<what> cannot be sent: the CustomerQueryRq of QuickBooks'
+// Australian edition (qbXML AU6.0) takes no TotalBalanceFilter; nothing
+// was sent". `what` is the element when empty.
+void RequireQueryElement(std::string_view element, std::string_view request, std::string source, Amount version,
+                         std::string_view what = {});
+
+// Whether a list query of `request` writes ActiveStatus `status`
+// ("ActiveOnly", "InactiveOnly", "All") at `version`: true where the
+// edition takes the element; false where it takes none and the status asks
+// for the active entries, which QuickBooks answers there by default. Any
+// other status such an edition refuses (0x800403ED from `source`), before
+// anything is sent.
+bool WritesActiveStatus(std::string_view status, std::string_view request, std::string source, Amount version);
+
+}  // namespace quadrel

@@ -1,0 +1,178 @@
+// What the editions' table says held to Intuit's definitions, read at test
+// time as the sandbox host reads them: at every version from 6.0 on (the
+// older definitions name the US desktop alone, which there stands for every
+// edition) and for the Canadian, British and Australian editions, each
+// request the library writes is taken exactly where the edition's
+// definitions hold it, and each element of its list and transaction queries
+// likewise. Then what the refusals say, the active entries asked for
+// without the element, and the builder refusing a request as it opens it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "library/engine/RecordKinds.h"
+#include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
+#include "library/qbxml/RequestVersions.h"
+#include "library/qbxml/xmlBldr.h"
+#include "sandbox/MessageDefinitions.h"
+
+namespace quadrel {
+namespace {
+
+using qbsandbox::DefinitionsFor;
+using qbsandbox::ElementDefinition;
+using qbsandbox::MessageDefinitions;
+
+// The requests the library writes: every declared kind's query, add and
+// modify, the adds and modifies of the request table, and the others by
+// name (the item, name and terms lists as a whole, deletes and voids, the
+// session's queries, custom fields, deleted entries, the derived lists,
+// the report families and the forms shown in QuickBooks).
+std::vector<std::string> WrittenRequests() {
+    std::vector<std::string> names = {
+        "ItemQueryRq", "EntityQueryRq", "TermsQueryRq", "ListDelRq", "TxnDelRq", "TxnVoidRq", "ClearedStatusModRq",
+        "HostQueryRq", "CompanyQueryRq", "CompanyActivityQueryRq", "PreferencesQueryRq", "DataExtDefQueryRq",
+        "DataExtDefAddRq", "DataExtDefModRq", "DataExtDefDelRq", "DataExtAddRq", "DataExtModRq", "DataExtDelRq",
+        "ListDeletedQueryRq", "TxnDeletedQueryRq", "BillToPayQueryRq", "ReceivePaymentToDepositQueryRq",
+        "GeneralSummaryReportQueryRq", "GeneralDetailReportQueryRq", "JobReportQueryRq", "TimeReportQueryRq",
+        "AgingReportQueryRq", "BudgetSummaryReportQueryRq", "CustomDetailReportQueryRq",
+        "CustomSummaryReportQueryRq", "PayrollDetailReportQueryRq", "PayrollSummaryReportQueryRq",
+        "ListDisplayAddRq", "ListDisplayModRq", "TxnDisplayAddRq", "TxnDisplayModRq"};
+    for (const RecordKind& kind : DeclaredRecordKinds()) {
+        for (const char* suffix : {"QueryRq", "AddRq", "ModRq"}) names.push_back(std::string(kind.kind) + suffix);
+    }
+    for (const WriteRequestVersion& row : WriteRequestVersions()) {
+        if (row.form == WriteForm::Request) names.emplace_back(row.name);
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+// The list and transaction queries: the declared kinds' and the three
+// lists' as a whole.
+std::vector<std::string> ListAndTransactionQueries() {
+    std::vector<std::string> names = {"ItemQueryRq", "EntityQueryRq", "TermsQueryRq"};
+    for (const RecordKind& kind : DeclaredRecordKinds()) names.push_back(std::string(kind.kind) + "QueryRq");
+    return names;
+}
+
+// The elements the library writes into those queries.
+constexpr std::string_view kQueryElements[] = {
+    "ListID",           "FullName",         "TxnID",          "RefNumber",          "MaxReturned",
+    "ActiveStatus",     "FromModifiedDate", "ToModifiedDate", "NameFilter",         "NameRangeFilter",
+    "TotalBalanceFilter", "AccountType",    "ModifiedDateRangeFilter", "TxnDateRangeFilter", "EntityFilter",
+    "AccountFilter",    "RefNumberFilter",  "RefNumberRangeFilter", "PaidStatus",   "IncludeLineItems",
+    "IncludeLinkedTxns", "IncludeRetElement", "OwnerID",
+};
+
+bool HasChild(const ElementDefinition* request, std::string_view element) {
+    return request != nullptr && request->content.ChildNamed(element) != nullptr;
+}
+
+class EditionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qbsandbox::DefinitionsProblem().empty()) GTEST_SKIP() << qbsandbox::DefinitionsProblem();
+    }
+    ScopedSessionForTesting session;
+};
+
+TEST_F(EditionsTest, EachEditionTakesWhatItsDefinitionsHold) {
+    const std::vector<std::string> requests = WrittenRequests();
+    const std::vector<std::string> queries = ListAndTransactionQueries();
+    ASSERT_GT(queries.size(), 40u);
+    for (const char* version : {"6.0", "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0", "14.0"}) {
+        const MessageDefinitions* us = DefinitionsFor(version, "US");
+        ASSERT_NE(us, nullptr) << version;
+        for (const char* country : {"CA", "UK", "AU"}) {
+            SCOPED_TRACE(std::string(country) + " " + version);
+            const MessageDefinitions* edition = DefinitionsFor(version, country);
+            ASSERT_NE(edition, nullptr);
+            session.Version(std::stod(version));
+            Session().Country = country;
+            const Amount v = Session().SessionVersion;
+            // What the US edition lacks too is a matter of the version.
+            for (const std::string& request : requests) {
+                if (us->Request(request) == nullptr) continue;
+                EXPECT_EQ(EditionTakesRequest(request, v), edition->Request(request) != nullptr) << request;
+            }
+            for (const std::string& query : queries) {
+                const ElementDefinition* held = edition->Request(query);
+                if (held == nullptr) continue;
+                for (const std::string_view element : kQueryElements) {
+                    if (!HasChild(us->Request(query), element)) continue;
+                    EXPECT_EQ(EditionQueriesTake(element, v), HasChild(held, element)) << query << " " << element;
+                }
+            }
+        }
+    }
+}
+
+// The refusals name the edition and the version the session speaks, and
+// the active entries are asked for without the element.
+TEST_F(EditionsTest, TheAustralianQbxml60RefusesWhatItLacksAndNamesItself) {
+    session.Version(6.0, "AU");
+    const Amount v = Session().SessionVersion;
+    EXPECT_EQ(SessionEdition(), QbEdition::Australia);
+    EXPECT_FALSE(EditionTakesCustomFields(v));
+    EXPECT_FALSE(WritesActiveStatus("ActiveOnly", "CustomerQueryRq", "Customer", v));
+    for (const char* status : {"All", "InactiveOnly"}) {
+        try {
+            WritesActiveStatus(status, "CustomerQueryRq", "Customer", v);
+            ADD_FAILURE() << status << " was taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403EDu);
+            EXPECT_EQ(e.Source(), "Customer");
+            EXPECT_NE(e.Description().find("inactive entries cannot be sent: the CustomerQueryRq of QuickBooks' "
+                                           "Australian edition (qbXML AU6.0) takes no ActiveStatus"),
+                      std::string::npos)
+                << e.Description();
+        }
+    }
+    try {
+        RequireEditionRequest("ListDelRq", v, "Customer");
+        ADD_FAILURE() << "a list delete was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EDu);
+        EXPECT_EQ(e.Source(), "Customer");
+        EXPECT_EQ(e.Description(), "The version of QuickBooks you are running does not support this feature. "
+                                   "QuickBooks' Australian edition (qbXML AU6.0) has no ListDelRq; nothing was sent.");
+    }
+
+    // The same edition at qbXML 7.0, and the US edition, lack none of it.
+    for (const char* edition : {"AU", ""}) {
+        session.Version(7.0, edition);
+        EXPECT_TRUE(WritesActiveStatus("All", "CustomerQueryRq", "Customer", Session().SessionVersion)) << edition;
+        EXPECT_TRUE(EditionTakesRequest("ListDelRq", Session().SessionVersion)) << edition;
+        EXPECT_TRUE(EditionTakesCustomFields(Session().SessionVersion)) << edition;
+    }
+    // A host of the country without a prefix on its version is of its edition.
+    session.Version(11.0);
+    Session().Country = "UK";
+    EXPECT_EQ(SessionEdition(), QbEdition::UK);
+    EXPECT_FALSE(EditionTakesRequest("SalesTaxPaymentCheckQueryRq", Session().SessionVersion));
+}
+
+TEST_F(EditionsTest, TheBuilderRefusesARequestTheEditionLacksButWritesRecordFiles) {
+    session.Version(6.0, "AU");
+    xmlBldr b;
+    b.NewClear();
+    EXPECT_NO_THROW(b.OpenAggregate("CustomerQueryRq", "requestID", "1"));
+    EXPECT_THROW(b.OpenAggregate("ListDelRq", "requestID", "1"), Error);
+    EXPECT_THROW(b.OpenAggregateOnly("OtherNameQueryRq"), Error);
+    // A query asking for custom fields is refused where it would write them.
+    b.NewClear();
+    b.OpenAggregateOnly("CustomerQueryRq");
+    EXPECT_THROW(b.AddDataExtTag(true, 14), Error);
+    // The library's own record file holds what it holds, whatever the edition.
+    b.IOClear();
+    EXPECT_NO_THROW(b.OpenAggregateOnly("OtherNameAddRq"));
+}
+
+}  // namespace
+}  // namespace quadrel
