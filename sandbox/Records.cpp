@@ -390,17 +390,17 @@ std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, p
         if (child.type() != pugi::node_element) continue;
         const std::string_view name = child.name();
         if (name.size() > 3 && name.ends_with("Ref") && IsAggregate(child)) {
-            const RefTarget* target = RefTargets(name, owner);
-            if (target == nullptr) continue;
-            const std::vector<const KindInfo*>& targets = target->kinds;
+            const RefTarget* named = RefTargets(name, owner);
+            if (named == nullptr || named->kinds.empty()) continue;
+            const std::vector<const KindInfo*>& targets = named->kinds;
             const std::string_view id = ChildText(child, "ListID");
             const std::string_view full = ChildText(child, "FullName");
             const Record* found = nullptr;
             if (!id.empty()) {
                 // A ListID names a record of the reference's own list.
-                for (std::size_t list : target->lists) {
+                for (std::size_t list : named->lists) {
                     found = company.FindInList(list, id);
-                    if (found != nullptr && target->Names(found->kind)) break;
+                    if (found != nullptr && named->Names(found->kind)) break;
                 }
             } else if (!full.empty()) {
                 std::vector<std::string> spaces;
