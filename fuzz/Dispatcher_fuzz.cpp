@@ -54,7 +54,7 @@ QUADREL_FUZZ_TARGET(dispatcher) {
     }
     Require(reloaded->RecordCount() == company->RecordCount(), "a changed company loads again with all its records");
     company->ForEachRecord([&](const qbsandbox::Record& record) {
-        const qbsandbox::Record* again = reloaded->FindById(record.id);
+        const qbsandbox::Record* again = reloaded->FindById(*record.kind, record.id);
         Require(again != nullptr && again->kind == record.kind && again->full_name == record.full_name,
                 "the record " + record.id + " loads again as it was written");
     });

@@ -17,10 +17,10 @@
 namespace qbsandbox {
 namespace {
 
-RecordView FullView(const Company& company) {
+RecordView FullView(const Company& company, const KindInfo& kind) {
     RecordView view;
     view.owner_ids = {};
-    view.current_names = CurrentListNames(company);
+    view.current_names = CurrentListNames(company, &kind);
     return view;
 }
 
@@ -94,16 +94,7 @@ void Touch(Company& company, pugi::xml_node record) {
 // After a hierarchical record's full name changed, its descendants follow.
 void RenameDescendants(Company& company, const KindInfo& kind, const std::string& oldKey,
                        const std::string& newFull) {
-    std::string prefix = oldKey;
-    for (char& c : prefix) {
-        if (c == ':') c = '\x01';
-    }
-    prefix += '\x01';
-    std::vector<Record*> descendants;
-    const Company::NameOrder& order = company.ListOrder(kind.name_space);
-    for (auto it = order.lower_bound(prefix); it != order.end() && it->first.starts_with(prefix); ++it) {
-        if (it->second->kind == &kind) descendants.push_back(it->second);
-    }
+    const std::vector<Record*> descendants = company.Descendants(kind, oldKey);
     const std::size_t oldLength = oldKey.size();
     for (Record* record : descendants) {
         const std::string full = newFull + record->full_name.substr(oldLength);
@@ -118,14 +109,21 @@ void RenameDescendants(Company& company, const KindInfo& kind, const std::string
     }
 }
 
-// Whether any record refers to `id` (the entry is "in use").
-bool IsReferenced(const Company& company, const std::string& id, const Record& self) {
+// Whether any record refers to `self` (the entry is "in use"): a
+// reference holding its ListID whose element points into its list (a
+// vendor's ListID in an item reference names an item, not the vendor).
+bool IsReferenced(const Company& company, const Record& self) {
     bool used = false;
+    const Record* holder = nullptr;
+    const auto namesSelf = [&](std::string_view name) {
+        const RefTarget* target = RefTargets(name, *holder->kind);
+        return target != nullptr && target->Names(self.kind);
+    };
     const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
         for (pugi::xml_node child : node.children()) {
             if (used || child.type() != pugi::node_element) continue;
             const std::string_view name = child.name();
-            if (name.ends_with("Ref") && ChildText(child, "ListID") == id) {
+            if (name.ends_with("Ref") && ChildText(child, "ListID") == self.id && namesSelf(name)) {
                 used = true;
                 return;
             }
@@ -133,7 +131,9 @@ bool IsReferenced(const Company& company, const std::string& id, const Record& s
         }
     };
     company.ForEachRecord([&](const Record& record) {
-        if (!used && &record != &self) walk(record.node);
+        if (used || &record == &self) return;
+        holder = &record;
+        walk(record.node);
     });
     return used;
 }
@@ -152,11 +152,13 @@ std::vector<const KindInfo*> KindsOfType(std::string_view type) {
     return {};
 }
 
+// The record of a kind the type names with that id (in the kind's list).
 Record* FindOfType(Company& company, std::string_view type, std::string_view id, bool lists) {
-    Record* record = company.FindById(id);
-    if (record == nullptr || record->kind->IsList() != lists) return nullptr;
-    const std::vector<const KindInfo*> kinds = KindsOfType(type);
-    return std::find(kinds.begin(), kinds.end(), record->kind) == kinds.end() ? nullptr : record;
+    for (const KindInfo* kind : KindsOfType(type)) {
+        if (kind->IsList() != lists) continue;
+        if (Record* record = company.FindById(*kind, id); record != nullptr && record->kind == kind) return record;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -209,7 +211,7 @@ Response AddRecord(Context& context, const KindInfo& kind) {
     WriteHeader(company, kind, record);
     WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
-    AppendRecord(response.body, stored.node, FullView(company), 3);
+    AppendRecord(response.body, stored.node, FullView(company, kind), 3);
     return response;
 }
 
@@ -218,7 +220,7 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
     Company& company = context.company;
     pugi::xml_node body = context.request.child(kind.mod_body.c_str());
     const std::string_view id = ChildText(body, kind.id_element.c_str());
-    Record* target = company.FindById(id);
+    Record* target = company.FindById(kind, id);
     if (target == nullptr || target->kind != &kind) {
         response.status = status::ObjectNotFound(id);
         return response;
@@ -269,7 +271,7 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
     if (kind.naming == Naming::Hierarchical && platform::FoldCase(newFull) != oldKey) {
         RenameDescendants(company, kind, oldKey, newFull);
     }
-    AppendRecord(response.body, target->node, FullView(company), 3);
+    AppendRecord(response.body, target->node, FullView(company, kind), 3);
     return response;
 }
 
@@ -285,17 +287,13 @@ Response DeleteList(Context& context) {
     }
     const std::string full = record->full_name;
     if (record->kind->naming == Naming::Hierarchical) {
-        std::string prefix = record->order_key.substr(0, record->order_key.find('\0'));
-        prefix += '\x01';
-        const Company::NameOrder& order = company.ListOrder(record->kind->name_space);
-        auto child = order.lower_bound(prefix);
-        if (child != order.end() && child->first.starts_with(prefix)) {
+        if (!company.Descendants(*record->kind, record->name_key).empty()) {
             response.status = status::ModifyFailed(record->kind->name, full,
                                                    "This list element has sub-elements and cannot be deleted.");
             return response;
         }
     }
-    if (IsReferenced(company, id, *record)) {
+    if (IsReferenced(company, *record)) {
         response.status = status::ModifyFailed(record->kind->name, full,
                                                "This list element is in use and cannot be deleted.");
         return response;
@@ -423,8 +421,9 @@ Response ModifyClearedStatus(Context& context) {
         response.status = status::InvalidValue("ClearedStatus", cleared);
         return response;
     }
-    Record* record = context.company.FindById(id);
-    if (record == nullptr || record->kind->IsList()) {
+    // The request names the transaction by its TxnID alone.
+    Record* record = context.company.FindTxnById(id);
+    if (record == nullptr) {
         response.status = status::ObjectNotFound(id);
         return response;
     }

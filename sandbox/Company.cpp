@@ -12,12 +12,22 @@
 namespace qbsandbox {
 namespace {
 
-// Orders children right after their parent: "A:B" sorts before "A B".
-std::string ListOrderKey(std::string_view folded, std::uint64_t seq) {
-    std::string key(folded);
-    for (char& c : key) {
-        if (c == ':') c = '\x01';
+// A list's answer order: kind by kind where the list is answered so (the
+// kind's rank first), by name, children right after their parent ("A:B"
+// sorts before "A B").
+std::string ListOrderPrefix(const KindInfo& kind, std::string_view folded) {
+    std::string key;
+    key.reserve(folded.size() + 18);
+    key += static_cast<char>(1 + kind.list_rank);
+    key += folded;
+    for (std::size_t at = 1; at < key.size(); ++at) {
+        if (key[at] == ':') key[at] = '\x01';
     }
+    return key;
+}
+
+std::string ListOrderKey(const KindInfo& kind, std::string_view folded, std::uint64_t seq) {
+    std::string key = ListOrderPrefix(kind, folded);
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, "%c%016llx", '\0', static_cast<unsigned long long>(seq));
     key.append(suffix, 17);
@@ -79,9 +89,19 @@ int Company::FirstFiscalMonth() const {
     return 1;
 }
 
-Record* Company::FindById(std::string_view id) const {
-    auto it = by_id_.find(id);
-    return it == by_id_.end() ? nullptr : it->second;
+Record* Company::FindInList(std::size_t list, std::string_view id) const {
+    if (list >= by_id_.size()) return nullptr;
+    const TextMap<Record*>& ids = by_id_[list];
+    auto it = ids.find(id);
+    return it == ids.end() ? nullptr : it->second;
+}
+
+Record* Company::FindTxnById(std::string_view id) const {
+    for (const KindInfo& kind : AllKinds()) {
+        if (kind.IsList()) continue;
+        if (Record* record = FindById(kind, id)) return record;
+    }
+    return nullptr;
 }
 
 Record* Company::FindByName(std::string_view nameSpace, std::string_view fullName) const {
@@ -117,6 +137,16 @@ const Company::NameOrder& Company::ListOrder(std::string_view nameSpace) const {
     return it == list_order_.end() ? kEmpty : it->second;
 }
 
+std::vector<Record*> Company::Descendants(const KindInfo& kind, std::string_view nameKey) const {
+    std::vector<Record*> found;
+    const std::string prefix = ListOrderPrefix(kind, nameKey) + '\x01';
+    const NameOrder& order = ListOrder(kind.name_space);
+    for (auto it = order.lower_bound(prefix); it != order.end() && it->first.starts_with(prefix); ++it) {
+        if (it->second->kind == &kind) found.push_back(it->second);
+    }
+    return found;
+}
+
 const Company::DateOrder& Company::TxnOrder(const KindInfo& kind) const {
     static const DateOrder kEmpty;
     auto it = txn_order_.find(&kind);
@@ -126,11 +156,11 @@ const Company::DateOrder& Company::TxnOrder(const KindInfo& kind) const {
 void Company::Index(Record& record) {
     const KindInfo& kind = *record.kind;
     record.id = std::string(ChildText(record.node, kind.id_element.c_str()));
-    if (!record.id.empty()) by_id_[record.id] = &record;
+    if (!record.id.empty()) by_id_[kind.list][record.id] = &record;
     if (kind.IsList()) {
         record.full_name = FullNameOf(record.node, kind);
         record.name_key = platform::FoldCase(record.full_name);
-        record.order_key = ListOrderKey(record.name_key, record.seq);
+        record.order_key = ListOrderKey(kind, record.name_key, record.seq);
         if (kind.naming != Naming::None) by_name_[kind.name_space][record.name_key] = &record;
         list_order_[kind.name_space][record.order_key] = &record;
     } else {
@@ -148,7 +178,8 @@ void Company::Index(Record& record) {
 
 void Company::Unindex(Record& record) {
     const KindInfo& kind = *record.kind;
-    if (auto it = by_id_.find(record.id); it != by_id_.end() && it->second == &record) by_id_.erase(it);
+    TextMap<Record*>& ids = by_id_[kind.list];
+    if (auto it = ids.find(record.id); it != ids.end() && it->second == &record) ids.erase(it);
     if (kind.IsList()) {
         auto& names = by_name_[kind.name_space];
         if (auto it = names.find(record.name_key); it != names.end() && it->second == &record) names.erase(it);

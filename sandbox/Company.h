@@ -1,11 +1,13 @@
 // A company file held in memory: its records and the indexes queries use.
 //
 // The whole file is one pugixml document (the format is in README.md). Each
-// list and transaction record is indexed once: by its ListID or TxnID, by
-// full name within its name space (customers, vendors, employees and other
-// names share one; so do the item kinds and the two terms kinds), in name
-// order for lists and in transaction-date order for transactions, and by
-// reference number. Handlers build a changed record in a scratch document
+// list and transaction record is indexed once: by its ListID within its
+// list or its TxnID within its kind (QuickBooks numbers each list on its
+// own: a vendor and an item may share a ListID), by full name within its
+// name space (customers, vendors, employees and other names share one; so
+// do the item kinds and the two terms kinds), in its list's answer order
+// for lists (by name; the items kind by kind) and in transaction-date order
+// for transactions, and by reference number. Handlers build a changed record in a scratch document
 // first and hand it over whole, so a failed request leaves nothing behind.
 #pragma once
 
@@ -39,7 +41,7 @@ struct Record {
     std::string id;          // ListID or TxnID
     std::string full_name;   // lists: as stored; transactions: empty
     std::string name_key;    // folded full name
-    std::string order_key;   // position in its name space or kind order
+    std::string order_key;   // position in its list's or its kind's order
     std::string ref_key;     // folded RefNumber
 };
 
@@ -78,12 +80,22 @@ public:
     std::string_view Country() const;   // the host's: "US", "CA", "UK" or "AU"
     int FirstFiscalMonth() const;       // 1 unless the company record says otherwise
 
-    // Lookups.
-    Record* FindById(std::string_view id) const;
+    // Lookups. A ListID names a record of one list, a TxnID one of a kind:
+    // the record of `kind`'s list (of any kind of it) or of list `list`.
+    Record* FindById(const KindInfo& kind, std::string_view id) const { return FindInList(kind.list, id); }
+    Record* FindInList(std::size_t list, std::string_view id) const;
+    // A transaction named by its TxnID alone (an applied-to or deposit
+    // line, a link, a cleared status): the first kind of the kind table
+    // that holds the id answers. The host gives every new transaction an id
+    // of its own, as QuickBooks does.
+    Record* FindTxnById(std::string_view id) const;
     Record* FindByName(std::string_view nameSpace, std::string_view fullName) const;
     std::vector<Record*> FindByRefNumber(const KindInfo& kind, std::string_view refNumber) const;
     Record* FindBySeq(std::uint64_t seq) const;
     const NameOrder& ListOrder(std::string_view nameSpace) const;
+    // The records of a hierarchical kind below the full name `nameKey`
+    // (folded), in list order.
+    std::vector<Record*> Descendants(const KindInfo& kind, std::string_view nameKey) const;
     const DateOrder& TxnOrder(const KindInfo& kind) const;
     std::size_t RecordCount() const noexcept { return records_.size(); }
     // The highest all-digit RefNumber a kind has used (0 when none).
@@ -125,7 +137,7 @@ private:
     bool dirty_ = false;
 
     std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
-    TextMap<Record*> by_id_;
+    std::vector<TextMap<Record*>> by_id_ = std::vector<TextMap<Record*>>(ListCount());  // by list
     TextMap<TextMap<Record*>> by_name_;
     std::unordered_map<std::string, NameOrder> list_order_;
     std::unordered_map<const KindInfo*, DateOrder> txn_order_;

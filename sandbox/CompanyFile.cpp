@@ -2,7 +2,8 @@
 //
 // Loading checks what the rest of the sandbox relies on: a QBSandboxCompany
 // root with a host record, records whose element names are known kinds,
-// ids on every record and unique full names in each name space. Full names
+// ids on every record, unique within its list (a transaction's within its
+// kind), and unique full names in each name space. Full names
 // and sublevels that a hand-written file leaves out are filled in.
 #include <algorithm>
 
@@ -93,9 +94,14 @@ void Company::LoadRoot() {
                     Refuse(path_, "the name \"" + full + "\" is used twice");
                 }
             }
-            if (FindById(ChildText(node, kind->id_element.c_str())) != nullptr) {
-                Refuse(path_, "the id \"" + std::string(ChildText(node, kind->id_element.c_str())) +
-                                  "\" is used twice");
+            // An id is unique within its list (a transaction's within its
+            // kind): a vendor and an item may share one.
+            const std::string_view id = ChildText(node, kind->id_element.c_str());
+            if (const Record* holder = FindById(*kind, id)) {
+                const std::string where = kind->IsList() ? "in the " + kind->name_space + " list (" +
+                                                               holder->kind->ret + " and " + kind->ret + ")"
+                                                         : "by two " + kind->ret + " records";
+                Refuse(path_, "the id \"" + std::string(id) + "\" is used twice " + where);
             }
             auto record = std::make_unique<Record>();
             record->node = node;

@@ -24,7 +24,7 @@ TEST(sandbox_Company, SampleLoadsWithEveryKindItPromises) {
     }
     const Record* job = company->FindByName("Entity", "abercrombie & kent:KITCHEN REMODEL");
     ASSERT_NE(job, nullptr);
-    EXPECT_EQ(company->FindById(job->id), job);
+    EXPECT_EQ(company->FindById(*job->kind, job->id), job);
     EXPECT_EQ(company->FindByRefNumber(*KindByName("Invoice"), "1003").size(), 1u);
     EXPECT_EQ(company->SupportedVersions().back(), "13.0");
     EXPECT_DOUBLE_EQ(company->HostVersionNumber(), 13.0);
@@ -42,7 +42,17 @@ TEST(sandbox_Company, RefusesFilesItCannotUseNamingThePath) {
         {"<QBSandboxCompany><HostRet/><Lists><WidgetRet><ListID>1</ListID></WidgetRet></Lists></QBSandboxCompany>", "WidgetRet"},
         {"<QBSandboxCompany><HostRet/><Lists><ClassRet><Name>A</Name></ClassRet></Lists></QBSandboxCompany>", "ListID"},
         {"<QBSandboxCompany><HostRet/><Lists><ClassRet><ListID>1</ListID><Name>A</Name></ClassRet>"
-         "<ClassRet><ListID>2</ListID><Name>a</Name></ClassRet></Lists></QBSandboxCompany>", "used twice"},
+         "<ClassRet><ListID>2</ListID><Name>a</Name></ClassRet></Lists></QBSandboxCompany>", "the name \"a\" is used twice"},
+        // Customers and vendors are one list, the item kinds another.
+        {"<QBSandboxCompany><HostRet/><Lists><VendorRet><ListID>1</ListID><Name>A</Name></VendorRet>"
+         "<CustomerRet><ListID>1</ListID><Name>B</Name></CustomerRet></Lists></QBSandboxCompany>",
+         "the id \"1\" is used twice in the Entity list (VendorRet and CustomerRet)"},
+        {"<QBSandboxCompany><HostRet/><Lists><ItemServiceRet><ListID>1</ListID><Name>A</Name></ItemServiceRet>"
+         "<ItemGroupRet><ListID>1</ListID><Name>B</Name></ItemGroupRet></Lists></QBSandboxCompany>",
+         "the id \"1\" is used twice in the Item list"},
+        {"<QBSandboxCompany><HostRet/><Transactions><BillRet><TxnID>1</TxnID></BillRet>"
+         "<BillRet><TxnID>1</TxnID></BillRet></Transactions></QBSandboxCompany>",
+         "the id \"1\" is used twice by two BillRet records"},
     };
     for (const auto& c : cases) {
         const auto path = folder / "bad.xml";
@@ -57,6 +67,33 @@ TEST(sandbox_Company, RefusesFilesItCannotUseNamingThePath) {
         }
     }
     EXPECT_THROW(Company::Load(folder / "missing.xml"), quadrel::Error);
+}
+
+TEST(sandbox_Company, AnIdIsUniqueWithinItsListOnly) {
+    // QuickBooks numbers each list on its own, and each transaction kind.
+    auto company = Company::FromText(
+        "<QBSandboxCompany><HostRet/><Lists>"
+        "<VendorRet><ListID>1</ListID><Name>Patton</Name></VendorRet>"
+        "<ItemServiceRet><ListID>1</ListID><Name>Painting</Name></ItemServiceRet>"
+        "<ClassRet><ListID>2</ListID><Name>New</Name></ClassRet>"
+        "<StandardTermsRet><ListID>2</ListID><Name>Net 30</Name></StandardTermsRet>"
+        "</Lists><Transactions><BillRet><TxnID>3</TxnID></BillRet><CheckRet><TxnID>3</TxnID></CheckRet>"
+        "</Transactions></QBSandboxCompany>",
+        "memory.xml");
+    const auto name = [&](const char* kind, const char* id) {
+        const Record* record = company->FindById(*KindByName(kind), id);
+        return record == nullptr ? std::string("none") : record->kind->name + " " + record->full_name;
+    };
+    EXPECT_EQ(name("Vendor", "1"), "Vendor Patton");
+    EXPECT_EQ(name("Customer", "1"), "Vendor Patton");  // the same list
+    EXPECT_EQ(name("ItemInventory", "1"), "ItemService Painting");
+    EXPECT_EQ(name("Class", "2"), "Class New");
+    EXPECT_EQ(name("DateDrivenTerms", "2"), "StandardTerms Net 30");
+    EXPECT_EQ(name("Account", "1"), "none");
+    EXPECT_EQ(name("Check", "3"), "Check ");
+    // A TxnID alone: the first kind of the table holding it.
+    EXPECT_EQ(company->FindTxnById("3")->kind->name, "Bill");
+    EXPECT_EQ(company->FindTxnById("1"), nullptr);
 }
 
 TEST(sandbox_Company, HandWrittenHierarchiesGetFullNamesAndSublevels) {

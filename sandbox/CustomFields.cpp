@@ -58,23 +58,25 @@ std::vector<pugi::xml_node> ValuesOf(Company& company, std::string_view owner, s
 pugi::xml_node ValueHolder(Company& company, pugi::xml_node body, Status& failure) {
     if (ChildText(body, "OtherDataExtType") == "Company") return company.CompanyRecord();
     if (pugi::xml_node ref = body.child("ListObjRef")) {
+        // The record of the list the request's type names ("Item" the
+        // items of every kind), by ListID, else by full name.
         const std::string_view id = ChildText(ref, "ListID");
-        Record* record = !id.empty() ? company.FindById(id) : nullptr;
-        if (record == nullptr) {
-            const std::string_view type = ChildText(body, "ListDataExtType");
-            const KindInfo* kind = KindByName(type);
-            const std::string_view space = kind != nullptr ? std::string_view(kind->name_space)
-                                                           : (type == "Item" ? "Item" : "Entity");
-            record = company.FindByName(space, ChildText(ref, "FullName"));
-        }
+        const std::string_view type = ChildText(body, "ListDataExtType");
+        const KindInfo* kind = KindByName(type);
+        const std::string_view space = kind != nullptr ? std::string_view(kind->name_space)
+                                                       : (type == "Item" ? "Item" : "Entity");
+        Record* record = !id.empty() ? company.FindInList(ListOfNameSpace(space), id) : nullptr;
+        if (record == nullptr) record = company.FindByName(space, ChildText(ref, "FullName"));
         if (record == nullptr || !record->kind->IsList()) {
             failure = status::ObjectNotFound(id.empty() ? ChildText(ref, "FullName") : id);
             return {};
         }
         return record->node;
     }
+    // A transaction of the kind the request's type names.
     const std::string_view id = ChildText(body, "TxnID");
-    Record* record = company.FindById(id);
+    const KindInfo* kind = KindByName(ChildText(body, "TxnDataExtType"));
+    Record* record = kind != nullptr && !kind->IsList() ? company.FindById(*kind, id) : company.FindTxnById(id);
     if (record == nullptr || record->kind->IsList()) {
         failure = status::ObjectNotFound(id);
         return {};

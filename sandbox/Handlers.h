@@ -60,8 +60,11 @@ struct Response {
 class CurrentNames;
 
 // The current full names of the company's list records, as the references
-// of an answer show them (Queries.cpp); made for one answer.
-std::shared_ptr<CurrentNames> CurrentListNames(const Company& company);
+// of an answer show them (Queries.cpp); made for one answer. A reference
+// shows the name of the record of its own list: the list its element
+// names (RefTable.def), for a ParentRef that of `owner`, a kind of the
+// list the answer's records are in (none: ParentRefs as stored).
+std::shared_ptr<CurrentNames> CurrentListNames(const Company& company, const KindInfo* owner);
 
 // Queries (Queries.cpp): one kind, or several for ItemQueryRq, EntityQueryRq
 // and TermsQueryRq.

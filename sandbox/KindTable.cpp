@@ -1,7 +1,9 @@
 // Expands the kind, line and reference tables into the catalogue.
 #include "sandbox/KindTable.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <unordered_map>
 
 #include "platform/text/CaseFold.h"
@@ -39,9 +41,22 @@ constexpr KindRow kRows[] = {
     {#kind, Family::List, Naming::naming, space, version, false, false, "", "", lines, "", ""},
 #define SANDBOX_TXN(kind, version, paid, ref, entity, account, lines, total, balance) \
     {#kind, Family::Txn, Naming::None, #kind, version, paid, ref, entity, account, lines, total, balance},
+#define SANDBOX_BY_KIND(space)
 #include "sandbox/KindTable.def"
 #undef SANDBOX_LIST
 #undef SANDBOX_TXN
+#undef SANDBOX_BY_KIND
+};
+
+// The name spaces answered kind by kind.
+constexpr std::string_view kByKind[] = {
+#define SANDBOX_LIST(kind, naming, space, version, lines)
+#define SANDBOX_TXN(kind, version, paid, ref, entity, account, lines, total, balance)
+#define SANDBOX_BY_KIND(space) space,
+#include "sandbox/KindTable.def"
+#undef SANDBOX_LIST
+#undef SANDBOX_TXN
+#undef SANDBOX_BY_KIND
 };
 
 std::vector<std::string> Words(std::string_view text) {
@@ -60,6 +75,10 @@ struct Catalogue {
     std::vector<KindInfo> kinds;
     std::unordered_map<std::string, const KindInfo*> by_name;  // folded
     std::unordered_map<std::string, const KindInfo*> by_ret;
+    std::unordered_map<std::string, std::size_t> list_of_space;  // list kinds' name spaces
+    std::size_t lists = 0;
+    std::vector<RefTarget> ref_targets;  // by row of kRefs
+    std::vector<RefTarget> own_kind;     // by kind: what its ParentRef names
 
     Catalogue() {
         kinds.reserve(std::size(kRows));
@@ -89,10 +108,53 @@ struct Catalogue {
             kind.id_element = kind.IsList() ? "ListID" : "TxnID";
             kinds.push_back(std::move(kind));
         }
+        for (KindInfo& kind : kinds) {
+            if (!kind.IsList()) {
+                kind.list = lists++;
+                continue;
+            }
+            const auto [at, added] = list_of_space.try_emplace(kind.name_space, lists);
+            if (added) ++lists;
+            kind.list = at->second;
+            if (std::find(std::begin(kByKind), std::end(kByKind), kind.name_space) != std::end(kByKind)) {
+                int rank = 1;
+                for (const KindInfo& before : kinds) {
+                    if (&before == &kind) break;
+                    if (before.IsList() && before.name_space == kind.name_space) ++rank;
+                }
+                kind.list_rank = rank;
+            }
+        }
         for (const KindInfo& kind : kinds) {
             by_name.emplace(platform::FoldCase(kind.name), &kind);
             by_ret.emplace(kind.ret, &kind);
+            own_kind.push_back(TargetOf({&kind}));
         }
+        for (const RefRow& row : kRefs) {
+            std::vector<const KindInfo*> targets;
+            for (const std::string& word : Words(row.kinds)) {
+                if (word.starts_with('@')) {
+                    const std::string_view space = std::string_view(word).substr(1);
+                    for (const KindInfo& kind : kinds) {
+                        if (kind.IsList() && kind.name_space == space) targets.push_back(&kind);
+                    }
+                } else if (auto it = by_name.find(platform::FoldCase(word)); it != by_name.end()) {
+                    targets.push_back(it->second);
+                }
+            }
+            ref_targets.push_back(TargetOf(std::move(targets)));
+        }
+    }
+
+    static RefTarget TargetOf(std::vector<const KindInfo*> targets) {
+        RefTarget target;
+        for (const KindInfo* kind : targets) {
+            if (std::find(target.lists.begin(), target.lists.end(), kind->list) == target.lists.end()) {
+                target.lists.push_back(kind->list);
+            }
+        }
+        target.kinds = std::move(targets);
+        return target;
     }
 };
 
@@ -165,26 +227,34 @@ const LineInfo* LineInfoByRet(std::string_view ret) {
     return nullptr;
 }
 
-std::vector<const KindInfo*> RefTargets(std::string_view element, const KindInfo& owner) {
-    if (element == "ParentRef") return {&owner};
-    for (const RefRow& row : kRefs) {
-        const bool matches = row.element.starts_with('*')
-                                 ? element.ends_with(row.element.substr(1))
-                                 : element == row.element;
-        if (!matches) continue;
-        std::vector<const KindInfo*> targets;
-        for (const std::string& word : Words(row.kinds)) {
-            if (word.starts_with('@')) {
-                for (const KindInfo* kind : KindsInNameSpace(std::string_view(word).substr(1))) {
-                    targets.push_back(kind);
-                }
-            } else if (const KindInfo* kind = KindByName(word)) {
-                targets.push_back(kind);
-            }
-        }
-        return targets;
+std::size_t ListCount() { return TheCatalogue().lists; }
+
+std::size_t ListOfNameSpace(std::string_view name_space) {
+    const Catalogue& catalogue = TheCatalogue();
+    auto it = catalogue.list_of_space.find(std::string(name_space));
+    return it == catalogue.list_of_space.end() ? catalogue.lists : it->second;
+}
+
+bool RefTarget::Names(const KindInfo* kind) const noexcept {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+const RefTarget* RefTargets(std::string_view element, const KindInfo& owner) {
+    if (element == "ParentRef") {
+        const Catalogue& catalogue = TheCatalogue();
+        return &catalogue.own_kind[static_cast<std::size_t>(&owner - catalogue.kinds.data())];
     }
-    return {};
+    return RefTargets(element);
+}
+
+const RefTarget* RefTargets(std::string_view element) {
+    const Catalogue& catalogue = TheCatalogue();
+    for (std::size_t row = 0; row < std::size(kRefs); ++row) {
+        const std::string_view pattern = kRefs[row].element;
+        const bool matches = pattern.starts_with('*') ? element.ends_with(pattern.substr(1)) : element == pattern;
+        if (matches) return &catalogue.ref_targets[row];
+    }
+    return nullptr;
 }
 
 double VersionNumber(std::string_view text) {

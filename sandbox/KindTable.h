@@ -3,10 +3,11 @@
 // Every kind is one row of KindTable.def; lines and references are rows of
 // LineTable.def and RefTable.def. The request handlers never name a kind:
 // they look the request's kind up here and act on what its row says (id
-// element, naming, name space, references for the filters, line elements,
-// paid flag, computed totals, minimum qbXML version).
+// element, naming, name space and list, references for the filters, line
+// elements, paid flag, computed totals, minimum qbXML version).
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ struct KindInfo {
     Family family;
     Naming naming;
     std::string name_space;    // "Entity"; a kind of its own has its own name
+    // The list its ids are unique in, 0 to ListCount() - 1: the list kinds
+    // of one name space share one, each transaction kind has its own.
+    std::size_t list = 0;
+    // Its place in the answers of its list: the list kinds of a name space
+    // answered kind by kind count from 1 in the order of their rows; 0 for
+    // every other kind (its list's kinds come together, by name).
+    int list_rank = 0;
     std::string min_version;   // "1.0"
     double min_version_number;
     bool paid = false;         // IsPaid and PaidStatus apply
@@ -54,11 +62,26 @@ const KindInfo* KindByName(std::string_view name);       // "Customer"; case-ins
 const KindInfo* KindByRet(std::string_view ret);         // "CustomerRet"
 std::vector<const KindInfo*> KindsInNameSpace(std::string_view name_space);
 const LineInfo* LineInfoByRet(std::string_view ret);
+// How many lists the kinds' ids are unique in (KindInfo::list).
+std::size_t ListCount();
+// The list of a name space of list kinds ("Entity", "Item"); ListCount()
+// when no list kind has that name space.
+std::size_t ListOfNameSpace(std::string_view name_space);
 
-// The kinds a reference element may point to; empty when the sandbox does
-// not check that reference. `owner` is the kind of the record holding it
-// (for ParentRef).
-std::vector<const KindInfo*> RefTargets(std::string_view element, const KindInfo& owner);
+// What a reference element may name: the kinds, and the lists they are in
+// (in the order a ListID is looked up in them).
+struct RefTarget {
+    std::vector<const KindInfo*> kinds;
+    std::vector<std::size_t> lists;
+    bool Names(const KindInfo* kind) const noexcept;
+};
+
+// The records a reference element may point to; null when the sandbox
+// does not check that reference. `owner` is the kind of the record holding
+// it (ParentRef names one of its own kind); without one, ParentRef is not
+// checked.
+const RefTarget* RefTargets(std::string_view element, const KindInfo& owner);
+const RefTarget* RefTargets(std::string_view element);
 
 // The numeric part of a qbXML version text: "13.0" 13, "CA3.0" 3, "" 0.
 double VersionNumber(std::string_view text);

@@ -1,10 +1,15 @@
 // The kind catalogue: every row is consistent with the request names the
-// dispatcher derives from it, and references point where QuickBooks' do.
+// dispatcher derives from it, references point into the lists QuickBooks'
+// do, and the item kinds stand in the order QuickBooks answers them.
 #include "sandbox/KindTable.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <set>
+
+#include "sandbox/MessageDefinitions.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
 namespace {
@@ -42,12 +47,73 @@ TEST(sandbox_KindTable, EveryRowDerivesItsElementNames) {
 
 TEST(sandbox_KindTable, ReferencesPointIntoTheirLists) {
     const KindInfo& invoice = *KindByName("Invoice");
-    EXPECT_EQ(RefTargets("CustomerRef", invoice), std::vector<const KindInfo*>{KindByName("Customer")});
-    EXPECT_EQ(RefTargets("ARAccountRef", invoice), std::vector<const KindInfo*>{KindByName("Account")});
-    EXPECT_EQ(RefTargets("ItemRef", invoice).size(), 12u);
-    EXPECT_EQ(RefTargets("PayeeEntityRef", invoice).size(), 4u);
-    EXPECT_EQ(RefTargets("ParentRef", *KindByName("Class")), std::vector<const KindInfo*>{KindByName("Class")});
-    EXPECT_TRUE(RefTargets("SomethingUnknownRef", invoice).empty());
+    const auto kinds = [&](std::string_view element, const KindInfo& owner) {
+        const RefTarget* target = RefTargets(element, owner);
+        return target == nullptr ? std::vector<const KindInfo*>() : target->kinds;
+    };
+    const auto kind = [](const char* name) { return std::vector<const KindInfo*>{KindByName(name)}; };
+    EXPECT_EQ(kinds("CustomerRef", invoice), kind("Customer"));
+    EXPECT_EQ(kinds("ARAccountRef", invoice), kind("Account"));
+    EXPECT_EQ(kinds("ItemRef", invoice).size(), 12u);
+    EXPECT_EQ(kinds("PayeeEntityRef", invoice).size(), 4u);
+    EXPECT_EQ(kinds("ParentRef", *KindByName("Class")), kind("Class"));
+    EXPECT_EQ(kinds("PrefVendorRef", *KindByName("ItemInventory")), kind("Vendor"));
+    EXPECT_EQ(kinds("DiscountClassRef", *KindByName("ReceivePayment")), kind("Class"));
+    EXPECT_EQ(kinds("ItemSalesTaxRef", invoice),
+              (std::vector<const KindInfo*>{KindByName("ItemSalesTax"), KindByName("ItemSalesTaxGroup")}));
+    EXPECT_EQ(kinds("TermsRef", invoice), (std::vector<const KindInfo*>{KindByName("StandardTerms"),
+                                                                       KindByName("DateDrivenTerms")}));
+    EXPECT_TRUE(kinds("SomethingUnknownRef", invoice).empty());
+    EXPECT_TRUE(kinds("BillingRateRef", *KindByName("Vendor")).empty());
+    // ParentRef needs the record holding it.
+    EXPECT_EQ(RefTargets("ParentRef"), nullptr);
+    // The lists a reference looks in: one list for the kinds of a name
+    // space, two for the sales tax codes.
+    EXPECT_EQ(RefTargets("ItemRef")->lists, std::vector<std::size_t>{KindByName("ItemGroup")->list});
+    EXPECT_EQ(RefTargets("SalesTaxCodeRef")->lists.size(), 2u);
+}
+
+TEST(sandbox_KindTable, EachListNumbersItsOwnIds) {
+    // The kinds of one name space share a list; every other list and every
+    // transaction kind has one of its own.
+    std::set<std::size_t> lists;
+    for (const KindInfo& kind : AllKinds()) {
+        ASSERT_LT(kind.list, ListCount()) << kind.name;
+        if (kind.IsList()) {
+            EXPECT_EQ(kind.list, ListOfNameSpace(kind.name_space)) << kind.name;
+        } else {
+            EXPECT_TRUE(lists.insert(kind.list).second) << kind.name;
+        }
+    }
+    EXPECT_EQ(KindByName("Vendor")->list, KindByName("Customer")->list);
+    EXPECT_EQ(KindByName("StandardTerms")->list, KindByName("DateDrivenTerms")->list);
+    EXPECT_NE(KindByName("Vendor")->list, KindByName("ItemService")->list);
+    EXPECT_NE(KindByName("Class")->list, KindByName("StandardTerms")->list);
+    EXPECT_EQ(ListOfNameSpace("Nothing"), ListCount());
+}
+
+TEST(sandbox_KindTable, ItemKindsRankInTheOrderOfTheItemQueryAnswer) {
+    // QuickBooks answers an ItemQueryRq kind by kind, in the order the
+    // ItemQueryRs definition lists the item records.
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    pugi::xml_document definitions;
+    ASSERT_TRUE(definitions.load_file((DefinitionsFolder() / "qbxmlops130.xml").c_str()));
+    const pugi::xml_node answer = definitions.find_node(
+        [](pugi::xml_node node) { return std::string_view(node.name()) == "ItemQueryRs"; });
+    ASSERT_TRUE(answer);
+    std::vector<std::string> defined;
+    for (pugi::xml_node record : answer.children()) {
+        if (record.type() == pugi::node_element) defined.emplace_back(record.name());
+    }
+    std::vector<const KindInfo*> items = KindsInNameSpace("Item");
+    std::vector<std::string> ranked;
+    for (const KindInfo* kind : items) {
+        EXPECT_EQ(kind->list_rank, static_cast<int>(ranked.size()) + 1) << kind->name;
+        ranked.push_back(kind->ret);
+    }
+    EXPECT_EQ(ranked, defined);
+    // Another list's kinds come together, by name.
+    for (const KindInfo* kind : KindsInNameSpace("Entity")) EXPECT_EQ(kind->list_rank, 0) << kind->name;
 }
 
 TEST(sandbox_KindTable, VersionNumbersDropTheEditionPrefix) {

@@ -16,8 +16,10 @@ bool Contains(const std::vector<const KindInfo*>& kinds, const KindInfo* kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
+// `kind`: the kind of the answer's records, if they are of one; `owner`:
+// a kind of their list, if they are list records.
 RecordView MakeView(const Company& company, const QuerySpec& query, bool transactions,
-                    const KindInfo* kind) {
+                    const KindInfo* kind, const KindInfo* owner) {
     RecordView view;
     view.include_lines = !transactions || query.include_lines;
     view.include_linked = query.include_linked;
@@ -26,7 +28,7 @@ RecordView MakeView(const Company& company, const QuerySpec& query, bool transac
     if (transactions && kind != nullptr) {
         view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
     }
-    view.current_names = CurrentListNames(company);
+    view.current_names = CurrentListNames(company, owner);
     return view;
 }
 
@@ -45,7 +47,23 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
                 missing = asked;
             }
         };
-        for (const std::string& id : query.ids) take(company.FindById(id), id);
+        // A ListID is looked up in the list of the kinds asked for (the
+        // items' one list for an ItemQueryRq), a TxnID in the kind's own.
+        std::vector<std::size_t> lists;
+        for (const KindInfo* kind : kinds) {
+            if (std::find(lists.begin(), lists.end(), kind->list) == lists.end()) lists.push_back(kind->list);
+        }
+        for (const std::string& id : query.ids) {
+            const Record* record = nullptr;
+            for (std::size_t list : lists) {
+                const Record* held = company.FindInList(list, id);
+                if (held != nullptr && Contains(kinds, held->kind)) {
+                    record = held;
+                    break;
+                }
+            }
+            take(record, id);
+        }
         for (const std::string& name : query.full_names) {
             take(company.FindByName(kinds.front()->name_space, name), name);
         }
@@ -115,10 +133,21 @@ std::string NewIteratorId(SessionState& session) {
 
 }  // namespace
 
-std::shared_ptr<CurrentNames> CurrentListNames(const Company& company) {
-    return std::make_shared<CurrentNames>([&company](std::string_view id) -> std::string_view {
-        const Record* record = company.FindById(id);
-        return record != nullptr && record->kind->IsList() ? std::string_view(record->full_name) : std::string_view();
+std::shared_ptr<CurrentNames> CurrentListNames(const Company& company, const KindInfo* owner) {
+    return std::make_shared<CurrentNames>([&company, owner](std::string_view element,
+                                                            std::string_view id) -> std::string_view {
+        // A ParentRef names a record of the list of the one holding it.
+        if (element == "ParentRef") {
+            const Record* parent = owner != nullptr && owner->IsList() ? company.FindById(*owner, id) : nullptr;
+            return parent != nullptr ? std::string_view(parent->full_name) : std::string_view();
+        }
+        const RefTarget* target = RefTargets(element);
+        if (target == nullptr) return {};
+        for (std::size_t list : target->lists) {
+            const Record* record = company.FindInList(list, id);
+            if (record != nullptr && target->Names(record->kind)) return record->full_name;
+        }
+        return {};
     });
 }
 
@@ -187,7 +216,8 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
 
     if (records.empty()) return response;
     const KindInfo* single = kinds.size() == 1 ? kinds.front() : nullptr;
-    response.write_body = [records = std::move(records), view = MakeView(company, query, !lists, single), lists,
+    response.write_body = [records = std::move(records),
+                           view = MakeView(company, query, !lists, single, lists ? kinds.front() : nullptr), lists,
                            single](TextOut& out) mutable {
         const std::size_t start = out.Written();
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -211,7 +241,7 @@ Response QuerySingleRecord(Context& context, pugi::xml_node record) {
     }
     QuerySpec query;
     ReadQuerySpec(context.request, context.company, true, query);
-    RecordView view = MakeView(context.company, query, false, nullptr);
+    RecordView view = MakeView(context.company, query, false, nullptr, nullptr);
     AppendRecord(response.body, record, view, 3);
     return response;
 }

@@ -3,6 +3,9 @@
 // entity and account filters, chosen elements and custom fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/text/CaseFold.h"
 #include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
@@ -225,6 +228,17 @@ TEST_F(sandbox_Queries, MixedItemAndEntityQueries) {
                              "ItemInventoryAssemblyRet", "ItemOtherChargeRet", "ItemDiscountRet"}) {
         EXPECT_TRUE(names.contains(kind)) << kind;
     }
+    // Kind by kind in the order of the ItemQueryRs definition, by name
+    // within a kind (a sub-item right after its parent).
+    std::vector<std::pair<int, std::string>> order;
+    for (pugi::xml_node record : kinds->Response().children()) {
+        std::string name = platform::FoldCase(record.child_value("FullName"));
+        std::replace(name.begin(), name.end(), ':', '\x01');
+        order.emplace_back(KindByRet(record.name())->list_rank, name);
+    }
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_STREQ(kinds->Response().first_child().name(), "ItemServiceRet");
+    EXPECT_STREQ(kinds->Response().last_child().name(), "ItemGroupRet");
     auto entities = sample.Send("<EntityQueryRq><FullName>Jane Doe</FullName><FullName>Hardware &amp; Co</FullName></EntityQueryRq>");
     EXPECT_STREQ(entities->Response().first_child().name(), "EmployeeRet");
     EXPECT_STREQ(entities->Response().last_child().name(), "VendorRet");

@@ -16,7 +16,8 @@ bool Flag(std::string_view text) {
 }
 
 // Reads an EntityFilter or AccountFilter, resolving names to ListIDs in the
-// name space (a name QuickBooks does not know matches nothing but itself).
+// list of the name space, where its ListIDs are looked up too (a name
+// QuickBooks does not know matches nothing but itself).
 void ReadRefSet(pugi::xml_node filter, const Company& company, std::string_view nameSpace, RefSet& set) {
     if (!filter) return;
     set.present = true;
@@ -27,7 +28,7 @@ void ReadRefSet(pugi::xml_node filter, const Company& company, std::string_view 
         if (name.starts_with("ListID")) {
             set.ids.emplace(value);
             if (withChildren) {
-                if (const Record* record = company.FindById(value); record && record->kind->IsList()) {
+                if (const Record* record = company.FindInList(ListOfNameSpace(nameSpace), value)) {
                     set.name_prefixes.push_back(record->name_key + ":");
                 }
             }

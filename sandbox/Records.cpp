@@ -17,6 +17,12 @@
 namespace qbsandbox {
 namespace {
 
+// The items' one list, where an item reference's ListID is looked up.
+std::size_t ItemList() {
+    static const std::size_t list = ListOfNameSpace("Item");
+    return list;
+}
+
 // The line rows that may stand under `parent` of a record of `kind`.
 std::vector<const LineInfo*> LinesUnder(const KindInfo& kind, const LineInfo* parentLine) {
     if (parentLine == nullptr) return kind.lines;
@@ -52,7 +58,7 @@ void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& inf
     if (info.child.empty()) return;
     pugi::xml_node ref = groupLine.child("ItemGroupRef");
     const Record* group = nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) group = company.FindById(id);
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) group = company.FindInList(ItemList(), id);
     if (group == nullptr) group = company.FindByName("Item", ChildText(ref, "FullName"));
     if (group == nullptr) return;
     // The line shows the group's description and printing choice.
@@ -79,7 +85,7 @@ void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& inf
         SetChildText(line, "Quantity", FormatAmount(quantity));
         const Record* item = nullptr;
         if (std::string_view id = ChildText(component.child("ItemRef"), "ListID"); !id.empty()) {
-            item = company.FindById(id);
+            item = company.FindInList(ItemList(), id);
         }
         if (item == nullptr) item = company.FindByName("Item", ChildText(component.child("ItemRef"), "FullName"));
         if (item != nullptr) {
@@ -172,8 +178,8 @@ bool KeepUnderRecordNames(std::string_view record_name, pugi::xml_node child, pu
 // A line that refers to another transaction names its type and, where the
 // record shows them, its date and number.
 void DescribeLinkedTxn(const Company& company, pugi::xml_node line) {
-    const Record* linked = company.FindById(ChildText(line, "TxnID"));
-    if (linked == nullptr || linked->kind->IsList()) return;
+    const Record* linked = company.FindTxnById(ChildText(line, "TxnID"));
+    if (linked == nullptr) return;
     if (!line.child("TxnType")) SetChildText(line, "TxnType", linked->kind->name);
     if (std::string_view(line.name()) != "AppliedToTxnRet") return;
     for (const char* name : {"TxnDate", "RefNumber"}) {
@@ -384,13 +390,18 @@ std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, p
         if (child.type() != pugi::node_element) continue;
         const std::string_view name = child.name();
         if (name.size() > 3 && name.ends_with("Ref") && IsAggregate(child)) {
-            const std::vector<const KindInfo*> targets = RefTargets(name, owner);
-            if (targets.empty()) continue;
+            const RefTarget* named = RefTargets(name, owner);
+            if (named == nullptr || named->kinds.empty()) continue;
+            const std::vector<const KindInfo*>& targets = named->kinds;
             const std::string_view id = ChildText(child, "ListID");
             const std::string_view full = ChildText(child, "FullName");
             const Record* found = nullptr;
             if (!id.empty()) {
-                found = company.FindById(id);
+                // A ListID names a record of the reference's own list.
+                for (std::size_t list : named->lists) {
+                    found = company.FindInList(list, id);
+                    if (found != nullptr && named->Names(found->kind)) break;
+                }
             } else if (!full.empty()) {
                 std::vector<std::string> spaces;
                 for (const KindInfo* target : targets) {
@@ -521,7 +532,7 @@ const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line
     const pugi::xml_node ref = line.child("ItemRef");
     if (!ref) return nullptr;
     const Record* item = nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindById(id);
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindInList(ItemList(), id);
     if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
     if (item == nullptr || item->kind->name != "ItemPayment") return nullptr;
     const pugi::xml_node depositTo = item->node.child("DepositToAccountRef");
@@ -537,8 +548,8 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
         const std::string id(ChildText(line, "TxnID"));
         if (id.empty()) continue;
         const std::string paymentLineId(ChildText(line, "PaymentTxnLineID"));
-        const Record* payment = company.FindById(id);
-        if (payment == nullptr || payment->kind->IsList() || !deposited.insert(PaymentKey(id, paymentLineId)).second) {
+        const Record* payment = company.FindTxnById(id);
+        if (payment == nullptr || !deposited.insert(PaymentKey(id, paymentLineId)).second) {
             return status::InvalidReference("payment", id, kind.name);
         }
         // The payment line of an invoice, when one is named.
@@ -581,8 +592,8 @@ std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_no
     for (pugi::xml_node link : record.children("LinkToTxnID")) links.push_back(link);
     for (pugi::xml_node link : links) {
         const std::string id(link.text().get());
-        const Record* linked = company.FindById(id);
-        if (linked == nullptr || linked->kind->IsList()) return status::ObjectNotFound(id);
+        const Record* linked = company.FindTxnById(id);
+        if (linked == nullptr) return status::ObjectNotFound(id);
         pugi::xml_node entry = record.insert_child_before("LinkedTxn", link);
         record.remove_child(link);
         SetChildText(entry, "TxnID", id);
@@ -602,7 +613,7 @@ namespace {
 Record* ReferencedItem(const Company& company, pugi::xml_node ref) {
     if (!ref) return nullptr;
     Record* item = nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindById(id);
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindInList(ItemList(), id);
     if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
     return item;
 }

@@ -162,8 +162,8 @@ FilterEntries EntriesOf(pugi::xml_node filter, const ReportNameFilter& kind, con
         std::string name;
         if (element.starts_with("ListID")) {
             named = true;
-            const Record* record = company.FindById(child.text().get());
-            if (record == nullptr || !record->kind->IsList() || record->kind->name_space != kind.name_space) continue;
+            const Record* record = company.FindInList(ListOfNameSpace(kind.name_space), child.text().get());
+            if (record == nullptr) continue;
             name = record->name_key;
         } else if (element.starts_with("FullName")) {
             named = true;

@@ -389,8 +389,8 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
     out.OpenLine(depth, name);
     out.Escaped(node.value());  // a stored leaf's text, held in the element itself
     bool hasElements = false;
-    // A reference shows the current name of the record it names: its
-    // ListID comes before its FullName.
+    // A reference shows the current name of the record of its own list
+    // that it names: its ListID comes before its FullName.
     CurrentNames* names = name.size() > 3 && name.ends_with("Ref") ? view.current_names.get() : nullptr;
     std::string_view current;
     bool looked = false;
@@ -408,12 +408,12 @@ bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, 
             if (!looked && childName == "ListID") {
                 looked = true;
                 const std::string_view id = child.text().get();
-                if (!id.empty()) current = names->Of(id);
+                if (!id.empty()) current = names->Of(name, id);
             } else if (childName == "FullName") {
                 if (!looked) {
                     looked = true;
                     const std::string_view id = node.child("ListID").text().get();
-                    if (!id.empty()) current = names->Of(id);
+                    if (!id.empty()) current = names->Of(name, id);
                 }
                 if (!current.empty()) {
                     out.LeafMarkup(depth + 1, childName, current);
@@ -470,28 +470,41 @@ void AppendWhole(TextOut& out, pugi::xml_node node, int depth) {
 
 // --- current names ---------------------------------------------------------------------------
 
-std::string_view CurrentNames::Of(std::string_view listId) {
-    if (listId.empty() || slots_.empty()) return Add(listId);
-    const std::size_t hash = std::hash<std::string_view>{}(listId);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = hash & mask; !slots_[at].id.empty(); at = (at + 1) & mask) {
-        if (slots_[at].hash == hash && slots_[at].id == listId) return slots_[at].escaped;
-    }
-    return Add(listId);
+std::size_t CurrentNames::HashOf(std::string_view element, std::string_view listId) noexcept {
+    // Every reference element ends in "Ref" and is longer than that.
+    const std::size_t size = element.size();
+    const std::size_t letters = size > 4 ? (static_cast<unsigned char>(element[0]) |
+                                            static_cast<std::size_t>(static_cast<unsigned char>(element[size - 4])) << 8)
+                                         : 0;
+    const std::size_t tag = (size << 16 | letters) * 0x9E3779B97F4A7C15ULL;
+    return std::hash<std::string_view>{}(listId) ^ tag;
 }
 
-[[gnu::noinline]] std::string_view CurrentNames::Add(std::string_view listId) {
+std::string_view CurrentNames::Of(std::string_view element, std::string_view listId) {
     if (listId.empty()) return {};
+    const std::size_t hash = HashOf(element, listId);
+    if (!slots_.empty()) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask; !slots_[at].id.empty(); at = (at + 1) & mask) {
+            const Slot& slot = slots_[at];
+            if (slot.hash == hash && slot.id == listId && slot.element == element) return slot.escaped;
+        }
+    }
+    return Add(element, listId, hash);
+}
+
+[[gnu::noinline]] std::string_view CurrentNames::Add(std::string_view element, std::string_view listId,
+                                                     std::size_t hash) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
-    const std::size_t hash = std::hash<std::string_view>{}(listId);
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     while (!slots_[at].id.empty()) at = (at + 1) & mask;
     std::string& escaped = names_.emplace_back();
-    AppendEscaped(escaped, find_(listId));
+    AppendEscaped(escaped, find_(element, listId));
     Slot& slot = slots_[at];
     slot.hash = hash;
     slot.id = listId;
+    slot.element = element;
     slot.escaped = escaped;
     ++used_;
     return escaped;

@@ -37,29 +37,39 @@ void AppendEscaped(std::string& out, const char* text, bool attribute = false);
 void AppendElement(std::string& out, std::string_view name, std::string_view text);
 
 // The current full names of referenced list records, so that a reference
-// shows a rename made since it was stored. An answer names the same few
-// list records over and over: each id is asked of `find` once, and its
-// name kept here as markup text, ready to be written.
+// shows a rename made since it was stored. A ListID names a record of one
+// list only (a vendor and an item may share one), and the reference
+// element says which list: the table is keyed by the element and the id.
+// An answer names the same few list records over and over: each pair is
+// asked of `find` once, and its name kept here as markup text, ready to be
+// written.
 class CurrentNames {
 public:
-    // Gives the current full name of a ListID; empty when unknown.
-    using Find = std::function<std::string_view(std::string_view listId)>;
+    // Gives the current full name of the record a reference element
+    // ("VendorRef") names by its ListID; empty when unknown, or when the
+    // element names no list the host keeps.
+    using Find = std::function<std::string_view(std::string_view element, std::string_view listId)>;
 
     explicit CurrentNames(Find find) : find_(std::move(find)) {}
 
-    // The escaped current name of `listId`; empty when unknown. It stays
-    // valid as long as this table.
-    std::string_view Of(std::string_view listId);
+    // The escaped current name of what `element` names by `listId`; empty
+    // when unknown. It stays valid as long as this table.
+    std::string_view Of(std::string_view element, std::string_view listId);
 
 private:
     struct Slot {
         std::size_t hash = 0;
         std::string id;            // empty: a free slot
+        std::string element;
         std::string_view escaped;  // in names_
     };
 
-    // Asks for the name of an id the table does not hold yet.
-    std::string_view Add(std::string_view listId);
+    // The reference elements are few and told apart by their length and a
+    // few letters: that, not a hash of the whole name, goes into the slot's
+    // hash (the slot compares the whole name).
+    static std::size_t HashOf(std::string_view element, std::string_view listId) noexcept;
+    // Asks for the name of a pair the table does not hold yet.
+    std::string_view Add(std::string_view element, std::string_view listId, std::size_t hash);
     void Grow();
 
     Find find_;

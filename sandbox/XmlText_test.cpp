@@ -198,7 +198,7 @@ TEST(XmlTextTest, ReferencesShowTheCurrentNameOfWhatTheyName) {
         {"1-A", "Alder & Sons:Kitchen"}, {"2-B", "Birch"}, {"4-D", ""}};
     std::vector<std::string> asked;
     RecordView view;
-    view.current_names = std::make_shared<CurrentNames>([&](std::string_view id) -> std::string_view {
+    view.current_names = std::make_shared<CurrentNames>([&](std::string_view, std::string_view id) -> std::string_view {
         asked.emplace_back(id);
         const auto found = current.find(id);
         return found == current.end() ? std::string_view() : std::string_view(found->second);
@@ -249,20 +249,28 @@ TEST(XmlTextTest, ReferencesShowTheCurrentNameOfWhatTheyName) {
 TEST(XmlTextTest, CurrentNamesKeepEveryIdTheyWereAskedFor) {
     // Enough ids that the table grows several times; each keeps its name.
     int asked = 0;
-    CurrentNames names([&](std::string_view id) -> std::string_view {
+    CurrentNames names([&](std::string_view element, std::string_view id) -> std::string_view {
         ++asked;
         static std::map<std::string, std::string, std::less<>> made;
-        return made.emplace(std::string(id), "<" + std::string(id) + ">").first->second;
+        const std::string name = std::string(element) + "<" + std::string(id) + ">";
+        return made.emplace(name, name).first->second;
     });
     std::vector<std::string> ids;
     for (int i = 0; i < 1000; ++i) ids.push_back(std::to_string(0x80000000 + i * 7) + "-1672531200");
     ids.push_back("7");
+    // One id names a record in each list: a vendor and an item may share it,
+    // and elements of the same length and letters are told apart.
+    const std::vector<std::string> elements = {"VendorRef", "ItemRef", "VxxxxrRef", "PrefVendorRef"};
     for (int round = 0; round < 2; ++round) {
-        for (const std::string& id : ids) ASSERT_EQ(names.Of(id), "&lt;" + id + "&gt;") << id;
+        for (const std::string& id : ids) {
+            for (const std::string& element : elements) {
+                ASSERT_EQ(names.Of(element, id), element + "&lt;" + id + "&gt;") << element << " " << id;
+            }
+        }
     }
-    EXPECT_EQ(asked, static_cast<int>(ids.size()));
-    EXPECT_EQ(names.Of(""), "");
-    EXPECT_EQ(asked, static_cast<int>(ids.size()));
+    EXPECT_EQ(asked, static_cast<int>(ids.size() * elements.size()));
+    EXPECT_EQ(names.Of("ItemRef", ""), "");
+    EXPECT_EQ(asked, static_cast<int>(ids.size() * elements.size()));
 }
 
 }  // namespace

@@ -111,7 +111,17 @@ void txnLinkedTransactions::AddParsedLine(platform::XmlNode node) {
     auto entry = std::make_shared<txnLinkedTransaction>();
     entry->ReadLinkedTxn(node);
     state_ = ywObjectStateClean;
-    const std::string key = entry->TxnId();
+    std::string key = entry->TxnId();
+    // A TxnID is unique within its kind only: a link to a transaction of
+    // another kind under an id already filed is kept too, without a key
+    // (the key finds the first). The same transaction twice still raises.
+    if (!key.empty() && entry->TxnType() != 0 && entries_.Find(key, std::nothrow) != nullptr) {
+        bool same = false;
+        for (const Entry& held : entries_) {
+            same = same || (held->TxnId() == key && (held->TxnType() == entry->TxnType() || held->TxnType() == 0));
+        }
+        if (!same) key.clear();
+    }
     entries_.Add(std::move(entry), key);
 }
 

@@ -99,7 +99,9 @@ public:
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     std::int32_t OwnerType() const noexcept { return owner_type_; }
     // Reads one element into a new entry, filed under its TxnID when it has
-    // one (a TxnID already filed raises the duplicate-key error).
+    // one (a TxnID already filed raises the duplicate-key error, unless the
+    // entry filed under it links a transaction of another kind: the new one
+    // is then kept without a key).
     void AddParsedLine(platform::XmlNode node);
     // Empties the list for the owner's parse; the state stays.
     void ClearForParse() noexcept { entries_.Clear(); }

@@ -73,6 +73,28 @@ TEST(LinkedTransactionTest, ParsedPaymentIsWrittenBackInTheRecordForm) {
               0x800403F0u);
 }
 
+TEST(LinkedTransactionTest, LinksOfTwoKindsMayShareATxnId) {
+    // A TxnID is unique within its kind: an invoice's payment and credit
+    // memo may share one. Both are kept; the id finds the first.
+    txnLinkedTransactions links;
+    for (const char* type : {"ReceivePayment", "CreditMemo"}) {
+        links.AddParsedLine(Doc(std::string("<LinkedTxn><TxnID>9-1</TxnID><TxnType>") + type +
+                                "</TxnType><TxnDate>2024-02-03</TxnDate><LinkType>AMTTYPE</LinkType>"
+                                "<Amount>-1.00</Amount></LinkedTxn>")
+                                .RootElement());
+    }
+    ASSERT_EQ(links.Count(), 2);
+    EXPECT_EQ(links.Item("9-1"), links.Item(1));
+    EXPECT_NE(links.Item(1)->TxnType(), links.Item(2)->TxnType());
+    EXPECT_EQ(links.Item(2)->TxnId(), "9-1");
+    // The same transaction twice is still refused.
+    EXPECT_EQ(NumberOf([&] {
+                  links.AddParsedLine(
+                      Doc("<LinkedTxn><TxnID>9-1</TxnID><TxnType>CreditMemo</TxnType></LinkedTxn>").RootElement());
+              }),
+              0x800A01C9u);
+}
+
 TEST(LinkedTransactionTest, AddedEntriesStayNewAndCannotBeWrittenAsRecords) {
     txnLinkedTransactions links;
     auto entry = links.Add("T-5");

@@ -1,0 +1,225 @@
+// A company made of real QuickBooks records (Intuit's Rock Castle sample
+// file as QuickBooks Enterprise 24 answered it) opens and answers as
+// QuickBooks did: its vendors and items share ListIDs, and so do a class
+// and a terms entry, each reference names the record of its own list, and
+// items come kind by kind. The answers come from QUADREL_REALDATA_DIR.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "sandbox/testing/RealRecords.h"
+#include "sandbox/testing/sandbox_test_support.h"
+
+namespace qbsandbox {
+namespace {
+
+using testing::kRockCastleBills;
+using testing::kRockCastleItems;
+
+// A record as nested text: every element, its text and its children, in order.
+std::string Tree(pugi::xml_node node) {
+    std::string text = std::string(node.name()) + "{" + node.child_value();
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_element) text += Tree(child);
+    }
+    return text + "}";
+}
+
+// The records of the real answer `name`.
+std::vector<std::string> RealRecords(std::string_view name) {
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_file(testing::RealAnswer(name).c_str()));
+    std::vector<std::string> records;
+    for (pugi::xml_node record : document.child("QBXML").child("QBXMLMsgsRs").first_child().children()) {
+        records.push_back(Tree(record));
+    }
+    return records;
+}
+
+std::vector<std::string> Records(const testing::Answer& answer, int index = 0) {
+    std::vector<std::string> records;
+    for (pugi::xml_node record : answer.Response(index).children()) records.push_back(Tree(record));
+    return records;
+}
+
+// A session on a company made of real answers.
+class RealCompany {
+public:
+    explicit RealCompany(const std::vector<std::string_view>& answers) : path_(folder_ / "rock-castle.xml") {
+        platform::WriteFileAtomically(path_, testing::CompanyOfRealAnswers(answers));
+        fixture_ = std::make_unique<testing::CompanyFixture>(path_);
+    }
+    std::unique_ptr<testing::Answer> Send(std::string_view requests) { return fixture_->Send(requests); }
+    Company& company() { return fixture_->company(); }
+
+private:
+    platform::TemporaryFolder folder_;
+    std::filesystem::path path_;
+    std::unique_ptr<testing::CompanyFixture> fixture_;
+};
+
+std::string Modify(const char* kind, pugi::xml_node record, std::string_view changes) {
+    return std::string("<") + kind + "ModRq><" + kind + "Mod><ListID>" + record.child_value("ListID") +
+           "</ListID><EditSequence>" + record.child_value("EditSequence") + "</EditSequence>" + std::string(changes) +
+           "</" + kind + "Mod></" + kind + "ModRq>";
+}
+
+TEST(sandbox_RealRecords, BillsAnswerAsQuickBooksDidEachReferenceNamingItsOwnList) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kRockCastleBills, kRockCastleItems);
+    RealCompany rockCastle({kRockCastleBills, kRockCastleItems});
+    // The vendor "Patton Hardware Supplies" and the item "Subs:Painting"
+    // share a ListID; so do the class "New Construction" and the terms
+    // "Net 30".
+    Company& company = rockCastle.company();
+    EXPECT_EQ(company.FindById(*KindByName("Vendor"), "B0000-933272656")->full_name, "Patton Hardware Supplies");
+    EXPECT_EQ(company.FindById(*KindByName("ItemService"), "B0000-933272656")->full_name, "Subs:Painting");
+    EXPECT_EQ(company.FindById(*KindByName("Class"), "10000-933272658")->full_name, "New Construction");
+    EXPECT_EQ(company.FindById(*KindByName("StandardTerms"), "10000-933272658")->full_name, "Net 30");
+
+    // The bills with their lines, record by record as QuickBooks answered
+    // them: every vendor, item, class and terms reference by its own name.
+    auto bills = rockCastle.Send("<BillQueryRq><IncludeLineItems>true</IncludeLineItems></BillQueryRq>");
+    ASSERT_EQ(bills->Status(), 0);
+    EXPECT_EQ(Records(*bills), RealRecords(kRockCastleBills));
+    // The items, their preferred vendors by the vendors' names.
+    auto items = rockCastle.Send("<ItemQueryRq><ActiveStatus>All</ActiveStatus></ItemQueryRq>");
+    std::vector<std::string> real = RealRecords(kRockCastleItems);
+    std::vector<std::string> answered = Records(*items);
+    for (const std::string& record : real) {
+        EXPECT_NE(std::find(answered.begin(), answered.end(), record), answered.end()) << record;
+    }
+
+    // A rename shows in the references of its own list only.
+    auto vendor = rockCastle.Send("<VendorQueryRq><ListID>B0000-933272656</ListID></VendorQueryRq>");
+    auto type = rockCastle.Send("<ClassQueryRq><ListID>10000-933272658</ListID></ClassQueryRq>");
+    auto renamed = rockCastle.Send(
+        Modify("Vendor", vendor->Response().first_child(), "<Name>Patton Hardware</Name>") +
+        Modify("Class", type->Response().first_child(), "<Name>New Building</Name>"));
+    ASSERT_EQ(renamed->Status(0), 0);
+    ASSERT_EQ(renamed->Status(1), 0);
+    auto bill = rockCastle.Send("<BillQueryRq><RefNumber>3847498</RefNumber>"
+                                "<IncludeLineItems>true</IncludeLineItems></BillQueryRq>");
+    pugi::xml_node record = bill->Response().child("BillRet");
+    EXPECT_STREQ(record.child("VendorRef").child_value("FullName"), "Patton Hardware");
+    EXPECT_STREQ(record.child("TermsRef").child_value("FullName"), "Net 30");
+    EXPECT_STREQ(record.child("ItemLineRet").child("ClassRef").child_value("FullName"), "New Building");
+    auto painting = rockCastle.Send("<ItemQueryRq><ListID>B0000-933272656</ListID></ItemQueryRq>");
+    EXPECT_STREQ(painting->Response().first_child().child_value("FullName"), "Subs:Painting");
+    EXPECT_STREQ(painting->Response().first_child().child("SalesAndPurchase").child("PrefVendorRef").child_value("FullName"),
+                 "Washuta & Son Painting");
+}
+
+TEST(sandbox_RealRecords, ChangesResolveAndCountReferencesWithinTheirList) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kRockCastleBills, kRockCastleItems);
+    RealCompany rockCastle({kRockCastleBills, kRockCastleItems});
+    // A bill naming the vendor and the item of one ListID by that id alone.
+    auto added = rockCastle.Send(
+        "<BillAddRq><BillAdd><VendorRef><ListID>B0000-933272656</ListID></VendorRef><TxnDate>2025-03-02</TxnDate>"
+        "<ItemLineAdd><ItemRef><ListID>B0000-933272656</ListID></ItemRef><Amount>10.00</Amount>"
+        "<ClassRef><ListID>10000-933272658</ListID></ClassRef></ItemLineAdd></BillAdd></BillAddRq>");
+    ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+    pugi::xml_node bill = added->Response().child("BillRet");
+    EXPECT_STREQ(bill.child("VendorRef").child_value("FullName"), "Patton Hardware Supplies");
+    EXPECT_STREQ(bill.child("ItemLineRet").child("ItemRef").child_value("FullName"), "Subs:Painting");
+    EXPECT_STREQ(bill.child("ItemLineRet").child("ClassRef").child_value("FullName"), "New Construction");
+
+    // "In use" means named by a reference into the entry's own list: the
+    // vendor Larson Flooring is an item's preferred vendor; the item
+    // Framing, of the same ListID, is named by nothing.
+    struct Case {
+        const char* type;
+        const char* id;
+        int status;
+    };
+    for (const Case& c : {Case{"Vendor", "10000-933272655", 3170}, Case{"ItemService", "10000-933272655", 0}}) {
+        auto deleted = rockCastle.Send(std::string("<ListDelRq><ListDelType>") + c.type + "</ListDelType><ListID>" +
+                                       c.id + "</ListID></ListDelRq>");
+        EXPECT_EQ(deleted->Status(), c.status) << c.type << " " << deleted->Response().attribute("statusMessage").value();
+    }
+    EXPECT_NE(rockCastle.company().FindById(*KindByName("Vendor"), "10000-933272655"), nullptr);
+    EXPECT_EQ(rockCastle.company().FindById(*KindByName("ItemService"), "10000-933272655"), nullptr);
+}
+
+TEST(sandbox_RealRecords, ItemsComeKindByKindByNameAsQuickBooksAnswered) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kRockCastleItems);
+    RealCompany rockCastle({kRockCastleItems});
+    const std::vector<std::string> real = RealRecords(kRockCastleItems);
+    const std::string all = "<ItemQueryRq><ActiveStatus>All</ActiveStatus></ItemQueryRq>";
+    auto items = rockCastle.Send(all);
+    ASSERT_EQ(items->Status(), 0);
+    // Every service item, then every inventory item, each by name.
+    EXPECT_EQ(Records(*items), real);
+
+    // In pieces through an iterator, the same order.
+    std::vector<std::string> pieces;
+    auto piece = rockCastle.Send("<ItemQueryRq iterator=\"Start\"><MaxReturned>8</MaxReturned>"
+                                 "<ActiveStatus>All</ActiveStatus></ItemQueryRq>");
+    const std::string id = piece->Response().attribute("iteratorID").value();
+    for (;;) {
+        for (const std::string& record : Records(*piece)) pieces.push_back(record);
+        if (piece->Response().attribute("iteratorRemainingCount").as_int() == 0) break;
+        piece = rockCastle.Send("<ItemQueryRq iterator=\"Continue\" iteratorID=\"" + id +
+                                "\"><MaxReturned>8</MaxReturned></ItemQueryRq>");
+    }
+    EXPECT_EQ(pieces, real);
+
+    // Names filtered: the kinds still one after the other.
+    const auto names = [](const testing::Answer& answer) {
+        std::vector<std::string> found;
+        for (pugi::xml_node record : answer.Response().children()) {
+            found.push_back(std::string(record.name()) + " " + record.child_value("FullName"));
+        }
+        return found;
+    };
+    auto filtered = rockCastle.Send("<ItemQueryRq><NameRangeFilter><FromName>C</FromName><ToName>F</ToName>"
+                                    "</NameRangeFilter></ItemQueryRq>");
+    EXPECT_EQ(names(*filtered),
+              (std::vector<std::string>{"ItemServiceRet Concrete Slab", "ItemInventoryRet Cabinets",
+                                        "ItemInventoryRet Cabinets:Cabinet Pulls", "ItemInventoryRet Cabinets:Light Pine",
+                                        "ItemInventoryRet Door Frame"}));
+
+    // A parent renamed: its sub-items follow it, still after the services.
+    auto cabinets = rockCastle.Send("<ItemQueryRq><FullName>Cabinets</FullName></ItemQueryRq>");
+    auto renamed = rockCastle.Send(Modify("ItemInventory", cabinets->Response().first_child(), "<Name>Zinc Cabinets</Name>"));
+    ASSERT_EQ(renamed->Status(), 0) << renamed->Response().attribute("statusMessage").value();
+    auto after = names(*rockCastle.Send(all));
+    const std::vector<std::string> inventory(after.end() - 5, after.end());
+    EXPECT_EQ(inventory, (std::vector<std::string>{"ItemInventoryRet Door Frame", "ItemInventoryRet Hardware",
+                                                   "ItemInventoryRet Zinc Cabinets",
+                                                   "ItemInventoryRet Zinc Cabinets:Cabinet Pulls",
+                                                   "ItemInventoryRet Zinc Cabinets:Light Pine"}));
+    EXPECT_EQ(after[20], "ItemServiceRet Subs:Tile &Counter");
+    // Its sub-items still keep it from being deleted.
+    auto deleted = rockCastle.Send("<ListDelRq><ListDelType>ItemInventory</ListDelType><ListID>F0000-933272656"
+                                   "</ListID></ListDelRq>");
+    EXPECT_EQ(deleted->Status(), 3170);
+}
+
+TEST(sandbox_RealRecords, AnIdUsedTwiceWithinOneListIsStillRefused) {
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kRockCastleItems);
+    std::string text = testing::CompanyOfRealAnswers({kRockCastleItems});
+    // A second inventory item takes the ListID of the service item
+    // "Subs:Painting": the items are one list.
+    const std::string lists = "<Lists>";
+    text.insert(text.find(lists) + lists.size(),
+                "<ItemInventoryRet><ListID>B0000-933272656</ListID><Name>Paint</Name></ItemInventoryRet>");
+    try {
+        Company::FromText(text, "rock-castle.xml");
+        ADD_FAILURE() << "opened";
+    } catch (const quadrel::Error& error) {
+        EXPECT_NE(error.Description().find("the id \"B0000-933272656\" is used twice in the Item list"), std::string::npos)
+            << error.Description();
+    }
+}
+
+}  // namespace
+}  // namespace qbsandbox
