@@ -2,13 +2,15 @@
 // through the processor: each message set QuickBooks answered is answered,
 // one response per request, named after it and carrying its requestID;
 // the one QuickBooks refused is refused and leaves the company file as it
-// was. The folder comes from QUADREL_REALDATA_DIR (scripts/test and CTest
-// set it).
+// was. Records of QuickBooks' own answers are answered as QuickBooks
+// answered them. The folder comes from QUADREL_REALDATA_DIR (scripts/test
+// and CTest set it).
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
 
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
@@ -116,6 +118,47 @@ TEST(sandbox_RealTraffic, EveryRequestQuickBooksAnsweredIsAnswered) {
             }
             rs = rs.next_sibling();
         }
+    }
+}
+
+// The first record of a real answer (the response file's first response).
+pugi::xml_node RealRecord(pugi::xml_document& holder, std::string_view file) {
+    const fs::path path = RealData() / "responses" / file;
+    EXPECT_TRUE(holder.load_file(path.c_str())) << path;
+    return holder.child("QBXML").child("QBXMLMsgsRs").first_child().first_child();
+}
+
+// A node's elements and texts, without the blanks between them.
+std::string Raw(pugi::xml_node node) {
+    std::ostringstream text;
+    node.print(text, "", pugi::format_raw);
+    return text.str();
+}
+
+TEST(sandbox_RealTraffic, AReceivedPaymentIsAnsweredWithItsApplicationsUnasked) {
+    REQUIRE_REAL_DATA();
+    pugi::xml_document real;
+    const pugi::xml_node payment = RealRecord(real, "qbxmlgem-receive_payment_query_rs.xml");
+    ASSERT_TRUE(payment.child("AppliedToTxnRet"));
+    // A company holding QuickBooks' payment.
+    pugi::xml_document file;
+    ASSERT_TRUE(file.load_file(testing::TestData("us-13.xml").c_str()));
+    file.child("QBSandboxCompany").child("Transactions").append_copy(payment);
+    platform::TemporaryFolder folder;
+    ASSERT_TRUE(file.save_file((folder / "payment.xml").c_str()));
+    testing::CompanyFixture company(folder / "payment.xml");
+
+    // The request QuickBooks answered (by the payment's id, which its
+    // requestID names), and the real request for every payment: neither
+    // asks for line items.
+    const std::string by_id = std::string("<ReceivePaymentQueryRq requestID=\"") +
+                              real.child("QBXML").child("QBXMLMsgsRs").first_child().attribute("requestID").value() +
+                              "\"><TxnID>" + payment.child_value("TxnID") + "</TxnID></ReceivePaymentQueryRq>";
+    for (const std::string& message :
+         {testing::Envelope(by_id, "stopOnError", "8.0"), RequestText(RealData() / "requests" / "sdk-ReceivePaymentQueryRq.xml")}) {
+        auto answer = testing::ParseAnswer(company.SendRaw(message));
+        ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+        EXPECT_EQ(Raw(answer->Response().child("ReceivePaymentRet")), Raw(payment));
     }
 }
 
