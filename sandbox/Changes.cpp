@@ -206,6 +206,7 @@ Response AddRecord(Context& context, const KindInfo& kind) {
         ComputeTotals(kind, record, false);
         SubtractCashBack(kind, record);
     }
+    FillStartingValues(kind, record);
     WriteHeader(company, kind, record);
     WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);

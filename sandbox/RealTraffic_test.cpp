@@ -3,8 +3,8 @@
 // one response per request, named after it and carrying its requestID;
 // the one QuickBooks refused is refused and leaves the company file as it
 // was. Records of QuickBooks' own answers are answered as QuickBooks
-// answered them. The folder comes from QUADREL_REALDATA_DIR (scripts/test
-// and CTest set it).
+// answered them, and adds answer the values QuickBooks filled in. The
+// folder comes from QUADREL_REALDATA_DIR (scripts/test and CTest set it).
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -159,6 +159,45 @@ TEST(sandbox_RealTraffic, AReceivedPaymentIsAnsweredWithItsApplicationsUnasked) 
         auto answer = testing::ParseAnswer(company.SendRaw(message));
         ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
         EXPECT_EQ(Raw(answer->Response().child("ReceivePaymentRet")), Raw(payment));
+    }
+}
+
+TEST(sandbox_RealTraffic, AddsAnswerTheValuesQuickBooksFilledIn) {
+    REQUIRE_REAL_DATA();
+    pugi::xml_document inventoryAnswer;
+    const pugi::xml_node part = RealRecord(inventoryAnswer, "qbxmlgem-item_inventory_add_rs.xml");
+    // The inventory part's add: a name, a description, a price and three accounts.
+    std::string inventoryAdd = std::string("<ItemInventoryAddRq><ItemInventoryAdd><Name>") + part.child_value("Name") +
+                               "</Name><SalesDesc>" + part.child_value("SalesDesc") + "</SalesDesc><SalesPrice>" +
+                               part.child_value("SalesPrice") + "</SalesPrice>";
+    for (const char* account : {"IncomeAccountRef", "COGSAccountRef", "AssetAccountRef"}) {
+        inventoryAdd += std::string("<") + account + "><FullName>" + part.child(account).child_value("FullName") + "</FullName></" +
+                        account + ">";
+    }
+    inventoryAdd += "</ItemInventoryAdd></ItemInventoryAddRq>";
+    struct Case {
+        std::string message;       // the add
+        const char* answer;        // QuickBooks' answer to it
+        std::vector<const char*> filled;
+    };
+    const Case cases[] = {
+        {testing::Envelope(inventoryAdd, "stopOnError", "13.0"), "qbxmlgem-item_inventory_add_rs.xml",
+         {"PurchaseCost", "QuantityOnHand", "AverageCost", "QuantityOnOrder", "QuantityOnSalesOrder"}},
+        {RequestText(RealData() / "requests" / "qbxmlgem-customer_add_rq.xml"), "qbxmlgem-customer_add_rs.xml",
+         {"Balance", "TotalBalance", "JobStatus"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        pugi::xml_document holder;
+        const pugi::xml_node expected = RealRecord(holder, c.answer);
+        testing::CompanyFixture sample(testing::SampleCompany());
+        auto answer = testing::ParseAnswer(sample.SendRaw(c.message));
+        ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+        const pugi::xml_node added = answer->Response().first_child();
+        for (const char* element : c.filled) {
+            ASSERT_TRUE(expected.child(element)) << element;
+            EXPECT_STREQ(added.child_value(element), expected.child_value(element)) << element;
+        }
     }
 }
 

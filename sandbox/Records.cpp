@@ -793,6 +793,76 @@ void ComputeChoiceType(const KindInfo& kind, pugi::xml_node body, pugi::xml_node
     }
 }
 
+namespace {
+
+// How QuickBooks starts a value a new record's add does not give: a fixed
+// text, the value of another of the record's elements, or what the
+// record's total leaves over after the amounts of its lines.
+enum class StartRule { Text, Copy, Unapplied };
+
+struct StartingValue {
+    std::string_view kind, element;
+    StartRule rule;
+    std::string_view value;  // Text: the text; Copy: the element copied; Unapplied: the lines
+};
+
+// A new name or account owes nothing but its opening balance, itself and in
+// total; an inventory part starts with nothing on hand, on order or on
+// sales orders; an invoice with nothing applied; a payment with what it
+// does not apply unused; an order open.
+constexpr StartingValue kStartingValues[] = {
+    {"Account", "Balance", StartRule::Text, "0.00"},
+    {"Account", "TotalBalance", StartRule::Copy, "Balance"},
+    {"Customer", "Balance", StartRule::Text, "0.00"},
+    {"Customer", "TotalBalance", StartRule::Copy, "Balance"},
+    {"Customer", "JobStatus", StartRule::Text, "None"},
+    {"Vendor", "Balance", StartRule::Text, "0.00"},
+    {"ItemInventory", "PurchaseCost", StartRule::Text, "0.00"},
+    {"ItemInventory", "QuantityOnHand", StartRule::Text, "0"},
+    {"ItemInventory", "AverageCost", StartRule::Text, "0.00"},
+    {"ItemInventory", "QuantityOnOrder", StartRule::Text, "0"},
+    {"ItemInventory", "QuantityOnSalesOrder", StartRule::Text, "0"},
+    {"ItemInventoryAssembly", "PurchaseCost", StartRule::Text, "0.00"},
+    {"ItemInventoryAssembly", "QuantityOnHand", StartRule::Text, "0"},
+    {"ItemInventoryAssembly", "AverageCost", StartRule::Text, "0.00"},
+    {"ItemInventoryAssembly", "QuantityOnOrder", StartRule::Text, "0"},
+    {"ItemInventoryAssembly", "QuantityOnSalesOrder", StartRule::Text, "0"},
+    {"Invoice", "AppliedAmount", StartRule::Text, "0.00"},
+    {"ReceivePayment", "UnusedPayment", StartRule::Unapplied, "AppliedToTxnRet"},
+    {"ReceivePayment", "UnusedCredits", StartRule::Text, "0.00"},
+    {"PurchaseOrder", "IsManuallyClosed", StartRule::Text, "false"},
+    {"PurchaseOrder", "IsFullyReceived", StartRule::Text, "false"},
+    {"SalesOrder", "IsManuallyClosed", StartRule::Text, "false"},
+    {"SalesOrder", "IsFullyInvoiced", StartRule::Text, "false"},
+};
+
+std::string StartingText(const KindInfo& kind, const StartingValue& start, pugi::xml_node record) {
+    switch (start.rule) {
+        case StartRule::Text: return std::string(start.value);
+        case StartRule::Copy: return std::string(ChildText(record, std::string(start.value).c_str()));
+        case StartRule::Unapplied: {
+            double left = ParseAmount(ChildText(record, kind.total.c_str()));
+            for (pugi::xml_node line : record.children(std::string(start.value).c_str())) {
+                left -= ParseAmount(ChildText(line, "Amount"));
+            }
+            return FormatAmount(left);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void FillStartingValues(const KindInfo& kind, pugi::xml_node record) {
+    for (const StartingValue& start : kStartingValues) {
+        const std::string element(start.element);
+        if (start.kind != kind.name || record.child(element.c_str())) continue;
+        if (const std::string text = StartingText(kind, start, record); !text.empty()) {
+            SetBeforeLines(kind, record, element.c_str(), text);
+        }
+    }
+}
+
 void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute) {
     if (kind.total.empty()) return;
     bool hasLines = false;

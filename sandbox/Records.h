@@ -77,6 +77,12 @@ void ComputeHierarchy(pugi::xml_node record);
 // balance and paid flag when `recompute` or when they are missing.
 void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute);
 
+// Gives a new record the balances, quantities and totals QuickBooks starts
+// it with where its add gave none (a table in Records.cpp): a customer's
+// Balance, TotalBalance and JobStatus, an inventory part's cost and
+// quantities, an invoice's AppliedAmount, a payment's unused amounts.
+void FillStartingValues(const KindInfo& kind, pugi::xml_node record);
+
 // Sets the type element of a record whose type follows from the
 // alternative its add or modify `body` gives (a price level's
 // "FixedPercentage" or "PerItem"), and drops what the record held of the
