@@ -201,6 +201,39 @@ TEST(sandbox_RealTraffic, AddsAnswerTheValuesQuickBooksFilledIn) {
     }
 }
 
+TEST(sandbox_RealTraffic, ASalesReceiptOfNonTaxableLinesIsTaxedAtNothing) {
+    REQUIRE_REAL_DATA();
+    pugi::xml_document real;
+    const pugi::xml_node receipt = RealRecord(real, "qbxmlgem-sales_receipt_add_rs.xml");
+    // The sample's customer of the real add, taxed as QuickBooks' customer
+    // was: the sales tax item of the answer, at 5 %, and the taxable code.
+    testing::CompanyFixture sample(testing::SampleCompany());
+    const std::string customer = receipt.child("CustomerRef").child_value("ListID");
+    auto found = sample.Send("<CustomerQueryRq><ListID>" + customer + "</ListID></CustomerQueryRq>");
+    auto taxed = sample.Send(std::string("<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>") +
+                             receipt.child("ItemSalesTaxRef").child_value("FullName") +
+                             "</Name><TaxRate>5.0</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+                             "<CustomerModRq><CustomerMod><ListID>" + customer + "</ListID><EditSequence>" +
+                             found->Response().child("CustomerRet").child_value("EditSequence") +
+                             "</EditSequence><SalesTaxCodeRef><FullName>" +
+                             receipt.child("CustomerSalesTaxCodeRef").child_value("FullName") +
+                             "</FullName></SalesTaxCodeRef><ItemSalesTaxRef><FullName>" +
+                             receipt.child("ItemSalesTaxRef").child_value("FullName") +
+                             "</FullName></ItemSalesTaxRef></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(taxed->Status(0), 0) << taxed->Response(0).attribute("statusMessage").value();
+    ASSERT_EQ(taxed->Status(1), 0) << taxed->Response(1).attribute("statusMessage").value();
+
+    auto answer = testing::ParseAnswer(sample.SendRaw(RequestText(RealData() / "requests" / "qbxmlgem-sales_receipt_add_rq.xml")));
+    ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+    const pugi::xml_node added = answer->Response().child("SalesReceiptRet");
+    for (const char* element : {"Subtotal", "SalesTaxPercentage", "SalesTaxTotal", "TotalAmount"}) {
+        EXPECT_STREQ(added.child_value(element), receipt.child_value(element)) << element;
+    }
+    for (const char* reference : {"ItemSalesTaxRef", "CustomerSalesTaxCodeRef"}) {
+        EXPECT_STREQ(added.child(reference).child_value("FullName"), receipt.child(reference).child_value("FullName")) << reference;
+    }
+}
+
 TEST(sandbox_RealTraffic, TheRequestQuickBooksRefusedIsRefusedAndChangesNothing) {
     REQUIRE_REAL_DATA();
     const std::vector<fs::path> files = FilesIn(RealData() / "requests-refused");

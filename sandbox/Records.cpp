@@ -12,6 +12,7 @@
 #include "platform/text/CaseFold.h"
 #include "platform/text/TextLines.h"
 #include "sandbox/MessageCheck.h"
+#include "sandbox/SalesTax.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -444,21 +445,21 @@ double LineAmount(const KindInfo& kind, pugi::xml_node line, bool recompute) {
     return 0;
 }
 
-void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text) {
-    if (pugi::xml_node existing = record.child(name)) {
-        existing.text().set(std::string(text).c_str());
-        return;
-    }
+}  // namespace
+
+pugi::xml_node ElementBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name) {
+    if (pugi::xml_node existing = record.child(name)) return existing;
     for (pugi::xml_node child : record.children()) {
         if (kind.LineByRet(child.name()) != nullptr || std::string_view(child.name()) == "DataExtRet") {
-            record.insert_child_before(name, child).text().set(std::string(text).c_str());
-            return;
+            return record.insert_child_before(name, child);
         }
     }
-    record.append_child(name).text().set(std::string(text).c_str());
+    return record.append_child(name);
 }
 
-}  // namespace
+void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text) {
+    ElementBeforeLines(kind, record, name).text().set(std::string(text).c_str());
+}
 
 void WriteInHostForm(const MessageDefinitions* form, pugi::xml_node record) {
     if (form == nullptr) return;
@@ -863,7 +864,7 @@ void FillStartingValues(const KindInfo& kind, pugi::xml_node record) {
     }
 }
 
-void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute) {
+void ComputeTotals(const Company& company, const KindInfo& kind, pugi::xml_node record, bool recompute) {
     if (kind.total.empty()) return;
     bool hasLines = false;
     double sum = 0;
@@ -872,23 +873,31 @@ void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute) 
         hasLines = true;
         sum += LineAmount(kind, child, recompute);
     }
-    const char* total = kind.total.c_str();
-    const double oldTotal = ParseAmount(ChildText(record, total));
-    const bool hadTotal = static_cast<bool>(record.child(total));
-    if ((recompute || !hadTotal) && hasLines) SetBeforeLines(kind, record, total, FormatAmount(sum));
-    else if (!hadTotal) SetBeforeLines(kind, record, total, FormatAmount(0));
-    const double newTotal = ParseAmount(ChildText(record, total));
+    // A form with sales tax keeps the lines' sum as its subtotal; what is
+    // owed on it is that sum with the tax.
+    const TaxedForm* taxed = TaxedFormOf(company, kind);
+    const std::string total(taxed != nullptr ? taxed->subtotal : std::string_view(kind.total));
+    const auto owed = [&] {
+        return taxed != nullptr ? AmountWithTax(*taxed, record) : ParseAmount(ChildText(record, total.c_str()));
+    };
+    const double oldOwed = owed();
+    const bool hadTotal = static_cast<bool>(record.child(total.c_str()));
+    if ((recompute || !hadTotal) && hasLines) SetBeforeLines(kind, record, total.c_str(), FormatAmount(sum));
+    else if (!hadTotal) SetBeforeLines(kind, record, total.c_str(), FormatAmount(0));
+    if (taxed != nullptr) ComputeSalesTax(company, *taxed, kind, record, recompute);
+    const double newOwed = owed();
+    const bool owedChanged = FormatAmount(newOwed) != FormatAmount(oldOwed);
     if (!kind.balance.empty()) {
         const char* balance = kind.balance.c_str();
         if (!record.child(balance)) {
-            SetBeforeLines(kind, record, balance, FormatAmount(newTotal));
-        } else if (recompute && hadTotal) {
-            const double paidSoFar = oldTotal - ParseAmount(ChildText(record, balance));
-            SetBeforeLines(kind, record, balance, FormatAmount(newTotal - paidSoFar));
+            SetBeforeLines(kind, record, balance, FormatAmount(newOwed));
+        } else if (hadTotal && owedChanged) {
+            const double paidSoFar = oldOwed - ParseAmount(ChildText(record, balance));
+            SetBeforeLines(kind, record, balance, FormatAmount(newOwed - paidSoFar));
         }
         if (kind.paid) {
             const double open = ParseAmount(ChildText(record, balance));
-            if (recompute || !record.child("IsPaid")) {
+            if (recompute || owedChanged || !record.child("IsPaid")) {
                 SetBeforeLines(kind, record, "IsPaid", open <= 0.004 ? "true" : "false");
             }
         }
