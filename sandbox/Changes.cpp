@@ -12,6 +12,7 @@
 #include "sandbox/Handlers.h"
 #include "sandbox/QueryFilters.h"
 #include "sandbox/Records.h"
+#include "sandbox/SalesTax.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -205,9 +206,11 @@ Response AddRecord(Context& context, const KindInfo& kind) {
             response.status = *failure;
             return response;
         }
-        ComputeTotals(kind, record, false);
+        if (TaxedFormOf(company, kind) != nullptr) TakeCustomerSalesTax(company, kind, record);
+        ComputeTotals(company, kind, record, false);
         SubtractCashBack(kind, record);
     }
+    FillStartingValues(kind, record);
     WriteHeader(company, kind, record);
     WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
@@ -262,7 +265,9 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
         for (pugi::xml_node child : body.children()) {
             if (!kind.LinesByMod(child.name()).empty()) linesChanged = true;
         }
-        ComputeTotals(kind, record, linesChanged && !body.child(kind.total.c_str()));
+        // A form's tax follows its tax item and its customer's tax code too.
+        const bool taxChanged = TaxedFormOf(company, kind) != nullptr && ChangesTaxBasis(body);
+        ComputeTotals(company, kind, record, (linesChanged || taxChanged) && !body.child(kind.total.c_str()));
     }
     Touch(company, record);
     WriteInHostForm(context.form, record);
@@ -358,7 +363,7 @@ Response VoidTxn(Context& context) {
             if (kind.LineByRet(name) != nullptr) {
                 zero(child);
             } else if (name == "Amount" || name == "TotalAmount" || name == "DebitAmount" ||
-                       name == "CreditAmount" || name == "PaymentAmount") {
+                       name == "CreditAmount" || name == "PaymentAmount" || name == "SalesTaxTotal") {
                 child.text().set("0.00");
             }
         }

@@ -111,6 +111,32 @@ TEST_F(sandbox_Changes, InvoiceAddConvertsLinesAndComputesTotals) {
     EXPECT_EQ(unpaid->Count(), 4u);
 }
 
+TEST_F(sandbox_Changes, AnAddAnswersTheBalancesQuickBooksStartsItWith) {
+    struct Case {
+        const char* add;
+        const char* element;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"<VendorAddRq><VendorAdd><Name>Fir Supplies</Name></VendorAdd></VendorAddRq>", "Balance", "0.00"},
+        // A new account owes in total what it owes itself.
+        {"<AccountAddRq><AccountAdd><Name>Savings</Name><AccountType>Bank</AccountType><OpenBalance>250</OpenBalance>"
+         "</AccountAdd></AccountAddRq>",
+         "TotalBalance", "250.00"},
+        // What a payment does not apply stays unused.
+        {"<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><FullName>Birch &amp; Sons</FullName></CustomerRef>"
+         "<TotalAmount>100.00</TotalAmount><AppliedToTxnAdd><TxnID>102-1698938100</TxnID><PaymentAmount>60.00</PaymentAmount>"
+         "</AppliedToTxnAdd></ReceivePaymentAdd></ReceivePaymentAddRq>",
+         "UnusedPayment", "40.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.add);
+        auto answer = tiny.Send(c.add);
+        ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+        EXPECT_STREQ(answer->Response().first_child().child_value(c.element), c.expected);
+    }
+}
+
 TEST_F(sandbox_Changes, InvoiceModRewritesTheLinesItLists) {
     auto query = tiny.Send("<InvoiceQueryRq><RefNumber>2002</RefNumber><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
     pugi::xml_node invoice = query->Response().child("InvoiceRet");

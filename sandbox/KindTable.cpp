@@ -94,8 +94,12 @@ struct Catalogue {
             kind.ref_number = row.ref_number;
             kind.entity_refs = Words(row.entity_refs);
             kind.account_refs = Words(row.account_refs);
-            for (const std::string& line : Words(row.lines)) {
-                if (const LineInfo* info = LineInfoByRet(line)) kind.lines.push_back(info);
+            for (const std::string& word : Words(row.lines)) {
+                const bool always = word.starts_with('+');
+                if (const LineInfo* info = LineInfoByRet(always ? word.substr(1) : word)) {
+                    kind.lines.push_back(info);
+                    if (always) kind.lines_always_answered.push_back(info);
+                }
             }
             kind.total = row.total;
             kind.balance = row.balance;
@@ -181,6 +185,12 @@ const LineInfo* KindInfo::LineByRet(std::string_view name) const noexcept {
         if (!line->child.empty() && line->child == name) return LineInfoByRet(name);
     }
     return nullptr;
+}
+
+bool KindInfo::IsLineAskedFor(std::string_view name) const noexcept {
+    const LineInfo* line = LineByRet(name);
+    return line != nullptr &&
+           std::find(lines_always_answered.begin(), lines_always_answered.end(), line) == lines_always_answered.end();
 }
 
 const LineInfo* KindInfo::LineByAdd(std::string_view name) const noexcept {

@@ -44,6 +44,7 @@ struct KindInfo {
     std::vector<std::string> entity_refs;   // "*" prefix: in lines
     std::vector<std::string> account_refs;
     std::vector<const LineInfo*> lines;     // top-level line aggregates
+    std::vector<const LineInfo*> lines_always_answered;  // shown without IncludeLineItems
     std::string total, balance;
     // Derived element names.
     std::string ret, query_rq, add_rq, add_body, mod_rq, mod_body, id_element;
@@ -52,6 +53,8 @@ struct KindInfo {
     // The record element that holds the name: "Name", "Initial" or none.
     std::string_view NameElement() const noexcept;
     const LineInfo* LineByRet(std::string_view name) const noexcept;
+    // Whether `name` is a line a query shows only when it asks for line items.
+    bool IsLineAskedFor(std::string_view name) const noexcept;
     const LineInfo* LineByAdd(std::string_view name) const noexcept;
     // Lines whose modify element is `name` (JournalLineMod covers two).
     std::vector<const LineInfo*> LinesByMod(std::string_view name) const;

@@ -2,6 +2,7 @@
 // in the company's order, iterators, metaData, and the record view.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "platform/text/CaseFold.h"
@@ -16,6 +17,11 @@ bool Contains(const std::vector<const KindInfo*>& kinds, const KindInfo* kind) {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
+// The lines of a kind's records a query shows only when it asks for line items.
+std::function<bool(std::string_view)> LinesAskedFor(const KindInfo& kind) {
+    return [&kind](std::string_view name) { return kind.IsLineAskedFor(name); };
+}
+
 // `kind`: the kind of the answer's records, if they are of one; `owner`:
 // a kind of their list, if they are list records.
 RecordView MakeView(const Company& company, const QuerySpec& query, bool transactions,
@@ -26,7 +32,7 @@ RecordView MakeView(const Company& company, const QuerySpec& query, bool transac
     view.owner_ids = query.owner_ids;
     for (const std::string& name : query.include_elements) view.only.insert(name);
     if (transactions && kind != nullptr) {
-        view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
+        view.is_line = LinesAskedFor(*kind);
     }
     view.current_names = CurrentListNames(company, owner);
     return view;
@@ -222,10 +228,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
         const std::size_t start = out.Written();
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record* record = records[i];
-            if (!lists && single == nullptr) {
-                const KindInfo* kind = record->kind;
-                view.is_line = [kind](std::string_view name) { return kind->LineByRet(name) != nullptr; };
-            }
+            if (!lists && single == nullptr) view.is_line = LinesAskedFor(*record->kind);
             AppendRecord(out, record->node, view, 3);
             if (i + 1 == kSizingRecords) ReserveForTheRest(out, start, kSizingRecords, records.size());
         }

@@ -2,11 +2,14 @@
 // through the processor: each message set QuickBooks answered is answered,
 // one response per request, named after it and carrying its requestID;
 // the one QuickBooks refused is refused and leaves the company file as it
-// was. The folder comes from QUADREL_REALDATA_DIR (scripts/test and CTest
-// set it).
+// was. Records of QuickBooks' own answers are answered as QuickBooks
+// answered them, and adds answer the values QuickBooks filled in. The
+// folder comes from QUADREL_REALDATA_DIR (scripts/test and CTest set it).
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+
+#include <sstream>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
@@ -110,6 +113,119 @@ TEST(sandbox_RealTraffic, EveryRequestQuickBooksAnsweredIsAnswered) {
             }
             rs = rs.next_sibling();
         }
+    }
+}
+
+// The first record of a real answer (the response file's first response).
+pugi::xml_node RealRecord(pugi::xml_document& holder, std::string_view file) {
+    const fs::path path = RealData() / "responses" / file;
+    EXPECT_TRUE(holder.load_file(path.c_str())) << path;
+    return holder.child("QBXML").child("QBXMLMsgsRs").first_child().first_child();
+}
+
+// A node's elements and texts, without the blanks between them.
+std::string Raw(pugi::xml_node node) {
+    std::ostringstream text;
+    node.print(text, "", pugi::format_raw);
+    return text.str();
+}
+
+TEST(sandbox_RealTraffic, AReceivedPaymentIsAnsweredWithItsApplicationsUnasked) {
+    REQUIRE_REAL_DATA();
+    pugi::xml_document real;
+    const pugi::xml_node payment = RealRecord(real, "qbxmlgem-receive_payment_query_rs.xml");
+    ASSERT_TRUE(payment.child("AppliedToTxnRet"));
+    // A company holding QuickBooks' payment.
+    pugi::xml_document file;
+    ASSERT_TRUE(file.load_file(testing::TestData("us-13.xml").c_str()));
+    file.child("QBSandboxCompany").child("Transactions").append_copy(payment);
+    platform::TemporaryFolder folder;
+    ASSERT_TRUE(file.save_file((folder / "payment.xml").c_str()));
+    testing::CompanyFixture company(folder / "payment.xml");
+
+    // The request QuickBooks answered (by the payment's id, which its
+    // requestID names), and the real request for every payment: neither
+    // asks for line items.
+    const std::string by_id = std::string("<ReceivePaymentQueryRq requestID=\"") +
+                              real.child("QBXML").child("QBXMLMsgsRs").first_child().attribute("requestID").value() +
+                              "\"><TxnID>" + payment.child_value("TxnID") + "</TxnID></ReceivePaymentQueryRq>";
+    for (const std::string& message :
+         {testing::Envelope(by_id, "stopOnError", "8.0"), RequestText(RealData() / "requests" / "sdk-ReceivePaymentQueryRq.xml")}) {
+        auto answer = testing::ParseAnswer(company.SendRaw(message));
+        ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+        EXPECT_EQ(Raw(answer->Response().child("ReceivePaymentRet")), Raw(payment));
+    }
+}
+
+TEST(sandbox_RealTraffic, AddsAnswerTheValuesQuickBooksFilledIn) {
+    REQUIRE_REAL_DATA();
+    pugi::xml_document inventoryAnswer;
+    const pugi::xml_node part = RealRecord(inventoryAnswer, "qbxmlgem-item_inventory_add_rs.xml");
+    // The inventory part's add: a name, a description, a price and three accounts.
+    std::string inventoryAdd = std::string("<ItemInventoryAddRq><ItemInventoryAdd><Name>") + part.child_value("Name") +
+                               "</Name><SalesDesc>" + part.child_value("SalesDesc") + "</SalesDesc><SalesPrice>" +
+                               part.child_value("SalesPrice") + "</SalesPrice>";
+    for (const char* account : {"IncomeAccountRef", "COGSAccountRef", "AssetAccountRef"}) {
+        inventoryAdd += std::string("<") + account + "><FullName>" + part.child(account).child_value("FullName") + "</FullName></" +
+                        account + ">";
+    }
+    inventoryAdd += "</ItemInventoryAdd></ItemInventoryAddRq>";
+    struct Case {
+        std::string message;       // the add
+        const char* answer;        // QuickBooks' answer to it
+        std::vector<const char*> filled;
+    };
+    const Case cases[] = {
+        {testing::Envelope(inventoryAdd, "stopOnError", "13.0"), "qbxmlgem-item_inventory_add_rs.xml",
+         {"PurchaseCost", "QuantityOnHand", "AverageCost", "QuantityOnOrder", "QuantityOnSalesOrder"}},
+        {RequestText(RealData() / "requests" / "qbxmlgem-customer_add_rq.xml"), "qbxmlgem-customer_add_rs.xml",
+         {"Balance", "TotalBalance", "JobStatus"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        pugi::xml_document holder;
+        const pugi::xml_node expected = RealRecord(holder, c.answer);
+        testing::CompanyFixture sample(testing::SampleCompany());
+        auto answer = testing::ParseAnswer(sample.SendRaw(c.message));
+        ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+        const pugi::xml_node added = answer->Response().first_child();
+        for (const char* element : c.filled) {
+            ASSERT_TRUE(expected.child(element)) << element;
+            EXPECT_STREQ(added.child_value(element), expected.child_value(element)) << element;
+        }
+    }
+}
+
+TEST(sandbox_RealTraffic, ASalesReceiptOfNonTaxableLinesIsTaxedAtNothing) {
+    REQUIRE_REAL_DATA();
+    pugi::xml_document real;
+    const pugi::xml_node receipt = RealRecord(real, "qbxmlgem-sales_receipt_add_rs.xml");
+    // The sample's customer of the real add, taxed as QuickBooks' customer
+    // was: the sales tax item of the answer, at 5 %, and the taxable code.
+    testing::CompanyFixture sample(testing::SampleCompany());
+    const std::string customer = receipt.child("CustomerRef").child_value("ListID");
+    auto found = sample.Send("<CustomerQueryRq><ListID>" + customer + "</ListID></CustomerQueryRq>");
+    auto taxed = sample.Send(std::string("<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>") +
+                             receipt.child("ItemSalesTaxRef").child_value("FullName") +
+                             "</Name><TaxRate>5.0</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+                             "<CustomerModRq><CustomerMod><ListID>" + customer + "</ListID><EditSequence>" +
+                             found->Response().child("CustomerRet").child_value("EditSequence") +
+                             "</EditSequence><SalesTaxCodeRef><FullName>" +
+                             receipt.child("CustomerSalesTaxCodeRef").child_value("FullName") +
+                             "</FullName></SalesTaxCodeRef><ItemSalesTaxRef><FullName>" +
+                             receipt.child("ItemSalesTaxRef").child_value("FullName") +
+                             "</FullName></ItemSalesTaxRef></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(taxed->Status(0), 0) << taxed->Response(0).attribute("statusMessage").value();
+    ASSERT_EQ(taxed->Status(1), 0) << taxed->Response(1).attribute("statusMessage").value();
+
+    auto answer = testing::ParseAnswer(sample.SendRaw(RequestText(RealData() / "requests" / "qbxmlgem-sales_receipt_add_rq.xml")));
+    ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+    const pugi::xml_node added = answer->Response().child("SalesReceiptRet");
+    for (const char* element : {"Subtotal", "SalesTaxPercentage", "SalesTaxTotal", "TotalAmount"}) {
+        EXPECT_STREQ(added.child_value(element), receipt.child_value(element)) << element;
+    }
+    for (const char* reference : {"ItemSalesTaxRef", "CustomerSalesTaxCodeRef"}) {
+        EXPECT_STREQ(added.child(reference).child_value("FullName"), receipt.child(reference).child_value("FullName")) << reference;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/text/CaseFold.h"
 #include "platform/text/TextLines.h"
 #include "sandbox/MessageCheck.h"
+#include "sandbox/SalesTax.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -455,21 +456,21 @@ double LineAmount(const KindInfo& kind, pugi::xml_node line, bool recompute) {
     return 0;
 }
 
-void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text) {
-    if (pugi::xml_node existing = record.child(name)) {
-        existing.text().set(std::string(text).c_str());
-        return;
-    }
+}  // namespace
+
+pugi::xml_node ElementBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name) {
+    if (pugi::xml_node existing = record.child(name)) return existing;
     for (pugi::xml_node child : record.children()) {
         if (kind.LineByRet(child.name()) != nullptr || std::string_view(child.name()) == "DataExtRet") {
-            record.insert_child_before(name, child).text().set(std::string(text).c_str());
-            return;
+            return record.insert_child_before(name, child);
         }
     }
-    record.append_child(name).text().set(std::string(text).c_str());
+    return record.append_child(name);
 }
 
-}  // namespace
+void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text) {
+    ElementBeforeLines(kind, record, name).text().set(std::string(text).c_str());
+}
 
 void WriteInHostForm(const MessageDefinitions* form, pugi::xml_node record) {
     if (form == nullptr) return;
@@ -804,7 +805,77 @@ void ComputeChoiceType(const KindInfo& kind, pugi::xml_node body, pugi::xml_node
     }
 }
 
-void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute) {
+namespace {
+
+// How QuickBooks starts a value a new record's add does not give: a fixed
+// text, the value of another of the record's elements, or what the
+// record's total leaves over after the amounts of its lines.
+enum class StartRule { Text, Copy, Unapplied };
+
+struct StartingValue {
+    std::string_view kind, element;
+    StartRule rule;
+    std::string_view value;  // Text: the text; Copy: the element copied; Unapplied: the lines
+};
+
+// A new name or account owes nothing but its opening balance, itself and in
+// total; an inventory part starts with nothing on hand, on order or on
+// sales orders; an invoice with nothing applied; a payment with what it
+// does not apply unused; an order open.
+constexpr StartingValue kStartingValues[] = {
+    {"Account", "Balance", StartRule::Text, "0.00"},
+    {"Account", "TotalBalance", StartRule::Copy, "Balance"},
+    {"Customer", "Balance", StartRule::Text, "0.00"},
+    {"Customer", "TotalBalance", StartRule::Copy, "Balance"},
+    {"Customer", "JobStatus", StartRule::Text, "None"},
+    {"Vendor", "Balance", StartRule::Text, "0.00"},
+    {"ItemInventory", "PurchaseCost", StartRule::Text, "0.00"},
+    {"ItemInventory", "QuantityOnHand", StartRule::Text, "0"},
+    {"ItemInventory", "AverageCost", StartRule::Text, "0.00"},
+    {"ItemInventory", "QuantityOnOrder", StartRule::Text, "0"},
+    {"ItemInventory", "QuantityOnSalesOrder", StartRule::Text, "0"},
+    {"ItemInventoryAssembly", "PurchaseCost", StartRule::Text, "0.00"},
+    {"ItemInventoryAssembly", "QuantityOnHand", StartRule::Text, "0"},
+    {"ItemInventoryAssembly", "AverageCost", StartRule::Text, "0.00"},
+    {"ItemInventoryAssembly", "QuantityOnOrder", StartRule::Text, "0"},
+    {"ItemInventoryAssembly", "QuantityOnSalesOrder", StartRule::Text, "0"},
+    {"Invoice", "AppliedAmount", StartRule::Text, "0.00"},
+    {"ReceivePayment", "UnusedPayment", StartRule::Unapplied, "AppliedToTxnRet"},
+    {"ReceivePayment", "UnusedCredits", StartRule::Text, "0.00"},
+    {"PurchaseOrder", "IsManuallyClosed", StartRule::Text, "false"},
+    {"PurchaseOrder", "IsFullyReceived", StartRule::Text, "false"},
+    {"SalesOrder", "IsManuallyClosed", StartRule::Text, "false"},
+    {"SalesOrder", "IsFullyInvoiced", StartRule::Text, "false"},
+};
+
+std::string StartingText(const KindInfo& kind, const StartingValue& start, pugi::xml_node record) {
+    switch (start.rule) {
+        case StartRule::Text: return std::string(start.value);
+        case StartRule::Copy: return std::string(ChildText(record, std::string(start.value).c_str()));
+        case StartRule::Unapplied: {
+            double left = ParseAmount(ChildText(record, kind.total.c_str()));
+            for (pugi::xml_node line : record.children(std::string(start.value).c_str())) {
+                left -= ParseAmount(ChildText(line, "Amount"));
+            }
+            return FormatAmount(left);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+void FillStartingValues(const KindInfo& kind, pugi::xml_node record) {
+    for (const StartingValue& start : kStartingValues) {
+        const std::string element(start.element);
+        if (start.kind != kind.name || record.child(element.c_str())) continue;
+        if (const std::string text = StartingText(kind, start, record); !text.empty()) {
+            SetBeforeLines(kind, record, element.c_str(), text);
+        }
+    }
+}
+
+void ComputeTotals(const Company& company, const KindInfo& kind, pugi::xml_node record, bool recompute) {
     if (kind.total.empty()) return;
     bool hasLines = false;
     double sum = 0;
@@ -813,23 +884,31 @@ void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute) 
         hasLines = true;
         sum += LineAmount(kind, child, recompute);
     }
-    const char* total = kind.total.c_str();
-    const double oldTotal = ParseAmount(ChildText(record, total));
-    const bool hadTotal = static_cast<bool>(record.child(total));
-    if ((recompute || !hadTotal) && hasLines) SetBeforeLines(kind, record, total, FormatAmount(sum));
-    else if (!hadTotal) SetBeforeLines(kind, record, total, FormatAmount(0));
-    const double newTotal = ParseAmount(ChildText(record, total));
+    // A form with sales tax keeps the lines' sum as its subtotal; what is
+    // owed on it is that sum with the tax.
+    const TaxedForm* taxed = TaxedFormOf(company, kind);
+    const std::string total(taxed != nullptr ? taxed->subtotal : std::string_view(kind.total));
+    const auto owed = [&] {
+        return taxed != nullptr ? AmountWithTax(*taxed, record) : ParseAmount(ChildText(record, total.c_str()));
+    };
+    const double oldOwed = owed();
+    const bool hadTotal = static_cast<bool>(record.child(total.c_str()));
+    if ((recompute || !hadTotal) && hasLines) SetBeforeLines(kind, record, total.c_str(), FormatAmount(sum));
+    else if (!hadTotal) SetBeforeLines(kind, record, total.c_str(), FormatAmount(0));
+    if (taxed != nullptr) ComputeSalesTax(company, *taxed, kind, record, recompute);
+    const double newOwed = owed();
+    const bool owedChanged = FormatAmount(newOwed) != FormatAmount(oldOwed);
     if (!kind.balance.empty()) {
         const char* balance = kind.balance.c_str();
         if (!record.child(balance)) {
-            SetBeforeLines(kind, record, balance, FormatAmount(newTotal));
-        } else if (recompute && hadTotal) {
-            const double paidSoFar = oldTotal - ParseAmount(ChildText(record, balance));
-            SetBeforeLines(kind, record, balance, FormatAmount(newTotal - paidSoFar));
+            SetBeforeLines(kind, record, balance, FormatAmount(newOwed));
+        } else if (hadTotal && owedChanged) {
+            const double paidSoFar = oldOwed - ParseAmount(ChildText(record, balance));
+            SetBeforeLines(kind, record, balance, FormatAmount(newOwed - paidSoFar));
         }
         if (kind.paid) {
             const double open = ParseAmount(ChildText(record, balance));
-            if (recompute || !record.child("IsPaid")) {
+            if (recompute || owedChanged || !record.child("IsPaid")) {
                 SetBeforeLines(kind, record, "IsPaid", open <= 0.004 ? "true" : "false");
             }
         }

@@ -73,9 +73,22 @@ void SubtractCashBack(const KindInfo& kind, pugi::xml_node record);
 // and parent.
 void ComputeHierarchy(pugi::xml_node record);
 
-// Fills line amounts (quantity times rate), the kind's total, its open
-// balance and paid flag when `recompute` or when they are missing.
-void ComputeTotals(const KindInfo& kind, pugi::xml_node record, bool recompute);
+// Fills line amounts (quantity times rate), the kind's total, the sales
+// tax of a form that carries it (SalesTax.h), its open balance and paid
+// flag when `recompute` or when they are missing. A balance follows a
+// change of what is owed, less what was paid before.
+void ComputeTotals(const Company& company, const KindInfo& kind, pugi::xml_node record, bool recompute);
+
+// The child `name` of a record, made before its lines (and custom fields)
+// when it has none.
+pugi::xml_node ElementBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name);
+void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text);
+
+// Gives a new record the balances, quantities and totals QuickBooks starts
+// it with where its add gave none (a table in Records.cpp): a customer's
+// Balance, TotalBalance and JobStatus, an inventory part's cost and
+// quantities, an invoice's AppliedAmount, a payment's unused amounts.
+void FillStartingValues(const KindInfo& kind, pugi::xml_node record);
 
 // Sets the type element of a record whose type follows from the
 // alternative its add or modify `body` gives (a price level's

@@ -1,0 +1,179 @@
+// The US sales tax of sales forms: the tax item a form takes, its rate,
+// its taxable lines and the tax.
+#include "sandbox/SalesTax.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "sandbox/Records.h"
+#include "sandbox/XmlText.h"
+
+namespace qbsandbox {
+namespace {
+
+constexpr TaxedForm kTaxedForms[] = {
+    {"Invoice", "Subtotal", ""},
+    {"SalesReceipt", "Subtotal", "TotalAmount"},
+    {"CreditMemo", "Subtotal", "TotalAmount"},
+    {"Estimate", "Subtotal", "TotalAmount"},
+    {"SalesOrder", "Subtotal", "TotalAmount"},
+};
+
+// The record a reference names in a name space: by its ListID, else by its
+// full name.
+const Record* Referenced(const Company& company, pugi::xml_node ref, std::string_view name_space) {
+    if (!ref) return nullptr;
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) {
+        if (const Record* found = company.FindInList(ListOfNameSpace(name_space), id)) return found;
+    }
+    const std::string_view full = ChildText(ref, "FullName");
+    return full.empty() ? nullptr : company.FindByName(name_space, full);
+}
+
+bool IsTrue(std::string_view flag) { return flag == "true" || flag == "1"; }
+
+bool IsTaxableCode(const Record* code) { return code != nullptr && IsTrue(ChildText(code->node, "IsTaxable")); }
+
+// A tax item's rate in percent: a sales tax item's own, a group's the sum
+// of its items'.
+double RateOf(const Company& company, const Record* item) {
+    if (item == nullptr) return 0;
+    if (item->kind->name == "ItemSalesTax") return ParseAmount(ChildText(item->node, "TaxRate"));
+    if (item->kind->name != "ItemSalesTaxGroup") return 0;
+    double rate = 0;
+    for (pugi::xml_node member : item->node.children("ItemSalesTaxRef")) {
+        const Record* tax = Referenced(company, member, "Item");
+        if (tax != nullptr && tax->kind->name == "ItemSalesTax") rate += RateOf(company, tax);
+    }
+    return rate;
+}
+
+// A line is taxable by its own sales tax code, else by its item's.
+bool IsTaxableLine(const Company& company, pugi::xml_node line) {
+    pugi::xml_node code = line.child("SalesTaxCodeRef");
+    if (!code) {
+        const Record* item = Referenced(company, line.child("ItemRef"), "Item");
+        if (item == nullptr) return false;
+        code = item->node.child("SalesTaxCodeRef");
+    }
+    return IsTaxableCode(Referenced(company, code, "SalesTaxCode"));
+}
+
+// A customer whose tax code (the form's, else the customer's own) is not
+// taxable pays no tax on any line; one without a code pays on the taxable
+// lines.
+bool IsCustomerTaxed(const Company& company, pugi::xml_node record) {
+    pugi::xml_node code = record.child("CustomerSalesTaxCodeRef");
+    if (!code) {
+        const Record* customer = Referenced(company, record.child("CustomerRef"), "Entity");
+        if (customer == nullptr) return true;
+        code = customer->node.child("SalesTaxCodeRef");
+    }
+    if (!code) return true;
+    return IsTaxableCode(Referenced(company, code, "SalesTaxCode"));
+}
+
+// The amounts of the form's taxable lines; a group line counts by the lines
+// inside it.
+double TaxableAmount(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    double taxable = 0;
+    const auto add = [&](pugi::xml_node line) {
+        if (IsTaxableLine(company, line)) taxable += ParseAmount(ChildText(line, "Amount"));
+    };
+    for (pugi::xml_node line : record.children()) {
+        const LineInfo* info = kind.LineByRet(line.name());
+        if (info == nullptr) continue;
+        if (info->child.empty()) {
+            add(line);
+            continue;
+        }
+        const std::string inner(info->child);
+        for (pugi::xml_node member : line.children(inner.c_str())) add(member);
+    }
+    return taxable;
+}
+
+// The tax on an amount at a rate in percent, rounded to cents (half a cent
+// away from zero); worked in cents so that the rounding sees the cents as
+// written.
+double TaxOn(double amount, double rate) {
+    const double cents = std::round(amount * 100) * rate / 100;
+    return std::round(cents + (cents < 0 ? -1e-6 : 1e-6)) / 100;
+}
+
+// A percentage as QuickBooks writes it: two decimals, more when the rate
+// has them.
+std::string FormatPercent(double rate) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.5f", std::abs(rate) < 0.000005 ? 0.0 : rate);
+    std::string text(buffer);
+    const std::size_t point = text.find('.');
+    while (text.size() > point + 3 && text.back() == '0') text.pop_back();
+    return text;
+}
+
+// Makes `name` a reference to `target` (its id and current full name).
+void SetReference(const KindInfo& kind, pugi::xml_node record, const char* name, const Record& target) {
+    pugi::xml_node ref = ElementBeforeLines(kind, record, name);
+    ref.remove_children();
+    ref.append_child("ListID").text().set(target.id.c_str());
+    ref.append_child("FullName").text().set(target.full_name.c_str());
+}
+
+}  // namespace
+
+const TaxedForm* TaxedFormOf(const Company& company, const KindInfo& kind) {
+    if (company.Country() != "US") return nullptr;
+    for (const TaxedForm& form : kTaxedForms) {
+        if (form.kind == kind.name) return &form;
+    }
+    return nullptr;
+}
+
+void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    const Record* customer = Referenced(company, record.child("CustomerRef"), "Entity");
+    if (!record.child("ItemSalesTaxRef")) {
+        const Record* item =
+            customer != nullptr ? Referenced(company, customer->node.child("ItemSalesTaxRef"), "Item") : nullptr;
+        if (item == nullptr) {
+            const pugi::xml_node preferences = company.Preferences().child("SalesTaxPreferences");
+            item = Referenced(company, preferences.child("DefaultItemSalesTaxRef"), "Item");
+        }
+        if (item != nullptr && (item->kind->name == "ItemSalesTax" || item->kind->name == "ItemSalesTaxGroup")) {
+            SetReference(kind, record, "ItemSalesTaxRef", *item);
+        }
+    }
+    if (!record.child("CustomerSalesTaxCodeRef") && customer != nullptr) {
+        if (const Record* code = Referenced(company, customer->node.child("SalesTaxCodeRef"), "SalesTaxCode")) {
+            SetReference(kind, record, "CustomerSalesTaxCodeRef", *code);
+        }
+    }
+}
+
+void ComputeSalesTax(const Company& company, const TaxedForm& form, const KindInfo& kind, pugi::xml_node record,
+                     bool recompute) {
+    if (recompute || !record.child("SalesTaxPercentage") || !record.child("SalesTaxTotal")) {
+        const double rate = RateOf(company, Referenced(company, record.child("ItemSalesTaxRef"), "Item"));
+        const double taxable = IsCustomerTaxed(company, record) ? TaxableAmount(company, kind, record) : 0;
+        SetBeforeLines(kind, record, "SalesTaxPercentage", FormatPercent(rate));
+        SetBeforeLines(kind, record, "SalesTaxTotal", FormatAmount(TaxOn(taxable, rate)));
+    }
+    if (!form.total.empty()) {
+        SetBeforeLines(kind, record, std::string(form.total).c_str(), FormatAmount(AmountWithTax(form, record)));
+    }
+}
+
+double AmountWithTax(const TaxedForm& form, pugi::xml_node record) {
+    return ParseAmount(ChildText(record, std::string(form.subtotal).c_str())) +
+           ParseAmount(ChildText(record, "SalesTaxTotal"));
+}
+
+bool ChangesTaxBasis(pugi::xml_node body) {
+    for (const char* basis : {"ItemSalesTaxRef", "CustomerRef", "CustomerSalesTaxCodeRef"}) {
+        if (body.child(basis)) return true;
+    }
+    return false;
+}
+
+}  // namespace qbsandbox

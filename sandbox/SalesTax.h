@@ -1,0 +1,52 @@
+// The US sales tax of sales forms, worked out as QuickBooks does.
+//
+// In a US company an invoice, sales receipt, credit memo, estimate or sales
+// order keeps the sum of its lines as its subtotal, the rate of its sales
+// tax item as SalesTaxPercentage (a sales tax group's rate is the sum of its
+// items' rates) and the tax on its taxable lines, rounded to cents, as
+// SalesTaxTotal; its total and what the customer owes on it include the
+// tax. A line is taxable when its own sales tax code, else its item's, is a
+// taxable one, unless the customer's code (the form's
+// CustomerSalesTaxCodeRef, else the customer's own) is not taxable; the
+// lines of a group count one by one. Companies of the other editions keep
+// tax codes of their own and are left alone here.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string_view>
+
+#include "sandbox/Company.h"
+#include "sandbox/KindTable.h"
+
+namespace qbsandbox {
+
+// Where a taxed form keeps the sum of its lines and that sum with the tax
+// (none: an invoice shows the tax only in its balance).
+struct TaxedForm {
+    std::string_view kind, subtotal, total;
+};
+
+// The taxed form a record of `kind` is in `company`; null when its records
+// carry no US sales tax.
+const TaxedForm* TaxedFormOf(const Company& company, const KindInfo& kind);
+
+// Gives a new taxed form what QuickBooks takes for it when the add names
+// none: the customer's sales tax item, else the company's default one, and
+// the customer's sales tax code. Its references are resolved already.
+void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xml_node record);
+
+// Sets a taxed form's SalesTaxPercentage and SalesTaxTotal from its tax item
+// and lines when `recompute` or when the record lacks them, and its total
+// (where it has one) to the subtotal with the tax.
+void ComputeSalesTax(const Company& company, const TaxedForm& form, const KindInfo& kind, pugi::xml_node record,
+                     bool recompute);
+
+// What is owed on a taxed form: its subtotal with the tax.
+double AmountWithTax(const TaxedForm& form, pugi::xml_node record);
+
+// Whether a modify body changes what a form's tax follows besides its lines:
+// the tax item, the customer or the customer's tax code.
+bool ChangesTaxBasis(pugi::xml_node body);
+
+}  // namespace qbsandbox
