@@ -1,5 +1,6 @@
 // A qbXML response read two ways: by the record stream, in pieces of every
-// size from one byte, and by XmlDocument::LoadXml as a whole text.
+// size from one byte (one byte, growing, one the input chooses, the whole),
+// and by XmlDocument::LoadXml as a whole text.
 //
 // Wherever both take the text, the stream hands over the records of the
 // first response (the first child element of the first child element of
@@ -12,6 +13,7 @@
 // allow, an ampersand that starts no reference, "]]>" in text (and a name
 // XML does not allow, which expat reports as the same invalid token).
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,13 +112,13 @@ QUADREL_FUZZ_TARGET(recordstream) {
         Require(streamed.events == whole.events,
                 "the stream hands over the response and records the whole document holds");
     };
-    // Pieces of one size each run: every size from one byte up to 32, then
-    // doubling to the whole text in one piece.
-    for (std::size_t size = 1;; size = size < 32 ? size + 1 : size * 2) {
-        compare(Stream(input, [size] { return size; }));
-        if (size >= input.size()) break;
-    }
-    // Pieces growing by a byte each, from one byte.
+    // Pieces of one byte; growing by a byte each, from one byte (every size
+    // in turn); of one size the input chooses (over the corpus, every size
+    // up to 64); the whole text in one piece.
+    compare(Stream(input, [] { return std::size_t{1}; }));
     std::size_t growing = 0;
     compare(Stream(input, [&growing] { return ++growing; }));
+    const std::size_t chosen = std::hash<std::string_view>{}(input) % 64 + 1;
+    compare(Stream(input, [chosen] { return chosen; }));
+    compare(Stream(input, [&input] { return input.size(); }));
 }
