@@ -534,10 +534,12 @@ std::optional<MirrorDatabase::Stop> MirrorDatabase::WriteRows(InsertShape& shape
     return std::nullopt;
 }
 
-std::optional<MirrorDatabase::Stop> MirrorDatabase::WriteInOrder() {
+std::optional<MirrorDatabase::Stop> MirrorDatabase::WriteInOrder(std::uint64_t before) {
     std::vector<std::pair<InsertShape*, const InsertShape::Gathered*>> rows;
     for (InsertShape* shape : writing_) {
-        for (std::size_t row = 0; row < shape->count; ++row) rows.emplace_back(shape, &shape->rows[row]);
+        for (std::size_t row = 0; row < shape->count; ++row) {
+            if (shape->rows[row].order < before) rows.emplace_back(shape, &shape->rows[row]);
+        }
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second->order < b.second->order; });
     for (const auto& [shape, gathered] : rows) {
@@ -578,11 +580,16 @@ void MirrorDatabase::WriteGathered() {
     for (InsertShape* shape : writing_) {
         if ((stop = WriteRows(*shape))) break;
     }
-    if (several && database_->InTransaction()) {
+    // A row refused whole keeps the rows before it (the run commits them):
+    // the rows go again in their order up to it, one before it may stop
+    // them first. After any other failure the run keeps nothing, and its
+    // rollback takes the savepoint with it.
+    const bool row_refused = stop && stop->failure.Number() == platform::database_errors::kRowRefused;
+    if (several && database_->InTransaction() && (!stop || row_refused)) {
         if (stop) {
             OwnStatement(back_to_savepoint_, "ROLLBACK TO gathered_rows").Execute();
             refusal_log_.clear();
-            stop = WriteInOrder();
+            if (std::optional<Stop> earlier = WriteInOrder(stop->row->order)) stop = std::move(earlier);
         }
         OwnStatement(release_savepoint_, "RELEASE gathered_rows").Execute();
     }

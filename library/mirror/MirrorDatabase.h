@@ -252,7 +252,8 @@ private:
     void Gather(InsertShape& shape, Row& row);
     struct Stop;
     std::optional<Stop> WriteRows(InsertShape& shape);
-    std::optional<Stop> WriteInOrder();
+    // The rows gathered that came before `before`, one at a time in their order.
+    std::optional<Stop> WriteInOrder(std::uint64_t before);
     // Runs the shape's insert of one row of `values` (by column position).
     void RunOne(const InsertShape& shape, const std::vector<platform::DbValue>& values);
     // Inserts one row, a row refused for a value without it; the failure
