@@ -3,6 +3,7 @@
 #include "library/mirror/GenMakeDBRecs.h"
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -177,17 +178,19 @@ bool MentionsLostConnection(std::string_view description) {
 // The end of a run that met `met`: the database's own failure (a generic
 // provider failure, a lost connection) keeps nothing of the run; any other
 // failure (a row the database refuses as a whole, the library's own) keeps
-// what the run wrote. Either is raised with where it happened.
+// what the run wrote. Either is raised with where it happened, the log
+// line's routine `routine`, or (none) the record's routine of the place the
+// failure came from.
 [[noreturn]] void EndRunWithFailure(MirrorDatabase& db, RunTransaction& transaction, const Error& met,
-                                    const MirrorWriter& writer, std::string_view routine,
+                                    const MirrorWriter& writer, std::optional<std::string_view> routine,
                                     std::string_view record_table) {
-    const Error failure = db.FirstFailure(met);
+    const Error failure = db.FirstFailure(met);  // sets the place back to that of a row written before
     if (failure.Number() == platform::database_errors::kProviderFailure) {
         transaction.Rollback();
     } else {
         transaction.KeepWritten();
     }
-    RaiseRunFailure(failure, writer, routine, record_table);
+    RaiseRunFailure(failure, writer, routine ? std::string(*routine) : writer.RecordRoutine(), record_table);
 }
 
 const TableColumns& RequireDbTable(MirrorDatabase& db, const MirrorTable& table) {
@@ -242,8 +245,7 @@ bool WriteWhole(Run& run, const MirrorTable& table, Records records, WritePath p
         transaction.Commit();
         return true;
     } catch (const Error& met) {
-        EndRunWithFailure(db, transaction, met, writer, writer.RecordRoutine(),
-                          record_table ? record_table->name : std::string());
+        EndRunWithFailure(db, transaction, met, writer, std::nullopt, record_table ? record_table->name : std::string());
     }
 }
 
