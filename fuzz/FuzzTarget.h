@@ -32,6 +32,9 @@ void Require(bool holds, std::string_view what);
 
 }  // namespace quadrel::fuzz
 
+// QUADREL_REPLAY_TARGET(name) is a target of the replay driver alone: the
+// fuzz build leaves its source out.
+
 #ifdef QUADREL_LIBFUZZER
 #define QUADREL_FUZZ_TARGET(name)                                                          \
     static void QuadrelFuzz_##name(std::string_view input);                                \
@@ -46,4 +49,5 @@ void Require(bool holds, std::string_view what);
     [[maybe_unused]] static const bool kQuadrelFuzzRegistered_##name =                     \
         ::quadrel::fuzz::RegisterTarget(#name, &QuadrelFuzz_##name);                       \
     static void QuadrelFuzz_##name(std::string_view input)
+#define QUADREL_REPLAY_TARGET(name) QUADREL_FUZZ_TARGET(name)
 #endif

@@ -2,9 +2,11 @@
 // the collections of the company root's table and the test invoice kind.
 #include "fuzz/LibraryDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/FuzzTarget.h"
@@ -17,6 +19,7 @@
 #include "library/mirror/MirrorSettings.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
+#include "library/reports/Report.h"
 #include "library/records/testing/TxnTestInvoice.h"
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
@@ -243,32 +246,108 @@ std::unique_ptr<QBConnection> Connect(std::string_view prog_id, const std::strin
     return connection;
 }
 
-void DriveCompanyCollections(Company& company) {
-    for (const CompanyCollectionRow& row : CompanyCollectionTable()) {
-        std::shared_ptr<void> collection;
-        Attempt([&] { collection = company.CollectionNamed(row.getter); });
-        if (!collection) continue;
-        if (auto list = row.as_list(collection)) DriveList(*list);
-        if (auto definitions = row.as_definitions(collection)) {
-            Attempt([&] {
-                definitions->GetByOwner("0", {});
-                for (long position = 1; position <= definitions->Count(); ++position) {
-                    (void)definitions->AssignedObjectTypes(position);
-                }
-            });
-        }
-        if (auto values = row.as_values(collection)) {
-            Attempt([&] {
-                values->LoadValue("Fuzz field", "Fuzz value");
-                values->Commit("80000001-1234567890", {});
-            });
-        }
-        if (auto plain = row.as_collection(collection)) {
-            if (auto transactions = std::dynamic_pointer_cast<TxnCollectionBase>(plain)) {
-                DriveTransactions(*transactions);
+namespace {
+
+// The getters of each family but the lists (any other collection).
+struct FamilyGetters {
+    CollectionFamily family;
+    std::initializer_list<std::string_view> getters;
+};
+const FamilyGetters kFamilies[] = {
+    {CollectionFamily::Names, {"Customers", "Vendors", "OtherNames", "Employees", "SalesReps", "Entities"}},
+    {CollectionFamily::Items, {"Accounts", "Items"}},
+    {CollectionFamily::Sales,
+     {"SalesOrders", "Invoices", "TimeTrackings", "SalesReceipts", "CreditMemos", "Estimates", "ReceivePayments",
+      "StatementCharges"}},
+    {CollectionFamily::Purchases,
+     {"Bills", "Checks", "PurchaseOrders", "VendorCredits", "CreditCardCharges", "CreditCardCredits", "BillPayments",
+      "ItemReceipts", "SalesTaxPaymentChecks"}},
+    {CollectionFamily::Ledger,
+     {"JournalEntries", "UndepositedFunds", "Deposits", "InventoryAdjustments", "AssemblyBuilds"}},
+};
+
+void DriveRow(Company& company, const CompanyCollectionRow& row) {
+    std::shared_ptr<void> collection;
+    Attempt([&] { collection = company.CollectionNamed(row.getter); });
+    if (!collection) return;
+    if (auto list = row.as_list(collection)) DriveList(*list);
+    if (auto definitions = row.as_definitions(collection)) {
+        Attempt([&] {
+            definitions->GetByOwner("0", {});
+            for (long position = 1; position <= definitions->Count(); ++position) {
+                (void)definitions->AssignedObjectTypes(position);
             }
+        });
+    }
+    if (auto values = row.as_values(collection)) {
+        Attempt([&] {
+            values->LoadValue("Fuzz field", "Fuzz value");
+            values->Commit("80000001-1234567890", {});
+        });
+    }
+    if (auto plain = row.as_collection(collection)) {
+        if (auto transactions = std::dynamic_pointer_cast<TxnCollectionBase>(plain)) {
+            DriveTransactions(*transactions);
         }
     }
+}
+
+}  // namespace
+
+CollectionFamily FamilyOf(std::string_view getter) {
+    for (const FamilyGetters& family : kFamilies) {
+        if (std::find(family.getters.begin(), family.getters.end(), getter) != family.getters.end()) {
+            return family.family;
+        }
+    }
+    return CollectionFamily::Lists;
+}
+
+void DriveCompanyCollections(Company& company) {
+    for (const CompanyCollectionRow& row : CompanyCollectionTable()) DriveRow(company, row);
+}
+
+void DriveCompanyCollections(Company& company, CollectionFamily family) {
+    for (const CompanyCollectionRow& row : CompanyCollectionTable()) {
+        if (FamilyOf(row.getter) == family) DriveRow(company, row);
+    }
+}
+
+void DriveReports() {
+    constexpr std::int32_t kReportKinds = 89;  // qbEnumReports
+    for (std::int32_t kind = 1; kind <= kReportKinds; ++kind) {
+        Report report;
+        report.SetBaseReport(kind);
+        Attempt([&] {
+            report.Refresh();
+            (void)report.ColumnHeaders();
+            (void)report.ReportRows();
+            (void)report.SaveToXml();  // the request again, from what the answer set
+        });
+    }
+}
+
+void FuzzResponse(std::string_view input, std::optional<CollectionFamily> family) {
+    UseTemporaryHome();
+    ResetLibrarySession();
+    ScriptHost({});
+    if (auto connection = Connect(kScriptedHostProgId)) {
+        AnswerOtherRequests(input);
+        const auto company = connection->Company();
+        const auto drives = [&family](CollectionFamily one) { return !family || *family == one; };
+        if (company) {
+            if (family) {
+                DriveCompanyCollections(*company, *family);
+            } else {
+                DriveCompanyCollections(*company);
+            }
+        }
+        if (drives(CollectionFamily::Sales)) DriveTestInvoices();
+        if (drives(CollectionFamily::Reports)) DriveReports();
+    } else {
+        Require(false, "the scripted host's ordinary answers open a session");
+    }
+    ResetLibrarySession();
 }
 
 void DriveTestInvoices() {

@@ -14,7 +14,10 @@
 // table is driven without a change here. Beside the table, the engine's
 // declared test kind of invoice (header references, ship address, item
 // lines, linked transactions, custom fields) is queried, its lines loaded
-// late, and a new invoice committed, over a company root of its own.
+// late, and a new invoice committed, over a company root of its own; and
+// every kind of report is run. The response targets drive the collections
+// a family at a time (names, items, lists, sales, purchases, ledger, and
+// the reports).
 //
 // Every record the library holds after a query is written back as a Ret
 // record (the library's record file) and read again: the text must load as
@@ -61,12 +64,30 @@ void AnswerOtherRequests(std::string_view text);
 // connect raised the library's error.
 std::unique_ptr<QBConnection> Connect(std::string_view prog_id, const std::string& company_path = {});
 
-// Drives every collection of the company root's table.
+// The families of the company root's collections, each fuzzed by a
+// response target of its own so that an input drives a few collections.
+enum class CollectionFamily { Names, Items, Lists, Sales, Purchases, Ledger, Reports };
+// The family of a collection of the company root's table, by its getter:
+// a collection no family names is one of the lists.
+CollectionFamily FamilyOf(std::string_view getter);
+
+// Drives every collection of the company root's table (of one family).
 void DriveCompanyCollections(Company& company);
+void DriveCompanyCollections(Company& company, CollectionFamily family);
+
+// Runs every report kind through the session's request processor, and
+// reads back what each built.
+void DriveReports();
 
 // Drives the engine's test kind of invoice over a company root of its own;
 // the session's request processor answers its requests.
 void DriveTestInvoices();
+
+// The response targets: the session opens on the scripted host's ordinary
+// answers, then every other request of the family's collections (of every
+// family when none is given: the collections, the test invoices and the
+// reports) is answered with `input`.
+void FuzzResponse(std::string_view input, std::optional<CollectionFamily> family);
 
 // Runs one step of a client: the library's own error (quadrel::Error) ends
 // the step only, and is shown when QUADREL_FUZZ_VERBOSE is set; anything

@@ -6,8 +6,9 @@
 // The qbXML seeds are real traffic: the library, driven as LibraryDriver
 // drives it, talks to the sandbox host on the sample company and on the
 // test companies of sandbox/testdata, and every request and response of
-// those sessions is kept (responses for `response`, the session's three
-// answers for `session`, requests for `dispatcher`). The dispatcher also
+// those sessions is kept (responses for the `response_` targets of every
+// family and for `recordstream`, the session's three answers for `session`,
+// requests for `dispatcher`). The dispatcher also
 // gets a request of every kind the sandbox knows: a query, an add made from
 // a stored record, a modify, deletes, reports and subscriptions. The other
 // seeds are the program's own file forms, written by the program's writers
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,21 +49,28 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kRecorderProgId = "QuadrelFuzz.SandboxRecorder";
 
-// The seeds of one target, each text once.
+// The seeds of one target (or of several that read the same texts), each
+// text once.
 class SeedFolder {
 public:
-    SeedFolder(const fs::path& top, std::string target) : folder_(top / target) { fs::create_directories(folder_); }
+    SeedFolder(const fs::path& top, std::initializer_list<std::string_view> targets) {
+        for (std::string_view target : targets) {
+            folders_.push_back(top / target);
+            fs::create_directories(folders_.back());
+        }
+    }
+    SeedFolder(const fs::path& top, std::string_view target) : SeedFolder(top, {target}) {}
     void Add(std::string_view name, const std::string& text) {
         if (!written_.insert(text).second) return;
         std::string file = std::to_string(written_.size());
         file.insert(0, 4 - std::min<std::size_t>(4, file.size()), '0');
         file.append("-").append(name);
-        std::ofstream(folder_ / file, std::ios::binary) << text;
+        for (const fs::path& folder : folders_) std::ofstream(folder / file, std::ios::binary) << text;
     }
     std::size_t Count() const { return written_.size(); }
 
 private:
-    fs::path folder_;
+    std::vector<fs::path> folders_;
     std::set<std::string> written_;
 };
 
@@ -136,6 +145,7 @@ std::vector<Exchange> LibraryTraffic(const fs::path& company) {
     if (auto connection = Connect(kRecorderProgId, copy.string())) {
         if (auto root = connection->Company()) DriveCompanyCollections(*root);
         DriveTestInvoices();
+        DriveReports();
     } else {
         std::fprintf(stderr, "fuzz-seeds: the library could not connect to %s\n", company.c_str());
     }
@@ -374,7 +384,11 @@ int main(int argc, char** argv) {
     UseTemporaryHome();
     qbsandbox::RegisterSandboxProcessors();
 
-    SeedFolder responses(top, "response"), sessions(top, "session"), requests(top, "dispatcher");
+    // Every response target reads the same responses, and so does the
+    // record stream.
+    SeedFolder responses(top, {"response_names", "response_items", "response_lists", "response_sales",
+                               "response_purchases", "response_ledger", "response_reports", "recordstream"});
+    SeedFolder sessions(top, "session"), requests(top, "dispatcher");
     SeedFolder maps(top, "mapfile"), filters(top, "filterfile"), fieldTypes(top, "fieldtypes");
     SeedFolder ini(top, "ini"), textFiles(top, "textfile"), commandLines(top, "commandline");
     try {

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <regex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "library/engine/TxnCollection.h"
@@ -26,17 +28,55 @@
 namespace quadrel {
 namespace {
 
+bool IsWordCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The word (letters, digits, "_") at the start of `text`.
+std::string_view LeadingWord(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && IsWordCharacter(text[end])) ++end;
+    return text.substr(0, end);
+}
+
+// The name of the first query request element ("<...QueryRq" followed by a
+// blank or ">") in a request's text; empty when there is none.
+std::string FirstQueryName(std::string_view request) {
+    for (std::size_t open = request.find('<'); open != std::string_view::npos; open = request.find('<', open + 1)) {
+        const std::string_view name = LeadingWord(request.substr(open + 1));
+        const std::size_t after = open + 1 + name.size();
+        if (name.size() > 7 && name.ends_with("QueryRq") && after < request.size() &&
+            (request[after] == ' ' || request[after] == '>')) {
+            return std::string(name);
+        }
+    }
+    return {};
+}
+
+// The field and the request a refusal names: "<field> cannot be sent:
+// QuickBooks' <request> of qbXML ..."; none for any other text.
+std::optional<std::pair<std::string, std::string>> RefusalNames(std::string_view description) {
+    const std::string_view field = LeadingWord(description);
+    std::string_view rest = description.substr(field.size());
+    constexpr std::string_view kCannot = " cannot be sent: QuickBooks' ";
+    if (field.empty() || !rest.starts_with(kCannot)) return std::nullopt;
+    rest.remove_prefix(kCannot.size());
+    const std::string_view request = LeadingWord(rest);
+    if (request.size() <= 7 || !request.ends_with("QueryRq") || !rest.substr(request.size()).starts_with(" of qbXML ")) {
+        return std::nullopt;
+    }
+    return std::pair{std::string(field), std::string(request)};
+}
+
 class TxnQueryOptionsTest : public testing::SampleCompanyTest {
 protected:
     TxnQueryOptionsTest() : SampleCompanyTest("Quadrel query option tests") {}
 
     // The query requests sent since request `from`, by element name.
     std::vector<std::string> QueryNamesSince(std::size_t from) const {
-        static const std::regex query("<(\\w+QueryRq)[ >]");
         std::vector<std::string> names;
         for (std::size_t i = from; i < main->requests.size(); ++i) {
-            std::smatch found;
-            if (std::regex_search(main->requests[i], found, query)) names.push_back(found[1]);
+            if (std::string name = FirstQueryName(main->requests[i]); !name.empty()) names.push_back(std::move(name));
         }
         return names;
     }
@@ -133,14 +173,13 @@ TEST_F(TxnQueryOptionsTest, EveryOptionOfEveryKindsQueriesReachesQuickBooksOrIsR
                     EXPECT_FALSE(option.kind_switch) << e.Description();
                     EXPECT_EQ(e.Number(), 0x800403EDu) << e.Description();
                     EXPECT_EQ(Sent(), before);
-                    static const std::regex refusal("^(\\w+) cannot be sent: QuickBooks' (\\w+QueryRq) of qbXML ");
-                    std::smatch named;
-                    const std::string description = e.Description();
-                    ASSERT_TRUE(std::regex_search(description, named, refusal)) << description;
-                    EXPECT_NE(definitions->Request(named[2].str()), nullptr) << description;
-                    EXPECT_FALSE(takes(named[2].str(), named[1].str())) << description;
-                    EXPECT_NE(std::find(elements.begin(), elements.end(), named[1].str()), elements.end())
-                        << description;
+                    const std::string& description = e.Description();
+                    const auto named = RefusalNames(description);
+                    ASSERT_TRUE(named) << description;
+                    const auto& [field, refused_by] = *named;
+                    EXPECT_NE(definitions->Request(refused_by), nullptr) << description;
+                    EXPECT_FALSE(takes(refused_by, field)) << description;
+                    EXPECT_NE(std::find(elements.begin(), elements.end(), field), elements.end()) << description;
                     continue;
                 }
                 // Sent: every request carries the elements its request

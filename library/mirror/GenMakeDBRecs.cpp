@@ -3,6 +3,7 @@
 #include "library/mirror/GenMakeDBRecs.h"
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -104,6 +105,24 @@ public:
         own_ = false;
         db_.Db().Commit();
     }
+    // The end of a run that a failure stops: the rows written so far are
+    // committed (the rows gathered after the failure were written or let go
+    // by the database already); a commit that fails leaves the failure met
+    // to be raised.
+    void KeepWritten() noexcept {
+        if (!own_) return;
+        own_ = false;
+        db_.DropGathered();
+        db_.Gather(false);
+        try {
+            if (db_.Db().InTransaction()) db_.Db().Commit();
+        } catch (...) {
+            try {
+                db_.Db().Rollback();
+            } catch (...) {
+            }
+        }
+    }
     void Rollback() noexcept {
         if (!own_) return;
         own_ = false;
@@ -154,6 +173,24 @@ bool MentionsLostConnection(std::string_view description) {
         description.append(place.table);
     }
     throw Error(failure.Number(), failure.Source(), std::move(description));
+}
+
+// The end of a run that met `met`: the database's own failure (a generic
+// provider failure, a lost connection) keeps nothing of the run; any other
+// failure (a row the database refuses as a whole, the library's own) keeps
+// what the run wrote. Either is raised with where it happened, the log
+// line's routine `routine`, or (none) the record's routine of the place the
+// failure came from.
+[[noreturn]] void EndRunWithFailure(MirrorDatabase& db, RunTransaction& transaction, const Error& met,
+                                    const MirrorWriter& writer, std::optional<std::string_view> routine,
+                                    std::string_view record_table) {
+    const Error failure = db.FirstFailure(met);  // sets the place back to that of a row written before
+    if (failure.Number() == platform::database_errors::kProviderFailure) {
+        transaction.Rollback();
+    } else {
+        transaction.KeepWritten();
+    }
+    RaiseRunFailure(failure, writer, routine ? std::string(*routine) : writer.RecordRoutine(), record_table);
 }
 
 const TableColumns& RequireDbTable(MirrorDatabase& db, const MirrorTable& table) {
@@ -208,9 +245,7 @@ bool WriteWhole(Run& run, const MirrorTable& table, Records records, WritePath p
         transaction.Commit();
         return true;
     } catch (const Error& met) {
-        const Error failure = db.FirstFailure(met);
-        transaction.Rollback();
-        RaiseRunFailure(failure, writer, writer.RecordRoutine(), record_table ? record_table->name : std::string());
+        EndRunWithFailure(db, transaction, met, writer, std::nullopt, record_table ? record_table->name : std::string());
     }
 }
 
@@ -239,9 +274,7 @@ void ReplaceRecord(Run& run, MirrorWriter& writer, const MirrorTable& table, con
         if (index_item) StampItemsIndex(run.db, key.Text(), table.name, written.full_name);
         transaction.Commit();
     } catch (const Error& met) {
-        const Error failure = run.db.FirstFailure(met);
-        transaction.Rollback();
-        RaiseRunFailure(failure, writer, "UpdateEntryDB", {});
+        EndRunWithFailure(run.db, transaction, met, writer, "UpdateEntryDB", {});
     }
 }
 

@@ -11,15 +11,20 @@
 //     database transaction for the whole call: in Overwrite the table and
 //     its detail tables are emptied first (each once), then every record
 //     becomes its rows, the history row is stamped and the transaction is
-//     committed. A cancel through the progress event, or any failure, rolls
-//     it all back: the tables stay as they were, unstamped; a failure is
-//     raised. (With DBUseTxns off, or on a client's connection already in a
-//     transaction of its own, the mirror begins none: what was written
-//     before a cancel or failure stays.) Progress is reported for records
-//     1, 11, 21, ...
+//     committed. A value the database refuses (one that does not fit its
+//     column) is logged and left out of its row, and the run goes on. A
+//     cancel through the progress event, or a failure of the database
+//     itself (0x80004005), rolls it all back: the tables stay as they were,
+//     unstamped; the failure is raised. Any other failure (a row the
+//     database refuses as a whole, the library's own) commits what the run
+//     wrote before it and is raised. (With DBUseTxns off, or on a client's
+//     connection already in a transaction of its own, the mirror begins
+//     none: what was written before a cancel or failure stays.) Progress is
+//     reported for records 1, 11, 21, ...
 //   - Update (3) and ReSynch (4): a table still empty is written as by
 //     Overwrite; otherwise each record replaces its old row and detail rows
-//     by its key, in a transaction of its own, progress reported for every
+//     by its key, in a transaction of its own (its failures are those of
+//     Overwrite, for that record), progress reported for every
 //     record; after the last one the deletion sync runs and the table is
 //     stamped (ReSynch leaves the stamp). A cancel keeps the records
 //     written before it and the old stamp. The mixed lists are replaced

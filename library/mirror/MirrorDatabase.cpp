@@ -265,6 +265,10 @@ std::string LoggedValue(std::string_view column, std::string_view value) {
     return std::string(value);
 }
 
+std::string RecordRoutineOf(std::string_view name, bool update_path) {
+    return update_path ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + std::string(name);
+}
+
 void LogDbError(std::string_view routine, std::string_view table, std::string_view column, std::string_view value,
                 std::string_view key, std::uint32_t number, std::string_view description) {
     std::string line = "ERROR: ";
@@ -303,10 +307,13 @@ platform::Statement& MirrorDatabase::Statement(const std::string& sql) {
     return *statement;
 }
 
-// The key of an insert shape: the table and the column positions in their order.
+// The key of an insert shape: the table, how many of the columns the rows
+// set (the others take an empty text) and the column positions in their order.
 InsertShape& MirrorDatabase::ShapeOf(const TableColumns& table, const std::vector<std::size_t>& positions,
                                      std::size_t set_count) {
     insert_key_.assign(table.name).push_back('\x01');
+    insert_key_.push_back(static_cast<char>(set_count & 0xFF));
+    insert_key_.push_back(static_cast<char>(set_count >> 8));
     for (std::size_t position : positions) {
         insert_key_.push_back(static_cast<char>(position & 0xFF));
         insert_key_.push_back(static_cast<char>(position >> 8));
@@ -366,7 +373,7 @@ void MirrorDatabase::Insert(Row& row) {
         }
     }
     const std::vector<std::size_t>& positions = adds_long_text ? insert_positions_ : row.Positions();
-    if (!row.last_insert || row.last_insert->positions != positions) {
+    if (!row.last_insert || row.last_insert->set_count != set_count || row.last_insert->positions != positions) {
         row.last_insert = &ShapeOf(table, positions, set_count);
     }
     InsertShape& shape = *row.last_insert;
@@ -374,11 +381,95 @@ void MirrorDatabase::Insert(Row& row) {
         Gather(shape, row);
         return;
     }
-    platform::Statement& statement = *shape.one;
     // The row's values stay in place while the statement runs.
-    for (std::size_t i = 0; i < set_count; ++i) statement.BindInPlace(i + 1, row.Value(positions[i]));
-    for (std::size_t i = set_count; i < positions.size(); ++i) statement.Bind(i + 1, std::string());
+    if (std::optional<Error> failure = InsertAlone(shape, row.Values(), place_, next_order_)) throw std::move(*failure);
+}
+
+void MirrorDatabase::RunOne(const InsertShape& shape, const std::vector<platform::DbValue>& values) {
+    platform::Statement& statement = *shape.one;
+    for (std::size_t i = 0; i < shape.set_count; ++i) statement.BindInPlace(i + 1, values[shape.positions[i]]);
+    for (std::size_t i = shape.set_count; i < shape.positions.size(); ++i) statement.Bind(i + 1, std::string());
     statement.Execute();
+}
+
+bool MirrorDatabase::LeavesRunGoing(const Error& failure) const noexcept {
+    // A refusal that also ended the run's own transaction is not a row's.
+    return failure.Number() == platform::database_errors::kValueRefused &&
+           (!gathering_ || database_->InTransaction());
+}
+
+std::optional<Error> MirrorDatabase::InsertAlone(const InsertShape& shape, const std::vector<platform::DbValue>& values,
+                                                 const WritePlace& place, std::uint64_t order) {
+    try {
+        RunOne(shape, values);
+        return std::nullopt;
+    } catch (const Error& failure) {
+        if (!LeavesRunGoing(failure)) return failure;
+        return StoreWithoutRefusedValue(shape, values, place, order, failure);
+    }
+}
+
+std::optional<Error> MirrorDatabase::StoreWithoutRefusedValue(const InsertShape& shape,
+                                                              const std::vector<platform::DbValue>& values,
+                                                              const WritePlace& place, std::uint64_t order,
+                                                              const Error& refusal) {
+    const TableColumns& table = *shape.table;
+    for (std::size_t left_out = 0; left_out < shape.set_count; ++left_out) {
+        const std::size_t column = shape.positions[left_out];
+        without_.clear();
+        for (std::size_t i = 0; i < shape.set_count; ++i) {
+            if (i != left_out) without_.push_back(shape.positions[i]);
+        }
+        const std::size_t set_count = without_.size();
+        // Under MySQL's rules a long-text column left out takes an empty
+        // text, as the unset ones do (in the order of the columns).
+        without_.insert(without_.end(), shape.positions.begin() + static_cast<std::ptrdiff_t>(shape.set_count),
+                        shape.positions.end());
+        if (MySqlRules() && table.columns[column].kind == ColumnKind::LongText) {
+            without_.insert(std::upper_bound(without_.begin() + static_cast<std::ptrdiff_t>(set_count), without_.end(),
+                                             column),
+                            column);
+        }
+        if (without_.empty()) break;  // nothing would be left to store
+        const InsertShape& without = ShapeOf(table, without_, set_count);
+        try {
+            RunOne(without, values);
+        } catch (const Error& failure) {
+            if (LeavesRunGoing(failure)) continue;
+            return failure;
+        }
+        const std::string& name = table.columns[column].name;
+        LogRefused(place, table, name, LoggedValue(name, platform::DbValueText(values[column])), refusal, order);
+        return std::nullopt;
+    }
+    LogRefused(place, table, "", "", refusal, order);  // refused whatever is left out: the row is not stored
+    return std::nullopt;
+}
+
+void MirrorDatabase::LogRefused(const WritePlace& place, const TableColumns& table, std::string_view column,
+                                std::string_view value, const Error& refusal, std::uint64_t order) {
+    RefusalLine line{order,
+                     RecordRoutineOf(place.name, place.update),
+                     table.name,
+                     std::string(column),
+                     std::string(value),
+                     place.key,
+                     refusal.Description(),
+                     refusal.Number()};
+    if (deferring_log_) {
+        refusal_log_.push_back(std::move(line));
+        return;
+    }
+    LogDbError(line.routine, line.table, line.column, line.value, line.key, line.number, line.description);
+}
+
+void MirrorDatabase::WriteRefusalLog() {
+    std::stable_sort(refusal_log_.begin(), refusal_log_.end(),
+                     [](const RefusalLine& a, const RefusalLine& b) { return a.order < b.order; });
+    for (const RefusalLine& line : refusal_log_) {
+        LogDbError(line.routine, line.table, line.column, line.value, line.key, line.number, line.description);
+    }
+    refusal_log_.clear();
 }
 
 void MirrorDatabase::Gather(InsertShape& shape, Row& row) {
@@ -402,16 +493,17 @@ void MirrorDatabase::Gather(InsertShape& shape, Row& row) {
     gathered.place.table.assign(place_.table);
     gathered.place.key.assign(place_.key);
     gathered.place.name.assign(place_.name);
+    gathered.place.update = place_.update;
     if (shape.count == shape.rows_per_statement) WriteGathered();
 }
 
-// A gathered row the database refused: which one, and its failure.
-struct MirrorDatabase::Refusal {
+// A gathered row whose failure stops the writes: which one, and its failure.
+struct MirrorDatabase::Stop {
     const InsertShape::Gathered* row;
     Error failure;
 };
 
-std::optional<MirrorDatabase::Refusal> MirrorDatabase::WriteRows(InsertShape& shape) {
+std::optional<MirrorDatabase::Stop> MirrorDatabase::WriteRows(InsertShape& shape) {
     const std::vector<std::size_t>& positions = shape.positions;
     const std::size_t width = positions.size();
     if (shape.count == shape.rows_per_statement) {
@@ -425,48 +517,88 @@ std::optional<MirrorDatabase::Refusal> MirrorDatabase::WriteRows(InsertShape& sh
             shape.many->Execute();
             return std::nullopt;
         } catch (const Error& failure) {
-            // Any other failure, or one that ended the transaction, is the
+            // A value or a row refused: the rows go again one at a time. Any
+            // other failure, or one that ended the transaction, is the
             // database's own, not a row's: the rows go no further.
-            if (failure.Number() != platform::database_errors::kValueRefused || !database_->InTransaction()) {
-                return Refusal{&shape.rows[0], failure};
-            }
+            const bool refused = failure.Number() == platform::database_errors::kValueRefused ||
+                                 failure.Number() == platform::database_errors::kRowRefused;
+            if (!refused || !database_->InTransaction()) return Stop{&shape.rows[0], failure};
         }
     }
     for (std::size_t row = 0; row < shape.count; ++row) {
-        const std::vector<platform::DbValue>& values = shape.rows[row].values;
-        try {
-            for (std::size_t i = 0; i < width; ++i) shape.one->BindInPlace(i + 1, values[positions[i]]);
-            shape.one->Execute();
-        } catch (const Error& failure) {
-            return Refusal{&shape.rows[row], failure};
+        const InsertShape::Gathered& gathered = shape.rows[row];
+        if (std::optional<Error> failure = InsertAlone(shape, gathered.values, gathered.place, gathered.order)) {
+            return Stop{&gathered, std::move(*failure)};
         }
     }
     return std::nullopt;
 }
 
+std::optional<MirrorDatabase::Stop> MirrorDatabase::WriteInOrder(std::uint64_t before) {
+    std::vector<std::pair<InsertShape*, const InsertShape::Gathered*>> rows;
+    for (InsertShape* shape : writing_) {
+        for (std::size_t row = 0; row < shape->count; ++row) {
+            if (shape->rows[row].order < before) rows.emplace_back(shape, &shape->rows[row]);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second->order < b.second->order; });
+    for (const auto& [shape, gathered] : rows) {
+        if (std::optional<Error> failure = InsertAlone(*shape, gathered->values, gathered->place, gathered->order)) {
+            return Stop{gathered, std::move(*failure)};
+        }
+    }
+    return std::nullopt;
+}
+
+platform::Statement& MirrorDatabase::OwnStatement(std::unique_ptr<platform::Statement>& statement,
+                                                  std::string_view sql) {
+    if (!statement) statement = database_->Prepare(sql);
+    return *statement;
+}
+
 void MirrorDatabase::WriteGathered() {
     if (gathered_.empty()) return;
     writing_.swap(gathered_);
-    std::optional<Refusal> first;
-    for (InsertShape* shape : writing_) {
-        // After a failure the rows of other tables that came before the
-        // refused one decide whether it is the first; none is written
-        // outside the transaction.
-        if (!first || database_->InTransaction()) {
-            std::optional<Refusal> refused = WriteRows(*shape);
-            if (refused && (!first || refused->row->order < first->row->order)) first = std::move(refused);
+    // Whatever happens, the rows gathered are let go and the log lines of
+    // the values refused are written.
+    struct Done {
+        MirrorDatabase& db;
+        ~Done() {
+            for (InsertShape* shape : db.writing_) shape->count = 0;
+            db.writing_.clear();
+            db.deferring_log_ = false;
+            db.WriteRefusalLog();
         }
+    } done{*this};
+    deferring_log_ = true;
+    // Rows of several shapes are written shape by shape: a row that stops
+    // the writes may come before rows of other shapes written already, which
+    // the savepoint takes back.
+    const bool several = writing_.size() > 1 && database_->InTransaction();
+    if (several) OwnStatement(savepoint_, "SAVEPOINT gathered_rows").Execute();
+    std::optional<Stop> stop;
+    for (InsertShape* shape : writing_) {
+        if ((stop = WriteRows(*shape))) break;
     }
-    if (first) {
+    // A row refused whole keeps the rows before it (the run commits them):
+    // the rows go again in their order up to it, one before it may stop
+    // them first. After any other failure the run keeps nothing, and its
+    // rollback takes the savepoint with it.
+    const bool row_refused = stop && stop->failure.Number() == platform::database_errors::kRowRefused;
+    if (several && database_->InTransaction() && (!stop || row_refused)) {
+        if (stop) {
+            OwnStatement(back_to_savepoint_, "ROLLBACK TO gathered_rows").Execute();
+            refusal_log_.clear();
+            if (std::optional<Stop> earlier = WriteInOrder(stop->row->order)) stop = std::move(earlier);
+        }
+        OwnStatement(release_savepoint_, "RELEASE gathered_rows").Execute();
+    }
+    if (stop) {
         // The place and failure are copied before the rows are let go.
-        place_ = first->row->place;
-        Error failure = std::move(first->failure);
-        for (InsertShape* shape : writing_) shape->count = 0;
-        writing_.clear();
+        place_ = stop->row->place;
+        Error failure = std::move(stop->failure);
         throw failure;
     }
-    for (InsertShape* shape : writing_) shape->count = 0;
-    writing_.clear();
 }
 
 Error MirrorDatabase::FirstFailure(const Error& failure) {

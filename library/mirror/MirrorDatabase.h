@@ -14,8 +14,18 @@
 // before the transaction ends, so every statement sees the rows that came
 // before it and each table receives its rows in their order. When the
 // database refuses a statement of several rows (it then stores none of
-// them), its rows are inserted again one at a time: the first one refused
-// fails the write as it would alone, with the place it was written from.
+// them), its rows are inserted again one at a time.
+//
+// A row the database refuses for a value (one its column cannot take: too
+// long, out of range, breaking a check) is stored without that value: the
+// row goes again leaving out one of its values at a time, in the order they
+// were set, until the database takes it. The value left out is logged with
+// its table, column and record, and the run goes on; a row the database
+// refuses whatever value is left out is logged and not stored. A row it
+// refuses as a whole (a key it holds already) and any other failure stop
+// the writes, with every row before it written and the place it was written
+// from; where gathered rows of other shapes came after it, they are taken
+// back and the rows go again one at a time in the order of the records.
 //
 // The value rules of the mirror live here too: how an element's text goes
 // into a column of a given kind (a date, a number, a flag, text cut to the
@@ -94,6 +104,8 @@ public:
     // The columns set, in the order they were first set, and their values.
     const std::vector<std::size_t>& Positions() const noexcept { return order_; }
     const platform::DbValue& Value(std::size_t position) const noexcept { return values_[position]; }
+    // Every column's value, by position (those not set hold what they held last).
+    const std::vector<platform::DbValue>& Values() const noexcept { return values_; }
 
     // Exchanges the row's values with `values` (as many as the table has
     // columns): the database keeps a gathered row's values, the row takes
@@ -135,10 +147,15 @@ void LogDbError(std::string_view routine, std::string_view table, std::string_vi
 
 // Where the writes of a call are, for the failure message of the entry.
 struct WritePlace {
-    std::string table;  // the table being written
-    std::string key;    // the record's key
-    std::string name;   // the record's FullName or RefNumber
+    std::string table;    // the table being written
+    std::string key;      // the record's key
+    std::string name;     // the record's FullName or RefNumber
+    bool update = false;  // written by the Update path
 };
+
+// The log line's routine for a record's failures: "GenMakeDBRecs: " and
+// the record's name, or "UpdateEntryDB" on the Update path.
+std::string RecordRoutineOf(std::string_view name, bool update_path);
 
 // An insert of one set of columns of a table, and the rows gathered for it.
 struct InsertShape {
@@ -199,11 +216,12 @@ public:
     // Gathering rows into inserts of several (SQLite only, within the run's
     // own transaction; the writer switches it on after its Begin).
     void Gather(bool on) noexcept { gathering_ = on && database_->Dialect() == platform::SqlDialect::SQLite; }
-    // Writes the rows gathered. A row the database refuses raises its
-    // failure, with Place() set back to where that row was written from.
+    // Writes the rows gathered. A row that stops the writes (refused as a
+    // whole, or any other failure) raises its failure, with Place() set back
+    // to where that row was written from.
     void WriteGathered();
     // The failure a run ends with, given the one it met: a gathered row
-    // (written before it) that the database refuses came first.
+    // (written before it) that stops the writes came first.
     Error FirstFailure(const Error& failure);
     // Forgets the rows gathered (their transaction is being rolled back).
     void DropGathered() noexcept;
@@ -232,8 +250,31 @@ private:
     InsertShape& ShapeOf(const TableColumns& table, const std::vector<std::size_t>& positions, std::size_t set_count);
     std::string InsertText(const InsertShape& shape, std::size_t rows) const;
     void Gather(InsertShape& shape, Row& row);
-    struct Refusal;
-    std::optional<Refusal> WriteRows(InsertShape& shape);
+    struct Stop;
+    std::optional<Stop> WriteRows(InsertShape& shape);
+    // The rows gathered that came before `before`, one at a time in their order.
+    std::optional<Stop> WriteInOrder(std::uint64_t before);
+    // Runs the shape's insert of one row of `values` (by column position).
+    void RunOne(const InsertShape& shape, const std::vector<platform::DbValue>& values);
+    // Inserts one row, a row refused for a value without it; the failure
+    // that stops the writes, if any. `order`: the row's among those
+    // gathered, for the order of the log lines.
+    std::optional<Error> InsertAlone(const InsertShape& shape, const std::vector<platform::DbValue>& values,
+                                     const WritePlace& place, std::uint64_t order);
+    std::optional<Error> StoreWithoutRefusedValue(const InsertShape& shape,
+                                                  const std::vector<platform::DbValue>& values,
+                                                  const WritePlace& place, std::uint64_t order,
+                                                  const Error& refusal);
+    // Whether a failure leaves the row's neighbours to go on: a value
+    // refused, within a transaction that is still open where one was.
+    bool LeavesRunGoing(const Error& failure) const noexcept;
+    // A value (or, with no column, a row) not stored: logged at once, or
+    // while gathered rows are written, in the order of their records once
+    // they are.
+    void LogRefused(const WritePlace& place, const TableColumns& table, std::string_view column,
+                    std::string_view value, const Error& refusal, std::uint64_t order);
+    void WriteRefusalLog();
+    platform::Statement& OwnStatement(std::unique_ptr<platform::Statement>& statement, std::string_view sql);
 
     std::shared_ptr<platform::Database> database_;
     std::vector<std::vector<std::unique_ptr<Row>>> free_rows_;  // by table index
@@ -245,6 +286,15 @@ private:
     std::vector<InsertShape*> writing_;
     std::uint64_t next_order_ = 0;
     WritePlace place_;
+    struct RefusalLine {
+        std::uint64_t order;
+        std::string routine, table, column, value, key, description;
+        std::uint32_t number;
+    };
+    bool deferring_log_ = false;
+    std::vector<RefusalLine> refusal_log_;
+    std::vector<std::size_t> without_;  // the columns of a row refused, one left out
+    std::unique_ptr<platform::Statement> savepoint_, back_to_savepoint_, release_savepoint_;
     std::unordered_map<std::string, std::unique_ptr<TableColumns>, NoCaseHash, NoCaseEqual> tables_;  // null: none
     std::unordered_map<std::string, std::unique_ptr<platform::Statement>> statements_;
 };

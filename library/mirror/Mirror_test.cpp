@@ -1,11 +1,14 @@
 // The mirror's Overwrite and Append paths on SQLite and on MariaDB: record
 // rows with references, addresses, dates and numbers; line groups and their
 // lines; custom-field columns; the history stamp; emptying once per run;
-// progress, cancel and failures leaving every table as it was; a row the
-// database refuses among many records, wherever it comes; the log line of a
+// progress, cancel and the database's own failures leaving every table as
+// it was; a value the database refuses left out of its row and the run
+// going on; a row it refuses as a whole among many records, wherever it
+// comes, stopping the run with every row before it kept; the log line of a
 // column the table lacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -238,13 +241,14 @@ std::string ClassesRepeatingAName(int count, int repeat_at = 0, int repeated = 0
     return records;
 }
 
-// A row the database refuses fails the run with that row's own failure,
-// logged with its record's key, wherever among the records it comes; with
-// transactions nothing of the run stays, without them the rows before it do.
-TEST_P(MirrorTest, ARowTheDatabaseRefusesFailsTheRunWithItsOwnPlaceWhereverItComes) {
+// A row the database refuses as a whole (a key it holds already) stops the
+// run with that row's own failure, logged with its record's key, wherever
+// among the records it comes; every row before it stays, with transactions
+// or without.
+TEST_P(MirrorTest, ARowTheDatabaseRefusesStopsTheRunWithItsOwnPlaceAndKeepsTheRowsBeforeIt) {
     Db().Execute("CREATE UNIQUE INDEX class_full_name ON class (FullName)");
     struct Case {
-        int refused_at;  // of 70 records
+        int refused_at;  // of 70 records, every third under a parent (rows of two sets of columns)
         bool transactions;
     };
     for (const Case& c : {Case{5, true}, Case{32, true}, Case{33, true}, Case{64, true}, Case{70, true},
@@ -259,20 +263,18 @@ TEST_P(MirrorTest, ARowTheDatabaseRefusesFailsTheRunWithItsOwnPlaceWhereverItCom
             Write("ClassQueryRs", ClassesRepeatingAName(70, c.refused_at, 2), "Class", ywDBOverwrite);
             ADD_FAILURE() << "the refusal was not raised";
         } catch (const Error& failure) {
-            EXPECT_EQ(failure.Number(), platform::database_errors::kValueRefused) << failure.Description();
+            EXPECT_EQ(failure.Number(), platform::database_errors::kRowRefused) << failure.Description();
             EXPECT_NE(failure.Description().find("in table class"), std::string::npos) << failure.Description();
         }
         EXPECT_NE(LogText().find("(GenMakeDBRecs: Class 2  in table class  " + key + ")"), std::string::npos)
             << LogText();
-        if (c.transactions) {
-            EXPECT_EQ(Rows("SELECT FullName FROM class ORDER BY ListID"), (Table{{"Class 1"}, {"Class 2"}, {"Class 3"}}));
-        } else {
-            EXPECT_EQ(Count("class"), c.refused_at - 1);
-            EXPECT_EQ(Value("SELECT count(*) FROM class WHERE ListID >= '" + key + "'"), "0");
-        }
+        EXPECT_EQ(Count("class"), c.refused_at - 1);
+        EXPECT_EQ(Value("SELECT count(*) FROM class WHERE ListID >= '" + key + "'"), "0");
     }
 
-    // A detail row refused: the place is its record's.
+    // A detail row refused: the place is its record's, and the rows of the
+    // records before it and its own rows before it stay.
+    QuadrelGlobals::QBConnection()->SetDBUseTxns(true);
     Db().Execute("CREATE UNIQUE INDEX line_key ON invoicelinedetail (IDKey, TxnLineID)");
     std::string invoices;
     for (int i = 1; i <= 40; ++i) {
@@ -280,17 +282,22 @@ TEST_P(MirrorTest, ARowTheDatabaseRefusesFailsTheRunWithItsOwnPlaceWhereverItCom
         if (i == 37) invoice.replace(invoice.find("<TxnLineID>L3<"), 14, "<TxnLineID>L1<");
         invoices += invoice;
     }
-    QuadrelGlobals::QBConnection()->SetDBUseTxns(true);
     ClearLog();
     EXPECT_THROW(Write("InvoiceQueryRs", invoices, "Invoice", ywDBOverwrite), Error);
     EXPECT_NE(LogText().find("(GenMakeDBRecs: 1001  in table invoice  T37)"), std::string::npos) << LogText();
-    EXPECT_EQ(Count("invoice"), 0);
-    EXPECT_EQ(Count("invoicelinedetail"), 0);
+    EXPECT_EQ(Count("invoice"), 36);
+    EXPECT_EQ(Value("SELECT count(*) FROM invoice WHERE TxnID = 'T37'"), "0");
+    EXPECT_EQ(Rows("SELECT TxnLineID FROM invoicelinedetail WHERE IDKey = 'T37' ORDER BY TxnLineID"),
+              (Table{{"L1"}, {"L2"}}));
+    EXPECT_EQ(Count("invoicelinedetail"), 36 * 3 + 2);
+    EXPECT_EQ(Value("SELECT count(*) FROM invoicelinedetail WHERE IDKey = 'T38'"), "0");
 }
 
 // Rows of one set of columns go many to a statement: each row lands in its
-// own columns, in the order of the records, and a row refused among them
-// fails the run with its own place wherever it comes in its statement.
+// own columns, in the order of the records. A row refused for a value
+// wherever it comes in its statement is stored without that value beside
+// every other; a row refused as a whole stops the run with its own place
+// and the rows before it stored.
 TEST_P(MirrorTest, RowsOfOneShapeAreWrittenWholeAndARefusedOneKeepsItsPlace) {
     constexpr int kRecords = 300;
     Write("ClassQueryRs", ClassesRepeatingAName(kRecords, 0, 0, false), "Class", ywDBOverwrite);
@@ -305,9 +312,31 @@ TEST_P(MirrorTest, RowsOfOneShapeAreWrittenWholeAndARefusedOneKeepsItsPlace) {
         EXPECT_EQ(Value("SELECT count(*) FROM class a JOIN class b ON a.rowid < b.rowid AND a.ListID > b.ListID"), "0");
     }
 
+    const int edges[] = {2, 127, 128, 129, 256, 257, 300};
+    // Refused for its value: a name the table's check refuses.
+    Db().Execute("DROP TABLE class");
+    Db().Execute("CREATE TABLE class (ListID VARCHAR(36), TimeCreated DATE, TimeModified DATE, EditSequence "
+                 "VARCHAR(16), Name VARCHAR(31) CHECK (Name <> 'Class 0'), FullName VARCHAR(159), IsActive "
+                 "BOOLEAN, ParentRef_ListID VARCHAR(36), ParentRef_FullName VARCHAR(159), Sublevel INTEGER)");
+    for (const int refused_at : edges) {
+        SCOPED_TRACE(::testing::Message() << "record " << refused_at << ", a value refused");
+        ClearLog();
+        const std::string key = "8" + std::to_string(1000 + refused_at) + "-1";
+        Write("ClassQueryRs", ClassesRepeatingAName(kRecords, refused_at, 0, false), "Class", ywDBOverwrite);
+        EXPECT_EQ(Count("class"), kRecords);
+        EXPECT_EQ(Rows("SELECT ListID, FullName, Sublevel FROM class WHERE Name IS NULL"),
+                  (Table{{key, "Class 0", "0"}}));
+        EXPECT_EQ(Value("SELECT count(*) FROM class WHERE Name = FullName"), std::to_string(kRecords - 1));
+        const std::string log = LogText();
+        EXPECT_NE(log.find("(GenMakeDBRecs: Class 0 Name in table class Class 0 " + key + ")"), std::string::npos)
+            << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+
+    // Refused as a whole: a full name the table holds already.
     Db().Execute("CREATE UNIQUE INDEX class_full_name ON class (FullName)");
-    for (const int refused_at : {2, 127, 128, 129, 256, 257, 300}) {
-        SCOPED_TRACE(::testing::Message() << "record " << refused_at);
+    for (const int refused_at : edges) {
+        SCOPED_TRACE(::testing::Message() << "record " << refused_at << ", the row refused");
         Write("ClassQueryRs", Classes(3), "Class", ywDBOverwrite);
         ClearLog();
         const std::string key = "8" + std::to_string(1000 + refused_at) + "-1";
@@ -316,8 +345,52 @@ TEST_P(MirrorTest, RowsOfOneShapeAreWrittenWholeAndARefusedOneKeepsItsPlace) {
                      Error);
         EXPECT_NE(LogText().find("(GenMakeDBRecs: Class 1  in table class  " + key + ")"), std::string::npos)
             << LogText();
-        EXPECT_EQ(Rows("SELECT FullName FROM class ORDER BY ListID"), (Table{{"Class 1"}, {"Class 2"}, {"Class 3"}}));
+        EXPECT_EQ(Count("class"), refused_at - 1);
+        EXPECT_EQ(Value("SELECT count(*) FROM class WHERE ListID >= '" + key + "'"), "0");
     }
+}
+
+// A value the database refuses (a note longer than its column) is logged
+// with its table, column, value and record and left out of its row; every
+// other row and value is stored and the run returns normally.
+TEST_P(MirrorTest, AValueTheDatabaseRefusesIsLoggedAndLeftOutAndTheRunGoesOn) {
+    // MariaDB's TEXT holds 65,535 bytes; SQLite holds any text, so there the
+    // table's own check refuses a longer one.
+    Db().Execute("DROP TABLE customer");
+    Db().Execute(std::string("CREATE TABLE customer (ListID VARCHAR(36), Name VARCHAR(41), FullName VARCHAR(209), "
+                             "Notes TEXT") +
+                 (OnMariaDb() ? "" : " CHECK (length(Notes) <= 65535)") + ")");
+    constexpr int kCustomers = 1000;
+    constexpr int kLong = 500;  // the customer whose note is too long
+    const std::string long_note(70000, 'n');
+    std::string records;
+    for (int i = 1; i <= kCustomers; ++i) {
+        const std::string n = std::to_string(i);
+        records += "<CustomerRet><ListID>C" + n + "</ListID><Name>Customer " + n + "</Name><FullName>Customer " + n +
+                   "</FullName>";
+        // Every other customer has a note, the last element of the record.
+        if (i == kLong) records += "<Notes>" + long_note + "</Notes>";
+        if (i != kLong && i % 2 == 1) records += "<Notes>Note " + n + "</Notes>";
+        records += "</CustomerRet>";
+    }
+    Write("CustomerQueryRs", records, "Customer", ywDBOverwrite);
+
+    EXPECT_EQ(Count("customer"), kCustomers);
+    EXPECT_EQ(Value("SELECT count(*) FROM customer WHERE Notes LIKE 'Note %'"), std::to_string(kCustomers / 2));
+    EXPECT_EQ(Rows("SELECT ListID, Name, FullName, COALESCE(Notes, '') FROM customer WHERE ListID IN ('C1', 'C2', "
+                   "'C499', 'C500', 'C501', 'C502') ORDER BY ListID"),
+              (Table{{"C1", "Customer 1", "Customer 1", "Note 1"},
+                     {"C2", "Customer 2", "Customer 2", ""},
+                     {"C499", "Customer 499", "Customer 499", "Note 499"},
+                     {"C500", "Customer 500", "Customer 500", ""},
+                     {"C501", "Customer 501", "Customer 501", "Note 501"},
+                     {"C502", "Customer 502", "Customer 502", ""}}));
+    const std::string log = LogText();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log.substr(0, 300);
+    EXPECT_NE(log.find("\t-2147217887\t"), std::string::npos) << log.substr(0, 300);
+    EXPECT_NE(log.find("(GenMakeDBRecs: Customer 500 Notes in table customer " + long_note + " C500)"),
+              std::string::npos)
+        << log.substr(0, 300);
 }
 
 // A text the document holds in pieces (CDATA, a comment between) is put

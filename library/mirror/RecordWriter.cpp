@@ -80,7 +80,7 @@ MirrorWriter::MirrorWriter(MirrorDatabase& db, const CustomFieldNames& names, Wr
       trims_detail_values_(path != WritePath::Update && mixed_list) {}
 
 std::string MirrorWriter::RecordRoutine() const {
-    return path_ == WritePath::Update ? std::string("UpdateEntryDB") : "GenMakeDBRecs: " + db_.Place().name;
+    return RecordRoutineOf(db_.Place().name, path_ == WritePath::Update);
 }
 
 // --- emptying and deleting ---------------------------------------------------------
@@ -167,6 +167,7 @@ const MirrorWriter::Written& MirrorWriter::WriteRecord(platform::XmlNode record,
     place.table.assign(table.name);
     place.key.clear();
     place.name.clear();
+    place.update = path_ == WritePath::Update;
     // Each record's texts take the room of the last one's.
     Written& written = written_;
     written.key.clear();

@@ -12,11 +12,13 @@
 // embedded default, where the Windows system named an Access file), and an
 // ODBC connection through unixODBC (MariaDB and MySQL through the MariaDB
 // driver, or any other driver the user has). Failures are raised as
-// quadrel::Error: a value or row the database refuses (a constraint, a type
-// it cannot take) with kValueRefused, every other failure of the database
-// with kProviderFailure, each with a description naming what failed and the
-// database's own message; connection strings in descriptions have their
-// passwords masked.
+// quadrel::Error: a value the database refuses (one its column cannot take:
+// too long, out of range, of another type, missing where it is required, or
+// breaking a check) with kValueRefused, a row it refuses as a whole (a key
+// it holds already, a row it refers to that it lacks) with kRowRefused, every
+// other failure of the database with kProviderFailure, each with a
+// description naming what failed and the database's own message; connection
+// strings in descriptions have their passwords masked.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +38,8 @@ namespace platform {
 
 namespace database_errors {
 inline constexpr std::uint32_t kProviderFailure = 0x80004005;  // any failure of the database
-inline constexpr std::uint32_t kValueRefused = 0x80040E21;     // a value or row the database refused
+inline constexpr std::uint32_t kValueRefused = 0x80040E21;     // a value its column cannot take
+inline constexpr std::uint32_t kRowRefused = 0x80040E2F;       // a row breaking a key or a reference
 }  // namespace database_errors
 
 // The statement rules a database follows where they differ.

@@ -141,12 +141,35 @@ TEST_P(DatabaseTest, QuotedIdentifiersTakeReservedWordsAndQuotes) {
 }
 
 TEST_P(DatabaseTest, FailuresTellWhatTheDatabaseRefused) {
-    try {
-        db_->Execute("INSERT INTO Sample (ListID) VALUES (?)", {std::monostate{}});
-        FAIL() << "a NULL in a NOT NULL column was taken";
-    } catch (const quadrel::Error& e) {
-        EXPECT_EQ(e.Number(), database_errors::kValueRefused) << e.Description();
-        EXPECT_NE(e.Description().find("ListID"), std::string::npos) << e.Description();
+    // A value its column cannot take, or a row breaking a key.
+    db_->Execute("CREATE UNIQUE INDEX sample_list_id ON " + db_->QuoteIdentifier("Sample") + " (ListID)");
+    db_->Execute("CREATE TABLE Coded (Code VARCHAR(10) CHECK (Code <> 'bad'))");
+    db_->Execute("INSERT INTO Sample (ListID) VALUES (?)", {std::string("80000001-1")});
+    struct Case {
+        const char* what;
+        std::string sql;
+        DbValue value;
+        std::uint32_t number;
+        const char* named;  // what the description names (the backends name a key each their own way)
+    };
+    const Case cases[] = {
+        {"a NULL in a NOT NULL column", "INSERT INTO Sample (ListID) VALUES (?)", std::monostate{},
+         database_errors::kValueRefused, "ListID"},
+        {"a value breaking a check", "INSERT INTO Coded (Code) VALUES (?)", std::string("bad"),
+         database_errors::kValueRefused, "Code"},
+        {"a key held already", "INSERT INTO Sample (ListID) VALUES (?)", std::string("80000001-1"),
+         database_errors::kRowRefused, nullptr},
+    };
+    for (const Case& c : cases) {
+        try {
+            db_->Execute(c.sql, {c.value});
+            ADD_FAILURE() << c.what << " was taken";
+        } catch (const quadrel::Error& e) {
+            EXPECT_EQ(e.Number(), c.number) << c.what << ": " << e.Description();
+            if (c.named) {
+                EXPECT_NE(e.Description().find(c.named), std::string::npos) << e.Description();
+            }
+        }
     }
     try {
         db_->Prepare("SELECT * FROM NoSuchTable")->Execute();

@@ -12,7 +12,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -26,7 +28,10 @@ namespace {
 bool Succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
 // "[SQLSTATE] message" for each diagnostic record of the handle.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* first_state = nullptr) {
+// The first record's SQLSTATE and the driver's own number go to `first_state`
+// and `first_native` when given.
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* first_state = nullptr,
+                        SQLINTEGER* first_native = nullptr) {
     std::string text;
     for (SQLSMALLINT record = 1;; ++record) {
         SQLCHAR state[6] = {};
@@ -37,6 +42,7 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* first_s
         if (!text.empty()) text.append(" ");
         text.append("[").append(reinterpret_cast<const char*>(state)).append("] ");
         text.append(reinterpret_cast<const char*>(message));
+        if (record == 1 && first_native) *first_native = native;
         if (first_state && first_state->empty()) *first_state = reinterpret_cast<const char*>(state);
     }
     return text.empty() ? std::string("no diagnostics from the driver") : text;
@@ -44,14 +50,24 @@ std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, std::string* first_s
 
 [[noreturn]] void RaiseOdbc(SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {
     std::string state;
-    const std::string diagnostics = Diagnostics(type, handle, &state);
-    // Class 22 (data exception) and 23 (constraint violation): the value or
-    // row was refused.
+    SQLINTEGER native = 0;
+    const std::string diagnostics = Diagnostics(type, handle, &state, &native);
+    // Class 22 (data exception) and 23 (constraint violation): a value or
+    // the row was refused. Class 23 does not tell the one from the other:
+    // the driver's own number does, for a duplicate key and a missing or
+    // still referenced row of MariaDB and MySQL (1062, 1586, 1216, 1217,
+    // 1451, 1452) and of SQL Server (2601, 2627, 547).
+    static constexpr SQLINTEGER kRowRefusals[] = {1062, 1586, 1216, 1217, 1451, 1452, 2601, 2627, 547};
     const bool refused = state.starts_with("22") || state.starts_with("23");
+    const bool row_refused =
+        state.starts_with("23") && std::find(std::begin(kRowRefusals), std::end(kRowRefusals), native) !=
+                                       std::end(kRowRefusals);
     std::string description = "ODBC: ";
     description.append(what).append(": ").append(diagnostics);
-    throw quadrel::Error(refused ? database_errors::kValueRefused : database_errors::kProviderFailure, "ODBC",
-                         std::move(description));
+    const std::uint32_t number = row_refused ? database_errors::kRowRefused
+                                 : refused   ? database_errors::kValueRefused
+                                             : database_errors::kProviderFailure;
+    throw quadrel::Error(number, "ODBC", std::move(description));
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string_view what) {

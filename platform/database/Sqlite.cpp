@@ -54,11 +54,15 @@ namespace {
 
 [[noreturn]] void RaiseSqlite(sqlite3* db, int code, std::string_view what) {
     const int primary = code & 0xFF;
+    const bool row_refused = code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY ||
+                             code == SQLITE_CONSTRAINT_FOREIGNKEY || code == SQLITE_CONSTRAINT_ROWID;
     const bool refused = primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH || primary == SQLITE_TOOBIG;
     std::string description = "SQLite: ";
     description.append(what).append(": ").append(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    throw quadrel::Error(refused ? database_errors::kValueRefused : database_errors::kProviderFailure, "SQLite",
-                         std::move(description));
+    const std::uint32_t number = row_refused ? database_errors::kRowRefused
+                                 : refused   ? database_errors::kValueRefused
+                                             : database_errors::kProviderFailure;
+    throw quadrel::Error(number, "SQLite", std::move(description));
 }
 
 class SqliteStatement final : public Statement {
