@@ -380,7 +380,7 @@ protected:
 TEST_F(CanadianCustomersSandboxTest, AStoredCustomerRefusesTheUSSalesTaxCodeAndItem) {
     if (Stopped()) return;
     auto customers = QuadrelGlobals::Customers();
-    auto customer = customers->GetByFullName("Bouleau");
+    auto customer = std::static_pointer_cast<Customer>(customers->GetByFullName("Bouleau"));
     ASSERT_NE(customer, nullptr);
     const std::size_t sent = main->requests.size();
     for (const auto& set :

@@ -126,7 +126,8 @@ void SalesFormBase::SetCustomer(std::string_view name) {
         if (CustomerTaxCodeTravels()) SetCDNCustomerTaxCode(customer->CDNTaxCode());
     } else {
         SetSalesTaxCode(customer->SalesTaxCode());
-        SetSalesTaxItem(customer->SalesTaxItem());
+        // The customer's tax item where the form's requests carry one.
+        if (EditionWritesElement("ItemSalesTaxRef")) SetSalesTaxItem(customer->SalesTaxItem());
     }
     customer->BillTo()->CopyAddress(*bill_to_.Get());
     if (rules.customer_copies_ship_to) customer->ShipTo()->CopyAddress(*ship_to_.Get());
