@@ -21,6 +21,12 @@
 // (ListCommit.h) do the rest. A list class hand-writes only what truly
 // differs from the template, through the hooks those files offer.
 //
+// No value a caller sets is lost between the setter and QuickBooks: a parse
+// marks the members the record held a value for (HeldRows), so that a
+// modify sends the clearing of one a caller emptied; the setters' checks
+// (CheckRowChange) refuse a value no request of the session's edition has a
+// place for, and the clearing of one qbXML cannot clear.
+//
 // Values of a record are typed members of the list class; a Field row points
 // at one through a pointer to member, so a table is a constexpr array. A
 // record lists its elements in table order, so the parse finds each row by
