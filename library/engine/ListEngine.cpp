@@ -62,10 +62,14 @@ std::int16_t ReadQbInt16(std::string_view text) {
 void IgnoreUnknownField(std::string_view, std::string_view) {}
 
 bool EditionWrites(EditionGate edition) noexcept {
+    const SessionState& s = Session();
+    const bool canada = s.IsNonUS && !s.IsUK && !s.IsAU;
     switch (edition) {
         case EditionGate::Any: return true;
-        case EditionGate::US: return !Session().IsNonUS;
-        case EditionGate::NonUS: return Session().IsNonUS;
+        case EditionGate::US: return !s.IsNonUS;
+        case EditionGate::NonUS: return s.IsNonUS;
+        case EditionGate::Canada: return canada;
+        case EditionGate::NotCanada: return !canada;
     }
     return true;
 }
@@ -91,6 +95,28 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
 
 bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept {
     return below_version == Amount{} || builder.GateVersion() < below_version;
+}
+
+bool IsEmptyRef(const yxListObjectRef& ref) noexcept { return ref.FullName().empty() && ref.ListID().empty(); }
+
+void WriteCleared(xmlBldr& builder, std::string_view tag, bool reference, Amount min_version) {
+    if (builder.GateVersion() < min_version) return;
+    if (!reference) {
+        builder.CreateElement(tag, "");
+        return;
+    }
+    builder.OpenAggregateOnly(tag);
+    builder.CreateElement("FullName", "");
+    builder.EndAggregate(tag);
+}
+
+void RaiseClearingRefused(std::string_view element, std::string_view source) {
+    Raise(ErrorId::ClearingRefused, std::string(source), ErrorText(ErrorId::ClearingRefused, element));
+}
+
+void RaiseNotInEdition(std::string_view element) {
+    Raise(ErrorId::NotInEdition, std::string(ErrorDetails(ErrorId::NotInEdition).where),
+          ErrorText(ErrorId::NotInEdition, element));
 }
 
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value) {

@@ -21,6 +21,12 @@
 // (ListCommit.h) do the rest. A list class hand-writes only what truly
 // differs from the template, through the hooks those files offer.
 //
+// No value a caller sets is lost between the setter and QuickBooks: a parse
+// marks the members the record held a value for (HeldRows), so that a
+// modify sends the clearing of one a caller emptied; the setters' checks
+// (CheckRowChange) refuse a value no request of the session's edition has a
+// place for, and the clearing of one qbXML cannot clear.
+//
 // Values of a record are typed members of the list class; a Field row points
 // at one through a pointer to member, so a table is a constexpr array. A
 // record lists its elements in table order, so the parse finds each row by
@@ -198,10 +204,24 @@ inline constexpr std::uint8_t kRecord = kParse | kRet;
 // empty when it is 0.
 enum class WriteWhen : std::uint8_t {
     Always,         // an empty value gives an empty element
-    NotEmpty,       // an empty value writes nothing
+    NotEmpty,       // an empty value writes nothing (but see Clearing)
     NotEmptyInAdd,  // the add body leaves an empty value out; the modify
                     // body writes it, which clears the field in QuickBooks
     Positive,       // a number of 0 or less writes nothing (day counts, percentages)
+};
+
+// What becomes of a value a caller cleared (an empty text, no date, a number
+// of 0, a reference naming nothing) on a record QuickBooks answered with a
+// value for it, where the row's modify body would leave the empty value out
+// (WriteWhen::NotEmpty and Positive, references by FullName or ListID).
+enum class Clearing : std::uint8_t {
+    // The modify body writes the element empty (a reference with an empty
+    // FullName), which clears the field in QuickBooks.
+    Sent,
+    // qbXML has no empty form of the element (a float, a transaction's
+    // date): the member's setter refuses to clear the value QuickBooks
+    // holds, naming the element, and stores nothing.
+    Refused,
 };
 
 // The list of a reference row whose object makes the reference itself
@@ -240,8 +260,9 @@ enum class DateText : std::uint8_t { Date, DateTime };
 enum class NumberForm : std::uint8_t { Plain, Fixed5 };
 
 // The editions a row is written for (US, or the Canadian, British and
-// Australian ones); a parse reads the element in every edition.
-enum class EditionGate : std::uint8_t { Any, US, NonUS };
+// Australian ones; Canada alone, or every edition but Canada's own qbXML);
+// a parse reads the element in every edition.
+enum class EditionGate : std::uint8_t { Any, US, NonUS, Canada, NotCanada };
 
 // A value the plain slots cannot hold (an address aggregate): the row's
 // own reader and writer. `write` gets the row's element and the body
@@ -295,6 +316,8 @@ struct Field {
     // record or a setter gives it a value: the list the reference points
     // into (ywEnumListType). kRefMadeByOwner: the object makes it itself.
     std::int32_t ref_list = kRefMadeByOwner;
+    // A value cleared on a stored record (see Clearing).
+    Clearing clearing = Clearing::Sent;
 };
 
 // A row read from records only whose text takes a reader of its own (a
@@ -356,6 +379,31 @@ std::vector<SetterRuleOfRow> SetterRulesOf(std::span<const Field<T>> fields) {
 // True when the session's edition is one `edition` is written for.
 bool EditionWrites(EditionGate edition) noexcept;
 
+// The members of an object that the record QuickBooks answered with held a
+// value for, each named by the first row of its field table that holds the
+// member (FieldIndex::SlotOf). A parse marks what it reads, a re-read
+// first lets go of what it empties; a modify body then knows which empty
+// values a caller cleared (Clearing), and a setter which clearing it must
+// refuse. A new object holds nothing.
+class HeldRows {
+public:
+    // The longest field table whose rows are all told apart.
+    static constexpr std::size_t kCapacity = 128;
+
+    void Hold(std::size_t row) noexcept {
+        if (row < kCapacity) bits_[row / 64] |= Bit(row);
+    }
+    void Release(std::size_t row) noexcept {
+        if (row < kCapacity) bits_[row / 64] &= ~Bit(row);
+    }
+    void ReleaseAll() noexcept { bits_[0] = bits_[1] = 0; }
+    bool Holds(std::size_t row) const noexcept { return row < kCapacity && (bits_[row / 64] & Bit(row)) != 0; }
+
+private:
+    static constexpr std::uint64_t Bit(std::size_t row) noexcept { return std::uint64_t{1} << (row % 64); }
+    std::uint64_t bits_[2] = {};
+};
+
 // The element index of a field table: element name to row (the first
 // parsed row of that name). A record lists its elements in table order, so
 // a walk over one record compares each element with the rows after the one
@@ -367,6 +415,7 @@ public:
     template <class T>
     explicit FieldIndex(std::span<const Field<T>> fields) {
         elements_.reserve(fields.size());
+        member_rows_.reserve(fields.size());
         std::size_t size = 16;
         while (size < fields.size() * 2) size *= 2;
         slots_.assign(size, kNoRow);
@@ -375,8 +424,14 @@ public:
             // Only the row a lookup by name gives is compared in order.
             elements_.push_back(first ? fields[i].element : std::string_view());
             if (first) Place(i);
+            std::size_t member_row = 0;
+            while (!(fields[member_row].slot == fields[i].slot)) ++member_row;
+            member_rows_.push_back(static_cast<std::uint16_t>(member_row));
         }
     }
+    // The first row of the table that holds the member of row `row` (the
+    // name of that member in HeldRows).
+    std::size_t SlotOf(std::size_t row) const noexcept { return member_rows_[row]; }
     // The row of `element`, or -1.
     std::ptrdiff_t Find(std::string_view element) const noexcept {
         const std::size_t mask = slots_.size() - 1;
@@ -412,6 +467,7 @@ private:
 
     std::vector<std::string_view> elements_;  // by row; empty for rows not found by name
     std::vector<std::uint32_t> slots_;        // rows by the hash of their element, at most half full
+    std::vector<std::uint16_t> member_rows_;  // by row: the first row of its member
 };
 
 // --- Value readers and writers shared by every field ----------------------------
@@ -454,6 +510,11 @@ void ClearRef(const std::shared_ptr<yxListObjectRef>& ref);
 // True when the builder's requests are written below `below_version` (any
 // version when it is 0).
 bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept;
+// True when the reference names nothing (neither a FullName nor a ListID).
+bool IsEmptyRef(const yxListObjectRef& ref) noexcept;
+// The setters' refusals (CheckRowChange).
+[[noreturn]] void RaiseClearingRefused(std::string_view element, std::string_view source);
+[[noreturn]] void RaiseNotInEdition(std::string_view element);
 }  // namespace detail
 
 // --- The generic parser and body writers ----------------------------------------
@@ -485,9 +546,56 @@ void ReadValue(V& value, platform::XmlNode child) {
     }
 }
 
-// One plain slot's value into a body, as the row says.
+// True when `value` is one the row's modify body leaves out, or writes
+// as no date ("None"): a value a caller cleared, when the record held one.
 template <class V, class T>
-void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body) {
+bool LeftOutOfModify(const V& value, const Field<T>& f) noexcept {
+    if constexpr (std::is_same_v<V, std::string>) {
+        return f.when == WriteWhen::NotEmpty && value.empty();
+    } else if constexpr (std::is_same_v<V, OleDate>) {
+        return value.IsNone();
+    } else if constexpr (std::is_same_v<V, std::int16_t> || std::is_same_v<V, double>) {
+        return (f.when == WriteWhen::NotEmpty && value == 0) || (f.when == WriteWhen::Positive && !(value > 0));
+    } else if constexpr (std::is_same_v<V, Amount>) {
+        return (f.when == WriteWhen::NotEmpty && value.IsZero()) ||
+               (f.when == WriteWhen::Positive && value <= Amount{});
+    } else if constexpr (std::is_same_v<V, std::shared_ptr<yxListObjectRef>>) {
+        return f.ref_form != RefForm::ForcedInMod && value && IsEmptyRef(*value);
+    } else {
+        return false;
+    }
+}
+
+// True when a setter's new value is empty: no text, no date, a number of 0,
+// a reference naming nothing. A flag is never empty.
+template <class V>
+bool IsEmptyValue(const V& value) noexcept {
+    if constexpr (std::is_same_v<V, std::string>) {
+        return value.empty();
+    } else if constexpr (std::is_same_v<V, OleDate>) {
+        return value.IsNone();
+    } else if constexpr (std::is_same_v<V, std::int16_t> || std::is_same_v<V, double>) {
+        return value == 0;
+    } else if constexpr (std::is_same_v<V, Amount>) {
+        return value.IsZero();
+    } else {
+        return false;
+    }
+}
+
+// The element of a value cleared in a modify: empty, or for a reference an
+// empty FullName, either of which clears the field in QuickBooks.
+void WriteCleared(xmlBldr& builder, std::string_view tag, bool reference, Amount min_version);
+
+// One plain slot's value into a body, as the row says. `held`: the record
+// QuickBooks answered held a value for the member, so that a modify sends
+// the clearing of it (Clearing::Sent).
+template <class V, class T>
+void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body, bool held = false) {
+    if (body == kMod && held && f.clearing == Clearing::Sent && LeftOutOfModify(value, f)) {
+        WriteCleared(builder, f.element, std::is_same_v<V, std::shared_ptr<yxListObjectRef>>, f.min_version);
+        return;
+    }
     const bool request = body != kRet;
     const Amount min = request ? f.min_version : Amount{};
     WriteWhen when = request ? f.when : WriteWhen::Always;
@@ -546,10 +654,11 @@ void ReadField(T& object, const Field<T>& row, platform::XmlNode child) {
 // Fills `object` from a ...Ret record: each child element whose name is a
 // parsed row of `fields` sets that member (the last occurrence wins); any
 // other goes to the unknown-field hook with `context`. The object's state is
-// left to the caller (ParseRet ends Clean).
+// left to the caller (ParseRet ends Clean). `held`, for an object's own
+// table: the members read are marked held.
 template <class T>
 void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& index,
-                 platform::XmlNode record, std::string_view context) {
+                 platform::XmlNode record, std::string_view context, HeldRows* held = nullptr) {
     std::size_t next = 0;
     for (platform::XmlNode child : record.ChildNodes()) {
         const std::string_view name = child.BaseName();
@@ -559,6 +668,7 @@ void ParseFields(T& object, std::span<const Field<T>> fields, const FieldIndex& 
             continue;
         }
         ReadField(object, fields[static_cast<std::size_t>(row)], child);
+        if (held) held->Hold(index.SlotOf(static_cast<std::size_t>(row)));
     }
 }
 
@@ -593,11 +703,15 @@ void ClearValue(V& value) {
 // asked for (`returned`) is emptied before the record's elements are read:
 // a value the new record lacks (a memo QuickBooks no longer holds) does not
 // survive from the earlier one. The caller's UserData stays. A new object
-// holds nothing to empty and skips this.
+// holds nothing to empty and skips this. `held`, for an object's own table
+// with its index: the members emptied are no longer marked held.
 template <class T>
-void ClearParsedFields(T& object, std::span<const Field<T>> fields, ReturnedElements returned = {}) {
-    for (const Field<T>& f : fields) {
+void ClearParsedFields(T& object, std::span<const Field<T>> fields, ReturnedElements returned = {},
+                       const FieldIndex* index = nullptr, HeldRows* held = nullptr) {
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        const Field<T>& f = fields[row];
         if (!(f.bodies & kParse) || !WasReturned(returned, f.element)) continue;
+        if (held) held->Release(index->SlotOf(row));
         std::visit(
             [&](auto member) {
                 if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
@@ -611,9 +725,10 @@ void ClearParsedFields(T& object, std::span<const Field<T>> fields, ReturnedElem
 }
 
 // Writes one row into the aggregate the caller has opened, when it takes
-// part in `body` (kAdd, kMod or kRet).
+// part in `body` (kAdd, kMod or kRet). `held`: the record QuickBooks
+// answered held a value for the row's member (HeldRows).
 template <class T>
-void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body) {
+void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body, bool held = false) {
     if (!(f.bodies & body) || !EditionWrites(f.edition)) return;
     if (body != kRet && f.condition && !f.condition(object, body)) return;
     if (body != kRet && !detail::GatedBelow(builder, f.below_version)) return;
@@ -622,17 +737,58 @@ void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body)
             if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
                 member->write(object, builder, f.element, body);
             } else {
-                detail::WriteValue(object.*member, f, builder, body);
+                detail::WriteValue(object.*member, f, builder, body, held);
             }
         },
         f.slot);
 }
 
 // Writes the rows of `fields` that take part in `body` (kAdd, kMod or kRet),
-// in table order, into the aggregate the caller has opened.
+// in table order, into the aggregate the caller has opened. An object's own
+// table comes with its index and what its record held, so that a modify
+// sends the values a caller cleared.
 template <class T>
-void WriteFields(const T& object, std::span<const Field<T>> fields, xmlBldr& builder, Body body) {
-    for (const Field<T>& f : fields) WriteField(object, f, builder, body);
+void WriteFields(const T& object, std::span<const Field<T>> fields, xmlBldr& builder, Body body,
+                 const FieldIndex* index = nullptr, const HeldRows* held = nullptr) {
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        WriteField(object, fields[row], builder, body, held && held->Holds(index->SlotOf(row)));
+    }
+}
+
+// The first row of `fields` that holds `slot` (its name in HeldRows);
+// fields.size() when none does.
+template <class T>
+std::size_t FirstRowOf(std::span<const Field<T>> fields, const FieldSlot<T>& slot) noexcept {
+    std::size_t row = 0;
+    while (row < fields.size() && !(fields[row].slot == slot)) ++row;
+    return row;
+}
+
+// --- The setters' checks ------------------------------------------------------------
+
+// The refusals every row setter makes before its rule (the templates'
+// Change and ChangeRef): a member whose requests the session's edition
+// writes none of takes no value there (0x80040408, naming the element);
+// a member whose record held a value is not cleared where a row of it
+// refuses the clearing (0x800403EA, naming the element). `changed`: the
+// value differs from the one held; `clears`: the new value is empty.
+template <class T>
+void CheckRowChange(std::span<const Field<T>> fields, const FieldIndex& index, const HeldRows& held,
+                    const FieldSlot<T>& slot, bool changed, bool clears, std::string_view source) {
+    if (!changed) return;
+    const Field<T>* request = nullptr;
+    bool written = false;
+    for (std::size_t row = 0; row < fields.size(); ++row) {
+        const Field<T>& f = fields[row];
+        if (!(f.slot == slot)) continue;
+        if (clears && f.clearing == Clearing::Refused && held.Holds(index.SlotOf(row))) {
+            detail::RaiseClearingRefused(f.element, source);
+        }
+        if (!(f.bodies & (kAdd | kMod))) continue;
+        if (!request) request = &f;
+        written = written || EditionWrites(f.edition);
+    }
+    if (request && !written) detail::RaiseNotInEdition(request->element);
 }
 
 }  // namespace quadrel

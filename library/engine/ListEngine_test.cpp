@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "library/engine/ListCollection.h"
 #include "library/engine/ListCommit.h"
 #include "library/engine/ListObject.h"
@@ -129,6 +131,57 @@ private:
     std::string note_;
     std::string memo_;
     std::shared_ptr<yxListObjectRef> vendor_ = yxListObjectRef::Make(3);
+};
+
+// A list whose modify rows leave an empty value out, with a rate qbXML
+// cannot clear and a tax code only the US edition's requests carry.
+class Sprocket final : public ListObject<Sprocket> {
+public:
+    static constexpr ListDescriptor kDescriptor = [] {
+        ListDescriptor d = Gadget::kDescriptor;
+        d.kind = d.class_name = d.object_context = "Sprocket";
+        return d;
+    }();
+    static std::span<const Field<Sprocket>> Fields() {
+        using S = Sprocket;
+        static constexpr FieldGuard kMarks = FieldGuard::MarksDirty();
+        static constexpr Field<S> kRows[] = {
+            ListIDRow<S>(),
+            EditSequenceRow<S>(),
+            NameRow<S>(),
+            {.element = "Note", .slot = &S::note_, .bodies = kRecord | kAdd | kMod, .when = WriteWhen::NotEmpty,
+             .setter = kMarks},
+            {.element = "Shipped", .slot = &S::shipped_, .bodies = kRecord | kAdd | kMod,
+             .when = WriteWhen::NotEmpty, .setter = kMarks},
+            {.element = "Price", .slot = &S::price_, .bodies = kRecord | kAdd | kMod, .when = WriteWhen::NotEmpty,
+             .setter = kMarks},
+            {.element = "Days", .slot = &S::days_, .bodies = kRecord | kAdd | kMod, .when = WriteWhen::Positive,
+             .setter = kMarks},
+            {.element = "VendorRef", .slot = &S::vendor_, .bodies = kRecord | kAdd | kMod, .setter = kMarks},
+            {.element = "Rate", .slot = &S::rate_, .bodies = kRecord | kAdd | kMod, .when = WriteWhen::NotEmpty,
+             .setter = kMarks, .clearing = Clearing::Refused},
+            {.element = "SalesTaxCodeRef", .slot = &S::tax_code_, .bodies = kRecord | kAdd | kMod,
+             .edition = EditionGate::US, .setter = kMarks},
+        };
+        return kRows;
+    }
+    void SetNote(std::string v) { Change(&Sprocket::note_, std::move(v)); }
+    void SetShipped(OleDate v) { Change(&Sprocket::shipped_, v); }
+    void SetPrice(Amount v) { Change(&Sprocket::price_, v); }
+    void SetDays(std::int16_t v) { Change(&Sprocket::days_, v); }
+    void SetVendor(std::string name) { ChangeRef(&Sprocket::vendor_, std::move(name)); }
+    void SetRate(double v) { Change(&Sprocket::rate_, v); }
+    void SetTaxCode(std::string name) { ChangeRef(&Sprocket::tax_code_, std::move(name)); }
+    double Rate() const { return rate_; }
+
+private:
+    std::string note_;
+    OleDate shipped_;
+    Amount price_;
+    std::int16_t days_ = 0;
+    std::shared_ptr<yxListObjectRef> vendor_ = yxListObjectRef::Make(3);
+    double rate_ = 0;
+    std::shared_ptr<yxListObjectRef> tax_code_ = yxListObjectRef::Make(2);
 };
 
 class ListEngineTest : public ::testing::Test {
@@ -289,6 +342,108 @@ TEST_F(ListEngineTest, RowsNameTheirFormsEditionsAndSetterRules) {
     ParsesClean(g);
     g.SetDue(OleDate::FromParts(2024, 1, 1));
     EXPECT_EQ(g.ObjectState(), ywObjectStateDirty);
+}
+
+// A value cleared on a stored record is sent cleared where the record held
+// one (an empty element, a reference with an empty FullName); where the
+// record held none, nothing is sent for it.
+TEST_F(ListEngineTest, AValueClearedWhereTheRecordHeldOneIsSentCleared) {
+    const auto modify_of = [](std::string_view record, const std::function<void(Sprocket&)>& change) {
+        Sprocket s;
+        platform::XmlDocument doc;
+        EXPECT_TRUE(doc.LoadXml(record));
+        s.FromDom(doc.RootElement());
+        change(s);
+        xmlBldr b;
+        s.XMLModify(b);
+        return b.Text();
+    };
+    const auto clear_all = [](Sprocket& s) {
+        s.SetNote("");
+        s.SetShipped({});
+        s.SetPrice({});
+        s.SetDays(0);
+        s.SetVendor("");
+    };
+    const std::string held =
+        modify_of("<SprocketRet><ListID>1</ListID><EditSequence>2</EditSequence><Name>S</Name><Note>n</Note>"
+                  "<Shipped>2024-01-02</Shipped><Price>3.00</Price><Days>10</Days>"
+                  "<VendorRef><FullName>V</FullName></VendorRef></SprocketRet>",
+                  clear_all);
+    for (const char* cleared : {"<Note></Note>", "<Shipped></Shipped>", "<Price></Price>", "<Days></Days>",
+                                "<VendorRef><FullName></FullName></VendorRef>"}) {
+        EXPECT_NE(held.find(cleared), std::string::npos) << cleared << " in " << held;
+    }
+    // Set and cleared again on a record that held none: nothing to clear.
+    const std::string none = modify_of("<SprocketRet><ListID>1</ListID><Name>S</Name></SprocketRet>", [&](Sprocket& s) {
+        s.SetNote("x");
+        s.SetVendor("W");
+        clear_all(s);
+    });
+    for (const char* left_out : {"Note", "Shipped", "Price", "Days", "VendorRef"}) {
+        EXPECT_EQ(none.find(left_out), std::string::npos) << left_out << " in " << none;
+    }
+    // A re-read whose record lacks the value holds none any more.
+    Sprocket s;
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<SprocketRet><ListID>1</ListID><Note>n</Note></SprocketRet>"));
+    s.FromDom(doc.RootElement());
+    ASSERT_TRUE(doc.LoadXml("<SprocketRet><ListID>1</ListID></SprocketRet>"));
+    s.FromDom(doc.RootElement());
+    s.SetNote("y");
+    s.SetNote("");
+    xmlBldr b;
+    s.XMLModify(b);
+    EXPECT_EQ(b.Text().find("Note"), std::string::npos) << b.Text();
+}
+
+// Where qbXML has no empty form of an element, a stored value is not
+// cleared: the setter refuses, naming the element, and keeps the value and
+// the state; a value the record did not hold may be cleared again.
+TEST_F(ListEngineTest, AValueQbxmlCannotClearIsRefusedNamingItsElement) {
+    Sprocket s;
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml("<SprocketRet><ListID>1</ListID><Rate>1.5</Rate></SprocketRet>"));
+    s.FromDom(doc.RootElement());
+    try {
+        s.SetRate(0);
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+        EXPECT_EQ(e.Source(), "Sprocket");
+        EXPECT_NE(e.Description().find("Rate"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(s.Rate(), 1.5);
+    EXPECT_EQ(s.ObjectState(), ywObjectStateClean);
+    s.SetRate(2);
+    EXPECT_EQ(s.ObjectState(), ywObjectStateDirty);
+
+    Sprocket fresh;
+    ASSERT_TRUE(doc.LoadXml("<SprocketRet><ListID>2</ListID></SprocketRet>"));
+    fresh.FromDom(doc.RootElement());
+    fresh.SetRate(2);
+    fresh.SetRate(0);
+    EXPECT_EQ(fresh.Rate(), 0);
+}
+
+// A member whose every request row is gated to other editions takes no
+// value on this one: 0x80040408 naming its element, nothing stored.
+TEST_F(ListEngineTest, AValueTheEditionsRequestsHaveNoPlaceForIsRefused) {
+    Sprocket s;
+    s.SetTaxCode("Tax");
+    session.Version(3.0, "CA");
+    Sprocket canadian;
+    try {
+        canadian.SetTaxCode("E");
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x80040408u);
+        EXPECT_NE(e.Description().find("SalesTaxCodeRef"), std::string::npos) << e.Description();
+    }
+    canadian.SetTaxCode("");  // no change
+    xmlBldr b;
+    canadian.XMLInsert(b);
+    EXPECT_EQ(b.Text().find("SalesTaxCodeRef"), std::string::npos) << b.Text();
 }
 
 // A member whose first row carries no rule takes the rule of the row that

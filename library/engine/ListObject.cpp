@@ -58,6 +58,7 @@ void ListObjectBase::SetIsActive(bool active) {
 void ListObjectBase::SetParent(std::string) {}
 
 void ListObjectBase::ParseRet(platform::XmlNode record) {
+    held_rows_.ReleaseAll();
     ParseFields(record);
     state_ = ywObjectStateClean;
 }

@@ -179,6 +179,8 @@ protected:
     OleDate time_modified_;
     std::string edit_sequence_;
     UserDataValue user_data_;
+    // The members the record QuickBooks answered held a value for.
+    HeldRows held_rows_;
 
 private:
     friend class ListObjectAccess;
@@ -246,24 +248,55 @@ protected:
     // The class enters the table of record kinds (RecordKinds.h) once.
     ListObject() : Base(Derived::kDescriptor) { static_cast<void>(detail::RecordKindDeclaration<Derived, false>::declared); }
 
-    void ParseFields(platform::XmlNode record) override {
+    // The element index of the class's table, built once.
+    static const FieldIndex& Index() {
         static const FieldIndex index(Derived::Fields());
-        quadrel::ParseFields(static_cast<Derived&>(*this), Derived::Fields(), index, record,
-                             Derived::kDescriptor.object_context);
+        return index;
+    }
+    void ParseFields(platform::XmlNode record) override {
+        quadrel::ParseFields(static_cast<Derived&>(*this), Derived::Fields(), Index(), record,
+                             Derived::kDescriptor.object_context, &this->held_rows_);
     }
     void WriteBody(xmlBldr& builder, Body body) const override {
-        WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body);
+        WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body, &Index(),
+                    &this->held_rows_);
     }
-    void ClearFields() override { ClearParsedFields(static_cast<Derived&>(*this), Derived::Fields()); }
+    void ClearFields() override {
+        ClearParsedFields(static_cast<Derived&>(*this), Derived::Fields(), {}, &Index(), &this->held_rows_);
+    }
 
-    // A property setter of a row: the setter rule of the member's row in
-    // the class's field table runs first (a refusal stores nothing), then
-    // the value is stored.
+    // What the record QuickBooks answered held of a member that a row's
+    // codec reads and writes in an aggregate of its own (a sale's date):
+    // the codec marks it when it reads it, and asks when it writes it.
+    template <class V, class C>
+    bool RecordHeld(V C::*member) const noexcept {
+        V Derived::*slot = member;
+        return this->held_rows_.Holds(FirstRowOf(Derived::Fields(), FieldSlot<Derived>(slot)));
+    }
+    template <class V, class C>
+    void MarkHeld(V C::*member, bool held) noexcept {
+        V Derived::*slot = member;
+        const std::size_t row = FirstRowOf(Derived::Fields(), FieldSlot<Derived>(slot));
+        if (held) {
+            this->held_rows_.Hold(row);
+        } else {
+            this->held_rows_.Release(row);
+        }
+    }
+
+    // A property setter of a row: the member's edition and clearing checks
+    // (CheckRowChange) and the setter rule of its row in the class's field
+    // table run first (a refusal stores nothing), then the value is stored.
     template <class V, class C, class A>
     void Change(V C::*member, A&& value) {
         V Derived::*slot = member;
-        ChangeWith(SetterGuardOf(Derived::Fields(), slot), static_cast<Derived&>(*this).*slot,
-                   std::forward<A>(value));
+        V& held = static_cast<Derived&>(*this).*slot;
+        V next(std::forward<A>(value));
+        const bool changed = !(held == next);
+        CheckRowChange(Derived::Fields(), Index(), this->held_rows_, FieldSlot<Derived>(slot), changed,
+                       detail::IsEmptyValue(next), Derived::kDescriptor.object_context);
+        this->GuardField(SetterGuardOf(Derived::Fields(), slot), changed);
+        held = std::move(next);
     }
     // The same for a value a row's codec holds, with the rule given.
     template <class V, class A>
@@ -280,6 +313,8 @@ protected:
         std::shared_ptr<yxListObjectRef> Derived::*slot = member;
         const std::shared_ptr<yxListObjectRef>& ref = static_cast<Derived&>(*this).*slot;
         const bool changed = ReferencedName(*ref) != full_name;
+        CheckRowChange(Derived::Fields(), Index(), this->held_rows_, FieldSlot<Derived>(slot), changed,
+                       full_name.empty(), Derived::kDescriptor.object_context);
         this->GuardField(SetterGuardOf(Derived::Fields(), slot), changed);
         RenameRef(*ref, std::move(full_name));
     }

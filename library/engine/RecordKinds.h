@@ -10,8 +10,9 @@
 // A kind's entry names its qbXML kind, the mirror's table, its object type,
 // whether it is keyed by TxnID, the form of each declared field's value
 // (text, flag, date, number, list reference, or another form that the
-// field's own reader handles), its line elements and the setter rules its
-// rows carry.
+// field's own reader handles), its line elements, the setter rules its
+// rows carry and how its rows are written into requests (so that the
+// tables can be held to qbXML's definitions).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,20 @@ struct DeclaredLine {
     bool is_group = false;
 };
 
+// A row the add or the modify body writes, as its row declares it.
+struct DeclaredRequestRow {
+    std::string_view element;
+    ValueForm form;
+    std::uint8_t bodies;  // Body flags
+    WriteWhen when;
+    RefForm ref_form;
+    Clearing clearing;
+    EditionGate edition;
+    Amount min_version;
+    Amount below_version;
+    bool conditional;  // written only when the row's condition answers true
+};
+
 struct RecordKind {
     std::string_view kind;          // "Class", "Invoice": the record element is kind + "Ret"
     std::string_view mirror_table;  // the table the mirror fills
@@ -45,6 +60,8 @@ struct RecordKind {
     std::vector<DeclaredField> fields;
     std::vector<DeclaredLine> lines;
     std::vector<SetterRuleOfRow> setter_rules;  // every row that carries one
+    std::vector<DeclaredRequestRow> requests;   // every row an add or a modify writes
+    std::size_t rows = 0;                       // the rows of its field table
 };
 
 // Every kind declared in the program, in the order the classes were built;
@@ -86,6 +103,12 @@ RecordKind DescribeRecordKind(bool transaction) {
         if (f.bodies & kParse) kind.fields.push_back({f.element, FormOfSlot<T>(f.slot)});
     }
     kind.setter_rules = SetterRulesOf(T::Fields());
+    kind.rows = T::Fields().size();
+    for (const Field<T>& f : T::Fields()) {
+        if (!(f.bodies & (kAdd | kMod))) continue;
+        kind.requests.push_back({f.element, FormOfSlot<T>(f.slot), f.bodies, f.when, f.ref_form, f.clearing,
+                                 f.edition, f.min_version, f.below_version, f.condition != nullptr});
+    }
     if constexpr (requires { T::LineKinds(); }) {
         for (const auto& line : T::LineKinds()) kind.lines.push_back({line.element, line.is_group});
     }

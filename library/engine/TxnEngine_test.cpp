@@ -877,10 +877,18 @@ TEST_F(InvoiceTest, AModifySendsNewLinesAsMinusOneAndNoUnsetRefNumber) {
     b.Clear();
     invoice->XMLModify(b);
     EXPECT_NE(b.Text().find("<ExchangeRate>1.250000</ExchangeRate>"), std::string::npos);
-    invoice->SetExchangeRate(0);
+    // qbXML has no empty rate: the stored one is kept, and the setter says so.
+    try {
+        invoice->SetExchangeRate(0);
+        ADD_FAILURE() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EAu);
+        EXPECT_NE(e.Description().find("ExchangeRate"), std::string::npos) << e.Description();
+    }
+    EXPECT_EQ(invoice->ExchangeRate(), 1.25);
     b.Clear();
     invoice->XMLModify(b);
-    EXPECT_EQ(b.Text().find("ExchangeRate"), std::string::npos);  // no rate
+    EXPECT_NE(b.Text().find("<ExchangeRate>1.250000</ExchangeRate>"), std::string::npos);
 }
 
 // Quantities, rates and exchange rates are decimal numbers in qbXML: a

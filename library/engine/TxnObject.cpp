@@ -208,6 +208,7 @@ void TxnObjectBase::ReRead(platform::XmlNode record, const TxnReRead& asked) {
 void TxnObjectBase::ParseRecord(platform::XmlNode record, const TxnReRead* asked) {
     // A new object's lines read as not loaded until a line comes.
     LineParse lines = BeginLineParse(!asked || asked->lines, !asked || asked->linked_txns);
+    if (!asked) held_rows_.ReleaseAll();
     if (asked) {
         ClearHeaderFields(asked->returned);
         if (WasReturned(asked->returned, "TxnNumber")) txn_number_ = 0;

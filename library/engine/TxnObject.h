@@ -409,6 +409,15 @@ protected:
     // lines are written (WriteLinesPlace); true when the table has one.
     virtual bool WriteHeaderFields(xmlBldr& builder, Body body) = 0;
     virtual std::span<const TxnLineElement> LineElements() const = 0;
+    // False when the kind's requests have rows of `element` and the
+    // session's edition writes none of them.
+    virtual bool EditionWritesElement(std::string_view element) const = 0;
+    // The edition check of a setter that stores by hand: a value of
+    // `element` is refused (0x80040408) where the edition writes none of
+    // its request rows.
+    void CheckEditionOf(std::string_view element) const {
+        if (!EditionWritesElement(element)) detail::RaiseNotInEdition(element);
+    }
     // The linked transactions and the line collections into `body`.
     void WriteLinesPlace(xmlBldr& builder, Body body);
 
@@ -448,6 +457,8 @@ protected:
     std::string ref_number_;
     std::string memo_;
     UserDataValue user_data_;
+    // The header members the record QuickBooks answered held a value for.
+    HeldRows held_rows_;
 
     // The rows every transaction shares, for the field tables of the classes.
     template <class T>
@@ -458,13 +469,15 @@ protected:
     static constexpr Field<T> TimeModifiedRow() { return {"TimeModified", &TxnObjectBase::time_modified_, kParse}; }
     template <class T>
     static constexpr Field<T> EditSequenceRow() { return {"EditSequence", &TxnObjectBase::edit_sequence_, kParse}; }
+    // A transaction keeps a date: a stored one's is never cleared.
     template <class T>
     static constexpr Field<T> TxnDateRow(WriteWhen when = WriteWhen::Always, FieldGuard setter = {}) {
         return {.element = "TxnDate",
                 .slot = &TxnObjectBase::txn_date_,
                 .bodies = kRecord | kAdd | kMod,
                 .when = when,
-                .setter = setter};
+                .setter = setter,
+                .clearing = Clearing::Refused};
     }
     template <class T>
     static constexpr Field<T> RefNumberRow(FieldGuard setter = {}) {
@@ -565,32 +578,48 @@ protected:
         static_cast<void>(detail::RecordKindDeclaration<T, true>::declared);
     }
 
-    bool ReadHeaderField(platform::XmlNode child, std::string_view name, std::size_t& next) override {
+    // The element index of the kind's table, built once.
+    static const FieldIndex& Index() {
         static const FieldIndex index(T::Fields());
-        const std::ptrdiff_t row = index.Find(name, next);
+        return index;
+    }
+    bool ReadHeaderField(platform::XmlNode child, std::string_view name, std::size_t& next) override {
+        const std::ptrdiff_t row = Index().Find(name, next);
         if (row < 0) return false;
         ReadField(static_cast<T&>(*this), T::Fields()[static_cast<std::size_t>(row)], child);
+        this->held_rows_.Hold(Index().SlotOf(static_cast<std::size_t>(row)));
         return true;
     }
     void ClearHeaderFields(ReturnedElements returned) override {
-        ClearParsedFields(static_cast<T&>(*this), T::Fields(), returned);
+        ClearParsedFields(static_cast<T&>(*this), T::Fields(), returned, &Index(), &this->held_rows_);
     }
     bool WriteHeaderFields(xmlBldr& builder, Body body) override {
         bool placed = false;
-        for (const Field<T>& f : T::Fields()) {
+        const std::span<const Field<T>> fields = T::Fields();
+        for (std::size_t row = 0; row < fields.size(); ++row) {
+            const Field<T>& f = fields[row];
             if (f.element == TxnObjectBase::kLinesPlace) {
                 this->WriteLinesPlace(builder, body);
                 placed = true;
                 continue;
             }
             if (body != kRet && f.element == "RefNumber" && !this->RefNumberSet()) continue;
-            WriteField(static_cast<const T&>(*this), f, builder, body);
+            WriteField(static_cast<const T&>(*this), f, builder, body, this->held_rows_.Holds(Index().SlotOf(row)));
         }
         return placed;
     }
     std::span<const TxnLineElement> LineElements() const override { return T::LineKinds(); }
 
 public:
+    bool EditionWritesElement(std::string_view element) const override {
+        bool requested = false;
+        for (const Field<T>& f : T::Fields()) {
+            if (f.element != element || !(f.bodies & (kAdd | kMod))) continue;
+            if (EditionWrites(f.edition)) return true;
+            requested = true;
+        }
+        return !requested;
+    }
     std::string HeaderReferenceName(std::string_view element) const override {
         using RefSlot = std::shared_ptr<yxListObjectRef> T::*;
         for (const Field<T>& f : T::Fields()) {
@@ -603,15 +632,23 @@ public:
     }
 
 protected:
-    // A property setter of a row: the rule of the member's row in T's field
-    // table runs first (a refusal stores nothing), then the value is stored.
+    // A property setter of a row: the member's edition and clearing checks
+    // (CheckRowChange) and the rule of its row in T's field table run first
+    // (a refusal stores nothing), then the value is stored.
     template <class V, class C, class A>
     void Change(V C::*member, A&& value) {
         V T::*slot = member;
         V& held = static_cast<T&>(*this).*slot;
         V next(std::forward<A>(value));
-        this->GuardField(SetterGuardOf(T::Fields(), slot), !(held == next));
+        const bool changed = !(held == next);
+        CheckRowChange(T::Fields(), Index(), this->held_rows_, FieldSlot<T>(slot), changed,
+                       detail::IsEmptyValue(next), GuardSource());
+        this->GuardField(SetterGuardOf(T::Fields(), slot), changed);
         held = std::move(next);
+    }
+    // The source of the kind's setter refusals.
+    static constexpr std::string_view GuardSource() noexcept {
+        return T::kDescriptor.guard_source.empty() ? T::kDescriptor.class_name : T::kDescriptor.guard_source;
     }
     // A reference setter of a row: the rule, then the referenced FullName
     // (not looked up). A different name drops the ListID the reference
@@ -622,7 +659,10 @@ protected:
     void ChangeRef(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
         std::shared_ptr<yxListObjectRef> T::*slot = member;
         std::shared_ptr<yxListObjectRef>& ref = static_cast<T&>(*this).*slot;
-        this->GuardField(SetterGuardOf(T::Fields(), slot), ReferencedName(ref) != full_name);
+        const bool changed = ReferencedName(ref) != full_name;
+        CheckRowChange(T::Fields(), Index(), this->held_rows_, FieldSlot<T>(slot), changed, full_name.empty(),
+                       GuardSource());
+        this->GuardField(SetterGuardOf(T::Fields(), slot), changed);
         if (!ref) {
             if (full_name.empty()) return;
             ref = yxListObjectRef::Make(RefListOf(T::Fields(), slot));

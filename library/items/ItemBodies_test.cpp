@@ -103,12 +103,15 @@ TEST_F(ItemBodiesTest, DiscountsAndTaxRatesKeepTheirValue) {
     EXPECT_EQ(echo.TaxRate(), Amount::FromUnits(83750));
 }
 
+// Canada's own qbXML writes the tax codes for sale and purchase; the US
+// sales tax code has no place there and is refused, as the Canadian codes
+// are on a US edition.
 TEST_F(ItemBodiesTest, NonUSEditionsWriteTheirTaxCodes) {
     Session().IsNonUS = true;
     const auto fee = items.AddOtherChargeWithSalesOrPurchase("Fee");
     fee->SetTaxCodeForSale("G");
     fee->SetTaxCodeForPurchase("G");
-    fee->SetSalesTaxCode("Tax");
+    EXPECT_EQ(RaisedBy([&] { fee->SetSalesTaxCode("Tax"); }).Number(), 0x80040408u);
     EXPECT_EQ(AddBody(*fee), "<Name>Fee</Name><IsActive>true</IsActive><TaxCodeForPurchaseRef><FullName>G</FullName>"
                              "</TaxCodeForPurchaseRef><TaxCodeForSaleRef><FullName>G</FullName></TaxCodeForSaleRef>"
                              "<SalesOrPurchase><Price>0000000.00000</Price></SalesOrPurchase>");

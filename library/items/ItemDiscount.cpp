@@ -48,7 +48,9 @@ std::span<const Field<ItemDiscount>> ItemDiscount::Fields() {
         ParentRefRow<I>(),
         SublevelRow<I>(),
         {.element = "ItemDesc", .slot = &I::description_, .bodies = kRecord | kAdd, .setter = kNewOnly},
-        {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kRecord | kAdd, .setter = kNewOnly},
+        // Canada's own qbXML has no sales tax code for a discount.
+        {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kRecord | kAdd,
+         .edition = EditionGate::NotCanada, .setter = kNewOnly},
         {.element = "DiscountRate", .slot = &DiscountRows::kRate, .bodies = kRecord | kAdd},
         {.element = "DiscountRatePercent", .slot = &DiscountRows::kPercent, .bodies = kParse},
         {.element = "AccountRef", .slot = &I::account_, .bodies = kRecord | kAdd, .setter = kNewOnly},

@@ -24,7 +24,8 @@ struct FixedAssetRows {
     static constexpr FieldCodec<I> kAcquired{&ReadAcquired, &WriteAcquired, &ClearAcquired};
 
     // The sale: an add needs its description and date (sent when the asset
-    // has a sales date); a modify sends what is set.
+    // has a sales date); a modify sends what is set, and clears what a
+    // caller cleared of the sale QuickBooks holds.
     static constexpr Field<I> kSaleRows[] = {
         {.element = "SalesDesc", .slot = &I::sales_desc_, .bodies = kParse | kAdd, .min_version = k3},
         {.element = "SalesDesc", .slot = &I::sales_desc_, .bodies = kMod, .when = WriteWhen::NotEmpty,
@@ -36,18 +37,39 @@ struct FixedAssetRows {
         {.element = "SalesExpense", .slot = &I::sales_expense_, .bodies = kParse | kAdd | kMod, .min_version = k3,
          .number_form = NumberForm::Fixed5},
     };
+    static void MarkSaleHeld(I& a) {
+        a.MarkHeld(&I::sales_desc_, !a.sales_desc_.empty());
+        a.MarkHeld(&I::sales_date_, !a.sales_date_.IsNone());
+    }
+    static bool SaleHeld(const I& a) { return a.RecordHeld(&I::sales_desc_) || a.RecordHeld(&I::sales_date_); }
     static void ReadSale(I& a, platform::XmlNode child) {
         static const FieldIndex index{std::span<const Field<I>>(kSaleRows)};
         ParseFields(a, std::span<const Field<I>>(kSaleRows), index, child, I::kDescriptor.object_context);
+        MarkSaleHeld(a);
     }
     static void WriteSale(const I& a, xmlBldr& builder, std::string_view element, Body body) {
-        const bool sold = body == kAdd ? !a.sales_date_.IsNone() : (!a.sales_desc_.empty() || !a.sales_date_.IsNone());
+        const bool sold = body == kAdd ? !a.sales_date_.IsNone()
+                                       : (!a.sales_desc_.empty() || !a.sales_date_.IsNone() || SaleHeld(a));
         if (!sold) return;
         builder.OpenAggregateOnly(element);
-        WriteFields(a, std::span<const Field<I>>(kSaleRows), builder, body);
+        for (const Field<I>& row : kSaleRows) {
+            const bool held = std::visit(
+                [&a](auto member) {
+                    if constexpr (std::is_member_object_pointer_v<decltype(member)>) {
+                        return a.RecordHeld(member);
+                    } else {
+                        return false;
+                    }
+                },
+                row.slot);
+            WriteField(a, row, builder, body, held);
+        }
         builder.EndAggregate(element);
     }
-    static void ClearSale(I& a) { ClearParsedFields(a, std::span<const Field<I>>(kSaleRows)); }
+    static void ClearSale(I& a) {
+        ClearParsedFields(a, std::span<const Field<I>>(kSaleRows));
+        MarkSaleHeld(a);
+    }
     static constexpr FieldCodec<I> kSale{&ReadSale, &WriteSale, &ClearSale};
 };
 

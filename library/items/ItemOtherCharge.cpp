@@ -17,9 +17,9 @@ std::span<const Field<ItemOtherCharge>> ItemOtherCharge::Fields() {
         ParentRefRow<I>(),
         SublevelRow<I>(),
         {.element = "TaxCodeForPurchaseRef", .slot = &I::tax_code_for_purchase_, .bodies = kRecord | kAdd | kMod,
-         .edition = EditionGate::NonUS, .setter = FieldGuard::FromVersion(3)},
+         .edition = EditionGate::Canada, .setter = FieldGuard::FromVersion(3)},
         {.element = "TaxCodeForSaleRef", .slot = &I::tax_code_for_sale_, .bodies = kRecord | kAdd | kMod,
-         .edition = EditionGate::NonUS, .setter = FieldGuard::FromVersion(3)},
+         .edition = EditionGate::Canada, .setter = FieldGuard::FromVersion(3)},
         // A stored item names its tax code by ListID; a new name drops it.
         {.element = "SalesTaxCodeRef", .slot = &I::sales_tax_code_, .bodies = kRecord | kAdd,
          .edition = EditionGate::US, .setter = FieldGuard::FromVersion(1)},

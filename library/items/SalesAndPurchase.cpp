@@ -17,7 +17,7 @@ constexpr FieldGuard kMarks = FieldGuard::MarksDirty();
 template <class Derived>
 void ItemSubRecord<Derived>::WriteAggregate(xmlBldr& builder, Body body, std::string_view element) const {
     builder.OpenAggregateOnly(element);
-    WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body);
+    WriteFields(static_cast<const Derived&>(*this), Derived::Fields(), builder, body, &Index(), &held_);
     builder.EndAggregate(element);
 }
 

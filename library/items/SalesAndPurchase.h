@@ -41,8 +41,8 @@ public:
     // --- library-internal -------------------------------------------------------------
     // Reads the record's aggregate; the record ends Clean.
     void ParseRet(platform::XmlNode node) {
-        static const FieldIndex index(Derived::Fields());
-        ParseFields(self(), Derived::Fields(), index, node, Derived::kClassName);
+        held_.ReleaseAll();
+        ParseFields(self(), Derived::Fields(), Index(), node, Derived::kClassName, &held_);
         state_ = ywObjectStateClean;
     }
     // The aggregate of the add form (add and Ret bodies of the item) or of
@@ -68,7 +68,14 @@ protected:
 private:
     Derived& self() { return static_cast<Derived&>(*this); }
     void WriteAggregate(xmlBldr& builder, Body body, std::string_view element) const;
+    static const FieldIndex& Index() {
+        static const FieldIndex index(Derived::Fields());
+        return index;
+    }
 
+    // What the record read held, so that a modify clears what a caller
+    // cleared of it (a preferred vendor).
+    HeldRows held_;
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_ = std::make_shared<yxErrors>();
     UserDataValue user_data_;

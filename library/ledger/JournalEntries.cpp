@@ -5,6 +5,8 @@
 #include "library/engine/ListEngine.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Convert.h"
+#include "library/framework/Errors.h"
+#include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
@@ -12,6 +14,12 @@ namespace {
 
 constexpr std::size_t kMemoLimit = 4095;
 constexpr std::size_t kEntryNumberLimit = 11;
+
+// QuickBooks' Australian adds of qbXML 6.x have no IsAdjustment.
+bool AddTakesNoAdjustment() {
+    const SessionState& s = Session();
+    return s.IsAU && s.SessionVersion >= Amount::FromWhole(6) && s.SessionVersion < Amount::FromWhole(7);
+}
 
 }  // namespace
 
@@ -94,12 +102,13 @@ std::span<const Field<JournalEntry>> JournalEntry::Fields() {
         RefNumberRow<J>(kFlagged),
         // Kept and checked, never sent nor written back.
         {.element = "Memo", .slot = &J::memo_, .bodies = kParse, .setter = kFlagged},
-        // Written back into the record file, never sent.
-        {"IsAdjustment", &J::is_adjustment_, kRecord},
+        {.element = "IsAdjustment", .slot = &J::is_adjustment_, .bodies = kRecord | kAdd | kMod,
+         .min_version = Amount::FromWhole(3), .condition = &J::AdjustmentWritten, .setter = kFlagged},
         {"IsHomeCurrencyAdjustment", &J::is_home_currency_adjustment_, kParse},
         {"IsAmountsEnteredInHomeCurrency", &J::is_amounts_entered_in_home_currency_, kParse},
         {"CurrencyRef", &J::currency_, kParse},
-        {.element = "ExchangeRate", .slot = &J::exchange_rate_, .bodies = kParse, .setter = kFlagged},
+        {.element = "ExchangeRate", .slot = &J::exchange_rate_, .bodies = kParse, .setter = kFlagged,
+         .clearing = Clearing::Refused},
         {"(currency)", &kCurrencyBlock, kAdd | kMod | kRet},
         LinesRow<J>(),
     };
@@ -136,7 +145,31 @@ ywEnumObjectState JournalEntry::ObjectState() const {
 }
 
 void JournalEntry::SetCurrencyType(std::string name) {
-    if (LedgerCurrencyGate()) RenameRef(*currency_, std::move(name));
+    if (!LedgerCurrencyGate()) return;
+    if (name != currency_->FullName()) GuardField(FieldGuard::Flagged());
+    RenameRef(*currency_, std::move(name));
+}
+
+bool JournalEntry::AdjustmentWritten(const JournalEntry& entry, Body body) {
+    return body == kMod || (entry.is_adjustment_ && !AddTakesNoAdjustment());
+}
+
+void JournalEntry::SetIsAdjustment(bool adjustment) {
+    RequireQbxmlVersion(3);
+    if (adjustment && ObjectState() == ywObjectStateNew && AddTakesNoAdjustment()) {
+        detail::RaiseNotInEdition("IsAdjustment");
+    }
+    Change(&JournalEntry::is_adjustment_, adjustment);
+}
+
+void JournalEntry::SetIsHomeCurrencyAdjustment(bool adjustment) {
+    if (adjustment != is_home_currency_adjustment_) GuardField(FieldGuard::NewOnly());
+    is_home_currency_adjustment_ = adjustment;
+}
+
+void JournalEntry::SetIsAmountsEnteredInHomeCurrency(bool entered) {
+    if (entered != is_amounts_entered_in_home_currency_) GuardField(FieldGuard::Flagged());
+    is_amounts_entered_in_home_currency_ = entered;
 }
 
 void JournalEntry::WriteCurrencyBlock(const JournalEntry& entry, xmlBldr& builder, std::string_view, Body body) {

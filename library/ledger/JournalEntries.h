@@ -1,8 +1,9 @@
 // Journal entries: the general journal of the company.
 //
 // A JournalEntry is one QuickBooks general journal entry: a date, an entry
-// number, a memo the library keeps but never sends, the adjusting and the
-// multicurrency flags, a currency and an exchange rate, and its debit and
+// number, a memo the library keeps but never sends, the adjusting flag
+// (sent from qbXML 3.0), the multicurrency flags, a currency and an
+// exchange rate, and its debit and
 // credit lines (JournalEntryLine, library/records/JournalEntryLine.h) in
 // the order they were entered; the record file lists the debits first.
 // Validate wants the lines to balance exactly and at least one line that is
@@ -119,18 +120,24 @@ public:
 
     // The currency's FullName; "" when none is set or parsed.
     const std::string& CurrencyType() const noexcept { return currency_->FullName(); }
-    // Taken only behind the currency gate (not looked up, no marking).
+    // Taken only behind the currency gate (not looked up); another name
+    // on a stored entry is a flagged change, which a modify sends.
     void SetCurrencyType(std::string name);
     double ExchangeRate() const noexcept { return exchange_rate_; }
     void SetExchangeRate(double rate) { Change(&JournalEntry::exchange_rate_, rate); }
-    // Plain values: stored without marking the entry. QuickBooks is never
-    // sent IsAdjustment.
+    // An adjusting entry: sent from qbXML 3.0 (0x800403ED below, in any
+    // state), by an add when set and by every modify; a flagged change. The
+    // Australian edition's adds of qbXML 6.x have no place for it
+    // (0x80040408 for a new entry marked adjusting there).
     bool IsAdjustment() const noexcept { return is_adjustment_; }
-    void SetIsAdjustment(bool adjustment) noexcept { is_adjustment_ = adjustment; }
+    void SetIsAdjustment(bool adjustment);
+    // A modify has no place for the home-currency adjustment: only a new
+    // entry takes a change (0x800403EA on a stored one).
     bool IsHomeCurrencyAdjustment() const noexcept { return is_home_currency_adjustment_; }
-    void SetIsHomeCurrencyAdjustment(bool adjustment) noexcept { is_home_currency_adjustment_ = adjustment; }
+    void SetIsHomeCurrencyAdjustment(bool adjustment);
+    // A flagged change: a modify sends it with the currency.
     bool IsAmountsEnteredInHomeCurrency() const noexcept { return is_amounts_entered_in_home_currency_; }
-    void SetIsAmountsEnteredInHomeCurrency(bool entered) noexcept { is_amounts_entered_in_home_currency_ = entered; }
+    void SetIsAmountsEnteredInHomeCurrency(bool entered);
 
 protected:
     std::span<TxnLineSet* const> LineSets() override { return sets_; }
@@ -143,6 +150,9 @@ private:
     // The multicurrency elements of the three bodies (qbXML 8.0 and up with
     // multicurrency on), in the form each body takes.
     static void WriteCurrencyBlock(const JournalEntry& entry, xmlBldr& builder, std::string_view, Body body);
+    // IsAdjustment in requests: an add carries it when set, where the
+    // edition's add has a place for it; a modify always.
+    static bool AdjustmentWritten(const JournalEntry& entry, Body body);
 
     class LineSet final : public TxnLineSet {
     public:

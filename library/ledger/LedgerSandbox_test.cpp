@@ -71,6 +71,40 @@ TEST_F(LedgerSandboxTest, AJournalEntryIsAddedReadBackModifiedVoidedAndDeleted) 
     EXPECT_EQ(reader.GetByTxnID(id), nullptr);
 }
 
+// An adjusting entry is stored as one, and a stored entry's flag changed
+// reaches QuickBooks too; qbXML 2.0 has no place for the flag at all.
+TEST_F(LedgerSandboxTest, AnAdjustingEntryIsReadBackAsOneByANewSession) {
+    const auto entries = QuadrelGlobals::JournalEntries();
+    const auto entry = entries->Add({}, "ADJ-1");
+    entry->SetIsAdjustment(true);
+    entry->Lines()->Add("Checking", Amount::FromWhole(40), true);
+    entry->Lines()->Add("Rent Expense", Amount::FromWhole(40), false);
+    ASSERT_EQ(entries->Commit(entry), 0) << entries->Errors()->Count();
+    const std::string id = entry->TxnId();
+    Reconnect();
+    const auto back = QuadrelGlobals::JournalEntries()->GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsAdjustment());
+
+    back->SetIsAdjustment(false);
+    EXPECT_EQ(back->ObjectState(), ywObjectStateDirty);
+    ASSERT_EQ(QuadrelGlobals::JournalEntries()->Commit(back), 0);
+    JournalEntries reader;
+    const auto again = reader.GetByTxnID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->IsAdjustment());
+
+    SpeakAtMost(2.0);
+    const auto old = QuadrelGlobals::JournalEntries()->Add({}, "ADJ-2");
+    try {
+        old->SetIsAdjustment(true);
+        FAIL() << "no error raised";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EDu);
+    }
+    EXPECT_FALSE(old->IsAdjustment());
+}
+
 TEST_F(LedgerSandboxTest, ACommitAfterAQuerySendsTheOneChangedEntryAndLeavesTheOthersAsStored) {
     const auto entries = QuadrelGlobals::JournalEntries();
     for (int n = 1; n <= 5; ++n) {

@@ -131,8 +131,11 @@ TEST_F(LedgerTest, ValidateWantsBalancedLinesAndKeepsOrDropsBlanksAsEntered) {
     EXPECT_EQ(numbered->Errors()->Item(1)->Description(), "EntryNumber cannot exceed 11 characters");
 }
 
-TEST_F(LedgerTest, LinesAreSentAsEnteredWithoutMemoOrAdjustment) {
+// The adjusting flag travels from qbXML 3.0 (an add carries it when set),
+// after the entry number; the header memo never does.
+TEST_F(LedgerTest, LinesAreSentAsEnteredWithTheAdjustingFlagAndWithoutMemo) {
     const auto entry = entries->Add({}, "7", "kept, not sent");
+    EXPECT_FALSE(Has(Insert(*entry), "IsAdjustment"));
     entry->SetIsAdjustment(true);
     entry->Lines()->Add("Checking", Amount::FromWhole(5), true, {}, {}, "A");
     entry->Lines()->Add("Sales", Amount::FromWhole(8), false, {}, {}, "B");
@@ -141,8 +144,14 @@ TEST_F(LedgerTest, LinesAreSentAsEnteredWithoutMemoOrAdjustment) {
     EXPECT_LT(body.find("<Memo>A</Memo>"), body.find("<Memo>B</Memo>"));
     EXPECT_LT(body.find("<Memo>B</Memo>"), body.find("<Memo>C</Memo>"));
     EXPECT_FALSE(Has(body, "kept, not sent"));
-    EXPECT_FALSE(Has(body, "IsAdjustment"));
+    EXPECT_TRUE(Has(body, "<RefNumber>7</RefNumber><IsAdjustment>1</IsAdjustment><JournalDebitLine>")) << body;
     EXPECT_FALSE(Has(body, "ExchangeRate"));  // US 7.0
+
+    // Below qbXML 3.0 no request has a place for the flag.
+    session.Version(3.0);
+    EXPECT_EQ(RaisedNumber([&] { entries->Add()->SetIsAdjustment(true); }), 0u);
+    session.Version(2.0);
+    EXPECT_EQ(RaisedNumber([&] { entries->Add()->SetIsAdjustment(true); }), 0x800403EDu);
 }
 
 TEST_F(LedgerTest, FromQbxml8WithMultiCurrencyAnEntryWithoutCurrencySendsItsRateAlone) {

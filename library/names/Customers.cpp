@@ -105,14 +105,10 @@ bool Customer::TaxCodeGate(const Customer&, Body) {
     return s.IsNonUS && s.SessionVersion >= QbxmlVersion(s.IsUK || s.IsAU ? 3 : 2);
 }
 
-bool Customer::UsSalesTaxGate(const Customer&, Body body) {
-    return !Session().IsNonUS && (body != kMod || SessionFrom(QbxmlVersion(3)));
-}
-
 bool Customer::RegistrationGate(const Customer&, Body) {
-    // QuickBooks takes the number in the editions outside the US only.
-    const SessionState& s = Session();
-    return s.IsNonUS && s.Country != "US" && SessionFrom(QbxmlVersion(8));
+    // QuickBooks takes the number in the editions outside the US only (the
+    // row's edition gate), from qbXML 8.0.
+    return Session().Country != "US" && SessionFrom(QbxmlVersion(8));
 }
 
 bool Customer::UsingTaxCodeGate(const Customer&, Body) { return Session().IsNonUS && SessionFrom(QbxmlVersion(3)); }
@@ -213,10 +209,12 @@ std::span<const Field<Customer>> Customer::Fields() {
          .when = WriteWhen::NotEmpty, .setter = kChangeAddOnly},
         {.element = "TaxCodeRef", .slot = &Customer::tax_code_, .bodies = kParse | kRequests,
          .condition = &Customer::TaxCodeGate, .ref_form = RefForm::ForcedInMod, .setter = kChangeFrom2},
-        {.element = "SalesTaxCodeRef", .slot = &Customer::sales_tax_code_, .bodies = kAll,
-         .condition = &Customer::UsSalesTaxGate, .ref_form = RefForm::ForcedInMod, .setter = kChangeFrom3},
-        {.element = "ItemSalesTaxRef", .slot = &Customer::sales_tax_item_, .bodies = kAll,
-         .condition = &Customer::UsSalesTaxGate, .ref_form = RefForm::ForcedInMod, .setter = kChangeFrom3},
+        // The US edition's (the others take the tax code above): a code or
+        // an item set elsewhere is refused.
+        {.element = "SalesTaxCodeRef", .slot = &Customer::sales_tax_code_, .bodies = kAll, .condition = kFrom3InMod,
+         .ref_form = RefForm::ForcedInMod, .edition = EditionGate::US, .setter = kChangeFrom3},
+        {.element = "ItemSalesTaxRef", .slot = &Customer::sales_tax_item_, .bodies = kAll, .condition = kFrom3InMod,
+         .ref_form = RefForm::ForcedInMod, .edition = EditionGate::US, .setter = kChangeFrom3},
         {.element = "ResaleNumber", .slot = &Customer::resale_number_, .bodies = kAll,
          .when = WriteWhen::NotEmptyInAdd, .condition = kFrom3InMod, .setter = kChangeFrom3},
         {.element = "AccountNumber", .slot = &Customer::account_number_, .bodies = kAll,
@@ -253,7 +251,7 @@ std::span<const Field<Customer>> Customer::Fields() {
          .min_version = QbxmlVersion(4), .ref_form = RefForm::ForcedInMod, .setter = kChangeFrom4},
         {.element = "TaxRegistrationNumber", .slot = &Customer::tax_registration_number_,
          .bodies = kParse | kRequests, .when = WriteWhen::NotEmptyInAdd, .condition = &Customer::RegistrationGate,
-         .setter = kChangeWhenDifferent},
+         .edition = EditionGate::NonUS, .setter = kChangeWhenDifferent},
         {"CurrencyRef", &Customer::currency_, kAdd},
         {.element = "IsUsingCustomerTaxCode", .slot = &Customer::is_using_customer_tax_code_,
          .bodies = kParse | kRequests, .condition = &Customer::UsingTaxCodeGate, .setter = kChangeFrom3},

@@ -105,6 +105,8 @@ public:
     void SetTerms(std::string v) { ChangeRef(&Customer::terms_, std::move(v)); }
     const std::string& SalesRep() const noexcept { return sales_rep_->FullName(); }
     void SetSalesRep(std::string v) { ChangeRef(&Customer::sales_rep_, std::move(v)); }
+    // The US edition's sales tax code and item: another edition's requests
+    // have no place for them, so a change there is refused (0x80040408).
     const std::string& SalesTaxCode() const noexcept { return sales_tax_code_->FullName(); }
     void SetSalesTaxCode(std::string v) { ChangeRef(&Customer::sales_tax_code_, std::move(v)); }
     const std::string& SalesTaxItem() const noexcept { return sales_tax_item_->FullName(); }
@@ -181,7 +183,6 @@ private:
     friend class Customers;
 
     static bool TaxCodeGate(const Customer&, Body body);
-    static bool UsSalesTaxGate(const Customer&, Body body);
     static bool RegistrationGate(const Customer&, Body body);
     static bool UsingTaxCodeGate(const Customer&, Body body);
 

@@ -2,7 +2,8 @@
 // opened as QuickBooks would have it open, and customers with a job,
 // vendors, employees and other names are added, read back, modified and
 // deleted through it, the requests checked against Intuit's definitions;
-// employees also on British and Canadian hosts.
+// employees, and a customer's US tax fields, also on British and Canadian
+// hosts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,6 +103,32 @@ TEST_F(NamesSandboxTest, ACustomerAndItsJobAreAddedReadBackModifiedAndDeleted) {
     EXPECT_EQ(customers->Delete(zoe->ListID()), 0);
     reader.Clear();
     EXPECT_EQ(reader.GetByFullName(name), nullptr);
+}
+
+// A value cleared on a stored customer is cleared in QuickBooks too: the
+// job's dates, which an add leaves out when empty, and its texts.
+TEST_F(NamesSandboxTest, AJobsDatesClearedOnAStoredCustomerAreClearedInQuickBooks) {
+    auto customers = Master<Customers>("Customers");
+    const OleDate start = OleDate::FromParts(2024, 3, 1);
+    auto job = customers->Add({.Name = "Dated Job", .JobStartDate = start,
+                               .JobProjectedEndDate = OleDate::FromParts(2024, 6, 1),
+                               .JobEndDate = OleDate::FromParts(2024, 7, 1), .CompanyName = "Dated Ltd"});
+    ASSERT_EQ(customers->Commit(), 0);
+    Customers reader;
+    ASSERT_EQ(std::static_pointer_cast<Customer>(reader.GetByListID(job->ListID()))->JobStartDate(), start);
+
+    job->SetJobStartDate({});
+    job->SetJobProjectedEndDate({});
+    job->SetJobEndDate({});
+    job->SetCompanyName("");
+    ASSERT_EQ(customers->Commit(), 0) << (job->Errors()->Count() ? job->Errors()->Item(1)->Description() : "");
+    reader.Clear();
+    auto back = std::static_pointer_cast<Customer>(reader.GetByListID(job->ListID()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->JobStartDate().IsNone());
+    EXPECT_TRUE(back->JobProjectedEndDate().IsNone());
+    EXPECT_TRUE(back->JobEndDate().IsNone());
+    EXPECT_EQ(back->CompanyName(), "");
 }
 
 TEST_F(NamesSandboxTest, AJobOfACustomerTheListDoesNotHoldIsAddedUnderIt) {
@@ -339,6 +366,38 @@ TEST_P(BritishEmployeesSandboxTest, AnEmployeeIsAddedAndModified) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, BritishEmployeesSandboxTest, ::testing::Values("UK6.0", "UK13.0"));
+
+// Canada's own qbXML has no sales tax code or sales tax item for a
+// customer (its customers take the tax code): a stored customer refuses
+// them, and nothing is sent.
+class CanadianCustomersSandboxTest : public testing::SampleCompanyTest {
+protected:
+    CanadianCustomersSandboxTest()
+        : SampleCompanyTest("Quadrel customer tests", {},
+                            std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / "ca-3.xml") {}
+};
+
+TEST_F(CanadianCustomersSandboxTest, AStoredCustomerRefusesTheUSSalesTaxCodeAndItem) {
+    if (Stopped()) return;
+    auto customers = QuadrelGlobals::Customers();
+    auto customer = std::static_pointer_cast<Customer>(customers->GetByFullName("Bouleau"));
+    ASSERT_NE(customer, nullptr);
+    const std::size_t sent = main->requests.size();
+    for (const auto& set :
+         {+[](Customer& c) { c.SetSalesTaxCode("E"); }, +[](Customer& c) { c.SetSalesTaxItem("GST"); }}) {
+        try {
+            set(*customer);
+            ADD_FAILURE() << "no error raised";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x80040408u);
+            EXPECT_NE(e.Description().find("Ref"), std::string::npos) << e.Description();
+        }
+    }
+    EXPECT_EQ(customer->SalesTaxCode(), "");
+    EXPECT_EQ(customer->ObjectState(), ywObjectStateClean);
+    EXPECT_EQ(customers->Commit(), 0);
+    EXPECT_EQ(main->requests.size(), sent);
+}
 
 // Canada's own qbXML has no mobile, pager, fax or notes for an employee:
 // they are refused, and the add and modify carry what it has.

@@ -147,9 +147,10 @@ TEST(NameBodies, ClearedValuesAreWrittenEmptySoThatNoChangeVanishes) {
     EXPECT_NE(emod.find("<Notes></Notes>"), std::string::npos) << emod;
     EXPECT_NE(emod.find("<Fax>555-0111</Fax>"), std::string::npos) << emod;
 
+    // A registration number is another edition's: a US company refuses it.
     auto customer = Parsed<Customer>("Customer");
-    customer->SetTaxRegistrationNumber("GB123");
-    EXPECT_EQ(customer->ObjectState(), ywObjectStateDirty);
+    EXPECT_THROW(customer->SetTaxRegistrationNumber("GB123"), Error);
+    EXPECT_EQ(customer->ObjectState(), ywObjectStateClean);
 }
 
 TEST(NameBodies, AnOtherNamesFlagAndItsLastName) {

@@ -59,13 +59,12 @@ bool Bill::IsPaid() const {
 
 void Bill::SetTxnDate(OleDate date) {
     Change(&Bill::txn_date_, date);
-    if (due_date_origin_ != DueDateOrigin::Kept) ApplyTerms();
+    ApplyTerms();
 }
 
 void Bill::ApplyTerms() {
     const std::shared_ptr<yxTerm> term = ResolvedTerms();
     due_date_ = term ? DueDateFromTerms(*term, TxnDate()) : TxnDate().PlusDays(kDaysDueWithoutTerms);
-    due_date_origin_ = term ? DueDateOrigin::TheTerms : DueDateOrigin::TheDate;
 }
 
 OleDate Bill::DiscountDate() const {

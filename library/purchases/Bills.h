@@ -2,7 +2,8 @@
 //
 // A Bill is one QuickBooks vendor bill: a purchase form (PurchaseForm.h)
 // with terms, from which its due date follows whenever its transaction
-// date, its terms or its vendor (who brings its own terms) change, and its
+// date, its terms or its vendor (who brings its own terms) change (a due
+// date set before the transaction date gives way to the terms'), and its
 // discount date and amount on every read; a header sales tax code and tax-
 // included flag that only hosts outside the US send; the amount due of
 // both line sets, the open amount and the paid flag QuickBooks answers. It
@@ -45,19 +46,16 @@ public:
     static std::span<const Field<Bill>> Fields();
     static std::span<const TxnLineElement> LineKinds();
 
-    // A new bill is due ten days after its date, and follows it.
-    Bill() { due_date_origin_ = DueDateOrigin::TheDate; }
+    // A new bill is due ten days after its date.
+    Bill() = default;
 
-    // The transaction date; a due date the bill worked out itself (from its
-    // terms, or ten days on) follows from the new date.
+    // The transaction date; the due date is worked out again from it and
+    // the terms (ApplyTerms), replacing any due date set before.
     void SetTxnDate(OleDate date);
     OleDate DueDate() const noexcept { return due_date_; }
-    // Stored as given; nothing is recomputed, and a later transaction date
-    // leaves it (terms set later give theirs).
-    void SetDueDate(OleDate date) {
-        Change(&Bill::due_date_, date);
-        due_date_origin_ = DueDateOrigin::Kept;
-    }
+    // Stored as given; nothing is recomputed. A later transaction date, or
+    // terms set later, give theirs.
+    void SetDueDate(OleDate date) { Change(&Bill::due_date_, date); }
     // Terms of the company (0x800407D4 when unknown); an empty name changes
     // nothing. The due date follows.
     using PurchaseFormBase::Terms;
@@ -90,8 +88,7 @@ public:
     // The due date from the terms applied to TxnDate: ten days on without
     // terms, the standard terms' days on, or the date-driven terms' day of
     // this month or, with fewer days left than they ask, of the next (a
-    // day past the month's end runs on into the next month). It follows
-    // the date from then on.
+    // day past the month's end runs on into the next month).
     void ApplyTerms();
 
 protected:

@@ -164,7 +164,7 @@ protected:
     static constexpr Field<T> ExchangeRateRow(FieldGuard setter) {
         return {.element = "ExchangeRate", .slot = &PurchaseFormBase::exchange_rate_,
                 .bodies = kParse | kAdd | kMod, .when = WriteWhen::NotEmpty, .min_version = Amount::FromWhole(8),
-                .condition = &MultiCurrency<T>, .setter = setter};
+                .condition = &MultiCurrency<T>, .setter = setter, .clearing = Clearing::Refused};
     }
     template <class T>
     static constexpr Field<T> Tax1TotalRow() {

@@ -111,7 +111,8 @@ std::span<const Field<PurchaseOrder>> PurchaseOrder::Fields() {
         // The editions outside the US below qbXML 8.0 name the rate after
         // the lines (from 8.0 it stands before them, once).
         {.element = "ExchangeRate", .slot = &P::exchange_rate_, .bodies = kAdd | kMod, .when = WriteWhen::NotEmpty,
-         .condition = &MultiCurrency<P>, .edition = EditionGate::NonUS, .below_version = Amount::FromWhole(8)},
+         .condition = &MultiCurrency<P>, .edition = EditionGate::NonUS, .below_version = Amount::FromWhole(8),
+         .clearing = Clearing::Refused},
         AmountIncludesVATRow<P>(),
     };
     return kRows;

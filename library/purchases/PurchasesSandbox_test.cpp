@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/framework/SessionState.h"
@@ -258,7 +259,8 @@ TEST_F(PurchasesSandboxTest, TheSamplesBillPaymentsLoadByKindAndShowTheFormOfThe
 }
 
 // The vendor's terms come with the vendor: the due date follows the date
-// the bill ends up with, and a due date the caller gives stays.
+// the bill ends up with; a transaction date set after a due date gives the
+// terms' due date, and a due date set after the transaction date stays.
 TEST_F(PurchasesSandboxTest, ABillDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAfterItsDate) {
     const auto bills = QuadrelGlobals::Bills();
     const OleDate dated = OleDate::FromParts(2024, 6, 17);
@@ -274,9 +276,23 @@ TEST_F(PurchasesSandboxTest, ABillDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAf
     EXPECT_EQ(back->TxnDate(), dated);
     EXPECT_EQ(back->DueDate(), OleDate::FromParts(2024, 7, 17));
 
-    const auto given = bills->Add({.Vendor = "Hardware & Co", .DueDate = OleDate::FromParts(2024, 8, 1)});
+    const auto redated = bills->Add({.Vendor = "Hardware & Co", .TxnDate = OleDate::FromParts(2024, 2, 1),
+                                     .DueDate = OleDate::FromParts(2024, 2, 20)});
+    redated->SetTxnDate(OleDate::FromParts(2024, 2, 5));
+    EXPECT_EQ(redated->DueDate(), OleDate::FromParts(2024, 3, 6));
+    const auto given = bills->Add({.Vendor = "Hardware & Co"});
     given->SetTxnDate(dated);
-    EXPECT_EQ(given->DueDate(), OleDate::FromParts(2024, 8, 1));
+    given->SetDueDate(OleDate::FromParts(2024, 8, 1));
+    for (const auto& [added, due] : {std::pair{redated, OleDate::FromParts(2024, 3, 6)},
+                                     std::pair{given, OleDate::FromParts(2024, 8, 1)}}) {
+        added->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(10), "dated");
+        ASSERT_EQ(bills->Commit(added), 0) << added->Errors()->Count();
+        reader.Clear();
+        const auto stored = reader.GetByTxnID(added->TxnId());
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->DueDate(), due);
+        EXPECT_EQ(bills->Delete(added->TxnId()), 0);
+    }
     EXPECT_EQ(bills->Delete(bill->TxnId()), 0);
 }
 

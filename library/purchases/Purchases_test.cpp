@@ -69,17 +69,20 @@ TEST_F(PurchasesTest, ABillsDueDateFollowsItsTerms) {
     }
 }
 
-TEST_F(PurchasesTest, AGivenDueDateSurvivesAddAndALaterTxnDateUntilTermsAreSet) {
-    const auto bill = bills->Add({.Vendor = "Hardware & Co", .TxnDate = Day(2024, 1, 31), .DueDate = Day(2024, 2, 5)});
+// A due date given survives the add, which sets it last; a transaction
+// date set after a due date gives the terms' due date instead, and a due
+// date set after the transaction date stays.
+TEST_F(PurchasesTest, ATxnDateSetAfterTheDueDateGivesTheTermsDueDate) {
+    const auto bill = bills->Add({.Vendor = "Hardware & Co", .TxnDate = Day(2024, 2, 1), .DueDate = Day(2024, 2, 20)});
     EXPECT_EQ(bill->Terms(), "Net 30");  // the vendor's own
-    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-05");
-    bill->SetTxnDate(Day(2024, 1, 20));
-    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-05");
-    // Terms set anew give their due date, which follows the date again.
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-20");
+    bill->SetTxnDate(Day(2024, 2, 5));
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-03-06");
+    bill->SetDueDate(Day(2024, 2, 25));
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-25");
+    // Terms set anew give their due date.
     bill->SetTerms("Net 30");
-    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-02-19");
-    bill->SetTxnDate(Day(2024, 1, 31));
-    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-03-01");
+    EXPECT_EQ(FormatQbDate(bill->DueDate()), "2024-03-06");
     // A vendor without terms keeps the bill's.
     bill->SetVendor("Plain Vendor");
     EXPECT_EQ(bill->Terms(), "Net 30");

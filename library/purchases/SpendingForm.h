@@ -162,7 +162,7 @@ protected:
     static constexpr Field<T> ExchangeRateRow(bool (*where)(const T&, Body), std::uint8_t bodies) {
         return {.element = "ExchangeRate", .slot = &SpendingFormBase::exchange_rate_, .bodies = bodies,
                 .when = WriteWhen::NotEmpty, .min_version = quadrel::Amount::FromWhole(8), .condition = where,
-                .setter = kSpendNewOnly};
+                .setter = kSpendNewOnly, .clearing = Clearing::Refused};
     }
     template <class T>
     static constexpr Field<T> CurrencyRow() { return {"CurrencyRef", &SpendingFormBase::currency_, kParse}; }
@@ -186,7 +186,8 @@ protected:
     template <class T>
     static constexpr Field<T> ExchangeRateAfterLinesRow(bool (*before)(const T&, Body)) {
         return {.element = "ExchangeRate", .slot = &SpendingFormBase::exchange_rate_, .bodies = kAdd | kMod,
-                .when = WriteWhen::NotEmpty, .condition = before, .edition = EditionGate::NonUS};
+                .when = WriteWhen::NotEmpty, .condition = before, .edition = EditionGate::NonUS,
+                .clearing = Clearing::Refused};
     }
     // UK and Australian editions: AmountIncludesVAT, written below qbXML
     // 6.0 as that element, from 6.0 as IsTaxIncluded where the header's

@@ -25,17 +25,16 @@ constexpr ValidatedRef kSalesTaxItemRule{4, EmptyName::Clears, ErrorId::SalesTax
 
 bool IsTaxItemType(std::int32_t type) { return type == kSalesTaxItem || type == kSalesTaxGroupItem; }
 
-// Where the customer tax code travels: British and Australian sessions
-// write it as the form's customer sales tax code, a code of the company's
-// sales tax codes. Canada's own qbXML (CA2.0, CA3.0) has no customer tax
-// code on a form, nor has the Australian qbXML 6.0 (nor sales tax codes).
-bool CustomerTaxCodeTravels() {
+}  // namespace
+
+// A code of the company's sales tax codes there. Canada's own qbXML (CA2.0,
+// CA3.0) has no customer tax code on a form, nor has the Australian qbXML
+// 6.0 (nor sales tax codes).
+bool SalesFormBase::CustomerTaxCodeTravels() {
     const SessionState& s = Session();
     if (s.IsUK) return true;
     return s.IsAU && (s.SessionVersion < Amount::FromWhole(6) || s.SessionVersion >= Amount::FromWhole(7));
 }
-
-}  // namespace
 
 SalesFormBase::SalesFormBase(const TxnDescriptor& descriptor, bool with_event_sink)
     : TxnObjectBase(descriptor, with_event_sink),
@@ -127,7 +126,8 @@ void SalesFormBase::SetCustomer(std::string_view name) {
         if (CustomerTaxCodeTravels()) SetCDNCustomerTaxCode(customer->CDNTaxCode());
     } else {
         SetSalesTaxCode(customer->SalesTaxCode());
-        SetSalesTaxItem(customer->SalesTaxItem());
+        // The customer's tax item where the form's requests carry one.
+        if (EditionWritesElement("ItemSalesTaxRef")) SetSalesTaxItem(customer->SalesTaxItem());
     }
     customer->BillTo()->CopyAddress(*bill_to_.Get());
     if (rules.customer_copies_ship_to) customer->ShipTo()->CopyAddress(*ship_to_.Get());
@@ -168,6 +168,7 @@ void SalesFormBase::SetCDNCustomerTaxCode(std::string_view name) {
 }
 
 void SalesFormBase::SetSalesTaxItem(std::string_view name) {
+    if (name != ReferencedName(sales_tax_item_)) CheckEditionOf("ItemSalesTaxRef");
     MarkDirty(true);
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxItemRule, name);
     std::shared_ptr<yxItemTax> tax;

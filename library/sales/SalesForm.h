@@ -132,7 +132,8 @@ public:
     void SetCDNCustomerTaxCode(std::string_view name);
     // A sales tax item or group (0x800407DF when there is none of that
     // name); refused with 0x800407E1 when it holds the tax item of a line
-    // (or of a group line's member). Empty clears it.
+    // (or of a group line's member), and with 0x80040408 on an edition
+    // whose requests of the form have no place for it. Empty clears it.
     const std::string& SalesTaxItem() const noexcept { return ReferencedName(sales_tax_item_); }
     void SetSalesTaxItem(std::string_view name);
 
@@ -318,7 +319,8 @@ protected:
         return {"Subtotal", &SalesFormBase::subtotal_, kRecord};
     }
     // Written whenever set: on US editions only for invoices and credit
-    // memos, on every edition for sales receipts.
+    // memos, on every edition but Canada's own qbXML for sales receipts and
+    // sales orders.
     template <class T>
     static constexpr Field<T> ItemSalesTaxRow(EditionGate edition) {
         return {.element = "ItemSalesTaxRef", .slot = &SalesFormBase::sales_tax_item_,
@@ -379,10 +381,11 @@ protected:
         return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::sales_tax_code_,
                 .bodies = kRecord | kAdd | kMod, .edition = EditionGate::US, .ref_list = 2};
     }
+    // Written where the customer tax code travels (CustomerTaxCodeTravels).
     template <class T>
     static constexpr Field<T> CustomerTaxCodeRow() {
         return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::cdn_tax_code_, .bodies = kAdd | kMod,
-                .edition = EditionGate::NonUS, .ref_list = 54};
+                .condition = &CustomerTaxCodeWritten<T>, .edition = EditionGate::NonUS, .ref_list = 54};
     }
     template <class T>
     static constexpr Field<T> OtherRow() {
@@ -396,7 +399,7 @@ protected:
     static constexpr Field<T> ExchangeRateRow(EditionGate edition = EditionGate::US) {
         return {.element = "ExchangeRate", .slot = &SalesFormBase::exchange_rate_, .bodies = kParse | kAdd | kMod,
                 .when = WriteWhen::NotEmpty, .min_version = Amount::FromWhole(8), .condition = &MultiCurrency<T>,
-                .edition = edition, .setter = kFormFlagged};
+                .edition = edition, .setter = kFormFlagged, .clearing = Clearing::Refused};
     }
     template <class T>
     static constexpr Field<T> CurrencyRow() {
@@ -416,7 +419,8 @@ protected:
     template <class T>
     static constexpr Field<T> ExchangeRateAfterLinesRow() {
         return {.element = "ExchangeRate", .slot = &SalesFormBase::exchange_rate_, .bodies = kAdd | kMod,
-                .when = WriteWhen::NotEmpty, .condition = &MultiCurrency<T>, .edition = EditionGate::NonUS};
+                .when = WriteWhen::NotEmpty, .condition = &MultiCurrency<T>, .edition = EditionGate::NonUS,
+                .clearing = Clearing::Refused};
     }
     template <class T>
     static constexpr Field<T> AmountIncludesVATRow() {
@@ -427,12 +431,18 @@ protected:
     template <class T>
     static bool OutsideTheUS(const T&, Body) { return HostOutsideTheUS(); }
     template <class T>
+    static bool CustomerTaxCodeWritten(const T&, Body) { return CustomerTaxCodeTravels(); }
+    template <class T>
     static bool MultiCurrency(const T&, Body) { return CompanyMultiCurrencyOn(); }
     template <class T>
     static bool Tax1Set(const T& form, Body) { return form.tax1_total_set_; }
     template <class T>
     static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
     static bool HostOutsideTheUS();
+    // Where the customer tax code travels: British and Australian sessions
+    // write it as the form's customer sales tax code; Canada's own qbXML
+    // and the Australian qbXML 6.x have none on a form.
+    static bool CustomerTaxCodeTravels();
 
     // Made when the record or a setter gives one a value (each row names
     // its list): none reads as the empty reference.
@@ -561,7 +571,8 @@ void ApplyCompanyDefaults(SalesForm<T>& form, yxCompanyServices& company) {
     if (!preferences) return;
     form.SetSalesTaxCode(preferences->DefaultTaxableSalesTaxCode());
     form.SetFOB(preferences->DefaultFOB());
-    form.SetSalesTaxItem(preferences->DefaultItemSalesTax());
+    // The default tax item only where the form's requests carry one.
+    if (form.EditionWritesElement("ItemSalesTaxRef")) form.SetSalesTaxItem(preferences->DefaultItemSalesTax());
     form.SetShipMethod(preferences->DefaultShipMethod());
     form.SetIsToBePrinted(preferences->IsMarkedToBePrinted());
 }

@@ -28,7 +28,7 @@ std::span<const Field<SalesOrder>> SalesOrder::Fields() {
         ShipDateRow<S>(),
         ShipMethodRow<S>(),
         SubtotalRow<S>(),
-        ItemSalesTaxRow<S>(EditionGate::Any),
+        ItemSalesTaxRow<S>(EditionGate::NotCanada),
         SalesTaxPercentageRow<S>(),
         SalesTaxTotalRow<S>(),
         {"TotalAmount", &S::total_, kParse},

@@ -29,7 +29,7 @@ std::span<const Field<SalesReceipt>> SalesReceipt::Fields() {
         ShipMethodRow<R>(),
         FOBRow<R>(),
         SubtotalRow<R>(),
-        ItemSalesTaxRow<R>(EditionGate::Any),
+        ItemSalesTaxRow<R>(EditionGate::NotCanada),
         SalesTaxPercentageRow<R>(),
         SalesTaxTotalRow<R>(),
         TotalAmountRow<R>(),

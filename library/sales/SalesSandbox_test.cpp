@@ -114,6 +114,38 @@ TEST_F(SalesSandboxTest, CharactersBeyondAsciiAreSavedAndReadBackByANewSession) 
     EXPECT_EQ(saved->ItemLines()->Item(1)->Description(), memo);
 }
 
+// What a caller clears on a stored invoice is cleared in QuickBooks: the
+// references and the ship date, which an add leaves out when empty, as much
+// as the texts.
+TEST_F(SalesSandboxTest, AClassSalesRepAndShipDateClearedOnAStoredInvoiceAreClearedInQuickBooks) {
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = kZoe, .Class = "Admin", .PONumber = "PO 8", .SalesRep = "JD"});
+    invoice->SetShipDate(OleDate::FromParts(2024, 5, 2));
+    invoice->ItemLines()->Add("Consulting", 1, "cleared later");
+    ASSERT_EQ(invoices->Commit(), 0) << invoice->Errors()->Count();
+    const std::string id = invoice->TxnId();
+    invoices->Clear();
+    const auto stored = invoices->GetByTxnID(id);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->Class(), "Admin");
+    ASSERT_EQ(stored->SalesRep(), "JD");
+    ASSERT_EQ(stored->ShipDate(), OleDate::FromParts(2024, 5, 2));
+
+    stored->SetClass("");
+    stored->SetSalesRep("");
+    stored->SetShipDate({});
+    stored->SetPONumber("");
+    ASSERT_EQ(invoices->Commit(stored), 0) << stored->Errors()->Count();
+    Reconnect();
+    const auto back = QuadrelGlobals::Invoices()->GetByTxnID(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Class(), "");
+    EXPECT_EQ(back->SalesRep(), "");
+    EXPECT_TRUE(back->ShipDate().IsNone());
+    EXPECT_EQ(back->PONumber(), "");
+    EXPECT_EQ(back->ItemLines()->Count(), 1);
+}
+
 TEST_F(SalesSandboxTest, BlanksAndTabsAtTheEndsOfTextsSurviveAModifyOfAnotherField) {
     const std::string memo = "  two blanks\t";
     const std::string description = "\t first line \t";

@@ -585,8 +585,13 @@ TEST_F(SalesTest, EachElementIsWrittenOnceWhereItsEditionTakesIt) {
         Session().Country = c.country;
         const auto invoice = invoices->Add({.ARAccount = "Accounts Receivable"});
         invoice->SetExchangeRate(1.5);
-        invoice->SetSalesTaxItem("State Tax");
-        if (Session().IsNonUS) invoice->SetTax1TotalTotal(Amount::FromWhole(3));
+        if (Session().IsNonUS) {
+            // An invoice's tax item is the US edition's alone.
+            EXPECT_EQ(RaisedBy([&] { invoice->SetSalesTaxItem("State Tax"); }).number, 0x80040408u);
+            invoice->SetTax1TotalTotal(Amount::FromWhole(3));
+        } else {
+            invoice->SetSalesTaxItem("State Tax");
+        }
         const std::string body = Body(*invoice);
         for (const std::string& e : c.once) EXPECT_EQ(count(body, e), 1) << c.edition << c.version << " " << e;
         for (const std::string& e : c.none) EXPECT_EQ(count(body, e), 0) << c.edition << c.version << " " << e;
