@@ -317,6 +317,19 @@ TEST_F(CustomerTxnsTest, AStoredChargesRateAndAmountAreModified) {
     }
 }
 
+// A modify sends back the quantity and rate QuickBooks holds, every digit of
+// them, unless the caller changed them.
+TEST_F(CustomerTxnsTest, AStoredChargesQuantityAndRateGoBackAsQuickBooksHoldsThem) {
+    const auto stored = Parsed<StatementCharge>("Charge", "<TxnID>6-1</TxnID><EditSequence>4</EditSequence>"
+                                                          "<Quantity>1234567.12345</Quantity><Rate>12.34567</Rate>"
+                                                          "<Amount>15241566.68</Amount>", documents);
+    stored->SetDescription("Hauling");
+    EXPECT_TRUE(Has(Body(*stored, true), "<Quantity>1234567.12345</Quantity><Rate>12.34567</Rate>"))
+        << Body(*stored, true);
+    stored->SetRate(Amount::FromWhole(7));
+    EXPECT_TRUE(Has(Body(*stored, true), "<Quantity>1234567.12345</Quantity><Rate>7.00</Rate>")) << Body(*stored, true);
+}
+
 // --- time entries --------------------------------------------------------------------------
 
 TEST_F(CustomerTxnsTest, ADurationIsWrittenAsHoursAndMinutesAndReadInEachForm) {

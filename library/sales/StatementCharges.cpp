@@ -22,27 +22,52 @@ bool IsChargeableItemType(std::int32_t type) { return type >= 1 && type <= 4; }
 
 constexpr Amount kOne = Amount::FromWhole(1);
 
+// A value QuickBooks holds, in its usual form where that keeps every digit
+// and digit for digit where it would not.
+std::string AsHeld(double held, std::string usual) {
+    return ParseQbNumber(usual) == held ? usual : FormatQbNumber(held);
+}
+
 }  // namespace
 
 // The quantity, read as QuickBooks holds it and written in the price mask,
-// left out when it is 1.
+// left out when it is 1. A quantity QuickBooks answered and the caller left
+// as it was goes back digit for digit: the mask would cut its fifth decimal.
 const FieldCodec<StatementCharge> StatementCharge::kQuantityField{
-    [](StatementCharge& charge, platform::XmlNode child) { charge.quantity_ = ParseQbNumber(child.Text()); },
+    [](StatementCharge& charge, platform::XmlNode child) {
+        charge.quantity_ = ParseQbNumber(child.Text());
+        charge.quantity_as_read_ = charge.quantity_;
+    },
     [](const StatementCharge& charge, xmlBldr& builder, std::string_view element, Body body) {
         if (body == kRet || charge.quantity_ == 1.0) return;
-        builder.CreateElement(element, FormatQbFixed4(Amount::FromDouble(charge.quantity_)));
+        const std::string masked = FormatQbFixed4(Amount::FromDouble(charge.quantity_));
+        builder.CreateElement(element, charge.quantity_as_read_ == charge.quantity_
+                                           ? AsHeld(charge.quantity_, masked)
+                                           : masked);
     },
-    [](StatementCharge& charge) { charge.quantity_ = 0; },
+    [](StatementCharge& charge) {
+        charge.quantity_ = 0;
+        charge.quantity_as_read_.reset();
+    },
 };
 
-// The rate, read as QuickBooks holds it and written as an amount.
+// The rate, read as QuickBooks holds it and written as an amount; one that
+// QuickBooks answered and the caller left as it was goes back as it holds it
+// (a price keeps five decimals, an amount two).
 const FieldCodec<StatementCharge> StatementCharge::kRateField{
-    [](StatementCharge& charge, platform::XmlNode child) { charge.rate_ = ParseQbNumber(child.Text()); },
+    [](StatementCharge& charge, platform::XmlNode child) {
+        charge.rate_ = ParseQbNumber(child.Text());
+        charge.rate_as_read_ = charge.rate_;
+    },
     [](const StatementCharge& charge, xmlBldr& builder, std::string_view element, Body body) {
         if (body == kRet) return;
-        builder.CreateElement(element, FormatQbAmount(Amount::FromDouble(charge.rate_)));
+        const std::string amount = FormatQbAmount(Amount::FromDouble(charge.rate_));
+        builder.CreateElement(element, charge.rate_as_read_ == charge.rate_ ? AsHeld(charge.rate_, amount) : amount);
     },
-    [](StatementCharge& charge) { charge.rate_ = 0; },
+    [](StatementCharge& charge) {
+        charge.rate_ = 0;
+        charge.rate_as_read_.reset();
+    },
 };
 
 std::span<const Field<StatementCharge>> StatementCharge::Fields() {

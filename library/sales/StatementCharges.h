@@ -135,6 +135,8 @@ private:
     std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
     std::shared_ptr<yxListObjectRef> override_item_account_ = yxListObjectRef::Make(1);
     double quantity_ = 0, rate_ = 0;
+    // The quantity and rate QuickBooks answered, while the charge holds them.
+    std::optional<double> quantity_as_read_, rate_as_read_;
     Amount amount_, balance_remaining_;
     std::string description_;
     OleDate billed_date_, due_date_;
