@@ -394,6 +394,10 @@ std::string FormatQbNumber(double value) {
     return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
+std::string FormatQbKeepingDigits(double value, std::string usual) {
+    return ParseQbNumber(usual) == value ? usual : FormatQbNumber(value);
+}
+
 std::string FormatQbDisplayAmount(Amount value) { return WriteHundredths(value, /*group=*/true); }
 
 std::string FormatQbAmount(Amount value) { return WriteHundredths(value, /*group=*/false); }

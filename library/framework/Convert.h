@@ -84,6 +84,11 @@ std::string FormatQbDecimal6(double value);
 // (12.5, -10, 0.125): percentages written as the value was set or read.
 std::string FormatQbNumber(double value);
 
+// `usual` (a value's usual form, an amount's two decimals) where it reads
+// back as `value`, else the value digit for digit (FormatQbNumber): a price
+// or rate QuickBooks holds to more decimals goes back with all of them.
+std::string FormatQbKeepingDigits(double value, std::string usual);
+
 // Mask #,##0.00: display text only, never sent.
 std::string FormatQbDisplayAmount(Amount value);
 

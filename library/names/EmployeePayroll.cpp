@@ -146,7 +146,9 @@ void empEarningsType::ParseRet(platform::XmlNode node) {
 void empEarningsType::WriteBody(xmlBldr& builder) const {
     std::string tag;
     wage_item_->WriteRef(builder, tag);
-    builder.CreateElement(rate_is_percent_ ? "RatePercent" : "Rate", FormatQbAmount(rate_));
+    // A rate to the hundredth of a cent keeps its digits.
+    builder.CreateElement(rate_is_percent_ ? "RatePercent" : "Rate",
+                          FormatQbKeepingDigits(rate_.ToDouble(), FormatQbAmount(rate_)));
 }
 
 // --- empEarningsTypes -----------------------------------------------------------------

@@ -236,6 +236,10 @@ TEST(NameBodies, AccrualsAndEarnings) {
     EXPECT_TRUE(ann->EarningsTypes()->Item(1)->RateIsPercent());
     const std::string mod = Body([&](xmlBldr& b) { ann->XMLModify(b); });
     EXPECT_NE(mod.find("<RatePercent>12.50</RatePercent>"), std::string::npos) << mod;
+    // A rate to the hundredth of a cent goes back with its digits.
+    ann->EarningsTypes()->Item(1)->SetRate(ParseQbAmount("15.1234"));
+    const std::string finer = Body([&](xmlBldr& b) { ann->XMLModify(b); });
+    EXPECT_NE(finer.find("<RatePercent>15.1234</RatePercent>"), std::string::npos) << finer;
     EXPECT_EQ(mod.find("SickHours"), std::string::npos) << "an unchanged accrual is not sent";
 
     // A change of an accrual alone makes a Clean employee send a modify.

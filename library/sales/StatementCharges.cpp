@@ -22,12 +22,6 @@ bool IsChargeableItemType(std::int32_t type) { return type >= 1 && type <= 4; }
 
 constexpr Amount kOne = Amount::FromWhole(1);
 
-// A value QuickBooks holds, in its usual form where that keeps every digit
-// and digit for digit where it would not.
-std::string AsHeld(double held, std::string usual) {
-    return ParseQbNumber(usual) == held ? usual : FormatQbNumber(held);
-}
-
 }  // namespace
 
 // The quantity, read as QuickBooks holds it and written in the price mask,
@@ -42,7 +36,7 @@ const FieldCodec<StatementCharge> StatementCharge::kQuantityField{
         if (body == kRet || charge.quantity_ == 1.0) return;
         const std::string masked = FormatQbFixed4(Amount::FromDouble(charge.quantity_));
         builder.CreateElement(element, charge.quantity_as_read_ == charge.quantity_
-                                           ? AsHeld(charge.quantity_, masked)
+                                           ? FormatQbKeepingDigits(charge.quantity_, masked)
                                            : masked);
     },
     [](StatementCharge& charge) {
@@ -62,7 +56,8 @@ const FieldCodec<StatementCharge> StatementCharge::kRateField{
     [](const StatementCharge& charge, xmlBldr& builder, std::string_view element, Body body) {
         if (body == kRet) return;
         const std::string amount = FormatQbAmount(Amount::FromDouble(charge.rate_));
-        builder.CreateElement(element, charge.rate_as_read_ == charge.rate_ ? AsHeld(charge.rate_, amount) : amount);
+        builder.CreateElement(element,
+                              charge.rate_as_read_ == charge.rate_ ? FormatQbKeepingDigits(charge.rate_, amount) : amount);
     },
     [](StatementCharge& charge) {
         charge.rate_ = 0;
