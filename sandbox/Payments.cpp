@@ -255,7 +255,13 @@ void PaymentChange::Take(const Company& company, Record* record, const OpenKind*
 }
 
 void PaymentChange::Link(Record* holder, const Record* linked, double applied) {
-    links_.push_back({holder, linked, OpenKindOf(*holder->kind)->link_sign * applied});
+    const double amount = OpenKindOf(*holder->kind)->link_sign * applied;
+    auto [at, fresh] = link_at_.try_emplace({holder, linked}, links_.size());
+    if (fresh) {
+        links_.push_back({holder, linked, amount});
+    } else {
+        links_[at->second].amount += amount;
+    }
 }
 
 void PaymentChange::Apply(const Company& company, const PaymentKind& payment, Record* target, pugi::xml_node line,

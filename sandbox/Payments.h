@@ -17,6 +17,7 @@
 
 #include <pugixml.hpp>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -77,7 +78,8 @@ private:
         double applied;
     };
     // A link of `holder` to `linked` (null: the payment itself) whose
-    // amount moves by `amount`; a link with nothing left goes.
+    // amount moves by `amount`, what is given back and taken again netted
+    // (a link that stays keeps its place); a link with nothing left goes.
     struct LinkMove {
         Record* holder;
         const Record* linked;
@@ -99,7 +101,8 @@ private:
 
     const KindInfo* kind_ = nullptr;
     std::unordered_map<const Record*, Taken> taken_;
-    std::vector<LinkMove> links_;
+    std::vector<LinkMove> links_;  // in the order first moved
+    std::map<std::pair<const Record*, const Record*>, std::size_t> link_at_;
 };
 
 }  // namespace qbsandbox
