@@ -1,6 +1,6 @@
 // What a payment pays: an invoice's balance, applied amount, paid flag and
 // links following the adds, modifies and deletes of the received payments
-// applied to it, across sessions too; a bill paid by a bill payment and
+// applied to it, within a message set and across sessions; a bill paid by a bill payment and
 // open again when it is voided; a credit and a discount that pay with a
 // payment, and a refund of what is left of a credit; automatic
 // application; and applications QuickBooks refuses, which change nothing.
@@ -24,11 +24,14 @@ std::string Message(const Answer& answer, int index = 0) {
 class sandbox_Payments : public ::testing::Test {
 protected:
     // A received payment of Cedar Ltd: its total and what it applies.
+    static std::string PayRq(const std::string& total, const std::string& applications, const char* ref = "123") {
+        return "<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><FullName>Cedar Ltd</FullName>"
+               "</CustomerRef><TxnDate>2024-04-01</TxnDate><RefNumber>" + std::string(ref) +
+               "</RefNumber><TotalAmount>" + total + "</TotalAmount>" + applications +
+               "</ReceivePaymentAdd></ReceivePaymentAddRq>";
+    }
     std::unique_ptr<Answer> Pay(const std::string& total, const std::string& applications, const char* ref = "123") {
-        return tiny.Send("<ReceivePaymentAddRq><ReceivePaymentAdd><CustomerRef><FullName>Cedar Ltd</FullName>"
-                         "</CustomerRef><TxnDate>2024-04-01</TxnDate><RefNumber>" + std::string(ref) +
-                         "</RefNumber><TotalAmount>" + total + "</TotalAmount>" + applications +
-                         "</ReceivePaymentAdd></ReceivePaymentAddRq>");
+        return tiny.Send(PayRq(total, applications, ref));
     }
     static std::string Applied(const char* id, const std::string& amount, const std::string& more = {}) {
         return std::string("<AppliedToTxnAdd><TxnID>") + id + "</TxnID><PaymentAmount>" + amount + "</PaymentAmount>" +
@@ -90,7 +93,9 @@ TEST_F(sandbox_Payments, AReceivedPaymentPaysItsInvoiceAndFollowsItsChanges) {
     // The invoice itself was not edited: its edit sequence stands.
     EXPECT_STREQ(invoice.child_value("EditSequence"), "1698938100");
 
-    // A second payment of the rest pays it; deleting that gives the rest back.
+    // A second payment of the rest pays it; deleting that gives the rest
+    // back (a received payment has no void in qbXML: the bill payment's is
+    // below).
     auto second = Pay("45.00", Applied(kInvoice, "45.00"), "124");
     ASSERT_EQ(second->Status(), 0) << Message(*second);
     const std::string second_id = second->Response().child("ReceivePaymentRet").child_value("TxnID");
@@ -117,22 +122,25 @@ TEST_F(sandbox_Payments, AReceivedPaymentPaysItsInvoiceAndFollowsItsChanges) {
     ExpectOpen(invoice, "-60.00", "40.00", "false");
     EXPECT_EQ(Links(invoice), std::vector<std::string>{"ReceivePayment -60.00"});
 
-    // A modify that gives no applications keeps them; its links show its new number.
+    // A modify that gives no applications keeps them; its links show its
+    // new number and keep their place.
+    ASSERT_EQ(Pay("10.00", Applied(kInvoice, "10.00"), "125")->Status(), 0);
     auto renumbered = tiny.Send("<ReceivePaymentModRq><ReceivePaymentMod><TxnID>" + first_id + "</TxnID><EditSequence>" +
                                 payment.child_value("EditSequence") + "</EditSequence><RefNumber>123A</RefNumber>"
                                 "</ReceivePaymentMod></ReceivePaymentModRq>");
     ASSERT_EQ(renumbered->Status(), 0) << Message(*renumbered);
     EXPECT_STREQ(renumbered->Response().child("ReceivePaymentRet").child("AppliedToTxnRet").child_value("Amount"), "60.00");
     invoice = Invoice();
-    ExpectOpen(invoice, "-60.00", "40.00", "false");
+    ExpectOpen(invoice, "-70.00", "30.00", "false");
+    EXPECT_EQ(Links(invoice), (std::vector<std::string>{"ReceivePayment -60.00", "ReceivePayment -10.00"}));
     EXPECT_STREQ(invoice.child("LinkedTxn").child_value("RefNumber"), "123A");
 
     // The company file keeps it all for the next session.
     tiny.company().Save();
     CompanyFixture reopened(tiny.path());
     invoice = Read(reopened, "Invoice", kInvoice);
-    ExpectOpen(invoice, "-60.00", "40.00", "false");
-    EXPECT_EQ(Links(invoice), std::vector<std::string>{"ReceivePayment -60.00"});
+    ExpectOpen(invoice, "-70.00", "30.00", "false");
+    EXPECT_EQ(Links(invoice), (std::vector<std::string>{"ReceivePayment -60.00", "ReceivePayment -10.00"}));
 }
 
 TEST_F(sandbox_Payments, ABillPaymentCheckPaysItsBillInFull) {
@@ -281,6 +289,22 @@ TEST_F(sandbox_Payments, AnApplicationQuickBooksRefusesChangesNothing) {
         }
         EXPECT_EQ(tiny.company().Serialize(), before);
     }
+}
+
+// Each payment of a message set finds the invoice as the ones before it
+// left it; a set stopped on a refused payment changes nothing.
+TEST_F(sandbox_Payments, InAMessageSetEachPaymentFindsWhatTheOnesBeforeItLeft) {
+    auto both = tiny.Send(PayRq("55.00", Applied(kInvoice, "55.00")) + PayRq("55.00", Applied(kInvoice, "55.00"), "124"));
+    EXPECT_EQ(both->Status(0), 0) << Message(*both, 0);
+    EXPECT_EQ(both->Status(1), 3210) << Message(*both, 1);
+    ExpectOpen(Invoice(), "-55.00", "45.00", "false");
+
+    const std::string before = tiny.company().Serialize();
+    auto stopped = tiny.Send(PayRq("50.00", Applied(kInvoice, "50.00")) + PayRq("45.00", Applied(kInvoice, "45.00")),
+                             "stopOnError");
+    EXPECT_EQ(stopped->Status(0), 3210) << Message(*stopped, 0);
+    EXPECT_FALSE(stopped->Response(1));
+    EXPECT_EQ(tiny.company().Serialize(), before);
 }
 
 TEST_F(sandbox_Payments, AnAutomaticPaymentPaysTheInvoiceOwingItElseTheOldestFirst) {
