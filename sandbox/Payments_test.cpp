@@ -291,6 +291,81 @@ TEST_F(sandbox_Payments, AnApplicationQuickBooksRefusesChangesNothing) {
     }
 }
 
+// Each payment kind pays the kinds it pays, with the credits it sets: the
+// open amount, paid flag and links of each follow by the table of its kind.
+TEST_F(sandbox_Payments, EachPaymentKindPaysItsKindsAndTheCreditsItSets) {
+    auto setup = tiny.Send(
+        "<VendorAddRq><VendorAdd><Name>Fir Supplies</Name></VendorAdd></VendorAddRq>"
+        "<AccountAddRq><AccountAdd><Name>Checking</Name><AccountType>Bank</AccountType></AccountAdd></AccountAddRq>"
+        "<AccountAddRq><AccountAdd><Name>Card</Name><AccountType>CreditCard</AccountType></AccountAdd></AccountAddRq>"
+        "<AccountAddRq><AccountAdd><Name>Accounts Payable</Name><AccountType>AccountsPayable</AccountType>"
+        "</AccountAdd></AccountAddRq>");
+    for (int at = 0; at < 4; ++at) ASSERT_EQ(setup->Status(at), 0) << Message(*setup, at);
+    const std::string bill = "<BillAddRq><BillAdd><VendorRef><FullName>Fir Supplies</FullName></VendorRef>"
+                             "<TxnDate>2024-04-02</TxnDate><ExpenseLineAdd><AccountRef><FullName>Sales</FullName>"
+                             "</AccountRef><Amount>80.00</Amount></ExpenseLineAdd></BillAdd></BillAddRq>";
+    const std::string to_fir = "<PayeeEntityRef><FullName>Fir Supplies</FullName></PayeeEntityRef><TxnDate>2024-04-10"
+                               "</TxnDate>";
+    struct Case {
+        const char* what;
+        std::string paid_add;    // the transaction paid
+        std::string credit_add;  // a credit the payment sets, if any
+        std::string payment;     // naming them as {paid} and {credit}
+        const char* open_element;
+        const char* open, *paid_flag;
+        std::vector<std::string> links;
+        const char* credit_open = "";
+    };
+    const Case cases[] = {
+        {"a statement charge paid in full",
+         "<ChargeAddRq><ChargeAdd><CustomerRef><FullName>Cedar Ltd</FullName></CustomerRef><TxnDate>2024-03-25</TxnDate>"
+         "<ItemRef><FullName>Labour</FullName></ItemRef><Amount>40.00</Amount></ChargeAdd></ChargeAddRq>",
+         "", PayRq("40.00", Applied("{paid}", "40.00")), "BalanceRemaining", "0.00", "true",
+         {"ReceivePayment -40.00"}},
+        {"a bill paid in part by card", bill, "",
+         "<BillPaymentCreditCardAddRq><BillPaymentCreditCardAdd>" + to_fir + "<CreditCardAccountRef><FullName>Card"
+         "</FullName></CreditCardAccountRef>" + Applied("{paid}", "30.00") + "</BillPaymentCreditCardAdd>"
+         "</BillPaymentCreditCardAddRq>",
+         "OpenAmount", "50.00", "false", {"BillPaymentCreditCard -30.00"}},
+        {"a bill paid by check and a vendor credit", bill,
+         "<VendorCreditAddRq><VendorCreditAdd><VendorRef><FullName>Fir Supplies</FullName></VendorRef><TxnDate>2024-04-03"
+         "</TxnDate><ExpenseLineAdd><AccountRef><FullName>Sales</FullName></AccountRef><Amount>20.00</Amount>"
+         "</ExpenseLineAdd></VendorCreditAdd></VendorCreditAddRq>",
+         "<BillPaymentCheckAddRq><BillPaymentCheckAdd>" + to_fir + "<BankAccountRef><FullName>Checking</FullName>"
+         "</BankAccountRef><RefNumber>5102</RefNumber>" + Applied("{paid}", "60.00", "<SetCredit><CreditTxnID>{credit}</CreditTxnID><AppliedAmount>"
+         "20.00</AppliedAmount></SetCredit>") + "</BillPaymentCheckAdd></BillPaymentCheckAddRq>",
+         "OpenAmount", "0.00", "true", {"BillPaymentCheck -60.00", "VendorCredit -20.00"}, "0.00"},
+    };
+    const auto added = [&](const std::string& request) {
+        auto answer = tiny.Send(request);
+        EXPECT_EQ(answer->Status(), 0) << Message(*answer);
+        pugi::xml_node record = answer->Response().first_child();
+        return std::pair<std::string, std::string>(record.child_value("TxnID"), record.name());
+    };
+    const auto named = [](std::string text, const std::string& paid, const std::string& credit) {
+        for (const auto& [field, value] : {std::pair<std::string, const std::string&>{"{paid}", paid}, {"{credit}", credit}}) {
+            for (std::size_t at; (at = text.find(field)) != std::string::npos;) text.replace(at, field.size(), value);
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [paid, paid_ret] = added(c.paid_add);
+        const auto [credit, credit_ret] = c.credit_add.empty() ? std::pair<std::string, std::string>() : added(c.credit_add);
+        auto payment = tiny.Send(named(c.payment, paid, credit));
+        ASSERT_EQ(payment->Status(), 0) << Message(*payment);
+        const std::string paid_kind = paid_ret.substr(0, paid_ret.size() - 3);
+        pugi::xml_node record = Read(tiny, paid_kind.c_str(), paid);
+        EXPECT_STREQ(record.child_value(c.open_element), c.open);
+        EXPECT_STREQ(record.child_value("IsPaid"), c.paid_flag);
+        EXPECT_EQ(Links(record), c.links);
+        if (!credit.empty()) {
+            EXPECT_STREQ(Read(tiny, credit_ret.substr(0, credit_ret.size() - 3).c_str(), credit).child_value(c.open_element),
+                         c.credit_open);
+        }
+    }
+}
+
 // Each payment of a message set finds the invoice as the ones before it
 // left it; a set stopped on a refused payment changes nothing.
 TEST_F(sandbox_Payments, InAMessageSetEachPaymentFindsWhatTheOnesBeforeItLeft) {
