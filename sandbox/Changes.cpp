@@ -3,13 +3,16 @@
 //
 // Each change is worked out on a scratch copy and only handed to the
 // company when every check passed: names unique in their name space,
-// references that name something, an edit sequence that is current.
+// references that name something, an edit sequence that is current, a
+// payment's applications open for it. What a payment pays follows it on
+// the transactions it pays (Payments.h).
 #include <algorithm>
 #include <functional>
 
 #include "platform/text/CaseFold.h"
 #include "sandbox/Dates.h"
 #include "sandbox/Handlers.h"
+#include "sandbox/Payments.h"
 #include "sandbox/QueryFilters.h"
 #include "sandbox/Records.h"
 #include "sandbox/SalesTax.h"
@@ -200,20 +203,27 @@ Response AddRecord(Context& context, const KindInfo& kind) {
             response.status = *failure;
             return response;
         }
-    } else {
+    }
+    PaymentChange paid;
+    if (!kind.IsList()) {
+        if (TaxedFormOf(company, kind) != nullptr) TakeCustomerSalesTax(company, kind, record);
+        ComputeTotals(company, kind, record, false);
+        SubtractCashBack(kind, record);
+        if (auto failure = paid.Work(company, kind, nullptr, record, true)) {
+            response.status = *failure;
+            return response;
+        }
         // The last check: the quantities move only for a record that is stored.
         if (auto failure = ApplyStockMoves(company, kind, record)) {
             response.status = *failure;
             return response;
         }
-        if (TaxedFormOf(company, kind) != nullptr) TakeCustomerSalesTax(company, kind, record);
-        ComputeTotals(company, kind, record, false);
-        SubtractCashBack(kind, record);
     }
     FillStartingValues(kind, record);
     WriteHeader(company, kind, record);
     WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
+    paid.Make(company, context.form, stored.node);
     AppendRecord(response.body, stored.node, FullView(company, kind), 3);
     return response;
 }
@@ -260,7 +270,9 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
             response.status = *failure;
             return response;
         }
-    } else {
+    }
+    PaymentChange paid;
+    if (!kind.IsList()) {
         bool linesChanged = false;
         for (pugi::xml_node child : body.children()) {
             if (!kind.LinesByMod(child.name()).empty()) linesChanged = true;
@@ -268,11 +280,19 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
         // A form's tax follows its tax item and its customer's tax code too.
         const bool taxChanged = TaxedFormOf(company, kind) != nullptr && ChangesTaxBasis(body);
         ComputeTotals(company, kind, record, (linesChanged || taxChanged) && !body.child(kind.total.c_str()));
+        ComputeUnusedAmounts(kind, record);
+        // The applications a modify gives replace the payment's; without
+        // them it keeps what it paid, its links showing it as it now is.
+        if (auto failure = paid.Work(company, kind, target, record, GivesApplications(kind, body))) {
+            response.status = *failure;
+            return response;
+        }
     }
     Touch(company, record);
     WriteInHostForm(context.form, record);
     const std::string newFull = Company::FullNameOf(record, kind);
     company.Replace(*target, record);
+    paid.Make(company, context.form, target->node);
     if (kind.naming == Naming::Hierarchical && platform::FoldCase(newFull) != oldKey) {
         RenameDescendants(company, kind, oldKey, newFull);
     }
@@ -328,12 +348,19 @@ Response DeleteTxn(Context& context) {
         response.status = status::ObjectNotFound(id);
         return response;
     }
+    // What the payment paid is given back and its links go.
+    PaymentChange paid;
+    if (auto failure = paid.Work(company, *record->kind, record, {}, false)) {
+        response.status = *failure;
+        return response;
+    }
     pugi::xml_node deleted = company.Section("Deleted").append_child("TxnDeletedRet");
     SetChildText(deleted, "TxnDelType", record->kind->name);
     SetChildText(deleted, "TxnID", id);
     SetChildText(deleted, "TimeCreated", ChildText(record->node, "TimeCreated"));
     SetChildText(deleted, "TimeDeleted", NowDateTime());
     if (pugi::xml_node ref = record->node.child("RefNumber")) SetChildText(deleted, "RefNumber", ref.text().get());
+    paid.Make(company, context.form, record->node);
     UndoStockMoves(company, *record);
     company.Remove(*record);
     for (const char* name : {"TxnDelType", "TxnID", "TimeDeleted", "RefNumber"}) {
@@ -356,6 +383,14 @@ Response VoidTxn(Context& context) {
     }
     const KindInfo& kind = *record->kind;
     pugi::xml_node node = record->node;
+    // A voided payment gives back what it paid and pays nothing.
+    PaymentChange paid;
+    if (auto failure = paid.Work(company, kind, record, {}, false)) {
+        response.status = *failure;
+        return response;
+    }
+    paid.Make(company, context.form, node);
+    RemoveApplications(kind, node);
     // A voided transaction keeps its lines with every amount set to zero.
     const std::function<void(pugi::xml_node)> zero = [&](pugi::xml_node parent) {
         for (pugi::xml_node child : parent.children()) {
@@ -372,6 +407,7 @@ Response VoidTxn(Context& context) {
     for (const std::string& element : {kind.total, kind.balance}) {
         if (!element.empty() && node.child(element.c_str())) SetChildText(node, element.c_str(), "0.00");
     }
+    ComputeUnusedAmounts(kind, node);
     const std::string memo(ChildText(node, "Memo"));
     if (!memo.starts_with("VOID:")) SetChildText(node, "Memo", memo.empty() ? "VOID:" : "VOID: " + memo);
     Touch(company, node);

@@ -176,16 +176,12 @@ bool KeepUnderRecordNames(std::string_view record_name, pugi::xml_node child, pu
     return kept_any;
 }
 
-// A line that refers to another transaction names its type and, where the
-// record shows them, its date and number.
+// A line that refers to another transaction names its type (a payment's
+// applications show more of what they pay: Payments.cpp).
 void DescribeLinkedTxn(const Company& company, pugi::xml_node line) {
     const Record* linked = company.FindTxnById(ChildText(line, "TxnID"));
     if (linked == nullptr) return;
     if (!line.child("TxnType")) SetChildText(line, "TxnType", linked->kind->name);
-    if (std::string_view(line.name()) != "AppliedToTxnRet") return;
-    for (const char* name : {"TxnDate", "RefNumber"}) {
-        if (!line.child(name) && linked->node.child(name)) SetChildText(line, name, ChildText(linked->node, name));
-    }
 }
 
 // Builds a record line from an add or modify line element.
@@ -452,6 +448,7 @@ double LineAmount(const KindInfo& kind, pugi::xml_node line, bool recompute) {
         return std::round(amount * 100) / 100;
     }
     if (line.child("PaymentAmount")) return ParseAmount(ChildText(line, "PaymentAmount"));
+    if (line.child("RefundAmount")) return ParseAmount(ChildText(line, "RefundAmount"));
     if (line.child("DebitAmount")) return ParseAmount(ChildText(line, "DebitAmount"));
     return 0;
 }
@@ -872,6 +869,13 @@ void FillStartingValues(const KindInfo& kind, pugi::xml_node record) {
         if (const std::string text = StartingText(kind, start, record); !text.empty()) {
             SetBeforeLines(kind, record, element.c_str(), text);
         }
+    }
+}
+
+void ComputeUnusedAmounts(const KindInfo& kind, pugi::xml_node record) {
+    for (const StartingValue& start : kStartingValues) {
+        if (start.kind != kind.name || start.rule != StartRule::Unapplied) continue;
+        SetBeforeLines(kind, record, std::string(start.element).c_str(), StartingText(kind, start, record));
     }
 }
 

@@ -89,6 +89,10 @@ void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* nam
 // Balance, TotalBalance and JobStatus, an inventory part's cost and
 // quantities, an invoice's AppliedAmount, a payment's unused amounts.
 void FillStartingValues(const KindInfo& kind, pugi::xml_node record);
+// Works out again, by the same table, the values that follow what the
+// record applies: a received payment's UnusedPayment after a modify or a
+// void of it.
+void ComputeUnusedAmounts(const KindInfo& kind, pugi::xml_node record);
 
 // Sets the type element of a record whose type follows from the
 // alternative its add or modify `body` gives (a price level's

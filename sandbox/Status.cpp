@@ -102,6 +102,14 @@ Status InvalidValue(std::string_view field, std::string_view value) {
     return {3210, "The " + Quoted(field) + " field has an invalid value " + Quoted(value) + "."};
 }
 
+// QuickBooks puts two blanks before its own message here.
+Status InvalidValue(std::string_view field, std::string_view value, std::string_view reason) {
+    Status invalid = InvalidValue(field, value);
+    invalid.message += "  QuickBooks error message: ";
+    invalid.message += reason;
+    return invalid;
+}
+
 Status NotSupportedByVersion() {
     return {3250, "This feature is not enabled or not available in this version of QuickBooks."};
 }

@@ -40,6 +40,8 @@ Status SaveFailed(std::string_view list, std::string_view element,
                   std::string_view reason);                       // 3180
 Status EditSequenceOutOfDate(std::string_view sequence);         // 3200
 Status InvalidValue(std::string_view field, std::string_view value);    // 3210
+// 3210 with QuickBooks' own reason ("You cannot pay more than the amount due.").
+Status InvalidValue(std::string_view field, std::string_view value, std::string_view reason);
 Status NotSupportedByVersion();                                   // 3250
 }  // namespace status
 

@@ -369,10 +369,13 @@ namespace {
     return false;
 }
 
+// IncludeLinkedTxns asks for a transaction's own links; the links of a
+// payment's applications (the credits each set) are always answered, as
+// the payment queries have no such flag.
 bool Shown(pugi::xml_node child, std::string_view name, const RecordView& view, bool topLevel) {
     if (name == "DataExtRet") return OwnerShown(child, view);
-    if (!view.include_linked && name == "LinkedTxn") return false;
     if (topLevel) {
+        if (!view.include_linked && name == "LinkedTxn") return false;
         if (!view.include_lines && view.is_line && view.is_line(name)) return false;
         if (!view.only.empty() && !view.only.contains(std::string(name))) return false;
     }
