@@ -161,5 +161,25 @@ TEST_F(CellValuesExportTest, DatesQuantitiesAndCostsTheRecordLacksAreEmpty) {
                                          {"1/15/2024", "", "", "", "", "0"}}));
 }
 
+// An inventory part without a reorder point and an assembly without a
+// build point: empty cells, not 0.
+TEST_F(CellValuesExportTest, AReorderOrBuildPointTheItemLacksIsEmpty) {
+    Change("<Name>Widget</Name>", "<ReorderPoint>20</ReorderPoint>", "");
+    Change("<Name>Gadget</Name>", "<BuildPoint>5</BuildPoint>", "");
+    Open({});
+    ASSERT_EQ(RetrieveAll("Item List"), RetrievalOutcome::Completed);
+    const auto widget = RowsWhere("Item Name", "Widget");
+    ASSERT_EQ(widget.size(), 1u);
+    EXPECT_EQ(CellOf(widget[0], "Reorder Point"), "");
+    EXPECT_NE(CellOf(widget[0], "Qty on Hand"), "");
+    ASSERT_EQ(RetrieveAll("Assembly Item List"), RetrievalOutcome::Completed);
+    const auto gadget = RowsWhere("Assembly Item Name", "Gadget");
+    ASSERT_FALSE(gadget.empty());
+    for (const Cells& row : gadget) EXPECT_EQ(CellOf(row, "Build Point"), "");
+    const auto gizmo = RowsWhere("Assembly Item Name", "Gizmo");
+    ASSERT_FALSE(gizmo.empty());
+    EXPECT_EQ(CellOf(gizmo[0], "Build Point"), "10");
+}
+
 }  // namespace
 }  // namespace tessaly

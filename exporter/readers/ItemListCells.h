@@ -71,6 +71,13 @@ std::string Block(const ItemRow& r) {
     }
 }
 
+// A number the item may lack: empty then.
+template <class Kind, auto Getter, auto Has>
+std::string NumberIfHeld(const ItemRow& r) {
+    const Kind& item = As<Kind>(r);
+    return (item.*Has)() ? NumberCell((item.*Getter)()) : std::string();
+}
+
 template <class Kind>
 constexpr std::array<ItemCell, kKindCells> StockCells(ItemCell reorderPoint, ItemCell partNumber) {
     return {&Active<Kind>,
@@ -122,7 +129,8 @@ inline std::string DiscountAmount(const ItemRow& r) {
 
 inline constexpr ItemKindCells kItemKinds[] = {
     {quadrel::qbItemInventory, true,
-     StockCells<quadrel::ItemInventory>(&Number<quadrel::ItemInventory, &quadrel::ItemInventory::ReOrderPoint>,
+     StockCells<quadrel::ItemInventory>(&NumberIfHeld<quadrel::ItemInventory, &quadrel::ItemInventory::ReOrderPoint,
+                                                     &quadrel::ItemInventory::HasReOrderPoint>,
                                         &TextFrom7<quadrel::ItemInventory, &quadrel::ItemInventory::ManufacturerPartNumber>)},
     {quadrel::qbItemNonInventory, true,
      SalesPurchaseCells<quadrel::ItemNonInventory>(

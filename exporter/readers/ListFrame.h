@@ -97,6 +97,11 @@ std::string RecordAmountOrEmpty(const Row& r) {
 }
 template <class Row, auto Getter>
 std::string RecordDecimal(const Row& r) { return NumberCell((r.record.*Getter)()); }
+// A number the record may lack: empty then.
+template <class Row, auto Getter, auto Has>
+std::string RecordDecimalIfHeld(const Row& r) {
+    return (r.record.*Has)() ? NumberCell((r.record.*Getter)()) : std::string();
+}
 template <class Row, auto Getter>
 std::string RecordDate(const Row& r) { return DateCell((r.record.*Getter)()); }
 template <class Row, auto Getter>

@@ -303,7 +303,7 @@ constexpr auto kAssemblyRules = Rules<AssemblyRow>({
     {"Purchase Description", &RecordText<AssemblyRow, &ItemAssembly::PurchaseDescription>},
     {"Sales Price", &RecordDecimal<AssemblyRow, &ItemAssembly::SalesPrice>},
     {"Sales Description", &RecordText<AssemblyRow, &ItemAssembly::SalesDescription>},
-    {"Build Point", &RecordDecimal<AssemblyRow, &ItemAssembly::BuildPoint>},
+    {"Build Point", &RecordDecimalIfHeld<AssemblyRow, &ItemAssembly::BuildPoint, &ItemAssembly::HasBuildPoint>},
     {"Component Item Name", &EntryText<AssemblyRow, &quadrel::itemGroupLine::Item>},
     {"Component Item Qty", &EntryDecimal<AssemblyRow, &quadrel::itemGroupLine::Quantity>},
     {"Sales Tax Code", &RecordText<AssemblyRow, &ItemAssembly::SalesTaxCode>},

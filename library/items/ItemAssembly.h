@@ -31,6 +31,9 @@ public:
 
     // The quantity at which to build more, as QuickBooks holds it.
     double BuildPoint() const noexcept { return build_point_; }
+    // Whether the item has a build point: QuickBooks answered one, or a
+    // caller set one.
+    bool HasBuildPoint() const noexcept { return RecordHeld(&ItemAssembly::build_point_) || build_point_ != 0; }
     void SetBuildPoint(Amount point) { Change(&ItemAssembly::build_point_, point.ToDouble()); }
     const std::shared_ptr<itemGroupLines>& Components() const noexcept { return components_; }
 

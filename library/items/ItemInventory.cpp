@@ -8,11 +8,17 @@ namespace quadrel {
 
 // "ReorderPoint": read as it stands; sent in a request once a client set it.
 struct InventoryRows {
-    static void Read(ItemInventory& item, platform::XmlNode child) { item.reorder_point_ = ParseQbPercent(child.Text()); }
+    static void Read(ItemInventory& item, platform::XmlNode child) {
+        item.reorder_point_ = ParseQbPercent(child.Text());
+        item.reorder_point_held_ = true;
+    }
     static void Write(const ItemInventory& item, xmlBldr& builder, std::string_view element, Body) {
         if (item.reorder_point_set_) builder.CreateElement(element, FormatQbFixed5(item.reorder_point_));
     }
-    static void Clear(ItemInventory& item) { item.reorder_point_ = 0; }
+    static void Clear(ItemInventory& item) {
+        item.reorder_point_ = 0;
+        item.reorder_point_held_ = false;
+    }
     static constexpr FieldCodec<ItemInventory> kReorderPoint{&Read, &Write, &Clear};
 };
 

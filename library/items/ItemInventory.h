@@ -25,13 +25,16 @@ public:
         Change(&ItemInventory::manufacturer_part_number_, std::move(number));
     }
     double ReOrderPoint() const noexcept { return reorder_point_; }
+    // Whether the item has a reorder point: QuickBooks answered one, or a
+    // caller set one.
+    bool HasReOrderPoint() const noexcept { return reorder_point_set_ || reorder_point_held_; }
     void SetReOrderPoint(double point) {
         Change(&ItemInventory::reorder_point_, point);
         reorder_point_set_ = true;
     }
 
 protected:
-    void ResetForParse() override { reorder_point_set_ = false; }
+    void ResetForParse() override { reorder_point_set_ = reorder_point_held_ = false; }
 
 private:
     friend struct InventoryRows;
@@ -39,6 +42,7 @@ private:
     std::string manufacturer_part_number_;
     double reorder_point_ = 0;
     bool reorder_point_set_ = false;
+    bool reorder_point_held_ = false;
 };
 
 }  // namespace quadrel
