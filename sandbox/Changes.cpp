@@ -277,8 +277,11 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
         for (pugi::xml_node child : body.children()) {
             if (!kind.LinesByMod(child.name()).empty()) linesChanged = true;
         }
-        // A form's tax follows its tax item and its customer's tax code too.
-        const bool taxChanged = TaxedFormOf(company, kind) != nullptr && ChangesTaxBasis(body);
+        // A form's tax follows its tax item and its customer's tax code too;
+        // a line it gives without a tax code takes its item's.
+        const bool taxed = TaxedFormOf(company, kind) != nullptr;
+        const bool taxChanged = taxed && ChangesTaxBasis(body);
+        if (taxed && linesChanged) FillLineTaxCodes(company, kind, record);
         ComputeTotals(company, kind, record, (linesChanged || taxChanged) && !body.child(kind.total.c_str()));
         ComputeUnusedAmounts(kind, record);
         // The applications a modify gives replace the payment's; without

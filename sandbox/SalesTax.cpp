@@ -131,6 +131,29 @@ const TaxedForm* TaxedFormOf(const Company& company, const KindInfo& kind) {
     return nullptr;
 }
 
+void FillLineTaxCodes(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    const auto fill = [&](pugi::xml_node line) {
+        if (line.child("SalesTaxCodeRef")) return;
+        const Record* item = Referenced(company, line.child("ItemRef"), "Item");
+        if (item == nullptr) return;
+        const Record* code = Referenced(company, item->node.child("SalesTaxCodeRef"), "SalesTaxCode");
+        if (code == nullptr) return;
+        pugi::xml_node ref = line.append_child("SalesTaxCodeRef");
+        ref.append_child("ListID").text().set(code->id.c_str());
+        ref.append_child("FullName").text().set(code->full_name.c_str());
+    };
+    for (pugi::xml_node line : record.children()) {
+        const LineInfo* info = kind.LineByRet(line.name());
+        if (info == nullptr) continue;
+        if (info->child.empty()) {
+            fill(line);
+            continue;
+        }
+        const std::string inner(info->child);
+        for (pugi::xml_node member : line.children(inner.c_str())) fill(member);
+    }
+}
+
 void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xml_node record) {
     const Record* customer = Referenced(company, record.child("CustomerRef"), "Entity");
     if (!record.child("ItemSalesTaxRef")) {
@@ -149,6 +172,7 @@ void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xm
             SetReference(kind, record, "CustomerSalesTaxCodeRef", *code);
         }
     }
+    FillLineTaxCodes(company, kind, record);
 }
 
 void ComputeSalesTax(const Company& company, const TaxedForm& form, const KindInfo& kind, pugi::xml_node record,

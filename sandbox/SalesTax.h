@@ -33,8 +33,13 @@ const TaxedForm* TaxedFormOf(const Company& company, const KindInfo& kind);
 
 // Gives a new taxed form what QuickBooks takes for it when the add names
 // none: the customer's sales tax item, else the company's default one, and
-// the customer's sales tax code. Its references are resolved already.
+// the customer's sales tax code, and each item line without a tax code its
+// item's (FillLineTaxCodes). Its references are resolved already.
 void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xml_node record);
+
+// Gives each line of a taxed form that names an item and no sales tax code
+// the item's code, as QuickBooks answers it.
+void FillLineTaxCodes(const Company& company, const KindInfo& kind, pugi::xml_node record);
 
 // Sets a taxed form's SalesTaxPercentage and SalesTaxTotal from its tax item
 // and lines when `recompute` or when the record lacks them, and its total

@@ -5,6 +5,9 @@
 // a Canadian company left alone.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
@@ -118,6 +121,12 @@ TEST_F(sandbox_SalesTax, AModifyTaxesTheInvoiceAgain) {
     EXPECT_STREQ(invoice.child_value("SalesTaxTotal"), "4.00");
     EXPECT_STREQ(invoice.child_value("AppliedAmount"), "0.00");
     EXPECT_STREQ(invoice.child_value("BalanceRemaining"), "149.00");
+    // Each line answers its item's tax code, which the add did not give.
+    std::vector<std::string> codes;
+    for (pugi::xml_node line : invoice.children("InvoiceLineRet")) {
+        codes.emplace_back(line.child("SalesTaxCodeRef").child_value("FullName"));
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"Tax", "Non"}));
     const std::string id = invoice.child_value("TxnID");
     const auto modify = [&](const std::string& change) {
         auto current = tiny.Send("<InvoiceQueryRq><TxnID>" + id + "</TxnID><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
