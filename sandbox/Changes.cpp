@@ -341,6 +341,32 @@ Response DeleteList(Context& context) {
     return response;
 }
 
+namespace {
+
+// A transaction that goes (deleted or voided) is paid or used as a credit
+// by no payment any more: each payment applied to it drops that
+// application, keeping its amount, so that what it leaves unused grows and
+// what it paid with the credit is owed again.
+void ReleaseFromPayments(Context& context, const Record& going) {
+    Company& company = context.company;
+    for (Record* payment : PaymentsApplyingTo(company, going)) {
+        const KindInfo& kind = *payment->kind;
+        pugi::xml_document scratch;
+        pugi::xml_node record = scratch.append_copy(payment->node);
+        DropApplicationsTo(kind, record, going.id);
+        ComputeUnusedAmounts(kind, record);
+        // Its applications are taken as they stand: nothing is refused.
+        PaymentChange change;
+        static_cast<void>(change.Work(company, kind, payment, record, false));
+        Touch(company, record);
+        WriteInHostForm(context.form, record);
+        company.Replace(*payment, record);
+        change.Make(company, context.form, payment->node);
+    }
+}
+
+}  // namespace
+
 Response DeleteTxn(Context& context) {
     Response response;
     Company& company = context.company;
@@ -364,6 +390,7 @@ Response DeleteTxn(Context& context) {
     SetChildText(deleted, "TimeDeleted", NowDateTime());
     if (pugi::xml_node ref = record->node.child("RefNumber")) SetChildText(deleted, "RefNumber", ref.text().get());
     paid.Make(company, context.form, record->node);
+    ReleaseFromPayments(context, *record);
     UndoStockMoves(company, *record);
     company.Remove(*record);
     for (const char* name : {"TxnDelType", "TxnID", "TimeDeleted", "RefNumber"}) {
@@ -394,6 +421,7 @@ Response VoidTxn(Context& context) {
     }
     paid.Make(company, context.form, node);
     RemoveApplications(kind, node);
+    ReleaseFromPayments(context, *record);
     // A voided transaction keeps its lines with every amount set to zero.
     const std::function<void(pugi::xml_node)> zero = [&](pugi::xml_node parent) {
         for (pugi::xml_node child : parent.children()) {

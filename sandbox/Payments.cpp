@@ -243,6 +243,46 @@ void RemoveApplications(const KindInfo& kind, pugi::xml_node payment) {
     while (pugi::xml_node applied = payment.child(line.c_str())) payment.remove_child(applied);
 }
 
+std::vector<Record*> PaymentsApplyingTo(const Company& company, const Record& going) {
+    std::vector<Record*> payments;
+    if (OpenKindOf(*going.kind) == nullptr) return payments;
+    const std::string_view kind = going.kind->name;
+    for (const PaymentKind& payment : kPaymentKinds) {
+        const bool pays = std::find(payment.pays.begin(), payment.pays.end(), kind) != payment.pays.end();
+        if (!pays && payment.credit != kind) continue;
+        const std::string line = Name(payment.line);
+        for (const auto& [key, record] : company.TxnOrder(*KindByName(payment.kind))) {
+            for (pugi::xml_node applied : record->node.children(line.c_str())) {
+                bool names = pays && ChildText(applied, "TxnID") == going.id;
+                for (const SetCredit& set : CreditsOf(applied)) names = names || set.id == going.id;
+                if (names) {
+                    payments.push_back(record);
+                    break;
+                }
+            }
+        }
+    }
+    return payments;
+}
+
+void DropApplicationsTo(const KindInfo& kind, pugi::xml_node payment, std::string_view id) {
+    const PaymentKind* row = PaymentKindOf(kind);
+    if (row == nullptr) return;
+    const std::string line = Name(row->line);
+    std::vector<pugi::xml_node> gone;
+    for (pugi::xml_node applied : payment.children(line.c_str())) {
+        if (ChildText(applied, "TxnID") == id) {
+            gone.push_back(applied);
+            continue;
+        }
+        for (const SetCredit& set : CreditsOf(applied)) {
+            if (set.id == id) applied.remove_child(set.node);
+        }
+        if (Pays(*row, applied) < kCent && CreditsOf(applied).empty()) gone.push_back(applied);
+    }
+    for (pugi::xml_node applied : gone) payment.remove_child(applied);
+}
+
 double PaymentChange::OpenNow(const Company& company, const Record& record, const OpenKind& open) const {
     if (auto taken = taken_.find(&record); taken != taken_.end()) return taken->second.was_open - taken->second.applied;
     return StoredOpen(company, record, open);

@@ -43,6 +43,15 @@ bool GivesApplications(const KindInfo& kind, pugi::xml_node body);
 // Drops a payment's applications: a voided payment pays nothing.
 void RemoveApplications(const KindInfo& kind, pugi::xml_node payment);
 
+// The payments applied to `going` (an open transaction that is deleted or
+// voided) or setting it as a credit, in the company's order of each kind.
+std::vector<Record*> PaymentsApplyingTo(const Company& company, const Record& going);
+
+// Drops from a payment of `kind` its applications to the transaction `id`
+// and the credits it sets from it; an application left paying nothing goes
+// too. The payment keeps its amount.
+void DropApplicationsTo(const KindInfo& kind, pugi::xml_node payment, std::string_view id);
+
 class PaymentChange {
 public:
     // Works out the change from `before` (the payment as stored; null for an

@@ -3,7 +3,8 @@
 // applied to it, within a message set and across sessions; a bill paid by a bill payment and
 // open again when it is voided; a credit and a discount that pay with a
 // payment, and a refund of what is left of a credit; automatic
-// application; and applications QuickBooks refuses, which change nothing.
+// application; a paid transaction or a credit that goes, which the payment
+// lets go of; and applications QuickBooks refuses, which change nothing.
 #include <gtest/gtest.h>
 
 #include "sandbox/testing/sandbox_test_support.h"
@@ -249,6 +250,43 @@ TEST_F(sandbox_Payments, ACreditAndADiscountPayWithThePaymentAndComeBackWithItAn
     auto too_much = refund("25.00");
     EXPECT_EQ(too_much->Status(), 3210);
     EXPECT_NE(Message(*too_much).find("\"RefundAppliedToTxnAdd refund amount\""), std::string::npos) << Message(*too_much);
+}
+
+// A paid transaction that goes is paid by nothing: the payment drops its
+// application and keeps its amount unused; a credit that goes leaves what
+// it paid owed again.
+TEST_F(sandbox_Payments, APaymentKeepsItsAmountWhenWhatItPaysGoes) {
+    auto credit = tiny.Send("<CreditMemoAddRq><CreditMemoAdd><CustomerRef><FullName>Cedar Ltd</FullName></CustomerRef>"
+                            "<TxnDate>2024-03-20</TxnDate><CreditMemoLineAdd><ItemRef><FullName>Labour</FullName>"
+                            "</ItemRef><Amount>30.00</Amount></CreditMemoLineAdd></CreditMemoAdd></CreditMemoAddRq>");
+    ASSERT_EQ(credit->Status(), 0) << Message(*credit);
+    const std::string memo = credit->Response().child("CreditMemoRet").child_value("TxnID");
+    auto paid = Pay("50.00", Applied(kInvoice, "50.00", "<SetCredit><CreditTxnID>" + memo + "</CreditTxnID>"
+                                     "<AppliedAmount>30.00</AppliedAmount></SetCredit>"));
+    ASSERT_EQ(paid->Status(), 0) << Message(*paid);
+    const std::string payment = paid->Response().child("ReceivePaymentRet").child_value("TxnID");
+    const std::string sequence = paid->Response().child("ReceivePaymentRet").child_value("EditSequence");
+    ExpectOpen(Invoice(), "-80.00", "20.00", "false");
+
+    // The credit goes: the invoice owes its 30.00 again.
+    ASSERT_EQ(tiny.Send("<TxnDelRq><TxnDelType>CreditMemo</TxnDelType><TxnID>" + memo + "</TxnID></TxnDelRq>")->Status(), 0);
+    ExpectOpen(Invoice(), "-50.00", "50.00", "false");
+    EXPECT_EQ(Links(Invoice()), std::vector<std::string>{"ReceivePayment -50.00"});
+    pugi::xml_node record = Read(tiny, "ReceivePayment", payment);
+    EXPECT_FALSE(record.child("AppliedToTxnRet").child("LinkedTxn"));
+    EXPECT_STREQ(record.child("AppliedToTxnRet").child_value("Amount"), "50.00");
+    EXPECT_STRNE(record.child_value("EditSequence"), sequence.c_str());
+
+    // The invoice goes: the payment applies to nothing, all of it unused.
+    ASSERT_EQ(tiny.Send("<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>" + std::string(kInvoice) +
+                        "</TxnID></TxnDelRq>")->Status(), 0);
+    record = Read(tiny, "ReceivePayment", payment);
+    EXPECT_FALSE(record.child("AppliedToTxnRet"));
+    EXPECT_STREQ(record.child_value("TotalAmount"), "50.00");
+    EXPECT_STREQ(record.child_value("UnusedPayment"), "50.00");
+    // And the payment can go in turn.
+    EXPECT_EQ(tiny.Send("<TxnDelRq><TxnDelType>ReceivePayment</TxnDelType><TxnID>" + payment +
+                        "</TxnID></TxnDelRq>")->Status(), 0);
 }
 
 TEST_F(sandbox_Payments, AnApplicationQuickBooksRefusesChangesNothing) {
