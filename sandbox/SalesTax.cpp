@@ -74,23 +74,29 @@ bool IsCustomerTaxed(const Company& company, pugi::xml_node record) {
     return IsTaxableCode(Referenced(company, code, "SalesTaxCode"));
 }
 
-// The amounts of the form's taxable lines; a group line counts by the lines
-// inside it.
-double TaxableAmount(const Company& company, const KindInfo& kind, pugi::xml_node record) {
-    double taxable = 0;
-    const auto add = [&](pugi::xml_node line) {
-        if (IsTaxableLine(company, line)) taxable += ParseAmount(ChildText(line, "Amount"));
-    };
+// Calls `visit` with each item line of a form, the lines of a group one by
+// one.
+template <class Visit>
+void ForEachItemLine(const KindInfo& kind, pugi::xml_node record, Visit visit) {
     for (pugi::xml_node line : record.children()) {
         const LineInfo* info = kind.LineByRet(line.name());
         if (info == nullptr) continue;
         if (info->child.empty()) {
-            add(line);
+            visit(line);
             continue;
         }
         const std::string inner(info->child);
-        for (pugi::xml_node member : line.children(inner.c_str())) add(member);
+        for (pugi::xml_node member : line.children(inner.c_str())) visit(member);
     }
+}
+
+// The amounts of the form's taxable lines; a group line counts by the lines
+// inside it.
+double TaxableAmount(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    double taxable = 0;
+    ForEachItemLine(kind, record, [&](pugi::xml_node line) {
+        if (IsTaxableLine(company, line)) taxable += ParseAmount(ChildText(line, "Amount"));
+    });
     return taxable;
 }
 
@@ -132,7 +138,7 @@ const TaxedForm* TaxedFormOf(const Company& company, const KindInfo& kind) {
 }
 
 void FillLineTaxCodes(const Company& company, const KindInfo& kind, pugi::xml_node record) {
-    const auto fill = [&](pugi::xml_node line) {
+    ForEachItemLine(kind, record, [&](pugi::xml_node line) {
         if (line.child("SalesTaxCodeRef")) return;
         const Record* item = Referenced(company, line.child("ItemRef"), "Item");
         if (item == nullptr) return;
@@ -141,17 +147,7 @@ void FillLineTaxCodes(const Company& company, const KindInfo& kind, pugi::xml_no
         pugi::xml_node ref = line.append_child("SalesTaxCodeRef");
         ref.append_child("ListID").text().set(code->id.c_str());
         ref.append_child("FullName").text().set(code->full_name.c_str());
-    };
-    for (pugi::xml_node line : record.children()) {
-        const LineInfo* info = kind.LineByRet(line.name());
-        if (info == nullptr) continue;
-        if (info->child.empty()) {
-            fill(line);
-            continue;
-        }
-        const std::string inner(info->child);
-        for (pugi::xml_node member : line.children(inner.c_str())) fill(member);
-    }
+    });
 }
 
 void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xml_node record) {

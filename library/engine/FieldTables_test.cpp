@@ -14,6 +14,7 @@
 
 #include "library/engine/RecordKinds.h"
 #include "sandbox/MessageDefinitions.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace quadrel {
 namespace {
@@ -38,18 +39,12 @@ const std::vector<OpsFile>& Files() {
         std::vector<OpsFile> read;
         std::filesystem::path newest;
         double newest_version = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(qbsandbox::DefinitionsFolder())) {
-            const std::string name = entry.path().filename().string();
-            if (!name.starts_with("qbxmlops") || !name.ends_with(".xml")) continue;
-            const bool canadian = name.starts_with("qbxmlopsCA");
-            auto definitions = MessageDefinitions::Read(entry.path(), canadian ? Edition::Canada : Edition::US);
-            const std::string& text = definitions->Version();
-            const double version = std::stod(text.substr(text.find_first_of("0123456789")));
-            if (!canadian && version > newest_version) {
-                newest = entry.path();
-                newest_version = version;
+        for (qbsandbox::testing::DefinitionsFile& file : qbsandbox::testing::ReadEveryDefinitionsFile()) {
+            if (file.edition == Edition::US && file.version > newest_version) {
+                newest = file.path;
+                newest_version = file.version;
             }
-            read.push_back({version, canadian ? Edition::Canada : Edition::US, std::move(definitions)});
+            read.push_back({file.version, file.edition, std::move(file.definitions)});
         }
         for (Edition other : {Edition::UK, Edition::Australia}) {
             if (!newest.empty()) read.push_back({newest_version, other, MessageDefinitions::Read(newest, other)});

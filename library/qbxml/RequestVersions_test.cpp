@@ -15,6 +15,7 @@
 #include "library/framework/Errors.h"
 #include "library/qbxml/RequestVersions.h"
 #include "sandbox/MessageDefinitions.h"
+#include "sandbox/testing/sandbox_test_support.h"
 
 namespace quadrel {
 namespace {
@@ -38,15 +39,8 @@ struct Definitions {
 const Definitions& Read() {
     static const Definitions read = [] {
         Definitions d;
-        for (const auto& entry : std::filesystem::directory_iterator(qbsandbox::DefinitionsFolder())) {
-            const std::string name = entry.path().filename().string();
-            if (!name.starts_with("qbxmlops") || !name.ends_with(".xml")) continue;
-            const bool canadian = name.starts_with("qbxmlopsCA");
-            auto definitions = MessageDefinitions::Read(entry.path(), canadian ? Edition::Canada : Edition::US);
-            // "13.0", "CA3.0"
-            const std::string& text = definitions->Version();
-            const double version = std::stod(text.substr(text.find_first_of("0123456789")));
-            (canadian ? d.canada : d.us).push_back({version, std::move(definitions)});
+        for (qbsandbox::testing::DefinitionsFile& file : qbsandbox::testing::ReadEveryDefinitionsFile()) {
+            (file.edition == Edition::Canada ? d.canada : d.us).push_back({file.version, std::move(file.definitions)});
         }
         for (auto* family : {&d.us, &d.canada}) {
             std::sort(family->begin(), family->end(),

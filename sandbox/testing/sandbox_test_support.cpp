@@ -23,6 +23,20 @@ std::filesystem::path RealData() {
     return folder == nullptr ? std::filesystem::path() : std::filesystem::path(folder);
 }
 
+std::vector<DefinitionsFile> ReadEveryDefinitionsFile() {
+    std::vector<DefinitionsFile> files;
+    for (const auto& entry : std::filesystem::directory_iterator(DefinitionsFolder())) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("qbxmlops") || !name.ends_with(".xml")) continue;
+        const Edition edition = name.starts_with("qbxmlopsCA") ? Edition::Canada : Edition::US;
+        auto definitions = MessageDefinitions::Read(entry.path(), edition);
+        const std::string& text = definitions->Version();
+        const double version = std::stod(text.substr(text.find_first_of("0123456789")));
+        files.push_back({entry.path(), edition, version, std::move(definitions)});
+    }
+    return files;
+}
+
 std::string Envelope(std::string_view requests, std::string_view onError, std::string_view version) {
     std::string text = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
     text += "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD " + std::string(version) + "//EN' >";

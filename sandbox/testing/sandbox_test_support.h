@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files/testing/TemporaryFolder.h"
 #include "sandbox/Company.h"
@@ -27,6 +28,17 @@ std::filesystem::path SampleCompany();                    // samples/sample-comp
 // The folder of real QuickBooks traffic QUADREL_REALDATA_DIR names (CTest
 // sets it); empty when it is not set.
 std::filesystem::path RealData();
+
+// One of Intuit's ops files, read for its own edition: the Canadian file
+// for Canada, every other for the US.
+struct DefinitionsFile {
+    std::filesystem::path path;
+    Edition edition;
+    double version;  // 13.0; 3.0 for "CA3.0"
+    std::unique_ptr<MessageDefinitions> definitions;
+};
+// Every ops file of DefinitionsFolder(), read afresh, in the folder's order.
+std::vector<DefinitionsFile> ReadEveryDefinitionsFile();
 
 // A qbXML message set around `requests`.
 std::string Envelope(std::string_view requests, std::string_view onError = "continueOnError",
