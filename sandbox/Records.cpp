@@ -851,7 +851,9 @@ std::string StartingText(const KindInfo& kind, const StartingValue& start, pugi:
         case StartRule::Copy: return std::string(ChildText(record, std::string(start.value).c_str()));
         case StartRule::Unapplied: {
             double left = ParseAmount(ChildText(record, kind.total.c_str()));
-            for (pugi::xml_node line : record.children(std::string(start.value).c_str())) {
+            // The walk keeps the name it is given: it must outlive the loop.
+            const std::string lines(start.value);
+            for (pugi::xml_node line : record.children(lines.c_str())) {
                 left -= ParseAmount(ChildText(line, "Amount"));
             }
             return FormatAmount(left);

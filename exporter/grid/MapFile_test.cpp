@@ -161,7 +161,7 @@ TEST_F(exporter_MapFile, AFileThatIsNoMapIsReplacedOnlyWhenTheUserAgrees) {
     // No (the default): nothing written, the settings as they were.
     EXPECT_FALSE(SaveMap(map, store_, ui_));
     ASSERT_EQ(ui_.boxes.size(), 1u);
-    const MessageBox& question = ui_.boxes[0];
+    const MessageBox question = ui_.boxes[0];  // a copy: later boxes grow the list
     EXPECT_NE(question.text.find("\"" + exported.string() + "\" is not a map file"), std::string::npos) << question.text;
     EXPECT_NE(question.text.find("replaces it"), std::string::npos);
     EXPECT_EQ(question.buttons, BoxButtons::YesNo);
