@@ -138,6 +138,7 @@ void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind,
     const std::string outer = std::string(kind).append(kOuter[at]);
     const std::string inner = std::string(kind).append(kInner[at]);
     builder.OpenAggregate(outer, "requestID", std::to_string(position));
+    const std::size_t written = builder.Text().size();
     builder.OpenAggregateOnly(inner);
     switch (form) {
         case CommitRequestForm::Add: member.XMLInsert(builder); break;
@@ -145,6 +146,9 @@ void WriteCommitRequest(xmlBldr& builder, yxBase& member, std::string_view kind,
         case CommitRequestForm::QueryRs: member.XMLQueryRs(builder); break;
     }
     builder.EndAggregate(inner);
+    // What the session's edition has no place for is left out, or refused
+    // when a caller gave it a value.
+    if (form != CommitRequestForm::QueryRs) builder.FitToEdition(written, outer, std::string(kind));
     builder.EndAggregate(outer);
     if (form != CommitRequestForm::QueryRs) RequireWriteRequest(WriteForm::Request, outer, builder.GateVersion());
 }

@@ -111,7 +111,14 @@ bool Customer::RegistrationGate(const Customer&, Body) {
     return Session().Country != "US" && SessionFrom(QbxmlVersion(8));
 }
 
-bool Customer::UsingTaxCodeGate(const Customer&, Body) { return Session().IsNonUS && SessionFrom(QbxmlVersion(3)); }
+bool Customer::UsingTaxCodeGate(const Customer&, Body) {
+    // The customer's own requests have a place for it in the editions
+    // outside the US from qbXML 3.0 to 5.0, and in the Canadian qbXML; from
+    // 8.0 on it is a sales tax preference of the company instead.
+    const SessionState& s = Session();
+    if (!s.IsNonUS || !SessionFrom(QbxmlVersion(3))) return false;
+    return s.VersionText.starts_with("CA") || !SessionFrom(QbxmlVersion(6));
+}
 
 std::span<const Field<Customer>> Customer::Fields() {
     // The credit limit: the add body writes it while the limit is on, the
@@ -207,8 +214,11 @@ std::span<const Field<Customer>> Customer::Fields() {
          .when = WriteWhen::NotEmpty, .setter = kChangeAddOnly},
         {.element = "OpenBalanceDate", .slot = &Customer::opening_balance_date_, .bodies = kParse | kAdd,
          .when = WriteWhen::NotEmpty, .setter = kChangeAddOnly},
+        // The Canadian qbXML's alone: the others' customers have no place
+        // for it.
         {.element = "TaxCodeRef", .slot = &Customer::tax_code_, .bodies = kParse | kRequests,
-         .condition = &Customer::TaxCodeGate, .ref_form = RefForm::ForcedInMod, .setter = kChangeFrom2},
+         .condition = &Customer::TaxCodeGate, .ref_form = RefForm::ForcedInMod, .edition = EditionGate::Canada,
+         .setter = kChangeFrom2},
         // The US edition's (the others take the tax code above): a code or
         // an item set elsewhere is refused.
         {.element = "SalesTaxCodeRef", .slot = &Customer::sales_tax_code_, .bodies = kAll, .condition = kFrom3InMod,
@@ -326,6 +336,9 @@ void Customer::SetCDNTaxCode(std::string v) {
 
 void Customer::SetIsUsingCustomerTaxCode(bool v) {
     RequireNonUS(true);
+    if (v != is_using_customer_tax_code_ && !UsingTaxCodeGate(*this, kAdd)) {
+        detail::RaiseNotInEdition("IsUsingCustomerTaxCode");
+    }
     Change(&Customer::is_using_customer_tax_code_, v);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "library/framework/Errors.h"
@@ -43,6 +44,119 @@ constexpr std::string_view kAustralian6Requests[] = {
     "VendorQueryRq",
 };
 
+// What its adds and modifies have no place for, below each request's body
+// ("BillAddress/Addr5": the element in that aggregate; an aggregate stands
+// for all it holds).
+constexpr std::string_view kAccountAdd[] = {"IsActive", "BankNumber"};
+constexpr std::string_view kBillAdd[] = {
+    "LinkToTxnID", "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
+};
+constexpr std::string_view kCheckAdd[] = {
+    "Address", "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
+};
+constexpr std::string_view kClassAdd[] = {"IsActive"};
+constexpr std::string_view kCreditCardChargeAdd[] = {
+    "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
+};
+constexpr std::string_view kCreditCardCreditAdd[] = {
+    "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
+};
+constexpr std::string_view kCreditMemoAdd[] = {
+    "TemplateRef", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note", "IsPending",
+    "PONumber", "TermsRef", "DueDate", "SalesRepRef", "FOB", "ShipMethodRef", "ItemSalesTaxRef", "CustomerMsgRef",
+    "IsToBeEmailed", "CustomerSalesTaxCodeRef", "Other", "CreditMemoLineAdd/PriceLevelRef",
+    "CreditMemoLineAdd/SalesTaxCodeRef", "CreditMemoLineAdd/Other1", "CreditMemoLineAdd/Other2",
+    "CreditMemoLineAdd/DataExt", "CreditMemoLineGroupAdd"
+};
+constexpr std::string_view kCustomerAdd[] = {
+    "IsActive", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note", "Contact",
+    "AltContact", "CustomerTypeRef", "SalesRepRef", "SalesTaxCodeRef", "ItemSalesTaxRef", "AccountNumber",
+    "CreditLimit", "PreferredPaymentMethodRef", "CreditCardInfo", "JobStatus", "JobStartDate", "JobProjectedEndDate",
+    "JobEndDate", "JobDesc", "JobTypeRef", "Notes", "PriceLevelRef"
+};
+constexpr std::string_view kCustomerMod[] = {
+    "IsActive", "ParentRef", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note",
+    "Contact", "AltContact", "CustomerTypeRef", "SalesRepRef", "SalesTaxCodeRef", "ItemSalesTaxRef", "AccountNumber",
+    "CreditLimit", "PreferredPaymentMethodRef", "CreditCardInfo", "JobStatus", "JobStartDate", "JobProjectedEndDate",
+    "JobEndDate", "JobDesc", "JobTypeRef", "Notes", "PriceLevelRef"
+};
+constexpr std::string_view kDataExtAdd[] = {"ListDataExtType", "ListObjRef", "TxnDataExtType", "TxnID", "TxnLineID"};
+constexpr std::string_view kDataExtDefAdd[] = {"AssignToObject"};
+constexpr std::string_view kDataExtDefMod[] = {"AssignToObject", "RemoveFromObject"};
+constexpr std::string_view kDataExtMod[] = {"ListDataExtType", "ListObjRef", "TxnDataExtType", "TxnID", "TxnLineID"};
+constexpr std::string_view kDateDrivenTermsAdd[] = {"IsActive"};
+constexpr std::string_view kEmployeeAdd[] = {
+    "IsActive", "Pager", "PagerPIN", "Fax", "EmployeeType", "Gender", "BirthDate", "AccountNumber", "Notes",
+    "BillingRateRef", "EmployeePayrollInfo"
+};
+constexpr std::string_view kEmployeeMod[] = {
+    "IsActive", "Pager", "PagerPIN", "Fax", "BirthDate", "AccountNumber", "Notes", "BillingRateRef",
+    "EmployeePayrollInfoMod"
+};
+constexpr std::string_view kInvoiceAdd[] = {
+    "TemplateRef", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note", "IsPending",
+    "PONumber", "SalesRepRef", "FOB", "ShipMethodRef", "ItemSalesTaxRef", "CustomerMsgRef", "IsToBeEmailed",
+    "CustomerSalesTaxCodeRef", "Other", "LinkToTxnID", "InvoiceLineAdd/PriceLevelRef",
+    "InvoiceLineAdd/SalesTaxCodeRef", "InvoiceLineAdd/Other1", "InvoiceLineAdd/Other2", "InvoiceLineAdd/LinkToTxn",
+    "InvoiceLineAdd/DataExt", "InvoiceLineGroupAdd"
+};
+constexpr std::string_view kItemServiceAdd[] = {"IsActive", "SalesTaxCodeRef", "SalesAndPurchase"};
+constexpr std::string_view kItemServiceMod[] = {"IsActive", "SalesTaxCodeRef", "SalesAndPurchaseMod"};
+constexpr std::string_view kJournalEntryAdd[] = {
+    "IsAdjustment", "JournalDebitLine/BillableStatus", "JournalCreditLine/BillableStatus"
+};
+constexpr std::string_view kPaymentMethodAdd[] = {"IsActive"};
+constexpr std::string_view kReceivePaymentAdd[] = {"CreditCardTxnInfo", "IsAutoApply"};
+constexpr std::string_view kSalesReceiptAdd[] = {
+    "TemplateRef", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note", "IsPending",
+    "DueDate", "SalesRepRef", "ShipMethodRef", "FOB", "ItemSalesTaxRef", "CustomerMsgRef", "IsToBeEmailed",
+    "CustomerSalesTaxCodeRef", "CreditCardTxnInfo", "Other", "SalesReceiptLineAdd/PriceLevelRef",
+    "SalesReceiptLineAdd/SalesTaxCodeRef", "SalesReceiptLineAdd/Other1", "SalesReceiptLineAdd/Other2",
+    "SalesReceiptLineAdd/DataExt", "SalesReceiptLineGroupAdd"
+};
+constexpr std::string_view kStandardTermsAdd[] = {"IsActive"};
+constexpr std::string_view kTimeTrackingAdd[] = {"PayrollItemWageRef"};
+constexpr std::string_view kVendorAdd[] = {
+    "IsActive", "VendorAddress/Addr5", "VendorAddress/Note", "Contact", "AltContact", "Notes", "VendorTypeRef",
+    "CreditLimit", "BillingRateRef"
+};
+constexpr std::string_view kVendorCreditAdd[] = {"ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"};
+constexpr std::string_view kVendorMod[] = {
+    "IsActive", "VendorAddress/Addr5", "VendorAddress/Note", "Contact", "AltContact", "Notes", "VendorTypeRef",
+    "TermsRef", "CreditLimit", "VendorTaxIdent", "IsVendorEligibleFor1099", "BillingRateRef"
+};
+
+constexpr RequestElements kAustralian6RequestElements[] = {
+    {"AccountAddRq", kAccountAdd},
+    {"BillAddRq", kBillAdd},
+    {"CheckAddRq", kCheckAdd},
+    {"ClassAddRq", kClassAdd},
+    {"CreditCardChargeAddRq", kCreditCardChargeAdd},
+    {"CreditCardCreditAddRq", kCreditCardCreditAdd},
+    {"CreditMemoAddRq", kCreditMemoAdd},
+    {"CustomerAddRq", kCustomerAdd},
+    {"CustomerModRq", kCustomerMod},
+    {"DataExtAddRq", kDataExtAdd},
+    {"DataExtDefAddRq", kDataExtDefAdd},
+    {"DataExtDefModRq", kDataExtDefMod},
+    {"DataExtModRq", kDataExtMod},
+    {"DateDrivenTermsAddRq", kDateDrivenTermsAdd},
+    {"EmployeeAddRq", kEmployeeAdd},
+    {"EmployeeModRq", kEmployeeMod},
+    {"InvoiceAddRq", kInvoiceAdd},
+    {"ItemServiceAddRq", kItemServiceAdd},
+    {"ItemServiceModRq", kItemServiceMod},
+    {"JournalEntryAddRq", kJournalEntryAdd},
+    {"PaymentMethodAddRq", kPaymentMethodAdd},
+    {"ReceivePaymentAddRq", kReceivePaymentAdd},
+    {"SalesReceiptAddRq", kSalesReceiptAdd},
+    {"StandardTermsAddRq", kStandardTermsAdd},
+    {"TimeTrackingAddRq", kTimeTrackingAdd},
+    {"VendorAddRq", kVendorAdd},
+    {"VendorCreditAddRq", kVendorCreditAdd},
+    {"VendorModRq", kVendorMod},
+};
+
 // Its list and transaction queries take none of these: QuickBooks answers
 // the active entries, the whole records with their lines, and no custom
 // fields.
@@ -64,7 +178,8 @@ constexpr std::string_view kTaxChecks[] = {
 constexpr std::string_view kSites[] = {"InventorySiteAddRq", "InventorySiteModRq", "InventorySiteQueryRq"};
 
 constexpr EditionGap kGaps[] = {
-    {QbEdition::Australia, Version(6), Version(7), kAustralian6Requests, {}, kAustralian6QueryElements},
+    {QbEdition::Australia, Version(6), Version(7), kAustralian6Requests, {}, kAustralian6QueryElements,
+     kAustralian6RequestElements},
     {QbEdition::UK, Version(8), Version(10), {}, kTaxChecksQuery, {}},
     {QbEdition::UK, Version(11), Version(12), {}, kTaxChecksAndSites, {}},
     {QbEdition::UK, Version(12), {}, {}, kTaxChecks, {}},
@@ -100,6 +215,127 @@ std::string EditionAndVersion(Amount version) {
     const std::int64_t tenths = version.Units() / (Amount::kScale / 10);
     return text + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + ")";
 }
+
+// --- fitting a request's body to the edition -----------------------------------------------
+//
+// The request builder writes start tags, end tags and escaped text only
+// ("<Tag>", "<Tag attribute = \"...\">", "<Tag/>", "</Tag>"): a scan of
+// its tags finds each element's extent.
+
+// Just past the '>' of the tag that begins at `at`.
+std::size_t TagEnd(std::string_view text, std::size_t at) {
+    const std::size_t close = text.find('>', at);
+    return close == std::string_view::npos ? text.size() : close + 1;
+}
+
+std::string_view TagName(std::string_view text, std::size_t at) {
+    std::size_t begin = at + 1;
+    if (begin < text.size() && text[begin] == '/') ++begin;
+    const std::size_t end = std::min(text.find_first_of(" />", begin), text.size());
+    return text.substr(begin, end - begin);
+}
+
+bool SelfClosing(std::string_view text, std::size_t at) {
+    const std::size_t end = TagEnd(text, at);
+    return end >= 2 && text[end - 2] == '/';
+}
+
+// Just past the end tag of the element whose start tag begins at `at`.
+std::size_t ElementEnd(std::string_view text, std::size_t at) {
+    if (SelfClosing(text, at)) return TagEnd(text, at);
+    std::size_t depth = 0;
+    for (std::size_t tag = at; tag < text.size(); tag = text.find('<', tag)) {
+        const std::size_t end = TagEnd(text, tag);
+        if (text[tag + 1] == '/') {
+            if (--depth == 0) return end;
+        } else if (!SelfClosing(text, tag)) {
+            ++depth;
+        }
+        tag = end;
+    }
+    return text.size();
+}
+
+// The values QuickBooks takes for an element a request leaves out (its
+// definitions' defaults), besides a flag's false.
+constexpr std::pair<std::string_view, std::string_view> kTakenWithout[] = {
+    {"IsActive", "true"}, {"IsActive", "1"}, {"JobStatus", "None"}, {"EmployeeType", "Regular"},
+};
+
+// Whether an element a caller may have left as written holds a value: any
+// text, but for the value QuickBooks takes without it.
+bool HoldsAValue(std::string_view name, std::string_view element) {
+    std::string value;
+    for (std::size_t at = 0; at < element.size();) {
+        const std::size_t tag = std::min(element.find('<', at), element.size());
+        value.append(element.substr(at, tag - at));
+        at = TagEnd(element, tag);
+    }
+    if (value.empty()) return false;
+    bool defaulted = false;
+    for (const auto& [element, taken] : kTakenWithout) {
+        if (element == name) {
+            if (value == taken) return false;
+            defaulted = true;
+        }
+    }
+    if (!defaulted && name.starts_with("Is")) return value != "false" && value != "0";
+    return true;
+}
+
+class BodyFitter {
+public:
+    BodyFitter(std::string_view text, std::span<const std::string_view> lacking, std::string_view request,
+               Amount version, std::string& source)
+        : text_(text), lacking_(lacking), request_(request), version_(version), source_(source) {}
+
+    // Writes to `out` the children of the element whose content runs from
+    // `begin` to `end`, at `prefix` below the body, without what the
+    // edition lacks.
+    void Children(std::size_t begin, std::size_t end, const std::string& prefix, std::string& out) {
+        std::size_t at = begin;
+        while (at < end) {
+            const std::size_t tag = std::min(text_.find('<', at), end);
+            out.append(text_.substr(at, tag - at));
+            if (tag >= end) break;
+            const std::string_view name = TagName(text_, tag);
+            const std::size_t stop = std::min(ElementEnd(text_, tag), end);
+            const std::string path = prefix.empty() ? std::string(name) : prefix + "/" + std::string(name);
+            if (Holds(lacking_, path)) {
+                if (HoldsAValue(name, text_.substr(tag, stop - tag))) Refuse(path);
+            } else if (!SelfClosing(text_, tag) && Encloses(path)) {
+                const std::size_t open_end = TagEnd(text_, tag);
+                const std::size_t close = text_.rfind('<', stop - 1);
+                out.append(text_.substr(tag, open_end - tag));
+                Children(open_end, close, path, out);
+                out.append(text_.substr(close, stop - close));
+            } else {
+                out.append(text_.substr(tag, stop - tag));
+            }
+            at = stop;
+        }
+    }
+
+private:
+    // Whether something the edition lacks stands below `path`.
+    bool Encloses(const std::string& path) const {
+        return std::any_of(lacking_.begin(), lacking_.end(), [&](std::string_view element) {
+            return element.size() > path.size() && element.starts_with(path) && element[path.size()] == '/';
+        });
+    }
+    [[noreturn]] void Refuse(const std::string& path) const {
+        std::string text = path;
+        text.append(" cannot be sent: the ").append(request_).append(" of QuickBooks' ");
+        text.append(EditionAndVersion(version_)).append(" takes no ").append(path).append("; nothing was sent");
+        Raise(ErrorId::OptionNotTaken, std::move(source_), std::move(text));
+    }
+
+    std::string_view text_;
+    std::span<const std::string_view> lacking_;
+    std::string_view request_;
+    Amount version_;
+    std::string& source_;
+};
 
 }  // namespace
 
@@ -159,6 +395,35 @@ void RequireQueryElement(std::string_view element, std::string_view request, std
     text.append(" cannot be sent: the ").append(request).append(" of QuickBooks' ");
     text.append(EditionAndVersion(version)).append(" takes no ").append(element).append("; nothing was sent");
     Raise(ErrorId::OptionNotTaken, std::move(source), std::move(text));
+}
+
+std::span<const std::string_view> RequestElementsLacking(std::string_view request, Amount version) {
+    std::span<const std::string_view> lacking;
+    AnyGap(version, [&](const EditionGap& gap) {
+        for (const RequestElements& row : gap.missing_request_elements) {
+            if (row.request == request) {
+                lacking = row.elements;
+                return true;
+            }
+        }
+        return false;
+    });
+    return lacking;
+}
+
+void FitRequestToEdition(std::string& text, std::size_t start, std::string_view request, Amount version,
+                         std::string source) {
+    const std::span<const std::string_view> lacking = RequestElementsLacking(request, version);
+    if (lacking.empty() || start >= text.size() || text[start] != '<') return;
+    const std::string_view all(text);
+    const std::size_t open_end = TagEnd(all, start);
+    const std::size_t stop = ElementEnd(all, start);
+    if (SelfClosing(all, start) || stop > all.size()) return;
+    const std::size_t close = all.rfind('<', stop - 1);
+    std::string fitted(all.substr(0, open_end));
+    BodyFitter(all, lacking, request, version, source).Children(open_end, close, {}, fitted);
+    fitted.append(all.substr(close));
+    text = std::move(fitted);
 }
 
 bool WritesActiveStatus(std::string_view status, std::string_view request, std::string source, Amount version) {

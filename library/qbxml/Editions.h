@@ -37,6 +37,14 @@ QbEdition SessionEdition() noexcept;
 // How messages name it: "US", "Canadian", "UK", "Australian".
 std::string_view EditionName(QbEdition edition) noexcept;
 
+// The elements below the body of one add or modify request that an
+// edition has no place for: paths from the body ("IsActive",
+// "BillAddress/Addr5"); an aggregate stands for all it holds.
+struct RequestElements {
+    std::string_view request;  // "CustomerAddRq"
+    std::span<const std::string_view> elements;
+};
+
 // What one edition's qbXML lacks over a range of versions.
 struct EditionGap {
     QbEdition edition;
@@ -48,6 +56,8 @@ struct EditionGap {
     std::span<const std::string_view> missing_requests;
     // Elements none of its list and transaction queries take.
     std::span<const std::string_view> missing_query_elements;
+    // What its adds and modifies lack, request by request.
+    std::span<const RequestElements> missing_request_elements = {};
 };
 
 // Every row of the table.
@@ -75,6 +85,24 @@ void RequireEditionRequest(std::string_view request, Amount version, std::string
 // was sent". `what` is the element when empty.
 void RequireQueryElement(std::string_view element, std::string_view request, std::string source, Amount version,
                          std::string_view what = {});
+
+// The elements below the body of the add or modify `request` that the
+// session's edition has no place for at `version`; empty when it has a
+// place for everything.
+std::span<const std::string_view> RequestElementsLacking(std::string_view request, Amount version);
+
+// Fits the body of the add or modify `request` that `text` holds from
+// `start` on (its aggregate, "<CustomerAdd>...</CustomerAdd>", as the
+// request builder writes it) to the session's edition at `version`: an
+// element the edition has no place for is left out when it holds no value
+// a caller gave (it is empty, or at the value QuickBooks takes without it:
+// IsActive true, any other flag false, JobStatus None); one that holds a
+// value raises 0x800403ED from `source` ("Contact cannot be sent: the
+// CustomerAddRq of QuickBooks' Australian edition (qbXML AU6.0) takes no
+// Contact; nothing was sent"). Nothing changes for an edition that lacks
+// nothing there.
+void FitRequestToEdition(std::string& text, std::size_t start, std::string_view request, Amount version,
+                         std::string source = "Quadrel");
 
 // Whether a list query of `request` writes ActiveStatus `status`
 // ("ActiveOnly", "InactiveOnly", "All") at `version`: true where the

@@ -113,6 +113,95 @@ TEST_F(EditionsTest, EachEditionTakesWhatItsDefinitionsHold) {
     }
 }
 
+// The paths below `body` (the US edition's) that `edition`'s body lacks.
+void Lacking(const ElementDefinition& body, const ElementDefinition& edition, const std::string& prefix,
+             std::vector<std::string>& paths) {
+    for (std::size_t at = 0; at < body.content.Positions(); ++at) {
+        const ElementDefinition& child = body.content.At(static_cast<std::uint32_t>(at));
+        const std::string path = prefix.empty() ? std::string(child.name) : prefix + "/" + std::string(child.name);
+        const ElementDefinition* held = edition.content.ChildNamed(child.name);
+        if (held == nullptr) {
+            paths.push_back(path);
+        } else if (child.type == qbsandbox::ValueType::Aggregate) {
+            Lacking(child, *held, path, paths);
+        }
+    }
+}
+
+// Each add and modify of the Australian qbXML 6.0 leaves out exactly what
+// its definitions lack beside the US edition's of the version.
+TEST_F(EditionsTest, TheAustralianQbxml60AddsAndModifiesLackWhatItsDefinitionsLack) {
+    const MessageDefinitions* us = DefinitionsFor("6.0", "US");
+    const MessageDefinitions* au = DefinitionsFor("6.0", "AU");
+    ASSERT_NE(us, nullptr);
+    ASSERT_NE(au, nullptr);
+    session.Version(6.0, "AU");
+    const Amount v = Session().SessionVersion;
+    int checked = 0;
+    for (const std::string& request : WrittenRequests()) {
+        if (!request.ends_with("AddRq") && !request.ends_with("ModRq")) continue;
+        if (!EditionTakesRequest(request, v)) continue;
+        SCOPED_TRACE(request);
+        const std::string body = request.substr(0, request.size() - 2);
+        const ElementDefinition* full = us->Request(request);
+        const ElementDefinition* held = au->Request(request);
+        ASSERT_TRUE(full != nullptr && held != nullptr);
+        std::vector<std::string> expected;
+        Lacking(*full->content.ChildNamed(body), *held->content.ChildNamed(body), {}, expected);
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        std::vector<std::string> table;
+        for (std::string_view element : RequestElementsLacking(request, v)) table.emplace_back(element);
+        std::sort(table.begin(), table.end());
+        EXPECT_EQ(table, expected);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+// A body is fitted where it is written: what the edition lacks goes when it
+// holds nothing a caller gave, and is refused, naming it, when it does.
+TEST_F(EditionsTest, ABodyLosesWhatTheEditionLacksUnlessACallerGaveIt) {
+    session.Version(6.0, "AU");
+    const Amount v = Session().SessionVersion;
+    const std::string before = "<CustomerAddRq requestID = \"1\">";
+    std::string text = before +
+                       "<CustomerAdd><Name>Wattle</Name><IsActive>true</IsActive><BillAddress><Addr1>2 Bay St"
+                       "</Addr1><Addr5></Addr5></BillAddress><Contact></Contact><JobStatus></JobStatus>"
+                       "<Phone>02 5550 1234</Phone></CustomerAdd>";
+    FitRequestToEdition(text, before.size(), "CustomerAddRq", v);
+    EXPECT_EQ(text, before + "<CustomerAdd><Name>Wattle</Name><BillAddress><Addr1>2 Bay St</Addr1></BillAddress>"
+                             "<Phone>02 5550 1234</Phone></CustomerAdd>");
+    const struct {
+        const char* body;
+        const char* says;
+    } refused[] = {
+        {"<CustomerAdd><Name>W</Name><IsActive>false</IsActive></CustomerAdd>", "IsActive cannot be sent"},
+        {"<CustomerAdd><Name>W</Name><Contact>Ann</Contact></CustomerAdd>", "takes no Contact"},
+        {"<CustomerAdd><ShipAddress><Note>Rear</Note></ShipAddress></CustomerAdd>", "takes no ShipAddress/Note"},
+    };
+    for (const auto& r : refused) {
+        std::string body = before + r.body;
+        try {
+            FitRequestToEdition(body, before.size(), "CustomerAddRq", v, "Customer");
+            ADD_FAILURE() << r.body << " was taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x800403EDu);
+            EXPECT_EQ(e.Source(), "Customer");
+            EXPECT_NE(e.Description().find(r.says), std::string::npos) << e.Description();
+            EXPECT_NE(e.Description().find("the CustomerAddRq of QuickBooks' Australian edition (qbXML AU6.0)"),
+                      std::string::npos)
+                << e.Description();
+        }
+    }
+    // The US edition lacks none of it.
+    session.Version(6.0);
+    std::string us = before + "<CustomerAdd><Contact>Ann</Contact></CustomerAdd>";
+    const std::string written = us;
+    FitRequestToEdition(us, before.size(), "CustomerAddRq", Session().SessionVersion);
+    EXPECT_EQ(us, written);
+}
+
 // The refusals name the edition and the version the session speaks, and
 // the active entries are asked for without the element.
 TEST_F(EditionsTest, TheAustralianQbxml60RefusesWhatItLacksAndNamesItself) {

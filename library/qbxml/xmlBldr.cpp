@@ -227,6 +227,10 @@ void xmlBldr::CreateDateElement(std::string_view tag, OleDate date, Amount min_v
 
 void xmlBldr::CreateBlankTag(std::string_view tag) { text_.append("<").append(tag).append("/>"); }
 
+void xmlBldr::FitToEdition(std::size_t start, std::string_view request, std::string source) {
+    FitRequestToEdition(text_, start, request, GateVersion(), std::move(source));
+}
+
 void xmlBldr::CheckRequest(std::string_view tag) {
     if (!judges_requests_ || tag.size() <= 2 || !tag.ends_with("Rq") || tag.starts_with("QBXML")) return;
     RequireEditionRequest(tag, GateVersion());
@@ -278,6 +282,7 @@ void xmlBldr::WriteObjectRequest(yxBase& object, long request_id, std::string_vi
     std::string inner = key;
     inner.append(inner_suffix);
     OpenAggregate(outer, "requestID", DecimalText(request_id));
+    const std::size_t written = text_.size();
     OpenAggregateOnly(inner);
     switch (body) {
         case kAddBody: object.XMLInsert(*this); break;
@@ -285,6 +290,7 @@ void xmlBldr::WriteObjectRequest(yxBase& object, long request_id, std::string_vi
         default: object.XMLQueryRs(*this); break;
     }
     EndAggregate(inner);
+    if (body != kRetBody) FitToEdition(written, outer, "Quadrel");
     EndAggregate(outer);
 }
 

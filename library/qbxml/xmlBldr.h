@@ -93,6 +93,9 @@ public:
     // The request written so far.
     std::string GetXML() const { return text_; }
     const std::string& Text() const noexcept { return text_; }
+    // Fits the body of the add or modify `request` written from `start` on
+    // to the session's edition (FitRequestToEdition, at GateVersion).
+    void FitToEdition(std::size_t start, std::string_view request, std::string source);
     // Drops everything written; the status stays. What follows is a
     // message set whose requests the edition judges, until IOClear or
     // NewClearSubscriptions says otherwise.

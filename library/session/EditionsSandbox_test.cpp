@@ -172,5 +172,32 @@ TEST_F(AustralianEditionTest, InactiveEntriesADeleteAndTheCustomFieldsAreRefused
     EXPECT_EQ(customers->GetActive(), 1);
 }
 
+// The edition's adds and modifies carry only what its requests take; a
+// value it has no place for is refused with nothing sent.
+TEST_F(AustralianEditionTest, RecordsAreAddedAndModifiedWithWhatTheEditionTakes) {
+    const auto customers = company_->Customers();
+    ASSERT_EQ(customers->GetActive(), 1);
+    auto added = customers->Add({.Name = "Wattle Bakery", .CompanyName = "Wattle", .BillToLine1 = "2 Bay St"});
+    ASSERT_EQ(customers->Commit(), 0) << (added->Errors()->Count() ? added->Errors()->Item(1)->Description() : "");
+    added->SetCompanyName("Wattle Pty");
+    ASSERT_EQ(customers->Commit(), 0) << (added->Errors()->Count() ? added->Errors()->Item(1)->Description() : "");
+    ASSERT_EQ(customers->GetActive(), 2);
+    const auto vendors = company_->Vendors();
+    ASSERT_EQ(vendors->GetByNameRange("A", "ZZZZ"), 1);
+    auto vendor = vendors->Add({.Name = "Gum Tree Supplies"});
+    ASSERT_EQ(vendors->Commit(), 0) << (vendor->Errors()->Count() ? vendor->Errors()->Item(1)->Description() : "");
+
+    auto contact = customers->Add({.Name = "Banksia Two", .Contact = "Ann"});
+    recorder_->ClearCalls();
+    try {
+        customers->Commit();
+        ADD_FAILURE() << "a contact was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Number(), 0x800403EDu);
+        EXPECT_NE(e.Description().find("takes no Contact"), std::string::npos) << e.Description();
+    }
+    EXPECT_TRUE(recorder_->Requests().empty()) << LastRequest();
+}
+
 }  // namespace
 }  // namespace quadrel
