@@ -219,10 +219,10 @@ std::span<const Field<Customer>> Customer::Fields() {
         {.element = "TaxCodeRef", .slot = &Customer::tax_code_, .bodies = kParse | kRequests,
          .condition = &Customer::TaxCodeGate, .ref_form = RefForm::ForcedInMod, .edition = EditionGate::Canada,
          .setter = kChangeFrom2},
-        // The US edition's (the others take the tax code above): a code or
-        // an item set elsewhere is refused.
+        // Every edition's but the Canadian (which takes the tax code above);
+        // the item the US edition's alone: set elsewhere, each is refused.
         {.element = "SalesTaxCodeRef", .slot = &Customer::sales_tax_code_, .bodies = kAll, .condition = kFrom3InMod,
-         .ref_form = RefForm::ForcedInMod, .edition = EditionGate::US, .setter = kChangeFrom3},
+         .ref_form = RefForm::ForcedInMod, .edition = EditionGate::NotCanada, .setter = kChangeFrom3},
         {.element = "ItemSalesTaxRef", .slot = &Customer::sales_tax_item_, .bodies = kAll, .condition = kFrom3InMod,
          .ref_form = RefForm::ForcedInMod, .edition = EditionGate::US, .setter = kChangeFrom3},
         {.element = "ResaleNumber", .slot = &Customer::resale_number_, .bodies = kAll,
