@@ -12,8 +12,10 @@
 // request builder refuses a request the edition lacks before anything is
 // sent, and the queries refuse an option a caller asked for that the
 // edition has no place for, or leave out one that asks only for what
-// QuickBooks answers anyway (the active entries). Every refusal is
-// 0x800403ED and names the edition and the version.
+// QuickBooks answers anyway (the active entries); an add's or a modify's
+// body leaves out what the edition lacks, or refuses it where a caller gave
+// it a value (FitRequestToEdition). Every refusal is 0x800403ED and names
+// the edition and the version.
 //
 // The session's edition is its version's prefix ("CA3.0", "UK3.0",
 // "AU6.0"; "OZ" is Australian), else the host's country, else the US one.

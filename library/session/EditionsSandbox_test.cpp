@@ -4,7 +4,9 @@
 // transaction collection of the company root is answered, or refused by the
 // library before anything is sent; the active customers are asked for
 // without ActiveStatus and answered; the other statuses, a delete and the
-// custom-field definitions are refused with nothing sent.
+// custom-field definitions are refused with nothing sent; customers and
+// vendors are added and modified with what the edition takes, and a value
+// it has no place for is refused unsent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
