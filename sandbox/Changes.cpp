@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "platform/text/CaseFold.h"
+#include "sandbox/Balances.h"
 #include "sandbox/Dates.h"
 #include "sandbox/Handlers.h"
 #include "sandbox/Payments.h"
@@ -223,7 +224,11 @@ Response AddRecord(Context& context, const KindInfo& kind) {
     WriteHeader(company, kind, record);
     WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
+    BalanceChange balances(company);
+    for (const Record* moved : paid.Moved()) balances.Before(*moved);
     paid.Make(company, context.form, stored.node);
+    balances.Added(stored);
+    balances.Settle(company, context.form);
     AppendRecord(response.body, stored.node, FullView(company, kind), 3);
     return response;
 }
@@ -294,8 +299,12 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
     Touch(company, record);
     WriteInHostForm(context.form, record);
     const std::string newFull = Company::FullNameOf(record, kind);
+    BalanceChange balances(company);
+    balances.Before(*target);
+    for (const Record* moved : paid.Moved()) balances.Before(*moved);
     company.Replace(*target, record);
     paid.Make(company, context.form, target->node);
+    balances.Settle(company, context.form);
     if (kind.naming == Naming::Hierarchical && platform::FoldCase(newFull) != oldKey) {
         RenameDescendants(company, kind, oldKey, newFull);
     }
@@ -347,9 +356,10 @@ namespace {
 // by no payment any more: each payment applied to it drops that
 // application, keeping its amount, so that what it leaves unused grows and
 // what it paid with the credit is owed again.
-void ReleaseFromPayments(Context& context, const Record& going) {
+void ReleaseFromPayments(Context& context, const Record& going, BalanceChange& balances) {
     Company& company = context.company;
     for (Record* payment : PaymentsApplyingTo(company, going)) {
+        balances.Before(*payment);
         const KindInfo& kind = *payment->kind;
         pugi::xml_document scratch;
         pugi::xml_node record = scratch.append_copy(payment->node);
@@ -358,6 +368,7 @@ void ReleaseFromPayments(Context& context, const Record& going) {
         // Its applications are taken as they stand: nothing is refused.
         PaymentChange change;
         static_cast<void>(change.Work(company, kind, payment, record, false));
+        for (const Record* moved : change.Moved()) balances.Before(*moved);
         Touch(company, record);
         WriteInHostForm(context.form, record);
         company.Replace(*payment, record);
@@ -389,10 +400,15 @@ Response DeleteTxn(Context& context) {
     SetChildText(deleted, "TimeCreated", ChildText(record->node, "TimeCreated"));
     SetChildText(deleted, "TimeDeleted", NowDateTime());
     if (pugi::xml_node ref = record->node.child("RefNumber")) SetChildText(deleted, "RefNumber", ref.text().get());
+    BalanceChange balances(company);
+    balances.Before(*record);
+    for (const Record* moved : paid.Moved()) balances.Before(*moved);
     paid.Make(company, context.form, record->node);
-    ReleaseFromPayments(context, *record);
+    ReleaseFromPayments(context, *record, balances);
     UndoStockMoves(company, *record);
+    balances.Gone(*record);
     company.Remove(*record);
+    balances.Settle(company, context.form);
     for (const char* name : {"TxnDelType", "TxnID", "TimeDeleted", "RefNumber"}) {
         if (!deleted.child(name)) continue;
         response.body += "\n   ";
@@ -419,9 +435,12 @@ Response VoidTxn(Context& context) {
         response.status = *failure;
         return response;
     }
+    BalanceChange balances(company);
+    balances.Before(*record);
+    for (const Record* moved : paid.Moved()) balances.Before(*moved);
     paid.Make(company, context.form, node);
     RemoveApplications(kind, node);
-    ReleaseFromPayments(context, *record);
+    ReleaseFromPayments(context, *record, balances);
     // A voided transaction keeps its lines with every amount set to zero.
     const std::function<void(pugi::xml_node)> zero = [&](pugi::xml_node parent) {
         for (pugi::xml_node child : parent.children()) {
@@ -444,6 +463,7 @@ Response VoidTxn(Context& context) {
     Touch(company, node);
     WriteInHostForm(context.form, node);
     company.Reindex(*record);
+    balances.Settle(company, context.form);
     response.body += "\n   ";
     AppendElement(response.body, "TxnVoidType", kind.name);
     response.body += "\n   ";

@@ -111,6 +111,15 @@ Record* Company::FindByName(std::string_view nameSpace, std::string_view fullNam
     return it == space->second.end() ? nullptr : it->second;
 }
 
+Record* Company::FindReferenced(pugi::xml_node ref, std::string_view nameSpace) const {
+    if (!ref) return nullptr;
+    if (const std::string_view id = ChildText(ref, "ListID"); !id.empty()) {
+        if (Record* found = FindInList(ListOfNameSpace(nameSpace), id)) return found;
+    }
+    const std::string_view full = ChildText(ref, "FullName");
+    return full.empty() ? nullptr : FindByName(nameSpace, full);
+}
+
 std::vector<Record*> Company::FindByRefNumber(const KindInfo& kind, std::string_view refNumber) const {
     std::vector<Record*> found;
     auto index = by_ref_.find(&kind);

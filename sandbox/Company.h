@@ -90,6 +90,9 @@ public:
     // of its own, as QuickBooks does.
     Record* FindTxnById(std::string_view id) const;
     Record* FindByName(std::string_view nameSpace, std::string_view fullName) const;
+    // The record a reference (an element with ListID and FullName) names in
+    // a name space: by its ListID, else by its full name; null when none.
+    Record* FindReferenced(pugi::xml_node ref, std::string_view nameSpace) const;
     std::vector<Record*> FindByRefNumber(const KindInfo& kind, std::string_view refNumber) const;
     Record* FindBySeq(std::uint64_t seq) const;
     const NameOrder& ListOrder(std::string_view nameSpace) const;

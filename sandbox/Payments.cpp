@@ -124,17 +124,8 @@ Record* NamedBy(const Company& company, std::span<const std::string_view> kinds,
     return Named(company, kinds, ChildText(line, "TxnID"));
 }
 
-// The name a reference of the name list points to: by its ListID, else by
-// its full name.
-const Record* EntityOf(const Company& company, pugi::xml_node ref) {
-    static const std::size_t list = ListOfNameSpace("Entity");
-    if (!ref) return nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) {
-        if (const Record* found = company.FindInList(list, id)) return found;
-    }
-    const std::string_view full = ChildText(ref, "FullName");
-    return full.empty() ? nullptr : company.FindByName("Entity", full);
-}
+// The name a reference of the name list points to.
+const Record* EntityOf(const Company& company, pugi::xml_node ref) { return company.FindReferenced(ref, "Entity"); }
 
 // Whether a transaction whose name is `owner` is open to the payee `payee`:
 // it is the payee's own or one of the payee's jobs'.
@@ -444,6 +435,12 @@ std::optional<Status> PaymentChange::Work(const Company& company, const KindInfo
         }
     }
     return std::nullopt;
+}
+
+std::vector<const Record*> PaymentChange::Moved() const {
+    std::vector<const Record*> moved;
+    for (const auto& [record, taken] : taken_) moved.push_back(record);
+    return moved;
 }
 
 void PaymentChange::Make(Company& company, const MessageDefinitions* form, pugi::xml_node payment) const {

@@ -77,6 +77,9 @@ public:
     // number. The records changed are written in the host's form.
     void Make(Company& company, const MessageDefinitions* form, pugi::xml_node payment) const;
 
+    // The transactions and credits the change worked out moves.
+    std::vector<const Record*> Moved() const;
+
 private:
     // What is applied to (positive) or given back by (negative) one open
     // transaction, and what it had open before.

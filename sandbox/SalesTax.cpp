@@ -20,15 +20,9 @@ constexpr TaxedForm kTaxedForms[] = {
     {"SalesOrder", "Subtotal", "TotalAmount"},
 };
 
-// The record a reference names in a name space: by its ListID, else by its
-// full name.
+// The record a reference names in a name space.
 const Record* Referenced(const Company& company, pugi::xml_node ref, std::string_view name_space) {
-    if (!ref) return nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) {
-        if (const Record* found = company.FindInList(ListOfNameSpace(name_space), id)) return found;
-    }
-    const std::string_view full = ChildText(ref, "FullName");
-    return full.empty() ? nullptr : company.FindByName(name_space, full);
+    return company.FindReferenced(ref, name_space);
 }
 
 bool IsTrue(std::string_view flag) { return flag == "true" || flag == "1"; }
