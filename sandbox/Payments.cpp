@@ -237,22 +237,37 @@ void RemoveApplications(const KindInfo& kind, pugi::xml_node payment) {
 std::vector<Record*> PaymentsApplyingTo(const Company& company, const Record& going) {
     std::vector<Record*> payments;
     if (OpenKindOf(*going.kind) == nullptr) return payments;
-    const std::string_view kind = going.kind->name;
-    for (const PaymentKind& payment : kPaymentKinds) {
-        const bool pays = std::find(payment.pays.begin(), payment.pays.end(), kind) != payment.pays.end();
-        if (!pays && payment.credit != kind) continue;
-        const std::string line = Name(payment.line);
-        for (const auto& [key, record] : company.TxnOrder(*KindByName(payment.kind))) {
-            for (pugi::xml_node applied : record->node.children(line.c_str())) {
-                bool names = pays && ChildText(applied, "TxnID") == going.id;
-                for (const SetCredit& set : CreditsOf(applied)) names = names || set.id == going.id;
-                if (names) {
-                    payments.push_back(record);
-                    break;
-                }
+    // The paid transaction's links name the payments applied to it; a
+    // credit's name the transactions it was set on, whose links name the
+    // payments that set it.
+    const auto linked = [&](pugi::xml_node holder, auto&& visit) {
+        for (pugi::xml_node link : holder.children("LinkedTxn")) {
+            const std::string_view id = ChildText(link, "TxnID");
+            const KindInfo* kind = KindByName(ChildText(link, "TxnType"));
+            Record* record = kind != nullptr ? company.FindById(*kind, id) : company.FindTxnById(id);
+            if (record != nullptr) visit(*record);
+        }
+    };
+    const auto consider = [&](Record& record) {
+        const PaymentKind* payment = PaymentKindOf(*record.kind);
+        if (payment == nullptr || std::find(payments.begin(), payments.end(), &record) != payments.end()) return;
+        const std::string line = Name(payment->line);
+        for (pugi::xml_node applied : record.node.children(line.c_str())) {
+            bool names = ChildText(applied, "TxnID") == going.id;
+            for (const SetCredit& set : CreditsOf(applied)) names = names || set.id == going.id;
+            if (names) {
+                payments.push_back(&record);
+                return;
             }
         }
-    }
+    };
+    linked(going.node, [&](Record& record) {
+        if (OpenKindOf(*record.kind) != nullptr) {
+            linked(record.node, consider);
+        } else {
+            consider(record);
+        }
+    });
     return payments;
 }
 

@@ -44,7 +44,7 @@ bool GivesApplications(const KindInfo& kind, pugi::xml_node body);
 void RemoveApplications(const KindInfo& kind, pugi::xml_node payment);
 
 // The payments applied to `going` (an open transaction that is deleted or
-// voided) or setting it as a credit, in the company's order of each kind.
+// voided) or setting it as a credit, found through its links.
 std::vector<Record*> PaymentsApplyingTo(const Company& company, const Record& going);
 
 // Drops from a payment of `kind` its applications to the transaction `id`

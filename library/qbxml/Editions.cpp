@@ -420,10 +420,12 @@ void FitRequestToEdition(std::string& text, std::size_t start, std::string_view 
     const std::size_t stop = ElementEnd(all, start);
     if (SelfClosing(all, start) || stop > all.size()) return;
     const std::size_t close = all.rfind('<', stop - 1);
-    std::string fitted(all.substr(0, open_end));
+    // Only the body is written again: what comes before it stays in place.
+    std::string fitted;
     BodyFitter(all, lacking, request, version, source).Children(open_end, close, {}, fitted);
     fitted.append(all.substr(close));
-    text = std::move(fitted);
+    text.resize(open_end);
+    text += fitted;
 }
 
 bool WritesActiveStatus(std::string_view status, std::string_view request, std::string source, Amount version) {
