@@ -1,7 +1,8 @@
 // Every company the tree holds (the sample company, the test companies)
 // and the generator's, held to QuickBooks' own form: each record is what
 // its host would answer, by the Ret definition of the host's last qbXML
-// version and edition.
+// version and edition; and to its own books: totals, tax, what payments
+// applied, balances and links agree with each other (Consistency.h).
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
@@ -10,6 +11,7 @@
 #include "sandbox/Generator.h"
 #include "sandbox/KindTable.h"
 #include "sandbox/MessageCheck.h"
+#include "sandbox/testing/Consistency.h"
 #include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
@@ -58,11 +60,8 @@ std::string Problems(const std::string& text) {
 
 TEST(sandbox_CompanyFiles, EveryRecordIsInItsHostsForm) {
     QBSANDBOX_REQUIRE_DEFINITIONS();
-    std::vector<std::filesystem::path> files{testing::SampleCompany()};
-    for (const auto& entry : std::filesystem::directory_iterator(testing::TestData(""))) {
-        if (entry.path().extension() == ".xml") files.push_back(entry.path());
-    }
-    EXPECT_GE(files.size(), 4u);
+    const std::vector<std::filesystem::path> files = testing::TreeCompanies();
+    EXPECT_GE(files.size(), 5u);
     for (const std::filesystem::path& file : files) {
         EXPECT_EQ(Problems(platform::ReadFileBytes(file)), "") << file;
     }
@@ -74,6 +73,46 @@ TEST(sandbox_CompanyFiles, GeneratedCompaniesAreInTheirHostsFormToo) {
     options.customers = 30;
     options.invoices = 40;
     EXPECT_EQ(Problems(GenerateCompany(options)), "");
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+TEST(sandbox_CompanyFiles, EveryCompanyAgreesWithItself) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    const std::vector<std::filesystem::path> files = testing::TreeCompanies();
+    EXPECT_GE(files.size(), 5u);
+    for (const std::filesystem::path& file : files) {
+        EXPECT_EQ(Joined(testing::Inconsistencies(*Company::Load(file))), "") << file;
+    }
+}
+
+// The walk finds what a company's records contradict: an invoice that
+// says it is open while a payment paid it, the payment's customer whose
+// balance misses it, a bill for more than its lines.
+TEST(sandbox_CompanyFiles, TheWalkNamesWhatTheRecordsContradict) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    std::string text = platform::ReadFileBytes(testing::SampleCompany());
+    const auto replace = [&](std::string_view from, std::string_view to) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("<AppliedAmount>-50.00</AppliedAmount>\n      <BalanceRemaining>0.00</BalanceRemaining>",
+            "<AppliedAmount>0.00</AppliedAmount>\n      <BalanceRemaining>50.00</BalanceRemaining>");
+    replace("<AmountDue>610.00</AmountDue>", "<AmountDue>620.00</AmountDue>");
+    const std::string faults = Joined(testing::Inconsistencies(*Company::FromText(text, "broken.xml")));
+    for (const char* fault : {
+             "Invoice 1006 (130-1698938100): BalanceRemaining is 50.00; its records make it 0.00",
+             "Invoice 1006 (130-1698938100): AppliedAmount is 0.00; its records make it -50.00",
+             "Customer \"Zoë & \"Sons\" <Ltd>\" (80000060-1698938100): Balance is",
+             "Bill H-2231 (118-1698938100): AmountDue is 620.00; its records make it 610.00",
+         }) {
+        EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
+    }
 }
 
 }  // namespace
