@@ -49,14 +49,14 @@ TEST_F(sandbox_Balances, ACustomersAndItsParentsBalancesFollowItsTransactions) {
         "<TxnDate>2024-03-20</TxnDate><InvoiceLineAdd><ItemRef><FullName>Labour</FullName></ItemRef>"
         "<Amount>80.00</Amount></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>");
     EXPECT_EQ(Job(), "80.00 80.00");
-    EXPECT_EQ(Parent(), " 80.00");  // the parent owes nothing itself
+    EXPECT_EQ(Parent(), "100.00 180.00");  // the parent owes its own invoice 2002 besides
 
     const std::string paid = Send(Payment("30.00", "<AppliedToTxnAdd><TxnID>" + invoice +
                                                         "</TxnID><PaymentAmount>30.00</PaymentAmount></AppliedToTxnAdd>"));
     EXPECT_EQ(Job(), "50.00 50.00");
     const std::string unapplied = Send(Payment("10.00", ""));
     EXPECT_EQ(Job(), "40.00 40.00");
-    EXPECT_EQ(Parent(), " 40.00");
+    EXPECT_EQ(Parent(), "100.00 140.00");
 
     // A refused payment (more than is open) moves nothing.
     auto refused = tiny.Send(Payment("90.00", "<AppliedToTxnAdd><TxnID>" + invoice +
@@ -73,14 +73,14 @@ TEST_F(sandbox_Balances, ACustomersAndItsParentsBalancesFollowItsTransactions) {
     EXPECT_EQ(Job(), "-10.00 -10.00");
     Send(Delete("ReceivePayment", unapplied));
     EXPECT_EQ(Job(), "0.00 0.00");
-    EXPECT_EQ(Parent(), " 0.00");
+    EXPECT_EQ(Parent(), "100.00 100.00");
 
     // The company file keeps them for the next session.
     Send(Payment("5.00", ""));
     tiny.company().Save();
     CompanyFixture reopened(tiny.path());
     auto answer = reopened.Send("<CustomerQueryRq><FullName>Birch &amp; Sons</FullName></CustomerQueryRq>");
-    EXPECT_STREQ(answer->Response().first_child().child_value("TotalBalance"), "-5.00");
+    EXPECT_STREQ(answer->Response().first_child().child_value("TotalBalance"), "95.00");
 }
 
 TEST_F(sandbox_Balances, AVendorsBalanceFollowsItsBills) {

@@ -290,7 +290,7 @@ TEST_F(sandbox_Queries, TheBalanceFilterComparesCustomersTotalAndVendorsBalance)
          {"Owes More"}},
         {"<CustomerQueryRq><TotalBalanceFilter><Operator>GreaterThanEqual</Operator><Amount>50</Amount>"
          "</TotalBalanceFilter></CustomerQueryRq>",
-         {"Owes Fifty", "Owes More"}},
+         {"Alder Works", "Birch & Sons", "Cedar Ltd", "Owes Fifty", "Owes More"}},
         {"<CustomerQueryRq><NameRangeFilter><FromName>O</FromName><ToName>P</ToName></NameRangeFilter>"
          "<TotalBalanceFilter><Operator>LessThan</Operator><Amount>100.00</Amount></TotalBalanceFilter>"
          "</CustomerQueryRq>",
