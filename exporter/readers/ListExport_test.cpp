@@ -284,7 +284,7 @@ TEST_F(ListExportTest, TheCustomerListsTitlesCellsAndHostileNames) {
     std::map<std::string, std::vector<std::string>> byName;
     for (const auto& row : table) byName[row[2]] = row;
     const auto& abercrombie = byName.at("Abercrombie & Kent");
-    EXPECT_EQ(Cells(abercrombie, {33, 34, 43, 44}), (std::vector<std::string>{"0", "", "0", ""}));
+    EXPECT_EQ(Cells(abercrombie, {33, 34, 43, 44}), (std::vector<std::string>{"-75.5", "", "0", ""}));
     // A field the customer holds, then two it does not, each in its column.
     EXPECT_EQ(Cells(abercrombie, {50, 51, 52}), (std::vector<std::string>{"NW-1", "", ""}));
     EXPECT_TRUE(byName.contains("Abercrombie & Kent:Kitchen Remodel"));

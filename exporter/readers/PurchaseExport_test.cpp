@@ -58,6 +58,24 @@ const SessionInfo kUs{"13.0", 13.0, "US", "QuickBooks Pro"};
 
 class PurchaseExportTest : public WatchedExportTest {
 protected:
+    // Bill B-102 as an answer may hold it: without its line.
+    void HoldABillWithoutLines() {
+        ReplaceInCompany("      <ExpenseLineRet>\n        <TxnLineID>347-1698938101</TxnLineID>\n"
+                         "        <AccountRef><ListID>800000A3-1698938100</ListID><FullName>Other Expenses</FullName>"
+                         "</AccountRef>\n        <Amount>75.00</Amount>\n      </ExpenseLineRet>\n",
+                         "");
+    }
+    // The card payment V-1045 still naming a bill the company no longer
+    // holds, "B-GONE", for nothing.
+    void HoldAPaymentOfAGoneBill() {
+        ReplaceInCompany("        <Amount>60.00</Amount>\n      </AppliedToTxnRet>\n    </BillPaymentCreditCardRet>",
+                         "        <Amount>60.00</Amount>\n      </AppliedToTxnRet>\n      <AppliedToTxnRet>\n"
+                         "        <TxnID>351-1698938100</TxnID>\n        <TxnType>Bill</TxnType>\n"
+                         "        <TxnDate>2024-02-20</TxnDate>\n        <RefNumber>B-GONE</RefNumber>\n"
+                         "        <BalanceRemaining>0.00</BalanceRemaining>\n        <Amount>0.00</Amount>\n"
+                         "      </AppliedToTxnRet>\n    </BillPaymentCreditCardRet>");
+    }
+
     // The records of `kind` as the host answers its own query: TxnID,
     // vendor, RefNumber and memo, and with lines per pair k the account of
     // expense line k and the item and description of item line k.
@@ -221,6 +239,7 @@ TEST_F(PurchaseExportTest, SinceLastExportQueriesByTheModifiedDateAndThePaidStat
 }
 
 TEST_F(PurchaseExportTest, BillCellsAccountsAndLinesSideBySide) {
+    HoldABillWithoutLines();
     Open({});
     ASSERT_EQ(RetrieveAll("Bill"), RetrievalOutcome::Completed);
     RunOptions options = model_->options;
@@ -408,7 +427,7 @@ TEST_F(PurchaseExportTest, ReceiptAndCreditCells) {
     const auto credit = RowsOf("CR-3");
     ASSERT_EQ(credit.size(), 1u);
     EXPECT_EQ(credit[0], (Cells{"324-1698938100", "CR-3", "3/7/2024", kSupply} + kSupplyAddress +
-                          Cells{"100", "40", kHostileMemo, "Accounts Payable"}));
+                          Cells{"100", "100", kHostileMemo, "Accounts Payable"}));
     EXPECT_EQ(Slice(RowsOf("CR-4")[0], 12, 2), (Cells{"12.5", "12.5"}));
     // Two credits of one vendor: one vendor query.
     std::size_t supplyQueries = 0;
@@ -519,6 +538,7 @@ TEST_F(PurchaseExportTest, BillPaymentsReadBackChecksFirstAsTheCompanyFile) {
 
 TEST_F(PurchaseExportTest, BillPaymentCellsQueriesAndAccountNumbers) {
     UseAccountNumbers();
+    HoldAPaymentOfAGoneBill();
     Open({});
     ASSERT_TRUE(model_->choices.SelectPaidStatusNamed("Paid"));
     ASSERT_EQ(RetrieveAll("Bill Payment"), RetrievalOutcome::Completed);
@@ -565,6 +585,7 @@ TEST_F(PurchaseExportTest, BillPaymentCellsQueriesAndAccountNumbers) {
 // the bill's is), the payment's where no bill comes back; one bill query
 // per entry. Suppressed, the payment's memo.
 TEST_F(PurchaseExportTest, BillPaymentRowsTakeTheBillsMemoUnderTheSwitch) {
+    HoldAPaymentOfAGoneBill();
     Open({"/BILLPAY_USE_BILLMEMO"});
     ASSERT_EQ(RetrieveAll("Bill Payment"), RetrievalOutcome::Completed);
     std::vector<Cells> memos;

@@ -414,8 +414,8 @@ TEST_F(SalesExportTest, ReceivedPaymentCellsAndQueries) {
     // Applied to an invoice, a charge and a check: two rows.
     const auto rows = RowsOf("PMT-Z1");
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(Cells(rows[0].begin() + 9, rows[0].begin() + 13), (Cells{"1006", "48.5", "Interest Income", "1.5"}));
-    EXPECT_EQ(Cells(rows[1].begin() + 9, rows[1].begin() + 13), (Cells{"5001", "11.5", "", "0"}));
+    EXPECT_EQ(Cells(rows[0].begin() + 9, rows[0].begin() + 13), (Cells{"1006", "47", "Interest Income", "1.5"}));
+    EXPECT_EQ(Cells(rows[1].begin() + 9, rows[1].begin() + 13), (Cells{"1047", "11.5", "", "0"}));
     EXPECT_EQ(CellOf(rows[0], "Memo"), kHostileMemo);
     EXPECT_EQ(CellOf(rows[0], "Deposit To Account"), "Checking");
     // Applied to nothing: one row, the applied cells empty, the e-mail under its title.
@@ -570,10 +570,10 @@ TEST_F(SalesExportTest, InvoiceWithPaymentsCellsAndQuery) {
     EXPECT_EQ(Cells(rows[1].end() - 4, rows[1].end()), (Cells{"5/5/2024", "CreditMemo", "CM-2", "-1.5"}));
     EXPECT_EQ(CellOf(rows[0], "Customer"), kZoe);
     EXPECT_EQ(Cells(rows[0].begin(), rows[0].begin() + 37), Cells(rows[1].begin(), rows[1].begin() + 37));
-    // Linked to nothing: the header alone.
+    // Linked to its payment alone: one row.
     const auto alone = RowsOf("1001");
     ASSERT_EQ(alone.size(), 1u);
-    EXPECT_EQ(Cells(alone[0].end() - 4, alone[0].end()), (Cells{"", "", "", ""}));
+    EXPECT_EQ(Cells(alone[0].end() - 4, alone[0].end()), (Cells{"1/30/2024", "ReceivePayment", "PMT-1001", "-1000"}));
     EXPECT_EQ(CellOf(alone[0], "SubTotal"), "1000");
 
     std::size_t queries = 0;
@@ -695,7 +695,7 @@ TEST_F(CanadianSalesExportTest, TaxColumnsAndLineTaxCodesOfTheCanadianEdition) {
     ASSERT_EQ(RetrieveAll("Invoice w/ Payments"), RetrievalOutcome::Completed);
     const auto paid = RowsOf("2001");
     ASSERT_EQ(paid.size(), 1u);
-    EXPECT_EQ(Cells(paid[0].end() - 4, paid[0].end()), (Cells{"1/25/2024", "ReceivePayment", "P-1", "-100"}));
+    EXPECT_EQ(Cells(paid[0].end() - 4, paid[0].end()), (Cells{"1/25/2024", "ReceivePayment", "P-1", "-107"}));
     // Linked to an order only: the invoice's header alone.
     const auto ordered = RowsOf("2003");
     ASSERT_EQ(ordered.size(), 1u);

@@ -612,7 +612,7 @@ TEST_F(TxnSandboxTest, QueriesOfTheSampleCompany) {
     EXPECT_EQ(invoices.Item("103-1698938100")->RefNumber(), "1002");
     EXPECT_GT(invoices.Item(1)->item_lines.LineCount(), 0);
 
-    EXPECT_EQ(invoices.GetAll(false, 0, qbPaidStatusNotPaidOnly), 5);
+    EXPECT_EQ(invoices.GetAll(false, 0, qbPaidStatusNotPaidOnly), 4);
     EXPECT_TRUE(TxnObjectAccess::LinesNotLoaded(*invoices.Item(1)));
     EXPECT_EQ(invoices.GetByRefNumber("1002", "1004"), 3);
     EXPECT_EQ(invoices.GetByRefNumberMatch("100", 1, false, 2), 2);

@@ -164,9 +164,17 @@ protected:
 
     // The company numbers its accounts.
     void UseAccountNumbers() {
+        ReplaceInCompany("<IsUsingAccountNumbers>false</IsUsingAccountNumbers>",
+                         "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
+    }
+
+    // Replaces the first `from` of the test's company file by `to`: a
+    // record the sample's own books cannot hold, given to the test alone.
+    void ReplaceInCompany(std::string_view from, std::string_view to) {
         std::string text = platform::ReadFileBytes(Company());
-        const std::string off = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
-        text.replace(text.find(off), off.size(), "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>");
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
         platform::WriteFileAtomically(Company(), text);
     }
 
