@@ -88,6 +88,10 @@ TEST(sandbox_CompanyFiles, EveryCompanyAgreesWithItself) {
     for (const std::filesystem::path& file : files) {
         EXPECT_EQ(Joined(testing::Inconsistencies(*Company::Load(file))), "") << file;
     }
+    GeneratorOptions options;
+    options.customers = 30;
+    options.invoices = 40;
+    EXPECT_EQ(Joined(testing::Inconsistencies(*Company::FromText(GenerateCompany(options), "generated.xml"))), "");
 }
 
 // The walk finds what a company's records contradict: an invoice that

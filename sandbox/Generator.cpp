@@ -91,6 +91,7 @@ std::string TxnId(std::uint64_t counter) {
 }
 
 std::string Money(long long cents) {
+    if (cents < 0) return "-" + Money(-cents);
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%lld.%02lld", cents / 100, cents % 100);
     return buffer;
@@ -195,46 +196,35 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         prices.push_back(price);
     }
 
-    std::vector<Ref> customers;
+    // The customers and their jobs: written once their invoices say what
+    // each owes.
+    struct Customer {
+        Ref ref;
+        std::string name;  // its own, without its parent's
+        int parent = -1;   // a job's customer
+        long long owed = 0;
+    };
+    std::vector<Customer> customers;
     for (int i = 0; i < options.customers; ++i) {
         const std::string name = std::string(kFirst[random.Below(16)]) + " " + std::string(kLast[random.Below(12)]) +
                                  " " + std::to_string(i + 1);
-        const Ref ref{Id(listCounter++), name};
-        out += "\n    <CustomerRet>";
-        Leaf(out, 6, "ListID", ref.id);
-        Leaf(out, 6, "TimeCreated", kStamp);
-        Leaf(out, 6, "TimeModified", kStamp);
-        Leaf(out, 6, "EditSequence", "1672531200");
-        Leaf(out, 6, "Name", name);
-        Leaf(out, 6, "FullName", name);
-        Leaf(out, 6, "IsActive", "true");
-        Leaf(out, 6, "Sublevel", "0");
-        Leaf(out, 6, "CompanyName", name + " Ltd");
-        out += "\n    </CustomerRet>";
-        customers.push_back(ref);
+        customers.push_back({{Id(listCounter++), name}, name});
         if (i % 10 == 9) {
-            const Ref job{Id(listCounter++), name + ":Project " + std::to_string(i + 1)};
-            out += "\n    <CustomerRet>";
-            Leaf(out, 6, "ListID", job.id);
-            Leaf(out, 6, "TimeCreated", kStamp);
-            Leaf(out, 6, "TimeModified", kStamp);
-            Leaf(out, 6, "EditSequence", "1672531200");
-            Leaf(out, 6, "Name", "Project " + std::to_string(i + 1));
-            Leaf(out, 6, "FullName", job.name);
-            Leaf(out, 6, "IsActive", "true");
-            RefElement(out, 6, "ParentRef", ref);
-            Leaf(out, 6, "Sublevel", "1");
-            out += "\n    </CustomerRet>";
-            customers.push_back(job);
+            const std::string job = "Project " + std::to_string(i + 1);
+            customers.push_back({{Id(listCounter++), name + ":" + job}, job, static_cast<int>(customers.size()) - 1});
         }
     }
-    out += "\n  </Lists>\n  <Transactions>";
 
+    // The invoices; a paid one with the payment that paid it (their ids
+    // counted apart, so that the invoices' stay as they were).
+    std::string transactions;
     std::uint64_t txnCounter = 0x100;
+    std::uint64_t paymentCounter = 0x10000000;
     for (int i = 0; i < options.invoices; ++i) {
-        const Ref& customer = customers[static_cast<std::size_t>(random.Below(static_cast<int>(customers.size())))];
+        Customer& customer = customers[static_cast<std::size_t>(random.Below(static_cast<int>(customers.size())))];
         const std::string date = DateOf(static_cast<int>(static_cast<long long>(i) * 730 / (options.invoices > 0 ? options.invoices : 1)));
         const std::string txnId = TxnId(txnCounter++);
+        const std::string refNumber = std::to_string(10000 + i);
         std::string lines;
         long long total = 0;
         for (int l = 0; l < options.lines; ++l) {
@@ -252,24 +242,86 @@ std::string GenerateCompany(const GeneratorOptions& options) {
             lines += "\n      </InvoiceLineRet>";
         }
         const bool paid = random.Below(3) == 0;
-        out += "\n    <InvoiceRet>";
-        Leaf(out, 6, "TxnID", txnId);
+        if (!paid) customer.owed += total;
+        const std::string paymentId = paid ? TxnId(paymentCounter++) : std::string();
+        const std::string paymentNumber = "P-" + refNumber;
+        transactions += "\n    <InvoiceRet>";
+        Leaf(transactions, 6, "TxnID", txnId);
+        Leaf(transactions, 6, "TimeCreated", kStamp);
+        Leaf(transactions, 6, "TimeModified", kStamp);
+        Leaf(transactions, 6, "EditSequence", "1672531200");
+        Leaf(transactions, 6, "TxnNumber", std::to_string(i + 1));
+        RefElement(transactions, 6, "CustomerRef", customer.ref);
+        RefElement(transactions, 6, "ARAccountRef", receivables);
+        Leaf(transactions, 6, "TxnDate", date);
+        Leaf(transactions, 6, "RefNumber", refNumber);
+        Leaf(transactions, 6, "IsPending", "false");
+        Leaf(transactions, 6, "DueDate", date);
+        Leaf(transactions, 6, "Subtotal", Money(total));
+        Leaf(transactions, 6, "AppliedAmount", Money(paid ? -total : 0));
+        Leaf(transactions, 6, "BalanceRemaining", Money(paid ? 0 : total));
+        Leaf(transactions, 6, "IsPaid", paid ? "true" : "false");
+        if (paid) {
+            transactions += "\n      <LinkedTxn>";
+            Leaf(transactions, 8, "TxnID", paymentId);
+            Leaf(transactions, 8, "TxnType", "ReceivePayment");
+            Leaf(transactions, 8, "TxnDate", date);
+            Leaf(transactions, 8, "RefNumber", paymentNumber);
+            Leaf(transactions, 8, "LinkType", "AMTTYPE");
+            Leaf(transactions, 8, "Amount", Money(-total));
+            transactions += "\n      </LinkedTxn>";
+        }
+        transactions += lines;
+        transactions += "\n    </InvoiceRet>";
+        if (!paid) continue;
+        transactions += "\n    <ReceivePaymentRet>";
+        Leaf(transactions, 6, "TxnID", paymentId);
+        Leaf(transactions, 6, "TimeCreated", kStamp);
+        Leaf(transactions, 6, "TimeModified", kStamp);
+        Leaf(transactions, 6, "EditSequence", "1672531200");
+        Leaf(transactions, 6, "TxnNumber", std::to_string(options.invoices + i + 1));
+        RefElement(transactions, 6, "CustomerRef", customer.ref);
+        RefElement(transactions, 6, "ARAccountRef", receivables);
+        Leaf(transactions, 6, "TxnDate", date);
+        Leaf(transactions, 6, "RefNumber", paymentNumber);
+        Leaf(transactions, 6, "TotalAmount", Money(total));
+        Leaf(transactions, 6, "UnusedPayment", "0.00");
+        Leaf(transactions, 6, "UnusedCredits", "0.00");
+        transactions += "\n      <AppliedToTxnRet>";
+        Leaf(transactions, 8, "TxnID", txnId);
+        Leaf(transactions, 8, "TxnType", "Invoice");
+        Leaf(transactions, 8, "TxnDate", date);
+        Leaf(transactions, 8, "RefNumber", refNumber);
+        Leaf(transactions, 8, "BalanceRemaining", "0.00");
+        Leaf(transactions, 8, "Amount", Money(total));
+        transactions += "\n      </AppliedToTxnRet>\n    </ReceivePaymentRet>";
+    }
+
+    // A customer's total is its own balance with its jobs'.
+    std::vector<long long> totals(customers.size());
+    for (std::size_t c = 0; c < customers.size(); ++c) {
+        totals[c] += customers[c].owed;
+        if (customers[c].parent >= 0) totals[static_cast<std::size_t>(customers[c].parent)] += customers[c].owed;
+    }
+    for (std::size_t c = 0; c < customers.size(); ++c) {
+        const Customer& customer = customers[c];
+        out += "\n    <CustomerRet>";
+        Leaf(out, 6, "ListID", customer.ref.id);
         Leaf(out, 6, "TimeCreated", kStamp);
         Leaf(out, 6, "TimeModified", kStamp);
         Leaf(out, 6, "EditSequence", "1672531200");
-        Leaf(out, 6, "TxnNumber", std::to_string(i + 1));
-        RefElement(out, 6, "CustomerRef", customer);
-        RefElement(out, 6, "ARAccountRef", receivables);
-        Leaf(out, 6, "TxnDate", date);
-        Leaf(out, 6, "RefNumber", std::to_string(10000 + i));
-        Leaf(out, 6, "IsPending", "false");
-        Leaf(out, 6, "DueDate", date);
-        Leaf(out, 6, "Subtotal", Money(total));
-        Leaf(out, 6, "BalanceRemaining", Money(paid ? 0 : total));
-        Leaf(out, 6, "IsPaid", paid ? "true" : "false");
-        out += lines;
-        out += "\n    </InvoiceRet>";
+        Leaf(out, 6, "Name", customer.name);
+        Leaf(out, 6, "FullName", customer.ref.name);
+        Leaf(out, 6, "IsActive", "true");
+        if (customer.parent >= 0) RefElement(out, 6, "ParentRef", customers[static_cast<std::size_t>(customer.parent)].ref);
+        Leaf(out, 6, "Sublevel", customer.parent >= 0 ? "1" : "0");
+        if (customer.parent < 0) Leaf(out, 6, "CompanyName", customer.name + " Ltd");
+        Leaf(out, 6, "Balance", Money(customer.owed));
+        Leaf(out, 6, "TotalBalance", Money(totals[c]));
+        out += "\n    </CustomerRet>";
     }
+    out += "\n  </Lists>\n  <Transactions>";
+    out += transactions;
     out += "\n  </Transactions>\n</QBSandboxCompany>\n";
     return out;
 }
