@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 #include <tuple>
@@ -272,7 +273,7 @@ private:
             for (const auto& [customer, amount] : ReceivableLines(record)) owed += amount;
             return owed;
         }
-        if (record.node.child("TotalAmount") && record.kind->name != "Charge") return Amount(record.node, "TotalAmount");
+        if (record.node.child("TotalAmount")) return Amount(record.node, "TotalAmount");
         return Amount(record.node, record.kind->total) + Amount(record.node, "SalesTaxTotal") +
                Amount(record.node, "Tax1Total") + Amount(record.node, "Tax2Total");
     }
@@ -485,8 +486,9 @@ private:
         for (const Record* record : records_) {
             const std::string& kind = record->kind->name;
             if (kind != "Customer" && kind != "Vendor") continue;
-            if (record->node.child("Balance") || own[record] != 0) ExpectAmount(*record, record->node, "Balance", own[record]);
-            if (kind == "Customer" && (record->node.child("TotalBalance") || total(total, record) != 0)) {
+            // A name without its balances is told of by CheckPresence.
+            if (record->node.child("Balance")) ExpectAmount(*record, record->node, "Balance", own[record]);
+            if (kind == "Customer" && record->node.child("TotalBalance")) {
                 ExpectAmount(*record, record->node, "TotalBalance", total(total, record));
             }
         }
