@@ -96,7 +96,8 @@ TEST(sandbox_CompanyFiles, EveryCompanyAgreesWithItself) {
 
 // The walk finds what a company's records contradict: an invoice that
 // says it is open while a payment paid it, the payment's customer whose
-// balance misses it, a bill for more than its lines.
+// balance misses it, a bill for more than its lines, a journal entry whose
+// debits are not its credits.
 TEST(sandbox_CompanyFiles, TheWalkNamesWhatTheRecordsContradict) {
     QBSANDBOX_REQUIRE_DEFINITIONS();
     std::string text = platform::ReadFileBytes(testing::SampleCompany());
@@ -108,12 +109,15 @@ TEST(sandbox_CompanyFiles, TheWalkNamesWhatTheRecordsContradict) {
     replace("<AppliedAmount>-50.00</AppliedAmount>\n      <BalanceRemaining>0.00</BalanceRemaining>",
             "<AppliedAmount>0.00</AppliedAmount>\n      <BalanceRemaining>50.00</BalanceRemaining>");
     replace("<AmountDue>610.00</AmountDue>", "<AmountDue>620.00</AmountDue>");
+    replace("<Amount>200.00</Amount>\n        <Memo>Monthly depreciation</Memo>\n      </JournalDebitLine>",
+            "<Amount>210.00</Amount>\n        <Memo>Monthly depreciation</Memo>\n      </JournalDebitLine>");
     const std::string faults = Joined(testing::Inconsistencies(*Company::FromText(text, "broken.xml")));
     for (const char* fault : {
              "Invoice 1006 (130-1698938100): BalanceRemaining is 50.00; its records make it 0.00",
              "Invoice 1006 (130-1698938100): AppliedAmount is 0.00; its records make it -50.00",
              "Customer \"Zoë & \"Sons\" <Ltd>\" (80000060-1698938100): Balance is",
              "Bill H-2231 (118-1698938100): AmountDue is 620.00; its records make it 610.00",
+             "JournalEntry GJ-1 (124-1698938100): debits 210.00 and credits 200.00",
          }) {
         EXPECT_NE(faults.find(fault), std::string::npos) << fault << "\n" << faults;
     }

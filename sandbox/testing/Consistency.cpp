@@ -180,6 +180,15 @@ private:
         const KindInfo& kind = *record.kind;
         CheckCosts(record, record.node);
         if (kind.name == "Charge") CheckQuantityTimes(record, record.node, "Rate", "");
+        if (kind.name == "JournalEntry") {
+            // A journal entry's debits are its credits.
+            double debits = 0, credits = 0;
+            for (pugi::xml_node line : record.node.children("JournalDebitLine")) debits += Amount(line, "Amount");
+            for (pugi::xml_node line : record.node.children("JournalCreditLine")) credits += Amount(line, "Amount");
+            if (!Same(debits, credits)) {
+                Fault(record, "debits " + FormatAmount(debits) + " and credits " + FormatAmount(credits));
+            }
+        }
         if (kind.total.empty() || IsPaymentKind(kind)) return;
         bool has_lines = false;
         for (pugi::xml_node child : record.node.children()) has_lines = has_lines || kind.LineByRet(child.name()) != nullptr;
@@ -347,12 +356,14 @@ private:
                 continue;
             }
             CheckShows(payment, line, *target, where);
+            // An open transaction is of its name; a check or a journal
+            // entry of the customers its A/R lines charge.
             const Record* payee = NameOf(payment, row.payee);
-            const OpenRow* open = RowOf(kOpenRows, target->kind->name);
-            bool ofPayee = open != nullptr && OfPayee(payee, NameOf(*target, open->name));
-            for (const auto& [customer, amount] : open == nullptr ? ReceivableLines(*target)
-                                                                   : std::vector<std::pair<const Record*, double>>{}) {
-                ofPayee = ofPayee || OfPayee(payee, customer);
+            bool ofPayee = false;
+            if (const OpenRow* open = RowOf(kOpenRows, target->kind->name)) {
+                ofPayee = OfPayee(payee, NameOf(*target, open->name));
+            } else {
+                for (const auto& [customer, amount] : ReceivableLines(*target)) ofPayee = ofPayee || OfPayee(payee, customer);
             }
             if (!ofPayee) Fault(payment, where + Describe(*target) + " is not of the payee or one of its jobs");
             Application application{&payment, &row, line, target, Amount(line, row.amount) + Amount(line, "DiscountAmount"), {}};
