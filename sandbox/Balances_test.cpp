@@ -1,7 +1,8 @@
 // A customer's and a vendor's balances following their transactions: a
 // job's invoice moves the job's balance and its parent's total, a payment
 // applied and one left unapplied lower them, a delete and a void give back,
-// a bill moves its vendor's balance; and a refused change moves nothing.
+// a bill moves its vendor's balance; and a refused change moves nothing;
+// a delete in the sample moves a customer from what its books hold.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,6 +97,21 @@ TEST_F(sandbox_Balances, AVendorsBalanceFollowsItsBills) {
     EXPECT_EQ(BalancesOf("Vendor", "Fir Supplies"), "95.50 ");
     Send(Delete("Bill", first));
     EXPECT_EQ(BalancesOf("Vendor", "Fir Supplies"), "15.50 ");
+}
+
+// The sample's customers hold what their open invoices make: deleting a
+// customer's only open invoice leaves it owing nothing.
+TEST(sandbox_BalancesSample, DeletingTheOnlyOpenInvoiceLeavesTheCustomerOwingNothing) {
+    CompanyFixture sample{testing::SampleCompany()};
+    const auto delta = [&] {
+        auto answer = sample.Send("<CustomerQueryRq><FullName>Delta &lt;West&gt;</FullName></CustomerQueryRq>");
+        pugi::xml_node record = answer->Response().first_child();
+        return std::string(record.child_value("Balance")) + " " + record.child_value("TotalBalance");
+    };
+    EXPECT_EQ(delta(), "250.00 250.00");
+    auto deleted = sample.Send("<TxnDelRq><TxnDelType>Invoice</TxnDelType><TxnID>10D-1698938100</TxnID></TxnDelRq>");
+    ASSERT_EQ(deleted->Status(), 0) << deleted->Response().attribute("statusMessage").value();
+    EXPECT_EQ(delta(), "0.00 0.00");
 }
 
 }  // namespace
