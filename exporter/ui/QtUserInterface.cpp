@@ -1,12 +1,16 @@
 // Message boxes, file dialogs and the status bar in Qt.
 #include "exporter/ui/QtUserInterface.h"
 
+#include "exporter/ui/SplashWindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
 
 #include <iostream>
 
@@ -18,6 +22,49 @@ QtUserInterface::QtUserInterface(std::string programTitle, bool unattended)
 void QtUserInterface::Attach(QWidget* owner, QLabel* status) {
     owner_ = owner;
     status_ = status;
+}
+
+void QtUserInterface::AttachSessionWait(QPushButton* cancel, QWidget* held) {
+    waitCancel_ = cancel;
+    waitHeld_ = held;
+    if (cancel != nullptr) {
+        QObject::connect(cancel, &QPushButton::clicked, cancel, [this] { waitCancelled_ = true; });
+    }
+}
+
+void QtUserInterface::AttachSplash(SplashWindow* splash) {
+    splash_ = splash;
+    if (splash != nullptr) {
+        QObject::connect(splash->cancel, &QPushButton::clicked, splash, [this] { waitCancelled_ = true; });
+    }
+}
+
+bool QtUserInterface::ShowSessionWait(std::string_view text) {
+    // Widgets belong to the program's main thread; a processor calling from
+    // another one only learns whether the user cancelled.
+    if (QThread::currentThread() != QApplication::instance()->thread()) return !waitCancelled_;
+    SetStatus(text);
+    if (unattended_) return true;
+    const bool inSplash = splash_ && splash_->isVisible();
+    if (!waiting_) {
+        waiting_ = true;
+        waitCancelled_ = false;
+        if (!inSplash) {
+            if (waitHeld_) waitHeld_->setEnabled(false);
+            if (waitCancel_) waitCancel_->show();
+        }
+    }
+    if (inSplash) splash_->ShowWait(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    QApplication::processEvents();
+    return !waitCancelled_;
+}
+
+void QtUserInterface::EndSessionWait() {
+    if (!waiting_) return;
+    waiting_ = false;
+    if (splash_) splash_->EndWait();
+    if (waitCancel_) waitCancel_->hide();
+    if (waitHeld_) waitHeld_->setEnabled(true);
 }
 
 QString QtNameFilter(std::string_view filter) {
