@@ -75,10 +75,10 @@ public:
         termios quiet = saved_;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         quiet.c_lflag |= ECHONL;
-        active_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+        active_ = ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
     }
     ~EchoOff() {
-        if (active_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        if (active_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -98,9 +98,11 @@ std::optional<std::string> ReadLine() {
     return line;
 }
 
+// Echo goes off before the prompt shows, so that nothing typed after it is
+// shown or dropped.
 std::optional<std::string> AskHidden(const char* prompt) {
-    std::cerr << prompt << std::flush;
     EchoOff quiet;
+    std::cerr << prompt << std::flush;
     return ReadLine();
 }
 

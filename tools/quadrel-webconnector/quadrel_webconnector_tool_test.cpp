@@ -3,6 +3,8 @@
 // the settings' identities, and check tells usable settings from broken
 // ones, with certificates made here with OpenSSL.
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -105,6 +107,42 @@ protected:
                 platform::ReadFileBytes(errPath)};
     }
 
+    // Runs the program on a terminal of its own, typing each of `lines` once
+    // it has asked; what the terminal showed comes back in `out`.
+    ToolRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& lines) {
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (child == 0) {
+            std::string tool = QUADREL_WEBCONNECTOR_TOOL;
+            std::vector<std::string> copies = args;
+            std::vector<char*> argv{tool.data()};
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(127);
+        }
+        std::string shown;
+        const auto readFor = [&](int milliseconds) {
+            pollfd ready{terminal, POLLIN, 0};
+            char buffer[512];
+            while (::poll(&ready, 1, milliseconds) > 0) {
+                const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+                if (got <= 0) break;
+                shown.append(buffer, std::size_t(got));
+            }
+        };
+        for (const std::string& line : lines) {
+            readFor(300);
+            const std::string typed = line + "\n";
+            EXPECT_EQ(::write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+        }
+        readFor(3000);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(terminal);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, ""};
+    }
+
     void WriteSettings(const std::string& body) {
         platform::CreateFolders(SettingsFile().parent_path());
         platform::WriteFileAtomically(SettingsFile(), "[WebConnector]\n" + body);
@@ -131,6 +169,21 @@ TEST_F(webconnector_Tool, PasswordFromStandardInputVerifiesAndAnotherDoesNot) {
     EXPECT_EQ(again.userName, "ann");
     EXPECT_EQ(again.fileId, settings.fileId);
     EXPECT_TRUE(webconnector::VerifyPassword("second", again.passwordHash));
+}
+
+TEST_F(webconnector_Tool, PasswordFromTheTerminalIsAskedTwiceUnseen) {
+    const ToolRun typed = RunOnTerminal({"password"}, {"bob", "hidden words", "hidden words"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    EXPECT_NE(typed.out.find("Password again: "), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.out.find("hidden words"), std::string::npos) << "echoed: " << typed.out;
+    const webconnector::Settings settings = webconnector::LoadSettings(SettingsFile());
+    EXPECT_EQ(settings.userName, "bob");
+    EXPECT_TRUE(webconnector::VerifyPassword("hidden words", settings.passwordHash));
+
+    const ToolRun differing = RunOnTerminal({"password"}, {"one", "two"});
+    EXPECT_EQ(differing.exitCode, 1);
+    EXPECT_NE(differing.out.find("the two passwords differ"), std::string::npos) << differing.out;
+    EXPECT_TRUE(webconnector::VerifyPassword("hidden words", webconnector::LoadSettings(SettingsFile()).passwordHash));
 }
 
 TEST_F(webconnector_Tool, PasswordRefusals) {
