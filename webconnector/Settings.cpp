@@ -2,6 +2,7 @@
 #include "webconnector/Settings.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <openssl/rand.h>
 #include <unistd.h>
 
@@ -159,8 +160,19 @@ bool Settings::UsesTls() const { return !certificate.empty() && !privateKey.empt
 std::string Settings::UrlHost() const {
     if (IsLoopback()) return "localhost";
     if (address == "0.0.0.0" || address == "::") {
+        // The computer's full name where the resolver knows one, else its name.
         char name[256] = {};
-        if (::gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') return name;
+        if (::gethostname(name, sizeof name - 1) == 0 && name[0] != '\0') {
+            addrinfo hints{};
+            hints.ai_flags = AI_CANONNAME;
+            addrinfo* found = nullptr;
+            std::string full = name;
+            if (::getaddrinfo(name, nullptr, &hints, &found) == 0 && found != nullptr) {
+                if (found->ai_canonname != nullptr && *found->ai_canonname != '\0') full = found->ai_canonname;
+                ::freeaddrinfo(found);
+            }
+            return full;
+        }
     }
     if (address.find(':') != std::string::npos) return "[" + address + "]";
     return address;

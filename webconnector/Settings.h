@@ -52,7 +52,7 @@ struct Settings {
     bool UsesTls() const;                  // a certificate and key are set
     // The URL QBWC calls: "https://host:port/path" with TLS, else "http://...".
     // The host is the address as set, except that a loopback address reads
-    // "localhost" and an any-address (0.0.0.0, ::) the computer's name:
+    // "localhost" and an any-address (0.0.0.0, ::) the computer's full name:
     // QBWC takes no IP address in a URL (QBWC1001) and plain http only for
     // localhost (QBWC1010).
     std::string Url() const;
