@@ -148,7 +148,8 @@ public:
     bool RetrievalConnected() const noexcept { return retrievalConnected_; }
     bool SessionOpened() const noexcept { return sessionOpened_; }
     // True when the last connection failed after the processor waited for
-    // QuickBooks to call in: the wait ran out or the user cancelled it.
+    // QuickBooks to call in: the wait ran out, the user cancelled it, or
+    // the Web Connector came but could not open the company.
     bool SessionWaitEnded() const noexcept { return sessionWaitEnded_; }
 
 private:

@@ -275,6 +275,10 @@ int Qwc(const std::vector<std::string_view>& arguments) {
                     " needs Certificate and PrivateKey: the Web Connector calls plain http on localhost only "
                     "(QBWC1010); no .qwc was written.");
     }
+    if (IsIpAddress(settings.UrlHost())) {
+        std::cerr << "quadrel-webconnector: note: the Web Connector takes no IP address in the URL (QBWC1001): "
+                     "set Address to the computer's name.\n";
+    }
     const std::string text = webconnector::QwcText(settings);
     if (arguments.empty()) {
         std::cout << text;

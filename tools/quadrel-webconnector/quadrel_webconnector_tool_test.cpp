@@ -230,6 +230,12 @@ TEST_F(webconnector_Tool, QwcNamesTheServiceAndTheSettingsIdentities) {
     EXPECT_STREQ(root.child_value("IsReadOnly"), "false");
     EXPECT_EQ(run.out.find("pbkdf2"), std::string::npos);
 
+    WriteSettings("Address=192.168.1.20\nUserName=ann\n" + std::string("Certificate=") + made.certificate.string() +
+                  "\nPrivateKey=" + made.key.string() + "\n");
+    const ToolRun numbered = Run({"qwc"});
+    EXPECT_EQ(numbered.exitCode, 0);
+    EXPECT_NE(numbered.err.find("QBWC1001"), std::string::npos) << numbered.err;
+
     WriteSettings("Address=qb-bridge.example.lan\nUserName=ann\n");
     const ToolRun plain = Run({"qwc"});
     EXPECT_EQ(plain.exitCode, 1);
