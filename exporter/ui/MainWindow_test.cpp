@@ -613,15 +613,16 @@ TEST_F(MainWindowTest, EveryRefusedSwitchIsShownWhole) {
     EXPECT_LT(W().minimumSizeHint().width(), W().fontMetrics().horizontalAdvance(messages[0]));
 }
 
-// Runs `look` on the window once `cancel` is up, then clicks it.
-void WhenCancelShown(QPushButton* cancel, std::function<void()> look) {
+// Runs `look` on the window once `cancel` is up, then clicks it unless
+// told not to.
+void WhenCancelShown(QPushButton* cancel, std::function<void()> look, bool click = true) {
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, cancel, look = std::move(look)] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, cancel, look = std::move(look), click] {
         if (!cancel->isVisible()) return;
         timer->stop();
         timer->deleteLater();
         look();
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        if (click) QTest::mouseClick(cancel, Qt::LeftButton);
     });
     timer->start(10);
 }
@@ -681,11 +682,29 @@ TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedForARetrievalTheStatusBarHoldsThe
     QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
     EXPECT_EQ(shown.toStdString(), kAwaitedText);
     EXPECT_TRUE(held) << "only the Cancel takes input while QuickBooks is awaited";
+    EXPECT_TRUE(W().isVisible());
     EXPECT_GE(plan->cancelledAt, 0);
     EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
     EXPECT_FALSE(W().cmdCancelWait->isVisible());
     EXPECT_TRUE(W().centralWidget()->isEnabled());
     EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowWhileQuickBooksIsAwaitedCancelsTheWait) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+    WhenCancelShown(W().cmdCancelWait, [this] { W().close(); }, false);
+    QString told;
+    ClickButton(W().optFilter[0]);
+    WhenModal<QMessageBox>([&told](QMessageBox& box) {
+        QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+        WhenBox(told, "the box of the cancelled wait");
+    }, "the question whether to get every record");
+    QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
+    EXPECT_GE(plan->cancelledAt, 0) << "closing the window cancelled the wait";
+    EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
+    EXPECT_TRUE(W().isVisible()) << "the window stays until the connection has given up";
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <QEvent>
+
 #include <iostream>
 
 namespace tessaly::ui {
@@ -39,6 +41,28 @@ void QtUserInterface::AttachSplash(SplashWindow* splash) {
     }
 }
 
+namespace {
+
+// Takes closing the main window while QuickBooks is awaited as its Cancel:
+// the window stays until the connection has given up.
+class CloseAsCancel : public QObject {
+public:
+    explicit CloseAsCancel(bool& cancelled) : cancelled_(cancelled) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        cancelled_ = true;
+        event->ignore();
+        return true;
+    }
+
+private:
+    bool& cancelled_;
+};
+
+}  // namespace
+
 bool QtUserInterface::ShowSessionWait(std::string_view text) {
     // Widgets belong to the program's main thread; a processor calling from
     // another one only learns whether the user cancelled.
@@ -52,6 +76,10 @@ bool QtUserInterface::ShowSessionWait(std::string_view text) {
         if (!inSplash) {
             if (waitHeld_) waitHeld_->setEnabled(false);
             if (waitCancel_) waitCancel_->show();
+            if (owner_) {
+                closeGuard_ = std::make_unique<CloseAsCancel>(waitCancelled_);
+                owner_->installEventFilter(closeGuard_.get());
+            }
         }
     }
     if (inSplash) splash_->ShowWait(QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -65,6 +93,8 @@ void QtUserInterface::EndSessionWait() {
     if (splash_) splash_->EndWait();
     if (waitCancel_) waitCancel_->hide();
     if (waitHeld_) waitHeld_->setEnabled(true);
+    if (owner_ && closeGuard_) owner_->removeEventFilter(closeGuard_.get());
+    closeGuard_.reset();
 }
 
 QString QtNameFilter(std::string_view filter) {

@@ -14,7 +14,8 @@
 // While the request processor waits for QuickBooks to call in, the wait's
 // text stands in the splash window while that is up, else in the status
 // bar beside its Cancel, with the rest of the main window held; events are
-// handled at each of the processor's calls, so that Cancel can be clicked.
+// handled at each of the processor's calls, so that Cancel can be clicked;
+// closing the window then counts as Cancel.
 // An unattended run shows the text and offers no Cancel.
 #pragma once
 
@@ -23,6 +24,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <memory>
 
 #include "exporter/userinterface/UserInterface.h"
 
@@ -65,6 +67,7 @@ private:
     QPointer<SplashWindow> splash_;
     bool waiting_ = false;
     bool waitCancelled_ = false;
+    std::unique_ptr<QObject> closeGuard_;  // closing the window cancels the wait
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
     static constexpr qsizetype kStatusWholeLength = 80;  // longer statuses get a tooltip
     static constexpr int kTitleBarRoom = 120;           // pixels beside a box's title
