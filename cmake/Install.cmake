@@ -11,7 +11,8 @@
 #                                                Quadrel60TSY5::Quadrel60TSY5,
 #                                                Quadrel60TSY5::qbsandbox
 #   lib/pkgconfig/Quadrel60TSY5.pc, Quadrel60TSY5-sandbox.pc
-#   bin/tessaly-exporter, bin/qbsandbox, bin/qbsandbox-gen
+#   bin/tessaly-exporter, bin/qbsandbox, bin/qbsandbox-gen,
+#   bin/quadrel-webconnector
 #   share/tessaly-exporter/fields.tsy            where the exporter looks
 #                                                (exporter/settings/ProgramFolders.h)
 #   share/qbsandbox/samples/sample-company.xml   where the sandbox host looks
@@ -64,7 +65,7 @@ endforeach()
 
 # --- the programs and the files they look for ---------------------------------------------
 set_target_properties(tessaly-exporter PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-install(TARGETS tessaly-exporter qbsandbox_tool qbsandbox-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tessaly-exporter qbsandbox_tool qbsandbox-gen quadrel-webconnector RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Both programs look for these under "share" beside their "bin" folder.
 install(FILES ${PROJECT_SOURCE_DIR}/samples/fields.tsy DESTINATION share/tessaly-exporter)
 install(FILES ${PROJECT_SOURCE_DIR}/samples/sample-company.xml DESTINATION share/qbsandbox/samples)

@@ -198,9 +198,11 @@ AutoRunResult MainWindowModel::AutoRun(int mode) {
             AutoRunStatus("AutoRun - No File Written");
             exitCode = kExitBadSwitch;
         } else if (RetrieveData() == RetrievalOutcome::Failed) {
-            // The rows of a failed retrieval are incomplete: no file.
+            // The rows of a failed retrieval are incomplete: no file. A
+            // retrieval whose session QuickBooks never came to (the Web
+            // Connector did not call) ends as a run without a session.
             AutoRunStatus("AutoRun - No File Written");
-            exitCode = kExitFailed;
+            exitCode = connection_.SessionWaitEnded() ? kExitNoStart : kExitFailed;
         } else if (grid.RowCount() < 2) {
             AutoRunStatus("AutoRun - No Records Found");
             exitCode = kExitNoRecords;

@@ -80,7 +80,7 @@ inline constexpr int kExitFailed = 1;       // a failure of the run or the retri
 inline constexpr int kExitNoFileName = 2;   // no "FILENAME": nothing written
 inline constexpr int kExitNotWritten = 3;   // the file could not be written
 inline constexpr int kExitOpenFailed = 4;   // written, but could not be opened
-inline constexpr int kExitNoStart = 5;      // the program could not start
+inline constexpr int kExitNoStart = 5;      // the program could not start, or the Web Connector gave no session
 inline constexpr int kExitNoRecords = 6;    // no records found: nothing written
 inline constexpr int kExitBadSwitch = 7;    // a switch value the program does not take: nothing asked or written
 
@@ -95,7 +95,8 @@ inline constexpr ExitStatus kExitStatuses[] = {
     {kExitNoFileName, "no FILENAME was given; nothing was written"},
     {kExitNotWritten, "the export file could not be written"},
     {kExitOpenFailed, "the export file was written but could not be opened"},
-    {kExitNoStart, "the program could not start (no QuickBooks session, no fields.tsy, no display)"},
+    {kExitNoStart, "the program could not start (no QuickBooks session, no fields.tsy, no display), or a "
+                   "retrieval got no session through the QuickBooks Web Connector"},
     {kExitNoRecords, "no records matched the filter; nothing was written"},
     {kExitBadSwitch, "a switch value the program does not take; nothing was retrieved or written"},
 };

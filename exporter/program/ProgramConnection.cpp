@@ -1,11 +1,13 @@
 // The program's connections to QuickBooks and the messages of their failures.
 #include "exporter/program/ProgramConnection.h"
 
+#include <optional>
 #include <vector>
 
 #include "exporter/settings/ProgramInfo.h"
 #include "exporter/userinterface/ErrorBox.h"
 #include "platform/error/Error.h"
+#include "platform/requestprocessor/SessionWait.h"
 
 namespace tessaly {
 
@@ -45,6 +47,38 @@ ProgramConnection::ProgramConnection(ProgramSession& session, UserInterface& ui,
       closeWindow_(std::move(closeWindow)) {}
 
 namespace {
+
+// Shows the processor's waits for QuickBooks for as long as it lives: the
+// text on standard error once (again when it changes) and through the
+// interface with its Cancel at every call.
+class SessionWaitWatch {
+public:
+    explicit SessionWaitWatch(UserInterface& ui) : ui_(ui) {
+        platform::SetSessionWaitObserver([this](const std::string& text) { return Notify(text); });
+    }
+    ~SessionWaitWatch() {
+        platform::SetSessionWaitObserver({});
+        if (waited_) ui_.EndSessionWait();
+    }
+    SessionWaitWatch(const SessionWaitWatch&) = delete;
+    SessionWaitWatch& operator=(const SessionWaitWatch&) = delete;
+
+    bool Waited() const noexcept { return waited_; }
+
+private:
+    bool Notify(const std::string& text) {
+        if (!waited_ || text != told_) {
+            ui_.Log(text);
+            told_ = text;
+        }
+        waited_ = true;
+        return ui_.ShowSessionWait(text);
+    }
+
+    UserInterface& ui_;
+    bool waited_ = false;
+    std::string told_;
+};
 
 void ShowMessage(UserInterface& ui, std::string_view text, BoxIcon icon) {
     MessageBox box;
@@ -93,12 +127,16 @@ void ProgramConnection::StartTrace() {
 
 bool ProgramConnection::IsQuickBooksRunning() {
     if (commandLine_.LogError()) StartTrace();
+    sessionWaitEnded_ = false;
+    std::optional<SessionWaitWatch> watch(std::in_place, ui_);
     try {
         session_.Connect(ProgramConnectArguments());
         sessionOpened_ = true;
         return true;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        sessionWaitEnded_ = watch->Waited();
+        watch.reset();
         const FailureText text = DescribeFailure(failure);
         const StartupFailureRow* row = FindStartupFailure(text.description);
         if (row == nullptr) {
@@ -111,12 +149,15 @@ bool ProgramConnection::IsQuickBooksRunning() {
             case ConnectFailureKind::SimpleStart: break;
         }
     }
+    watch.emplace(ui_);
     SimpleStartRetry();  // outside the handler: its failure reaches the caller
     return true;
 }
 
 bool ProgramConnection::Reconnect() {
     ui_.SetStatus("Connecting to QuickBooks..");
+    sessionWaitEnded_ = false;
+    std::optional<SessionWaitWatch> watch(std::in_place, ui_);
     try {
         session_.Connect(ProgramConnectArguments());
         retrievalConnected_ = true;
@@ -124,6 +165,8 @@ bool ProgramConnection::Reconnect() {
         return true;
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        sessionWaitEnded_ = watch->Waited();
+        watch.reset();
         ui_.SetStatus(kStatusIdle);
         std::uint32_t number = 0;
         try {

@@ -11,6 +11,13 @@
 // is left open behind the program. The download page the boxes open is the
 // setting "DownloadPage" (ProgramSettings.h); without one, OK only closes
 // the window.
+//
+// A processor that waits for QuickBooks to call in while its session
+// begins (the Web Connector) says so while the program connects: the text
+// goes to standard error once and stands in the splash or the status bar
+// with a Cancel (UserInterface::ShowSessionWait). A connection that failed
+// after such a wait is told apart (SessionWaitEnded), so that an unattended
+// run ends with the status of a program that found no QuickBooks session.
 #pragma once
 
 #include <array>
@@ -140,6 +147,10 @@ public:
 
     bool RetrievalConnected() const noexcept { return retrievalConnected_; }
     bool SessionOpened() const noexcept { return sessionOpened_; }
+    // True when the last connection failed after the processor waited for
+    // QuickBooks to call in: the wait ran out, the user cancelled it, or
+    // the Web Connector came but could not open the company.
+    bool SessionWaitEnded() const noexcept { return sessionWaitEnded_; }
 
 private:
     void SimpleStartRetry();
@@ -156,6 +167,7 @@ private:
     std::function<void()> closeWindow_;
     bool retrievalConnected_ = false;
     bool sessionOpened_ = false;
+    bool sessionWaitEnded_ = false;
 };
 
 }  // namespace tessaly

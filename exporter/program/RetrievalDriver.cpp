@@ -30,6 +30,8 @@ public:
     void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
     void SetBusy(bool busy) override { inner_.SetBusy(busy); }
     void Log(std::string_view line) override { inner_.Log(line); }
+    bool ShowSessionWait(std::string_view text) override { return inner_.ShowSessionWait(text); }
+    void EndSessionWait() override { inner_.EndSessionWait(); }
 
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override {

@@ -111,7 +111,13 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     // its tooltip holds it whole (QtUserInterface).
     sta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(sta, 1);
+    cmdCancelWait = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancelWait->setObjectName("cmdCancelWait");
+    cmdCancelWait->hide();
+    statusBar()->addPermanentWidget(cmdCancelWait);
     ui_.Attach(this, sta);
+    // While QuickBooks is awaited only the status bar's Cancel takes input.
+    ui_.AttachSessionWait(cmdCancelWait, central);
 
     model_.hooks.gridChanged = [this] {
         gridModel_->Reset();

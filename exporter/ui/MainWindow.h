@@ -71,6 +71,8 @@ public:
     QPushButton* cmdExportTxns = nullptr;
     QPushButton* cmdExit = nullptr;
     QLabel* sta = nullptr;
+    // Beside the status while the program waits for QuickBooks to call in.
+    QPushButton* cmdCancelWait = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

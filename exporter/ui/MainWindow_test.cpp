@@ -8,7 +8,8 @@
 // filter entry, box or text, changes it once; Tab walks every control and
 // passes each grid in one step; an export loaded as a map is not replaced
 // without asking; a long retrieval paints its count; refused switches are
-// shown whole.
+// shown whole; a wait for QuickBooks to call in stands in the splash or the
+// status bar with a Cancel that ends it.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -39,6 +41,7 @@
 #include "exporter/ui/FieldMapWindow.h"
 #include "exporter/ui/MainWindow.h"
 #include "exporter/ui/QtUserInterface.h"
+#include "exporter/ui/SplashWindow.h"
 #include "exporter/ui/testing/WindowTestSupport.h"
 #include "platform/files/Files.h"
 #include "sandbox/Generator.h"
@@ -608,6 +611,100 @@ TEST_F(MainWindowTest, EveryRefusedSwitchIsShownWhole) {
     EXPECT_EQ(W().sta->text(), messages.join("  "));
     // However long, the status does not widen the window.
     EXPECT_LT(W().minimumSizeHint().width(), W().fontMetrics().horizontalAdvance(messages[0]));
+}
+
+// Runs `look` on the window once `cancel` is up, then clicks it unless
+// told not to.
+void WhenCancelShown(QPushButton* cancel, std::function<void()> look, bool click = true) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, cancel, look = std::move(look), click] {
+        if (!cancel->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        look();
+        if (click) QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    timer->start(10);
+}
+
+// Answers the next box with OK, keeping its text.
+void WhenBox(QString& text, std::string what) {
+    WhenModal<QMessageBox>([&text](QMessageBox& box) {
+        text = box.text();
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    }, std::move(what));
+}
+
+TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedAtStartTheSplashShowsTheWaitWithACancel) {
+    const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+    SplashWindow splash(SplashTextsFor(ProgramEdition{}));
+    qtUi_.AttachSplash(&splash);
+    splash.show();
+    modelUi_ = &qtUi_;
+    MakeModel({});
+    window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+    QString shown;
+    QString status;
+    WhenCancelShown(splash.cancel, [&] {
+        shown = splash.waiting->text();
+        status = W().sta->text();
+    });
+    QString told;
+    WhenBox(told, "the box of the cancelled wait");
+    EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+    EXPECT_EQ(shown.toStdString(), kAwaitedText);
+    EXPECT_EQ(status.toStdString(), kAwaitedText);
+    EXPECT_GE(plan->cancelledAt, 0) << "the Cancel ended the wait";
+    EXPECT_TRUE(told.contains("Could not access QuickBooks.")) << told.toStdString();
+    EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
+    EXPECT_FALSE(splash.cancel->isVisible());
+    EXPECT_FALSE(splash.waiting->isVisible());
+    model_->Unload();
+}
+
+TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedForARetrievalTheStatusBarHoldsTheWaitWithACancel) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+    EXPECT_FALSE(W().cmdCancelWait->isVisible());
+    QString shown;
+    bool held = false;
+    WhenCancelShown(W().cmdCancelWait, [&] {
+        shown = W().sta->text();
+        held = !W().centralWidget()->isEnabled();
+    });
+    QString told;
+    ClickButton(W().optFilter[0]);
+    WhenModal<QMessageBox>([&told](QMessageBox& box) {
+        QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+        WhenBox(told, "the box of the cancelled wait");
+    }, "the question whether to get every record");
+    QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
+    EXPECT_EQ(shown.toStdString(), kAwaitedText);
+    EXPECT_TRUE(held) << "only the Cancel takes input while QuickBooks is awaited";
+    EXPECT_TRUE(W().isVisible());
+    EXPECT_GE(plan->cancelledAt, 0);
+    EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
+    EXPECT_FALSE(W().cmdCancelWait->isVisible());
+    EXPECT_TRUE(W().centralWidget()->isEnabled());
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowWhileQuickBooksIsAwaitedCancelsTheWait) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+    WhenCancelShown(W().cmdCancelWait, [this] { W().close(); }, false);
+    QString told;
+    ClickButton(W().optFilter[0]);
+    WhenModal<QMessageBox>([&told](QMessageBox& box) {
+        QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+        WhenBox(told, "the box of the cancelled wait");
+    }, "the question whether to get every record");
+    QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
+    EXPECT_GE(plan->cancelledAt, 0) << "closing the window cancelled the wait";
+    EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
+    EXPECT_TRUE(W().isVisible()) << "the window stays until the connection has given up";
 }
 
 }  // namespace

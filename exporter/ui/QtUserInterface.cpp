@@ -1,12 +1,18 @@
 // Message boxes, file dialogs and the status bar in Qt.
 #include "exporter/ui/QtUserInterface.h"
 
+#include "exporter/ui/SplashWindow.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <QEvent>
 
 #include <iostream>
 
@@ -18,6 +24,77 @@ QtUserInterface::QtUserInterface(std::string programTitle, bool unattended)
 void QtUserInterface::Attach(QWidget* owner, QLabel* status) {
     owner_ = owner;
     status_ = status;
+}
+
+void QtUserInterface::AttachSessionWait(QPushButton* cancel, QWidget* held) {
+    waitCancel_ = cancel;
+    waitHeld_ = held;
+    if (cancel != nullptr) {
+        QObject::connect(cancel, &QPushButton::clicked, cancel, [this] { waitCancelled_ = true; });
+    }
+}
+
+void QtUserInterface::AttachSplash(SplashWindow* splash) {
+    splash_ = splash;
+    if (splash != nullptr) {
+        QObject::connect(splash->cancel, &QPushButton::clicked, splash, [this] { waitCancelled_ = true; });
+    }
+}
+
+namespace {
+
+// Takes closing the main window while QuickBooks is awaited as its Cancel:
+// the window stays until the connection has given up.
+class CloseAsCancel : public QObject {
+public:
+    explicit CloseAsCancel(bool& cancelled) : cancelled_(cancelled) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Close) return false;
+        cancelled_ = true;
+        event->ignore();
+        return true;
+    }
+
+private:
+    bool& cancelled_;
+};
+
+}  // namespace
+
+bool QtUserInterface::ShowSessionWait(std::string_view text) {
+    // Widgets belong to the program's main thread; a processor calling from
+    // another one only learns whether the user cancelled.
+    if (QThread::currentThread() != QApplication::instance()->thread()) return !waitCancelled_;
+    SetStatus(text);
+    if (unattended_) return true;
+    const bool inSplash = splash_ && splash_->isVisible();
+    if (!waiting_) {
+        waiting_ = true;
+        waitCancelled_ = false;
+        if (!inSplash) {
+            if (waitHeld_) waitHeld_->setEnabled(false);
+            if (waitCancel_) waitCancel_->show();
+            if (owner_) {
+                closeGuard_ = std::make_unique<CloseAsCancel>(waitCancelled_);
+                owner_->installEventFilter(closeGuard_.get());
+            }
+        }
+    }
+    if (inSplash) splash_->ShowWait(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    QApplication::processEvents();
+    return !waitCancelled_;
+}
+
+void QtUserInterface::EndSessionWait() {
+    if (!waiting_) return;
+    waiting_ = false;
+    if (splash_) splash_->EndWait();
+    if (waitCancel_) waitCancel_->hide();
+    if (waitHeld_) waitHeld_->setEnabled(true);
+    if (owner_ && closeGuard_) owner_->removeEventFilter(closeGuard_.get());
+    closeGuard_.reset();
 }
 
 QString QtNameFilter(std::string_view filter) {

@@ -10,6 +10,13 @@
 // title and text go to standard error and a question takes its default
 // answer, and a file dialog takes its preset name; the status bar still
 // shows the run's progress.
+//
+// While the request processor waits for QuickBooks to call in, the wait's
+// text stands in the splash window while that is up, else in the status
+// bar beside its Cancel, with the rest of the main window held; events are
+// handled at each of the processor's calls, so that Cancel can be clicked;
+// closing the window then counts as Cancel.
+// An unattended run shows the text and offers no Cancel.
 #pragma once
 
 #include <QElapsedTimer>
@@ -17,13 +24,17 @@
 #include <QString>
 
 #include <filesystem>
+#include <memory>
 
 #include "exporter/userinterface/UserInterface.h"
 
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace tessaly::ui {
+
+class SplashWindow;
 
 class QtUserInterface : public UserInterface {
 public:
@@ -31,11 +42,18 @@ public:
 
     // The window that owns the boxes and dialogs, and the status label.
     void Attach(QWidget* owner, QLabel* status);
+    // The status bar's Cancel of a wait for QuickBooks, and the part of the
+    // window held (disabled) while it lasts.
+    void AttachSessionWait(QPushButton* cancel, QWidget* held);
+    // The splash window, which shows a wait at start.
+    void AttachSplash(SplashWindow* splash);
     bool Unattended() const noexcept { return unattended_; }
 
     std::string ChooseFile(const FileDialog& dialog) override;
     void SetStatus(std::string_view text) override;
     void SetBusy(bool busy) override;
+    bool ShowSessionWait(std::string_view text) override;
+    void EndSessionWait() override;
 
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override;
@@ -44,6 +62,12 @@ private:
     bool unattended_;
     QPointer<QWidget> owner_;
     QPointer<QLabel> status_;
+    QPointer<QPushButton> waitCancel_;
+    QPointer<QWidget> waitHeld_;
+    QPointer<SplashWindow> splash_;
+    bool waiting_ = false;
+    bool waitCancelled_ = false;
+    std::unique_ptr<QObject> closeGuard_;  // closing the window cancels the wait
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
     static constexpr qsizetype kStatusWholeLength = 80;  // longer statuses get a tooltip
     static constexpr int kTitleBarRoom = 120;           // pixels beside a box's title

@@ -2,6 +2,7 @@
 #include "exporter/ui/SplashWindow.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tessaly::ui {
@@ -32,13 +33,39 @@ SplashWindow::SplashWindow(const SplashTexts& texts, QWidget* parent)
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setWordWrap(true);
 
+    waiting = new QLabel(this);
+    waiting->setObjectName("lblWaiting");
+    waiting->setAlignment(Qt::AlignCenter);
+    waiting->setWordWrap(true);
+    waiting->hide();
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName("cmdCancel");
+    cancel->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);
     layout->addWidget(product);
     layout->addSpacing(12);
     layout->addWidget(processing);
     layout->addWidget(tagline);
+    layout->addWidget(waiting);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
     resize(460, 200);
+}
+
+void SplashWindow::ShowWait(const QString& text) {
+    if (waiting->text() != text) waiting->setText(text);
+    if (waiting->isHidden()) {
+        waiting->show();
+        cancel->show();
+        adjustSize();
+    }
+}
+
+void SplashWindow::EndWait() {
+    waiting->hide();
+    cancel->hide();
+    adjustSize();
 }
 
 }  // namespace tessaly::ui

@@ -2,8 +2,8 @@
 //
 // Shows the splash window, takes the edition from the executable's name,
 // works out and creates the program's folders, sets up the main window
-// over the library's session (the sandbox host stands in for QuickBooks)
-// and shows it. Without a display the program runs unattended only: with
+// over the library's session (the sandbox host stands in for QuickBooks,
+// unless the Web Connector processor is chosen) and shows it. Without a display the program runs unattended only: with
 // "/AUTORUN" it runs on the offscreen platform, its messages going to
 // standard error (the platform plugin's own notices, which tell nothing
 // about the run, do not); without it, it says so and ends. The
@@ -29,8 +29,10 @@
 #include "exporter/ui/MainWindow.h"
 #include "exporter/ui/QtUserInterface.h"
 #include "exporter/ui/SplashWindow.h"
+#include "platform/error/Error.h"
 #include "platform/settings/SettingsStore.h"
 #include "sandbox/SandboxProcessor.h"
+#include "webconnector/Registration.h"
 
 namespace {
 
@@ -90,8 +92,16 @@ int main(int argc, char** argv) {
         splash.repaint();
         app.processEvents();
     }
+    userInterface.AttachSplash(&splash);
 
     qbsandbox::RegisterSandboxProcessors();
+    try {
+        webconnector::RegisterWebConnectorProcessors();
+    } catch (const quadrel::Error& error) {
+        // A wrong QUADREL_REQUEST_PROCESSOR or settings file.
+        std::cerr << kProgramTitle << ": " << error.Description() << '\n';
+        return kExitNoStart;
+    }
     LibrarySession session;
     LibraryLookupSource lookupSource;
     LibraryFilterSource filterSource;

@@ -84,6 +84,19 @@ public:
     // write it; nothing waits for it.
     virtual void Log(std::string_view line);
 
+    // While the request processor waits for QuickBooks to call in (the Web
+    // Connector on the QuickBooks computer), the text of the wait, shown
+    // with a Cancel; called again about every quarter second while the wait
+    // lasts. False when the user cancelled. Where nobody can cancel (no
+    // window, an unattended run) the status shows the text and the wait
+    // goes on.
+    virtual bool ShowSessionWait(std::string_view text) {
+        SetStatus(text);
+        return true;
+    }
+    // The wait is over: its Cancel goes.
+    virtual void EndSessionWait() {}
+
 protected:
     virtual BoxAnswer ShowBox(const MessageBox& box) = 0;
 

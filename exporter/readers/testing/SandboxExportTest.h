@@ -2,14 +2,18 @@
 // model on a copy of the sample company, with the program's own retrieval
 // driver, lookup loads, filter lists and readers, and the unattended run's
 // file read back as RFC 4180 text (CsvTestSupport.h); WatchedExportTest
-// adds a host that notes each request and refuses one query on demand.
+// adds a host that notes each request and refuses one query on demand, and
+// one that waits for QuickBooks to call in as the Web Connector processor
+// does (AwaitQuickBooks).
 #pragma once
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,13 +27,58 @@
 #include "library/session/QuadrelGlobals.h"
 #include "platform/clock/Clock.h"
 #include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/requestprocessor/SessionWait.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace tessaly {
 
 using testing::ParseCsv;
 using testing::Table;
+
+// How the hosts of AwaitQuickBooks wait, and what they saw.
+struct QuickBooksAwaited {
+    int firstAwaited = 1;  // the first connection that waits (1: the program's first)
+    int ticks = 3;         // the processor's calls of the observer before the outcome
+    bool comes = false;    // whether QuickBooks calls in after them
+    int connections = 0;   // sessions begun so far
+    int cancelledAt = -1;  // the tick the observer answered false at; -1: never
+};
+
+// The text the Web Connector processor shows while it waits.
+inline constexpr const char* kAwaitedText =
+    "Waiting for QuickBooks Web Connector on https://localhost:8443/qbwc: run Update Selected in the Web "
+    "Connector on the QuickBooks computer";
+
+// The sandbox host behind a wait for QuickBooks to call in: its session
+// begins after the observer was told `ticks` times, or fails as the Web
+// Connector processor fails when nothing called in, or the user cancelled.
+class AwaitedSandbox : public qbsandbox::SandboxProcessor {
+public:
+    explicit AwaitedSandbox(std::shared_ptr<QuickBooksAwaited> plan) : plan_(std::move(plan)) {}
+    std::string BeginSession(const std::string& path, std::int32_t openMode) override {
+        if (++plan_->connections >= plan_->firstAwaited) {
+            for (int tick = 0; tick < plan_->ticks; ++tick) {
+                if (!platform::NotifySessionWait(kAwaitedText)) {
+                    plan_->cancelledAt = tick;
+                    platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks,
+                                                  "WebConnector", "The wait for the Web Connector was cancelled.");
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (!plan_->comes) {
+                platform::RaiseProcessorError(
+                    platform::processor_errors::kCouldNotAccessQuickBooks, "WebConnector",
+                    "The QuickBooks Web Connector did not call https://localhost:8443/qbwc within 1 seconds.");
+            }
+        }
+        return qbsandbox::SandboxProcessor::BeginSession(path, openMode);
+    }
+
+private:
+    std::shared_ptr<QuickBooksAwaited> plan_;
+};
 
 class SandboxExportTest : public testing::ProgramTest {
 protected:
@@ -76,6 +125,15 @@ protected:
             invoice.child_value("EditSequence") + "</EditSequence><Memo>" + std::string(memo) +
             "</Memo></InvoiceMod></InvoiceModRq>");
         ASSERT_NE(changed.find("statusCode=\"0\""), std::string::npos) << changed;
+    }
+
+    // The host waits for QuickBooks to call in as `plan` says.
+    std::shared_ptr<QuickBooksAwaited> AwaitQuickBooks(QuickBooksAwaited plan) {
+        auto shared = std::make_shared<QuickBooksAwaited>(plan);
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [shared] { return std::make_shared<AwaitedSandbox>(shared); });
+        }
+        return shared;
     }
 
     void Open(std::vector<std::string> arguments) {

@@ -1,0 +1,291 @@
+// The quadrel-webconnector command: the password read from standard input
+// verifies and another does not, the .qwc it writes names the service and
+// the settings' identities, and check tells usable settings from broken
+// ones, with certificates made here with OpenSSL.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/files/Files.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
+#include "webconnector/Password.h"
+#include "webconnector/Settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// A self-signed certificate for `host` and its key, written as PEM files.
+struct MadeCertificate {
+    fs::path certificate;
+    fs::path key;
+};
+
+MadeCertificate MakeCertificate(const fs::path& folder, const std::string& name, const std::string& host,
+                                long validFromSeconds, long validToSeconds) {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+    std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
+    X509_set_version(certificate.get(), 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), validFromSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), validToSeconds);
+    X509_set_pubkey(certificate.get(), key.get());
+    X509_NAME* subject = X509_get_subject_name(certificate.get());
+    X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(host.c_str()), -1,
+                               -1, 0);
+    X509_set_issuer_name(certificate.get(), subject);
+    const std::string alternative = "DNS:" + host;
+    X509_EXTENSION* extension =
+        X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, alternative.c_str());
+    X509_add_ext(certificate.get(), extension, -1);
+    X509_EXTENSION_free(extension);
+    X509_sign(certificate.get(), key.get(), EVP_sha256());
+    MadeCertificate made{folder / (name + ".crt"), folder / (name + ".key")};
+    std::FILE* file = std::fopen(made.certificate.c_str(), "w");
+    PEM_write_X509(file, certificate.get());
+    std::fclose(file);
+    file = std::fopen(made.key.c_str(), "w");
+    PEM_write_PrivateKey(file, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(file);
+    return made;
+}
+
+class webconnector_Tool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        env_.Set("HOME", home_.Path().string());
+        env_.Set("XDG_CONFIG_HOME", (home_ / "config").string());
+        env_.Set(webconnector::kProcessorVariable, std::nullopt);
+    }
+
+    // Runs the program with `args`, standard input from `input`.
+    ToolRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+        const fs::path inPath = home_ / "stdin.txt";
+        const fs::path outPath = home_ / "stdout.txt";
+        const fs::path errPath = home_ / "stderr.txt";
+        platform::WriteFileAtomically(inPath, input);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int in = ::open(inPath.c_str(), O_RDONLY);
+            const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::string tool = QUADREL_WEBCONNECTOR_TOOL;
+            std::vector<std::string> copies = args;
+            std::vector<char*> argv{tool.data()};
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, platform::ReadFileBytes(outPath),
+                platform::ReadFileBytes(errPath)};
+    }
+
+    // Runs the program on a terminal of its own, typing each of `lines` once
+    // it has asked; what the terminal showed comes back in `out`.
+    ToolRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& lines) {
+        int terminal = -1;
+        const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+        if (child == 0) {
+            std::string tool = QUADREL_WEBCONNECTOR_TOOL;
+            std::vector<std::string> copies = args;
+            std::vector<char*> argv{tool.data()};
+            for (std::string& arg : copies) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(tool.c_str(), argv.data());
+            ::_exit(127);
+        }
+        std::string shown;
+        const auto readFor = [&](int milliseconds) {
+            pollfd ready{terminal, POLLIN, 0};
+            char buffer[512];
+            while (::poll(&ready, 1, milliseconds) > 0) {
+                const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+                if (got <= 0) break;
+                shown.append(buffer, std::size_t(got));
+            }
+        };
+        for (const std::string& line : lines) {
+            readFor(300);
+            const std::string typed = line + "\n";
+            EXPECT_EQ(::write(terminal, typed.data(), typed.size()), ssize_t(typed.size()));
+        }
+        readFor(3000);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(terminal);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, shown, ""};
+    }
+
+    void WriteSettings(const std::string& body) {
+        platform::CreateFolders(SettingsFile().parent_path());
+        platform::WriteFileAtomically(SettingsFile(), "[WebConnector]\n" + body);
+    }
+    fs::path SettingsFile() const { return home_ / "config" / "quadrel" / "webconnector.ini"; }
+
+    platform::TemporaryFolder home_;
+    platform::ScopedEnvironment env_;
+};
+
+TEST_F(webconnector_Tool, PasswordFromStandardInputVerifiesAndAnotherDoesNot) {
+    const ToolRun run = Run({"password", "--user", "ann"}, "open sesame\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ((run.out + run.err).find("open sesame"), std::string::npos);
+    const webconnector::Settings settings = webconnector::LoadSettings(SettingsFile());
+    EXPECT_EQ(settings.userName, "ann");
+    EXPECT_TRUE(webconnector::VerifyPassword("open sesame", settings.passwordHash));
+    EXPECT_FALSE(webconnector::VerifyPassword("open sesame!", settings.passwordHash));
+    EXPECT_EQ(platform::ReadTextFile(SettingsFile()).find("open sesame"), std::string::npos);
+
+    // Without --user the stored name stays; a line end of Windows is no part of the password.
+    ASSERT_EQ(Run({"password"}, "second\r\n").exitCode, 0);
+    const webconnector::Settings again = webconnector::LoadSettings(SettingsFile());
+    EXPECT_EQ(again.userName, "ann");
+    EXPECT_EQ(again.fileId, settings.fileId);
+    EXPECT_TRUE(webconnector::VerifyPassword("second", again.passwordHash));
+}
+
+TEST_F(webconnector_Tool, PasswordFromTheTerminalIsAskedTwiceUnseen) {
+    const ToolRun typed = RunOnTerminal({"password"}, {"bob", "hidden words", "hidden words"});
+    ASSERT_EQ(typed.exitCode, 0) << typed.out;
+    EXPECT_NE(typed.out.find("Password again: "), std::string::npos) << typed.out;
+    EXPECT_EQ(typed.out.find("hidden words"), std::string::npos) << "echoed: " << typed.out;
+    const webconnector::Settings settings = webconnector::LoadSettings(SettingsFile());
+    EXPECT_EQ(settings.userName, "bob");
+    EXPECT_TRUE(webconnector::VerifyPassword("hidden words", settings.passwordHash));
+
+    const ToolRun differing = RunOnTerminal({"password"}, {"one", "two"});
+    EXPECT_EQ(differing.exitCode, 1);
+    EXPECT_NE(differing.out.find("the two passwords differ"), std::string::npos) << differing.out;
+    EXPECT_TRUE(webconnector::VerifyPassword("hidden words", webconnector::LoadSettings(SettingsFile()).passwordHash));
+}
+
+TEST_F(webconnector_Tool, PasswordRefusals) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        std::string says;
+    };
+    for (const Case& c : {Case{{"password"}, "pw\n", 1, "--user NAME"}, Case{{"password", "--user", "ann"}, "", 1, "no password"},
+                          Case{{"password", "--user", "ann"}, "\n", 1, "no password"},
+                          Case{{"password", "--name", "ann"}, "pw\n", 2, "--name"},
+                          Case{{"passwd"}, "", 2, "passwd"}, Case{{}, "", 2, "a command"}}) {
+        const ToolRun run = Run(c.args, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.says << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(platform::FileExists(SettingsFile()) &&
+                     !webconnector::LoadSettings(SettingsFile()).passwordHash.empty())
+            << "stored after a refusal: " << c.says;
+    }
+}
+
+TEST_F(webconnector_Tool, QwcNamesTheServiceAndTheSettingsIdentities) {
+    EXPECT_EQ(Run({"qwc"}).exitCode, 1) << "no user name yet";
+    const MadeCertificate made = MakeCertificate(home_.Path(), "bridge", "localhost", 0, 86400);
+    WriteSettings("Port=9443\nCertificate=" + made.certificate.string() + "\nPrivateKey=" + made.key.string() +
+                  "\nOwnerID={11111111-2222-3333-4444-555555555555}\n");
+    ASSERT_EQ(Run({"password", "--user", "ann"}, "pw\n").exitCode, 0);
+    const webconnector::Settings settings = webconnector::LoadSettings(SettingsFile());
+
+    const ToolRun run = Run({"qwc"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const fs::path file = home_ / "tessaly.qwc";
+    ASSERT_EQ(Run({"qwc", file.string()}).exitCode, 0);
+    EXPECT_EQ(platform::ReadFileBytes(file), run.out);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(run.out.c_str())) << run.out;
+    const pugi::xml_node root = document.child("QBWCXML");
+    EXPECT_STREQ(root.child_value("AppURL"), "https://localhost:9443/qbwc");
+    EXPECT_EQ(root.child_value("AppURL"), settings.Url());
+    EXPECT_STREQ(root.child_value("UserName"), "ann");
+    EXPECT_STREQ(root.child_value("OwnerID"), "{11111111-2222-3333-4444-555555555555}");
+    EXPECT_EQ(root.child_value("FileID"), settings.fileId);
+    EXPECT_STREQ(root.child_value("IsReadOnly"), "false");
+    EXPECT_EQ(run.out.find("pbkdf2"), std::string::npos);
+
+    WriteSettings("Address=192.168.1.20\nUserName=ann\n" + std::string("Certificate=") + made.certificate.string() +
+                  "\nPrivateKey=" + made.key.string() + "\n");
+    const ToolRun numbered = Run({"qwc"});
+    EXPECT_EQ(numbered.exitCode, 0);
+    EXPECT_NE(numbered.err.find("QBWC1001"), std::string::npos) << numbered.err;
+
+    WriteSettings("Address=qb-bridge.example.lan\nUserName=ann\n");
+    const ToolRun plain = Run({"qwc"});
+    EXPECT_EQ(plain.exitCode, 1);
+    EXPECT_NE(plain.err.find("QBWC1010"), std::string::npos) << plain.err;
+    EXPECT_EQ(Run({"qwc", "a", "b"}).exitCode, 2);
+}
+
+TEST_F(webconnector_Tool, CheckTellsUsableSettingsFromBrokenOnes) {
+    const fs::path folder = home_.Path();
+    const MadeCertificate good = MakeCertificate(folder, "good", "localhost", 0, 86400);
+    const MadeCertificate other = MakeCertificate(folder, "other", "localhost", 0, 86400);
+    const MadeCertificate expired = MakeCertificate(folder, "expired", "localhost", -7200, -3600);
+    const MadeCertificate elsewhere = MakeCertificate(folder, "elsewhere", "qb-bridge.example.lan", 0, 86400);
+    platform::WriteFileAtomically(folder / "garbage.crt", "not a certificate\n");
+    const std::string credentials = "UserName=ann\nPasswordHash=" + webconnector::HashPassword("pw") + "\n";
+    const auto tls = [](const MadeCertificate& made) {
+        return "Certificate=" + made.certificate.string() + "\nPrivateKey=" + made.key.string() + "\n";
+    };
+    struct Case {
+        std::string body;
+        int exitCode;
+        std::string says;  // on standard output when usable, else on standard error
+    };
+    const std::vector<Case> cases = {
+        {credentials + tls(good), 0, "The Web Connector must call https://localhost:8443/qbwc"},
+        {credentials, 0, "The Web Connector must call http://localhost:8443/qbwc"},
+        {credentials + "Address=qb-bridge.example.lan\n" + tls(elsewhere), 0, "https://qb-bridge.example.lan:8443/qbwc"},
+        {credentials + "Certificate=" + good.certificate.string() + "\nPrivateKey=" + other.key.string() + "\n", 1,
+         "does not belong to the certificate"},
+        {credentials + tls(expired), 1, "has expired"},
+        {credentials + "Certificate=" + (folder / "garbage.crt").string() + "\nPrivateKey=" + good.key.string() + "\n", 1,
+         "holds no PEM certificate"},
+        {credentials + "Certificate=" + (folder / "missing.crt").string() + "\nPrivateKey=" + good.key.string() + "\n", 1,
+         "cannot be read"},
+        {credentials + "Address=qb-bridge.example.lan\n", 1, "QBWC1010"},
+        {tls(good), 1, "quadrel-webconnector password"},
+        {credentials + "Port=eighty\n", 1, "Port"},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.body);
+        const ToolRun run = Run({"check"});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.says << "\n" << run.out << run.err;
+        const std::string& said = c.exitCode == 0 ? run.out : run.err;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+    // A certificate for another name works but is noted.
+    WriteSettings(credentials + tls(elsewhere));
+    const ToolRun noted = Run({"check"});
+    EXPECT_EQ(noted.exitCode, 0);
+    EXPECT_NE(noted.out.find("QBWC1048"), std::string::npos) << noted.out;
+}
+
+}  // namespace
