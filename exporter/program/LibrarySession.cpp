@@ -41,6 +41,16 @@ void LibrarySession::Connect2(const ConnectArguments& a, std::int32_t connection
 
 void LibrarySession::CloseConnection() { connection_->CloseConnection(); }
 
+void LibrarySession::WatchExchanges(ExchangeWatcher watcher) {
+    if (!watcher) {
+        quadrel::Session().AnswerWatcher = nullptr;
+        return;
+    }
+    quadrel::Session().AnswerWatcher = [watcher = std::move(watcher)](const quadrel::AnswerProgress& progress) {
+        watcher(ExchangeProgress{progress.request, progress.answered, progress.received, progress.size});
+    };
+}
+
 SessionInfo LibrarySession::Info() {
     SessionInfo info;
     info.qbxmlVersion = connection_->qbxmlVersion();

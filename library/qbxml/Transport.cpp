@@ -26,6 +26,26 @@ namespace {
 
 std::string SignedText(std::uint32_t number) { return std::to_string(static_cast<std::int32_t>(number)); }
 
+// The name of the first request inside the message set of `text`.
+std::string_view FirstRequestName(std::string_view text) {
+    const std::size_t set = text.find("QBXMLMsgsRq");
+    if (set == std::string_view::npos) return {};
+    const std::size_t open = text.find('<', set);
+    if (open == std::string_view::npos) return {};
+    const std::size_t end = text.find_first_of(" />", open + 1);
+    return end == std::string_view::npos ? std::string_view() : text.substr(open + 1, end - open - 1);
+}
+
+std::size_t SizeOf(const platform::ResponsePieces& pieces) {
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    return size;
+}
+
+void TellProgress(const AnswerProgress& progress) {
+    if (const auto& watcher = Session().AnswerWatcher) watcher(progress);
+}
+
 // A status code as a number: decimal ("-" allowed, nothing around it) and
 // within the 32 bits of a status; nothing for any other text.
 std::optional<long long> StatusNumber(std::string_view code) {
@@ -105,6 +125,8 @@ platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
         detail::WriteTrace("<OUTGOING>");
         detail::WriteTrace(text_);
         detail::WriteTrace("</OUTGOING>");
+        const std::string request(FirstRequestName(text_));
+        TellProgress({request, false, 0, 0});
         platform::ResponsePieces pieces;
         if (in_pieces) {
             const auto [processor, ticket] = Destination();
@@ -113,6 +135,7 @@ platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
             pieces.push_back(Exchange(true));
         }
         Clear();
+        TellProgress({request, true, 0, SizeOf(pieces)});
         if (!Session().TracePath.empty()) {
             detail::WriteTrace("<RETURNS>");
             if (pieces.size() == 1) {
@@ -177,13 +200,17 @@ private:
 XmlDom xmlBldr::NewSendQuery(AnswerRecords& records) {
     text_.append("</QBXMLMsgsRq></QBXML>");
     SetStatus({}, {});
+    const std::string request(FirstRequestName(text_));
     platform::ResponsePieces pieces = TracedExchange(true);
     AnswerReader reader(records);
     platform::XmlRecordStream stream(reader);
     // Each piece is let go as soon as it is read.
     bool readable = true;
+    AnswerProgress progress{request, true, 0, SizeOf(pieces)};
     for (; !pieces.empty(); pieces.pop_front()) {
         if (readable) readable = stream.Append(pieces.front());
+        progress.received += pieces.front().size();
+        TellProgress(progress);
     }
     return FinishAnswer(stream, readable, reader.Failure());
 }
