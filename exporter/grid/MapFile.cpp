@@ -195,16 +195,18 @@ bool WriteMap(const FieldMap& map, platform::SettingsStore& store, UserInterface
     return written;
 }
 
-// True when the headed map `lines` (the header at `header`) name none of
-// the option rows: a map of another grid's fields.
+// True when the lines of a headed map name fields and none of them names
+// one of the option rows: a map of another grid's fields.
 bool NamesNoRow(const FieldMap& map, std::span<const MapLine> lines) {
+    bool namesFields = false;
     for (const MapLine& line : lines) {
         if (platform::TrimBlanks(line.raw).empty()) continue;
+        namesFields = true;
         for (const FieldMapRow& row : map.rows) {
             if (line.fields[0] == row.fieldName) return false;
         }
     }
-    return true;
+    return namesFields;
 }
 
 // The header line of map text: "[TSY 3.0 Map]" first, then "[TSY 5.0 Map]".

@@ -2,6 +2,8 @@
 // the filter a run asks for is the filter its query uses.
 #include "exporter/readers/testing/SandboxExportTest.h"
 
+#include <algorithm>
+
 namespace tessaly {
 namespace {
 
@@ -33,6 +35,26 @@ TEST_F(UnattendedRunTest, SinceLastExportAfterADepositExportByDateAsksForWhatCha
     EXPECT_TRUE(byModifiedDate || byTxnDate) << asked[0];
     EXPECT_EQ(asked[0].find("1900-01-01"), std::string::npos) << asked[0];
     EXPECT_EQ(asked[0].find("2099-12-31"), std::string::npos) << asked[0];
+}
+
+// "Get all" in an unattended run: every customer, also those whose names
+// sort after the "ZZZZ" the To box then shows, in this run and in the next,
+// which finds that range kept in the settings.
+TEST_F(UnattendedRunTest, GetAllExportsEveryCustomerInThisRunAndTheNext) {
+    AddCustomer("\xCE\xA9mega");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Table customers = ExportUnattended("Customer List", false);
+        EXPECT_EQ(model_->choices.refTo, "ZZZZ");
+        std::vector<std::string> names;
+        for (std::size_t r = 1; r < customers.size(); ++r) names.push_back(customers[r][2]);
+        for (const std::string_view name : {"Z\xC3\xBCrich Imports", "~x", "\xCE\xA9mega"}) {
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        }
+        for (const std::string& request : RequestsWith("<CustomerQueryRq")) {
+            EXPECT_EQ(request.find("ToName"), std::string::npos) << request;
+        }
+    }
 }
 
 }  // namespace

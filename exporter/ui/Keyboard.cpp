@@ -65,8 +65,9 @@ protected:
                 const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
                 if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) break;
                 QAbstractButton* stop = StopOf(GroupOf(option));
-                if (stop != nullptr && stop != option) stop->setFocus(reason);
-                break;
+                if (stop == nullptr || stop == option) break;
+                stop->setFocus(reason);
+                return true;  // the option passed over does not take this focus
             }
             case QEvent::EnabledChange:
             case QEvent::ShowToParent:

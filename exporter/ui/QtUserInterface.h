@@ -37,6 +37,10 @@ public:
     void SetStatus(std::string_view text) override;
     void SetBusy(bool busy) override;
 
+    // The room a box keeps beside its title for the title bar's icon and
+    // buttons, in pixels.
+    static constexpr int kTitleBarRoom = 120;
+
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override;
 
@@ -46,7 +50,6 @@ private:
     QPointer<QLabel> status_;
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
     static constexpr qsizetype kStatusWholeLength = 80;  // longer statuses get a tooltip
-    static constexpr int kTitleBarRoom = 120;           // pixels beside a box's title
     QElapsedTimer statusPainted_;
     QString paintedText_;  // the status last painted
 };

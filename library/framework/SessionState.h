@@ -12,9 +12,7 @@
 // ScopedSessionForTesting, which puts the record back as it was.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,18 +27,6 @@ namespace quadrel {
 
 class QBConnection;
 class yxCompanyServices;
-
-// How the answer to a message set comes along, for a program that shows
-// it: once before the request goes out (`answered` false), once when the
-// answer is in (`received` 0 of `size` bytes), and for a query answer read
-// record by record, after each piece of it is read. `request` names the
-// message set's first request ("InvoiceQueryRq").
-struct AnswerProgress {
-    std::string_view request;
-    bool answered = false;
-    std::size_t received = 0;
-    std::size_t size = 0;
-};
 
 struct SessionState {
     // The request processor of the session; none while not connected.
@@ -57,8 +43,6 @@ struct SessionState {
 
     // Path of the request trace file; empty means no trace.
     std::string TracePath;
-    // Told how each answer comes along (AnswerProgress); none by default.
-    std::function<void(const AnswerProgress&)> AnswerWatcher;
 
     // The qbXML version written into every request envelope ("8.0", "UK3.0").
     std::string VersionText;

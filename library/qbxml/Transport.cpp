@@ -14,6 +14,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/Notices.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/AnswerProgress.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/Trace.h"
@@ -42,8 +43,10 @@ std::size_t SizeOf(const platform::ResponsePieces& pieces) {
     return size;
 }
 
+thread_local AnswerWatcher t_answerWatcher;
+
 void TellProgress(const AnswerProgress& progress) {
-    if (const auto& watcher = Session().AnswerWatcher) watcher(progress);
+    if (t_answerWatcher) t_answerWatcher(progress);
 }
 
 // A status code as a number: decimal ("-" allowed, nothing around it) and
@@ -155,6 +158,8 @@ platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
         throw failure;
     }
 }
+
+void WatchAnswers(AnswerWatcher watcher) { t_answerWatcher = std::move(watcher); }
 
 XmlDom xmlBldr::SendToQB() {
     SetStatus({}, {});
