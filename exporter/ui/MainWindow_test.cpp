@@ -102,12 +102,15 @@ protected:
 
     // "Retrieve Data" with the option "Ref No" and both boxes empty: the
     // question whether to get every record, answered Yes with the mouse.
+    // The range that answer leaves in the boxes gets every record unasked.
     void RetrieveEverything() {
         ClickButton(W().optFilter[0]);
-        WhenModal<QMessageBox>([](QMessageBox& box) {
-            EXPECT_TRUE(box.text().startsWith("No filter criteria was set.")) << box.text().toStdString();
-            QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
-        }, "the question whether to get every record");
+        if (!(W().txtRefNoFrom->text().isEmpty() && W().txtRefNoTo->text() == "ZZZZ")) {
+            WhenModal<QMessageBox>([](QMessageBox& box) {
+                EXPECT_TRUE(box.text().startsWith("No filter criteria was set.")) << box.text().toStdString();
+                QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+            }, "the question whether to get every record");
+        }
         QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
         ASSERT_GT(W().fg->model()->rowCount(), 0);
     }
@@ -666,8 +669,17 @@ TEST_F(MainWindowTest, AKeyboardOnlyExportWritesTheFormatShownChecked) {
     OpenWindow();
     ASSERT_TRUE(W().optExport[1]->isChecked());  // "Tab"
     const auto focus = [] { return QApplication::focusWidget(); };
+    // After a box or window closes, the main window is active again (as a
+    // window manager makes it), its focus where it was.
+    const auto backToWindow = [this] {
+        W().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+    };
     const auto tabTo = [&](QWidget* target, Qt::Key key = Qt::Key_Tab) {
-        for (int step = 0; step < 40 && focus() != target; ++step) QTest::keyClick(focus(), key);
+        for (int step = 0; step < 40 && focus() != target; ++step) {
+            ASSERT_NE(focus(), nullptr) << "no focus on the way to a " << target->metaObject()->className();
+            QTest::keyClick(focus(), key);
+        }
         ASSERT_EQ(focus(), target);
     };
     W().lstTxn->setFocus(Qt::TabFocusReason);
@@ -684,6 +696,7 @@ TEST_F(MainWindowTest, AKeyboardOnlyExportWritesTheFormatShownChecked) {
     }, "the question whether to get every record");
     QTest::keyClick(W().cmdRetrieveTxns, Qt::Key_Return);
     ASSERT_GT(model_->grid.DataRowCount(), 0u);
+    backToWindow();
     // Return on Select Fields and on Clear Filters; the box that says the
     // filters are cleared is wide enough for its title and a title bar.
     tabTo(W().cmdSelectFields);
@@ -694,6 +707,7 @@ TEST_F(MainWindowTest, AKeyboardOnlyExportWritesTheFormatShownChecked) {
     }, "the field map window");
     QTest::keyClick(W().cmdSelectFields, Qt::Key_Return);
     EXPECT_TRUE(mapShown);
+    backToWindow();
     tabTo(W().cmdClearFilters);
     bool cleared = false;
     WhenModal<QMessageBox>([&cleared](QMessageBox& box) {
@@ -704,6 +718,7 @@ TEST_F(MainWindowTest, AKeyboardOnlyExportWritesTheFormatShownChecked) {
     }, "the box \"Filters cleared.\"");
     QTest::keyClick(W().cmdClearFilters, Qt::Key_Return);
     EXPECT_TRUE(cleared);
+    backToWindow();
 
     // Into the format options either way: on "Tab", the one checked.
     tabTo(W().cmdAbout);
@@ -728,6 +743,7 @@ TEST_F(MainWindowTest, AKeyboardOnlyExportWritesTheFormatShownChecked) {
             QTest::keyClick(box, Qt::Key_Return);
         }, "the save dialog");
         QTest::keyClick(W().cmdExportTxns, Qt::Key_Return);
+        backToWindow();
         return platform::ReadFileBytes(folders_.documents / name.toStdString());
     };
     const std::string tabText = exportByKeys("keys.txt");
