@@ -44,6 +44,8 @@ std::size_t SizeOf(const platform::ResponsePieces& pieces) {
 }
 
 thread_local AnswerWatcher t_answerWatcher;
+// How much of a watched answer is read between two tellings.
+constexpr std::size_t kProgressSlice = std::size_t{1} << 20;
 
 void TellProgress(const AnswerProgress& progress) {
     if (t_answerWatcher) t_answerWatcher(progress);
@@ -211,11 +213,18 @@ XmlDom xmlBldr::NewSendQuery(AnswerRecords& records) {
     platform::XmlRecordStream stream(reader);
     // Each piece is let go as soon as it is read.
     bool readable = true;
+    // A watched answer is read a slice at a time, each slice told, so that
+    // the reading of a large piece shows as it goes.
     AnswerProgress progress{request, true, 0, SizeOf(pieces)};
+    const std::size_t slice = t_answerWatcher ? kProgressSlice : std::string::npos;
     for (; !pieces.empty(); pieces.pop_front()) {
-        if (readable) readable = stream.Append(pieces.front());
-        progress.received += pieces.front().size();
-        TellProgress(progress);
+        const std::string_view piece = pieces.front();
+        for (std::size_t at = 0; at < piece.size(); at += slice) {
+            const std::string_view part = piece.substr(at, slice);
+            if (readable) readable = stream.Append(part);
+            progress.received += part.size();
+            TellProgress(progress);
+        }
     }
     return FinishAnswer(stream, readable, reader.Failure());
 }
