@@ -12,8 +12,7 @@
 namespace tessaly::ui {
 namespace {
 
-// How the box shows a date: month first, as the grid shows dates.
-const QString kShownForm = QStringLiteral("M/d/yyyy");
+// Dates as the grid shows them, and the box too: the month first.
 const QString kMonthFirst = QStringLiteral("M/d/yyyy");
 const QString kMonthFirstTwoDigits = QStringLiteral("M/d/yy");
 // Two-digit years fall in this century window, as on the desktop's own
@@ -154,7 +153,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString DatePicker::Shown(const QDate& date) const { return locale().toString(date, kShownForm); }
+QString DatePicker::Shown(const QDate& date) const { return QLocale::c().toString(date, kMonthFirst); }
 
 void DatePicker::setDate(const QDate& date) {
     // The date held is left as it is shown, so that a refresh of the window

@@ -12,10 +12,10 @@
 // says why (signal `refused`, shown in the status bar): Return keeps it in
 // the box to be corrected, leaving the box puts back the date it held
 // before the typing. Each date the box takes is signalled (`taken`), also
-// one it held already. F4 and Alt+Down (the
-// keys of Qt's own date editor and combo box) and the calendar button open
-// a month calendar on the date; a click on a day, or Return on it, takes
-// it and closes the calendar.
+// one it held already. F4 and Alt+Down (the keys of Qt's own date editor
+// and combo box) and the calendar button open a month calendar on the
+// date; a click on a day, or Return on it, takes it and closes the
+// calendar.
 #pragma once
 
 #include <QDate>
