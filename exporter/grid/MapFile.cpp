@@ -12,6 +12,7 @@
 #include "exporter/userinterface/ErrorBox.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
+#include "platform/text/CaseFold.h"
 #include "platform/text/TextLines.h"
 
 namespace tessaly {
@@ -194,28 +195,114 @@ bool WriteMap(const FieldMap& map, platform::SettingsStore& store, UserInterface
     return written;
 }
 
-// True when `path` names a file that holds something and does not start
-// with a map header: a save there would replace what the user keeps there.
-// A file that cannot be read counts as such.
-bool HoldsOtherThanMap(const fs::path& path) {
-    if (path.empty() || !platform::FileExists(path)) return false;
-    try {
-        const std::string text = platform::ReadTextFile(path);
-        return !text.empty() && !StartsAsMap(text);
-    } catch (...) {
-        return true;
+// True when the lines of a headed map name fields and none of them names
+// one of the option rows: a map of another grid's fields.
+bool NamesNoRow(const FieldMap& map, std::span<const MapLine> lines) {
+    bool namesFields = false;
+    for (const MapLine& line : lines) {
+        if (platform::TrimBlanks(line.raw).empty()) continue;
+        namesFields = true;
+        for (const FieldMapRow& row : map.rows) {
+            if (line.fields[0] == row.fieldName) return false;
+        }
     }
+    return namesFields;
 }
 
-MessageBox ReplaceQuestion(const fs::path& path) {
+// The header line of map text: "[TSY 3.0 Map]" first, then "[TSY 5.0 Map]".
+std::optional<std::size_t> MapHeaderLine(const std::vector<MapLine>& lines) {
+    std::optional<std::size_t> header = HeaderLine(lines, kMapHeader3);
+    if (!header) header = HeaderLine(lines, kMapHeader5);
+    return header;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    if (fs::equivalent(a, b, error)) return true;
+    return fs::absolute(a, error).lexically_normal() == fs::absolute(b, error).lexically_normal();
+}
+
+// What a save to `path` would replace that the user keeps there.
+struct SaveTarget {
+    enum class Holds { Nothing, ThisMap, NoMap, OtherFields } holds = Holds::Nothing;
+    std::string owner;  // another export type whose "MapFiles" entry names the file
+};
+
+SaveTarget ExamineSaveTarget(const FieldMap& map, const fs::path& path, const platform::SettingsStore& store) {
+    SaveTarget target;
+    if (path.empty() || !platform::FileExists(path)) return target;
+    std::string text;
+    try {
+        text = platform::ReadTextFile(path);
+    } catch (...) {
+        target.holds = SaveTarget::Holds::NoMap;  // unreadable: what it holds is unknown
+        return target;
+    }
+    if (text.empty()) return target;
+    if (!StartsAsMap(text)) {
+        target.holds = SaveTarget::Holds::NoMap;
+        return target;
+    }
+    const std::vector<MapLine> lines = ReadMapLines(text);
+    const std::optional<std::size_t> header = MapHeaderLine(lines);
+    const bool otherFields = header && NamesNoRow(map, std::span<const MapLine>(lines).subspan(*header + 1));
+    target.holds = otherFields ? SaveTarget::Holds::OtherFields : SaveTarget::Holds::ThisMap;
+    try {
+        for (const auto& [type, entry] : store.GetSection(kMapFilesSection)) {
+            if (platform::FoldCase(type) == platform::FoldCase(map.exportType)) continue;
+            const std::string_view named = platform::TrimBlanks(entry);
+            if (!named.empty() && SameFile(fs::path(std::string(named)), path)) {
+                target.owner = type;
+                break;
+            }
+        }
+    } catch (...) {
+        // An unreadable store names no owner; the fields still say what the file is.
+    }
+    return target;
+}
+
+// The question before a save replaces what the user keeps in the file;
+// none (nullopt) when the file holds nothing or this grid's own map.
+std::optional<MessageBox> ReplaceQuestion(const FieldMap& map, const fs::path& path, const SaveTarget& target) {
+    const std::string file = "The file \"" + path.string() + "\"";
+    std::string text;
+    if (target.holds == SaveTarget::Holds::NoMap) {
+        text = file + " is not a map file. Saving the map replaces it, and what it holds now is lost."
+                      "\r\n\r\nReplace it with the map?";
+    } else if (!target.owner.empty()) {
+        text = file + " holds the map of " + target.owner +
+               (target.holds == SaveTarget::Holds::OtherFields ? ", a map of other fields" : "") +
+               ". Saving the map of " + map.exportType + " replaces it, and the map of " + target.owner +
+               " is lost.\r\n\r\nReplace it with the map of " + map.exportType + "?";
+    } else if (target.holds == SaveTarget::Holds::OtherFields) {
+        text = file + " is a map of other fields: none of its lines names a field of this grid. Saving the map "
+                      "replaces it, and that map is lost.\r\n\r\nReplace it with the map of " +
+               map.exportType + "?";
+    } else {
+        return std::nullopt;
+    }
     MessageBox question;
-    question.text = "The file \"" + path.string() +
-                    "\" is not a map file. Saving the map replaces it, and what it holds now is lost."
-                    "\r\n\r\nReplace it with the map?";
+    question.text = std::move(text);
     question.icon = BoxIcon::Exclamation;
     question.buttons = BoxButtons::YesNo;
     question.defaultAnswer = BoxAnswer::No;
     return question;
+}
+
+// Writes the map over what the user agreed to replace: the other type's
+// "MapFiles" entry no longer names its map, so it goes.
+bool WriteAgreedMap(const FieldMap& map, const SaveTarget& target, platform::SettingsStore& store,
+                    UserInterface& ui) {
+    const bool written = WriteMap(map, store, ui);
+    if (written && !target.owner.empty()) {
+        try {
+            store.Remove(kMapFilesSection, target.owner);
+        } catch (...) {
+            ShowErrorBox(ui, "frmExportOptions: Sub SaveMap");
+        }
+    }
+    return written;
 }
 
 }  // namespace
@@ -239,19 +326,25 @@ std::string MapFileText(const FieldMap& map) {
 }
 
 bool SaveMap(const FieldMap& map, platform::SettingsStore& store, UserInterface& ui) {
-    if (HoldsOtherThanMap(map.currentMapPath) && ui.Show(ReplaceQuestion(map.currentMapPath)) != BoxAnswer::Yes) {
-        return false;
+    const SaveTarget target = ExamineSaveTarget(map, map.currentMapPath, store);
+    if (auto question = ReplaceQuestion(map, map.currentMapPath, target)) {
+        if (ui.Show(std::move(*question)) != BoxAnswer::Yes) return false;
     }
-    return WriteMap(map, store, ui);
+    return WriteAgreedMap(map, target, store, ui);
 }
 
 void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui) {
     const std::vector<MapLine> lines = ReadMapLines(text);
-    std::optional<std::size_t> header = HeaderLine(lines, kMapHeader3);
-    if (!header) header = HeaderLine(lines, kMapHeader5);
+    const std::optional<std::size_t> header = MapHeaderLine(lines);
     if (header) {
+        const std::span<const MapLine> body = std::span<const MapLine>(lines).subspan(*header + 1);
         map.loadNote.clear();
-        LoadMap3(map, std::span<const MapLine>(lines).subspan(*header + 1), ui);
+        if (NamesNoRow(map, body)) {
+            const std::string name = fs::path(map.currentMapPath).filename().string();
+            map.loadNote = (name.empty() ? std::string("This file") : "\"" + name + "\"") +
+                           " is a map of other fields: none of its lines names a field of this grid.";
+        }
+        LoadMap3(map, body, ui);
     } else {
         map.loadNote = PositionalMisfit(map, lines);
         LoadPositional(map, lines);
@@ -312,18 +405,21 @@ bool SaveMapAs(FieldMap& map, platform::SettingsStore& store, const ProgramFolde
         dialog.folder = folder.string();
         const std::string path = ui.ChooseFile(dialog);
         if (path.empty()) return false;
+        SaveTarget target;
         if (platform::FileExists(path)) {
-            // A file that is no map gets the question that says so, in
-            // place of the overwrite question.
-            const bool agreed = HoldsOtherThanMap(path) ? ui.Show(ReplaceQuestion(path)) == BoxAnswer::Yes
-                                                        : ui.Show(OverwriteQuestion(path)) == BoxAnswer::Ok;
+            // A file that holds what is no map of this grid gets the
+            // question that says what, in place of the overwrite question.
+            target = ExamineSaveTarget(map, path, store);
+            auto question = ReplaceQuestion(map, path, target);
+            const bool agreed = question ? ui.Show(std::move(*question)) == BoxAnswer::Yes
+                                         : ui.Show(OverwriteQuestion(path)) == BoxAnswer::Ok;
             if (!agreed) {
                 folder = fs::path(path).parent_path();
                 continue;
             }
         }
         map.currentMapPath = path;
-        if (WriteMap(map, store, ui)) RememberChooserFolder(store, FileChooser::MapSaveAs, path);
+        if (WriteAgreedMap(map, target, store, ui)) RememberChooserFolder(store, FileChooser::MapSaveAs, path);
         return true;
     }
 }

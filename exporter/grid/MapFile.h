@@ -14,6 +14,9 @@
 // Any text reads as the headless form, so a save never replaces a file
 // that does not start with a header (an export chosen by Load Map) unless
 // the user agrees, and a loaded text that does not fit the rows says so.
+// Nor does a save replace, unasked, a map whose lines name none of the
+// grid's fields, or the map that "MapFiles" names for another export type;
+// loading a map of other fields says so too.
 //
 // Each export type has a default map file in the documents folder, named
 // after the type without "/" plus " map.dat"; the settings store's section
@@ -69,7 +72,8 @@ void LoadSavedMap(FieldMap& map, const std::filesystem::path& path, UserInterfac
 // Applies map text in whichever of the three forms it is. Text read by
 // position that does not fit the rows (more lines than rows, a first field
 // that is no include flag) is applied all the same, and `loadNote` says
-// how it does not fit.
+// how it does not fit; a headed map none of whose lines names a row is a
+// map of other fields, and `loadNote` says that of the current map file.
 void ApplyMapText(FieldMap& map, std::string_view text, UserInterface& ui);
 
 // "&Save As": the save dialog (asking before overwriting a file, with the

@@ -200,6 +200,72 @@ TEST_F(exporter_MapFile, AFileThatIsNoMapIsReplacedOnlyWhenTheUserAgrees) {
     EXPECT_EQ(ui_.boxes.back().text, "Overwrite existing file?\r\n\r\n" + exported.string());
 }
 
+// A map of other fields, or the map "MapFiles" names for another export
+// type, is not replaced unasked; loaded, a map of other fields says so.
+TEST_F(exporter_MapFile, AMapOfOtherFieldsOrOfAnotherTypeIsReplacedOnlyWhenTheUserAgrees) {
+    const auto pivot = home_.Path() / "pivot invoices.dat";
+    const std::string invoiceMap = "[TSY 5.0 Map]\r\nTxnId,True,Id,,1\r\nRefNumber,True,Number,,2\r\n";
+    FieldMap map = MemoMap();
+    map.currentMapPath = pivot.string();
+    struct Case {
+        const char* text;
+        const char* owner;  // the type "MapFiles" names the file for; null: none
+        const char* question;
+    } cases[] = {
+        {"[TSY 5.0 Map]\r\nTxnId,True,Id,,1\r\n", "Invoice",
+         "\" holds the map of Invoice, a map of other fields. Saving the map of Invoice w/ Payments replaces it, and "
+         "the map of Invoice is lost."},
+        {"[TSY 5.0 Map]\r\nMemo,True,Note,,1\r\n", "Invoice", "\" holds the map of Invoice. Saving the map of"},
+        {"[TSY 3.0 Map]\r\nTxnId,True,Id,,1\r\n", nullptr,
+         "\" is a map of other fields: none of its lines names a field of this grid. Saving the map replaces it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        platform::WriteFileAtomically(pivot, c.text);
+        store_.Remove("MapFiles", "Invoice");
+        store_.Set("MapFiles", "Invoice w/ Payments", "/earlier/map.dat");
+        if (c.owner != nullptr) store_.Set("MapFiles", c.owner, " " + pivot.string());
+        ui_.boxes.clear();
+        ui_.answers.clear();
+        EXPECT_FALSE(SaveMap(map, store_, ui_));
+        ASSERT_EQ(ui_.boxes.size(), 1u);
+        EXPECT_NE(ui_.boxes[0].text.find("The file \"" + pivot.string() + c.question), std::string::npos)
+            << ui_.boxes[0].text;
+        EXPECT_EQ(DefaultAnswer(ui_.boxes[0]), BoxAnswer::No);
+        EXPECT_EQ(platform::ReadFileBytes(pivot), c.text);
+        EXPECT_EQ(store_.Get("MapFiles", "Invoice w/ Payments"), "/earlier/map.dat");
+        // Save As onto it asks the same in place of the overwrite question.
+        ui_.chosenFiles = {pivot.string(), ""};
+        EXPECT_FALSE(SaveMapAs(map, store_, folders_, ui_));
+        ASSERT_EQ(ui_.boxes.size(), 2u);
+        EXPECT_EQ(ui_.boxes[1].text, ui_.boxes[0].text);
+        EXPECT_EQ(platform::ReadFileBytes(pivot), c.text);
+    }
+
+    // Loaded, the map of other fields says what it is; one naming a field
+    // of the grid says nothing.
+    LoadSavedMap(map, pivot, ui_);
+    EXPECT_EQ(map.loadNote,
+              "\"pivot invoices.dat\" is a map of other fields: none of its lines names a field of this grid.");
+    platform::WriteFileAtomically(pivot, invoiceMap + "Memo,True,Note,,3\r\n");
+    LoadSavedMap(map, pivot, ui_);
+    EXPECT_EQ(map.loadNote, "");
+
+    // Yes over another type's map: written, and that type's entry goes
+    // with its map.
+    platform::WriteFileAtomically(pivot, invoiceMap);
+    store_.Set("MapFiles", "Invoice", pivot.string());
+    ui_.answers = {BoxAnswer::Yes};
+    EXPECT_TRUE(SaveMap(map, store_, ui_));
+    EXPECT_EQ(platform::ReadTextFile(pivot), MapFileText(map) + "\r\n");
+    EXPECT_EQ(store_.Get("MapFiles", "Invoice w/ Payments"), pivot.string());
+    EXPECT_EQ(store_.Get("MapFiles", "Invoice"), "");
+    // Its own map again: saved without a question.
+    const std::size_t asked = ui_.boxes.size();
+    EXPECT_TRUE(SaveMap(map, store_, ui_));
+    EXPECT_EQ(ui_.boxes.size(), asked);
+}
+
 TEST_F(exporter_MapFile, LoadMapFindsTheFileOfTheType) {
     const std::string typeName = "Invoice w/ Payments";
     // No entry and no default file: rows keep their load values, the

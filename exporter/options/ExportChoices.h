@@ -25,6 +25,10 @@
 
 namespace tessaly {
 
+// What "get all" puts into the To box; with a blank From box it bounds
+// nothing (names and numbers that sort after it are retrieved too).
+inline constexpr std::string_view kEveryRecordTo = "ZZZZ";
+
 // The options of `optFilter`, by their index.
 enum class FilterOption { RefNo = 0, Date = 1, SinceLastExport = 2 };
 // The options of `optExport`, by their index.
@@ -71,7 +75,9 @@ public:
     std::string refFrom;  // `txtRefNoFrom`
     std::string refTo;    // `txtRefNoTo`
     // The user asked for every record (both boxes blank, answered Yes): the
-    // "ZZZZ" then in the To box bounds nothing.
+    // "ZZZZ" then in the To box bounds nothing, and the range that "get all"
+    // leaves in the boxes (From blank, To kEveryRecordTo) asks for every
+    // record again at the next retrieval, also after a restart.
     bool allRecords = false;
     CalendarDate dateFrom;  // `dtpFrom`
     CalendarDate dateTo;    // `dtpTo`

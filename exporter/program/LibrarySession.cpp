@@ -4,6 +4,7 @@
 #include "exporter/readers/LibraryQuery.h"
 #include "library/framework/SessionState.h"
 #include "library/lists/UnitOfMeasureSets.h"
+#include "library/qbxml/AnswerProgress.h"
 #include "library/qbxml/Editions.h"
 #include "library/records/DataExtensionDefinition.h"
 #include "library/session/Company.h"
@@ -40,6 +41,16 @@ void LibrarySession::Connect2(const ConnectArguments& a, std::int32_t connection
 }
 
 void LibrarySession::CloseConnection() { connection_->CloseConnection(); }
+
+void LibrarySession::WatchExchanges(ExchangeWatcher watcher) {
+    if (!watcher) {
+        quadrel::WatchAnswers({});
+        return;
+    }
+    quadrel::WatchAnswers([watcher = std::move(watcher)](const quadrel::AnswerProgress& progress) {
+        watcher(ExchangeProgress{progress.request, progress.answered, progress.received, progress.size});
+    });
+}
 
 SessionInfo LibrarySession::Info() {
     SessionInfo info;

@@ -30,6 +30,8 @@ public:
     void PutUnattendedModePref(std::int32_t preference) override;
     void Connect2(const ConnectArguments& arguments, std::int32_t connectionPreference) override;
     void CloseConnection() override;
+    // What the library tells of each answer (quadrel::WatchAnswers).
+    void WatchExchanges(ExchangeWatcher watcher) override;
     SessionInfo Info() override;
     CompanyFeatures& Features() override { return *this; }
     // The definitions assigned to customers, vendors, employees and items,

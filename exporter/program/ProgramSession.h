@@ -12,8 +12,11 @@
 // quadrel::Error carrying the connection's number and description.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exporter/grid/CustomFieldTable.h"
@@ -40,9 +43,26 @@ inline constexpr std::int32_t kSimpleStartAuthFlags =
 inline constexpr std::int32_t kPersonalDataRequired = 1;          // pdpRequired
 inline constexpr std::int32_t kUnattendedModeRequired = 1;        // umpRequired
 
+// How the answer to one request comes along: before it goes out
+// (`answered` false), when the answer is in (`received` 0 of `size`
+// bytes), and as a query answer is read piece by piece. `request` names
+// the request ("InvoiceQueryRq").
+struct ExchangeProgress {
+    std::string_view request;
+    bool answered = false;
+    std::size_t received = 0;
+    std::size_t size = 0;
+};
+using ExchangeWatcher = std::function<void(const ExchangeProgress&)>;
+
 class ProgramSession {
 public:
     virtual ~ProgramSession() = default;
+
+    // `watcher` is told how each answer of the session comes along until
+    // it is replaced (an empty one ends the watching). A session that
+    // cannot tell tells nothing.
+    virtual void WatchExchanges(ExchangeWatcher watcher) { (void)watcher; }
 
     // Starts the request trace in `path`; true when the trace now runs
     // there, false when the file could not be written (the trace is off).

@@ -2,6 +2,7 @@
 #include "exporter/program/RetrievalDriver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,47 @@ protected:
 private:
     UserInterface& inner_;
     bool failureShown_ = false;
+};
+
+// "Invoice records" of "InvoiceQueryRq", "Sales Receipt records" of
+// "SalesReceiptQueryRq".
+std::string RecordsOf(std::string_view request) {
+    for (std::string_view end : {"Rq", "Query"}) {
+        if (request.ends_with(end)) request.remove_suffix(end.size());
+    }
+    if (request.empty()) return "records";
+    std::string words;
+    for (std::size_t i = 0; i < request.size(); ++i) {
+        const char c = request[i];
+        if (i > 0 && c >= 'A' && c <= 'Z' && request[i - 1] >= 'a' && request[i - 1] <= 'z') words += ' ';
+        words += c;
+    }
+    return words + " records";
+}
+
+std::string Megabytes(std::size_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", double(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+// Shows each exchange of a retrieval in the status bar, a text once.
+class ExchangeStatusWatch {
+public:
+    ExchangeStatusWatch(ProgramSession& session, UserInterface& ui) : session_(session) {
+        session_.WatchExchanges([&ui, shown = std::string()](const ExchangeProgress& progress) mutable {
+            std::string text = ExchangeStatus(progress);
+            if (text == shown) return;
+            shown = std::move(text);
+            ui.SetStatus(shown);
+        });
+    }
+    ~ExchangeStatusWatch() { session_.WatchExchanges({}); }
+    ExchangeStatusWatch(const ExchangeStatusWatch&) = delete;
+    ExchangeStatusWatch& operator=(const ExchangeStatusWatch&) = delete;
+
+private:
+    ProgramSession& session_;
 };
 
 // What the dispatch conditions read, once per retrieval.
@@ -149,6 +191,8 @@ RetrievalOutcome Retrieval::Run() {
     // 3. The wait pointer, and 4. a fresh session.
     std::optional<BusyCursor> busy(std::in_place, ui_);
     if (!r_.reconnect()) return RetrievalOutcome::Failed;
+    // Every request of the retrieval shows how its answer comes along.
+    std::optional<ExchangeStatusWatch> exchanges(std::in_place, r_.session, ui_);
 
     bool buttonsLocked = false;
     bool drawingOff = false;
@@ -185,6 +229,7 @@ RetrievalOutcome Retrieval::Run() {
         driverFailed = true;
     }
     // 13. Drawing, pointer and status back.
+    exchanges.reset();
     if (drawingOff) r_.redraw(true);
     busy.reset();
     failed_ = failed_ || driverFailed || ui_.FailureShown();
@@ -204,10 +249,14 @@ RetrievalOutcome Retrieval::Run() {
 bool Retrieval::AskForEverything() {
     ExportChoices& choices = r_.choices;
     choices.allRecords = false;
-    if (choices.Filter() != FilterOption::RefNo || !platform::TrimBlanks(choices.refFrom).empty() ||
-        !platform::TrimBlanks(choices.refTo).empty()) {
+    if (choices.Filter() != FilterOption::RefNo || !platform::TrimBlanks(choices.refFrom).empty()) return true;
+    // The range an earlier "get all" left in the boxes (or the settings
+    // kept) asks for every record once more, without the question.
+    if (choices.refTo == kEveryRecordTo) {
+        choices.allRecords = true;
         return true;
     }
+    if (!platform::TrimBlanks(choices.refTo).empty()) return true;
     // An unattended run takes the answer Yes without a box.
     if (!r_.options.AutoRunMode) {
         MessageBox question;
@@ -217,7 +266,7 @@ bool Retrieval::AskForEverything() {
         if (ui_.Show(std::move(question)) != BoxAnswer::Yes) return false;
     }
     choices.ChooseFilter(FilterOption::RefNo);
-    choices.refTo = "ZZZZ";
+    choices.refTo = std::string(kEveryRecordTo);
     choices.allRecords = true;
     return true;
 }
@@ -307,6 +356,16 @@ void Retrieval::Load(LookupKind table, bool withCurrency) {
 }
 
 }  // namespace
+
+std::string ExchangeStatus(const ExchangeProgress& progress) {
+    const std::string records = RecordsOf(progress.request);
+    if (!progress.answered) return "Asking QuickBooks for " + records + "..";
+    if (progress.received == 0) {
+        return "Receiving " + records + " from QuickBooks: " + Megabytes(progress.size) + " MB..";
+    }
+    return "Receiving " + records + " from QuickBooks: " + Megabytes(progress.received) + " of " +
+           Megabytes(progress.size) + " MB..";
+}
 
 RetrievalOutcome RetrievalDriver::Retrieve(RetrievalRequest& request) {
     return Retrieval(request, lookupSource_, readers_).Run();

@@ -4,10 +4,12 @@
 // Every retrieval runs the same steps in order: the grid is laid out
 // afresh for the export type; with the option "Ref No" and both range
 // boxes empty the user is asked whether to get all records (an unattended
-// run takes Yes without a box); the wait pointer shows; a fresh session
-// opens; the company's use of account numbers is read and the lookup
-// tables are emptied (and the accounts loaded for the types that need
-// them); the filter selections are saved (the user asked once per
+// run takes Yes without a box; the range that answer leaves, From blank
+// and To "ZZZZ", gets all records again unasked); the wait pointer shows;
+// a fresh session opens, whose requests show in the status bar how their
+// answers come along; the company's use of account numbers is read and
+// the lookup tables are emptied (and the accounts loaded for the types
+// that need them); the filter selections are saved (the user asked once per
 // window, an unattended run never); the buttons lock; the paid-status
 // filter is set; drawing stops; the dispatch row of the export type loads
 // its lookup tables and calls its reader; the columns are keyed by their
@@ -73,6 +75,12 @@ enum class RetrievalOutcome {
 };
 
 // The status text of a failed retrieval that leaves rows in the grid.
+// The status while QuickBooks answers a request of the retrieval: asking
+// ("Asking QuickBooks for Invoice records.."), the answer's size once in,
+// then how much of it is read ("Receiving Invoice records from QuickBooks:
+// 12.5 of 40.1 MB.."); the readers' "Loading i of n" follows.
+std::string ExchangeStatus(const ExchangeProgress& progress);
+
 inline constexpr std::string_view kIncompleteRetrievalStatus =
     "The retrieval failed: the rows shown are incomplete.";
 

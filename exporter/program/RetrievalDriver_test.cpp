@@ -50,6 +50,34 @@ TEST_F(RetrievalDriverTest, AnEmptyRangeAsksWhetherToGetEverything) {
     EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
     EXPECT_TRUE(ui_.boxes.empty());
     EXPECT_EQ(model_->choices.refTo, "ZZZZ");
+    EXPECT_TRUE(model_->choices.allRecords);
+
+    // The range that answer left (From blank, To "ZZZZ") gets all again
+    // unasked, in the window too; a To box typed otherwise is a bound.
+    Open({}, "Invoice");
+    model_->ChooseFilter(FilterOption::RefNo);
+    model_->choices.refFrom = " ";
+    model_->choices.refTo = "ZZZZ";
+    EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_TRUE(model_->choices.allRecords);
+    model_->choices.refTo = "ZZZY";
+    EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+    EXPECT_FALSE(model_->choices.allRecords);
+}
+
+TEST_F(RetrievalDriverTest, TheStatusSaysHowEachAnswerComesAlong) {
+    const struct {
+        ExchangeProgress progress;
+        const char* status;
+    } cases[] = {
+        {{"InvoiceQueryRq", false, 0, 0}, "Asking QuickBooks for Invoice records.."},
+        {{"SalesReceiptQueryRq", true, 0, 3 * 1024 * 1024}, "Receiving Sales Receipt records from QuickBooks: 3.0 MB.."},
+        {{"SalesReceiptQueryRq", true, 1024 * 1024 + 200 * 1024, 3 * 1024 * 1024},
+         "Receiving Sales Receipt records from QuickBooks: 1.2 of 3.0 MB.."},
+        {{"", false, 0, 0}, "Asking QuickBooks for records.."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExchangeStatus(c.progress), c.status);
 }
 
 TEST_F(RetrievalDriverTest, EachDispatchRowLoadsTheTablesItsReaderReads) {

@@ -97,5 +97,25 @@ TEST_F(AwaitedRunTest, WhenQuickBooksComesTheExportIsTheSameAndItsCountsMove) {
     EXPECT_GT(counts.size(), 1u) << "the count moves while the records come";
 }
 
+// "Get all" in an unattended run: every customer, also those whose names
+// sort after the "ZZZZ" the To box then shows, in this run and in the next,
+// which finds that range kept in the settings.
+TEST_F(UnattendedRunTest, GetAllExportsEveryCustomerInThisRunAndTheNext) {
+    AddCustomer("\xCE\xA9mega");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const Table customers = ExportUnattended("Customer List", false);
+        EXPECT_EQ(model_->choices.refTo, "ZZZZ");
+        std::vector<std::string> names;
+        for (std::size_t r = 1; r < customers.size(); ++r) names.push_back(customers[r][2]);
+        for (const std::string_view name : {"Z\xC3\xBCrich Imports", "~x", "\xCE\xA9mega"}) {
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        }
+        for (const std::string& request : RequestsWith("<CustomerQueryRq")) {
+            EXPECT_EQ(request.find("ToName"), std::string::npos) << request;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tessaly

@@ -12,9 +12,7 @@
 namespace tessaly::ui {
 namespace {
 
-// How the box shows a date.
-const QString kShownForm = QStringLiteral("dd MMM yyyy");
-// Dates as the program writes them: the month first.
+// Dates as the grid shows them, and the box too: the month first.
 const QString kMonthFirst = QStringLiteral("M/d/yyyy");
 const QString kMonthFirstTwoDigits = QStringLiteral("M/d/yy");
 // Two-digit years fall in this century window, as on the desktop's own
@@ -33,7 +31,7 @@ QDate ReadWithTwoDigitYear(const QString& text, const QString& form, const QLoca
 }
 
 // The user's form with a four-digit year, and with a two-digit one; days
-// and months as one or two digits ("3/1/2024" in a "dd/MM/yyyy" form).
+// and months as one or two digits ("3/1/2024" in a "MM/dd/yyyy" form).
 struct YearForms {
     QString fourDigits;
     QString twoDigits;  // empty when the form has four-digit years only
@@ -51,6 +49,16 @@ YearForms LenientForms(QString form) {
     return {four, form};
 }
 
+// A form of the user's that puts the month before the day, as the grid
+// does ("M/d/yy", "yyyy/MM/dd"), or that names the month ("d MMMM yyyy"):
+// no date it reads is read the other way round by the grid's order.
+bool KeepsTheGridsOrder(const QString& form) {
+    const qsizetype month = form.indexOf(QLatin1Char('M'));
+    const qsizetype day = form.indexOf(QLatin1Char('d'));
+    if (month < 0 || day < 0) return false;
+    return month < day || form.contains(QStringLiteral("MMM"));
+}
+
 }  // namespace
 
 QDate ReadTypedDate(const QString& typed, const QLocale& locale) {
@@ -58,18 +66,20 @@ QDate ReadTypedDate(const QString& typed, const QLocale& locale) {
     if (text.isEmpty()) return {};
     if (const QDate iso = QDate::fromString(text, Qt::ISODate); HasWholeYear(iso)) return iso;
 
+    // Numbers month first, as the grid shows dates; the user's own forms
+    // where they keep that order.
+    const QLocale english = QLocale::c();
+    if (const QDate date = english.toDate(text, kMonthFirst); HasWholeYear(date)) return date;
+    if (const QDate date = ReadWithTwoDigitYear(text, kMonthFirstTwoDigits, english); date.isValid()) return date;
     for (const QLocale::FormatType type : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const YearForms forms = LenientForms(locale.dateFormat(type));
+        const QString own = locale.dateFormat(type);
+        if (!KeepsTheGridsOrder(own)) continue;
+        const YearForms forms = LenientForms(own);
         if (const QDate date = locale.toDate(text, forms.fourDigits); HasWholeYear(date)) return date;
         if (!forms.twoDigits.isEmpty()) {
             if (const QDate date = ReadWithTwoDigitYear(text, forms.twoDigits, locale); date.isValid()) return date;
         }
     }
-    // Slashed dates month first, as the program writes them, where the
-    // user's own forms read no such text.
-    const QLocale english = QLocale::c();
-    if (const QDate date = english.toDate(text, kMonthFirst); HasWholeYear(date)) return date;
-    if (const QDate date = ReadWithTwoDigitYear(text, kMonthFirstTwoDigits, english); date.isValid()) return date;
     // The day, the month's name and the year, in the user's language or in
     // English.
     for (const QLocale& names : {locale, QLocale::c()}) {
@@ -82,15 +92,14 @@ QDate ReadTypedDate(const QString& typed, const QLocale& locale) {
 
 QString DateRefusal(const QString& typed, const QLocale& locale) {
     // One date in each form the box reads it in for this user, without
-    // repeats: a form another reading takes for another date is left out
-    // ("3/5/2024" where days come first).
+    // repeats.
     const QDate example(2024, 3, 5);
     QStringList examples;
     const auto add = [&](const QString& text) {
         if (!examples.contains(text) && ReadTypedDate(text, locale) == example) examples << text;
     };
-    add(locale.toString(example, LenientForms(locale.dateFormat(QLocale::ShortFormat)).fourDigits));
     add(QLocale::c().toString(example, kMonthFirst));
+    add(locale.toString(example, LenientForms(locale.dateFormat(QLocale::ShortFormat)).fourDigits));
     add(QLocale::c().toString(example, QStringLiteral("d MMM yyyy")));
     add(example.toString(Qt::ISODate));
     QString forms = examples.value(0);
@@ -100,6 +109,10 @@ QString DateRefusal(const QString& typed, const QLocale& locale) {
     const QString what = typed.trimmed().isEmpty() ? QStringLiteral("No date was typed.")
                                                    : QStringLiteral("\"%1\" is not a date.").arg(typed.trimmed());
     return what + QStringLiteral(" Type a date such as ") + forms + QStringLiteral(".");
+}
+
+QString DateOrderNote() {
+    return QStringLiteral("Dates are month first, as the grid shows them: 3/5/2024 is 5 March 2024.");
 }
 
 DatePicker::DatePicker(QWidget* parent) : QWidget(parent) {
@@ -140,7 +153,7 @@ bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QString DatePicker::Shown(const QDate& date) const { return locale().toString(date, kShownForm); }
+QString DatePicker::Shown(const QDate& date) const { return QLocale::c().toString(date, kMonthFirst); }
 
 void DatePicker::setDate(const QDate& date) {
     // The date held is left as it is shown, so that a refresh of the window
@@ -149,20 +162,30 @@ void DatePicker::setDate(const QDate& date) {
     Take(date);
 }
 
-void DatePicker::Take(const QDate& date) {
+void DatePicker::Take(const QDate& date, bool taken) {
     const bool changed = date != date_;
     date_ = date;
     shownDate_ = date;
-    refusedText_.clear();
+    refusedText_.reset();
     edit_->setText(Shown(date_));
     if (changed) emit dateChanged(date_);
+    if (taken) emit this->taken(date_);
+}
+
+void DatePicker::setCaption(const QString& caption) {
+    const QString tip = caption + QStringLiteral(". ") + DateOrderNote();
+    setToolTip(tip);
+    edit_->setToolTip(tip);
 }
 
 void DatePicker::Typed(const QString& text) {
     const QDate date = ReadTypedDate(text, locale());
-    if (!date.isValid() || date == date_) return;
-    date_ = date;
-    emit dateChanged(date_);
+    if (!date.isValid()) return;
+    if (date != date_) {
+        date_ = date;
+        emit dateChanged(date_);
+    }
+    emit taken(date_);
 }
 
 void DatePicker::Finished(bool leaving) {
@@ -171,11 +194,11 @@ void DatePicker::Finished(bool leaving) {
         Take(date);
         return;
     }
-    const bool told = text == refusedText_;
+    const bool told = refusedText_ && text == *refusedText_;
     // What was taken while the text was typed ("3/1/20" on the way to
     // "3/1/2024") goes with it, also while the text stays to be corrected.
     if (leaving) {
-        Take(shownDate_);
+        Take(shownDate_, false);  // put back, not taken: the refusal stands
     } else if (date_ != shownDate_) {
         date_ = shownDate_;
         emit dateChanged(date_);

@@ -1,7 +1,8 @@
 // The date picker's typed forms in four users' languages (the C locale of
-// a bare Linux machine among them), and the picker typed into through Qt
-// Test: a whole date is taken, a text that is no date is refused with the
-// reason and put back when the box is left.
+// a bare Linux machine among them): numbers month first as the grid shows
+// dates, whatever the language; and the picker typed into through Qt Test:
+// a whole date is taken, a text that is no date (an emptied box too) is
+// refused with the reason and put back when the box is left.
 #include "exporter/ui/DatePicker.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,11 @@ TEST(DatePickerTest, ReadsAWholeDateInTheUsersForms) {
         {us, "March 1 2024", {2024, 3, 1}},
         {us, "2024-03-01", {2024, 3, 1}},
         {us, "Friday, March 1, 2024", {2024, 3, 1}},
-        {britain, "3/1/2024", {2024, 1, 3}},
+        {britain, "3/1/2024", {2024, 3, 1}},  // as the grid shows 1 March
         {britain, "01 Mar 2024", {2024, 3, 1}},
-        {germany, "01.03.2024", {2024, 3, 1}},
+        {britain, "1 March 2024", {2024, 3, 1}},
+        {germany, "01.03.2024", {}},  // day first: not the grid's order
+        {germany, "1 M\xC3\xA4rz 2024", {2024, 3, 1}},
         {germany, "01 Mar 2024", {2024, 3, 1}},  // month names in English too
         {us, "2/30/2024", {}},
         {us, "13/1/2024", {}},
@@ -53,7 +56,7 @@ TEST(DatePickerTest, ReadsAWholeDateInTheUsersForms) {
         {c, "5 Mar 2024", {2024, 3, 5}},
         {c, "02/30/2024", {}},
         {c, "13/5/2024", {}},
-        {britain, "13/5/2024", {2024, 5, 13}},
+        {britain, "13/5/2024", {}},
         {britain, "5/13/2024", {2024, 5, 13}},
         {germany, "3/5/2024", {2024, 3, 5}},
     };
@@ -66,7 +69,7 @@ TEST(DatePickerTest, ReadsAWholeDateInTheUsersForms) {
 TEST(DatePickerTest, TakesATypedDateAndPutsBackANonDate) {
     DatePicker picker;
     picker.setDate(QDate(2024, 1, 31));
-    EXPECT_EQ(picker.lineEdit()->text(), "31 Jan 2024");
+    EXPECT_EQ(picker.lineEdit()->text(), "1/31/2024");
     QSignalSpy changes(&picker, &DatePicker::dateChanged);
 
     picker.lineEdit()->selectAll();
@@ -74,7 +77,7 @@ TEST(DatePickerTest, TakesATypedDateAndPutsBackANonDate) {
     EXPECT_EQ(picker.date(), QDate(2024, 3, 1));  // taken as typed
     EXPECT_EQ(picker.lineEdit()->text(), "3/1/2024");
     QTest::keyClick(picker.lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(picker.lineEdit()->text(), "01 Mar 2024");
+    EXPECT_EQ(picker.lineEdit()->text(), "3/1/2024");
     ASSERT_FALSE(changes.isEmpty());
     EXPECT_EQ(changes.last().at(0).toDate(), QDate(2024, 3, 1));
 
@@ -94,10 +97,25 @@ TEST(DatePickerTest, TakesATypedDateAndPutsBackANonDate) {
                                            "2024-03-05.");
     QFocusEvent left(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(picker.lineEdit(), &left);
-    EXPECT_EQ(picker.lineEdit()->text(), "01 Mar 2024");
+    EXPECT_EQ(picker.lineEdit()->text(), "3/1/2024");
     EXPECT_EQ(picker.date(), QDate(2024, 3, 1));
     EXPECT_EQ(refusals.size(), 1);  // said once
     EXPECT_EQ(changes.last().at(0).toDate(), QDate(2024, 3, 1));
+
+    // An emptied box is refused as one, when left too; the date it held
+    // comes back, and taking it again is signalled though it is no change.
+    QSignalSpy taken(&picker, &DatePicker::taken);
+    picker.lineEdit()->clear();
+    QCoreApplication::sendEvent(picker.lineEdit(), &left);
+    ASSERT_EQ(refusals.size(), 2);
+    EXPECT_TRUE(refusals[1].at(0).toString().startsWith("No date was typed.")) << refusals[1].at(0).toString().toStdString();
+    EXPECT_EQ(picker.lineEdit()->text(), "3/1/2024");
+    EXPECT_TRUE(taken.isEmpty());  // put back, not taken
+    picker.lineEdit()->selectAll();
+    QTest::keyClicks(picker.lineEdit(), "3/1/2024");
+    QTest::keyClick(picker.lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(taken.isEmpty());
+    EXPECT_EQ(taken.last().at(0).toDate(), QDate(2024, 3, 1));
 }
 
 TEST(DatePickerTest, ARefusalGivesTheFormsOfTheUsersLanguage) {
@@ -106,10 +124,10 @@ TEST(DatePickerTest, ARefusalGivesTheFormsOfTheUsersLanguage) {
         const char* typed;
         const char* refusal;
     } cases[] = {
-        {QLocale::c(), "02/30/2024", "\"02/30/2024\" is not a date. Type a date such as 5 Mar 2024, 3/5/2024 or 2024-03-05."},
+        {QLocale::c(), "02/30/2024", "\"02/30/2024\" is not a date. Type a date such as 3/5/2024, 5 Mar 2024 or 2024-03-05."},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "March 11, 2024",
-         "\"March 11, 2024\" is not a date. Type a date such as 5/3/2024, 5 Mar 2024 or 2024-03-05."},
-        {QLocale(QLocale::German, QLocale::Germany), " ", "No date was typed. Type a date such as 5.3.2024, 3/5/2024, "
+         "\"March 11, 2024\" is not a date. Type a date such as 3/5/2024, 5 Mar 2024 or 2024-03-05."},
+        {QLocale(QLocale::German, QLocale::Germany), " ", "No date was typed. Type a date such as 3/5/2024, "
                                                          "5 Mar 2024 or 2024-03-05."},
     };
     for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include "exporter/ui/GridView.h"
+#include "exporter/ui/Keyboard.h"
 
 namespace tessaly::ui {
 
@@ -166,6 +167,7 @@ FieldMapWindow::FieldMapWindow(std::shared_ptr<FieldMapSession> session, QWidget
     connect(CancelButton, &QPushButton::clicked, this, &FieldMapWindow::CancelClicked);
     connect(OKButton, &QPushButton::clicked, this, &FieldMapWindow::OkClicked);
 
+    EnterOptionGroupsOnTheirChoice(this);
     session_->close = [this] { done(QDialog::Accepted); };
     Refresh();
     resize(720, 480);

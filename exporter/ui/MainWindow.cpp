@@ -34,6 +34,7 @@
 #include "exporter/ui/FieldMapWindow.h"
 #include "exporter/ui/GridModel.h"
 #include "exporter/ui/GridView.h"
+#include "exporter/ui/Keyboard.h"
 #include "exporter/ui/QtUserInterface.h"
 
 namespace tessaly::ui {
@@ -138,6 +139,8 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     };
 
     ConnectControls();
+    EnterOptionGroupsOnTheirChoice(this);
+    PressButtonsOnReturn(this);
     resize(1000, 720);
     Refresh();
 }
@@ -166,10 +169,10 @@ QWidget* MainWindow::BuildSearchTab() {
 
     dtpFrom = new DatePicker(tab);
     dtpFrom->setObjectName("dtpFrom");
-    dtpFrom->setToolTip("Starting Date");
+    dtpFrom->setCaption("Starting Date");
     dtpTo = new DatePicker(tab);
     dtpTo->setObjectName("dtpTo");
-    dtpTo->setToolTip("Ending Date");
+    dtpTo->setCaption("Ending Date");
     lblFrom = new QLabel("From", tab);
     lblTo = new QLabel("To", tab);
     grid->addWidget(optFilter[1], 1, 0);
@@ -321,7 +324,7 @@ void MainWindow::ConnectControls() {
             dateRefusal_ = why;
             ui_.SetStatus(why.toStdString());
         });
-        connect(picker, &DatePicker::dateChanged, this, [this] {
+        connect(picker, &DatePicker::taken, this, [this] {
             if (!dateRefusal_.isEmpty() && sta->text() == dateRefusal_) ui_.SetStatus(kStatusIdle);
             dateRefusal_.clear();
         });

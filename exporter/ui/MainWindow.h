@@ -4,9 +4,11 @@
 // The window keeps no state of its own: Refresh() shows the model, and
 // each control's change is handed to the model's reaction. The model's
 // hooks open the field map window and the About box and close the window.
-// Every control is reached with Tab (the grid is one stop, GridView); a
-// filter entry changes once for each click on it, box or text, and for
-// Space; why a typed date was refused stands in the status bar.
+// Every control is reached with Tab (the grid is one stop, GridView; a
+// group of options one stop, entered on its checked option, Keyboard.h);
+// Return on a focused button presses it; a filter entry changes once for
+// each click on it, box or text, and for Space; why a typed date was
+// refused stands in the status bar until a date is taken.
 #pragma once
 
 #include <QMainWindow>

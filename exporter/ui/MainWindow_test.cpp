@@ -7,9 +7,11 @@
 // date pickers take a typed date and say why they refuse one; a click on a
 // filter entry, box or text, changes it once; Tab walks every control and
 // passes each grid in one step; an export loaded as a map is not replaced
-// without asking; a long retrieval paints its count; refused switches are
-// shown whole; a wait for QuickBooks to call in stands in the splash or the
-// status bar with a Cancel that ends it.
+// without asking, nor a map of another export type; "get all" gets every
+// record; a keyboard-only export writes the format shown checked; a long
+// retrieval paints each phase as it goes; refused switches are shown whole;
+// a wait for QuickBooks to call in stands in the splash or the status bar
+// with a Cancel that ends it.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -104,12 +106,15 @@ protected:
 
     // "Retrieve Data" with the option "Ref No" and both boxes empty: the
     // question whether to get every record, answered Yes with the mouse.
+    // The range that answer leaves in the boxes gets every record unasked.
     void RetrieveEverything() {
         ClickButton(W().optFilter[0]);
-        WhenModal<QMessageBox>([](QMessageBox& box) {
-            EXPECT_TRUE(box.text().startsWith("No filter criteria was set.")) << box.text().toStdString();
-            QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
-        }, "the question whether to get every record");
+        if (!(W().txtRefNoFrom->text().isEmpty() && W().txtRefNoTo->text() == "ZZZZ")) {
+            WhenModal<QMessageBox>([](QMessageBox& box) {
+                EXPECT_TRUE(box.text().startsWith("No filter criteria was set.")) << box.text().toStdString();
+                QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+            }, "the question whether to get every record");
+        }
         QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
         ASSERT_GT(W().fg->model()->rowCount(), 0);
     }
@@ -316,7 +321,7 @@ TEST_F(MainWindowTest, TypedDatesAndTheCalendar) {
     ClickButton(W().optFilter[1]);
     TypeDate(W().dtpFrom, "3/1/2024");
     EXPECT_EQ(model_->choices.dateFrom, (CalendarDate{2024, 3, 1}));
-    EXPECT_EQ(W().dtpFrom->lineEdit()->text(), "01 Mar 2024");
+    EXPECT_EQ(W().dtpFrom->lineEdit()->text(), "3/1/2024");
     TypeDate(W().dtpTo, "15 Mar 2024");
     EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 15}));
     // A text that is no date is refused in the status bar and stays to be
@@ -326,7 +331,7 @@ TEST_F(MainWindowTest, TypedDatesAndTheCalendar) {
     EXPECT_EQ(W().dtpTo->lineEdit()->text(), "next week");
     QTest::keyClick(W().dtpTo->lineEdit(), Qt::Key_Tab);
     EXPECT_NE(QApplication::focusWidget(), W().dtpTo->lineEdit());
-    EXPECT_EQ(W().dtpTo->lineEdit()->text(), "15 Mar 2024");
+    EXPECT_EQ(W().dtpTo->lineEdit()->text(), "3/15/2024");
     EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 15}));
     // The calendar: a day further with the keyboard, taken with Return.
     QTest::mouseClick(W().dtpTo->calendarButton(), Qt::LeftButton);
@@ -347,7 +352,7 @@ TEST_F(MainWindowTest, UnderTheCLocaleSlashedDatesAreReadMonthFirst) {
     ClickButton(W().optFilter[1]);
     TypeDate(W().dtpFrom, "03/05/2024");
     EXPECT_EQ(model_->choices.dateFrom, (CalendarDate{2024, 3, 5}));
-    EXPECT_EQ(W().dtpFrom->lineEdit()->text(), "05 Mar 2024");
+    EXPECT_EQ(W().dtpFrom->lineEdit()->text(), "3/5/2024");
     TypeDate(W().dtpTo, "2024-03-06");
     EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 6}));
 
@@ -568,6 +573,228 @@ TEST_F(MainWindowTest, AnExportLoadedAsAMapIsNeverReplacedByIt) {
     EXPECT_EQ(store_.Get("MapFiles", "Invoice"), mapEntry);
 }
 
+// An Invoice map saved as "pivot invoices.dat", loaded in Account List,
+// cleared and OK'd with "Save Map": the load says what the file is, the
+// save asks first, naming the file and its type, and No keeps both.
+TEST_F(MainWindowTest, AMapOfAnotherExportTypeIsExplainedAndNotReplacedUnasked) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    const std::filesystem::path pivot = folders_.documents / "pivot invoices.dat";
+    WhenModal<FieldMapWindow>([&](FieldMapWindow& window) {
+        WhenModal<QFileDialog>([&](QFileDialog& dialog) { ChooseInDialog(dialog, pivot); }, "the Save As dialog");
+        QTest::mouseClick(window.cmdSaveMap, Qt::LeftButton);
+        QTest::mouseClick(window.OKButton, Qt::LeftButton);
+    }, "the field map window");
+    QTest::mouseClick(W().cmdSelectFields, Qt::LeftButton);
+    ASSERT_EQ(store_.Get("MapFiles", "Invoice"), pivot.string());
+    const std::string invoiceMap = platform::ReadFileBytes(pivot);
+
+    ChooseExportType("Account List");
+    RetrieveEverything();
+    const std::string accountEntry = store_.Get("MapFiles", "Account List");
+    bool asked = false;
+    WhenModal<FieldMapWindow>([&](FieldMapWindow& window) {
+        WhenModal<QFileDialog>([&](QFileDialog& dialog) { ChooseInDialog(dialog, pivot); }, "the Load Map dialog");
+        QTest::mouseClick(window.cmdLoadMap, Qt::LeftButton);
+        EXPECT_FALSE(window.lblMapStatus->isHidden());
+        EXPECT_EQ(window.lblMapStatus->text(),
+                  "\"pivot invoices.dat\" is a map of other fields: none of its lines names a field of this grid.");
+        WhenModal<QMessageBox>([](QMessageBox& box) { QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton); },
+                               "the Clear Map question");
+        QTest::mouseClick(window.cmdClearMap, Qt::LeftButton);
+        ASSERT_TRUE(window.chkSaveMap->isChecked());
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            asked = true;
+            EXPECT_TRUE(box.text().startsWith("The file \"" + Q(pivot) + "\" holds the map of Invoice, a map of other "
+                                              "fields."))
+                << box.text().toStdString();
+            EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::No));
+            QTest::mouseClick(box.button(QMessageBox::No), Qt::LeftButton);
+        }, "the question whether to replace the Invoice map");
+        QTest::mouseClick(window.OKButton, Qt::LeftButton);
+    }, "the field map window");
+    QTest::mouseClick(W().cmdSelectFields, Qt::LeftButton);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(platform::ReadFileBytes(pivot), invoiceMap);
+    EXPECT_EQ(store_.Get("MapFiles", "Invoice"), pivot.string());
+    EXPECT_EQ(store_.Get("MapFiles", "Account List"), accountEntry);
+}
+
+// "Get all" takes every customer, names that sort after the "ZZZZ" the To
+// box then shows among them; a retrieval from what it left in the boxes
+// takes them all again without asking, and the export holds them all.
+TEST_F(MainWindowTest, GetAllRetrievesAndExportsEveryCustomerEachTime) {
+    AddCustomer("\xCE\xA9mega");
+    OpenWindow();
+    ChooseExportType("Customer List");
+    const auto hasEveryName = [this](std::string_view what) {
+        std::vector<std::string> names;
+        const auto column = model_->grid.FindColumn("Customer");
+        ASSERT_TRUE(column.has_value());
+        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) names.push_back(model_->grid.Cell(r, *column));
+        for (const std::string_view name : {"Z\xC3\xBCrich Imports", "~x", "\xCE\xA9mega"}) {
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " " << what;
+        }
+    };
+    RetrieveEverything();
+    EXPECT_EQ(W().txtRefNoTo->text(), "ZZZZ");
+    hasEveryName("after get all");
+
+    bool asked = false;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->reject();
+        }
+    });
+    guard.start(20);
+    QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
+    guard.stop();
+    EXPECT_FALSE(asked);
+    hasEveryName("retrieved again");
+
+    ClickButton(W().optExport[0]);
+    if (W().chkOpenExcel->isChecked()) ClickButton(W().chkOpenExcel);
+    const std::filesystem::path out = folders_.documents / "customers.csv";
+    ExportTo(out, folders_.documents);
+    const std::string text = platform::ReadFileBytes(out);
+    for (const std::string_view name : {"Z\xC3\xBCrich Imports", "~x", "\xCE\xA9mega"}) {
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+    }
+}
+
+// A whole export by the keyboard: the export type, the filter, Return on
+// Retrieve Data, Select Fields and Clear Filters; Tab and Shift+Tab enter
+// the format options on the checked one, and the file written is in the
+// format shown checked, also after an arrow key changed it.
+TEST_F(MainWindowTest, AKeyboardOnlyExportWritesTheFormatShownChecked) {
+    OpenWindow();
+    ASSERT_TRUE(W().optExport[1]->isChecked());  // "Tab"
+    const auto focus = [] { return QApplication::focusWidget(); };
+    // After a box or window closes, the main window is active again (as a
+    // window manager makes it), its focus where it was.
+    const auto backToWindow = [this] {
+        W().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+    };
+    const auto tabTo = [&](QWidget* target, Qt::Key key = Qt::Key_Tab) {
+        for (int step = 0; step < 40 && focus() != target; ++step) {
+            ASSERT_NE(focus(), nullptr) << "no focus on the way to a " << target->metaObject()->className();
+            QTest::keyClick(focus(), key);
+        }
+        ASSERT_EQ(focus(), target);
+    };
+    W().lstTxn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(W().lstTxn, Qt::Key_End);
+    QTest::keyClick(W().lstTxn, Qt::Key_Home);
+    ASSERT_EQ(model_->choices.ExportType(), W().lstTxn->item(0)->text().toStdString());
+    tabTo(W().txtRefNoFrom);
+    EXPECT_TRUE(W().optFilter[0]->isChecked());
+
+    // Return on Retrieve Data retrieves (the question answered by Return).
+    tabTo(W().cmdRetrieveTxns);
+    WhenModal<QMessageBox>([](QMessageBox& box) {
+        QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Return);
+    }, "the question whether to get every record");
+    QTest::keyClick(W().cmdRetrieveTxns, Qt::Key_Return);
+    ASSERT_GT(model_->grid.DataRowCount(), 0u);
+    backToWindow();
+    // Return on Select Fields and on Clear Filters; the box that says the
+    // filters are cleared is wide enough for its title and a title bar.
+    tabTo(W().cmdSelectFields);
+    bool mapShown = false;
+    WhenModal<FieldMapWindow>([&mapShown](FieldMapWindow& window) {
+        mapShown = true;
+        QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+    }, "the field map window");
+    QTest::keyClick(W().cmdSelectFields, Qt::Key_Return);
+    EXPECT_TRUE(mapShown);
+    backToWindow();
+    tabTo(W().cmdClearFilters);
+    bool cleared = false;
+    WhenModal<QMessageBox>([&cleared](QMessageBox& box) {
+        cleared = box.text() == "Filters cleared.";
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        EXPECT_GE(box.width(), title.horizontalAdvance(box.windowTitle()) + QtUserInterface::kTitleBarRoom);
+        QTest::keyClick(&box, Qt::Key_Return);
+    }, "the box \"Filters cleared.\"");
+    QTest::keyClick(W().cmdClearFilters, Qt::Key_Return);
+    EXPECT_TRUE(cleared);
+    backToWindow();
+
+    // Into the format options either way: on "Tab", the one checked.
+    tabTo(W().cmdAbout);
+    QTest::keyClick(W().cmdAbout, Qt::Key_Tab);
+    EXPECT_EQ(focus(), W().optExport[1]);
+    QTest::keyClick(focus(), Qt::Key_Tab);
+    ASSERT_EQ(focus(), W().chkOpenExcel);
+    if (W().chkOpenExcel->isChecked()) QTest::keyClick(W().chkOpenExcel, Qt::Key_Space);
+    QTest::keyClick(W().chkOpenExcel, Qt::Key_Backtab);
+    EXPECT_EQ(focus(), W().optExport[1]);
+    QTest::keyClick(focus(), Qt::Key_Space);
+    EXPECT_TRUE(W().optExport[1]->isChecked());
+
+    const auto exportByKeys = [&](const QString& name) {
+        tabTo(W().cmdExportTxns);
+        WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.setDirectory(Q(folders_.documents));
+            auto* box = dialog.findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(box, nullptr);
+            box->selectAll();
+            QTest::keyClicks(box, name);
+            QTest::keyClick(box, Qt::Key_Return);
+        }, "the save dialog");
+        QTest::keyClick(W().cmdExportTxns, Qt::Key_Return);
+        backToWindow();
+        return platform::ReadFileBytes(folders_.documents / name.toStdString());
+    };
+    const std::string tabText = exportByKeys("keys.txt");
+    EXPECT_NE(tabText.find('\t'), std::string::npos);
+    EXPECT_FALSE(tabText.starts_with("PK"));
+
+    // An arrow key moves the choice to "Excel", shown checked: a workbook.
+    tabTo(W().optExport[1], Qt::Key_Backtab);
+    QTest::keyClick(focus(), Qt::Key_Right);
+    ASSERT_TRUE(W().optExport[2]->isChecked());
+    EXPECT_EQ(focus(), W().optExport[2]);
+    EXPECT_EQ(model_->choices.format, ExportFormat::Excel);
+    EXPECT_TRUE(exportByKeys("keys.xlsx").starts_with("PK"));
+}
+
+// Under en_GB the picker reads and shows dates month first, as the grid
+// shows them, and says so; an emptied box says no date was typed, and a
+// refusal goes once the box takes a date, the one it held too.
+TEST_F(MainWindowTest, DatesGoByTheGridsOrderAndARefusalStaysUntilADateIsTaken) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    OpenWindow();
+    ChooseExportType("Invoice");
+    ClickButton(W().optFilter[1]);
+    TypeDate(W().dtpFrom, "3/5/2024");
+    EXPECT_EQ(model_->choices.dateFrom, (CalendarDate{2024, 3, 5}));
+    EXPECT_EQ(W().dtpFrom->lineEdit()->text(), "3/5/2024");
+    EXPECT_TRUE(W().dtpFrom->lineEdit()->toolTip().contains("month first")) << W().dtpFrom->lineEdit()->toolTip().toStdString();
+    TypeDate(W().dtpTo, "3/6/2024");
+    EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 6}));
+
+    QLineEdit* box = W().dtpTo->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_TRUE(W().sta->text().startsWith("No date was typed.")) << W().sta->text().toStdString();
+    EXPECT_EQ(box->text(), "3/6/2024");
+    TypeDate(W().dtpTo, "3/7/2024");
+    EXPECT_EQ(W().sta->text(), "Idle");
+
+    TypeDate(W().dtpTo, "next week");
+    EXPECT_TRUE(W().sta->text().startsWith("\"next week\" is not a date.")) << W().sta->text().toStdString();
+    TypeDate(W().dtpTo, "3/7/2024");  // the date it held
+    EXPECT_EQ(model_->choices.dateTo, (CalendarDate{2024, 3, 7}));
+    EXPECT_EQ(W().sta->text(), "Idle");
+}
+
 // The texts the label showed each time it was painted.
 class PaintedTexts : public QObject {
 public:
@@ -596,6 +823,22 @@ TEST_F(MainWindowTest, ALongRetrievalPaintsItsCountAsItGoes) {
         return text.startsWith("Loading ") && text.endsWith(" of 5000 transactions..");
     });
     EXPECT_GE(counts, 1) << painted.texts.join(" | ").toStdString();
+    // Every phase before the loading is painted too, in its order: the
+    // question to QuickBooks, then the answer as it is read, its size so far.
+    const auto first = [&painted](const QString& start) {
+        return std::find_if(painted.texts.begin(), painted.texts.end(),
+                            [&start](const QString& text) { return text.startsWith(start); }) -
+               painted.texts.begin();
+    };
+    const qsizetype asking = first("Asking QuickBooks for Invoice records..");
+    const qsizetype receiving = first("Receiving Invoice records from QuickBooks: ");
+    const qsizetype loading = first("Loading ");
+    EXPECT_LT(asking, receiving) << painted.texts.join(" | ").toStdString();
+    EXPECT_LT(receiving, loading) << painted.texts.join(" | ").toStdString();
+    const qsizetype sizes = std::count_if(painted.texts.begin(), painted.texts.end(), [](const QString& text) {
+        return text.startsWith("Receiving Invoice records from QuickBooks: ") && text.contains(" of ");
+    });
+    EXPECT_GE(sizes, 1) << painted.texts.join(" | ").toStdString();
 }
 
 TEST_F(MainWindowTest, EveryRefusedSwitchIsShownWhole) {

@@ -186,14 +186,6 @@ BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {
     const QString title = QString::fromStdString(box.title);
     message.setWindowTitle(title);
     message.setText(QString::fromStdString(box.text).replace("\r\n", "\n"));
-    // A box is at least as wide as its title, with room for the title
-    // bar's icon and buttons, so that the window manager does not cut it.
-    if (auto* grid = qobject_cast<QGridLayout*>(message.layout())) {
-        const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
-        const int width = metrics.horizontalAdvance(title) + kTitleBarRoom;
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
-                      1, grid->columnCount());
-    }
     switch (box.icon) {
         case BoxIcon::None: message.setIcon(QMessageBox::NoIcon); break;
         case BoxIcon::Critical: message.setIcon(QMessageBox::Critical); break;
@@ -221,6 +213,16 @@ BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {
     const BoxAnswer preset = DefaultAnswer(box);
     for (const Choice& choice : choices) {
         if (choice.answer == preset) message.setDefaultButton(choice.button);
+    }
+    // A box is at least as wide as its title, with room for the title
+    // bar's icon and buttons, so that the window manager does not cut it.
+    // Set last: the box lays itself out anew when its icon or buttons are
+    // set, and a room given before that is gone.
+    if (auto* grid = qobject_cast<QGridLayout*>(message.layout())) {
+        const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+        const int width = metrics.horizontalAdvance(title) + kTitleBarRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0,
+                      1, grid->columnCount());
     }
     const int clicked = message.exec();
     for (const Choice& choice : choices) {

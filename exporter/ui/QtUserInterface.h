@@ -55,6 +55,10 @@ public:
     bool ShowSessionWait(std::string_view text) override;
     void EndSessionWait() override;
 
+    // The room a box keeps beside its title for the title bar's icon and
+    // buttons, in pixels.
+    static constexpr int kTitleBarRoom = 120;
+
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override;
 
@@ -70,7 +74,6 @@ private:
     std::unique_ptr<QObject> closeGuard_;  // closing the window cancels the wait
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
     static constexpr qsizetype kStatusWholeLength = 80;  // longer statuses get a tooltip
-    static constexpr int kTitleBarRoom = 120;           // pixels beside a box's title
     QElapsedTimer statusPainted_;
     QString paintedText_;  // the status last painted
 };

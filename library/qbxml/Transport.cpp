@@ -14,6 +14,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/Notices.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/AnswerProgress.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/Trace.h"
@@ -25,6 +26,30 @@ namespace quadrel {
 namespace {
 
 std::string SignedText(std::uint32_t number) { return std::to_string(static_cast<std::int32_t>(number)); }
+
+// The name of the first request inside the message set of `text`.
+std::string_view FirstRequestName(std::string_view text) {
+    const std::size_t set = text.find("QBXMLMsgsRq");
+    if (set == std::string_view::npos) return {};
+    const std::size_t open = text.find('<', set);
+    if (open == std::string_view::npos) return {};
+    const std::size_t end = text.find_first_of(" />", open + 1);
+    return end == std::string_view::npos ? std::string_view() : text.substr(open + 1, end - open - 1);
+}
+
+std::size_t SizeOf(const platform::ResponsePieces& pieces) {
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += piece.size();
+    return size;
+}
+
+thread_local AnswerWatcher t_answerWatcher;
+// How much of a watched answer is read between two tellings.
+constexpr std::size_t kProgressSlice = std::size_t{1} << 20;
+
+void TellProgress(const AnswerProgress& progress) {
+    if (t_answerWatcher) t_answerWatcher(progress);
+}
 
 // A status code as a number: decimal ("-" allowed, nothing around it) and
 // within the 32 bits of a status; nothing for any other text.
@@ -105,6 +130,8 @@ platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
         detail::WriteTrace("<OUTGOING>");
         detail::WriteTrace(text_);
         detail::WriteTrace("</OUTGOING>");
+        const std::string request(FirstRequestName(text_));
+        TellProgress({request, false, 0, 0});
         platform::ResponsePieces pieces;
         if (in_pieces) {
             const auto [processor, ticket] = Destination();
@@ -113,6 +140,7 @@ platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
             pieces.push_back(Exchange(true));
         }
         Clear();
+        TellProgress({request, true, 0, SizeOf(pieces)});
         if (!Session().TracePath.empty()) {
             detail::WriteTrace("<RETURNS>");
             if (pieces.size() == 1) {
@@ -132,6 +160,8 @@ platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
         throw failure;
     }
 }
+
+void WatchAnswers(AnswerWatcher watcher) { t_answerWatcher = std::move(watcher); }
 
 XmlDom xmlBldr::SendToQB() {
     SetStatus({}, {});
@@ -177,13 +207,24 @@ private:
 XmlDom xmlBldr::NewSendQuery(AnswerRecords& records) {
     text_.append("</QBXMLMsgsRq></QBXML>");
     SetStatus({}, {});
+    const std::string request(FirstRequestName(text_));
     platform::ResponsePieces pieces = TracedExchange(true);
     AnswerReader reader(records);
     platform::XmlRecordStream stream(reader);
     // Each piece is let go as soon as it is read.
     bool readable = true;
+    // A watched answer is read a slice at a time, each slice told, so that
+    // the reading of a large piece shows as it goes.
+    AnswerProgress progress{request, true, 0, SizeOf(pieces)};
+    const std::size_t slice = t_answerWatcher ? kProgressSlice : std::string::npos;
     for (; !pieces.empty(); pieces.pop_front()) {
-        if (readable) readable = stream.Append(pieces.front());
+        const std::string_view piece = pieces.front();
+        for (std::size_t at = 0; at < piece.size(); at += slice) {
+            const std::string_view part = piece.substr(at, slice);
+            if (readable) readable = stream.Append(part);
+            progress.received += part.size();
+            TellProgress(progress);
+        }
     }
     return FinishAnswer(stream, readable, reader.Failure());
 }

@@ -7,6 +7,7 @@
 
 #include "library/framework/Notices.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/AnswerProgress.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/Trace.h"
 #include "library/qbxml/xmlBldr.h"
@@ -63,6 +64,25 @@ TEST_F(TransportTest, TheFirstResponseGivesTheStatusAndNoMatchCountsAsSuccess) {
     SendQuery("CustomerAddRq");
     EXPECT_EQ(b.ErrNumber(), 3100);
     EXPECT_EQ(b.ErrMsg(), "The name is in use");
+}
+
+// The thread's watcher hears of the request before it goes out and of the
+// answer's size once it is in; an empty watcher hears nothing more.
+TEST_F(TransportTest, TheAnswerWatcherIsToldOfEachExchange) {
+    std::vector<std::string> told;
+    WatchAnswers([&told](const AnswerProgress& p) {
+        told.push_back(std::string(p.request) + (p.answered ? " answered " : " asked ") + std::to_string(p.received) +
+                       "/" + std::to_string(p.size));
+    });
+    const std::string answer = QbxmlResponse(StatusResponse("CustomerQueryRs", 1, "No match"));
+    processor->QueueResponse(answer);
+    SendQuery();
+    EXPECT_EQ(told, (std::vector<std::string>{"CustomerQueryRq asked 0/0",
+                                              "CustomerQueryRq answered 0/" + std::to_string(answer.size())}));
+    WatchAnswers({});
+    processor->QueueResponse(answer);
+    SendQuery();
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(TransportTest, AResponseWithoutStatusIsAnErrorNotTheLastSendsSuccess) {

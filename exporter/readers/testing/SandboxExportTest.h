@@ -111,6 +111,14 @@ protected:
         return response;
     }
 
+    // A customer named `name` joins the company, as a user of QuickBooks
+    // would add one.
+    void AddCustomer(std::string_view name) const {
+        const std::string answer =
+            AskSandbox("<CustomerAddRq><CustomerAdd><Name>" + std::string(name) + "</Name></CustomerAdd></CustomerAddRq>");
+        ASSERT_NE(answer.find("statusCode=\"0\""), std::string::npos) << answer;
+    }
+
     // Invoice `ref` changes in the company, as another user of QuickBooks
     // would change it: its memo becomes `memo` and its modified time the
     // clock's.
