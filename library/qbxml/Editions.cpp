@@ -339,8 +339,9 @@ private:
 
 }  // namespace
 
-QbEdition SessionEdition() noexcept {
-    const SessionState& s = Session();
+QbEdition SessionEdition() noexcept { return EditionOf(Session()); }
+
+QbEdition EditionOf(const SessionState& s) noexcept {
     const std::string_view prefix = std::string_view(s.VersionText).substr(0, 2);
     if (prefix == "CA") return QbEdition::Canada;
     if (prefix == "UK") return QbEdition::UK;
@@ -349,6 +350,13 @@ QbEdition SessionEdition() noexcept {
     if (s.Country == "UK") return QbEdition::UK;
     if (s.Country == "AU") return QbEdition::Australia;
     return QbEdition::US;
+}
+
+void SetEditionFlags(SessionState& session) noexcept {
+    const QbEdition edition = EditionOf(session);
+    session.IsNonUS = edition != QbEdition::US;
+    session.IsUK = edition == QbEdition::UK;
+    session.IsAU = edition == QbEdition::Australia;
 }
 
 std::string_view EditionName(QbEdition edition) noexcept {

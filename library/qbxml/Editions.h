@@ -32,10 +32,18 @@
 
 namespace quadrel {
 
+struct SessionState;
+
 enum class QbEdition : std::uint8_t { US, Canada, UK, Australia };
 
+// The edition of a session: its version's prefix, else its host's country.
+QbEdition EditionOf(const SessionState& session) noexcept;
 // The edition of the thread's session.
 QbEdition SessionEdition() noexcept;
+// Sets the session's edition flags (IsNonUS, IsUK, IsAU) as its edition
+// is: the prefix of its VersionText, else its host's Country ("CA", "UK",
+// "AU"; a British host speaking qbXML 13.0 is the British edition).
+void SetEditionFlags(SessionState& session) noexcept;
 // How messages name it: "US", "Canadian", "UK", "Australian".
 std::string_view EditionName(QbEdition edition) noexcept;
 
