@@ -128,9 +128,10 @@ void Lacking(const ElementDefinition& body, const ElementDefinition& edition, co
     }
 }
 
-// Each add and modify of the Australian qbXML 6.0 leaves out exactly what
-// its definitions lack beside the US edition's of the version.
-TEST_F(EditionsTest, TheAustralianQbxml60AddsAndModifiesLackWhatItsDefinitionsLack) {
+// Each add and modify of the Australian qbXML 6.0 leaves out all its
+// definitions lack beside the US edition's of the version (and what they
+// lack beside the other editions', as the walk of the field tables finds).
+TEST_F(EditionsTest, TheAustralianQbxml60AddsAndModifiesLeaveOutWhatItsDefinitionsLack) {
     const MessageDefinitions* us = DefinitionsFor("6.0", "US");
     const MessageDefinitions* au = DefinitionsFor("6.0", "AU");
     ASSERT_NE(us, nullptr);
@@ -150,10 +151,10 @@ TEST_F(EditionsTest, TheAustralianQbxml60AddsAndModifiesLackWhatItsDefinitionsLa
         Lacking(*full->content.ChildNamed(body), *held->content.ChildNamed(body), {}, expected);
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-        std::vector<std::string> table;
-        for (std::string_view element : RequestElementsLacking(request, v)) table.emplace_back(element);
-        std::sort(table.begin(), table.end());
-        EXPECT_EQ(table, expected);
+        const std::vector<std::string_view> table = RequestElementsLacking(request, v);
+        for (const std::string& path : expected) {
+            EXPECT_NE(std::find(table.begin(), table.end(), path), table.end()) << path << " is not in the table";
+        }
         ++checked;
     }
     EXPECT_GT(checked, 20);
@@ -208,6 +209,8 @@ TEST_F(EditionsTest, EveryFieldTableRowFitsEveryEditionAtEveryVersion) {
     for (const EditionAt& at : EveryEditionAndVersion()) {
         const MessageDefinitions* edition = DefinitionsFor(at.version, at.country);
         ASSERT_NE(edition, nullptr);
+        std::vector<const MessageDefinitions*> every;
+        for (const char* country : {"US", "CA", "UK", "AU"}) every.push_back(DefinitionsFor(at.version, country));
         SpeakAs(session, at);
         const Amount v = Session().SessionVersion;
         for (const RecordKind& kind : kinds) {
@@ -219,7 +222,17 @@ TEST_F(EditionsTest, EveryFieldTableRowFitsEveryEditionAtEveryVersion) {
                 held = held ? held->content.ChildNamed(aggregate) : nullptr;
                 if (held == nullptr) continue;
                 SCOPED_TRACE(std::string(at.country) + " " + at.version + " " + request);
-                const std::span<const std::string_view> lacking = RequestElementsLacking(request, v);
+                const std::vector<std::string_view> lacking = RequestElementsLacking(request, v);
+                // A row whose element no edition's request of the version
+                // holds is its own codec's (an element it names otherwise)
+                // or a matter of versions, not of editions.
+                const auto some_edition_holds = [&](std::string_view element) {
+                    return std::any_of(every.begin(), every.end(), [&](const MessageDefinitions* other) {
+                        const ElementDefinition* rq = other ? other->Request(request) : nullptr;
+                        const ElementDefinition* agg = rq ? rq->content.ChildNamed(aggregate) : nullptr;
+                        return agg && agg->content.ChildNamed(element);
+                    });
+                };
                 const auto in_versions = [&](const DeclaredRequestRow& row) {
                     return v >= row.min_version && (row.below_version.IsZero() || v < row.below_version);
                 };
@@ -230,7 +243,7 @@ TEST_F(EditionsTest, EveryFieldTableRowFitsEveryEditionAtEveryVersion) {
                     });
                 };
                 for (const DeclaredRequestRow& row : kind.requests) {
-                    if (!(row.bodies & body) || !in_versions(row)) continue;
+                    if (!(row.bodies & body) || !in_versions(row) || !some_edition_holds(row.element)) continue;
                     ++walked;
                     const bool placed = held->content.ChildNamed(row.element) != nullptr;
                     if (EditionWrites(row.edition)) {

@@ -420,11 +420,14 @@ protected:
     static constexpr Field<T> ExchangeRateAfterLinesRow() {
         return {.element = "ExchangeRate", .slot = &SalesFormBase::exchange_rate_, .bodies = kAdd | kMod,
                 .when = WriteWhen::NotEmpty, .condition = &MultiCurrency<T>, .edition = EditionGate::NonUS,
-                .clearing = Clearing::Refused};
+                .below_version = Amount::FromWhole(6), .clearing = Clearing::Refused};
     }
     template <class T>
     static constexpr Field<T> AmountIncludesVATRow() {
-        return {"AmountIncludesVAT", &kAmountIncludesVatField<T, &SalesFormBase::amount_includes_vat_>, kAdd | kMod};
+        return {.element = "AmountIncludesVAT",
+                .slot = &kAmountIncludesVatField<T, &SalesFormBase::amount_includes_vat_>,
+                .bodies = kAdd | kMod,
+                .below_version = Amount::FromWhole(6)};
     }
 
     // The row conditions.
