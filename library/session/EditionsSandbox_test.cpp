@@ -268,14 +268,17 @@ TEST_F(AustralianEditionTest, SalesFormsAreAddedAndReadBack) {
 TEST_F(BritishEditionTest, ACustomersPhoneChangeIsStored) {
     const auto customers = company_->Customers();
     ASSERT_EQ(customers->GetActive(), 1);
-    const auto customer = customers->Item(1);
+    const auto customer = std::dynamic_pointer_cast<Customer>(customers->Item(1));
+    ASSERT_NE(customer, nullptr);
     customer->SetPhone("01904 555 099");
     recorder_->ClearCalls();
     ASSERT_EQ(customers->Commit(), 0) << FirstError(customer) << "\n" << LastRequest();
     EXPECT_EQ(LastRequest().find("ItemSalesTaxRef"), std::string::npos) << LastRequest();
     customers->Clear();
     ASSERT_EQ(customers->GetActive(), 1);
-    EXPECT_EQ(customers->Item(1)->Phone(), "01904 555 099");
+    const auto back = std::dynamic_pointer_cast<Customer>(customers->Item(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Phone(), "01904 555 099");
 }
 
 // The line's tax code is the British edition's own (no US-only refusal),
