@@ -261,10 +261,7 @@ enum class NumberForm : std::uint8_t { Plain, Fixed5 };
 
 // The editions a row is written for (US, or the Canadian, British and
 // Australian ones; Canada alone, or every edition but Canada's own qbXML);
-// a parse reads the element in every edition. From qbXML 6.0 the editions
-// speak one qbXML: a US row, and one of every edition but Canada's, is
-// written for each edition there (the editions' table, Editions.h, fits
-// the body to what one lacks), a row of Canada's own qbXML for none.
+// a parse reads the element in every edition.
 enum class EditionGate : std::uint8_t { Any, US, NonUS, Canada, NotCanada };
 
 // A value the plain slots cannot hold (an address aggregate): the row's

@@ -12,6 +12,7 @@
 #include "library/framework/SessionState.h"
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLines.h"
+#include "library/records/LineTaxCodes.h"
 
 namespace quadrel {
 namespace {
@@ -36,13 +37,6 @@ void RequireSentFor(bool sent) {
 
 // The owner types whose line forms carry LinkToTxn, Other1 / Other2, and
 // an inventory site.
-// From qbXML 6.0 a non-US edition's line carries its tax code as its sales
-// tax code (no line has a TaxCodeRef there): setting either sets both.
-bool TaxCodeIsSalesTaxCode() {
-    const SessionState& s = Session();
-    return s.IsNonUS && s.SessionVersion >= Amount::FromWhole(6);
-}
-
 bool FormHasLink(std::int32_t type) { return type != 29 && type != 40; }
 bool FormHasOthers(std::int32_t type) { return type == 29 || IsSalesOwnerType(type); }
 bool FormHasSite(std::int32_t type) {
@@ -166,7 +160,7 @@ const std::string& txnItemLine::TaxCode() const { return NameOf(v_.rare.Get().ta
 void txnItemLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
-    if (TaxCodeIsSalesTaxCode()) v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, full_name);
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, full_name);
     v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
 }
 
@@ -284,7 +278,7 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
     v_.is_taxable = taxable;
     v_.sales_tax_code_ref = std::move(ref);
     v_.sales_tax_code_set = true;
-    if (TaxCodeIsSalesTaxCode()) v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
     RecalculateAmount();
     RaiseTxnEvent(sink_, ywEventAmountChange);
 }

@@ -25,6 +25,7 @@
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLine.h"
 #include "library/records/ItemLines.h"
+#include "library/records/LineTaxCodes.h"
 #include "platform/error/Error.h"
 
 namespace quadrel {
@@ -92,15 +93,13 @@ bool LineSalesTaxCodesSent(const txnItemLine::WriteContext& context) {
     return Session().Country != "US" && context.version > Amount::FromWhole(5);
 }
 
-// A line of a non-US edition has a TaxCodeRef up to qbXML 5.0 (and in the
-// library's own records); from 6.0 no edition's line has one, and the
-// line's tax code travels as its SalesTaxCodeRef (its setters keep the two
-// codes one there).
+// The line's TaxCodeRef, where its tax code is not its sales tax code
+// (LineTaxCodeIsSalesTaxCode), and in the library's own records.
 bool TaxCodeRefWritten(const txnItemLine::WriteContext& context, bool as_ret) {
-    return Session().IsNonUS && (as_ret || context.version < Amount::FromWhole(6));
+    return Session().IsNonUS && (as_ret || !LineTaxCodeIsSalesTaxCode(context.version));
 }
 bool TaxCodeAsSalesTaxCode(const txnItemLine::WriteContext& context, bool as_ret) {
-    return Session().IsNonUS && !TaxCodeRefWritten(context, as_ret);
+    return !as_ret && LineTaxCodeIsSalesTaxCode(context.version);
 }
 
 void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::string_view tag) {
@@ -265,10 +264,10 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::ReceivedQuantity: v_.rare.Edit().received_quantity = ParseQbPercent(text()); break;
             case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
             case LineElement::SalesTaxCodeRef:
-                // The line's own code, never the header's reference. From
-                // qbXML 6.0 it is a non-US edition's tax code of the line too.
+                // The line's own code, never the header's reference; its tax
+                // code too where the two are one.
                 v_.sales_tax_code_ref = ReadSharedRef(kListSalesTaxCodes, child);
-                if (Session().IsNonUS && Session().SessionVersion >= Amount::FromWhole(6)) {
+                if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
                     ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child);
                 }
                 break;

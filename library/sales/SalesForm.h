@@ -433,8 +433,12 @@ protected:
     // The row conditions.
     template <class T>
     static bool OutsideTheUS(const T&, Body) { return HostOutsideTheUS(); }
+    // Below qbXML 6.0; from 6.0 the US edition's row writes the element, and
+    // the code is the form's sales tax code (SetCDNCustomerTaxCode).
     template <class T>
-    static bool CustomerTaxCodeWritten(const T&, Body) { return CustomerTaxCodeTravels(); }
+    static bool CustomerTaxCodeWritten(const T&, Body) {
+        return CustomerTaxCodeTravels() && Session().SessionVersion < Amount::FromWhole(6);
+    }
     template <class T>
     static bool MultiCurrency(const T&, Body) { return CompanyMultiCurrencyOn(); }
     template <class T>
