@@ -508,8 +508,9 @@ TEST(NameTrace, PersonalNumbersAreTracedMaskedOnly) {
         const char* edition;
         const char* number;
     };
-    // The British number goes as NiNumber below qbXML 6.0.
-    const Case cases[] = {{13.0, "", "123-45-6789"}, {13.0, "CA", "046-454-286"}, {5.0, "UK", "QQ1234566C"}};
+    // The Canadian number goes as SIN in Canada's own qbXML, the British as
+    // NiNumber below qbXML 6.0.
+    const Case cases[] = {{13.0, "", "123-45-6789"}, {3.0, "CA", "046-454-286"}, {5.0, "UK", "QQ1234566C"}};
     for (const Case& c : cases) {
         ScriptedQuickBooks qb(c.version);
         ScopedSessionForTesting edition;
