@@ -612,7 +612,9 @@ public:
     const MessageDefinitions* Find(const DefinitionsPlace& place, std::string_view version, std::string_view country) {
         const VersionKey key = KeyOf(version);
         const bool canadian = key.country == "CA";
-        const Edition edition = EditionOfCountry(key.country.empty() ? country : std::string_view(key.country));
+        // "OZ" is the Australian edition's older prefix.
+        const std::string_view prefix = key.country == "OZ" ? std::string_view("AU") : std::string_view(key.country);
+        const Edition edition = EditionOfCountry(prefix.empty() ? country : prefix);
         std::lock_guard lock(mutex_);
         const OpsListing& listing = Listing(place);
         if (!listing.problem.empty()) return Unchecked();

@@ -7,6 +7,7 @@
 
 #include "platform/text/CaseFold.h"
 #include "sandbox/Handlers.h"
+#include "sandbox/MessageDefinitions.h"
 #include "sandbox/QueryFilters.h"
 #include "sandbox/XmlText.h"
 
@@ -20,6 +21,19 @@ bool Contains(const std::vector<const KindInfo*>& kinds, const KindInfo* kind) {
 // The lines of a kind's records a query shows only when it asks for line items.
 std::function<bool(std::string_view)> LinesAskedFor(const KindInfo& kind) {
     return [&kind](std::string_view name) { return kind.IsLineAskedFor(name); };
+}
+
+// Whether the host's edition answers a transaction query with its records'
+// lines whatever it asks: an edition whose query has no IncludeLineItems
+// where the US edition's of the version has one (the Australian qbXML 6.0).
+bool EditionAnswersLinesAlways(const Context& context) {
+    if (context.form == nullptr) return false;
+    const std::string_view name = context.request.name();
+    const ElementDefinition* held = context.form->Request(name);
+    if (held == nullptr || held->content.ChildNamed("IncludeLineItems") != nullptr) return false;
+    const MessageDefinitions* us = DefinitionsFor(context.form->Version(), "US");
+    const ElementDefinition* full = us != nullptr && us != context.form ? us->Request(name) : nullptr;
+    return full != nullptr && full->content.ChildNamed("IncludeLineItems") != nullptr;
 }
 
 // `kind`: the kind of the answer's records, if they are of one; `owner`:
@@ -166,6 +180,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
         response.status = *failure;
         return response;
     }
+    if (!lists && !query.include_lines && EditionAnswersLinesAlways(context)) query.include_lines = true;
 
     const std::string_view iterator = context.request.attribute("iterator").value();
     const std::string_view metaData = context.request.attribute("metaData").value();

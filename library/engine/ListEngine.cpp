@@ -61,9 +61,22 @@ std::int16_t ReadQbInt16(std::string_view text) {
 
 void IgnoreUnknownField(std::string_view, std::string_view) {}
 
+// From qbXML 6.0 every edition speaks the US edition's qbXML, less what
+// the editions' table says one lacks (Editions.h, which fits each body): a
+// row of the US edition, or of every edition but Canada's own qbXML, is
+// written for each edition there, a row of Canada's own qbXML for none.
 bool EditionWrites(EditionGate edition) noexcept {
     const SessionState& s = Session();
     const bool canada = s.IsNonUS && !s.IsUK && !s.IsAU;
+    if (s.SessionVersion >= Amount::FromWhole(6)) {
+        switch (edition) {
+            case EditionGate::Any:
+            case EditionGate::US:
+            case EditionGate::NotCanada: return true;
+            case EditionGate::NonUS: return s.IsNonUS;
+            case EditionGate::Canada: return false;
+        }
+    }
     switch (edition) {
         case EditionGate::Any: return true;
         case EditionGate::US: return !s.IsNonUS;

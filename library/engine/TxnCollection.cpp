@@ -247,6 +247,9 @@ void TxnCollectionBase::WriteQueryTail(xmlBldr& builder, bool with_paid_status, 
 void TxnCollectionBase::WriteLineItemsSwitch(xmlBldr& builder, bool asked) {
     query_asks_lines_ = asked && descriptor_.queries_take_line_items;
     if (!query_asks_lines_) return;
+    // An edition whose queries have no place for the switch (the
+    // Australian qbXML 6.0) answers every record with its lines.
+    if (!EditionQueriesTake("IncludeLineItems", builder.GateVersion())) return;
     RequireQueryOption("IncludeLineItems", true, builder.GateVersion());
     builder.CreateElement("IncludeLineItems", "true");
 }
@@ -589,8 +592,7 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     const std::string request = std::string(object.CommitKind()) + "QueryRq";
     xmlBldr& b = OpenQuery(request);
     b.CreateElement("TxnID", object.TxnId());
-    RequireQueryElement("IncludeLineItems", request, std::string(descriptor_.class_name), b.GateVersion());
-    b.CreateElement("IncludeLineItems", "true");
+    if (EditionQueriesTake("IncludeLineItems", b.GateVersion())) b.CreateElement("IncludeLineItems", "true");
     TxnReRead asked{.lines = true};
     asked.linked_txns = WriteLinkedTxnsSwitch(b, descriptor_.reload_takes_linked_txns || include_linked_txns_);
     asked.returned = WriteReturnedElements(b);

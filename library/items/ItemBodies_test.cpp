@@ -106,8 +106,10 @@ TEST_F(ItemBodiesTest, DiscountsAndTaxRatesKeepTheirValue) {
 // Canada's own qbXML writes the tax codes for sale and purchase; the US
 // sales tax code has no place there and is refused, as the Canadian codes
 // are on a US edition.
+// Canada's own qbXML (CA3.0); no edition's items have these from 6.0.
 TEST_F(ItemBodiesTest, NonUSEditionsWriteTheirTaxCodes) {
-    Session().IsNonUS = true;
+    ScopedSessionForTesting canadian;
+    canadian.Version(3.0, "CA");
     const auto fee = items.AddOtherChargeWithSalesOrPurchase("Fee");
     fee->SetTaxCodeForSale("G");
     fee->SetTaxCodeForPurchase("G");

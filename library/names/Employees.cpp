@@ -16,7 +16,7 @@ constexpr std::int32_t kClassList = 10;  // ywListClasses
 // for an employee, in the add or the modify.
 bool CanadianSession() {
     const SessionState& s = Session();
-    return s.IsNonUS && !s.IsUK && !s.IsAU;
+    return s.IsNonUS && !s.IsUK && !s.IsAU && s.SessionVersion < QbxmlVersion(6);
 }
 
 // A value of those refused where the session's qbXML has no place for it.
@@ -52,14 +52,18 @@ bool Employee::ContactGate(const Employee&, Body) { return !CanadianSession(); }
 
 std::span<const Field<Employee>> Employee::Fields() {
     // The identity number: one element by edition, in the add alone. From
-    // qbXML 6.0 the British edition takes it as SSN, as the US one does.
+    // qbXML 6.0 every edition takes it as SSN, as the US one does.
     static constexpr FieldCodec<Employee> kIdentity{
         [](Employee& e, platform::XmlNode child) { e.identity_ = child.Text(); },
         [](const Employee& e, xmlBldr& b, std::string_view, Body body) {
             const SessionState& s = Session();
-            if (body != kAdd || e.identity_.empty() || s.IsAU) return;
-            const bool ni_number = s.IsUK && b.GateVersion() < QbxmlVersion(6);
-            b.CreateElement(ni_number ? "NiNumber" : (s.IsNonUS && !s.IsUK ? "SIN" : "SSN"), e.identity_);
+            if (body != kAdd || e.identity_.empty()) return;
+            if (b.GateVersion() >= QbxmlVersion(6)) {
+                b.CreateElement("SSN", e.identity_);
+                return;
+            }
+            if (s.IsAU) return;
+            b.CreateElement(s.IsUK ? "NiNumber" : (s.IsNonUS ? "SIN" : "SSN"), e.identity_);
         },
         [](Employee& e) { e.identity_.clear(); },
     };

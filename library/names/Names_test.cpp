@@ -191,9 +191,10 @@ TEST(NameBodies, TheIdentityNumberByEditionAndOnlyInTheAdd) {
         const char* edition;
         const char* element;  // null: none
     };
-    // From qbXML 6.0 the British edition takes the number as SSN.
-    const Case cases[] = {{3.0, "", "SSN"},       {3.0, "CA", "SIN"},  {3.0, "UK", "NiNumber"},
-                          {6.0, "UK", "SSN"},     {13.0, "UK", "SSN"}, {3.0, "AU", nullptr}};
+    // From qbXML 6.0 every edition takes the number as SSN.
+    const Case cases[] = {{3.0, "", "SSN"},   {3.0, "CA", "SIN"},   {3.0, "UK", "NiNumber"},
+                          {6.0, "UK", "SSN"}, {13.0, "UK", "SSN"},  {3.0, "AU", nullptr},
+                          {6.0, "AU", "SSN"}, {13.0, "CA", "SSN"}};
     for (const Case& c : cases) {
         ScriptedQuickBooks qb(c.version);
         ScopedSessionForTesting edition;
@@ -508,8 +509,9 @@ TEST(NameTrace, PersonalNumbersAreTracedMaskedOnly) {
         const char* edition;
         const char* number;
     };
-    // The British number goes as NiNumber below qbXML 6.0.
-    const Case cases[] = {{13.0, "", "123-45-6789"}, {13.0, "CA", "046-454-286"}, {5.0, "UK", "QQ1234566C"}};
+    // The Canadian number goes as SIN in Canada's own qbXML, the British as
+    // NiNumber below qbXML 6.0.
+    const Case cases[] = {{13.0, "", "123-45-6789"}, {3.0, "CA", "046-454-286"}, {5.0, "UK", "QQ1234566C"}};
     for (const Case& c : cases) {
         ScriptedQuickBooks qb(c.version);
         ScopedSessionForTesting edition;

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
@@ -49,14 +50,16 @@ constexpr std::string_view kAustralian6Requests[] = {
 // for all it holds).
 constexpr std::string_view kAccountAdd[] = {"IsActive", "BankNumber"};
 constexpr std::string_view kBillAdd[] = {
-    "LinkToTxnID", "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
+    "LinkToTxnID", "SalesTaxCodeRef", "IsTaxIncluded", "ExpenseLineAdd/BillableStatus", "ItemLineAdd",
+    "ItemGroupLineAdd"
 };
 constexpr std::string_view kCheckAdd[] = {
-    "Address", "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
+    "Address", "SalesTaxCodeRef", "IsTaxIncluded", "ExpenseLineAdd/BillableStatus", "ItemLineAdd",
+    "ItemGroupLineAdd"
 };
 constexpr std::string_view kClassAdd[] = {"IsActive"};
 constexpr std::string_view kCreditCardChargeAdd[] = {
-    "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
+    "SalesTaxCodeRef", "IsTaxIncluded", "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
 };
 constexpr std::string_view kCreditCardCreditAdd[] = {
     "ExpenseLineAdd/BillableStatus", "ItemLineAdd", "ItemGroupLineAdd"
@@ -64,7 +67,7 @@ constexpr std::string_view kCreditCardCreditAdd[] = {
 constexpr std::string_view kCreditMemoAdd[] = {
     "TemplateRef", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note", "IsPending",
     "PONumber", "TermsRef", "DueDate", "SalesRepRef", "FOB", "ShipMethodRef", "ItemSalesTaxRef", "CustomerMsgRef",
-    "IsToBeEmailed", "CustomerSalesTaxCodeRef", "Other", "CreditMemoLineAdd/PriceLevelRef",
+    "IsToBeEmailed", "IsTaxIncluded", "CustomerSalesTaxCodeRef", "Other", "CreditMemoLineAdd/PriceLevelRef",
     "CreditMemoLineAdd/SalesTaxCodeRef", "CreditMemoLineAdd/Other1", "CreditMemoLineAdd/Other2",
     "CreditMemoLineAdd/DataExt", "CreditMemoLineGroupAdd"
 };
@@ -96,7 +99,7 @@ constexpr std::string_view kEmployeeMod[] = {
 constexpr std::string_view kInvoiceAdd[] = {
     "TemplateRef", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note", "IsPending",
     "PONumber", "SalesRepRef", "FOB", "ShipMethodRef", "ItemSalesTaxRef", "CustomerMsgRef", "IsToBeEmailed",
-    "CustomerSalesTaxCodeRef", "Other", "LinkToTxnID", "InvoiceLineAdd/PriceLevelRef",
+    "IsTaxIncluded", "CustomerSalesTaxCodeRef", "Other", "LinkToTxnID", "InvoiceLineAdd/PriceLevelRef",
     "InvoiceLineAdd/SalesTaxCodeRef", "InvoiceLineAdd/Other1", "InvoiceLineAdd/Other2", "InvoiceLineAdd/LinkToTxn",
     "InvoiceLineAdd/DataExt", "InvoiceLineGroupAdd"
 };
@@ -110,7 +113,7 @@ constexpr std::string_view kReceivePaymentAdd[] = {"CreditCardTxnInfo", "IsAutoA
 constexpr std::string_view kSalesReceiptAdd[] = {
     "TemplateRef", "BillAddress/Addr5", "BillAddress/Note", "ShipAddress/Addr5", "ShipAddress/Note", "IsPending",
     "DueDate", "SalesRepRef", "ShipMethodRef", "FOB", "ItemSalesTaxRef", "CustomerMsgRef", "IsToBeEmailed",
-    "CustomerSalesTaxCodeRef", "CreditCardTxnInfo", "Other", "SalesReceiptLineAdd/PriceLevelRef",
+    "IsTaxIncluded", "CustomerSalesTaxCodeRef", "CreditCardTxnInfo", "Other", "SalesReceiptLineAdd/PriceLevelRef",
     "SalesReceiptLineAdd/SalesTaxCodeRef", "SalesReceiptLineAdd/Other1", "SalesReceiptLineAdd/Other2",
     "SalesReceiptLineAdd/DataExt", "SalesReceiptLineGroupAdd"
 };
@@ -177,6 +180,49 @@ constexpr std::string_view kTaxChecks[] = {
     "SalesTaxPaymentCheckAddRq", "SalesTaxPaymentCheckModRq", "SalesTaxPaymentCheckQueryRq"};
 constexpr std::string_view kSites[] = {"InventorySiteAddRq", "InventorySiteModRq", "InventorySiteQueryRq"};
 
+// From qbXML 6.0 no edition's requests hold the elements the non-US
+// editions' own qbXML had (the tax totals after a form's lines), nor, in a
+// customer's, the tax code flag the company's preferences hold there; the
+// currencies and exchange rates come with qbXML 8.0.
+constexpr std::string_view kNonUsTotals[] = {"Tax1Total", "Tax2Total"};
+constexpr std::string_view kCustomerTaxCodeFlag[] = {"IsUsingCustomerTaxCode"};
+constexpr std::string_view kCurrencies[] = {"CurrencyRef", "ExchangeRate"};
+constexpr RequestElements kFrom6[] = {
+    {kEveryRequest, kNonUsTotals},
+    {"CustomerAddRq", kCustomerTaxCodeFlag},
+    {"CustomerModRq", kCustomerTaxCodeFlag},
+};
+constexpr RequestElements kFrom6Below8[] = {{kEveryRequest, kCurrencies}};
+
+// The customer's tax registration number, which the British and Canadian
+// editions take from qbXML 10.0, the Australian from 8.0.
+constexpr std::string_view kRegistration[] = {"TaxRegistrationNumber"};
+constexpr RequestElements kCustomerRegistration[] = {
+    {"CustomerAddRq", kRegistration},
+    {"CustomerModRq", kRegistration},
+};
+// The British and Canadian editions' estimates at 6.0 have no ship-to
+// address; their vendors no 1099 flag at 8.0, 9.0 and from 12.0; their
+// customers no tax item from 12.0; their sites' references (as the
+// Australian edition's at every version) none below 12.0.
+constexpr std::string_view kShipAddress[] = {"ShipAddress"};
+constexpr RequestElements kEstimateShipAddress[] = {{"EstimateAddRq", kShipAddress}, {"EstimateModRq", kShipAddress}};
+constexpr std::string_view k1099[] = {"IsVendorEligibleFor1099"};
+constexpr RequestElements kVendor1099[] = {{"VendorAddRq", k1099}, {"VendorModRq", k1099}};
+constexpr std::string_view kTaxItem[] = {"ItemSalesTaxRef"};
+constexpr RequestElements kFrom12[] = {
+    {"VendorAddRq", k1099}, {"VendorModRq", k1099}, {"CustomerAddRq", kTaxItem}, {"CustomerModRq", kTaxItem},
+};
+constexpr std::string_view kSiteRef[] = {"InventorySiteRef"};
+constexpr std::string_view kMemo[] = {"Memo"};
+constexpr RequestElements kSiteRefs[] = {
+    {"InventoryAdjustmentAddRq", kSiteRef}, {"PurchaseOrderAddRq", kSiteRef}, {"PurchaseOrderModRq", kSiteRef},
+};
+constexpr RequestElements kSiteRefsAndTaxCheckMemo[] = {
+    {"InventoryAdjustmentAddRq", kSiteRef}, {"PurchaseOrderAddRq", kSiteRef}, {"PurchaseOrderModRq", kSiteRef},
+    {"SalesTaxPaymentCheckAddRq", kMemo},
+};
+
 constexpr EditionGap kGaps[] = {
     {QbEdition::Australia, Version(6), Version(7), kAustralian6Requests, {}, kAustralian6QueryElements,
      kAustralian6RequestElements},
@@ -187,6 +233,28 @@ constexpr EditionGap kGaps[] = {
     {QbEdition::Canada, Version(11), Version(12), {}, kTaxChecksAndSites, {}},
     {QbEdition::Canada, Version(12), {}, {}, kTaxChecks, {}},
     {QbEdition::Australia, Version(12), {}, {}, kSites, {}},
+    // What their adds and modifies lack beside the other editions'.
+    {QbEdition::UK, Version(6), {}, {}, {}, {}, kFrom6},
+    {QbEdition::Canada, Version(6), {}, {}, {}, {}, kFrom6},
+    {QbEdition::Australia, Version(6), {}, {}, {}, {}, kFrom6},
+    {QbEdition::UK, Version(6), Version(8), {}, {}, {}, kFrom6Below8},
+    {QbEdition::Canada, Version(6), Version(8), {}, {}, {}, kFrom6Below8},
+    {QbEdition::Australia, Version(6), Version(8), {}, {}, {}, kFrom6Below8},
+    {QbEdition::UK, Version(6), Version(10), {}, {}, {}, kCustomerRegistration},
+    {QbEdition::Canada, Version(6), Version(10), {}, {}, {}, kCustomerRegistration},
+    {QbEdition::Australia, Version(6), Version(8), {}, {}, {}, kCustomerRegistration},
+    {QbEdition::UK, Version(6), Version(7), {}, {}, {}, kEstimateShipAddress},
+    {QbEdition::Canada, Version(6), Version(7), {}, {}, {}, kEstimateShipAddress},
+    {QbEdition::UK, Version(8), Version(10), {}, {}, {}, kVendor1099},
+    {QbEdition::Canada, Version(8), Version(10), {}, {}, {}, kVendor1099},
+    {QbEdition::UK, Version(12), {}, {}, {}, {}, kFrom12},
+    {QbEdition::Canada, Version(12), {}, {}, {}, {}, kFrom12},
+    {QbEdition::UK, Version(10), Version(11), {}, {}, {}, kSiteRefsAndTaxCheckMemo},
+    {QbEdition::Canada, Version(10), Version(11), {}, {}, {}, kSiteRefsAndTaxCheckMemo},
+    {QbEdition::UK, Version(11), Version(12), {}, {}, {}, kSiteRefs},
+    {QbEdition::Canada, Version(11), Version(12), {}, {}, {}, kSiteRefs},
+    {QbEdition::Australia, Version(10), Version(12), {}, {}, {}, kSiteRefsAndTaxCheckMemo},
+    {QbEdition::Australia, Version(12), {}, {}, {}, {}, kSiteRefs},
 };
 
 bool Holds(std::span<const std::string_view> names, std::string_view name) {
@@ -339,8 +407,9 @@ private:
 
 }  // namespace
 
-QbEdition SessionEdition() noexcept {
-    const SessionState& s = Session();
+QbEdition SessionEdition() noexcept { return EditionOf(Session()); }
+
+QbEdition EditionOf(const SessionState& s) noexcept {
     const std::string_view prefix = std::string_view(s.VersionText).substr(0, 2);
     if (prefix == "CA") return QbEdition::Canada;
     if (prefix == "UK") return QbEdition::UK;
@@ -349,6 +418,13 @@ QbEdition SessionEdition() noexcept {
     if (s.Country == "UK") return QbEdition::UK;
     if (s.Country == "AU") return QbEdition::Australia;
     return QbEdition::US;
+}
+
+void SetEditionFlags(SessionState& session) noexcept {
+    const QbEdition edition = EditionOf(session);
+    session.IsNonUS = edition != QbEdition::US;
+    session.IsUK = edition == QbEdition::UK;
+    session.IsAU = edition == QbEdition::Australia;
 }
 
 std::string_view EditionName(QbEdition edition) noexcept {
@@ -397,13 +473,12 @@ void RequireQueryElement(std::string_view element, std::string_view request, std
     Raise(ErrorId::OptionNotTaken, std::move(source), std::move(text));
 }
 
-std::span<const std::string_view> RequestElementsLacking(std::string_view request, Amount version) {
-    std::span<const std::string_view> lacking;
+std::vector<std::string_view> RequestElementsLacking(std::string_view request, Amount version) {
+    std::vector<std::string_view> lacking;
     AnyGap(version, [&](const EditionGap& gap) {
         for (const RequestElements& row : gap.missing_request_elements) {
-            if (row.request == request) {
-                lacking = row.elements;
-                return true;
+            if (row.request == request || row.request == kEveryRequest) {
+                lacking.insert(lacking.end(), row.elements.begin(), row.elements.end());
             }
         }
         return false;
@@ -413,7 +488,7 @@ std::span<const std::string_view> RequestElementsLacking(std::string_view reques
 
 void FitRequestToEdition(std::string& text, std::size_t start, std::string_view request, Amount version,
                          std::string source) {
-    const std::span<const std::string_view> lacking = RequestElementsLacking(request, version);
+    const std::vector<std::string_view> lacking = RequestElementsLacking(request, version);
     if (lacking.empty() || start >= text.size() || text[start] != '<') return;
     const std::string_view all(text);
     const std::size_t open_end = TagEnd(all, start);

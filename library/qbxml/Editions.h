@@ -27,15 +27,24 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/framework/Amount.h"
 
 namespace quadrel {
 
+struct SessionState;
+
 enum class QbEdition : std::uint8_t { US, Canada, UK, Australia };
 
+// The edition of a session: its version's prefix, else its host's country.
+QbEdition EditionOf(const SessionState& session) noexcept;
 // The edition of the thread's session.
 QbEdition SessionEdition() noexcept;
+// Sets the session's edition flags (IsNonUS, IsUK, IsAU) as its edition
+// is: the prefix of its VersionText, else its host's Country ("CA", "UK",
+// "AU"; a British host speaking qbXML 13.0 is the British edition).
+void SetEditionFlags(SessionState& session) noexcept;
 // How messages name it: "US", "Canadian", "UK", "Australian".
 std::string_view EditionName(QbEdition edition) noexcept;
 
@@ -43,9 +52,10 @@ std::string_view EditionName(QbEdition edition) noexcept;
 // edition has no place for: paths from the body ("IsActive",
 // "BillAddress/Addr5"); an aggregate stands for all it holds.
 struct RequestElements {
-    std::string_view request;  // "CustomerAddRq"
+    std::string_view request;  // "CustomerAddRq"; kEveryRequest: every add and modify
     std::span<const std::string_view> elements;
 };
+inline constexpr std::string_view kEveryRequest = "*";
 
 // What one edition's qbXML lacks over a range of versions.
 struct EditionGap {
@@ -89,9 +99,9 @@ void RequireQueryElement(std::string_view element, std::string_view request, std
                          std::string_view what = {});
 
 // The elements below the body of the add or modify `request` that the
-// session's edition has no place for at `version`; empty when it has a
-// place for everything.
-std::span<const std::string_view> RequestElementsLacking(std::string_view request, Amount version);
+// session's edition has no place for at `version`, from every row of the
+// table that holds there; empty when it has a place for everything.
+std::vector<std::string_view> RequestElementsLacking(std::string_view request, Amount version);
 
 // Fits the body of the add or modify `request` that `text` holds from
 // `start` on (its aggregate, "<CustomerAdd>...</CustomerAdd>", as the

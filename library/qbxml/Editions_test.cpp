@@ -128,9 +128,10 @@ void Lacking(const ElementDefinition& body, const ElementDefinition& edition, co
     }
 }
 
-// Each add and modify of the Australian qbXML 6.0 leaves out exactly what
-// its definitions lack beside the US edition's of the version.
-TEST_F(EditionsTest, TheAustralianQbxml60AddsAndModifiesLackWhatItsDefinitionsLack) {
+// Each add and modify of the Australian qbXML 6.0 leaves out all its
+// definitions lack beside the US edition's of the version (and what they
+// lack beside the other editions', as the walk of the field tables finds).
+TEST_F(EditionsTest, TheAustralianQbxml60AddsAndModifiesLeaveOutWhatItsDefinitionsLack) {
     const MessageDefinitions* us = DefinitionsFor("6.0", "US");
     const MessageDefinitions* au = DefinitionsFor("6.0", "AU");
     ASSERT_NE(us, nullptr);
@@ -150,13 +151,116 @@ TEST_F(EditionsTest, TheAustralianQbxml60AddsAndModifiesLackWhatItsDefinitionsLa
         Lacking(*full->content.ChildNamed(body), *held->content.ChildNamed(body), {}, expected);
         std::sort(expected.begin(), expected.end());
         expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-        std::vector<std::string> table;
-        for (std::string_view element : RequestElementsLacking(request, v)) table.emplace_back(element);
-        std::sort(table.begin(), table.end());
-        EXPECT_EQ(table, expected);
+        const std::vector<std::string_view> table = RequestElementsLacking(request, v);
+        for (const std::string& path : expected) {
+            EXPECT_NE(std::find(table.begin(), table.end(), path), table.end()) << path << " is not in the table";
+        }
         ++checked;
     }
     EXPECT_GT(checked, 20);
+}
+
+// The editions and versions a session may speak beside the US one's, as
+// a connection sets them: the Australian qbXML 6.0 by its prefix, every
+// other by the host's country (QuickBooks names no edition in its later
+// versions).
+struct EditionAt {
+    const char* country;
+    const char* version;
+};
+
+std::vector<EditionAt> EveryEditionAndVersion() {
+    std::vector<EditionAt> all;
+    for (const char* version : {"6.0", "7.0", "8.0", "9.0", "10.0", "11.0", "12.0", "13.0", "14.0"}) {
+        for (const char* country : {"CA", "UK", "AU"}) all.push_back({country, version});
+    }
+    return all;
+}
+
+void SpeakAs(ScopedSessionForTesting& session, const EditionAt& at) {
+    const bool prefixed = std::string_view(at.country) == "AU" && std::string_view(at.version) == "6.0";
+    session.Version(std::stod(at.version), prefixed ? "AU" : "");
+    Session().Country = at.country;
+    SetEditionFlags(Session());
+}
+
+// Whether the aggregate `body` holds the element at `path` ("BillAddress/Addr5").
+bool HoldsPath(const ElementDefinition& body, std::string_view path) {
+    const ElementDefinition* at = &body;
+    while (at != nullptr && !path.empty()) {
+        const std::size_t slash = path.find('/');
+        at = at->content.ChildNamed(path.substr(0, slash));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return at != nullptr;
+}
+
+// Every add and modify row of every field table, at every edition and
+// version: a row the session's edition writes (by its edition gate and
+// versions; a row written under a condition counts as written) is an
+// element of that edition's request, or one the editions' table lists as
+// lacking, so that a default is left out and a caller's value refused; an
+// element the edition's request holds is written by some row for it, so
+// that no setter refuses it; and what the table lists as lacking, the
+// edition's definitions lack.
+TEST_F(EditionsTest, EveryFieldTableRowFitsEveryEditionAtEveryVersion) {
+    const std::vector<RecordKind> kinds = DeclaredRecordKinds();
+    std::size_t walked = 0;
+    for (const EditionAt& at : EveryEditionAndVersion()) {
+        const MessageDefinitions* edition = DefinitionsFor(at.version, at.country);
+        ASSERT_NE(edition, nullptr);
+        std::vector<const MessageDefinitions*> every;
+        for (const char* country : {"US", "CA", "UK", "AU"}) every.push_back(DefinitionsFor(at.version, country));
+        SpeakAs(session, at);
+        const Amount v = Session().SessionVersion;
+        for (const RecordKind& kind : kinds) {
+            for (const Body body : {kAdd, kMod}) {
+                const std::string aggregate = std::string(kind.kind) + (body == kAdd ? "Add" : "Mod");
+                const std::string request = aggregate + "Rq";
+                if (!EditionTakesRequest(request, v)) continue;
+                const ElementDefinition* held = edition->Request(request);
+                held = held ? held->content.ChildNamed(aggregate) : nullptr;
+                if (held == nullptr) continue;
+                SCOPED_TRACE(std::string(at.country) + " " + at.version + " " + request);
+                const std::vector<std::string_view> lacking = RequestElementsLacking(request, v);
+                // A row whose element no edition's request of the version
+                // holds is its own codec's (an element it names otherwise)
+                // or a matter of versions, not of editions.
+                const auto some_edition_holds = [&](std::string_view element) {
+                    return std::any_of(every.begin(), every.end(), [&](const MessageDefinitions* other) {
+                        const ElementDefinition* rq = other ? other->Request(request) : nullptr;
+                        const ElementDefinition* agg = rq ? rq->content.ChildNamed(aggregate) : nullptr;
+                        return agg && agg->content.ChildNamed(element);
+                    });
+                };
+                const auto in_versions = [&](const DeclaredRequestRow& row) {
+                    return v >= row.min_version && (row.below_version.IsZero() || v < row.below_version);
+                };
+                const auto written = [&](std::string_view element) {
+                    return std::any_of(kind.requests.begin(), kind.requests.end(), [&](const DeclaredRequestRow& row) {
+                        return row.element == element && (row.bodies & body) && in_versions(row) &&
+                               EditionWrites(row.edition);
+                    });
+                };
+                for (const DeclaredRequestRow& row : kind.requests) {
+                    if (!(row.bodies & body) || !in_versions(row) || !some_edition_holds(row.element)) continue;
+                    ++walked;
+                    const bool placed = held->content.ChildNamed(row.element) != nullptr;
+                    if (EditionWrites(row.edition)) {
+                        EXPECT_TRUE(placed || std::find(lacking.begin(), lacking.end(), row.element) != lacking.end())
+                            << row.element << " is written, but the edition's request has no place for it";
+                    } else {
+                        EXPECT_TRUE(!placed || written(row.element))
+                            << row.element << " is held by the edition's request, but no row writes it there";
+                    }
+                }
+                for (const std::string_view path : lacking) {
+                    EXPECT_FALSE(HoldsPath(*held, path)) << path << " is listed as lacking, but the edition holds it";
+                }
+            }
+        }
+    }
+    EXPECT_GT(walked, 5000u);
 }
 
 // A body is fitted where it is written: what the edition lacks goes when it

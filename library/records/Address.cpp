@@ -53,10 +53,12 @@ const AddressRow* RowOfElement(std::string_view element) {
 // The element the state is written under in this session's edition: the
 // British and Australian editions' county; from qbXML 6.0, whose
 // definitions are one for every edition, their state as the US edition
-// names it. Canada's own definitions keep the province.
+// names it (a Canadian host's too). Canada's own definitions keep the
+// province.
 std::string_view StateElement() {
     const SessionState& s = Session();
-    if (s.IsUK || s.IsAU) return s.SessionVersion < Amount::FromWhole(6) ? "County" : "State";
+    if (s.SessionVersion >= Amount::FromWhole(6)) return "State";
+    if (s.IsUK || s.IsAU) return "County";
     if (s.IsNonUS) return "Province";
     return "State";
 }

@@ -46,7 +46,8 @@ TEST(AddressTest, WritesTheStateUnderTheEditionsElement) {
          "<County>S</County><PostalCode>P</PostalCode><Country>K</Country>"},
         {13.0, "AU", "<State>S</State>"},
         {5.0, "AU", "<County>S</County>"},
-        {6.0, "CA", "<Province>S</Province>"},
+        {3.0, "CA", "<Province>S</Province>"},
+        {13.0, "CA", "<State>S</State>"},
         {6.0, "", "<State>S</State>"},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
+#include "library/records/LineTaxCodes.h"
 
 namespace quadrel {
 namespace {
@@ -63,6 +64,10 @@ const std::string& txnExpenseLine::TaxCode() const { return NameOf(tax_code_); }
 void txnExpenseLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
+        sales_tax_code_ = yxListObjectRef::Make(kListSalesTaxCodes);
+        sales_tax_code_->SetFullName(full_name);
+    }
     if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
     tax_code_->SetFullName(std::move(full_name));
 }
@@ -156,6 +161,10 @@ void txnExpenseLine::SetSalesTaxCode(std::string full_name) {
     ref->SetFullName(full_name);
     if (!full_name.empty() && !ref->Object()) Raise(ErrorId::SalesTaxCodeMissing, ValueSource());
     sales_tax_code_ = std::move(ref);
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
+        if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+        tax_code_->SetFullName(std::move(full_name));
+    }
 }
 
 void txnExpenseLine::FromDom(platform::XmlNode node) {
@@ -176,6 +185,11 @@ void txnExpenseLine::FromDom(platform::XmlNode node) {
         } else if (name == "SalesTaxCodeRef") {
             if (!sales_tax_code_) sales_tax_code_ = yxListObjectRef::Make(kListSalesTaxCodes);
             sales_tax_code_->FromRefNode(child);
+            // The line's tax code too where the two are one.
+            if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
+                if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+                tax_code_->FromRefNode(child);
+            }
         } else if (name == "TaxCodeRef") {
             if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
             tax_code_->FromRefNode(child);
@@ -206,11 +220,14 @@ void txnExpenseLine::WriteExpenseLine(xmlBldr& b, bool as_ret, bool as_mod) {
     // A class cleared on a stored line is sent as an empty reference.
     const bool class_cleared = as_mod && !as_ret && state_ != ywObjectStateNew && class_changed_;
     WriteListRef(*class_, b, "ClassRef", class_cleared, {});
-    if (LineSalesTaxCodesSent() && RefIsSet(sales_tax_code_)) {
+    const bool code_is_sales = !as_ret && LineTaxCodeIsSalesTaxCode(b.GateVersion());
+    if ((LineSalesTaxCodesSent() || code_is_sales) && RefIsSet(sales_tax_code_)) {
         WriteListRef(*sales_tax_code_, b, "SalesTaxCodeRef", false, {});
     }
     if (billable_status_ != 0) b.CreateElement("BillableStatus", EnumCodeToXmlTag(billable_status_, yweBillableStatus));
-    if (Session().IsNonUS && RefIsSet(tax_code_)) WriteListRef(*tax_code_, b, "TaxCodeRef", false, {});
+    if (Session().IsNonUS && !code_is_sales && RefIsSet(tax_code_)) {
+        WriteListRef(*tax_code_, b, "TaxCodeRef", false, {});
+    }
     b.EndAggregate(tag);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/error/Error.h"
 
@@ -87,7 +88,7 @@ TEST_F(ExpenseLineTest, AddRefusesUnknownOrNonPostingAccountAndUnknownCustomer) 
 }
 
 TEST_F(ExpenseLineTest, ParsedLineRulesAndModifyBody) {
-    session.NonUS(true);
+    session.Version(3.0, "CA");
     Parse(kParsedLine);
     auto line = list.Item(1);
     EXPECT_EQ(line->TaxCode(), "G");
@@ -140,6 +141,20 @@ TEST_F(ExpenseLineTest, ClearedClassIsSentAndStatusCannotBeUnset) {
     EXPECT_EQ(ErrorOf([&] { line->SetBillableStatus(0); }), 0x800403EAu);
     line->SetBillableStatus(1);
     EXPECT_EQ(line->BillableStatus(), 1);
+}
+
+// From qbXML 6.0 no line has a TaxCodeRef: a non-US edition's tax code
+// travels as the line's sales tax code (a British host at 13.0).
+TEST_F(ExpenseLineTest, ANonUsTaxCodeIsTheSalesTaxCodeFromQbxml6) {
+    session.Version(13.0);
+    Session().Country = "UK";
+    SetEditionFlags(Session());
+    auto line = list.Add("Rent");
+    line->SetTaxCode("Z");
+    EXPECT_EQ(line->SalesTaxCode(), "Z");
+    const std::string add = Write(false, false);
+    EXPECT_NE(add.find("<SalesTaxCodeRef><FullName>Z</FullName></SalesTaxCodeRef>"), std::string::npos) << add;
+    EXPECT_EQ(add.find("<TaxCodeRef>"), std::string::npos) << add;
 }
 
 TEST_F(ExpenseLineTest, SalesTaxCodeOnlyWhereItIsSent) {

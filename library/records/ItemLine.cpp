@@ -12,6 +12,7 @@
 #include "library/framework/SessionState.h"
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLines.h"
+#include "library/records/LineTaxCodes.h"
 
 namespace quadrel {
 namespace {
@@ -159,6 +160,7 @@ const std::string& txnItemLine::TaxCode() const { return NameOf(v_.rare.Get().ta
 void txnItemLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, full_name);
     v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
 }
 
@@ -276,6 +278,7 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
     v_.is_taxable = taxable;
     v_.sales_tax_code_ref = std::move(ref);
     v_.sales_tax_code_set = true;
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
     RecalculateAmount();
     RaiseTxnEvent(sink_, ywEventAmountChange);
 }

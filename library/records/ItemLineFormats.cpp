@@ -25,6 +25,7 @@
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLine.h"
 #include "library/records/ItemLines.h"
+#include "library/records/LineTaxCodes.h"
 #include "platform/error/Error.h"
 
 namespace quadrel {
@@ -90,6 +91,15 @@ std::string ElementName(std::int32_t owner_type, bool group, bool as_ret, bool a
 
 bool LineSalesTaxCodesSent(const txnItemLine::WriteContext& context) {
     return Session().Country != "US" && context.version > Amount::FromWhole(5);
+}
+
+// The line's TaxCodeRef, where its tax code is not its sales tax code
+// (LineTaxCodeIsSalesTaxCode), and in the library's own records.
+bool TaxCodeRefWritten(const txnItemLine::WriteContext& context, bool as_ret) {
+    return Session().IsNonUS && (as_ret || !LineTaxCodeIsSalesTaxCode(context.version));
+}
+bool TaxCodeAsSalesTaxCode(const txnItemLine::WriteContext& context, bool as_ret) {
+    return !as_ret && LineTaxCodeIsSalesTaxCode(context.version);
 }
 
 void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::string_view tag) {
@@ -254,8 +264,12 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::ReceivedQuantity: v_.rare.Edit().received_quantity = ParseQbPercent(text()); break;
             case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
             case LineElement::SalesTaxCodeRef:
-                // The line's own code, never the header's reference.
+                // The line's own code, never the header's reference; its tax
+                // code too where the two are one.
                 v_.sales_tax_code_ref = ReadSharedRef(kListSalesTaxCodes, child);
+                if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
+                    ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child);
+                }
                 break;
             case LineElement::MarkupRate:
             case LineElement::MarkupRatePercent:
@@ -353,6 +367,11 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         b.CreateElement("Other1", Other1());
         b.CreateElement("Other2", Other2());
     };
+    const bool code_as_sales = TaxCodeAsSalesTaxCode(context, as_ret);
+    const std::shared_ptr<yxListObjectRef>& sales_code = v_.sales_tax_code_ref;
+    const auto write_tax_code = [&] {
+        if (TaxCodeRefWritten(context, as_ret)) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+    };
     const auto write_rate = [&](bool percent_element) {
         b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
     };
@@ -368,8 +387,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
             WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
             if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
-            if (LineSalesTaxCodesSent(context)) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
-            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+            if (LineSalesTaxCodesSent(context) || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
+            write_tax_code();
             write_others();
             if (as_ret) b.CreateElement("ReceivedQuantity", FormatQbFixed5(ReceivedQuantity()));
             break;
@@ -401,10 +420,11 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             const bool old_non_us = s.IsNonUS && context.version <= Amount::FromWhole(5);
             // A code set on the line is sent too: left out, QuickBooks would
             // keep the item's code and the change would be lost.
-            if ((LineSalesTaxCodesSent(context) || default_tax || v_.sales_tax_code_set) && !old_non_us) {
-                WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
+            if ((LineSalesTaxCodesSent(context) || default_tax || v_.sales_tax_code_set || code_as_sales) &&
+                !old_non_us) {
+                WriteRef(b, sales_code, "SalesTaxCodeRef");
             }
-            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+            write_tax_code();
             if (v_.rare.Get().override_account) WriteRef(b, v_.rare.Get().override_account, "OverrideItemAccountRef");
             if (owner_type_ == kSalesOrder) b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
             write_others();
@@ -424,8 +444,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             WriteRef(b, v_.class_ref, "ClassRef");
             if (item) {
                 if (type != 5) b.CreateElement("Amount", FormatQbAmount(v_.amount));
-                if (!s.IsNonUS) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
-                if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+                if (!s.IsNonUS || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
+                write_tax_code();
                 if (v_.quantity != 0.0) {
                     b.CreateElement(v_.markup_is_percent ? "MarkupRatePercent" : "MarkupRate",
                                     FormatQbFixed5(Markup()));
@@ -447,11 +467,11 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             }
             WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
             WriteRef(b, v_.class_ref, "ClassRef");
-            if (LineSalesTaxCodesSent(context)) WriteRef(b, v_.sales_tax_code_ref, "SalesTaxCodeRef");
+            if (LineSalesTaxCodesSent(context) || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
             if (v_.billable_status != 0) {
                 b.CreateElement("BillableStatus", EnumCodeToXmlTag(v_.billable_status, yweBillableStatus));
             }
-            if (s.IsNonUS) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+            write_tax_code();
             write_link();
             break;
     }

@@ -11,6 +11,7 @@
 
 #include "library/engine/ListRefs.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/error/Error.h"
 
@@ -464,6 +465,37 @@ TEST_F(ItemLineTest, ItemAndOwnTaxCodeAreNeverDropped) {
     const std::string linked = Write(invoice, false, false);
     EXPECT_EQ(linked.find("<ItemRef>"), std::string::npos);
     EXPECT_NE(linked.find("<LinkToTxn><TxnID>T-1</TxnID><TxnLineID>TL-1</TxnLineID></LinkToTxn>"), std::string::npos);
+}
+
+// A non-US edition's line tax code: a TaxCodeRef in its own qbXML (UK3.0),
+// the line's SalesTaxCodeRef from qbXML 6.0, where no line has a TaxCodeRef
+// (a British host at 13.0), and read back from it there.
+TEST_F(ItemLineTest, ANonUsTaxCodeTravelsWhereTheVersionHasAPlaceForIt) {
+    session.Version(3.0, "UK");
+    Session().Country = "UK";
+    auto line = invoice.Add("Widget");
+    line->SetTaxCode("Z");
+    const std::string old_form = Write(invoice, false, false);
+    EXPECT_NE(old_form.find("<TaxCodeRef><FullName>Z</FullName></TaxCodeRef>"), std::string::npos) << old_form;
+    EXPECT_EQ(old_form.find("SalesTaxCodeRef"), std::string::npos) << old_form;
+
+    session.Version(13.0);
+    Session().Country = "UK";
+    SetEditionFlags(Session());
+    invoice.Clear();
+    line = invoice.Add("Widget");
+    line->SetTaxCode("Z");
+    EXPECT_EQ(line->TaxCode(), "Z");
+    EXPECT_EQ(line->SalesTaxCode(), "Z");
+    const std::string add = Write(invoice, false, false);
+    EXPECT_NE(add.find("<SalesTaxCodeRef><FullName>Z</FullName></SalesTaxCodeRef>"), std::string::npos) << add;
+    EXPECT_EQ(add.find("<TaxCodeRef>"), std::string::npos) << add;
+
+    Parse(invoice, "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><SalesTaxCodeRef><FullName>S</FullName>"
+                   "</SalesTaxCodeRef></InvoiceLineRet>");
+    ASSERT_EQ(invoice.Count(), 1);
+    EXPECT_EQ(invoice.Item(1)->TaxCode(), "S");
+    EXPECT_EQ(invoice.Item(1)->SalesTaxCode(), "S");
 }
 
 TEST_F(ItemLineTest, GridColumnsFollowTheItemRules) {

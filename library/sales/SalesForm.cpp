@@ -162,6 +162,12 @@ void SalesFormBase::SetCDNCustomerTaxCode(std::string_view name) {
     RequireNonUS(true);
     const bool travels = CustomerTaxCodeTravels();
     if (!travels && !name.empty()) Raise(ErrorId::VersionNotSupported);
+    // From qbXML 6.0 it travels as the form's sales tax code, one element.
+    if (travels && Session().SessionVersion >= Amount::FromWhole(6)) {
+        SetSalesTaxCode(name);
+        cdn_tax_code_ = sales_tax_code_;
+        return;
+    }
     MarkDirty(true);
     cdn_tax_code_ = ResolveValidatedRef(travels ? kSalesTaxCodeRule : kTaxCodeRule, name);
     RecalculateTotals();

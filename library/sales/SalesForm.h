@@ -420,18 +420,25 @@ protected:
     static constexpr Field<T> ExchangeRateAfterLinesRow() {
         return {.element = "ExchangeRate", .slot = &SalesFormBase::exchange_rate_, .bodies = kAdd | kMod,
                 .when = WriteWhen::NotEmpty, .condition = &MultiCurrency<T>, .edition = EditionGate::NonUS,
-                .clearing = Clearing::Refused};
+                .below_version = Amount::FromWhole(6), .clearing = Clearing::Refused};
     }
     template <class T>
     static constexpr Field<T> AmountIncludesVATRow() {
-        return {"AmountIncludesVAT", &kAmountIncludesVatField<T, &SalesFormBase::amount_includes_vat_>, kAdd | kMod};
+        return {.element = "AmountIncludesVAT",
+                .slot = &kAmountIncludesVatField<T, &SalesFormBase::amount_includes_vat_>,
+                .bodies = kAdd | kMod,
+                .below_version = Amount::FromWhole(6)};
     }
 
     // The row conditions.
     template <class T>
     static bool OutsideTheUS(const T&, Body) { return HostOutsideTheUS(); }
+    // Below qbXML 6.0; from 6.0 the US edition's row writes the element, and
+    // the code is the form's sales tax code (SetCDNCustomerTaxCode).
     template <class T>
-    static bool CustomerTaxCodeWritten(const T&, Body) { return CustomerTaxCodeTravels(); }
+    static bool CustomerTaxCodeWritten(const T&, Body) {
+        return CustomerTaxCodeTravels() && Session().SessionVersion < Amount::FromWhole(6);
+    }
     template <class T>
     static bool MultiCurrency(const T&, Body) { return CompanyMultiCurrencyOn(); }
     template <class T>

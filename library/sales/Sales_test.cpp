@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/framework/Startup.h"
 #include "library/qbxml/testing/RequestTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
@@ -574,19 +575,24 @@ TEST_F(SalesTest, EachElementIsWrittenOnceWhereItsEditionTakesIt) {
         std::vector<std::string> once;  // elements written exactly once
         std::vector<std::string> none;
     };
+    // From qbXML 6.0 every edition speaks the US edition's qbXML (a host
+    // of the country, no prefix), the tax-included flag outside the US, the
+    // rate from 8.0; below it the editions' own qbXML.
     const Case cases[] = {
         {8.0, "", "US", {"ExchangeRate", "ItemSalesTaxRef"}, {"IsTaxIncluded", "AmountIncludesVAT", "Tax1Total"}},
-        {8.0, "CA", "CA", {"ExchangeRate", "IsTaxIncluded", "Tax1Total"}, {"ItemSalesTaxRef", "AmountIncludesVAT"}},
-        {6.0, "UK", "UK", {"IsTaxIncluded", "ExchangeRate"}, {"AmountIncludesVAT"}},
-        {5.0, "UK", "UK", {"AmountIncludesVAT", "ExchangeRate"}, {"IsTaxIncluded"}},
+        {8.0, "", "CA", {"ExchangeRate", "IsTaxIncluded", "ItemSalesTaxRef"}, {"AmountIncludesVAT", "Tax1Total"}},
+        {6.0, "", "UK", {"IsTaxIncluded", "ItemSalesTaxRef"}, {"AmountIncludesVAT", "ExchangeRate", "Tax1Total"}},
+        {5.0, "UK", "UK", {"AmountIncludesVAT", "ExchangeRate", "Tax1Total"}, {"IsTaxIncluded", "ItemSalesTaxRef"}},
     };
     for (const Case& c : cases) {
         session.Version(c.version, c.edition);
         Session().Country = c.country;
+        SetEditionFlags(Session());
+        const bool own_qbxml = Session().IsNonUS && c.version < 6.0;
         const auto invoice = invoices->Add({.ARAccount = "Accounts Receivable"});
         invoice->SetExchangeRate(1.5);
-        if (Session().IsNonUS) {
-            // An invoice's tax item is the US edition's alone.
+        if (own_qbxml) {
+            // An invoice's tax item is the US edition's alone there.
             EXPECT_EQ(RaisedBy([&] { invoice->SetSalesTaxItem("State Tax"); }).number, 0x80040408u);
             invoice->SetTax1TotalTotal(Amount::FromWhole(3));
         } else {
@@ -598,8 +604,8 @@ TEST_F(SalesTest, EachElementIsWrittenOnceWhereItsEditionTakesIt) {
         const auto names = ElementsOf(body);
         const auto rate = std::find(names.begin(), names.end(), "ExchangeRate");
         if (rate != names.end()) {
-            // Before the lines on US editions (right after Other), after them elsewhere.
-            EXPECT_EQ(*(rate - 1), Session().IsNonUS ? "Tax1Total" : "Other") << c.edition;
+            // Before the lines (right after Other), after them in the editions' own qbXML.
+            EXPECT_EQ(*(rate - 1), own_qbxml ? "Tax1Total" : "Other") << c.country << c.version;
         }
     }
 }

@@ -1,12 +1,16 @@
-// The Australian edition of qbXML 6.0 end to end, against the sandbox host
-// of its company (sandbox/testdata/au-6.xml), whose request checker refuses
-// what the edition's definitions lack: every query of every list and
-// transaction collection of the company root is answered, or refused by the
-// library before anything is sent; the active customers are asked for
-// without ActiveStatus and answered; the other statuses, a delete and the
-// custom-field definitions are refused with nothing sent; customers and
-// vendors are added and modified with what the edition takes, and a value
-// it has no place for is refused unsent.
+// The editions outside the US end to end, against the sandbox host of their
+// companies, whose request checker refuses what the edition's definitions
+// lack. The Australian qbXML 6.0 (sandbox/testdata/au-6.xml): every query
+// of every list and transaction collection of the company root is
+// answered, or refused by the library before anything is sent; the active
+// customers are asked for without ActiveStatus and answered; the other
+// statuses, a delete and the custom-field definitions are refused with
+// nothing sent; customers and vendors are added and modified, and
+// invoices, sales receipts and credit memos added and read back, with what
+// the edition takes, and a value it has no place for is refused unsent. A
+// British host speaking qbXML 13.0, whose version names no edition
+// (sandbox/testdata/uk-13.xml): a customer's change is taken, and an
+// invoice line's tax code travels as the line's sales tax code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,6 +26,10 @@
 #include "library/names/Customers.h"
 #include "library/names/Vendors.h"
 #include "library/records/DataExtensionDefinition.h"
+#include "library/records/ItemLine.h"
+#include "library/sales/CreditMemos.h"
+#include "library/sales/Invoices.h"
+#include "library/sales/SalesReceipts.h"
 #include "library/session/Company.h"
 #include "library/session/QBConnection.h"
 #include "library/session/testing/SessionTestSupport.h"
@@ -44,16 +52,16 @@ constexpr std::int32_t kItemTypes[] = {
 #include "library/items/ItemKinds.def"
 };
 
-class AustralianEditionTest : public testing::SessionTest {
+// A connection to a copy of one company of sandbox/testdata.
+class EditionCompanyTest : public testing::SessionTest {
 protected:
+    explicit EditionCompanyTest(std::string file) : file_(std::move(file)) {}
     void SetUp() override {
         SessionTest::SetUp();
         qbsandbox::RegisterSandboxProcessors();
-        const auto copy = folder_.Path() / "au-6.xml";
-        std::filesystem::copy_file(std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / "au-6.xml",
-                                   copy);
+        const auto copy = folder_.Path() / file_;
+        std::filesystem::copy_file(std::filesystem::path(QUADREL_SOURCE_DIR) / "sandbox" / "testdata" / file_, copy);
         ASSERT_EQ(connection_.Connect("quadrel-test", "Quadrel tests", 0, copy.string()), 0);
-        ASSERT_EQ(Session().VersionText, "AU6.0");
         company_ = connection_.Company();
         // From here every request is noted on its way to the host.
         host_ = Session().RequestProcessor;
@@ -90,6 +98,7 @@ protected:
         return recorder_->Requests().empty() ? std::string() : recorder_->Requests().back();
     }
 
+    std::string file_;
     platform::TemporaryFolder folder_;
     QBConnection connection_;
     std::shared_ptr<Company> company_;
@@ -97,6 +106,31 @@ protected:
     std::shared_ptr<platform::testing::RecordingProcessor> recorder_ =
         std::make_shared<platform::testing::RecordingProcessor>();
 };
+
+class AustralianEditionTest : public EditionCompanyTest {
+protected:
+    AustralianEditionTest() : EditionCompanyTest("au-6.xml") {}
+    void SetUp() override {
+        EditionCompanyTest::SetUp();
+        ASSERT_EQ(Session().VersionText, "AU6.0");
+    }
+};
+
+class BritishEditionTest : public EditionCompanyTest {
+protected:
+    BritishEditionTest() : EditionCompanyTest("uk-13.xml") {}
+    void SetUp() override {
+        EditionCompanyTest::SetUp();
+        ASSERT_EQ(Session().VersionText, "13.0");
+        ASSERT_TRUE(Session().IsUK);
+    }
+};
+
+// The first error of an object, or "" when none.
+template <class Object>
+std::string FirstError(const Object& object) {
+    return object->Errors()->Count() ? object->Errors()->Item(1)->Description() : std::string();
+}
 
 TEST_F(AustralianEditionTest, EveryQueryIsAnsweredOrRefusedUnsent) {
     long answered = 0;
@@ -199,6 +233,74 @@ TEST_F(AustralianEditionTest, RecordsAreAddedAndModifiedWithWhatTheEditionTakes)
         EXPECT_NE(e.Description().find("takes no Contact"), std::string::npos) << e.Description();
     }
     EXPECT_TRUE(recorder_->Requests().empty()) << LastRequest();
+}
+
+// Each sales form the edition keeps is added with a line and a memo and
+// read back: a flag no caller set that the edition's requests lack
+// (IsTaxIncluded) is not written.
+TEST_F(AustralianEditionTest, SalesFormsAreAddedAndReadBack) {
+    const auto check = [&](const char* what, auto collection, auto form) {
+        form->SetMemo(std::string(what) + " memo");
+        form->ItemLines()->Add("Catering", 2, std::string(what) + " line");
+        recorder_->ClearCalls();
+        ASSERT_EQ(collection->Commit(), 0) << what << ": " << FirstError(form) << "\n" << LastRequest();
+        EXPECT_EQ(LastRequest().find("IsTaxIncluded"), std::string::npos) << LastRequest();
+        const std::string id = form->TxnId();
+        ASSERT_FALSE(id.empty()) << what;
+        collection->Clear();
+        const auto back = collection->GetByTxnID(id);
+        ASSERT_NE(back, nullptr) << what;
+        EXPECT_EQ(back->Memo(), std::string(what) + " memo");
+        EXPECT_EQ(back->Customer(), "Banksia Cafe");
+        ASSERT_EQ(back->ItemLines()->Count(), 1) << what;
+        EXPECT_EQ(back->ItemLines()->Item(1)->Description(), std::string(what) + " line");
+    };
+    const auto invoices = company_->Invoices();
+    check("invoice", invoices, invoices->Add({.Customer = "Banksia Cafe"}));
+    const auto receipts = company_->SalesReceipts();
+    check("sales receipt", receipts, receipts->Add({.Customer = "Banksia Cafe"}));
+    const auto memos = company_->CreditMemos();
+    check("credit memo", memos, memos->Add({.Customer = "Banksia Cafe"}));
+}
+
+// A customer's phone change is one the British edition takes whole: its
+// modify carries nothing that edition lacks (ItemSalesTaxRef).
+TEST_F(BritishEditionTest, ACustomersPhoneChangeIsStored) {
+    const auto customers = company_->Customers();
+    ASSERT_EQ(customers->GetActive(), 1);
+    const auto customer = std::dynamic_pointer_cast<Customer>(customers->Item(1));
+    ASSERT_NE(customer, nullptr);
+    customer->SetPhone("01904 555 099");
+    recorder_->ClearCalls();
+    ASSERT_EQ(customers->Commit(), 0) << FirstError(customer) << "\n" << LastRequest();
+    EXPECT_EQ(LastRequest().find("ItemSalesTaxRef"), std::string::npos) << LastRequest();
+    customers->Clear();
+    ASSERT_EQ(customers->GetActive(), 1);
+    const auto back = std::dynamic_pointer_cast<Customer>(customers->Item(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Phone(), "01904 555 099");
+}
+
+// The line's tax code is the British edition's own (no US-only refusal),
+// sent as the line's SalesTaxCodeRef, the only tax code a line of qbXML
+// 13.0 has, and read back.
+TEST_F(BritishEditionTest, AnInvoiceLineTakesItsTaxCode) {
+    const auto invoices = company_->Invoices();
+    const auto invoice = invoices->Add({.Customer = "Heather Tearooms", .Memo = "tea for ten"});
+    const auto line = invoice->ItemLines()->Add("Catering", 10, "cream tea");
+    ASSERT_NO_THROW(line->SetTaxCode("Z"));
+    EXPECT_EQ(line->TaxCode(), "Z");
+    recorder_->ClearCalls();
+    ASSERT_EQ(invoices->Commit(), 0) << FirstError(invoice) << "\n" << LastRequest();
+    const std::string& add = LastRequest();
+    EXPECT_NE(add.find("<SalesTaxCodeRef><FullName>Z</FullName></SalesTaxCodeRef>"), std::string::npos) << add;
+    EXPECT_EQ(add.find("<TaxCodeRef>"), std::string::npos) << add;
+    invoices->Clear();
+    const auto back = invoices->GetByTxnID(invoice->TxnId());
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->ItemLines()->Count(), 1);
+    EXPECT_EQ(back->ItemLines()->Item(1)->TaxCode(), "Z");
+    EXPECT_EQ(back->ItemLines()->Item(1)->SalesTaxCode(), "Z");
 }
 
 }  // namespace

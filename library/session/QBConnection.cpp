@@ -29,16 +29,10 @@ namespace {
 // The oldest host the library works with (QuickBooks Pro 2002).
 constexpr std::int16_t kOldestHostMajorVersion = 10;
 
-// Edition prefixes of a version text ("UK3.0").
-struct Edition {
-    bool non_us = false, uk = false, au = false;
-};
-
-std::optional<Edition> EditionOf(std::string_view prefix) {
-    if (prefix == "CA") return Edition{true, false, false};
-    if (prefix == "UK") return Edition{true, true, false};
-    if (prefix == "OZ" || prefix == "AU") return Edition{true, false, true};
-    return std::nullopt;
+// Whether a version text starts with an edition prefix ("UK3.0").
+bool HasEditionPrefix(std::string_view text) {
+    const std::string_view prefix = text.substr(0, 2);
+    return prefix == "CA" || prefix == "UK" || prefix == "OZ" || prefix == "AU";
 }
 
 // A host version text as a 16-bit integer, as the host's MajorVersion is
@@ -295,13 +289,10 @@ void QBConnection::LoadHostInfo() {
 
     SessionState& s = Session();
     s.VersionText = host_version_text_;
-    const std::optional<Edition> edition = EditionOf(std::string_view(s.VersionText).substr(0, 2));
-    const Edition flags = edition.value_or(Edition{});
-    s.IsNonUS = flags.non_us;
-    s.IsUK = flags.uk;
-    s.IsAU = flags.au;
-    s.SessionVersion = detail::LeadingNumber(edition ? std::string_view(s.VersionText).substr(2, 10)
-                                                     : std::string_view(s.VersionText));
+    // The host's country decides the edition where the version text names none.
+    SetEditionFlags(s);
+    s.SessionVersion = detail::LeadingNumber(HasEditionPrefix(s.VersionText) ? std::string_view(s.VersionText).substr(2, 10)
+                                                                             : std::string_view(s.VersionText));
 }
 
 void QBConnection::ParseHostRet(platform::XmlNode host) {
