@@ -65,7 +65,22 @@ TEST_F(sandbox_Changes, StaleEditSequenceGets3200AndChangesNothing) {
     const std::string snapshot = tiny.company().Serialize();
     auto stale = tiny.Send(std::string(mod).replace(mod.find("%s"), 2, "1"));
     EXPECT_EQ(stale->Status(), 3200);
+    EXPECT_STREQ(stale->Response().attribute("statusMessage").value(),
+                 "The provided edit sequence \"1\" is out-of-date. ");
+    // The answer carries the record as it stands, to try again from.
+    EXPECT_STREQ(stale->Response().child("CustomerRet").child_value("EditSequence"), sequence.c_str());
+    EXPECT_STREQ(stale->Response().child("CustomerRet").child_value("Name"), "Dogwood Inc");
     EXPECT_EQ(tiny.company().Serialize(), snapshot);
+    // So does a stale modify of a transaction.
+    auto invoices = tiny.Send("<InvoiceQueryRq><MaxReturned>1</MaxReturned></InvoiceQueryRq>");
+    pugi::xml_node invoice = invoices->Response().child("InvoiceRet");
+    ASSERT_TRUE(invoice);
+    auto staleInvoice = tiny.Send(std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") +
+                                  "</TxnID><EditSequence>1</EditSequence><Memo>Late</Memo></InvoiceMod></InvoiceModRq>");
+    EXPECT_EQ(staleInvoice->Status(), 3200);
+    EXPECT_STREQ(staleInvoice->Response().child("InvoiceRet").child_value("TxnID"), invoice.child_value("TxnID"));
+    EXPECT_STREQ(staleInvoice->Response().child("InvoiceRet").child_value("EditSequence"),
+                 invoice.child_value("EditSequence"));
 
     auto fresh = tiny.Send(std::string(mod).replace(mod.find("%s"), 2, sequence));
     ASSERT_EQ(fresh->Status(), 0);

@@ -51,8 +51,10 @@ std::vector<std::string> Records(const testing::Answer& answer, int index = 0) {
 // A session on a company made of real answers.
 class RealCompany {
 public:
-    explicit RealCompany(const std::vector<std::string_view>& answers) : path_(folder_ / "rock-castle.xml") {
-        platform::WriteFileAtomically(path_, testing::CompanyOfRealAnswers(answers));
+    explicit RealCompany(const std::vector<std::string_view>& answers)
+        : RealCompany(testing::CompanyOfRealAnswers(answers)) {}
+    explicit RealCompany(const std::string& text) : path_(folder_ / "rock-castle.xml") {
+        platform::WriteFileAtomically(path_, text);
         fixture_ = std::make_unique<testing::CompanyFixture>(path_);
     }
     std::unique_ptr<testing::Answer> Send(std::string_view requests) { return fixture_->Send(requests); }
@@ -202,6 +204,100 @@ TEST(sandbox_RealRecords, ItemsComeKindByKindByNameAsQuickBooksAnswered) {
     auto deleted = rockCastle.Send("<ListDelRq><ListDelType>ItemInventory</ListDelType><ListID>F0000-933272656"
                                    "</ListID></ListDelRq>");
     EXPECT_EQ(deleted->Status(), 3170);
+}
+
+// The Rock Castle chart of accounts as QuickBooks answered it: 116
+// accounts of every type, numbered, with subaccounts.
+constexpr std::string_view kRockCastleAccounts = "billash-AccountQueryRs-rockcastle.xml";
+// A stale customer modify and QuickBooks' answer: the customer as it stands.
+constexpr std::string_view kStaleCustomerModify = "qbsync-fragments-CustomerModRs-3200-edit-sequence.xml";
+
+std::vector<std::string> FullNames(const testing::Answer& answer) {
+    std::vector<std::string> names;
+    for (pugi::xml_node record : answer.Response().children()) names.emplace_back(record.child_value("FullName"));
+    return names;
+}
+
+TEST(sandbox_RealRecords, TheChartOfAccountsComesInQuickBooksOrder) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kRockCastleAccounts);
+    std::string text = testing::CompanyOfRealAnswers({kRockCastleAccounts});
+    const std::string unnumbered = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
+    const std::string numbered = "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>";
+    ASSERT_NE(text.find(unnumbered), std::string::npos);
+    RealCompany byName(text);
+    RealCompany rockCastle(text.replace(text.find(unnumbered), unnumbered.size(), numbered));
+
+    // By type in the chart's order, by number within a type (an account
+    // without a number first), each subaccount after its parent, record by
+    // record as QuickBooks answered. QuickBooks answers one account,
+    // Utilities:Water (65130), last of all, out of the chart's order; no
+    // order explains it, and the host keeps it with its siblings.
+    std::vector<std::string> real = RealRecords(kRockCastleAccounts);
+    ASSERT_EQ(real.size(), 116u);
+    const std::string water = real.back();
+    real.pop_back();
+    const auto telephone = std::find_if(real.begin(), real.end(), [](const std::string& record) {
+        return record.find("{Utilities:Telephone}") != std::string::npos;
+    });
+    ASSERT_NE(telephone, real.end());
+    real.insert(telephone + 1, water);
+    const std::string all = "<AccountQueryRq><ActiveStatus>All</ActiveStatus></AccountQueryRq>";
+    auto accounts = rockCastle.Send(all);
+    ASSERT_EQ(accounts->Status(), 0);
+    EXPECT_EQ(Records(*accounts), real);
+
+    // A new account takes its place by its number, a new subaccount its
+    // place under its parent.
+    auto added = rockCastle.Send(
+        "<AccountAddRq><AccountAdd><Name>Payroll Account</Name><AccountType>Bank</AccountType>"
+        "<AccountNumber>10200</AccountNumber></AccountAdd></AccountAddRq>"
+        "<AccountAddRq><AccountAdd><Name>Sewer</Name><ParentRef><FullName>Utilities</FullName></ParentRef>"
+        "<AccountType>Expense</AccountType><AccountNumber>65115</AccountNumber></AccountAdd></AccountAddRq>");
+    ASSERT_EQ(added->Status(0), 0) << added->Response(0).attribute("statusMessage").value();
+    ASSERT_EQ(added->Status(1), 0) << added->Response(1).attribute("statusMessage").value();
+    const std::vector<std::string> names = FullNames(*rockCastle.Send(all));
+    ASSERT_EQ(names.size(), 118u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+              (std::vector<std::string>{"Checking", "Payroll Account", "Savings", "Petty Cash"}));
+    const auto gas = std::find(names.begin(), names.end(), "Utilities:Gas and Electric");
+    ASSERT_NE(gas, names.end());
+    EXPECT_EQ(*(gas + 1), "Utilities:Sewer");
+
+    // A company that uses no account numbers: by name within a type.
+    const std::vector<std::string> unnumberedNames = FullNames(*byName.Send(all));
+    ASSERT_EQ(unnumberedNames.size(), 116u);
+    EXPECT_EQ(std::vector<std::string>(unnumberedNames.begin(), unnumberedNames.begin() + 4),
+              (std::vector<std::string>{"Checking", "Petty Cash", "Savings", "Accounts Receivable"}));
+    const auto vehicles = std::find(unnumberedNames.begin(), unnumberedNames.end(), "Vehicles");
+    ASSERT_NE(vehicles, unnumberedNames.end());
+    EXPECT_EQ(*(vehicles + 1), "Vehicles:Depreciation");
+    EXPECT_EQ(*(vehicles + 2), "Vehicles:Original Cost");
+}
+
+TEST(sandbox_RealRecords, AStaleModifyIsAnsweredWithTheRecordAsItStands) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kStaleCustomerModify);
+    RealCompany company({kStaleCustomerModify});
+    pugi::xml_document real;
+    ASSERT_TRUE(real.load_file(testing::RealAnswer(kStaleCustomerModify).c_str()));
+    const pugi::xml_node expected = real.child("QBXML").child("QBXMLMsgsRs").first_child();
+    const std::string before = company.company().Serialize();
+    auto stale = company.Send(
+        "<CustomerModRq><CustomerMod><ListID>80000003-1271969969</ListID><EditSequence>1272664823</EditSequence>"
+        "<Phone>503-555-0100</Phone></CustomerMod></CustomerModRq>");
+    EXPECT_EQ(stale->Status(), 3200);
+    EXPECT_STREQ(stale->Response().attribute("statusSeverity").value(), "Error");
+    EXPECT_STREQ(stale->Response().attribute("statusMessage").value(), expected.attribute("statusMessage").value());
+    EXPECT_EQ(Records(*stale), RealRecords(kStaleCustomerModify));
+    EXPECT_EQ(company.company().Serialize(), before);
+
+    // Tried again from the edit sequence the answer gave, it is stored.
+    auto retried = company.Send(
+        "<CustomerModRq><CustomerMod><ListID>80000003-1271969969</ListID><EditSequence>1272665327</EditSequence>"
+        "<Phone>503-555-0100</Phone></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(retried->Status(), 0) << retried->Response().attribute("statusMessage").value();
+    EXPECT_STREQ(retried->Response().child("CustomerRet").child_value("Phone"), "503-555-0100");
 }
 
 TEST(sandbox_RealRecords, AnIdUsedTwiceWithinOneListIsStillRefused) {
