@@ -11,6 +11,7 @@
 
 #include "platform/text/CaseFold.h"
 #include "platform/text/TextLines.h"
+#include "sandbox/Lines.h"
 #include "sandbox/MessageCheck.h"
 #include "sandbox/SalesTax.h"
 #include "sandbox/XmlText.h"
@@ -426,31 +427,6 @@ std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, p
         }
     }
     return std::nullopt;
-}
-
-double LineAmount(const KindInfo& kind, pugi::xml_node line, bool recompute) {
-    const LineInfo* info = kind.LineByRet(line.name());
-    if (info != nullptr && !info->child.empty()) {
-        double sum = 0;
-        const std::string innerName(info->child);  // outlives the walk, which compares by it
-        for (pugi::xml_node inner : line.children(innerName.c_str())) {
-            sum += LineAmount(kind, inner, recompute);
-        }
-        if (recompute || !line.child("TotalAmount")) SetChildText(line, "TotalAmount", FormatAmount(sum));
-        return ParseAmount(ChildText(line, "TotalAmount"));
-    }
-    if (line.child("Amount") && !(recompute && line.child("Quantity") && line.child("Rate"))) {
-        return ParseAmount(ChildText(line, "Amount"));
-    }
-    if (line.child("Quantity") && line.child("Rate")) {
-        const double amount = ParseAmount(ChildText(line, "Quantity")) * ParseAmount(ChildText(line, "Rate"));
-        SetChildText(line, "Amount", FormatAmount(amount));
-        return std::round(amount * 100) / 100;
-    }
-    if (line.child("PaymentAmount")) return ParseAmount(ChildText(line, "PaymentAmount"));
-    if (line.child("RefundAmount")) return ParseAmount(ChildText(line, "RefundAmount"));
-    if (line.child("DebitAmount")) return ParseAmount(ChildText(line, "DebitAmount"));
-    return 0;
 }
 
 }  // namespace
@@ -883,25 +859,19 @@ void ComputeUnusedAmounts(const KindInfo& kind, pugi::xml_node record) {
 
 void ComputeTotals(const Company& company, const KindInfo& kind, pugi::xml_node record, bool recompute) {
     if (kind.total.empty()) return;
-    bool hasLines = false;
-    double sum = 0;
-    for (pugi::xml_node child : record.children()) {
-        if (kind.LineByRet(child.name()) == nullptr) continue;
-        hasLines = true;
-        sum += LineAmount(kind, child, recompute);
-    }
     // A form with sales tax keeps the lines' sum as its subtotal; what is
     // owed on it is that sum with the tax.
     const TaxedForm* taxed = TaxedFormOf(company, kind);
+    const LineSums lines = WorkOutLines(company, kind, record, recompute, taxed != nullptr);
     const std::string total(taxed != nullptr ? taxed->subtotal : std::string_view(kind.total));
     const auto owed = [&] {
         return taxed != nullptr ? AmountWithTax(*taxed, record) : ParseAmount(ChildText(record, total.c_str()));
     };
     const double oldOwed = owed();
     const bool hadTotal = static_cast<bool>(record.child(total.c_str()));
-    if ((recompute || !hadTotal) && hasLines) SetBeforeLines(kind, record, total.c_str(), FormatAmount(sum));
+    if ((recompute || !hadTotal) && lines.has_lines) SetBeforeLines(kind, record, total.c_str(), FormatAmount(lines.total));
     else if (!hadTotal) SetBeforeLines(kind, record, total.c_str(), FormatAmount(0));
-    if (taxed != nullptr) ComputeSalesTax(company, *taxed, kind, record, recompute);
+    if (taxed != nullptr) ComputeSalesTax(company, *taxed, kind, record, lines.taxable, recompute);
     const double newOwed = owed();
     const bool owedChanged = FormatAmount(newOwed) != FormatAmount(oldOwed);
     if (!kind.balance.empty()) {
