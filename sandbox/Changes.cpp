@@ -220,8 +220,8 @@ Response AddRecord(Context& context, const KindInfo& kind) {
             return response;
         }
     }
-    FillStartingValues(kind, record);
     WriteHeader(company, kind, record);
+    FillStartingValues(company, kind, record);
     WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
     BalanceChange balances(company);
