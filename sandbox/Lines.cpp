@@ -22,7 +22,7 @@ struct Figures {
 };
 
 // How a line's amount comes about, by its item.
-enum class LineRule { Plain, Subtotal, Discount, Charge };
+enum class LineRule { Plain, Subtotal, Discount, Charge, SalesTax };
 
 LineRule RuleOf(const Record* item) {
     if (item == nullptr) return LineRule::Plain;
@@ -30,6 +30,7 @@ LineRule RuleOf(const Record* item) {
     if (kind == "ItemSubtotal") return LineRule::Subtotal;
     if (kind == "ItemDiscount") return LineRule::Discount;
     if (kind == "ItemOtherCharge") return LineRule::Charge;
+    if (kind == "ItemSalesTax" || kind == "ItemSalesTaxGroup") return LineRule::SalesTax;
     return LineRule::Plain;
 }
 
@@ -145,6 +146,12 @@ private:
                 const double amount = FlatDiscount(*item, line);
                 return {amount, Taxable(line) ? ShareOf(amount, before.taxable, before.total) : 0};
             }
+        }
+        if (rule == LineRule::SalesTax && (recompute_ || !line.child("Amount"))) {
+            // The tax on the line above (its taxable part, where lines are taxed).
+            const double amount = TaxOf(company_, item, taxes_ ? above.taxable : above.amount);
+            SetChildText(line, "Amount", FormatAmount(amount));
+            return {amount, 0};
         }
         const double amount = PlainAmount(line, recompute_);
         return {amount, Taxable(line) ? amount : 0};

@@ -8,7 +8,9 @@
 //   or one whose item gives a percentage and whose line gives no amount)
 //   is that percent of the line right above it, a subtotal line included;
 //   a discount's is negative;
-// - a flat discount applies to every line above it.
+// - a flat discount applies to every line above it;
+// - a sales tax item's or group's line without an amount is the tax on the
+//   line right above it (on its taxable part, where lines are taxed).
 // A group line is the sum of its own lines, worked out the same way.
 //
 // Each line also has a taxable part, for the sales tax of a US form: an

@@ -872,7 +872,7 @@ std::string DueDateOf(const Company& company, pugi::xml_node record) {
     }
     if (terms != nullptr && terms->kind->name == "DateDrivenTerms" && terms->node.child("DayOfMonthDue")) {
         return DayOfMonthDue(date, std::atoi(terms->node.child_value("DayOfMonthDue")),
-                             std::atoi(terms->node.child_value("DueNextMonthIfWithinDays")));
+                             std::atoi(terms->node.child_value("DueNextMonthDays")));
     }
     return std::string(date);
 }

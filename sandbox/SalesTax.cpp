@@ -55,6 +55,14 @@ double RateOf(const Company& company, const Record* item) {
     return rate;
 }
 
+// The tax on an amount at a rate in percent, rounded to cents (half a cent
+// away from zero); worked in cents so that the rounding sees the cents as
+// written.
+double TaxOn(double amount, double rate) {
+    const double cents = std::round(amount * 100) * rate / 100;
+    return std::round(cents + (cents < 0 ? -1e-6 : 1e-6)) / 100;
+}
+
 }  // namespace
 
 bool IsTaxableLine(const Company& company, pugi::xml_node line) {
@@ -65,6 +73,12 @@ bool IsTaxableLine(const Company& company, pugi::xml_node line) {
         code = item->node.child("SalesTaxCodeRef");
     }
     return IsTaxableCode(Referenced(company, code, "SalesTaxCode"));
+}
+
+double TaxOf(const Company& company, const Record* item, double taxable) {
+    double tax = 0;
+    ForEachTaxItem(company, item, [&](const Record& member) { tax += TaxOn(taxable, TaxRateOf(member)); });
+    return tax;
 }
 
 namespace {
@@ -97,23 +111,6 @@ void ForEachItemLine(const KindInfo& kind, pugi::xml_node record, Visit visit) {
         const std::string inner(info->child);
         for (pugi::xml_node member : line.children(inner.c_str())) visit(member);
     }
-}
-
-// The tax on an amount at a rate in percent, rounded to cents (half a cent
-// away from zero); worked in cents so that the rounding sees the cents as
-// written.
-double TaxOn(double amount, double rate) {
-    const double cents = std::round(amount * 100) * rate / 100;
-    return std::round(cents + (cents < 0 ? -1e-6 : 1e-6)) / 100;
-}
-
-// The tax a tax item puts on a taxable amount: a group's is each member's
-// tax, rounded, summed (1.00 % and 0.50 % of 35.50 are 0.36 and 0.18: 0.54,
-// where their summed rate rounded once would give 0.53).
-double TaxOf(const Company& company, const Record* item, double taxable) {
-    double tax = 0;
-    ForEachTaxItem(company, item, [&](const Record& member) { tax += TaxOn(taxable, TaxRateOf(member)); });
-    return tax;
 }
 
 // A percentage as QuickBooks writes it: two decimals, more when the rate

@@ -45,6 +45,12 @@ void FillLineTaxCodes(const Company& company, const KindInfo& kind, pugi::xml_no
 // Whether a line is taxable: by its own sales tax code, else by its item's.
 bool IsTaxableLine(const Company& company, pugi::xml_node line);
 
+// The tax a sales tax item or group (`item`, null for none) puts on a
+// taxable amount, in cents: a group's is each member's tax, rounded,
+// summed (1.00 % and 0.50 % of 35.50 are 0.36 and 0.18: 0.54, where their
+// summed rate rounded once would give 0.53).
+double TaxOf(const Company& company, const Record* item, double taxable);
+
 // Sets a taxed form's SalesTaxPercentage and SalesTaxTotal from its tax item
 // and the taxable part of its lines (Lines.h) when `recompute` or when the
 // record lacks them, and its total (where it has one) to the subtotal with

@@ -307,6 +307,8 @@ TEST_F(sandbox_SalesTax, LinesComputeFromTheLinesAboveThem) {
              Computed("Invoice", "Ten Off"),
          {"100.00", "100.00", "100.00", "20.00", "120.00", "-12.00"}, "208.00", "9.44", "217.44"},
         {"a percentage charge", taxed + Computed("Invoice", "Handling"), {"100.00", "5.00"}, "105.00", "8.40", "113.40"},
+        {"a tax item's line, its tax on the line above", taxed + Computed("Invoice", "County Tax"), {"100.00", "1.50"},
+         "101.50", "8.00", "109.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
