@@ -10,7 +10,6 @@
 #include "library/engine/TxnAutoNumber.h"
 #include "library/engine/TxnCollection.h"
 #include "library/framework/SessionState.h"
-#include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
@@ -23,13 +22,6 @@ long TxnCollectionBase::AppendAllRequests(xmlBldr& builder) {
     for (long position = 1; position <= members_.Count(); ++position) {
         const MemberPtr member = members_.Item(position);
         if (descriptor_.renumbers_members) member->SetCollectionKey(std::to_string(position));
-        // A request the session's version lacks is refused before the
-        // member is validated: validating may look up what it refers to.
-        if (member->ObjectState() == ywObjectStateNew || member->ObjectState() == ywObjectStateDirty) {
-            const bool adds = member->ObjectState() == ywObjectStateNew;
-            RequireWriteRequest(WriteForm::Request, std::string(member->CommitKind()).append(adds ? "AddRq" : "ModRq"),
-                                builder.GateVersion());
-        }
         if (member->Validate()) {
             if (AppendObjectRequest(*member, builder, position)) ++appended;
         } else {
