@@ -220,8 +220,8 @@ Response AddRecord(Context& context, const KindInfo& kind) {
             return response;
         }
     }
-    FillStartingValues(kind, record);
     WriteHeader(company, kind, record);
+    FillStartingValues(company, kind, record);
     WriteInHostForm(context.form, record);
     Record& stored = company.Insert(kind, record);
     BalanceChange balances(company);
@@ -245,7 +245,10 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
     }
     const std::string_view sequence = ChildText(body, "EditSequence");
     if (sequence != ChildText(target->node, "EditSequence")) {
+        // The answer carries the record as it now stands, so that the client
+        // can try again from its current edit sequence.
         response.status = status::EditSequenceOutOfDate(sequence);
+        AppendRecord(response.body, target->node, FullView(company, kind), 3);
         return response;
     }
 

@@ -65,7 +65,22 @@ TEST_F(sandbox_Changes, StaleEditSequenceGets3200AndChangesNothing) {
     const std::string snapshot = tiny.company().Serialize();
     auto stale = tiny.Send(std::string(mod).replace(mod.find("%s"), 2, "1"));
     EXPECT_EQ(stale->Status(), 3200);
+    EXPECT_STREQ(stale->Response().attribute("statusMessage").value(),
+                 "The provided edit sequence \"1\" is out-of-date. ");
+    // The answer carries the record as it stands, to try again from.
+    EXPECT_STREQ(stale->Response().child("CustomerRet").child_value("EditSequence"), sequence.c_str());
+    EXPECT_STREQ(stale->Response().child("CustomerRet").child_value("Name"), "Dogwood Inc");
     EXPECT_EQ(tiny.company().Serialize(), snapshot);
+    // So does a stale modify of a transaction.
+    auto invoices = tiny.Send("<InvoiceQueryRq><MaxReturned>1</MaxReturned></InvoiceQueryRq>");
+    pugi::xml_node invoice = invoices->Response().child("InvoiceRet");
+    ASSERT_TRUE(invoice);
+    auto staleInvoice = tiny.Send(std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") +
+                                  "</TxnID><EditSequence>1</EditSequence><Memo>Late</Memo></InvoiceMod></InvoiceModRq>");
+    EXPECT_EQ(staleInvoice->Status(), 3200);
+    EXPECT_STREQ(staleInvoice->Response().child("InvoiceRet").child_value("TxnID"), invoice.child_value("TxnID"));
+    EXPECT_STREQ(staleInvoice->Response().child("InvoiceRet").child_value("EditSequence"),
+                 invoice.child_value("EditSequence"));
 
     auto fresh = tiny.Send(std::string(mod).replace(mod.find("%s"), 2, sequence));
     ASSERT_EQ(fresh->Status(), 0);
@@ -75,6 +90,44 @@ TEST_F(sandbox_Changes, StaleEditSequenceGets3200AndChangesNothing) {
     EXPECT_NE(sequence, after.child_value("EditSequence"));
     // The old edit sequence is now stale too.
     EXPECT_EQ(tiny.Send(std::string(mod).replace(mod.find("%s"), 2, sequence))->Status(), 3200);
+}
+
+// A new invoice's due date follows its terms: standard terms so many days
+// on, date-driven terms a day of the month (of the next month when the
+// invoice is dated within so many days before it, or after it).
+TEST_F(sandbox_Changes, ANewFormIsDueByItsTerms) {
+    auto terms = tiny.Send(
+        "<StandardTermsAddRq><StandardTermsAdd><Name>Net 30</Name><StdDueDays>30</StdDueDays></StandardTermsAdd></StandardTermsAddRq>"
+        "<DateDrivenTermsAddRq><DateDrivenTermsAdd><Name>15th</Name><DayOfMonthDue>15</DayOfMonthDue>"
+        "<DueNextMonthDays>10</DueNextMonthDays></DateDrivenTermsAdd></DateDrivenTermsAddRq>"
+        "<DateDrivenTermsAddRq><DateDrivenTermsAdd><Name>Month End</Name><DayOfMonthDue>31</DayOfMonthDue>"
+        "</DateDrivenTermsAdd></DateDrivenTermsAddRq>");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(terms->Status(i), 0) << terms->Response(i).attribute("statusMessage").value();
+    struct Case {
+        const char* terms;
+        const char* date;
+        const char* due;
+    };
+    for (const Case& c : {Case{"", "2024-05-01", "2024-05-01"}, Case{"Net 30", "2024-05-01", "2024-05-31"},
+                          Case{"15th", "2024-05-01", "2024-05-15"}, Case{"15th", "2024-05-10", "2024-06-15"},
+                          Case{"15th", "2024-05-20", "2024-06-15"}, Case{"Month End", "2024-02-01", "2024-02-29"}}) {
+        SCOPED_TRACE(std::string(c.terms) + " " + c.date);
+        const std::string termsRef =
+            *c.terms == '\0' ? "" : std::string("<TermsRef><FullName>") + c.terms + "</FullName></TermsRef>";
+        auto added = tiny.Send("<InvoiceAddRq><InvoiceAdd><CustomerRef><FullName>Alder Works</FullName></CustomerRef>"
+                               "<TxnDate>" + std::string(c.date) + "</TxnDate>" + termsRef +
+                               "<InvoiceLineAdd><ItemRef><FullName>Labour</FullName></ItemRef><Quantity>1</Quantity>"
+                               "<Rate>10.00</Rate></InvoiceLineAdd></InvoiceAdd></InvoiceAddRq>");
+        ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+        pugi::xml_node invoice = added->Response().child("InvoiceRet");
+        EXPECT_STREQ(invoice.child_value("DueDate"), c.due);
+        EXPECT_STREQ(invoice.child_value("ShipDate"), c.date);
+        EXPECT_STREQ(invoice.child("ARAccountRef").child_value("FullName"), "Accounts Receivable");
+        EXPECT_STREQ(invoice.child_value("IsPending"), "false");
+        EXPECT_STREQ(invoice.child_value("IsToBePrinted"), "true");
+        EXPECT_STREQ(invoice.child_value("IsToBeEmailed"), "false");
+        EXPECT_FALSE(invoice.child("TemplateRef"));  // the company has no invoice template
+    }
 }
 
 TEST_F(sandbox_Changes, ModifyOfAnUnknownIdGets3120) {

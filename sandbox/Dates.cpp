@@ -1,6 +1,8 @@
 // Date parsing, formatting, macros and the clock.
 #include "sandbox/Dates.h"
 
+#include <algorithm>
+
 #include <time.h>
 
 #include <cstdio>
@@ -125,6 +127,27 @@ std::string NowDateTime() {
 }
 
 std::string Today() { return FormatDate(TodayCivil()); }
+
+std::string DaysAfter(std::string_view date, long long days) {
+    const std::optional<CivilDate> from = ParseDate(date);
+    return from ? FormatDate(AddDays(*from, days)) : std::string();
+}
+
+std::string DayOfMonthDue(std::string_view date, int dayOfMonth, int withinDays) {
+    const std::optional<CivilDate> from = ParseDate(date);
+    if (!from) return {};
+    const auto dueIn = [&](int year, int month) {
+        const CivilDate last = LastOfMonth(year, month);
+        return CivilDate{last.year, last.month, std::clamp(dayOfMonth, 1, last.day)};
+    };
+    const auto days = [](CivilDate d) { return DaysFromCivil(d.year, d.month, d.day); };
+    CivilDate due = dueIn(from->year, from->month);
+    if (days(due) - days(*from) < std::max(withinDays, 0) || days(due) < days(*from)) {
+        const CivilDate next = FirstOfMonth(from->year, from->month + 1);
+        due = dueIn(next.year, next.month);
+    }
+    return FormatDate(due);
+}
 
 long long NowEpochSeconds() {
     const platform::CivilTime now = platform::LocalNow();

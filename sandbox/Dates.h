@@ -27,6 +27,14 @@ std::string FormatDate(CivilDate date);
 bool IsDateText(std::string_view text);
 bool IsDateTimeText(std::string_view text);
 
+// The date `days` days after a date ("yyyy-mm-dd"); empty when it is no date.
+std::string DaysAfter(std::string_view date, long long days);
+// The due date of date-driven terms for a transaction of `date`: day
+// `dayOfMonth` of its month (the month's last day when it has fewer), or
+// of the next month when the date falls after that day or within
+// `withinDays` days before it; empty when it is no date.
+std::string DayOfMonthDue(std::string_view date, int dayOfMonth, int withinDays);
+
 // Now as a qbXML date-time with the local zone offset, and today's date.
 std::string NowDateTime();
 std::string Today();

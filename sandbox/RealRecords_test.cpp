@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sstream>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
@@ -51,8 +52,10 @@ std::vector<std::string> Records(const testing::Answer& answer, int index = 0) {
 // A session on a company made of real answers.
 class RealCompany {
 public:
-    explicit RealCompany(const std::vector<std::string_view>& answers) : path_(folder_ / "rock-castle.xml") {
-        platform::WriteFileAtomically(path_, testing::CompanyOfRealAnswers(answers));
+    explicit RealCompany(const std::vector<std::string_view>& answers)
+        : RealCompany(testing::CompanyOfRealAnswers(answers)) {}
+    explicit RealCompany(const std::string& text) : path_(folder_ / "rock-castle.xml") {
+        platform::WriteFileAtomically(path_, text);
         fixture_ = std::make_unique<testing::CompanyFixture>(path_);
     }
     std::unique_ptr<testing::Answer> Send(std::string_view requests) { return fixture_->Send(requests); }
@@ -202,6 +205,205 @@ TEST(sandbox_RealRecords, ItemsComeKindByKindByNameAsQuickBooksAnswered) {
     auto deleted = rockCastle.Send("<ListDelRq><ListDelType>ItemInventory</ListDelType><ListID>F0000-933272656"
                                    "</ListID></ListDelRq>");
     EXPECT_EQ(deleted->Status(), 3170);
+}
+
+// The Rock Castle chart of accounts as QuickBooks answered it: 116
+// accounts of every type, numbered, with subaccounts.
+constexpr std::string_view kRockCastleAccounts = "billash-AccountQueryRs-rockcastle.xml";
+// A stale customer modify and QuickBooks' answer: the customer as it stands.
+constexpr std::string_view kStaleCustomerModify = "qbsync-fragments-CustomerModRs-3200-edit-sequence.xml";
+
+std::vector<std::string> FullNames(const testing::Answer& answer) {
+    std::vector<std::string> names;
+    for (pugi::xml_node record : answer.Response().children()) names.emplace_back(record.child_value("FullName"));
+    return names;
+}
+
+TEST(sandbox_RealRecords, TheChartOfAccountsComesInQuickBooksOrder) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kRockCastleAccounts);
+    std::string text = testing::CompanyOfRealAnswers({kRockCastleAccounts});
+    const std::string unnumbered = "<IsUsingAccountNumbers>false</IsUsingAccountNumbers>";
+    const std::string numbered = "<IsUsingAccountNumbers>true</IsUsingAccountNumbers>";
+    ASSERT_NE(text.find(unnumbered), std::string::npos);
+    RealCompany byName(text);
+    RealCompany rockCastle(text.replace(text.find(unnumbered), unnumbered.size(), numbered));
+
+    // By type in the chart's order, by number within a type (an account
+    // without a number first), each subaccount after its parent, record by
+    // record as QuickBooks answered. QuickBooks answers one account,
+    // Utilities:Water (65130), last of all, out of the chart's order; no
+    // order explains it, and the host keeps it with its siblings.
+    std::vector<std::string> real = RealRecords(kRockCastleAccounts);
+    ASSERT_EQ(real.size(), 116u);
+    const std::string water = real.back();
+    real.pop_back();
+    const auto telephone = std::find_if(real.begin(), real.end(), [](const std::string& record) {
+        return record.find("{Utilities:Telephone}") != std::string::npos;
+    });
+    ASSERT_NE(telephone, real.end());
+    real.insert(telephone + 1, water);
+    const std::string all = "<AccountQueryRq><ActiveStatus>All</ActiveStatus></AccountQueryRq>";
+    auto accounts = rockCastle.Send(all);
+    ASSERT_EQ(accounts->Status(), 0);
+    EXPECT_EQ(Records(*accounts), real);
+
+    // A new account takes its place by its number, a new subaccount its
+    // place under its parent.
+    auto added = rockCastle.Send(
+        "<AccountAddRq><AccountAdd><Name>Payroll Account</Name><AccountType>Bank</AccountType>"
+        "<AccountNumber>10200</AccountNumber></AccountAdd></AccountAddRq>"
+        "<AccountAddRq><AccountAdd><Name>Sewer</Name><ParentRef><FullName>Utilities</FullName></ParentRef>"
+        "<AccountType>Expense</AccountType><AccountNumber>65115</AccountNumber></AccountAdd></AccountAddRq>");
+    ASSERT_EQ(added->Status(0), 0) << added->Response(0).attribute("statusMessage").value();
+    ASSERT_EQ(added->Status(1), 0) << added->Response(1).attribute("statusMessage").value();
+    const std::vector<std::string> names = FullNames(*rockCastle.Send(all));
+    ASSERT_EQ(names.size(), 118u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 4),
+              (std::vector<std::string>{"Checking", "Payroll Account", "Savings", "Petty Cash"}));
+    const auto gas = std::find(names.begin(), names.end(), "Utilities:Gas and Electric");
+    ASSERT_NE(gas, names.end());
+    EXPECT_EQ(*(gas + 1), "Utilities:Sewer");
+
+    // A company that uses no account numbers: by name within a type.
+    const std::vector<std::string> unnumberedNames = FullNames(*byName.Send(all));
+    ASSERT_EQ(unnumberedNames.size(), 116u);
+    EXPECT_EQ(std::vector<std::string>(unnumberedNames.begin(), unnumberedNames.begin() + 4),
+              (std::vector<std::string>{"Checking", "Petty Cash", "Savings", "Accounts Receivable"}));
+    const auto vehicles = std::find(unnumberedNames.begin(), unnumberedNames.end(), "Vehicles");
+    ASSERT_NE(vehicles, unnumberedNames.end());
+    EXPECT_EQ(*(vehicles + 1), "Vehicles:Depreciation");
+    EXPECT_EQ(*(vehicles + 2), "Vehicles:Original Cost");
+}
+
+TEST(sandbox_RealRecords, AStaleModifyIsAnsweredWithTheRecordAsItStands) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kStaleCustomerModify);
+    RealCompany company({kStaleCustomerModify});
+    pugi::xml_document real;
+    ASSERT_TRUE(real.load_file(testing::RealAnswer(kStaleCustomerModify).c_str()));
+    const pugi::xml_node expected = real.child("QBXML").child("QBXMLMsgsRs").first_child();
+    const std::string before = company.company().Serialize();
+    auto stale = company.Send(
+        "<CustomerModRq><CustomerMod><ListID>80000003-1271969969</ListID><EditSequence>1272664823</EditSequence>"
+        "<Phone>503-555-0100</Phone></CustomerMod></CustomerModRq>");
+    EXPECT_EQ(stale->Status(), 3200);
+    EXPECT_STREQ(stale->Response().attribute("statusSeverity").value(), "Error");
+    EXPECT_STREQ(stale->Response().attribute("statusMessage").value(), expected.attribute("statusMessage").value());
+    EXPECT_EQ(Records(*stale), RealRecords(kStaleCustomerModify));
+    EXPECT_EQ(company.company().Serialize(), before);
+
+    // Tried again from the edit sequence the answer gave, it is stored.
+    auto retried = company.Send(
+        "<CustomerModRq><CustomerMod><ListID>80000003-1271969969</ListID><EditSequence>1272665327</EditSequence>"
+        "<Phone>503-555-0100</Phone></CustomerMod></CustomerModRq>");
+    ASSERT_EQ(retried->Status(), 0) << retried->Response().attribute("statusMessage").value();
+    EXPECT_STREQ(retried->Response().child("CustomerRet").child_value("Phone"), "503-555-0100");
+}
+
+// A credit memo QuickBooks added for a request of a customer and one line
+// (quantity 1, rate 50.00), and an inventory item it added with no tax code.
+constexpr std::string_view kCreditMemoAdd = "qbsync-fragments-CreditMemoAddRs.xml";
+constexpr std::string_view kInventoryItemAdd = "qbxmlgem-item_inventory_add_rs.xml";
+
+// The company text with `elements` appended to the list record `id` of `ret`.
+void Extend(std::string& text, const char* ret, const char* id, const char* elements) {
+    pugi::xml_document company;
+    ASSERT_TRUE(company.load_string(text.c_str()));
+    pugi::xml_node record;
+    for (pugi::xml_node candidate : company.child("QBSandboxCompany").child("Lists").children(ret)) {
+        if (std::string_view(candidate.child_value("ListID")) == id) record = candidate;
+    }
+    ASSERT_TRUE(record) << ret << " " << id;
+    pugi::xml_document extra;
+    ASSERT_TRUE(extra.load_string(elements));
+    for (pugi::xml_node element : extra.children()) record.append_copy(element);
+    std::ostringstream out;
+    company.save(out, "  ");
+    text = out.str();
+}
+
+// A record as nested text, leaving out the elements whose values are the
+// host's own (ids, times, numbers, dates).
+std::string TreeWithout(pugi::xml_node node, const std::vector<std::string_view>& own) {
+    std::string text = std::string(node.name()) + "{" + node.child_value();
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (std::find(own.begin(), own.end(), std::string_view(child.name())) != own.end()) continue;
+        text += TreeWithout(child, own);
+    }
+    return text + "}";
+}
+
+pugi::xml_node RealRecord(pugi::xml_document& document, std::string_view answer) {
+    EXPECT_TRUE(document.load_file(testing::RealAnswer(answer).c_str()));
+    return document.child("QBXML").child("QBXMLMsgsRs").first_child().first_child();
+}
+
+TEST(sandbox_RealRecords, AnAddAnswersWhatQuickBooksFillsIn) {
+    QBSANDBOX_REQUIRE_DEFINITIONS();
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kCreditMemoAdd, kInventoryItemAdd);
+    // The company QuickBooks answered from: its A/R account, its credit
+    // memo template, the item's non-taxable code and the company's taxable
+    // one, as the records the answers name.
+    std::string text = testing::CompanyOfRealAnswers({kCreditMemoAdd, kInventoryItemAdd});
+    Extend(text, "AccountRet", "80000034-1282098558", "<AccountType>AccountsReceivable</AccountType>");
+    Extend(text, "TemplateRet", "8000000C-1283386551", "<TemplateType>CreditMemo</TemplateType>");
+    Extend(text, "ItemServiceRet", "80000001-1282098685",
+           "<SalesTaxCodeRef><ListID>80000002-1282092928</ListID><FullName>Non</FullName></SalesTaxCodeRef>");
+    RealCompany company(text);
+    const std::vector<std::string_view> own = {"TxnID", "TimeCreated", "TimeModified", "EditSequence", "TxnNumber",
+                                               "TxnDate", "RefNumber", "DueDate", "ShipDate", "TxnLineID", "ListID"};
+
+    // The credit memo: the A/R account, the template, not pending, due and
+    // shipped on its date, to be printed, not e-mailed.
+    auto memo = company.Send(
+        "<CreditMemoAddRq><CreditMemoAdd><CustomerRef><ListID>8000000B-1282098265</ListID></CustomerRef>"
+        "<CreditMemoLineAdd><ItemRef><ListID>80000001-1282098685</ListID></ItemRef><Quantity>1</Quantity>"
+        "<Rate>50.00</Rate></CreditMemoLineAdd></CreditMemoAdd></CreditMemoAddRq>");
+    ASSERT_EQ(memo->Status(), 0) << memo->Response().attribute("statusMessage").value();
+    pugi::xml_document realMemo;
+    const pugi::xml_node expectedMemo = RealRecord(realMemo, kCreditMemoAdd);
+    const pugi::xml_node added = memo->Response().child("CreditMemoRet");
+    EXPECT_EQ(TreeWithout(added, own), TreeWithout(expectedMemo, own));
+    EXPECT_STREQ(added.child("ARAccountRef").child_value("ListID"), "80000034-1282098558");
+    EXPECT_STREQ(added.child("TemplateRef").child_value("ListID"), "8000000C-1283386551");
+    EXPECT_STREQ(added.child_value("DueDate"), added.child_value("TxnDate"));
+    EXPECT_STREQ(added.child_value("ShipDate"), added.child_value("TxnDate"));
+    EXPECT_STREQ(added.child_value("RefNumber"), "21");  // after the company's 20
+
+    // The inventory item: taxable by the company's taxable code.
+    pugi::xml_document realItem;
+    const pugi::xml_node expectedItem = RealRecord(realItem, kInventoryItemAdd);
+    ASSERT_EQ(company.Send(std::string("<ListDelRq><ListDelType>ItemInventory</ListDelType><ListID>") +
+                           expectedItem.child_value("ListID") + "</ListID></ListDelRq>")
+                  ->Status(),
+              0);
+    auto item = company.Send(
+        "<ItemInventoryAddRq><ItemInventoryAdd><Name>product name here</Name>"
+        "<SalesDesc>your sales description here</SalesDesc><SalesPrice>85.00</SalesPrice>"
+        "<IncomeAccountRef><FullName>Sales</FullName></IncomeAccountRef>"
+        "<COGSAccountRef><FullName>Cost of Goods Sold</FullName></COGSAccountRef>"
+        "<AssetAccountRef><FullName>Inventory Asset</FullName></AssetAccountRef>"
+        "</ItemInventoryAdd></ItemInventoryAddRq>");
+    ASSERT_EQ(item->Status(), 0) << item->Response().attribute("statusMessage").value();
+    const pugi::xml_node addedItem = item->Response().child("ItemInventoryRet");
+    EXPECT_EQ(TreeWithout(addedItem, {"ListID", "TimeCreated", "TimeModified", "EditSequence"}),
+              TreeWithout(expectedItem, {"ListID", "TimeCreated", "TimeModified", "EditSequence"}));
+    EXPECT_STREQ(addedItem.child("SalesTaxCodeRef").child_value("ListID"), "10000-1128983215");
+
+    // An estimate: active, due by its terms.
+    auto estimate = company.Send(
+        "<StandardTermsAddRq><StandardTermsAdd><Name>Net 30</Name><StdDueDays>30</StdDueDays></StandardTermsAdd>"
+        "</StandardTermsAddRq>"
+        "<EstimateAddRq><EstimateAdd><CustomerRef><ListID>8000000B-1282098265</ListID></CustomerRef>"
+        "<TxnDate>2017-01-30</TxnDate><TermsRef><FullName>Net 30</FullName></TermsRef>"
+        "<EstimateLineAdd><ItemRef><ListID>80000001-1282098685</ListID></ItemRef><Quantity>1</Quantity>"
+        "<Rate>50.00</Rate></EstimateLineAdd></EstimateAdd></EstimateAddRq>");
+    ASSERT_EQ(estimate->Status(1), 0) << estimate->Response(1).attribute("statusMessage").value();
+    EXPECT_STREQ(estimate->Response(1).child("EstimateRet").child_value("IsActive"), "true");
+    EXPECT_STREQ(estimate->Response(1).child("EstimateRet").child_value("DueDate"), "2017-03-01");
+    EXPECT_STREQ(estimate->Response(1).child("EstimateRet").child_value("IsToBeEmailed"), "false");
 }
 
 TEST(sandbox_RealRecords, AnIdUsedTwiceWithinOneListIsStillRefused) {

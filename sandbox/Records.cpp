@@ -11,6 +11,8 @@
 
 #include "platform/text/CaseFold.h"
 #include "platform/text/TextLines.h"
+#include "sandbox/Dates.h"
+#include "sandbox/Lines.h"
 #include "sandbox/MessageCheck.h"
 #include "sandbox/SalesTax.h"
 #include "sandbox/XmlText.h"
@@ -428,31 +430,6 @@ std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, p
     return std::nullopt;
 }
 
-double LineAmount(const KindInfo& kind, pugi::xml_node line, bool recompute) {
-    const LineInfo* info = kind.LineByRet(line.name());
-    if (info != nullptr && !info->child.empty()) {
-        double sum = 0;
-        const std::string innerName(info->child);  // outlives the walk, which compares by it
-        for (pugi::xml_node inner : line.children(innerName.c_str())) {
-            sum += LineAmount(kind, inner, recompute);
-        }
-        if (recompute || !line.child("TotalAmount")) SetChildText(line, "TotalAmount", FormatAmount(sum));
-        return ParseAmount(ChildText(line, "TotalAmount"));
-    }
-    if (line.child("Amount") && !(recompute && line.child("Quantity") && line.child("Rate"))) {
-        return ParseAmount(ChildText(line, "Amount"));
-    }
-    if (line.child("Quantity") && line.child("Rate")) {
-        const double amount = ParseAmount(ChildText(line, "Quantity")) * ParseAmount(ChildText(line, "Rate"));
-        SetChildText(line, "Amount", FormatAmount(amount));
-        return std::round(amount * 100) / 100;
-    }
-    if (line.child("PaymentAmount")) return ParseAmount(ChildText(line, "PaymentAmount"));
-    if (line.child("RefundAmount")) return ParseAmount(ChildText(line, "RefundAmount"));
-    if (line.child("DebitAmount")) return ParseAmount(ChildText(line, "DebitAmount"));
-    return 0;
-}
-
 }  // namespace
 
 pugi::xml_node ElementBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name) {
@@ -805,20 +782,27 @@ void ComputeChoiceType(const KindInfo& kind, pugi::xml_node body, pugi::xml_node
 namespace {
 
 // How QuickBooks starts a value a new record's add does not give: a fixed
-// text, the value of another of the record's elements, or what the
-// record's total leaves over after the amounts of its lines.
-enum class StartRule { Text, Copy, Unapplied };
+// text, the value of another of the record's elements, what the record's
+// total leaves over after the amounts of its lines, the due date its terms
+// give, or a reference to a record of the company (`StartingReference`).
+enum class StartRule { Text, Copy, Unapplied, DueDate, Reference };
 
 struct StartingValue {
     std::string_view kind, element;
     StartRule rule;
-    std::string_view value;  // Text: the text; Copy: the element copied; Unapplied: the lines
+    // Text: the text; Copy: the element copied; Unapplied: the lines;
+    // Reference: what is referred to.
+    std::string_view value;
 };
 
 // A new name or account owes nothing but its opening balance, itself and in
 // total; an inventory part starts with nothing on hand, on order or on
-// sales orders; an invoice with nothing applied; a payment with what it
-// does not apply unused; an order open.
+// sales orders, taxable by the company's taxable code; an invoice with
+// nothing applied; a payment with what it does not apply unused; an order
+// open. A sales form is the company's A/R account's, on the first template
+// of its type, not pending, due by its terms (else on its date), shipped on
+// its date, to be printed and not e-mailed; a sales receipt's money goes to
+// undeposited funds; an estimate is active.
 constexpr StartingValue kStartingValues[] = {
     {"Account", "Balance", StartRule::Text, "0.00"},
     {"Account", "TotalBalance", StartRule::Copy, "Balance"},
@@ -826,17 +810,50 @@ constexpr StartingValue kStartingValues[] = {
     {"Customer", "TotalBalance", StartRule::Copy, "Balance"},
     {"Customer", "JobStatus", StartRule::Text, "None"},
     {"Vendor", "Balance", StartRule::Text, "0.00"},
+    {"ItemInventory", "SalesTaxCodeRef", StartRule::Reference, "TaxableCode"},
     {"ItemInventory", "PurchaseCost", StartRule::Text, "0.00"},
     {"ItemInventory", "QuantityOnHand", StartRule::Text, "0"},
     {"ItemInventory", "AverageCost", StartRule::Text, "0.00"},
     {"ItemInventory", "QuantityOnOrder", StartRule::Text, "0"},
     {"ItemInventory", "QuantityOnSalesOrder", StartRule::Text, "0"},
+    {"ItemInventoryAssembly", "SalesTaxCodeRef", StartRule::Reference, "TaxableCode"},
     {"ItemInventoryAssembly", "PurchaseCost", StartRule::Text, "0.00"},
     {"ItemInventoryAssembly", "QuantityOnHand", StartRule::Text, "0"},
     {"ItemInventoryAssembly", "AverageCost", StartRule::Text, "0.00"},
     {"ItemInventoryAssembly", "QuantityOnOrder", StartRule::Text, "0"},
     {"ItemInventoryAssembly", "QuantityOnSalesOrder", StartRule::Text, "0"},
+    {"Invoice", "ARAccountRef", StartRule::Reference, "AccountsReceivable"},
+    {"Invoice", "TemplateRef", StartRule::Reference, "Template"},
+    {"Invoice", "IsPending", StartRule::Text, "false"},
+    {"Invoice", "IsFinanceCharge", StartRule::Text, "false"},
+    {"Invoice", "DueDate", StartRule::DueDate, ""},
+    {"Invoice", "ShipDate", StartRule::Copy, "TxnDate"},
     {"Invoice", "AppliedAmount", StartRule::Text, "0.00"},
+    {"Invoice", "IsToBePrinted", StartRule::Text, "true"},
+    {"Invoice", "IsToBeEmailed", StartRule::Text, "false"},
+    {"CreditMemo", "ARAccountRef", StartRule::Reference, "AccountsReceivable"},
+    {"CreditMemo", "TemplateRef", StartRule::Reference, "Template"},
+    {"CreditMemo", "IsPending", StartRule::Text, "false"},
+    {"CreditMemo", "DueDate", StartRule::DueDate, ""},
+    {"CreditMemo", "ShipDate", StartRule::Copy, "TxnDate"},
+    {"CreditMemo", "IsToBePrinted", StartRule::Text, "true"},
+    {"CreditMemo", "IsToBeEmailed", StartRule::Text, "false"},
+    {"SalesReceipt", "TemplateRef", StartRule::Reference, "Template"},
+    {"SalesReceipt", "IsPending", StartRule::Text, "false"},
+    {"SalesReceipt", "DueDate", StartRule::DueDate, ""},
+    {"SalesReceipt", "ShipDate", StartRule::Copy, "TxnDate"},
+    {"SalesReceipt", "IsToBePrinted", StartRule::Text, "true"},
+    {"SalesReceipt", "IsToBeEmailed", StartRule::Text, "false"},
+    {"SalesReceipt", "DepositToAccountRef", StartRule::Reference, "UndepositedFunds"},
+    {"Estimate", "TemplateRef", StartRule::Reference, "Template"},
+    {"Estimate", "IsActive", StartRule::Text, "true"},
+    {"Estimate", "DueDate", StartRule::DueDate, ""},
+    {"Estimate", "IsToBeEmailed", StartRule::Text, "false"},
+    {"SalesOrder", "TemplateRef", StartRule::Reference, "Template"},
+    {"SalesOrder", "DueDate", StartRule::DueDate, ""},
+    {"SalesOrder", "ShipDate", StartRule::Copy, "TxnDate"},
+    {"SalesOrder", "IsToBePrinted", StartRule::Text, "true"},
+    {"SalesOrder", "IsToBeEmailed", StartRule::Text, "false"},
     {"ReceivePayment", "UnusedPayment", StartRule::Unapplied, "AppliedToTxnRet"},
     {"ReceivePayment", "UnusedCredits", StartRule::Text, "0.00"},
     {"PurchaseOrder", "IsManuallyClosed", StartRule::Text, "false"},
@@ -844,6 +861,64 @@ constexpr StartingValue kStartingValues[] = {
     {"SalesOrder", "IsManuallyClosed", StartRule::Text, "false"},
     {"SalesOrder", "IsFullyInvoiced", StartRule::Text, "false"},
 };
+
+// The due date a form's terms give it (standard terms: so many days after
+// its date; date-driven terms: a day of the month), else its date.
+std::string DueDateOf(const Company& company, pugi::xml_node record) {
+    const std::string_view date = ChildText(record, "TxnDate");
+    const Record* terms = company.FindReferenced(record.child("TermsRef"), "Terms");
+    if (terms != nullptr && terms->kind->name == "StandardTerms" && terms->node.child("StdDueDays")) {
+        return DaysAfter(date, std::atoll(terms->node.child_value("StdDueDays")));
+    }
+    if (terms != nullptr && terms->kind->name == "DateDrivenTerms" && terms->node.child("DayOfMonthDue")) {
+        return DayOfMonthDue(date, std::atoi(terms->node.child_value("DayOfMonthDue")),
+                             std::atoi(terms->node.child_value("DueNextMonthDays")));
+    }
+    return std::string(date);
+}
+
+// The first record of `kind` in list order that `fits`.
+template <class Fits>
+const Record* FirstOf(const Company& company, std::string_view kindName, Fits fits) {
+    const KindInfo* kind = KindByName(kindName);
+    for (const auto& [key, record] : company.ListOrder(kind->name_space)) {
+        if (record->kind == kind && fits(*record)) return record;
+    }
+    return nullptr;
+}
+
+// The record a new record of `kind` refers to by default: the company's
+// accounts receivable (its special A/R account, else the first of that
+// type), its undeposited funds, the first active template of the form's
+// type, the taxable sales tax code of its sales tax preferences.
+const Record* StartingReference(const Company& company, const KindInfo& kind, std::string_view what) {
+    const auto special = [&](std::string_view type) {
+        return FirstOf(company, "Account", [&](const Record& account) {
+            return ChildText(account.node, "SpecialAccountType") == type;
+        });
+    };
+    if (what == "AccountsReceivable") {
+        if (const Record* account = special("AccountsReceivable")) return account;
+        return FirstOf(company, "Account", [](const Record& account) {
+            return ChildText(account.node, "AccountType") == "AccountsReceivable";
+        });
+    }
+    if (what == "UndepositedFunds") {
+        if (const Record* account = special("UndepositedFunds")) return account;
+        const Record* named = company.FindByName(KindByName("Account")->name_space, "Undeposited Funds");
+        return named != nullptr && named->kind->name == "Account" ? named : nullptr;
+    }
+    if (what == "Template") {
+        return FirstOf(company, "Template", [&](const Record& form) {
+            return ChildText(form.node, "TemplateType") == kind.name && ChildText(form.node, "IsActive") != "false";
+        });
+    }
+    if (what == "TaxableCode") {
+        const pugi::xml_node preferences = company.Preferences().child("SalesTaxPreferences");
+        return company.FindReferenced(preferences.child("DefaultTaxableSalesTaxCodeRef"), "SalesTaxCode");
+    }
+    return nullptr;
+}
 
 std::string StartingText(const KindInfo& kind, const StartingValue& start, pugi::xml_node record) {
     switch (start.rule) {
@@ -858,17 +933,27 @@ std::string StartingText(const KindInfo& kind, const StartingValue& start, pugi:
             }
             return FormatAmount(left);
         }
+        case StartRule::DueDate:
+        case StartRule::Reference: break;  // of the company: FillStartingValues
     }
     return {};
 }
 
 }  // namespace
 
-void FillStartingValues(const KindInfo& kind, pugi::xml_node record) {
+void FillStartingValues(const Company& company, const KindInfo& kind, pugi::xml_node record) {
     for (const StartingValue& start : kStartingValues) {
         const std::string element(start.element);
         if (start.kind != kind.name || record.child(element.c_str())) continue;
-        if (const std::string text = StartingText(kind, start, record); !text.empty()) {
+        if (start.rule == StartRule::Reference) {
+            if (const Record* target = StartingReference(company, kind, start.value)) {
+                pugi::xml_node ref = ElementBeforeLines(kind, record, element.c_str());
+                ref.append_child("ListID").text().set(target->id.c_str());
+                ref.append_child("FullName").text().set(target->full_name.c_str());
+            }
+        } else if (const std::string text = start.rule == StartRule::DueDate ? DueDateOf(company, record)
+                                                                              : StartingText(kind, start, record);
+                   !text.empty()) {
             SetBeforeLines(kind, record, element.c_str(), text);
         }
     }
@@ -883,25 +968,19 @@ void ComputeUnusedAmounts(const KindInfo& kind, pugi::xml_node record) {
 
 void ComputeTotals(const Company& company, const KindInfo& kind, pugi::xml_node record, bool recompute) {
     if (kind.total.empty()) return;
-    bool hasLines = false;
-    double sum = 0;
-    for (pugi::xml_node child : record.children()) {
-        if (kind.LineByRet(child.name()) == nullptr) continue;
-        hasLines = true;
-        sum += LineAmount(kind, child, recompute);
-    }
     // A form with sales tax keeps the lines' sum as its subtotal; what is
     // owed on it is that sum with the tax.
     const TaxedForm* taxed = TaxedFormOf(company, kind);
+    const LineSums lines = WorkOutLines(company, kind, record, recompute, taxed != nullptr);
     const std::string total(taxed != nullptr ? taxed->subtotal : std::string_view(kind.total));
     const auto owed = [&] {
         return taxed != nullptr ? AmountWithTax(*taxed, record) : ParseAmount(ChildText(record, total.c_str()));
     };
     const double oldOwed = owed();
     const bool hadTotal = static_cast<bool>(record.child(total.c_str()));
-    if ((recompute || !hadTotal) && hasLines) SetBeforeLines(kind, record, total.c_str(), FormatAmount(sum));
+    if ((recompute || !hadTotal) && lines.has_lines) SetBeforeLines(kind, record, total.c_str(), FormatAmount(lines.total));
     else if (!hadTotal) SetBeforeLines(kind, record, total.c_str(), FormatAmount(0));
-    if (taxed != nullptr) ComputeSalesTax(company, *taxed, kind, record, recompute);
+    if (taxed != nullptr) ComputeSalesTax(company, *taxed, kind, record, lines.taxable, recompute);
     const double newOwed = owed();
     const bool owedChanged = FormatAmount(newOwed) != FormatAmount(oldOwed);
     if (!kind.balance.empty()) {

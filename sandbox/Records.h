@@ -84,11 +84,14 @@ void ComputeTotals(const Company& company, const KindInfo& kind, pugi::xml_node 
 pugi::xml_node ElementBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name);
 void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text);
 
-// Gives a new record the balances, quantities and totals QuickBooks starts
-// it with where its add gave none (a table in Records.cpp): a customer's
-// Balance, TotalBalance and JobStatus, an inventory part's cost and
-// quantities, an invoice's AppliedAmount, a payment's unused amounts.
-void FillStartingValues(const KindInfo& kind, pugi::xml_node record);
+// Gives a new record the balances, quantities, totals, flags, dates and
+// references QuickBooks starts it with where its add gave none (a table in
+// Records.cpp): a customer's Balance, TotalBalance and JobStatus, an
+// inventory part's cost, quantities and taxable code, an invoice's
+// AppliedAmount, a sales form's A/R account, template, due and ship dates
+// and print and e-mail flags, a payment's unused amounts. The record has
+// its date already.
+void FillStartingValues(const Company& company, const KindInfo& kind, pugi::xml_node record);
 // Works out again, by the same table, the values that follow what the
 // record applies: a received payment's UnusedPayment after a modify or a
 // void of it.

@@ -29,21 +29,42 @@ bool IsTrue(std::string_view flag) { return flag == "true" || flag == "1"; }
 
 bool IsTaxableCode(const Record* code) { return code != nullptr && IsTrue(ChildText(code->node, "IsTaxable")); }
 
+// The sales tax items a form's tax item stands for: itself, or a group's
+// members.
+template <class Visit>
+void ForEachTaxItem(const Company& company, const Record* item, Visit visit) {
+    if (item == nullptr) return;
+    if (item->kind->name == "ItemSalesTax") {
+        visit(*item);
+        return;
+    }
+    if (item->kind->name != "ItemSalesTaxGroup") return;
+    for (pugi::xml_node member : item->node.children("ItemSalesTaxRef")) {
+        const Record* tax = Referenced(company, member, "Item");
+        if (tax != nullptr && tax->kind->name == "ItemSalesTax") visit(*tax);
+    }
+}
+
+double TaxRateOf(const Record& tax) { return ParseAmount(ChildText(tax.node, "TaxRate")); }
+
 // A tax item's rate in percent: a sales tax item's own, a group's the sum
 // of its items'.
 double RateOf(const Company& company, const Record* item) {
-    if (item == nullptr) return 0;
-    if (item->kind->name == "ItemSalesTax") return ParseAmount(ChildText(item->node, "TaxRate"));
-    if (item->kind->name != "ItemSalesTaxGroup") return 0;
     double rate = 0;
-    for (pugi::xml_node member : item->node.children("ItemSalesTaxRef")) {
-        const Record* tax = Referenced(company, member, "Item");
-        if (tax != nullptr && tax->kind->name == "ItemSalesTax") rate += RateOf(company, tax);
-    }
+    ForEachTaxItem(company, item, [&](const Record& tax) { rate += TaxRateOf(tax); });
     return rate;
 }
 
-// A line is taxable by its own sales tax code, else by its item's.
+// The tax on an amount at a rate in percent, rounded to cents (half a cent
+// away from zero); worked in cents so that the rounding sees the cents as
+// written.
+double TaxOn(double amount, double rate) {
+    const double cents = std::round(amount * 100) * rate / 100;
+    return std::round(cents + (cents < 0 ? -1e-6 : 1e-6)) / 100;
+}
+
+}  // namespace
+
 bool IsTaxableLine(const Company& company, pugi::xml_node line) {
     pugi::xml_node code = line.child("SalesTaxCodeRef");
     if (!code) {
@@ -53,6 +74,14 @@ bool IsTaxableLine(const Company& company, pugi::xml_node line) {
     }
     return IsTaxableCode(Referenced(company, code, "SalesTaxCode"));
 }
+
+double TaxOf(const Company& company, const Record* item, double taxable) {
+    double tax = 0;
+    ForEachTaxItem(company, item, [&](const Record& member) { tax += TaxOn(taxable, TaxRateOf(member)); });
+    return tax;
+}
+
+namespace {
 
 // A customer whose tax code (the form's, else the customer's own) is not
 // taxable pays no tax on any line; one without a code pays on the taxable
@@ -82,24 +111,6 @@ void ForEachItemLine(const KindInfo& kind, pugi::xml_node record, Visit visit) {
         const std::string inner(info->child);
         for (pugi::xml_node member : line.children(inner.c_str())) visit(member);
     }
-}
-
-// The amounts of the form's taxable lines; a group line counts by the lines
-// inside it.
-double TaxableAmount(const Company& company, const KindInfo& kind, pugi::xml_node record) {
-    double taxable = 0;
-    ForEachItemLine(kind, record, [&](pugi::xml_node line) {
-        if (IsTaxableLine(company, line)) taxable += ParseAmount(ChildText(line, "Amount"));
-    });
-    return taxable;
-}
-
-// The tax on an amount at a rate in percent, rounded to cents (half a cent
-// away from zero); worked in cents so that the rounding sees the cents as
-// written.
-double TaxOn(double amount, double rate) {
-    const double cents = std::round(amount * 100) * rate / 100;
-    return std::round(cents + (cents < 0 ? -1e-6 : 1e-6)) / 100;
 }
 
 // A percentage as QuickBooks writes it: two decimals, more when the rate
@@ -166,12 +177,12 @@ void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xm
 }
 
 void ComputeSalesTax(const Company& company, const TaxedForm& form, const KindInfo& kind, pugi::xml_node record,
-                     bool recompute) {
+                     double taxable, bool recompute) {
     if (recompute || !record.child("SalesTaxPercentage") || !record.child("SalesTaxTotal")) {
-        const double rate = RateOf(company, Referenced(company, record.child("ItemSalesTaxRef"), "Item"));
-        const double taxable = IsCustomerTaxed(company, record) ? TaxableAmount(company, kind, record) : 0;
-        SetBeforeLines(kind, record, "SalesTaxPercentage", FormatPercent(rate));
-        SetBeforeLines(kind, record, "SalesTaxTotal", FormatAmount(TaxOn(taxable, rate)));
+        const Record* item = Referenced(company, record.child("ItemSalesTaxRef"), "Item");
+        const double tax = IsCustomerTaxed(company, record) ? TaxOf(company, item, taxable) : 0;
+        SetBeforeLines(kind, record, "SalesTaxPercentage", FormatPercent(RateOf(company, item)));
+        SetBeforeLines(kind, record, "SalesTaxTotal", FormatAmount(tax));
     }
     if (!form.total.empty()) {
         SetBeforeLines(kind, record, std::string(form.total).c_str(), FormatAmount(AmountWithTax(form, record)));

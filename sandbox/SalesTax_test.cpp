@@ -1,13 +1,16 @@
 // Sales tax of US sales forms: the tax item a form takes (its own, its
 // customer's, the company's default), a group's rate, taxable lines by the
 // line's or the item's code and by the customer's code, group lines, the
-// totals and balances that include the tax, a modify that taxes again, and
-// a Canadian company left alone.
+// totals and balances that include the tax, a group's tax member by member
+// (held to real estimates), lines that compute from the lines above them
+// (subtotals, discounts, percentage charges), a modify that taxes again,
+// and a Canadian company left alone.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "sandbox/testing/RealRecords.h"
 #include "sandbox/testing/sandbox_test_support.h"
 
 namespace qbsandbox {
@@ -18,7 +21,9 @@ using testing::CompanyFixture;
 // A tiny US company with taxable and non-taxable codes, three tax items
 // (the company's default "State Tax" at 5 % among them), a group of two,
 // a taxable item of 50.00 and a non-taxable one of 95.00, a group item of
-// both, and a taxed and a tax-exempt customer (both at the city's 8 %).
+// both, a subtotal item, a taxable discount of 10 % and a flat one, a
+// taxable charge of 5 %, and a taxed and a tax-exempt customer (both at
+// the city's 8 %).
 class sandbox_SalesTax : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -35,6 +40,15 @@ protected:
             "<ItemGroupAddRq><ItemGroupAdd><Name>Kit</Name><ItemGroupLine><ItemRef><FullName>Parts</FullName></ItemRef>"
             "<Quantity>2</Quantity></ItemGroupLine><ItemGroupLine><ItemRef><FullName>Fitting</FullName></ItemRef>"
             "</ItemGroupLine></ItemGroupAdd></ItemGroupAddRq>" +
+            "<ItemSubtotalAddRq><ItemSubtotalAdd><Name>Subtotal</Name></ItemSubtotalAdd></ItemSubtotalAddRq>"
+            "<ItemDiscountAddRq><ItemDiscountAdd><Name>Ten Off</Name><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+            "<DiscountRatePercent>10</DiscountRatePercent><AccountRef><FullName>Sales</FullName></AccountRef>"
+            "</ItemDiscountAdd></ItemDiscountAddRq>"
+            "<ItemDiscountAddRq><ItemDiscountAdd><Name>Flat Off</Name><SalesTaxCodeRef><FullName>Tax</FullName></SalesTaxCodeRef>"
+            "<AccountRef><FullName>Sales</FullName></AccountRef></ItemDiscountAdd></ItemDiscountAddRq>"
+            "<ItemOtherChargeAddRq><ItemOtherChargeAdd><Name>Handling</Name><SalesTaxCodeRef><FullName>Tax</FullName>"
+            "</SalesTaxCodeRef><SalesOrPurchase><PricePercent>5</PricePercent><AccountRef><FullName>Sales</FullName>"
+            "</AccountRef></SalesOrPurchase></ItemOtherChargeAdd></ItemOtherChargeAddRq>" +
             Customer("Taxed Customer", "Tax") + Customer("Exempt Customer", "Non"));
         for (pugi::xml_node added : setup->Set().children()) {
             ASSERT_EQ(added.attribute("statusCode").as_int(-1), 0) << added.name() << ": " << added.attribute("statusMessage").value();
@@ -57,6 +71,11 @@ protected:
                            "<Rate>" + rate + "</Rate>";
         if (*code != '\0') line += std::string("<SalesTaxCodeRef><FullName>") + code + "</FullName></SalesTaxCodeRef>";
         return line + "</" + kind + "LineAdd>";
+    }
+    // A line of an item that computes from the lines above it: the
+    // elements after its item reference (none, a percentage, an amount).
+    static std::string Computed(const std::string& kind, const char* item, const std::string& rest = "") {
+        return "<" + kind + "LineAdd><ItemRef><FullName>" + item + "</FullName></ItemRef>" + rest + "</" + kind + "LineAdd>";
     }
     // The taxable 50.00 and the non-taxable 95.00.
     static std::string TwoLines(const std::string& kind) {
@@ -161,6 +180,185 @@ TEST_F(sandbox_SalesTax, AModifyTaxesTheInvoiceAgain) {
     ASSERT_EQ(tiny.Send("<TxnVoidRq><TxnVoidType>Invoice</TxnVoidType><TxnID>" + id + "</TxnID></TxnVoidRq>")->Status(), 0);
     auto voided = tiny.Send("<InvoiceQueryRq><TxnID>" + id + "</TxnID></InvoiceQueryRq>");
     EXPECT_STREQ(voided->Response().child("InvoiceRet").child_value("SalesTaxTotal"), "0.00");
+}
+
+TEST_F(sandbox_SalesTax, AGroupsTaxIsEachMembersTaxRoundedAndSummed) {
+    auto setup = tiny.Send(
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>One</Name><TaxRate>1.00</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>Half</Name><TaxRate>0.50</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxGroupAddRq><ItemSalesTaxGroupAdd><Name>Low Group</Name><ItemSalesTaxRef><FullName>One</FullName>"
+        "</ItemSalesTaxRef><ItemSalesTaxRef><FullName>Half</FullName></ItemSalesTaxRef></ItemSalesTaxGroupAdd>"
+        "</ItemSalesTaxGroupAddRq>"
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>CA State</Name><TaxRate>6.25</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>CA County</Name><TaxRate>1.25</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>CA District</Name><TaxRate>1.25</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxGroupAddRq><ItemSalesTaxGroupAdd><Name>SF/CA</Name><ItemSalesTaxRef><FullName>CA State</FullName>"
+        "</ItemSalesTaxRef><ItemSalesTaxRef><FullName>CA County</FullName></ItemSalesTaxRef><ItemSalesTaxRef>"
+        "<FullName>CA District</FullName></ItemSalesTaxRef></ItemSalesTaxGroupAdd></ItemSalesTaxGroupAddRq>");
+    for (pugi::xml_node added : setup->Set().children()) {
+        ASSERT_EQ(added.attribute("statusCode").as_int(-1), 0) << added.attribute("statusMessage").value();
+    }
+    // 1.00 % and 0.50 % of 35.50: 0.36 and 0.18, where the summed rate
+    // rounded once gives 0.53.
+    auto invoice = AddForm("Invoice", "Taxed Customer", "<ItemSalesTaxRef><FullName>Low Group</FullName></ItemSalesTaxRef>",
+                           Line("Invoice", "Parts", "35.50"));
+    ASSERT_EQ(invoice->Status(), 0) << invoice->Response().attribute("statusMessage").value();
+    EXPECT_STREQ(invoice->Response().first_child().child_value("SalesTaxPercentage"), "1.50");
+    EXPECT_STREQ(invoice->Response().first_child().child_value("SalesTaxTotal"), "0.54");
+    EXPECT_STREQ(invoice->Response().first_child().child_value("BalanceRemaining"), "36.04");
+    // A real estimate at 8.75 % (6.25, 1.25, 1.25): 7,800.00 and 4,800.00,
+    // a subtotal and 125.00; QuickBooks' tax 1113.43 (the summed rate: 1113.44).
+    auto estimate = AddForm("Estimate", "Taxed Customer", "<ItemSalesTaxRef><FullName>SF/CA</FullName></ItemSalesTaxRef>",
+                            Line("Estimate", "Parts", "7800.00") + Line("Estimate", "Parts", "4800.00") +
+                                Computed("Estimate", "Subtotal") + Line("Estimate", "Parts", "125.00"));
+    ASSERT_EQ(estimate->Status(), 0) << estimate->Response().attribute("statusMessage").value();
+    EXPECT_STREQ(estimate->Response().first_child().child_value("SalesTaxPercentage"), "8.75");
+    EXPECT_STREQ(estimate->Response().first_child().child_value("Subtotal"), "12725.00");
+    EXPECT_STREQ(estimate->Response().first_child().child_value("SalesTaxTotal"), "1113.43");
+    EXPECT_STREQ(estimate->Response().first_child().child_value("TotalAmount"), "13838.43");
+}
+
+// The real estimates of a company taxed by an 8.75 % group of three items
+// (6.25, 1.25, 1.25), added again line by line (amounts, tax codes,
+// subtotal lines): each comes to QuickBooks' subtotal lines, Subtotal,
+// SalesTaxTotal and TotalAmount.
+TEST_F(sandbox_SalesTax, RealEstimatesUnderAGroupComeToQuickBooksTotals) {
+    constexpr std::string_view kEstimates = "thresher-EstimateQueryRs-74-estimates-salestax.xml";
+    QBSANDBOX_REQUIRE_REAL_ANSWERS(kEstimates);
+    auto setup = tiny.Send(
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>CA State</Name><TaxRate>6.25</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>CA County</Name><TaxRate>1.25</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxAddRq><ItemSalesTaxAdd><Name>CA District</Name><TaxRate>1.25</TaxRate></ItemSalesTaxAdd></ItemSalesTaxAddRq>"
+        "<ItemSalesTaxGroupAddRq><ItemSalesTaxGroupAdd><Name>Bay Area</Name><ItemSalesTaxRef><FullName>CA State</FullName>"
+        "</ItemSalesTaxRef><ItemSalesTaxRef><FullName>CA County</FullName></ItemSalesTaxRef><ItemSalesTaxRef>"
+        "<FullName>CA District</FullName></ItemSalesTaxRef></ItemSalesTaxGroupAdd></ItemSalesTaxGroupAddRq>");
+    for (pugi::xml_node added : setup->Set().children()) {
+        ASSERT_EQ(added.attribute("statusCode").as_int(-1), 0) << added.attribute("statusMessage").value();
+    }
+    pugi::xml_document real;
+    ASSERT_TRUE(real.load_file(testing::RealAnswer(kEstimates).c_str()));
+    int checked = 0;
+    for (pugi::xml_node estimate : real.child("QBXML").child("QBXMLMsgsRs").child("EstimateQueryRs").children("EstimateRet")) {
+        if (std::string_view(estimate.child_value("SalesTaxPercentage")) != "8.75") continue;
+        SCOPED_TRACE(estimate.child_value("RefNumber"));
+        std::string lines;
+        std::vector<std::string> subtotals;
+        for (pugi::xml_node line : estimate.children("EstimateLineRet")) {
+            const std::string_view item = line.child("ItemRef").child_value("FullName");
+            if (item == "Subtotal") {
+                lines += Computed("Estimate", "Subtotal");
+                subtotals.emplace_back(line.child_value("Amount"));
+            } else if (line.child("Amount")) {
+                lines += Computed("Estimate", "Parts",
+                                  std::string("<Amount>") + line.child_value("Amount") + "</Amount><SalesTaxCodeRef><FullName>" +
+                                      line.child("SalesTaxCodeRef").child_value("FullName") + "</FullName></SalesTaxCodeRef>");
+            }
+        }
+        const std::string header = "<ItemSalesTaxRef><FullName>Bay Area</FullName></ItemSalesTaxRef>"
+                                   "<CustomerSalesTaxCodeRef><FullName>" +
+                                   std::string(estimate.child("CustomerSalesTaxCodeRef").child_value("FullName")) +
+                                   "</FullName></CustomerSalesTaxCodeRef>";
+        auto added = AddForm("Estimate", "Taxed Customer", header, lines);
+        ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+        pugi::xml_node stored = added->Response().first_child();
+        for (const char* total : {"Subtotal", "SalesTaxPercentage", "SalesTaxTotal", "TotalAmount"}) {
+            EXPECT_STREQ(stored.child_value(total), estimate.child_value(total)) << total;
+        }
+        std::vector<std::string> answered;
+        for (pugi::xml_node line : stored.children("EstimateLineRet")) {
+            if (std::string_view(line.child("ItemRef").child_value("FullName")) == "Subtotal") {
+                answered.emplace_back(line.child_value("Amount"));
+            }
+        }
+        EXPECT_EQ(answered, subtotals);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 60);
+}
+
+// Lines that compute from the lines above them, in the form's subtotal,
+// its tax, its balance, the customer's balance and each line's answer: the
+// discounts and the charge are taxable, at the city's 8 %.
+TEST_F(sandbox_SalesTax, LinesComputeFromTheLinesAboveThem) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::vector<std::string> amounts;  // each line's, as answered
+        const char* subtotal;
+        const char* tax;
+        const char* balance;
+    };
+    const std::string taxed = Line("Invoice", "Parts", "100.00");
+    const std::string untaxed = Line("Invoice", "Fitting", "100.00");
+    const Case cases[] = {
+        {"10 % off the line above", taxed + Computed("Invoice", "Ten Off", "<RatePercent>10</RatePercent>"),
+         {"100.00", "-10.00"}, "90.00", "7.20", "97.20"},
+        {"the item's 10 % when the line gives none", taxed + Computed("Invoice", "Ten Off"), {"100.00", "-10.00"}, "90.00",
+         "7.20", "97.20"},
+        {"a flat discount over every line above, its taxable part by theirs",
+         untaxed + taxed + Computed("Invoice", "Flat Off", "<Amount>-20.00</Amount>"), {"100.00", "100.00", "-20.00"},
+         "180.00", "7.20", "187.20"},
+        {"a subtotal, then 10 % off it",
+         taxed + Line("Invoice", "Parts", "50.00") + Computed("Invoice", "Subtotal") + Computed("Invoice", "Ten Off"),
+         {"100.00", "50.00", "150.00", "-15.00"}, "135.00", "10.80", "145.80"},
+        // Taxable: 100.00 and 20.00, less the taxable sixth of the 12.00 off.
+        {"subtotals since the last one",
+         taxed + Computed("Invoice", "Subtotal") + untaxed + Line("Invoice", "Parts", "20.00") + Computed("Invoice", "Subtotal") +
+             Computed("Invoice", "Ten Off"),
+         {"100.00", "100.00", "100.00", "20.00", "120.00", "-12.00"}, "208.00", "9.44", "217.44"},
+        {"a percentage charge", taxed + Computed("Invoice", "Handling"), {"100.00", "5.00"}, "105.00", "8.40", "113.40"},
+        {"a tax item's line, its tax on the line above", taxed + Computed("Invoice", "County Tax"), {"100.00", "1.50"},
+         "101.50", "8.00", "109.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = tiny.Send("<CustomerQueryRq><FullName>Taxed Customer</FullName></CustomerQueryRq>");
+        const double owed = std::stod(before->Response().child("CustomerRet").child_value("Balance"));
+        auto answer = AddForm("Invoice", "Taxed Customer", "", c.lines);
+        ASSERT_EQ(answer->Status(), 0) << answer->Response().attribute("statusMessage").value();
+        auto stored = tiny.Send("<InvoiceQueryRq><TxnID>" +
+                                std::string(answer->Response().first_child().child_value("TxnID")) +
+                                "</TxnID><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>");
+        pugi::xml_node invoice = stored->Response().child("InvoiceRet");
+        std::vector<std::string> amounts;
+        for (pugi::xml_node line : invoice.children("InvoiceLineRet")) amounts.emplace_back(line.child_value("Amount"));
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_STREQ(invoice.child_value("Subtotal"), c.subtotal);
+        EXPECT_STREQ(invoice.child_value("SalesTaxTotal"), c.tax);
+        EXPECT_STREQ(invoice.child_value("BalanceRemaining"), c.balance);
+        auto after = tiny.Send("<CustomerQueryRq><FullName>Taxed Customer</FullName></CustomerQueryRq>");
+        EXPECT_NEAR(std::stod(after->Response().child("CustomerRet").child_value("Balance")) - owed, std::stod(c.balance),
+                    0.001);
+    }
+}
+
+TEST_F(sandbox_SalesTax, AModifyOfALineWorksOutTheLinesBelowItAgain) {
+    auto added = AddForm("Invoice", "Taxed Customer", "",
+                         Line("Invoice", "Parts", "100.00") + Line("Invoice", "Parts", "50.00") +
+                             Computed("Invoice", "Subtotal") + Computed("Invoice", "Ten Off"));
+    ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+    pugi::xml_node invoice = added->Response().first_child();
+    std::string lines;
+    bool first = true;
+    for (pugi::xml_node line : invoice.children("InvoiceLineRet")) {
+        lines += std::string("<InvoiceLineMod><TxnLineID>") + line.child_value("TxnLineID") + "</TxnLineID>";
+        if (first) lines += "<Quantity>2</Quantity>";
+        first = false;
+        lines += "</InvoiceLineMod>";
+    }
+    auto changed = tiny.Send(std::string("<InvoiceModRq><InvoiceMod><TxnID>") + invoice.child_value("TxnID") +
+                             "</TxnID><EditSequence>" + invoice.child_value("EditSequence") + "</EditSequence>" + lines +
+                             "</InvoiceMod></InvoiceModRq>");
+    ASSERT_EQ(changed->Status(), 0) << changed->Response().attribute("statusMessage").value();
+    pugi::xml_node modified = changed->Response().first_child();
+    std::vector<std::string> amounts;
+    for (pugi::xml_node line : modified.children("InvoiceLineRet")) amounts.emplace_back(line.child_value("Amount"));
+    EXPECT_EQ(amounts, (std::vector<std::string>{"200.00", "50.00", "250.00", "-25.00"}));
+    EXPECT_STREQ(modified.child_value("Subtotal"), "225.00");
+    EXPECT_STREQ(modified.child_value("SalesTaxTotal"), "18.00");
+    EXPECT_STREQ(modified.child_value("BalanceRemaining"), "243.00");
+    auto customer = tiny.Send("<CustomerQueryRq><FullName>Taxed Customer</FullName></CustomerQueryRq>");
+    EXPECT_STREQ(customer->Response().child("CustomerRet").child_value("Balance"), "243.00");
 }
 
 TEST_F(sandbox_SalesTax, EveryOtherSalesFormTotalsItsLinesWithTheTax) {

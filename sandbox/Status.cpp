@@ -94,8 +94,9 @@ Status SaveFailed(std::string_view list, std::string_view element, std::string_v
                       Quoted(element) + ". QuickBooks error message: " + std::string(reason)};
 }
 
+// QuickBooks ends this one with a blank after the full stop.
 Status EditSequenceOutOfDate(std::string_view sequence) {
-    return {3200, "The provided edit sequence " + Quoted(sequence) + " is out-of-date."};
+    return {3200, "The provided edit sequence " + Quoted(sequence) + " is out-of-date. "};
 }
 
 Status InvalidValue(std::string_view field, std::string_view value) {

@@ -374,6 +374,36 @@ TEST_F(ItemLineTest, TotalBySubtotalDiscountAndTax) {
     EXPECT_TRUE(empty.Total().IsZero());
 }
 
+// A subtotal adds up the lines since the last one; a percentage discount
+// takes the taxable part of the line above off the taxable total, a flat
+// one the taxable part of every line above, in proportion.
+TEST_F(ItemLineTest, SubtotalsAndDiscountsFollowTheLinesTheyApplyTo) {
+    auto flat = AddItem("Off5", 7);
+    flat->discount_amount = 5;
+    const auto add = [&](const char* item, std::int32_t quantity, const char* code) {
+        auto line = quantity > 0 ? invoice.Add(item, quantity) : invoice.Add(item);
+        if (*code != '\0') line->SetSalesTaxCode(code);
+        return line;
+    };
+    add("Widget", 10, "Tax");  // 105.00
+    add("Sub", 0, "");
+    add("Bolt", 10, "Non");  // 20.00
+    add("Sub", 0, "");
+    add("Off10", 0, "Tax");  // 10 % of the 20.00 above, none of it taxable
+    EXPECT_EQ(invoice.Total(), Amount::FromWhole(123));
+    EXPECT_EQ(invoice.Item(2)->GetAmount(), Amount::FromWhole(105));
+    EXPECT_EQ(invoice.Item(4)->GetAmount(), Amount::FromWhole(20));
+    EXPECT_EQ(invoice.Item(5)->GetAmount(), Amount::FromWhole(-2));
+    EXPECT_EQ(invoice.Total(), Amount::FromWhole(123));
+    EXPECT_EQ(invoice.TaxableTotal(), Amount::FromWhole(105));
+
+    // 5.00 off 105.00 taxed and 20.00 untaxed (and the 2.00 off): 4.25 of
+    // it off the taxable 105.00.
+    add("Off5", 0, "Tax");
+    EXPECT_EQ(invoice.Total(), Amount::FromWhole(118));
+    EXPECT_EQ(invoice.TaxableTotal(), Amount::FromDouble(105 - 5 * 105.0 / 123));
+}
+
 // A group counts every kind of member by the rule of its kind: assemblies
 // and fixed assets at quantity times cost as parts are, a discount off the
 // member before it.

@@ -145,14 +145,22 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 if (line->IsTaxable()) {
                     r.taxable += r.last;
                     r.base = r.last;
+                    r.last_taxable = r.last;
                 } else {
                     r.base = Amount{};
+                    r.last_taxable = Amount{};
                 }
+                r.since += r.last;
+                r.since_taxable += r.last_taxable;
                 break;
             case 5:
-                line->SetComputedAmount(r.running);
-                r.base = r.running;
-                r.last = r.running;
+                // The lines since the last subtotal line; itself adds nothing.
+                line->SetComputedAmount(r.since);
+                r.base = r.since;
+                r.last = r.since;
+                r.last_taxable = r.since_taxable;
+                r.since = Amount{};
+                r.since_taxable = Amount{};
                 break;
             case 6: {
                 // Every member counts by the rules of its own kind; the
@@ -164,24 +172,39 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 // A group without members leaves the base as it was.
                 if (line->GroupLines()->Count() > 0) r.base = group.base;
                 r.last = group.running;
+                r.last_taxable = group.taxable;
+                r.since += group.running;
+                r.since_taxable += group.taxable;
                 break;
             }
             case 7: {
-                const Amount discount = line->CostIsPercent()
-                                            ? Amount::FromDouble(-(r.last.ToDouble() * line->Cost() / 100.0))
-                                            : -Amount::FromDouble(line->Cost());
+                // A percentage is off the line right above, a flat amount off
+                // every line above; a taxable discount takes off the taxable
+                // part of what it applies to, in proportion.
+                const bool percent = line->CostIsPercent();
+                const Amount discount = percent ? Amount::FromDouble(-(r.last.ToDouble() * line->Cost() / 100.0))
+                                                : -Amount::FromDouble(line->Cost());
                 line->SetComputedAmount(discount);
-                r.last = discount;
-                if (line->IsTaxable()) {
-                    r.taxable += discount;
-                    r.base += discount;
+                const Amount whole = percent ? r.last : r.running;
+                const Amount taxed = percent ? r.last_taxable : r.taxable;
+                Amount taxable;
+                if (line->IsTaxable() && !whole.IsZero()) {
+                    taxable = Amount::FromDouble(discount.ToDouble() * taxed.ToDouble() / whole.ToDouble());
                 }
+                r.taxable += taxable;
+                r.base += taxable;
                 r.running += discount;
+                r.since += discount;
+                r.since_taxable += taxable;
+                r.last = discount;
+                r.last_taxable = taxable;
                 break;
             }
             case 8:
                 r.last = -line->GetAmount();
+                r.last_taxable = Amount{};
                 r.running += r.last;
+                r.since += r.last;
                 break;
             case 9:
                 if (line->CostIsPercent()) {
@@ -190,13 +213,17 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                     line->SetComputedAmount(Amount::FromDouble(r.base.ToDouble() * rate / 100.0));
                 }
                 r.last = line->GetAmount();
+                r.last_taxable = Amount{};
                 r.running += r.last;
+                r.since += r.last;
                 break;
             case 10: {
                 const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
                 line->SetComputedAmount(tax ? tax->CalculateTax(r.base) : Amount{});
                 r.last = line->GetAmount();
+                r.last_taxable = Amount{};
                 r.running += r.last;
+                r.since += r.last;
                 break;
             }
             default:

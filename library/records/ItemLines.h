@@ -84,8 +84,11 @@ private:
     }
     // The walk behind Total: the running total, the taxable total, the
     // amount of the line counted last and the base of a following tax line.
+    // What the lines reckoned so far come to: in all and taxable, the line
+    // right above (a subtotal line too) in all and taxable, what a sales
+    // tax line taxes, and the lines since the last subtotal line.
     struct Reckoning {
-        Amount running, taxable, last, base;
+        Amount running, taxable, last, last_taxable, base, since, since_taxable;
     };
     Reckoning Reckon();
     void MarkDirty(bool restricted);

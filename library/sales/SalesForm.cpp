@@ -136,6 +136,7 @@ void SalesFormBase::SetCustomer(std::string_view name) {
 void SalesFormBase::SetARAccount(std::string_view name) {
     MarkDirty(true);
     ar_account_ = ResolveValidatedRef(kARAccountRule, name);
+    ar_account_given_ = true;
 }
 
 void SalesFormBase::SetTerms(std::string_view name) {
@@ -264,7 +265,9 @@ void SalesFormBase::RaiseWarning(Signal<std::int32_t&, std::string&>& warning, s
 
 void SalesFormBase::ValidateHeader(yxErrors& errors) {
     if (!Rules().checks_customer_and_account) return;
-    if (!ReferencedName(ar_account_).empty()) {
+    // The account QuickBooks gave a stored form is not looked up again; one
+    // a caller gives is.
+    if (!ReferencedName(ar_account_).empty() && (ObjectState() == ywObjectStateNew || ar_account_given_)) {
         const std::shared_ptr<yxListObject> account = ResolvedARAccount();
         const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
         if (!account) {

@@ -456,6 +456,7 @@ protected:
     std::shared_ptr<yxListObjectRef> customer_;
     std::shared_ptr<yxListObjectRef> class_;
     std::shared_ptr<yxListObjectRef> ar_account_;
+    bool ar_account_given_ = false;  // set by a caller, not read from QuickBooks
     std::shared_ptr<yxListObjectRef> terms_;
     std::shared_ptr<yxListObjectRef> sales_rep_;
     std::shared_ptr<yxListObjectRef> ship_method_;

@@ -597,7 +597,7 @@ TEST_F(SalesSandboxTest, AModifyTheSessionsVersionLacksRaisesBeforeAnythingIsSen
             EXPECT_EQ(e.Number(), 0x800403EDu);
             EXPECT_NE(e.Description().find("does not support this feature"), std::string::npos) << e.Description();
         }
-        EXPECT_EQ(Sent(), before);
+        EXPECT_EQ(Sent(), before) << (Sent() > before ? main->requests.back() : std::string());
     }
 }
 
