@@ -2,7 +2,8 @@
 //
 // Shows the splash window, takes the edition from the executable's name,
 // works out and creates the program's folders, sets up the main window
-// over the library's session (the sandbox host stands in for QuickBooks)
+// over the library's session (the sandbox host stands in for QuickBooks,
+// unless the user chose QuickBooks through the Web Connector)
 // and shows it. Without a display the program runs unattended only: with
 // "/AUTORUN" it runs on the offscreen platform, its messages going to
 // standard error (the platform plugin's own notices, which tell nothing
@@ -31,6 +32,7 @@
 #include "exporter/ui/SplashWindow.h"
 #include "platform/settings/SettingsStore.h"
 #include "sandbox/SandboxProcessor.h"
+#include "webconnector/Registration.h"
 
 namespace {
 
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
     }
 
     qbsandbox::RegisterSandboxProcessors();
+    webconnector::RegisterWebConnectorProcessors();
     LibrarySession session;
     LibraryLookupSource lookupSource;
     LibraryFilterSource filterSource;
