@@ -87,7 +87,9 @@ Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
     const auto read = std::chrono::duration_cast<std::chrono::microseconds>(limits.readTimeout);
     server.set_read_timeout(read.count() / 1000000, read.count() % 1000000);
     server.set_write_timeout(60, 0);
-    server.set_keep_alive_timeout(15);
+    // Longer than QBWC's pause after "NoOp", so that it calls again on the
+    // same connection.
+    server.set_keep_alive_timeout(6);
     server.set_keep_alive_max_count(100000);
     server.set_payload_max_length(limits.bodyLimit);
     server.Post(settings.path, [&bridge](const httplib::Request& request, httplib::Response& response) {

@@ -7,7 +7,9 @@
 // session does not know is answered with a SOAP fault (HTTP 500); either
 // way the service goes on. A client that stops sending is cut after the
 // read timeout. Without a certificate and key the service listens on a
-// loopback address only. Nothing of a call is logged.
+// loopback address only. Nothing of a call is logged. Stopping waits for
+// the calls under way and for connections QBWC keeps open (at most the
+// keep-alive time, a few seconds longer than QBWC's pause after "NoOp").
 #pragma once
 
 #include <chrono>

@@ -77,8 +77,11 @@ std::string SoapCall::Take(std::string_view name) {
 SoapCall ReadSoapCall(std::string body) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-        body.data(), body.size(), pugi::parse_default & ~pugi::parse_eol, pugi::encoding_utf8);
+        body.data(), body.size(), (pugi::parse_default | pugi::parse_doctype) & ~pugi::parse_eol, pugi::encoding_utf8);
     if (!parsed) Refuse(std::string("The call is not well-formed XML: ") + parsed.description());
+    for (const pugi::xml_node node : document.children()) {
+        if (node.type() == pugi::node_doctype) Refuse("A SOAP message may not hold a document type declaration.");
+    }
     const pugi::xml_node envelope = document.document_element();
     if (!Is(envelope, kSoapNamespace, "Envelope")) Refuse("The call is not a SOAP 1.1 envelope.");
     pugi::xml_node soapBody;
