@@ -92,6 +92,9 @@ Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
     server.set_keep_alive_timeout(6);
     server.set_keep_alive_max_count(100000);
     server.set_payload_max_length(limits.bodyLimit);
+    // Small answers (and "100 Continue") go out at once, not after the
+    // client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     server.Post(settings.path, [&bridge](const httplib::Request& request, httplib::Response& response) {
         // The body is the handler's to take (httplib reads nothing of it after the
         // handler): a large answer is read in its own buffer, not copied.

@@ -120,6 +120,7 @@ QbwcStandIn::QbwcStandIn(StandInOptions options) : options_(std::move(options)),
         client_->http = std::make_unique<httplib::ClientImpl>(options_.host, options_.port);
     }
     client_->http->set_keep_alive(true);
+    client_->http->set_tcp_nodelay(true);
     client_->http->set_read_timeout(300, 0);
     client_->http->set_write_timeout(300, 0);
     client_->http->set_connection_timeout(10, 0);
@@ -166,6 +167,7 @@ UpdateLog QbwcStandIn::RunUpdate() {
         if (auto answer = call("closeConnection", {{"ticket", log.ticket}})) {
             log.closeAnswer = Result(*answer, "closeConnection").value_or("");
         }
+        client_->http->stop();  // the update is over: its connection goes too
     };
 
     if (!call("serverVersion", {}) || !call("clientVersion", {{"strVersion", options_.clientVersion}})) return log;
