@@ -10,6 +10,7 @@
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
 #include "platform/requestprocessor/SessionWait.h"
+#include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
 #include "webconnector/testing/TestService.h"
 
@@ -234,6 +235,65 @@ TEST_F(ProcessorTest, TheAuthorisationPreferencesGoIntoTheQwcFile) {
     processor_->EndSession(ticket);
     processor_->CloseConnection();
     qbwc_->Wait();
+}
+
+// A digest of a text given in pieces (FNV-1a), to compare answers without
+// a copy of either.
+std::uint64_t Digest(const platform::ResponsePieces& pieces) {
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const std::string& piece : pieces) {
+        for (const char c : piece) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return digest;
+}
+
+// The sandbox host noting the size and digest of each answer it gives.
+class NotingSandbox : public qbsandbox::SandboxProcessor {
+public:
+    explicit NotingSandbox(std::vector<std::pair<std::size_t, std::uint64_t>>& noted) : noted_(noted) {}
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+        platform::ResponsePieces pieces = SandboxProcessor::Answer(ticket, request, in_pieces);
+        std::size_t size = 0;
+        for (const std::string& piece : pieces) size += piece.size();
+        noted_.emplace_back(size, Digest(pieces));
+        return pieces;
+    }
+
+private:
+    std::vector<std::pair<std::size_t, std::uint64_t>>& noted_;
+};
+
+TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
+    qbsandbox::GeneratorOptions options;
+    options.invoices = 100000;
+    options.lines = 1;
+    platform::WriteFileAtomically(folder_ / "company.xml", qbsandbox::GenerateCompany(options));
+    Open();
+    std::vector<std::pair<std::size_t, std::uint64_t>> noted;
+    testing::StandInOptions standInOptions = standIn();
+    standInOptions.quickBooks = [&noted] { return std::make_shared<NotingSandbox>(noted); };
+    qbwc_ = std::make_unique<QbwcStandIn>(standInOptions);
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    const platform::ResponsePieces bridged = processor_->ProcessRequestInPieces(
+        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                "<InvoiceQueryRq requestID=\"1\"><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"
+                "</QBXMLMsgsRq></QBXML>");
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+    EXPECT_TRUE(qbwc_->Wait().failure.empty());
+
+    std::size_t invoices = 0, size = 0;
+    for (const std::string& piece : bridged) {
+        size += piece.size();
+        for (std::size_t at = piece.find("<InvoiceRet>"); at != std::string::npos; at = piece.find("<InvoiceRet>", at + 1)) {
+            ++invoices;
+        }
+    }
+    EXPECT_EQ(invoices, 100000u);
+    ASSERT_EQ(noted.size(), 2u);  // the host, company and preferences answer, then the invoices
+    EXPECT_EQ(size, noted[1].first);
+    EXPECT_EQ(Digest(bridged), noted[1].second);
 }
 
 }  // namespace

@@ -16,13 +16,12 @@ namespace {
 constexpr const char* kNamespace = "http://developer.intuit.com/";
 
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
+    while (!text.empty()) {
+        const std::size_t special = text.find_first_of("&<>");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos) return;
+        out += text[special] == '&' ? "&amp;" : text[special] == '<' ? "&lt;" : "&gt;";
+        text.remove_prefix(special + 1);
     }
 }
 
