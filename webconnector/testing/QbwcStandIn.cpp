@@ -135,6 +135,11 @@ std::pair<int, std::string> QbwcStandIn::Post(const std::string& method, const s
                              {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; MS Web Services Client Protocol "
                                             "2.0.50727.1433)"}};
     httplib::Result result = client_->http->Post(options_.path.c_str(), headers, body, "text/xml; charset=utf-8");
+    // A connection the service closed while QBWC was away (opening
+    // QuickBooks takes a while): .NET calls again on a new one.
+    if (!result && result.error() == httplib::Error::Write) {
+        result = client_->http->Post(options_.path.c_str(), headers, body, "text/xml; charset=utf-8");
+    }
     if (!result) return {0, "no answer: " + httplib::to_string(result.error())};
     return {result->status, std::move(result->body)};
 }
