@@ -231,7 +231,8 @@ SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::ch
             ++library_sessions_;
             return facts_;
         }
-        if (state_ == State::kFailed && !failure_hresult_.empty()) {
+        // Also when QBWC reported it, and closed, before this wait began.
+        if (!failure_hresult_.empty()) {
             const std::uint32_t number = ParseHresult(failure_hresult_);
             const std::string reported = "The QuickBooks Web Connector could not open QuickBooks (" +
                                          failure_hresult_ + (failure_message_.empty() ? "" : ": " + failure_message_) +

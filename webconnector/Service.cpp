@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/error/Error.h"
@@ -95,11 +96,24 @@ Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
     // Small answers (and "100 Continue") go out at once, not after the
     // client's delayed acknowledgement.
     server.set_tcp_nodelay(true);
-    server.Post(settings.path, [&bridge](const httplib::Request& request, httplib::Response& response) {
-        // The body is the handler's to take (httplib reads nothing of it after the
-        // handler): a large answer is read in its own buffer, not copied.
-        std::string body = std::move(const_cast<httplib::Request&>(request).body);
+    server.Post(settings.path, [&bridge, limit = limits.bodyLimit](const httplib::Request& request,
+                                                                   httplib::Response& response,
+                                                                   const httplib::ContentReader& content) {
         try {
+            // Read into room made once for the whole call: a large answer is
+            // neither moved while it grows nor copied when it is read.
+            std::string body;
+            const std::string length = request.get_header_value("Content-Length");
+            if (!length.empty()) body.reserve(std::min<std::size_t>(std::strtoull(length.c_str(), nullptr, 10), limit));
+            const bool read = content([&body, limit](const char* data, std::size_t size) {
+                if (body.size() + size > limit) return false;
+                body.append(data, size);
+                return true;
+            });
+            if (!read) {
+                response.status = 413;
+                return;
+            }
             response.set_content(Answer(bridge, ReadSoapCall(std::move(body))), kContentType);
         } catch (const SoapFault& fault) {
             response.status = 500;

@@ -18,7 +18,8 @@ namespace webconnector {
 class ServiceHost {
 public:
     ServiceHost(Settings settings, const ServiceOptions& options)
-        : settings_(std::move(settings)),
+        : linger_(options.times.linger),
+          settings_(std::move(settings)),
           requested_port_(settings_.port),
           bridge_(Credentials{settings_.userName, settings_.passwordHash}, options.times, settings_.Url()),
           service_(settings_, bridge_, options.limits) {
@@ -38,9 +39,14 @@ public:
     }
     const Settings& Used() const { return settings_; }
     Bridge& Connector() { return bridge_; }
+    // A host no connection uses any more is joined only while its session
+    // lingers.
+    bool Lingering(Clock::time_point now) const { return connections > 0 || now - released < linger_; }
     int connections = 0;
+    Clock::time_point released{};
 
 private:
+    Milliseconds linger_;
     Settings settings_;  // the port the one bound
     std::uint16_t requested_port_;
     Bridge bridge_;
@@ -61,7 +67,14 @@ std::vector<std::shared_ptr<ServiceHost>>& Hosts() {
 }
 
 std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOptions& options) {
+    std::vector<std::shared_ptr<ServiceHost>> ended;  // stopped after the lock is let go
     std::lock_guard lock(HostsMutex());
+    const Clock::time_point now = Clock::now();
+    std::erase_if(Hosts(), [&](const std::shared_ptr<ServiceHost>& host) {
+        if (host->Lingering(now)) return false;
+        ended.push_back(host);
+        return true;
+    });
     for (const std::shared_ptr<ServiceHost>& host : Hosts()) {
         if (host->Serves(settings)) {
             ++host->connections;
@@ -109,6 +122,7 @@ void WebConnectorProcessor::Release(bool finish) {
     {
         std::lock_guard lock(HostsMutex());
         last = --host->connections == 0;
+        if (last) host->released = Clock::now();
     }
     if (!last || !finish) return;
     host->Connector().Finish();

@@ -4,6 +4,7 @@
 #include <httplib.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -134,12 +135,20 @@ std::pair<int, std::string> QbwcStandIn::Post(const std::string& method, const s
     httplib::Headers headers{{"SOAPAction", "\"http://developer.intuit.com/" + method + "\""},
                              {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; MS Web Services Client Protocol "
                                             "2.0.50727.1433)"}};
-    httplib::Result result = client_->http->Post(options_.path.c_str(), headers, body, "text/xml; charset=utf-8");
+    // The body is written from where it lies (a large answer is not copied
+    // again into the request).
+    const auto post = [&] {
+        return client_->http->Post(
+            options_.path.c_str(), headers, body.size(),
+            [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return sink.write(body.data() + offset, std::min<std::size_t>(length, std::size_t{1} << 20));
+            },
+            "text/xml; charset=utf-8");
+    };
+    httplib::Result result = post();
     // A connection the service closed while QBWC was away (opening
     // QuickBooks takes a while): .NET calls again on a new one.
-    if (!result && result.error() == httplib::Error::Write) {
-        result = client_->http->Post(options_.path.c_str(), headers, body, "text/xml; charset=utf-8");
-    }
+    if (!result && result.error() == httplib::Error::Write) result = post();
     if (!result) return {0, "no answer: " + httplib::to_string(result.error())};
     return {result->status, std::move(result->body)};
 }
