@@ -148,7 +148,8 @@ std::pair<int, std::string> QbwcStandIn::Post(const std::string& method, const s
     httplib::Result result = post();
     // A connection the service closed while QBWC was away (opening
     // QuickBooks takes a while): .NET calls again on a new one.
-    if (!result && result.error() == httplib::Error::Write) result = post();
+    const bool unsent = !result && (result.error() == httplib::Error::Write || result.error() == httplib::Error::Canceled);
+    if (unsent) result = post();
     if (!result) return {0, "no answer: " + httplib::to_string(result.error())};
     return {result->status, std::move(result->body)};
 }
