@@ -5,11 +5,14 @@
 #                                                is built over, and the sandbox
 #                                                host for clients that run
 #                                                against it
-#   include/quadrel/{library,platform,sandbox}/  their public headers, in the
+#   lib/libquadrel_webconnector.a                the Web Connector processor
+#                                                (a real QuickBooks through QBWC)
+#   include/quadrel/{library,platform,sandbox,webconnector}/  their public headers, in the
 #                                                tree's own layout
 #   lib/cmake/Quadrel60TSY5/                     find_package(Quadrel60TSY5):
 #                                                Quadrel60TSY5::Quadrel60TSY5,
-#                                                Quadrel60TSY5::qbsandbox
+#                                                Quadrel60TSY5::qbsandbox,
+#                                                Quadrel60TSY5::webconnector
 #   lib/pkgconfig/Quadrel60TSY5.pc, Quadrel60TSY5-sandbox.pc
 #   bin/tessaly-exporter, bin/qbsandbox, bin/qbsandbox-gen,
 #   bin/quadrel-webconnector
@@ -35,10 +38,11 @@ get_target_property(QUADREL_LIBRARY_VERSION Quadrel60TSY5 VERSION)
 
 # --- the library and the sandbox host -------------------------------------------------
 set_target_properties(quadrel_platform PROPERTIES EXPORT_NAME platform)
-install(TARGETS Quadrel60TSY5 quadrel_platform qbsandbox EXPORT Quadrel60TSY5Targets
+set_target_properties(quadrel_webconnector PROPERTIES EXPORT_NAME webconnector)
+install(TARGETS Quadrel60TSY5 quadrel_platform qbsandbox quadrel_webconnector EXPORT Quadrel60TSY5Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-foreach(_folder library platform sandbox)
+foreach(_folder library platform sandbox webconnector)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${QUADREL_INCLUDE_DIR}/${_folder}
           FILES_MATCHING PATTERN "*.h" PATTERN "*.def"
           PATTERN "*_test*" EXCLUDE PATTERN "*Test*" EXCLUDE PATTERN "testing" EXCLUDE PATTERN "testdata" EXCLUDE)

@@ -45,6 +45,8 @@ set(QBSANDBOX_QBXML_DIR "${_quadrel_shared}/qbxml" CACHE PATH
     "Folder of Intuit's qbxmlopsNN.xml files the sandbox checks every request against")
 set(QUADREL_REALDATA_DIR "${_quadrel_shared}/realdata" CACHE PATH
     "Folder of real qbXML requests and responses the tests replay")
+set(QUADREL_WEBCONNECTOR_DIR "${_quadrel_shared}/webconnector" CACHE PATH
+    "Folder of the QuickBooks Web Connector's WSDL the service's tests check its answers against")
 file(GLOB _quadrel_ops "${QBSANDBOX_QBXML_DIR}/qbxmlops*.xml")
 if(NOT _quadrel_ops)
   message(WARNING "QBSANDBOX_QBXML_DIR (${QBSANDBOX_QBXML_DIR}) holds no qbxmlopsNN.xml files: the sandbox "

@@ -41,6 +41,7 @@
 #include "platform/settings/SettingsStore.h"
 #include "sandbox/KindTable.h"
 #include "sandbox/SandboxProcessor.h"
+#include "webconnector/testing/QbwcStandIn.h"
 
 namespace quadrel::fuzz {
 namespace {
@@ -344,6 +345,35 @@ void WriteFilterSeeds(SeedFolder& filters) {
     filters.Add("names.txt", "[TSY 5.0 Filter]\r\nName\tAcme [C]\r\nName\tAnn Lee [E]\r\nClass\tEast\r\n");
 }
 
+// QBWC's calls of every method, in its own form, prefixed as other stacks
+// write them, and with a qbXML answer inside.
+void WriteSoapSeeds(SeedFolder& soap) {
+    using Parameters = std::vector<std::pair<std::string, std::string>>;
+    const std::string answer = "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><HostQueryRs requestID=\"0\" "
+                               "statusCode=\"0\"><HostRet><ProductName>QuickBooks &amp; Co</ProductName></HostRet>"
+                               "</HostQueryRs></QBXMLMsgsRs></QBXML>";
+    const std::vector<std::pair<std::string, Parameters>> calls = {
+        {"serverVersion", {}},
+        {"clientVersion", {{"strVersion", "2.0.0.116"}}},
+        {"authenticate", {{"strUserName", "user"}, {"strPassword", "secret"}}},
+        {"sendRequestXML", {{"ticket", "0123456789abcdef0123456789abcdef"}, {"strHCPResponse", answer},
+                            {"strCompanyFileName", "C:\\Company.QBW"}, {"qbXMLCountry", "US"},
+                            {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}}},
+        {"receiveResponseXML", {{"ticket", "t"}, {"response", answer}, {"hresult", ""}, {"message", ""}}},
+        {"connectionError", {{"ticket", "t"}, {"hresult", "0x80040408"}, {"message", "Could not start QuickBooks."}}},
+        {"getLastError", {{"ticket", "t"}}},
+        {"closeConnection", {{"ticket", "t"}}},
+    };
+    for (const auto& [method, parameters] : calls) {
+        const std::string envelope = webconnector::testing::QbwcEnvelope(method, parameters);
+        soap.Add(method, envelope);
+        std::string prefixed = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+                               "xmlns:ns1=\"http://developer.intuit.com/\"><SOAP-ENV:Body><ns1:" + method + ">";
+        for (const auto& [name, value] : parameters) prefixed += "<ns1:" + name + ">" + value + "</ns1:" + name + ">";
+        soap.Add(method + "-prefixed", prefixed + "</ns1:" + method + "></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+    }
+}
+
 void WriteIniSeeds(SeedFolder& ini) {
     ini.Add("qbw.ini", "[PREFS]\r\nDataFile=/home/ann/Companies/Hollin & Rowe.qbw\r\n; last one\r\nOther=1\r\n");
     platform::SettingsDocument document;
@@ -391,12 +421,14 @@ int main(int argc, char** argv) {
     SeedFolder sessions(top, "session"), requests(top, "dispatcher");
     SeedFolder maps(top, "mapfile"), filters(top, "filterfile"), fieldTypes(top, "fieldtypes");
     SeedFolder ini(top, "ini"), textFiles(top, "textfile"), commandLines(top, "commandline");
+    SeedFolder soap(top, "soapenvelope");
     try {
         WriteTrafficSeeds(responses, sessions, requests);
         WriteKindSeeds(requests);
         WriteMapSeeds(maps);
         WriteFilterSeeds(filters);
         WriteIniSeeds(ini);
+        WriteSoapSeeds(soap);
         WriteFileSeeds(fieldTypes, textFiles, commandLines);
     } catch (const quadrel::Error& e) {
         std::fprintf(stderr, "fuzz-seeds: %s\n", e.Description().c_str());
@@ -405,7 +437,7 @@ int main(int argc, char** argv) {
     std::printf("fuzz-seeds: %zu responses, %zu session answers, %zu requests, %zu other files in %s\n",
                 responses.Count(), sessions.Count(), requests.Count(),
                 maps.Count() + filters.Count() + fieldTypes.Count() + ini.Count() + textFiles.Count() +
-                    commandLines.Count(),
+                    commandLines.Count() + soap.Count(),
                 top.c_str());
     return 0;
 }

@@ -1,4 +1,4 @@
-// Putting the Web Connector processor behind the request-processor names.
+// The Web Connector processor in the request-processor registry.
 #pragma once
 
 namespace webconnector {
@@ -6,8 +6,9 @@ namespace webconnector {
 // Registers the Web Connector processor under "quadrelRqP.RequestProcessor"
 // always, and, when ChosenProcessor() is kWebConnector, under
 // "QBXMLRP.RequestProcessor", "QBXMLRP2.RequestProcessor" and the legacy
-// name too (replacing the sandbox's). Program entry points call it right
-// after qbsandbox::RegisterSandboxProcessors().
+// name too (replacing the sandbox's). A wrong choice in the environment or
+// the settings is raised, naming it, when one of those names is created.
+// Program entry points call it right after qbsandbox::RegisterSandboxProcessors().
 void RegisterWebConnectorProcessors();
 
 }  // namespace webconnector

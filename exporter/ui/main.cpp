@@ -3,7 +3,8 @@
 // Shows the splash window, takes the edition from the executable's name,
 // works out and creates the program's folders, sets up the main window
 // over the library's session (the sandbox host stands in for QuickBooks,
-// unless the Web Connector processor is chosen) and shows it. Without a display the program runs unattended only: with
+// unless the user chose QuickBooks through the Web Connector)
+// and shows it. Without a display the program runs unattended only: with
 // "/AUTORUN" it runs on the offscreen platform, its messages going to
 // standard error (the platform plugin's own notices, which tell nothing
 // about the run, do not); without it, it says so and ends. The
@@ -95,13 +96,8 @@ int main(int argc, char** argv) {
     userInterface.AttachSplash(&splash);
 
     qbsandbox::RegisterSandboxProcessors();
-    try {
-        webconnector::RegisterWebConnectorProcessors();
-    } catch (const quadrel::Error& error) {
-        // A wrong QUADREL_REQUEST_PROCESSOR or settings file.
-        std::cerr << kProgramTitle << ": " << error.Description() << '\n';
-        return kExitNoStart;
-    }
+    // A wrong choice of processor is told where the program connects.
+    webconnector::RegisterWebConnectorProcessors();
     LibrarySession session;
     LibraryLookupSource lookupSource;
     LibraryFilterSource filterSource;

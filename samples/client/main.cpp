@@ -1,5 +1,6 @@
 // quadrel-list-classes: a client of the object library. It registers the
-// sandbox host as its request processor, connects to the company open in
+// sandbox host as its request processor (and the Web Connector processor,
+// which answers when the user chose a real QuickBooks), connects to the company open in
 // QuickBooks, and prints the company file, the number of classes and each
 // class's full name.
 #include <cstdio>
@@ -9,9 +10,11 @@
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
 #include "sandbox/SandboxProcessor.h"
+#include "webconnector/Registration.h"
 
 int main() {
     qbsandbox::RegisterSandboxProcessors();
+    webconnector::RegisterWebConnectorProcessors();
     try {
         quadrel::QuadrelGlobals::QBConnect("quadrel-list-classes", "Quadrel sample client", 2);
         std::printf("company: %s\n", quadrel::QuadrelGlobals::QBConnection()->CompanyPath().c_str());

@@ -9,16 +9,18 @@
 namespace layercheck {
 namespace {
 
-// The components, each over the ones before it; the sandbox host stands
-// beside the library and the exporter, and the free folders over all.
-enum class Component { kPlatform, kLibrary, kExporter, kSandbox, kFree };
+// The components, each over the ones before it; the sandbox host and the
+// Web Connector processor stand beside the library and the exporter, and
+// the free folders over all.
+enum class Component { kPlatform, kLibrary, kExporter, kSandbox, kWebConnector, kFree };
 
 struct Layer {
     std::string_view folder;
     Component component;
     int rank;  // order within the platform-library-exporter chain
-    // The program's entry point registers the sandbox host as its
-    // request processor; no other code reaches the stand-in.
+    // The program's entry point registers the sandbox host and the Web
+    // Connector processor as its request processors; no other code
+    // reaches them.
     bool registers_sandbox = false;
     // The benchmarks and the fuzz targets drive the tree as the tests do
     // and may use their support.
@@ -60,13 +62,14 @@ constexpr std::array kLayers{
     Layer{"exporter/program", Component::kExporter, 32},
     Layer{"exporter/ui", Component::kExporter, 33, true},
     Layer{"sandbox", Component::kSandbox, 0},
+    Layer{"webconnector", Component::kWebConnector, 0},
     Layer{"tools", Component::kFree, 0},
     Layer{"bench", Component::kFree, 0, false, true},
     Layer{"fuzz", Component::kFree, 0, false, true},
 };
 
-constexpr std::array<std::string_view, 7> kTopFolders{"platform", "library", "exporter", "sandbox",
-                                                      "tools",    "bench",   "fuzz"};
+constexpr std::array<std::string_view, 8> kTopFolders{"platform", "library", "exporter",     "sandbox",
+                                                      "tools",    "bench",   "webconnector", "fuzz"};
 
 const Layer* Find(std::string_view path) {
     const Layer* best = nullptr;
@@ -98,7 +101,13 @@ bool MayIncludeLayer(const Layer& from, const Layer& to, bool test) {
     if (from.component == Component::kSandbox) {
         return to.component == Component::kSandbox || to.component == Component::kPlatform;
     }
-    if (to.component == Component::kSandbox) {
+    // The Web Connector's tests and stand-in forward QBWC's requests to the
+    // sandbox host.
+    if (from.component == Component::kWebConnector) {
+        return to.component == Component::kWebConnector || to.component == Component::kPlatform ||
+               (test && to.component == Component::kSandbox);
+    }
+    if (to.component == Component::kSandbox || to.component == Component::kWebConnector) {
         return from.registers_sandbox || (test && from.component != Component::kPlatform);
     }
     if (!InChain(to.component)) return false;

@@ -71,6 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         IncludeCase{"sandbox/Company.cpp", "library/framework/Amount.h", true},
         IncludeCase{"sandbox/Company.cpp", "platform/xml/XmlDocument.h", false},
         IncludeCase{"library/engine/ListEngine.cpp", "tools/layercheck/Layers.h", true},
+        // The Web Connector processor stands beside the sandbox host, over the
+        // platform only; its stand-in and tests forward to the sandbox host.
+        IncludeCase{"webconnector/Bridge.cpp", "platform/xml/XmlDocument.h", false},
+        IncludeCase{"webconnector/Bridge.cpp", "library/framework/Amount.h", true},
+        IncludeCase{"webconnector/Bridge.cpp", "sandbox/Company.h", true},
+        IncludeCase{"webconnector/testing/QbwcStandIn.cpp", "sandbox/SandboxProcessor.h", false},
+        IncludeCase{"webconnector/Processor_test.cpp", "library/session/Company.h", true},
+        IncludeCase{"sandbox/Company.cpp", "webconnector/Bridge.h", true},
+        IncludeCase{"library/session/QBConnection.cpp", "webconnector/Bridge.h", true},
+        IncludeCase{"exporter/ui/main.cpp", "webconnector/Registration.h", false},
+        IncludeCase{"exporter/program/WebConnectorRun_test.cpp", "webconnector/testing/QbwcStandIn.h", false},
         // Tests reach their whole component and the sandbox host they run
         // against, nothing of a component above.
         IncludeCase{"library/framework/Convert_test.cpp", "library/session/Company.h", false},

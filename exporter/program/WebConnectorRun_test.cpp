@@ -1,0 +1,68 @@
+// The unattended run against QuickBooks through the Web Connector: the QBWC
+// stand-in plays the Web Connector over loopback HTTPS, QuickBooks behind
+// it being the sandbox host on the same company, and every export writes
+// the same bytes as the run directly against the sandbox host.
+#include <gtest/gtest.h>
+
+#include "exporter/readers/testing/SandboxExportTest.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
+#include "webconnector/testing/TestService.h"
+
+namespace tessaly {
+namespace {
+
+class WebConnectorRunTest : public SandboxExportTest {
+protected:
+    WebConnectorRunTest() {
+        // The program's connections follow one another closely: each joins
+        // the update QBWC runs.
+        service_.options.times.linger = std::chrono::milliseconds(3000);
+    }
+
+    // The unattended export of `exportType` as comma text, its exit code checked.
+    std::string ExportText(std::string_view exportType) {
+        const auto output = home_ / "export.csv";
+        std::filesystem::remove(output);
+        Open({"/AUTORUN", "/TXN=" + std::string(exportType), "/EXPORTFORMAT=CSV", "/NOEXCEL",
+              "/FILENAME=" + output.string()});
+        model_->Activate();
+        EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+        return std::filesystem::exists(output) ? platform::ReadFileBytes(output) : std::string();
+    }
+
+    // The same through the Web Connector; the stand-in's update checked.
+    std::string ExportThroughWebConnector(std::string_view exportType) {
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [this] { return service_.NewProcessor(); });
+        }
+        // The service listens from the first connection on; the stand-in
+        // runs its update once it is there.
+        auto probe = service_.NewProcessor();
+        probe->OpenConnection("", "probe");
+        webconnector::testing::QbwcStandIn qbwc(service_.StandIn(probe->Port()));
+        qbwc.Start();
+        std::string text = ExportText(exportType);
+        probe->CloseConnection();
+        const webconnector::testing::UpdateLog log = qbwc.Wait();
+        EXPECT_TRUE(log.failure.empty()) << log.failure;
+        EXPECT_FALSE(log.requests.empty());
+        EXPECT_EQ(log.calls.back(), "closeConnection");
+        qbsandbox::RegisterSandboxProcessors();
+        return text;
+    }
+
+    webconnector::testing::TestService service_{home_.Path()};
+};
+
+TEST_F(WebConnectorRunTest, ExportsWriteTheSameBytesAsAgainstTheSandbox) {
+    for (const char* exportType : {"Invoice", "Customer List", "Transaction Detail Report"}) {
+        const std::string direct = ExportText(exportType);
+        ASSERT_FALSE(direct.empty()) << exportType;
+        EXPECT_EQ(ExportThroughWebConnector(exportType), direct) << exportType;
+    }
+}
+
+}  // namespace
+}  // namespace tessaly

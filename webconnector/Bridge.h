@@ -1,0 +1,146 @@
+// The bridge between the library's synchronous calls and the Web
+// Connector's polls.
+//
+// The Web Connector (QBWC) calls the service; the service never calls it.
+// So the library's BeginSession waits until QBWC has authenticated and
+// asked for its first request; ProcessRequest leaves its message set for
+// QBWC's next sendRequestXML and waits for the receiveResponseXML that
+// brings the answer. Between requests QBWC is kept in its session: a
+// sendRequestXML waits a bounded time for a request and then answers ""
+// with getLastError "NoOp" (QBWC pauses and asks again); a
+// receiveResponseXML waits a bounded time for the library's next move, so
+// that the end of the library's work is told to QBWC there (100: done).
+//
+// One QBWC session at a time, with a ticket of its own; the library's
+// sessions (several may share it: a retrieval's new connection, the
+// auto-numbering session) are counted. When the last one ends the QBWC
+// session lingers for a while, so that a connection made right after
+// joins it, then QBWC is told it is done. Every call QBWC makes is checked
+// against the ticket; a call that is not the session's forwards nothing.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/requestprocessor/RequestProcessor.h"
+
+namespace webconnector {
+
+using Clock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::milliseconds;
+
+// The service's bounds of time; tests shorten them.
+struct BridgeTimes {
+    Milliseconds longPoll{20000};      // a sendRequestXML waits this long for a request
+    Milliseconds hold{20000};          // a receiveResponseXML waits this long for the next move
+    Milliseconds linger{30000};        // a session kept after the library's last one ended
+    Milliseconds idle{1800000};        // a ticket without calls this long has ended
+    Milliseconds closeWait{10000};     // the last CloseConnection waits this long for QBWC's closeConnection
+};
+
+// Who may authenticate.
+struct Credentials {
+    std::string userName;
+    std::string passwordHash;  // Password.h's stored form
+};
+
+// What QBWC's first sendRequestXML tells of QuickBooks.
+struct SessionFacts {
+    std::string hcpResponse;   // HostQueryRs, CompanyQueryRs, PreferencesQueryRs
+    std::string companyFile;   // strCompanyFileName
+    std::string country;       // qbXMLCountry
+    std::int32_t major = 0;    // qbXMLMajorVers
+    std::int32_t minor = 0;    // qbXMLMinorVers
+};
+
+// A call QBWC may not make (no ticket, an unknown or ended one): answered
+// with a SOAP fault.
+class RefusedCall : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Bridge {
+public:
+    Bridge(Credentials credentials, BridgeTimes times, std::string url);
+    // The URL the service answers on, for the waits' messages.
+    void SetUrl(std::string url);
+
+    // --- QBWC's side: the methods of the service ---------------------------
+    std::string ServerVersion() const;
+    std::string ClientVersion(const std::string& version) const;
+    std::vector<std::string> Authenticate(const std::string& userName, const std::string& password);
+    std::string SendRequestXml(const std::string& ticket, std::string hcpResponse, std::string companyFile,
+                               std::string country, std::int32_t major, std::int32_t minor);
+    int ReceiveResponseXml(const std::string& ticket, std::string response, const std::string& hresult,
+                           const std::string& message);
+    std::string ConnectionError(const std::string& ticket, const std::string& hresult, const std::string& message);
+    std::string GetLastError(const std::string& ticket);
+    std::string CloseConnection(const std::string& ticket);
+
+    // --- the library's side ----------------------------------------------
+    // Waits until a QBWC session can carry a library session (joining one
+    // that runs), at most `wait`; `companyPath` (empty: the file open in
+    // QuickBooks) is what authenticate tells QBWC to open. `stillWaiting` is
+    // asked about every quarter second; false cancels. Raises quadrel::Error.
+    SessionFacts BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
+                                     const std::function<bool()>& stillWaiting);
+    void EndLibrarySession();
+    // One message set to QuickBooks and its answer. Raises quadrel::Error
+    // with QBWC's number and message when QuickBooks could not answer.
+    platform::ResponsePieces Exchange(const std::string& request);
+    // The end of the service's use: tells QBWC it is done (when a session
+    // runs and no library session is left) and waits a bounded time for its
+    // closeConnection.
+    void Finish();
+    // Every wait of QBWC's calls ends at once (the service stops).
+    void Close();
+
+private:
+    enum class State { kNone, kAuthenticated, kConnected, kFailed, kDone };
+    struct Reply {
+        platform::ResponsePieces pieces;
+        std::string hresult, message;
+    };
+
+    bool SessionAlive(Clock::time_point now) const;  // with the mutex held
+    void RequireTicket(const std::string& ticket);   // with the mutex held
+    bool LibraryGone(Clock::time_point now) const;   // no library session, the linger over
+    void EndQbwcSession();                           // with the mutex held
+    int Percent() const;
+
+    const Credentials credentials_;
+    const BridgeTimes times_;
+    std::string url_;  // guarded by mutex_
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    State state_ = State::kNone;
+    std::string ticket_;
+    Clock::time_point last_call_{};
+    SessionFacts facts_;
+    std::string company_path_;  // for authenticate's answer
+    std::string failure_hresult_, failure_message_;  // connectionError's
+    int library_sessions_ = 0;
+    int waiters_ = 0;                        // BeginLibrarySession calls waiting
+    std::mutex exchange_mutex_;              // one message set at a time
+    bool closed_ = false;                    // the service stops
+    bool finishing_ = false;                 // the service is closing: no linger
+    Clock::time_point library_left_{};       // when the last library session ended
+    std::optional<std::string> request_;     // for the next sendRequestXML
+    bool in_flight_ = false;                 // sent, its answer awaited
+    std::optional<Reply> reply_;             // for the waiting Exchange
+    bool told_done_ = false;                 // QBWC was told the work is done
+    bool noop_ = false;                      // getLastError answers "NoOp"
+    std::string last_error_;                 // what getLastError says otherwise
+    int answered_ = 0;
+};
+
+}  // namespace webconnector

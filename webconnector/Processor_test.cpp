@@ -1,0 +1,300 @@
+// The Web Connector processor against the QBWC stand-in over loopback
+// HTTPS, QuickBooks being the sandbox host on a copy of the sample company.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
+#include "platform/requestprocessor/SessionWait.h"
+#include "sandbox/Generator.h"
+#include "sandbox/SandboxProcessor.h"
+#include "webconnector/testing/TestService.h"
+
+namespace webconnector {
+namespace {
+
+using testing::QbwcStandIn;
+using testing::UpdateLog;
+
+constexpr const char* kHostQuery =
+    "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+    "<HostQueryRq requestID=\"1\"/></QBXMLMsgsRq></QBXML>";
+
+class ProcessorTest : public ::testing::Test {
+protected:
+    ProcessorTest() {
+        std::filesystem::copy_file(qbsandbox::DefaultSampleCompany(), folder_ / "company.xml");
+        environment_.Set("HOME", folder_.Path().string());
+        environment_.Set("XDG_CONFIG_HOME", (folder_ / "config").string());
+        environment_.Set("QBSANDBOX_QBW_INI", (folder_ / "qbw.ini").string());
+        environment_.Set("QBSANDBOX_COMPANY", (folder_ / "company.xml").string());
+    }
+    ~ProcessorTest() override { platform::SetSessionWaitObserver({}); }
+
+    // The processor open, and the stand-in started on it.
+    void Open() {
+        processor_ = service_.NewProcessor();
+        processor_->OpenConnection("", "test");
+        qbwc_ = std::make_unique<QbwcStandIn>(standIn());
+    }
+    testing::StandInOptions standIn() const { return service_.StandIn(processor_->Port()); }
+
+    platform::TemporaryFolder folder_;
+    platform::ScopedEnvironment environment_;
+    testing::TestService service_{folder_.Path()};
+    std::shared_ptr<WebConnectorProcessor> processor_;
+    std::unique_ptr<QbwcStandIn> qbwc_;
+};
+
+TEST_F(ProcessorTest, ASessionTakesQuickBooksFactsFromQbwcAndEndsWithDoneAndClose) {
+    Open();
+    std::vector<std::string> shown;
+    platform::SetSessionWaitObserver([&shown](const std::string& message) {
+        shown.push_back(message);
+        return true;
+    });
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Waiting for QuickBooks Web Connector on https://127.0.0.1:" +
+                                 std::to_string(processor_->Port()) +
+                                 "/qbwc: run Update Selected in the Web Connector on the QuickBooks computer");
+    EXPECT_EQ(processor_->GetCurrentCompanyFileName(ticket),
+              std::filesystem::weakly_canonical(folder_ / "company.xml").string());
+    const std::vector<std::string> versions = processor_->QBXMLVersionsForSession(ticket);
+    ASSERT_FALSE(versions.empty());
+    EXPECT_EQ(versions.back(), "13.0");
+    EXPECT_EQ(processor_->MajorVersion(), 13);
+    EXPECT_EQ(processor_->MinorVersion(), 0);
+
+    const std::string host = processor_->ProcessRequest(ticket, kHostQuery);
+    EXPECT_NE(host.find("<HostRet>"), std::string::npos) << host;
+    const std::string again = platform::JoinPieces(processor_->ProcessRequestInPieces(ticket, kHostQuery));
+    EXPECT_EQ(again, host);
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+
+    const UpdateLog log = qbwc_->Wait();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    const std::vector<std::string> start(log.calls.begin(), log.calls.begin() + 4);
+    EXPECT_EQ(start, (std::vector<std::string>{"serverVersion", "clientVersion", "authenticate", "sendRequestXML"}));
+    EXPECT_EQ(log.authenticateAnswer, "");
+    EXPECT_EQ(log.requests, (std::vector<std::string>{kHostQuery, kHostQuery}));
+    ASSERT_EQ(log.results.size(), 2u);
+    EXPECT_GE(log.results[0], 0);
+    EXPECT_LT(log.results[0], 100);
+    EXPECT_EQ(log.results[1], 100);
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+    EXPECT_EQ(log.closeAnswer, "Complete");
+}
+
+TEST_F(ProcessorTest, BetweenRequestsQbwcIsKeptInItsSessionByNoOp) {
+    service_.options.times.hold = std::chrono::milliseconds(50);
+    Open();
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    processor_->ProcessRequest(ticket, kHostQuery);
+    // Longer than a hold and a few long polls and NoOp pauses.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+    const UpdateLog log = qbwc_->Wait();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_GE(std::count(log.calls.begin(), log.calls.end(), "getLastError"), 1);
+    EXPECT_EQ(log.requests.size(), 2u);
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+}
+
+TEST_F(ProcessorTest, AnHresultOfQuickBooksIsRaisedWithQbwcsNumberAndMessage) {
+    Open();
+    testing::StandInOptions options = standIn();
+    options.failRequest = [](const std::string& request) -> std::optional<testing::QuickBooksFailure> {
+        if (request.find("<Broken") == std::string::npos) return std::nullopt;
+        return testing::QuickBooksFailure{"0x80040400",
+                                          "QuickBooks found an error when parsing the provided XML text stream."};
+    };
+    qbwc_ = std::make_unique<QbwcStandIn>(options);
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    try {
+        processor_->ProcessRequest(ticket, "<Broken/>");
+        ADD_FAILURE() << "no error raised";
+    } catch (const quadrel::Error& error) {
+        EXPECT_EQ(error.Number(), 0x80040400u);
+        EXPECT_EQ(error.Description(), "QuickBooks found an error when parsing the provided XML text stream.");
+    }
+    // The session goes on.
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->CloseConnection();
+    EXPECT_TRUE(qbwc_->Wait().failure.empty());
+}
+
+struct ConnectionFailureCase {
+    const char* hresult;
+    const char* message;
+    std::uint32_t number;
+    const char* begins;
+};
+
+class ConnectionFailureTest : public ProcessorTest, public ::testing::WithParamInterface<ConnectionFailureCase> {};
+
+TEST_P(ConnectionFailureTest, BeginSessionFailsAsQuickBooksOwnFailureDoes) {
+    const ConnectionFailureCase& c = GetParam();
+    Open();
+    testing::StandInOptions options = standIn();
+    options.connectionFailure = testing::QuickBooksFailure{c.hresult, c.message};
+    qbwc_ = std::make_unique<QbwcStandIn>(options);
+    qbwc_->Start();
+    try {
+        processor_->BeginSession("", platform::kOpenModeDontCare);
+        ADD_FAILURE() << "BeginSession did not fail";
+    } catch (const quadrel::Error& error) {
+        EXPECT_EQ(error.Number(), c.number);
+        EXPECT_EQ(error.Description().rfind(c.begins, 0), 0u) << error.Description();
+        EXPECT_NE(error.Description().find(c.hresult), std::string::npos) << error.Description();
+    }
+    processor_->CloseConnection();
+    const UpdateLog log = qbwc_->Wait();
+    EXPECT_EQ(log.connectionErrorAnswer, "done");
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ConnectionFailureTest,
+    ::testing::Values(
+        ConnectionFailureCase{"0x80040408", "Could not start QuickBooks.", 0x80040408, "Could not start QuickBooks."},
+        ConnectionFailureCase{"0x80040417", "If the QuickBooks company data file is not open, a call ...", 0x80040417,
+                              "If the QuickBooks company data file is not open"},
+        ConnectionFailureCase{"0x80040401", "Could not access QuickBooks.", 0x80040408, "Could not start QuickBooks."}));
+
+TEST_F(ProcessorTest, AWaitWithoutQbwcEndsAfterItsTimeOrWhenTheUserCancels) {
+    service_.settings.wait = std::chrono::seconds(1);
+    Open();
+    try {
+        processor_->BeginSession("", platform::kOpenModeDontCare);
+        ADD_FAILURE() << "no error";
+    } catch (const quadrel::Error& error) {
+        EXPECT_EQ(error.Number(), 0x80040401u);
+        EXPECT_NE(error.Description().find("did not call https://127.0.0.1:"), std::string::npos) << error.Description();
+        EXPECT_NE(error.Description().find("within 1 seconds"), std::string::npos) << error.Description();
+    }
+    int asked = 0;
+    platform::SetSessionWaitObserver([&asked](const std::string&) { return ++asked < 2; });
+    try {
+        processor_->BeginSession("", platform::kOpenModeDontCare);
+        ADD_FAILURE() << "no error";
+    } catch (const quadrel::Error& error) {
+        EXPECT_EQ(error.Number(), 0x80040401u);
+        EXPECT_NE(error.Description().find("cancelled by the user"), std::string::npos) << error.Description();
+    }
+    EXPECT_EQ(asked, 2);
+    processor_->CloseConnection();
+}
+
+TEST_F(ProcessorTest, ASecondProcessorJoinsTheRunningSessionAndSubscriptionsAreRefused) {
+    Open();
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    auto second = service_.NewProcessor();
+    second->OpenConnection("", "auto-numbering");
+    EXPECT_EQ(second->Port(), processor_->Port());
+    const std::string secondTicket = second->BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_NE(second->ProcessRequest(secondTicket, kHostQuery).find("<HostRet>"), std::string::npos);
+    try {
+        second->ProcessSubscription("<QBXML/>");
+        ADD_FAILURE() << "a subscription was taken";
+    } catch (const quadrel::Error& error) {
+        EXPECT_NE(error.Description().find("Subscriptions cannot reach QuickBooks"), std::string::npos);
+    }
+    second.reset();  // let go without ending: the first session goes on
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->CloseConnection();
+    EXPECT_EQ(qbwc_->Wait().results.back(), 100);
+}
+
+TEST_F(ProcessorTest, TheAuthorisationPreferencesGoIntoTheQwcFile) {
+    Open();
+    processor_->AuthPreferences().PutIsReadOnly(true);
+    processor_->AuthPreferences().PutPersonalDataPref(1);
+    processor_->AuthPreferences().PutUnattendedModePref(1);
+    processor_->AuthPreferences().PutAuthFlags(0xF);
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    const std::string qwc = platform::ReadFileBytes(service_.options.qwcFile);
+    for (const char* element : {"<IsReadOnly>true</IsReadOnly>", "<PersonalDataPref>pdpRequired</PersonalDataPref>",
+                                "<UnattendedModePref>umpRequired</UnattendedModePref>", "<AuthFlags>0xF</AuthFlags>",
+                                "<OwnerID>{8A2B6C10-4D7E-4F21-9B3A-5C6D7E8F9012}</OwnerID>"}) {
+        EXPECT_NE(qwc.find(element), std::string::npos) << element << "\n" << qwc;
+    }
+    EXPECT_TRUE(processor_->AuthPreferences().WasAuthPreferencesObeyed());
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+    qbwc_->Wait();
+}
+
+// A digest of a text given in pieces (FNV-1a), to compare answers without
+// a copy of either.
+std::uint64_t Digest(const platform::ResponsePieces& pieces) {
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const std::string& piece : pieces) {
+        for (const char c : piece) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return digest;
+}
+
+// The sandbox host noting the size and digest of each answer it gives.
+class NotingSandbox : public qbsandbox::SandboxProcessor {
+public:
+    explicit NotingSandbox(std::vector<std::pair<std::size_t, std::uint64_t>>& noted) : noted_(noted) {}
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+        platform::ResponsePieces pieces = SandboxProcessor::Answer(ticket, request, in_pieces);
+        std::size_t size = 0;
+        for (const std::string& piece : pieces) size += piece.size();
+        noted_.emplace_back(size, Digest(pieces));
+        return pieces;
+    }
+
+private:
+    std::vector<std::pair<std::size_t, std::uint64_t>>& noted_;
+};
+
+TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
+    qbsandbox::GeneratorOptions options;
+    options.invoices = 100000;
+    options.lines = 1;
+    platform::WriteFileAtomically(folder_ / "company.xml", qbsandbox::GenerateCompany(options));
+    Open();
+    std::vector<std::pair<std::size_t, std::uint64_t>> noted;
+    testing::StandInOptions standInOptions = standIn();
+    standInOptions.quickBooks = [&noted] { return std::make_shared<NotingSandbox>(noted); };
+    qbwc_ = std::make_unique<QbwcStandIn>(standInOptions);
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    const platform::ResponsePieces bridged = processor_->ProcessRequestInPieces(
+        ticket, "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+                "<InvoiceQueryRq requestID=\"1\"><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"
+                "</QBXMLMsgsRq></QBXML>");
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+    EXPECT_TRUE(qbwc_->Wait().failure.empty());
+
+    std::size_t invoices = 0, size = 0;
+    for (const std::string& piece : bridged) {
+        size += piece.size();
+        for (std::size_t at = piece.find("<InvoiceRet>"); at != std::string::npos; at = piece.find("<InvoiceRet>", at + 1)) {
+            ++invoices;
+        }
+    }
+    EXPECT_EQ(invoices, 100000u);
+    ASSERT_EQ(noted.size(), 2u);  // the host, company and preferences answer, then the invoices
+    EXPECT_EQ(size, noted[1].first);
+    EXPECT_EQ(Digest(bridged), noted[1].second);
+}
+
+}  // namespace
+}  // namespace webconnector

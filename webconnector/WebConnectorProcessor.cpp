@@ -1,0 +1,232 @@
+// The Web Connector processor, and the services this process runs.
+#include "webconnector/WebConnectorProcessor.h"
+
+#include <pugixml.hpp>
+
+#include <mutex>
+
+#include "platform/error/Error.h"
+#include "platform/files/Files.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/requestprocessor/SessionWait.h"
+#include "webconnector/QwcFile.h"
+#include "webconnector/Ticket.h"
+
+namespace webconnector {
+
+// One running service, its bridge, and the connections open on it.
+class ServiceHost {
+public:
+    ServiceHost(Settings settings, const ServiceOptions& options)
+        : linger_(options.times.linger),
+          settings_(std::move(settings)),
+          requested_port_(settings_.port),
+          bridge_(Credentials{settings_.userName, settings_.passwordHash}, options.times, settings_.Url()),
+          service_(settings_, bridge_, options.limits) {
+        settings_.port = service_.Port();
+        bridge_.SetUrl(settings_.Url());
+    }
+    ~ServiceHost() {
+        bridge_.Close();
+        service_.Stop();
+    }
+
+    bool Serves(const Settings& settings) const {
+        return settings.address == settings_.address && settings.port == requested_port_ &&
+               settings.path == settings_.path && settings.userName == settings_.userName &&
+               settings.passwordHash == settings_.passwordHash && settings.certificate == settings_.certificate &&
+               settings.privateKey == settings_.privateKey;
+    }
+    const Settings& Used() const { return settings_; }
+    Bridge& Connector() { return bridge_; }
+    // A host no connection uses any more is joined only while its session
+    // lingers.
+    bool Lingering(Clock::time_point now) const { return connections > 0 || now - released < linger_; }
+    int connections = 0;
+    Clock::time_point released{};
+
+private:
+    Milliseconds linger_;
+    Settings settings_;  // the port the one bound
+    std::uint16_t requested_port_;
+    Bridge bridge_;
+    Service service_;
+};
+
+namespace {
+
+constexpr const char* kSource = "QBWebConnector";
+
+std::mutex& HostsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+std::vector<std::shared_ptr<ServiceHost>>& Hosts() {
+    static std::vector<std::shared_ptr<ServiceHost>> hosts;
+    return hosts;
+}
+
+std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOptions& options) {
+    std::vector<std::shared_ptr<ServiceHost>> ended;  // stopped after the lock is let go
+    std::lock_guard lock(HostsMutex());
+    const Clock::time_point now = Clock::now();
+    std::erase_if(Hosts(), [&](const std::shared_ptr<ServiceHost>& host) {
+        if (host->Lingering(now)) return false;
+        ended.push_back(host);
+        return true;
+    });
+    for (const std::shared_ptr<ServiceHost>& host : Hosts()) {
+        if (host->Serves(settings)) {
+            ++host->connections;
+            return host;
+        }
+    }
+    auto host = std::make_shared<ServiceHost>(settings, options);
+    ++host->connections;
+    Hosts().push_back(host);
+    return host;
+}
+
+[[noreturn]] void InvalidTicket() {
+    platform::RaiseProcessorError(platform::processor_errors::kInvalidTicket, kSource);
+}
+
+}  // namespace
+
+std::string WaitMessage(const Settings& settings) {
+    return "Waiting for QuickBooks Web Connector on " + settings.Url() +
+           ": run Update Selected in the Web Connector on the QuickBooks computer";
+}
+
+WebConnectorProcessor::WebConnectorProcessor() {
+    options_.qwcFile = SettingsPath().parent_path() / "webconnector.qwc";
+}
+
+WebConnectorProcessor::WebConnectorProcessor(Settings settings, ServiceOptions options)
+    : settings_(std::move(settings)), options_(std::move(options)) {}
+
+WebConnectorProcessor::~WebConnectorProcessor() {
+    try {
+        Release(false);
+    } catch (...) {
+        // A processor let go cannot report; its session lingers and ends.
+    }
+}
+
+void WebConnectorProcessor::Release(bool finish) {
+    if (!host_) return;
+    for (std::size_t i = 0; i < sessions_.size(); ++i) host_->Connector().EndLibrarySession();
+    sessions_.clear();
+    std::shared_ptr<ServiceHost> host = std::move(host_);
+    bool last = false;
+    {
+        std::lock_guard lock(HostsMutex());
+        last = --host->connections == 0;
+        if (last) host->released = Clock::now();
+    }
+    if (!last || !finish) return;
+    host->Connector().Finish();
+    std::lock_guard lock(HostsMutex());
+    if (host->connections == 0) std::erase(Hosts(), host);
+}
+
+void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
+    if (host_) return;
+    if (!settings_) settings_ = LoadSettings();
+    host_ = Acquire(*settings_, options_);
+}
+
+void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std::string& appName,
+                                            std::int32_t /*connectionType*/) {
+    OpenConnection(appId, appName);
+}
+
+std::uint16_t WebConnectorProcessor::Port() const { return host_ ? host_->Used().port : 0; }
+
+std::string WebConnectorProcessor::BeginSession(const std::string& path, std::int32_t /*openMode*/) {
+    if (!host_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
+    const Settings& used = host_->Used();
+    if (!options_.qwcFile.empty()) {
+        const QwcPreferences preferences{preferences_.GetIsReadOnly(), preferences_.GetPersonalDataPref(),
+                                         preferences_.GetUnattendedModePref(), preferences_.AuthFlags()};
+        const std::string text = QwcText(used, preferences);
+        const bool same = platform::FileExists(options_.qwcFile) && platform::ReadFileBytes(options_.qwcFile) == text;
+        if (!same) {
+            platform::CreateFolders(options_.qwcFile.parent_path());
+            platform::WriteFileAtomically(options_.qwcFile, text);
+        }
+    }
+    const std::string message = WaitMessage(used);
+    SessionFacts facts = host_->Connector().BeginLibrarySession(
+        path, used.wait, [&message] { return platform::NotifySessionWait(message); });
+    std::string ticket = NewTicket();
+    preferences_.SetWasObeyed(true);
+    last_ = facts;
+    sessions_.emplace(ticket, std::move(facts));
+    return ticket;
+}
+
+const SessionFacts& WebConnectorProcessor::SessionOf(const std::string& ticket) const {
+    for (const auto& [known, facts] : sessions_) {
+        if (SameTicket(ticket, known)) return facts;
+    }
+    InvalidTicket();
+}
+
+void WebConnectorProcessor::EndSession(const std::string& ticket) {
+    for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
+        if (SameTicket(ticket, it->first)) {
+            sessions_.erase(it);
+            host_->Connector().EndLibrarySession();
+            return;
+        }
+    }
+    InvalidTicket();
+}
+
+void WebConnectorProcessor::CloseConnection() { Release(true); }
+
+std::string WebConnectorProcessor::GetCurrentCompanyFileName(const std::string& ticket) {
+    return SessionOf(ticket).companyFile;
+}
+
+std::vector<std::string> WebConnectorProcessor::QBXMLVersionsForSession(const std::string& ticket) {
+    const SessionFacts& facts = SessionOf(ticket);
+    std::vector<std::string> versions;
+    pugi::xml_document hcp;
+    if (hcp.load_buffer(facts.hcpResponse.data(), facts.hcpResponse.size())) {
+        for (const pugi::xpath_node found : hcp.select_nodes("//HostRet/SupportedQBXMLVersion")) {
+            versions.emplace_back(found.node().child_value());
+        }
+    }
+    if (versions.empty()) {
+        // No host answer (QuickBooks Point of Sale sends none): the request
+        // processor's own level, with the edition's prefix abroad.
+        const std::string prefix = facts.country == "CA" || facts.country == "UK" || facts.country == "AU"
+                                       ? facts.country : std::string();
+        versions.push_back(prefix + std::to_string(facts.major) + "." + std::to_string(facts.minor));
+    }
+    return versions;
+}
+
+std::string WebConnectorProcessor::ProcessRequest(const std::string& ticket, const std::string& request) {
+    return platform::JoinPieces(ProcessRequestInPieces(ticket, request));
+}
+
+platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std::string& ticket,
+                                                                       const std::string& request) {
+    SessionOf(ticket);
+    return host_->Connector().Exchange(request);
+}
+
+std::string WebConnectorProcessor::ProcessSubscription(const std::string& /*request*/) {
+    throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
+                         "Subscriptions cannot reach QuickBooks through the QuickBooks Web Connector: it carries "
+                         "qbXML requests of a session only, not subscription requests.");
+}
+
+std::int16_t WebConnectorProcessor::MajorVersion() { return static_cast<std::int16_t>(last_ ? last_->major : 0); }
+
+std::int16_t WebConnectorProcessor::MinorVersion() { return static_cast<std::int16_t>(last_ ? last_->minor : 0); }
+
+}  // namespace webconnector

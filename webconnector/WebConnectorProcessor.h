@@ -1,0 +1,85 @@
+// The request processor that reaches a real QuickBooks through the
+// QuickBooks Web Connector (QBWC) on the QuickBooks computer.
+//
+// OpenConnection starts the SOAP service of the settings (Settings.h) or
+// joins the one this process runs already; BeginSession waits, at most
+// the settings' WaitSeconds, for QBWC to authenticate and ask for its first
+// request (telling the program through platform::NotifySessionWait), and
+// takes the company file, the country and the versions from what QBWC
+// brings. ProcessRequest hands its message set to QBWC and returns
+// QuickBooks' answer. EndSession and CloseConnection let QBWC end its
+// update: the last CloseConnection tells QBWC it is done and waits a
+// bounded time for its closeConnection. A processor let go without them
+// leaves the session to linger, so that the next connection joins it.
+//
+// The .qwc file: BeginSession writes the .qwc text for the authorisation
+// preferences set before it (QwcText) to the options' qwcFile, when that
+// is set and the text differs from the file's; the processor the program
+// registers uses webconnector.qwc beside the settings file. QBWC reads a
+// .qwc only when the user adds it, so a changed file must be added again.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/requestprocessor/RequestProcessor.h"
+#include "webconnector/Bridge.h"
+#include "webconnector/Service.h"
+#include "webconnector/Settings.h"
+
+namespace webconnector {
+
+struct ServiceOptions {
+    BridgeTimes times;
+    ServiceLimits limits;
+    std::filesystem::path qwcFile;  // where BeginSession writes the .qwc; empty: nowhere
+};
+
+// The text BeginSession shows while it waits.
+std::string WaitMessage(const Settings& settings);
+
+class ServiceHost;
+
+class WebConnectorProcessor : public platform::RequestProcessor {
+public:
+    // The user's settings (read at OpenConnection) and the service's defaults.
+    WebConnectorProcessor();
+    WebConnectorProcessor(Settings settings, ServiceOptions options);
+    ~WebConnectorProcessor() override;
+
+    using platform::RequestProcessor::OpenConnection;
+    void OpenConnection(const std::string& appId, const std::string& appName) override;
+    void OpenConnection2(const std::string& appId, const std::string& appName, std::int32_t connectionType) override;
+    std::string BeginSession(const std::string& path, std::int32_t openMode) override;
+    void EndSession(const std::string& ticket) override;
+    void CloseConnection() override;
+    std::string GetCurrentCompanyFileName(const std::string& ticket) override;
+    std::vector<std::string> QBXMLVersionsForSession(const std::string& ticket) override;
+    std::string ProcessRequest(const std::string& ticket, const std::string& request) override;
+    platform::ResponsePieces ProcessRequestInPieces(const std::string& ticket, const std::string& request) override;
+    std::string ProcessSubscription(const std::string& request) override;
+    std::int16_t MajorVersion() override;
+    std::int16_t MinorVersion() override;
+    platform::AuthPreferences& AuthPreferences() override { return preferences_; }
+
+    // The port the service listens on (the settings' unless they ask for any).
+    std::uint16_t Port() const;
+
+private:
+    const SessionFacts& SessionOf(const std::string& ticket) const;
+    void Release(bool finish);
+
+    std::optional<Settings> settings_;
+    ServiceOptions options_;
+    std::shared_ptr<ServiceHost> host_;
+    std::map<std::string, SessionFacts> sessions_;  // by the library's ticket
+    std::optional<SessionFacts> last_;
+    platform::AuthPreferences preferences_;
+};
+
+}  // namespace webconnector

@@ -1,0 +1,294 @@
+// The QBWC stand-in over cpp-httplib's client.
+#include "webconnector/testing/QbwcStandIn.h"
+
+#include <httplib.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/error/Error.h"
+#include "sandbox/SandboxProcessor.h"
+
+namespace webconnector::testing {
+namespace {
+
+constexpr const char* kNamespace = "http://developer.intuit.com/";
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t special = text.find_first_of("&<>");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos) return;
+        out += text[special] == '&' ? "&amp;" : text[special] == '<' ? "&lt;" : "&gt;";
+        text.remove_prefix(special + 1);
+    }
+}
+
+std::size_t EscapedSize(std::string_view text) {
+    std::size_t size = text.size();
+    for (const char c : text) size += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
+    return size;
+}
+
+const char* kHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>";
+const char* kTail = "</soap:Body></soap:Envelope>";
+
+// receiveResponseXML with an answer of many pieces, written once, the
+// pieces let go as they are escaped.
+std::string ResponseEnvelope(const std::string& ticket, platform::ResponsePieces pieces) {
+    std::size_t size = 0;
+    for (const std::string& piece : pieces) size += EscapedSize(piece);
+    std::string body = kHead;
+    body += "<receiveResponseXML xmlns=\"";
+    body += kNamespace;
+    body += "\"><ticket>" + ticket + "</ticket><response>";
+    body.reserve(body.size() + size + 200);
+    while (!pieces.empty()) {
+        AppendEscaped(body, pieces.front());
+        pieces.pop_front();
+    }
+    body += "</response><hresult /><message /></receiveResponseXML>";
+    body += kTail;
+    return body;
+}
+
+// The result text of an answer; nullopt when it holds none.
+std::optional<std::string> Result(const std::string& body, const std::string& method) {
+    pugi::xml_document document;
+    if (!document.load_buffer(body.data(), body.size())) return std::nullopt;
+    const std::string name = method + "Result";
+    for (const pugi::xpath_node found : document.select_nodes("//*")) {
+        const std::string_view element = found.node().name();
+        const std::size_t colon = element.find(':');
+        if ((colon == std::string_view::npos ? element : element.substr(colon + 1)) == name) {
+            return std::string(found.node().child_value());
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> ArrayResult(const std::string& body) {
+    std::vector<std::string> strings;
+    pugi::xml_document document;
+    if (!document.load_buffer(body.data(), body.size())) return strings;
+    for (const pugi::xpath_node found : document.select_nodes("//*[local-name()='authenticateResult']/*")) {
+        strings.emplace_back(found.node().child_value());
+    }
+    return strings;
+}
+
+std::string Hex(std::uint32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", number);
+    return text;
+}
+
+}  // namespace
+
+std::string QbwcEnvelope(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters) {
+    std::string body = kHead;
+    body += "<" + method + " xmlns=\"" + kNamespace + "\"";
+    if (parameters.empty()) return body + " />" + kTail;
+    body += ">";
+    for (const auto& [name, value] : parameters) {
+        if (value.empty()) {
+            body += "<" + name + " />";
+            continue;
+        }
+        body += "<" + name + ">";
+        AppendEscaped(body, value);
+        body += "</" + name + ">";
+    }
+    return body + "</" + method + ">" + kTail;
+}
+
+struct QbwcStandIn::Client {
+    std::unique_ptr<httplib::ClientImpl> http;
+};
+
+QbwcStandIn::QbwcStandIn(StandInOptions options) : options_(std::move(options)), client_(new Client) {
+    if (options_.https) {
+        auto client = std::make_unique<httplib::SSLClient>(options_.host, options_.port);
+        client->set_ca_cert_path(options_.trustedCertificate.c_str());
+        client->enable_server_certificate_verification(true);
+        client_->http = std::move(client);
+    } else {
+        client_->http = std::make_unique<httplib::ClientImpl>(options_.host, options_.port);
+    }
+    client_->http->set_keep_alive(true);
+    client_->http->set_tcp_nodelay(true);
+    client_->http->set_read_timeout(300, 0);
+    client_->http->set_write_timeout(300, 0);
+    client_->http->set_connection_timeout(10, 0);
+}
+
+QbwcStandIn::~QbwcStandIn() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+std::pair<int, std::string> QbwcStandIn::Post(const std::string& method, const std::string& body) {
+    httplib::Headers headers{{"SOAPAction", "\"http://developer.intuit.com/" + method + "\""},
+                             {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; MS Web Services Client Protocol "
+                                            "2.0.50727.1433)"}};
+    // The body is written from where it lies (a large answer is not copied
+    // again into the request).
+    const auto post = [&] {
+        return client_->http->Post(
+            options_.path.c_str(), headers, body.size(),
+            [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                return sink.write(body.data() + offset, std::min<std::size_t>(length, std::size_t{1} << 20));
+            },
+            "text/xml; charset=utf-8");
+    };
+    httplib::Result result = post();
+    // A connection the service closed while QBWC was away (opening
+    // QuickBooks takes a while): .NET calls again on a new one.
+    const bool unsent = !result && (result.error() == httplib::Error::Write || result.error() == httplib::Error::Canceled);
+    if (unsent) result = post();
+    if (!result) return {0, "no answer: " + httplib::to_string(result.error())};
+    return {result->status, std::move(result->body)};
+}
+
+void QbwcStandIn::Start() {
+    thread_ = std::thread([this] { log_ = RunUpdate(); });
+}
+
+UpdateLog QbwcStandIn::Wait() {
+    if (thread_.joinable()) thread_.join();
+    return log_;
+}
+
+UpdateLog QbwcStandIn::RunUpdate() {
+    UpdateLog log;
+    // One call; its answer's body, or nullopt (noted as the failure).
+    const auto call = [&](const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
+                          std::string body = {}) -> std::optional<std::string> {
+        log.calls.push_back(method);
+        if (body.empty()) body = QbwcEnvelope(method, parameters);
+        auto [status, answer] = Post(method, body);
+        if (status != 200) {
+            log.failure = method + ": " + std::to_string(status) + " " + answer;
+            return std::nullopt;
+        }
+        return answer;
+    };
+    const auto close = [&] {
+        if (auto answer = call("closeConnection", {{"ticket", log.ticket}})) {
+            log.closeAnswer = Result(*answer, "closeConnection").value_or("");
+        }
+        client_->http->stop();  // the update is over: its connection goes too
+    };
+
+    if (!call("serverVersion", {}) || !call("clientVersion", {{"strVersion", options_.clientVersion}})) return log;
+    const std::optional<std::string> authenticated =
+        call("authenticate", {{"strUserName", options_.userName}, {"strPassword", options_.password}});
+    if (!authenticated) return log;
+    const std::vector<std::string> auth = ArrayResult(*authenticated);
+    log.ticket = auth.empty() ? "" : auth[0];
+    log.authenticateAnswer = auth.size() > 1 ? auth[1] : "";
+    if (log.authenticateAnswer == "nvu" || log.authenticateAnswer == "none" || log.authenticateAnswer == "busy") {
+        close();
+        return log;
+    }
+
+    // Opening QuickBooks.
+    std::shared_ptr<platform::RequestProcessor> quickBooks =
+        options_.quickBooks ? options_.quickBooks() : std::make_shared<qbsandbox::SandboxProcessor>();
+    std::string qbTicket;
+    std::optional<QuickBooksFailure> failure = options_.connectionFailure;
+    if (!failure) {
+        try {
+            quickBooks->OpenConnection("", "QuickBooks Web Connector");
+            qbTicket = quickBooks->BeginSession(log.authenticateAnswer, platform::kOpenModeDontCare);
+        } catch (const quadrel::Error& error) {
+            failure = QuickBooksFailure{Hex(error.Number()), error.Description()};
+        }
+    }
+    if (failure) {
+        if (auto answer = call("connectionError", {{"ticket", log.ticket}, {"hresult", failure->hresult},
+                                                   {"message", failure->message}})) {
+            log.connectionErrorAnswer = Result(*answer, "connectionError").value_or("");
+        }
+        close();
+        return log;
+    }
+    struct EndQuickBooks {
+        platform::RequestProcessor& processor;
+        std::string ticket;
+        ~EndQuickBooks() {
+            try {
+                processor.EndSession(ticket);
+                processor.CloseConnection();
+            } catch (...) {
+            }
+        }
+    } end{*quickBooks, qbTicket};
+
+    const std::vector<std::string> versions = quickBooks->QBXMLVersionsForSession(qbTicket);
+    std::string hcp = quickBooks->ProcessRequest(
+        qbTicket, "<?xml version=\"1.0\"?><?qbxml version=\"" + versions.back() +
+                      "\"?><QBXML><QBXMLMsgsRq onError=\"continueOnError\"><HostQueryRq requestID=\"0\"/>"
+                      "<CompanyQueryRq requestID=\"1\"/><PreferencesQueryRq requestID=\"2\"/></QBXMLMsgsRq></QBXML>");
+    std::string country = "US";
+    {
+        pugi::xml_document document;
+        if (document.load_string(hcp.c_str())) {
+            if (const char* value = document.select_node("//HostRet/Country").node().child_value(); *value) country = value;
+        }
+    }
+    const std::string companyFile = quickBooks->GetCurrentCompanyFileName(qbTicket);
+    const std::string major = std::to_string(quickBooks->MajorVersion());
+    const std::string minor = std::to_string(quickBooks->MinorVersion());
+
+    while (!stop_) {
+        const std::optional<std::string> sent =
+            call("sendRequestXML", {{"ticket", log.ticket}, {"strHCPResponse", hcp}, {"strCompanyFileName", companyFile},
+                                    {"qbXMLCountry", country}, {"qbXMLMajorVers", major}, {"qbXMLMinorVers", minor}});
+        hcp.clear();
+        if (!sent) return log;
+        const std::string request = Result(*sent, "sendRequestXML").value_or("");
+        if (request.empty() || request == "NoOp") {
+            const std::optional<std::string> error = call("getLastError", {{"ticket", log.ticket}});
+            if (!error) return log;
+            log.lastError = Result(*error, "getLastError").value_or("");
+            if (log.lastError == "NoOp") {
+                std::this_thread::sleep_for(options_.noOpPause);
+                continue;
+            }
+            break;
+        }
+        log.requests.push_back(request);
+        std::optional<QuickBooksFailure> failed = options_.failRequest ? options_.failRequest(request) : std::nullopt;
+        platform::ResponsePieces pieces;
+        if (!failed) {
+            try {
+                pieces = quickBooks->ProcessRequestInPieces(qbTicket, request);
+            } catch (const quadrel::Error& error) {
+                failed = QuickBooksFailure{Hex(error.Number()), error.Description()};
+            }
+        }
+        const std::optional<std::string> received =
+            failed ? call("receiveResponseXML", {{"ticket", log.ticket}, {"response", ""}, {"hresult", failed->hresult},
+                                                 {"message", failed->message}})
+                   : call("receiveResponseXML", {}, ResponseEnvelope(log.ticket, std::move(pieces)));
+        if (!received) return log;
+        const int result = std::atoi(Result(*received, "receiveResponseXML").value_or("-1").c_str());
+        log.results.push_back(result);
+        if (result >= 100) break;
+        if (result < 0) {
+            if (const std::optional<std::string> error = call("getLastError", {{"ticket", log.ticket}})) {
+                log.lastError = Result(*error, "getLastError").value_or("");
+            }
+            break;
+        }
+    }
+    close();
+    return log;
+}
+
+}  // namespace webconnector::testing

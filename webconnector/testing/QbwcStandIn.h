@@ -1,0 +1,94 @@
+// A stand-in for the QuickBooks Web Connector (QBWC) on the QuickBooks
+// computer, for tests and benchmarks: it plays QBWC's side of an update
+// against the service, over loopback HTTPS (or HTTP), as the protocol
+// says: serverVersion, clientVersion, authenticate; opening QuickBooks (a
+// sandbox host; connectionError when that fails or a test says so); the
+// host, company and preferences answer in the first sendRequestXML; each
+// request handed to QuickBooks and its answer (or the HRESULT of its
+// failure) brought back with receiveResponseXML; after "" and getLastError
+// "NoOp" a pause (shortened for tests) and sendRequestXML again; 0-99 for
+// more, 100 for done, a negative number for an error; closeConnection at
+// the end. Every call is noted in order.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/requestprocessor/RequestProcessor.h"
+
+namespace webconnector::testing {
+
+// QuickBooks failing a request: the HRESULT and message QBWC reports.
+struct QuickBooksFailure {
+    std::string hresult;
+    std::string message;
+};
+
+struct StandInOptions {
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::string path = "/qbwc";
+    bool https = true;
+    std::filesystem::path trustedCertificate;  // the service's certificate (self-signed)
+    std::string userName;
+    std::string password;
+    std::string clientVersion = "2.3.0.215";
+    std::chrono::milliseconds noOpPause{5000};  // QBWC's pause after "NoOp"
+    // QuickBooks: a sandbox host on the company open in it, unless set.
+    std::function<std::shared_ptr<platform::RequestProcessor>()> quickBooks;
+    // Opening QuickBooks fails with this (connectionError) when set.
+    std::optional<QuickBooksFailure> connectionFailure;
+    // A request QuickBooks fails instead of answering, when this says so.
+    std::function<std::optional<QuickBooksFailure>(const std::string& request)> failRequest;
+};
+
+struct UpdateLog {
+    std::vector<std::string> calls;  // the methods, in order
+    std::string ticket;
+    std::string authenticateAnswer;  // its second string: "", "nvu", "busy", a path
+    std::vector<std::string> requests;  // the qbXML requests QuickBooks was handed
+    std::vector<int> results;           // receiveResponseXML's answers
+    std::string lastError;              // getLastError's last answer
+    std::string connectionErrorAnswer;
+    std::string closeAnswer;
+    std::string failure;  // a call that was not answered 200 (its status and text)
+};
+
+// The envelope QBWC sends for `method` with its parameters, in order.
+std::string QbwcEnvelope(const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters);
+
+class QbwcStandIn {
+public:
+    explicit QbwcStandIn(StandInOptions options);
+    ~QbwcStandIn();
+
+    // One update (the user's "Update Selected"), on this thread.
+    UpdateLog RunUpdate();
+    // The same on a thread of its own; Wait gives its log.
+    void Start();
+    UpdateLog Wait();
+    // Ends a running update at its next call.
+    void Stop() { stop_ = true; }
+
+    // One call as the stand-in's HTTP client makes it: the status and body.
+    std::pair<int, std::string> Post(const std::string& method, const std::string& body);
+
+private:
+    struct Client;
+    StandInOptions options_;
+    std::unique_ptr<Client> client_;
+    std::thread thread_;
+    UpdateLog log_;
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace webconnector::testing

@@ -1,0 +1,80 @@
+// What the Web Connector's tests share: a service of their own on a free
+// loopback port over HTTPS with a certificate made for the test, a user
+// and password, the service's waits shortened, and the stand-in's options
+// to call it with (QuickBooks being the sandbox host on the company open in
+// it).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "webconnector/Password.h"
+#include "webconnector/WebConnectorProcessor.h"
+#include "webconnector/testing/QbwcStandIn.h"
+#include "webconnector/testing/TestCertificate.h"
+
+namespace webconnector::testing {
+
+inline constexpr const char* kTestUser = "qbwc-user";
+inline constexpr const char* kTestPassword = "Correct horse battery staple";
+
+// The stored hash of kTestPassword, made once per test program (a slow hash).
+inline const std::string& TestPasswordHash() {
+    static const std::string hash = HashPassword(kTestPassword);
+    return hash;
+}
+
+// Waits short enough for tests: no test waits seconds on a quiet service.
+inline BridgeTimes ShortTimes() {
+    BridgeTimes times;
+    times.longPoll = Milliseconds(150);
+    times.hold = Milliseconds(1000);
+    times.linger = Milliseconds(200);
+    times.idle = Milliseconds(60000);
+    times.closeWait = Milliseconds(5000);
+    return times;
+}
+
+class TestService {
+public:
+    // `folder` holds the certificate and the .qwc file.
+    explicit TestService(const std::filesystem::path& folder, bool https = true) {
+        if (https) {
+            certificate = MakeTestCertificate(folder);
+            settings.certificate = certificate.certificate;
+            settings.privateKey = certificate.privateKey;
+        }
+        settings.port = 0;
+        settings.userName = kTestUser;
+        settings.passwordHash = TestPasswordHash();
+        settings.wait = std::chrono::seconds(60);
+        settings.ownerId = "{8A2B6C10-4D7E-4F21-9B3A-5C6D7E8F9012}";
+        settings.fileId = "{1F2E3D4C-5B6A-4978-8695-A4B3C2D1E0F9}";
+        options.times = ShortTimes();
+        options.qwcFile = folder / "webconnector.qwc";
+    }
+
+    std::shared_ptr<WebConnectorProcessor> NewProcessor() const {
+        return std::make_shared<WebConnectorProcessor>(settings, options);
+    }
+
+    // The stand-in's options for the service on `port`.
+    StandInOptions StandIn(std::uint16_t port) const {
+        StandInOptions standIn;
+        standIn.port = port;
+        standIn.path = settings.path;
+        standIn.https = settings.UsesTls();
+        standIn.trustedCertificate = certificate.certificate;
+        standIn.userName = kTestUser;
+        standIn.password = kTestPassword;
+        standIn.noOpPause = Milliseconds(20);
+        return standIn;
+    }
+
+    Settings settings;
+    ServiceOptions options;
+    TestCertificate certificate;
+};
+
+}  // namespace webconnector::testing
