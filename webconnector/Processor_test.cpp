@@ -60,7 +60,7 @@ TEST_F(ProcessorTest, ASessionTakesQuickBooksFactsFromQbwcAndEndsWithDoneAndClos
     qbwc_->Start();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "Waiting for QuickBooks Web Connector on https://127.0.0.1:" +
+    EXPECT_EQ(shown.front(), "Waiting for QuickBooks Web Connector on https://localhost:" +
                                  std::to_string(processor_->Port()) +
                                  "/qbwc: run Update Selected in the Web Connector on the QuickBooks computer");
     EXPECT_EQ(processor_->GetCurrentCompanyFileName(ticket),
@@ -180,7 +180,7 @@ TEST_F(ProcessorTest, AWaitWithoutQbwcEndsAfterItsTimeOrWhenTheUserCancels) {
         ADD_FAILURE() << "no error";
     } catch (const quadrel::Error& error) {
         EXPECT_EQ(error.Number(), 0x80040401u);
-        EXPECT_NE(error.Description().find("did not call https://127.0.0.1:"), std::string::npos) << error.Description();
+        EXPECT_NE(error.Description().find("did not call https://localhost:"), std::string::npos) << error.Description();
         EXPECT_NE(error.Description().find("within 1 seconds"), std::string::npos) << error.Description();
     }
     int asked = 0;
