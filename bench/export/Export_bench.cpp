@@ -18,11 +18,20 @@
 // taken beforehand) and a direct comma-text write of the same line rows
 // from the document, one row of the grid's width per invoice line.
 //
+// The streaming floor is the least an export of the same answer as it
+// arrives can do: one expat pass over the host's answer writing each line
+// row's cells of the invoice layout straight to the file as the line ends,
+// which must be the export's file byte for byte (the benchmark compares
+// them and says so). Its process also times the host's opening of the
+// company file beside pugixml's reading and in-place parse of it.
+//
 // Every measurement runs in a process of its own, this program started
 // again as
-//   bench_export --side=export N      bench_export --side=floor N
+//   bench_export --side=export N 0 FILE
+//   bench_export --side=floor N COLUMNS FILE
+//   bench_export --side=streaming N COLUMNS FILE
 // which prints "<seconds> <rows> <VmHWM kB> <opening s> <answering s>
-// <columns>", so that each side's peak memory is its own; the peak counts
+// <columns> <phases...> <parse s>", so that each side's peak memory is its own; the peak counts
 // from the start of the clock (what was built before it and let go, such
 // as the generated text, is left out). Both peaks hold the host's company:
 // the export's session has it open, and the floor's host keeps it after its
@@ -39,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <iostream>
 #include <memory>
 #include <pugixml.hpp>
@@ -61,6 +71,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "sandbox/Company.h"
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
 
@@ -551,26 +562,45 @@ std::size_t StreamingFloorExport(const std::string& text, const std::filesystem:
     return rows;
 }
 
-// pugixml's in-place parse of the company file, as the host parses it.
-double InPlaceParseSeconds(const std::filesystem::path& company) {
-    std::string text = platform::ReadFileBytes(company);
-    const Clock::time_point start = Clock::now();
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer_inplace(
-        text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata,
-        pugi::encoding_utf8);
-    const double seconds = Seconds(start, Clock::now());
-    return parsed ? seconds : 0;
+// The host's opening of the company file beside its floor: the file read
+// and parsed in place by pugixml as the host parses it. The best of three
+// of each, taken in turn; false when either failed.
+bool OpeningSeconds(const std::filesystem::path& company, double& opening, double& parse) {
+    opening = parse = 0;
+    for (int run = 0; run < 3; ++run) {
+        {
+            const Clock::time_point start = Clock::now();
+            std::string text = platform::ReadFileBytes(company);
+            pugi::xml_document document;
+            const pugi::xml_parse_result parsed = document.load_buffer_inplace(
+                text.data(), text.size(),
+                pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata, pugi::encoding_utf8);
+            if (!parsed) return false;
+            const double seconds = Seconds(start, Clock::now());
+            if (run == 0 || seconds < parse) parse = seconds;
+        }
+        malloc_trim(0);
+        {
+            const Clock::time_point start = Clock::now();
+            const std::unique_ptr<qbsandbox::Company> host = qbsandbox::Company::Load(company);
+            const double seconds = Seconds(start, Clock::now());
+            if (!host || host->RecordCount() == 0) return false;
+            if (run == 0 || seconds < opening) opening = seconds;
+        }
+        malloc_trim(0);
+    }
+    return true;
 }
 
 // The floors: "pugixml" (the document parsed, then the rows written) or
 // "streaming" (one expat pass writing the rows), into `output`. The
 // streaming side also times pugixml's in-place parse of the company file,
-// off its clock.
+// off its clock, beside the host's opening of it (OpeningSeconds).
 int MeasureFloor(std::string_view floor, long invoices, std::size_t width, const std::filesystem::path& output) {
     Workbench bench(invoices);
     const std::string text = InvoiceQueryResponse();
-    const double parse_seconds = floor == "streaming" ? InPlaceParseSeconds(bench.Company()) : 0;
+    double opening_seconds = 0, parse_seconds = 0;
+    if (floor == "streaming" && !OpeningSeconds(bench.Company(), opening_seconds, parse_seconds)) return 1;
     ResetPeak();
     const Clock::time_point start = Clock::now();
     const std::size_t rows =
@@ -578,7 +608,8 @@ int MeasureFloor(std::string_view floor, long invoices, std::size_t width, const
     const double seconds = Seconds(start, Clock::now());
     const long peak = PeakKilobytes();
     if (rows == 0) return 1;
-    std::printf("%.6f %zu %ld 0 0 %zu 0 0 0 0 %.6f\n", seconds, rows, peak, width, parse_seconds);
+    std::printf("%.6f %zu %ld %.6f 0 %zu 0 0 0 0 %.6f\n", seconds, rows, peak, opening_seconds, width,
+                parse_seconds);
     return 0;
 }
 
@@ -595,7 +626,9 @@ struct Run {
     double query = 0;          // the reader's query: the host's answer, the library's load
     double host_in_query = 0;  // the host's share of it
     double walk = 0;           // the reader's walk: the rows into the grid
-    double parse_seconds = 0;  // the streaming floor's: pugixml's in-place parse of the company file
+    // The streaming floor's process: the host's opening of the company file
+    // (in open_seconds) and pugixml's reading and in-place parse of it.
+    double parse_seconds = 0;
     double After() const { return seconds - before_reader - query - walk; }  // keys, filters, the file
     double Program() const { return seconds - open_seconds - answer_seconds; }
     double WithoutOpen() const { return seconds - open_seconds; }
@@ -674,11 +707,12 @@ int Report(const char* self, int repeats) {
                     "%5.2f program alone\n",
                     f.seconds * 1000, e.seconds / f.seconds, e.WithoutOpen() / f.seconds, e.Program() / f.seconds);
         std::printf("    streaming floor %8.1f ms; ratio %5.2f whole, %5.2f program alone, %5.2f over the host's "
-                    "share and it; pugixml's in-place parse of the company file %.1f ms (the host's opening "
-                    "%5.2f x it)\n",
+                    "share and it\n",
                     st.seconds * 1000, e.seconds / st.seconds, e.Program() / st.seconds,
-                    e.seconds / (e.open_seconds + e.answer_seconds + st.seconds), st.parse_seconds * 1000,
-                    e.open_seconds / st.parse_seconds);
+                    e.seconds / (e.open_seconds + e.answer_seconds + st.seconds));
+        std::printf("    the host's opening of the company file %.1f ms (in the export's run it opened it before the "
+                    "clock), pugixml's reading and in-place parse of it %.1f ms: %5.2f x\n",
+                    st.open_seconds * 1000, st.parse_seconds * 1000, st.open_seconds / st.parse_seconds);
         std::printf("    per invoice: export %6.2f us (without the opening %6.2f, program %6.2f), floor %6.2f us, "
                     "streaming floor %6.2f us\n",
                     e.seconds / n * 1e6, e.WithoutOpen() / n * 1e6, e.Program() / n * 1e6, f.seconds / n * 1e6,
@@ -729,8 +763,8 @@ int Report(const char* self, int repeats) {
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f + %.1f ms", e.seconds * 1000, host * 1000,
                   st.seconds * 1000);
     PrintBar("whole export / (host's share + streaming)", e.seconds / (host + st.seconds), 1.3, detail);
-    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", e.open_seconds * 1000, st.parse_seconds * 1000);
-    PrintBar("host's opening / pugixml in-place parse", e.open_seconds / st.parse_seconds, 1.2, detail);
+    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", st.open_seconds * 1000, st.parse_seconds * 1000);
+    PrintBar("host's opening / pugixml in-place parse", st.open_seconds / st.parse_seconds, 1.2, detail);
     std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB (the host's company in both)",
                   e.peak_kb / 1024.0, st.peak_kb / 1024.0);
     PrintBar("peak memory, export / streaming", static_cast<double>(e.peak_kb) / st.peak_kb, 1.0, detail);
