@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -97,7 +98,7 @@ bool LibraryLoad(const std::string& text, quadrel::Invoices& invoices) {
 }
 
 // The floor: one expat pass over the text, as a reader of the text as it
-// arrives takes it, told of each element's start and end and making
+// arrives takes it (in steps, so that expat holds no copy of it), told of each element's start and end and making
 // nothing of them (the elements are counted, so that the pass is not
 // optimised away). The elements counted, or 0 when expat refused the text.
 long ExpatPass(const std::string& text) {
@@ -115,7 +116,15 @@ long ExpatPass(const std::string& text) {
             ++c.depth;
         },
         [](void* data, const XML_Char*) { --static_cast<Count*>(data)->depth; });
-    const bool parsed = XML_Parse(parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+    // In steps of 64 kB, as a stream reads it: given the whole text at
+    // once, expat would take a copy of it.
+    constexpr std::size_t kStep = 64 * 1024;
+    bool parsed = true;
+    for (std::size_t at = 0; at < text.size() && parsed; at += kStep) {
+        const std::size_t size = std::min(kStep, text.size() - at);
+        parsed = XML_Parse(parser, text.data() + at, static_cast<int>(size), XML_FALSE) == XML_STATUS_OK;
+    }
+    parsed = parsed && XML_Parse(parser, "", 0, XML_TRUE) == XML_STATUS_OK;
     XML_ParserFree(parser);
     return parsed && count.depth == 0 ? count.elements : 0;
 }
