@@ -81,6 +81,13 @@ void Company::LoadRoot() {
     root_ = document_.child(kRoot);
     if (!root_) Refuse(path_, std::string("the root element is not ") + kRoot);
     if (!Host()) Refuse(path_, "the company has no HostRet record");
+    // The records are indexed in one pass; the record table takes its room
+    // for all of them at once rather than growing as they come.
+    std::size_t count = 0;
+    for (const char* sectionName : {"Lists", "Transactions"}) {
+        for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) ++count;
+    }
+    records_.reserve(count);
     for (const char* sectionName : {"Lists", "Transactions"}) {
         for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element) continue;
