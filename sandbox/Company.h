@@ -53,7 +53,8 @@ public:
     // Loads a company file. Raises quadrel::Error 0x80040403 (could not open
     // the company file) naming the path and the reason.
     static std::unique_ptr<Company> Load(const std::filesystem::path& path);
-    static std::unique_ptr<Company> FromText(std::string_view text, std::filesystem::path path);
+    // The company of `text`, parsed in place: the company keeps the text.
+    static std::unique_ptr<Company> FromText(std::string text, std::filesystem::path path);
 
     Company(const Company&) = delete;
     Company& operator=(const Company&) = delete;
@@ -135,6 +136,7 @@ private:
     void NoteIds(pugi::xml_node node, const KindInfo& kind);
 
     std::filesystem::path path_;
+    std::string text_;  // the file's text, which the document's strings point into (declared before it)
     pugi::xml_document document_;
     pugi::xml_node root_;
     bool dirty_ = false;

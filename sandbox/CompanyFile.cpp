@@ -52,19 +52,23 @@ std::unique_ptr<Company> Company::Load(const std::filesystem::path& path) {
     } catch (const quadrel::Error& error) {
         Refuse(path, error.Description());
     }
-    return FromText(text, path);
+    return FromText(std::move(text), path);
 }
 
-std::unique_ptr<Company> Company::FromText(std::string_view text, std::filesystem::path path) {
+std::unique_ptr<Company> Company::FromText(std::string text, std::filesystem::path path) {
     std::unique_ptr<Company> company(new Company());
     company->path_ = std::move(path);
-    // A leaf's text is kept in the element itself rather than in a text
-    // node of its own: a large company holds a third less in memory. The
-    // sandbox reads and sets texts through text() and child_value(), which
-    // see both forms; a record built by the handlers keeps text nodes.
-    const pugi::xml_parse_result parsed = company->document_.load_buffer(
-        text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata,
-        pugi::encoding_utf8);
+    // The text is parsed where it stands, and the company keeps it: the
+    // tree's names and values are the text's own bytes, not a second copy
+    // of the file. A leaf's text is kept in the element itself rather than
+    // in a text node of its own: a large company holds a third less in
+    // memory. The sandbox reads and sets texts through text() and
+    // child_value(), which see both forms; a record built by the handlers
+    // keeps text nodes.
+    company->text_ = std::move(text);
+    const pugi::xml_parse_result parsed = company->document_.load_buffer_inplace(
+        company->text_.data(), company->text_.size(),
+        pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata, pugi::encoding_utf8);
     if (!parsed) {
         Refuse(company->path_, std::string("not well-formed XML (") + parsed.description() +
                                    " at offset " + std::to_string(parsed.offset) + ")");
@@ -77,6 +81,13 @@ void Company::LoadRoot() {
     root_ = document_.child(kRoot);
     if (!root_) Refuse(path_, std::string("the root element is not ") + kRoot);
     if (!Host()) Refuse(path_, "the company has no HostRet record");
+    // The records are indexed in one pass; the record table takes its room
+    // for all of them at once rather than growing as they come.
+    std::size_t count = 0;
+    for (const char* sectionName : {"Lists", "Transactions"}) {
+        for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) ++count;
+    }
+    records_.reserve(count);
     for (const char* sectionName : {"Lists", "Transactions"}) {
         for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element) continue;

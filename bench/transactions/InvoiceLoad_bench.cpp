@@ -2,13 +2,16 @@
 // each into the invoice collection: the response text read as a query's
 // answer is read, every record made an invoice with its references,
 // addresses and lines as soon as it is read, beside pugixml's own parse of
-// the same text.
+// the same text and beside a bare expat pass over it (the least any reader
+// of the text as it arrives could do: expat told of every element's start
+// and end, nothing made of them).
 //
 // One run measures what the library's load is held to:
 //
-//   - the time of the load beside pugixml's parse, at 10,000, 50,000 and
-//     100,000 invoices (Google Benchmark, five iterations each, the two
-//     sides taking turns, each starting from the same heap: what the side
+//   - the time of the load beside pugixml's parse and expat's pass, at
+//     10,000, 50,000 and 100,000 invoices (Google Benchmark, five
+//     iterations each, the three sides taking turns, each starting from the
+//     same heap: what the side
 //     before it freed is handed back to the system off the clock, so that
 //     neither side runs in memory the other left mapped, nor pays for
 //     sorting out the other's freed blocks);
@@ -16,14 +19,17 @@
 //   - the peak memory (VmHWM) of each side at 100,000 invoices, each in a
 //     process of its own: this program started again as
 //       bench_transactions --peak=pugixml 100000
+//       bench_transactions --peak=expat 100000
 //       bench_transactions --peak=library 100000
 //     which builds the text, loads it once and prints the peak in kB
 //     before and after the load.
 //
-// After the table it prints the three bars with the figures they compare.
+// After the table it prints the five bars with the figures they compare.
 // A benchmark is not a test: nothing fails on a figure.
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +97,38 @@ bool LibraryLoad(const std::string& text, quadrel::Invoices& invoices) {
     return quadrel::TxnCollectionAccess::LoadFromAnswer(invoices, text) > 0;
 }
 
+// The floor: one expat pass over the text, as a reader of the text as it
+// arrives takes it (in steps, so that expat holds no copy of it), told of each element's start and end and making
+// nothing of them (the elements are counted, so that the pass is not
+// optimised away). The elements counted, or 0 when expat refused the text.
+long ExpatPass(const std::string& text) {
+    struct Count {
+        long elements = 0;
+        int depth = 0;
+    } count;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &count);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char*, const XML_Char**) {
+            Count& c = *static_cast<Count*>(data);
+            ++c.elements;
+            ++c.depth;
+        },
+        [](void* data, const XML_Char*) { --static_cast<Count*>(data)->depth; });
+    // In steps of 64 kB, as a stream reads it: given the whole text at
+    // once, expat would take a copy of it.
+    constexpr std::size_t kStep = 64 * 1024;
+    bool parsed = true;
+    for (std::size_t at = 0; at < text.size() && parsed; at += kStep) {
+        const std::size_t size = std::min(kStep, text.size() - at);
+        parsed = XML_Parse(parser, text.data() + at, static_cast<int>(size), XML_FALSE) == XML_STATUS_OK;
+    }
+    parsed = parsed && XML_Parse(parser, "", 0, XML_TRUE) == XML_STATUS_OK;
+    XML_ParserFree(parser);
+    return parsed && count.depth == 0 ? count.elements : 0;
+}
+
 // The times of one side at one size: the mean over the iterations, and
 // the best one. The machine may be shared with other work; the best time
 // of each side is the one least disturbed by it, so the bars compare those.
@@ -107,6 +145,7 @@ struct SideTimes {
 struct SizeFigures {
     double library_ms = 0, library_best_ms = 0;
     double pugixml_ms = 0, pugixml_best_ms = 0;
+    double expat_ms = 0, expat_best_ms = 0;
     long invoices = 0;
     double BestMicrosecondsPerInvoice() const { return library_best_ms * 1000 / static_cast<double>(invoices); }
 };
@@ -122,9 +161,18 @@ void BM_LoadInvoices(benchmark::State& state) {
     session.Version(13.0);
     const std::string text = InvoiceQueryResponse(n);
 
-    SideTimes pugixml, library;
+    SideTimes pugixml, expat, library;
     long loaded = 0;
     for (auto _ : state) {
+        {
+            const Clock::time_point start = Clock::now();
+            const long elements = ExpatPass(text);
+            expat.Add(Seconds(start, Clock::now()));
+            if (elements == 0) {
+                state.SkipWithError("expat refused the response");
+                return;
+            }
+        }
         {
             const Clock::time_point start = Clock::now();
             pugi::xml_document tree;
@@ -155,10 +203,13 @@ void BM_LoadInvoices(benchmark::State& state) {
     figures.invoices = loaded;
     figures.pugixml_ms = pugixml.total_seconds / iterations * 1000;
     figures.pugixml_best_ms = pugixml.best_seconds * 1000;
+    figures.expat_ms = expat.total_seconds / iterations * 1000;
+    figures.expat_best_ms = expat.best_seconds * 1000;
     figures.library_ms = library.total_seconds / iterations * 1000;
     figures.library_best_ms = library.best_seconds * 1000;
     state.SetComplexityN(n);
     state.counters["pugixml_ms"] = figures.pugixml_ms;
+    state.counters["expat_ms"] = figures.expat_ms;
     state.counters["library_ms"] = figures.library_ms;
     state.counters["ratio"] = library.total_seconds / pugixml.total_seconds;
     state.counters["us_per_invoice"] = library.total_seconds / iterations / static_cast<double>(loaded) * 1e6;
@@ -181,6 +232,9 @@ int MeasurePeak(std::string_view side, long n) {
     if (side == "pugixml") {
         pugi::xml_document tree;
         if (!tree.load_buffer(text.data(), text.size())) return 1;
+        after = PeakKilobytes();
+    } else if (side == "expat") {
+        if (ExpatPass(text) == 0) return 1;
         after = PeakKilobytes();
     } else if (side == "library") {
         quadrel::Invoices invoices;
@@ -216,9 +270,10 @@ void PrintBars(const char* self) {
                 kLargest, kLinesPerInvoice);
     for (const auto& [n, f] : figures) {
         std::printf("  %7ld invoices: library %7.1f ms [%7.1f], "
-                    "pugixml parse %6.1f ms [%6.1f], ratio %4.2f, %6.2f us per invoice\n",
+                    "pugixml parse %6.1f ms [%6.1f], ratio %4.2f, expat pass %6.1f ms [%6.1f], ratio %4.2f, "
+                    "%6.2f us per invoice\n",
                     n, f.library_best_ms, f.library_ms, f.pugixml_best_ms, f.pugixml_ms, f.library_best_ms / f.pugixml_best_ms,
-                    f.BestMicrosecondsPerInvoice());
+                    f.expat_best_ms, f.expat_ms, f.library_best_ms / f.expat_best_ms, f.BestMicrosecondsPerInvoice());
     }
     const SizeFigures& largest = figures.at(kLargest);
     const SizeFigures& smallest = figures.at(kSmallest);
@@ -226,19 +281,26 @@ void PrintBars(const char* self) {
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", largest.library_best_ms,
                   largest.pugixml_best_ms);
     PrintBar("library load / pugixml parse", largest.library_best_ms / largest.pugixml_best_ms, 1.25, detail);
+    std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", largest.library_best_ms, largest.expat_best_ms);
+    PrintBar("library load / bare expat pass", largest.library_best_ms / largest.expat_best_ms, 1.3, detail);
     std::snprintf(detail, sizeof detail, "%.2f us against %.2f us per invoice",
                   largest.BestMicrosecondsPerInvoice(), smallest.BestMicrosecondsPerInvoice());
     PrintBar("per invoice, 100,000 / 10,000",
              largest.BestMicrosecondsPerInvoice() / smallest.BestMicrosecondsPerInvoice(), 1.3, detail);
 
-    Peak pugixml, library;
-    if (!PeakOf(self, "pugixml", kLargest, pugixml) || !PeakOf(self, "library", kLargest, library)) {
+    Peak pugixml, expat, library;
+    if (!PeakOf(self, "pugixml", kLargest, pugixml) || !PeakOf(self, "expat", kLargest, expat) ||
+        !PeakOf(self, "library", kLargest, library)) {
         std::printf("  peak memory: the measuring process failed\n");
         return;
     }
     std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB (the text alone %.0f MB)",
                   library.after_kb / 1024.0, pugixml.after_kb / 1024.0, pugixml.before_kb / 1024.0);
     PrintBar("peak memory, library / pugixml", static_cast<double>(library.after_kb) / pugixml.after_kb, 0.8,
+             detail);
+    std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB (the text held)", library.after_kb / 1024.0,
+                  expat.after_kb / 1024.0);
+    PrintBar("peak memory, library / expat pass", static_cast<double>(library.after_kb) / expat.after_kb, 1.6,
              detail);
     const double library_above = static_cast<double>(library.after_kb - library.before_kb);
     const double pugixml_above = static_cast<double>(pugixml.after_kb - pugixml.before_kb);

@@ -5,9 +5,21 @@
 
 namespace tessaly {
 
+namespace {
+
+// Whether a cell must be quoted: one pass over its bytes, each compared
+// with the four that call for quotes (no early exit: the loop runs over
+// whole vectors, and most cells are short and need none).
+bool NeedsQuotes(std::string_view cell, char separator) noexcept {
+    bool found = false;
+    for (const char c : cell) found |= (c == separator) | (c == '"') | (c == '\r') | (c == '\n');
+    return found;
+}
+
+}  // namespace
+
 void AppendDelimitedCell(std::string& out, std::string_view cell, char separator) {
-    const char special[] = {separator, '"', '\r', '\n'};
-    if (cell.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos) {
+    if (!NeedsQuotes(cell, separator)) {
         out.append(cell);
         return;
     }

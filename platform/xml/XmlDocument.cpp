@@ -309,9 +309,16 @@ pugi::xml_document& XmlDocument::Tree() {
 
 bool XmlDocument::LoadXml(std::string_view text) {
     failure_ = {};
-    const pugi::xml_parse_result result =
-        Tree().load_buffer(text.data(), text.size(), kLoadFlags, pugi::encoding_utf8);
+    return CheckLoaded(Tree().load_buffer(text.data(), text.size(), kLoadFlags, pugi::encoding_utf8), text);
+}
 
+bool XmlDocument::LoadXmlInPlace(char* text, std::size_t size) {
+    failure_ = {};
+    const pugi::xml_parse_result result = Tree().load_buffer_inplace(text, size, kLoadFlags, pugi::encoding_utf8);
+    return CheckLoaded(result, std::string_view(text, size));
+}
+
+bool XmlDocument::CheckLoaded(const pugi::xml_parse_result& result, std::string_view text) {
     std::string reason;
     std::ptrdiff_t offset = result.offset;
     if (!result) {

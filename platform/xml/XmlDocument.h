@@ -344,6 +344,13 @@ public:
     // in its declaration is not acted on). Returns false, with the reason in
     // LoadFailure() and an empty document, when the text is not well-formed.
     bool LoadXml(std::string_view text);
+    // The same, parsing `text` where it stands: the tree's names and values
+    // are written into its bytes, which must outlive the document's tree
+    // (until the next load or Clear) and are not left as they were. A
+    // fault's offset is exact; its line and column are counted over the
+    // bytes as the parse left them, which may differ from the text's (a
+    // caller that must say them exactly loads the text again with LoadXml).
+    bool LoadXmlInPlace(char* text, std::size_t size);
     bool Loaded() const noexcept { return failure_.reason.empty(); }
     const XmlLoadFailure& LoadFailure() const noexcept { return failure_; }
 
@@ -368,6 +375,10 @@ public:
 
 private:
     pugi::xml_document& Tree();  // the tree, made anew after a move
+    // Checks what pugixml let through of the text it parsed (`result`);
+    // on a fault, empties the document and says where in `text` (the text
+    // as given, for the line count) it stands.
+    bool CheckLoaded(const pugi::xml_parse_result& result, std::string_view text);
 
     std::unique_ptr<pugi::xml_document> document_;
     XmlLoadFailure failure_;

@@ -269,6 +269,24 @@ TEST(XmlDocument, TextThatIsNotWellFormedDoesNotLoad) {
     }
 }
 
+// A text parsed where it stands loads as its copy does, and is refused as
+// its copy is, at the same offset.
+TEST(XmlDocument, InPlaceLoadReadsAsACopiedLoad) {
+    std::vector<std::string> texts = {kResponse,
+                                      "<a v=\"x &amp; &lt;y&gt; &#x41;\" w=\"line\none\"><b>  </b><c>caf&#233;\r\n"
+                                      "two &amp;&amp; <![CDATA[<raw>]]></c><!-- c --><?pi x?><d/></a>"};
+    for (const char* malformed : testing::kMalformedTexts) texts.emplace_back(malformed);
+    for (const std::string& text : texts) {
+        XmlDocument copied, in_place;
+        const bool loaded = copied.LoadXml(text);
+        std::string bytes = text;
+        EXPECT_EQ(in_place.LoadXmlInPlace(bytes.data(), bytes.size()), loaded) << text;
+        EXPECT_EQ(in_place.Markup(), copied.Markup()) << text;
+        EXPECT_EQ(in_place.LoadFailure().reason, copied.LoadFailure().reason) << text;
+        EXPECT_EQ(in_place.LoadFailure().offset, copied.LoadFailure().offset) << text;
+    }
+}
+
 TEST(XmlDocument, LoadFailureSaysWhereAndEmptiesTheDocument) {
     XmlDocument document = Load(kResponse);
     ASSERT_EQ(document.ChildCount(), 2u);

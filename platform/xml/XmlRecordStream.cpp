@@ -370,9 +370,17 @@ struct XmlRecordStream::State {
         now.swap(found);
         for (const Found& f : now) {
             if (f.record) {
+                // The record's bytes are gathered once and parsed where
+                // they stand. Only a fault is read again, from the held
+                // text, for where it stands in the text as sent.
                 record_text.clear();
                 AppendHeld(record_text, f.begin, f.end);
-                if (!record.LoadXml(record_text)) return FailWithin(record.LoadFailure(), f.begin, f.at);
+                if (!record.LoadXmlInPlace(record_text.data(), record_text.size())) {
+                    record_text.clear();
+                    AppendHeld(record_text, f.begin, f.end);
+                    record.LoadXml(record_text);
+                    return FailWithin(record.LoadFailure(), f.begin, f.at);
+                }
                 reader.OnRecord(record.RootElement());
             } else {
                 // The start tag alone, as an empty element.

@@ -10,8 +10,9 @@
 // The records are the child elements of the first response: of the first
 // child element of the first child element of the root (QBXML >
 // QBXMLMsgsRs > InvoiceQueryRs > its InvoiceRet elements), where the
-// library reads them in a loaded document. Each record is loaded by
-// XmlDocument::LoadXml from its own text, so it reads exactly as the same
+// library reads them in a loaded document. Each record is parsed by
+// XmlDocument::LoadXmlInPlace in the one copy of its bytes the stream
+// gathers, by the rules of LoadXml, so it reads exactly as the same
 // element of the whole document: its text as sent, entities resolved, the
 // white space between elements dropped, a value of blanks alone kept. The
 // first response is shown to the reader when its start tag is read, as an

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +133,35 @@ TEST(XmlRecordStream, EveryTextReadsInPiecesAsTheWholeDocument) {
             EXPECT_EQ(streamed.document, whole.document) << text << "\nin pieces of " << size;
         }
     }
+}
+
+// Every real QuickBooks answer (QUADREL_REALDATA_DIR's responses) reads in
+// pieces as the whole document reads it; a malformed one is refused both
+// ways.
+TEST(XmlRecordStream, EveryRealAnswerReadsInPiecesAsTheWholeDocument) {
+    const char* folder = std::getenv("QUADREL_REALDATA_DIR");
+    if (folder == nullptr || !std::filesystem::is_directory(std::filesystem::path(folder) / "responses")) {
+        GTEST_SKIP() << "QUADREL_REALDATA_DIR does not name the folder of real qbXML traffic";
+    }
+    std::size_t read = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder) / "responses")) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ostringstream bytes;
+        bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+        const std::string text = bytes.str();
+        const Streamed whole = Whole(text);
+        for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, text.size()}) {
+            const Streamed streamed = Stream(text, size);
+            ASSERT_EQ(streamed.loaded, whole.loaded) << "in pieces of " << size << ": " << streamed.failure.Describe();
+            // Of a refused text, the records read before the fault are not
+            // taken back; only a text that loads reads record for record.
+            if (!whole.loaded) continue;
+            EXPECT_EQ(streamed.events, whole.events) << "in pieces of " << size;
+            EXPECT_EQ(streamed.document, whole.document) << "in pieces of " << size;
+        }
+        read += whole.loaded ? 1 : 0;
+    }
+    EXPECT_GE(read, 20u);
 }
 
 TEST(XmlRecordStream, EachRecordReadsItsTextAsSent) {
