@@ -60,7 +60,7 @@ TEST_F(ProcessorTest, ASessionTakesQuickBooksFactsFromQbwcAndEndsWithDoneAndClos
     qbwc_->Start();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), "Waiting for QuickBooks Web Connector on https://127.0.0.1:" +
+    EXPECT_EQ(shown.front(), "Waiting for QuickBooks Web Connector on https://localhost:" +
                                  std::to_string(processor_->Port()) +
                                  "/qbwc: run Update Selected in the Web Connector on the QuickBooks computer");
     EXPECT_EQ(processor_->GetCurrentCompanyFileName(ticket),
@@ -180,7 +180,7 @@ TEST_F(ProcessorTest, AWaitWithoutQbwcEndsAfterItsTimeOrWhenTheUserCancels) {
         ADD_FAILURE() << "no error";
     } catch (const quadrel::Error& error) {
         EXPECT_EQ(error.Number(), 0x80040401u);
-        EXPECT_NE(error.Description().find("did not call https://127.0.0.1:"), std::string::npos) << error.Description();
+        EXPECT_NE(error.Description().find("did not call https://localhost:"), std::string::npos) << error.Description();
         EXPECT_NE(error.Description().find("within 1 seconds"), std::string::npos) << error.Description();
     }
     int asked = 0;
@@ -215,6 +215,41 @@ TEST_F(ProcessorTest, ASecondProcessorJoinsTheRunningSessionAndSubscriptionsAreR
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->CloseConnection();
     EXPECT_EQ(qbwc_->Wait().results.back(), 100);
+}
+
+// The program's own sequence: it closes its connection and connects afresh
+// between steps. The update lingers after the first close, so the second
+// connection joins it; only after the linger past the last close is QBWC
+// told it is done.
+TEST_F(ProcessorTest, AConnectionWithinTheLingerJoinsTheUpdateTheLastCloseLetLinger) {
+    service_.options.times.linger = std::chrono::milliseconds(1500);
+    service_.options.times.hold = std::chrono::milliseconds(3000);  // QBWC hears the end in its last hold
+    Open();
+    qbwc_->Start();
+    std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+
+    processor_ = service_.NewProcessor();
+    processor_->OpenConnection("", "retrieval");
+    ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->EndSession(ticket);
+    const Clock::time_point closed = Clock::now();
+    processor_->CloseConnection();
+
+    const UpdateLog log = qbwc_->Wait();
+    const Clock::time_point done = Clock::now();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "authenticate"), 1);
+    EXPECT_EQ(log.requests, (std::vector<std::string>{kHostQuery, kHostQuery}));
+    ASSERT_EQ(log.results.size(), 2u);
+    EXPECT_LT(log.results[0], 100);
+    EXPECT_EQ(log.results[1], 100);
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+    EXPECT_EQ(log.closeAnswer, "Complete");
+    EXPECT_GE(done - closed, service_.options.times.linger - std::chrono::milliseconds(100));
 }
 
 TEST_F(ProcessorTest, TheAuthorisationPreferencesGoIntoTheQwcFile) {
