@@ -73,9 +73,9 @@ std::vector<std::shared_ptr<ServiceHost>>& Hosts() {
 }
 
 // At the end of the process the services still running tell QBWC they
-// are done (a lingering update ends cleanly) and stop. Registered after
-// the first service started, so that it runs before what that service's
-// TLS needs is torn down.
+// are done (a lingering update ends cleanly) and stop. Registered each
+// time an update begins to linger, so that it runs before anything the
+// service has used (its TLS, the listener's own statics) is torn down.
 void FinishHosts() {
     std::vector<std::shared_ptr<ServiceHost>> ended;
     {
@@ -109,8 +109,6 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
     auto host = std::make_shared<ServiceHost>(settings, options);
     ++host->connections;
     Hosts().push_back(host);
-    static const bool registered = std::atexit(FinishHosts) == 0;
-    (void)registered;
     return host;
 }
 
@@ -149,7 +147,9 @@ void WebConnectorProcessor::Release() {
     sessions_.clear();
     std::shared_ptr<ServiceHost> host = std::move(host_);
     std::lock_guard lock(HostsMutex());
-    if (--host->connections == 0) host->released = Clock::now();
+    if (--host->connections > 0) return;
+    host->released = Clock::now();
+    std::atexit(FinishHosts);
 }
 
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
