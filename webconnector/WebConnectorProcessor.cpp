@@ -37,10 +37,10 @@ public:
     }
 
     bool Serves(const Settings& settings, const ServiceOptions& options) const {
-        return options.times == times_ && options.limits == limits_ && settings.address == settings_.address && settings.port == requested_port_ &&
-               settings.path == settings_.path && settings.userName == settings_.userName &&
-               settings.passwordHash == settings_.passwordHash && settings.certificate == settings_.certificate &&
-               settings.privateKey == settings_.privateKey;
+        return options.times == times_ && options.limits == limits_ && settings.address == settings_.address &&
+               settings.port == requested_port_ && settings.path == settings_.path &&
+               settings.userName == settings_.userName && settings.passwordHash == settings_.passwordHash &&
+               settings.certificate == settings_.certificate && settings.privateKey == settings_.privateKey;
     }
     const Settings& Used() const { return settings_; }
     Bridge& Connector() { return bridge_; }
