@@ -42,7 +42,9 @@ struct BridgeTimes {
     Milliseconds hold{20000};          // a receiveResponseXML waits this long for the next move
     Milliseconds linger{30000};        // a session kept after the library's last one ended
     Milliseconds idle{1800000};        // a ticket without calls this long has ended
-    Milliseconds closeWait{10000};     // the last CloseConnection waits this long for QBWC's closeConnection
+    Milliseconds closeWait{10000};     // the end of the service waits this long for QBWC's closeConnection
+
+    bool operator==(const BridgeTimes&) const = default;
 };
 
 // Who may authenticate.

@@ -2,7 +2,11 @@
 // HTTPS, QuickBooks being the sandbox host on a copy of the sample company.
 #include <gtest/gtest.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/error/Error.h"
@@ -215,6 +219,84 @@ TEST_F(ProcessorTest, ASecondProcessorJoinsTheRunningSessionAndSubscriptionsAreR
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->CloseConnection();
     EXPECT_EQ(qbwc_->Wait().results.back(), 100);
+}
+
+// The program's own sequence: it closes its connection and connects afresh
+// between steps. The update lingers after the first close, so the second
+// connection joins it; only after the linger past the last close is QBWC
+// told it is done.
+TEST_F(ProcessorTest, AConnectionWithinTheLingerJoinsTheUpdateTheLastCloseLetLinger) {
+    service_.options.times.linger = std::chrono::milliseconds(1500);
+    service_.options.times.hold = std::chrono::milliseconds(3000);  // QBWC hears the end in its last hold
+    Open();
+    qbwc_->Start();
+    std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+
+    processor_ = service_.NewProcessor();
+    processor_->OpenConnection("", "retrieval");
+    ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->EndSession(ticket);
+    const Clock::time_point closed = Clock::now();
+    processor_->CloseConnection();
+
+    const UpdateLog log = qbwc_->Wait();
+    const Clock::time_point done = Clock::now();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "authenticate"), 1);
+    EXPECT_EQ(log.requests, (std::vector<std::string>{kHostQuery, kHostQuery}));
+    ASSERT_EQ(log.results.size(), 2u);
+    EXPECT_LT(log.results[0], 100);
+    EXPECT_EQ(log.results[1], 100);
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+    EXPECT_EQ(log.closeAnswer, "Complete");
+    EXPECT_GE(done - closed, service_.options.times.linger - std::chrono::milliseconds(100));
+}
+
+// The end of a process whose update lingers: QBWC is told at once that the
+// work is done, not after the linger. The process is this test program run
+// again for this test alone, with the variable below naming the port.
+constexpr const char* kLingeringChild = "QUADREL_TEST_LINGERING_CHILD_PORT";
+
+TEST_F(ProcessorTest, TheEndOfTheProcessTellsALingeringUpdateItIsDone) {
+    if (const char* port = std::getenv(kLingeringChild)) {
+        testing::TestService child(folder_.Path(), false);
+        child.settings.port = static_cast<std::uint16_t>(std::atoi(port));
+        child.options.times.linger = std::chrono::seconds(60);
+        auto processor = child.NewProcessor();
+        processor->OpenConnection("", "ending");
+        const std::string ticket = processor->BeginSession("", platform::kOpenModeDontCare);
+        processor->ProcessRequest(ticket, kHostQuery);
+        processor->EndSession(ticket);
+        processor->CloseConnection();
+        std::exit(0);
+    }
+    testing::TestService service(folder_.Path(), false);
+    const std::uint16_t port = testing::FreeLoopbackPort();
+    testing::StandInOptions options = service.StandIn(port);
+    options.awaitService = std::chrono::seconds(30);
+    QbwcStandIn qbwc(options);
+    qbwc.Start();
+    environment_.Set(kLingeringChild, std::to_string(port));
+    const std::string filter =
+        "--gtest_filter=" + std::string(::testing::UnitTest::GetInstance()->current_test_suite()->name()) + "." +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::vector<char*> argv{const_cast<char*>("webconnector_test"), const_cast<char*>(filter.c_str()), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const Clock::time_point ended = Clock::now();
+    const UpdateLog log = qbwc.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(Clock::now() - ended, std::chrono::seconds(5));
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(log.requests, (std::vector<std::string>{kHostQuery}));
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+    EXPECT_EQ(log.closeAnswer, "Complete");
 }
 
 TEST_F(ProcessorTest, TheAuthorisationPreferencesGoIntoTheQwcFile) {

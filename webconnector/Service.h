@@ -26,6 +26,8 @@ namespace webconnector {
 struct ServiceLimits {
     std::size_t bodyLimit = std::size_t{2} << 30;   // bytes of one call
     Milliseconds readTimeout{30000};               // a client that stops sending
+
+    bool operator==(const ServiceLimits&) const = default;
 };
 
 class Service {

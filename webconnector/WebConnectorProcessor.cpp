@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/error/Error.h"
@@ -18,7 +19,8 @@ namespace webconnector {
 class ServiceHost {
 public:
     ServiceHost(Settings settings, const ServiceOptions& options)
-        : linger_(options.times.linger),
+        : times_(options.times),
+          limits_(options.limits),
           settings_(std::move(settings)),
           requested_port_(settings_.port),
           bridge_(Credentials{settings_.userName, settings_.passwordHash}, options.times, settings_.Url()),
@@ -26,27 +28,31 @@ public:
         settings_.port = service_.Port();
         bridge_.SetUrl(settings_.Url());
     }
+    // An update still lingering is told it is done, and QBWC's
+    // closeConnection awaited a bounded time, before the service stops.
     ~ServiceHost() {
+        bridge_.Finish();
         bridge_.Close();
         service_.Stop();
     }
 
-    bool Serves(const Settings& settings) const {
-        return settings.address == settings_.address && settings.port == requested_port_ &&
-               settings.path == settings_.path && settings.userName == settings_.userName &&
-               settings.passwordHash == settings_.passwordHash && settings.certificate == settings_.certificate &&
-               settings.privateKey == settings_.privateKey;
+    bool Serves(const Settings& settings, const ServiceOptions& options) const {
+        return options.times == times_ && options.limits == limits_ && settings.address == settings_.address &&
+               settings.port == requested_port_ && settings.path == settings_.path &&
+               settings.userName == settings_.userName && settings.passwordHash == settings_.passwordHash &&
+               settings.certificate == settings_.certificate && settings.privateKey == settings_.privateKey;
     }
     const Settings& Used() const { return settings_; }
     Bridge& Connector() { return bridge_; }
-    // A host no connection uses any more is joined only while its session
+    // A host no connection uses any more is joined only while its update
     // lingers.
-    bool Lingering(Clock::time_point now) const { return connections > 0 || now - released < linger_; }
+    bool Lingering(Clock::time_point now) const { return connections > 0 || now - released < times_.linger; }
     int connections = 0;
     Clock::time_point released{};
 
 private:
-    Milliseconds linger_;
+    BridgeTimes times_;
+    ServiceLimits limits_;
     Settings settings_;  // the port the one bound
     std::uint16_t requested_port_;
     Bridge bridge_;
@@ -66,17 +72,36 @@ std::vector<std::shared_ptr<ServiceHost>>& Hosts() {
     return hosts;
 }
 
+// At the end of the process the services still running tell QBWC they
+// are done (a lingering update ends cleanly) and stop. Registered each
+// time an update begins to linger, so that it runs before anything the
+// service has used (its TLS, the listener's own statics) is torn down.
+void FinishHosts() {
+    std::vector<std::shared_ptr<ServiceHost>> ended;
+    {
+        std::lock_guard lock(HostsMutex());
+        ended.swap(Hosts());
+    }
+}
+
 std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOptions& options) {
-    std::vector<std::shared_ptr<ServiceHost>> ended;  // stopped after the lock is let go
+    // A service no connection uses and no update lingers on is stopped
+    // first (outside the lock: it waits a bounded time for QBWC), so that a
+    // new one may listen on its port.
+    std::vector<std::shared_ptr<ServiceHost>> ended;
+    {
+        std::lock_guard lock(HostsMutex());
+        const Clock::time_point now = Clock::now();
+        std::erase_if(Hosts(), [&](const std::shared_ptr<ServiceHost>& host) {
+            if (host->Lingering(now)) return false;
+            ended.push_back(host);
+            return true;
+        });
+    }
+    ended.clear();
     std::lock_guard lock(HostsMutex());
-    const Clock::time_point now = Clock::now();
-    std::erase_if(Hosts(), [&](const std::shared_ptr<ServiceHost>& host) {
-        if (host->Lingering(now)) return false;
-        ended.push_back(host);
-        return true;
-    });
     for (const std::shared_ptr<ServiceHost>& host : Hosts()) {
-        if (host->Serves(settings)) {
+        if (host->Serves(settings, options)) {
             ++host->connections;
             return host;
         }
@@ -107,27 +132,24 @@ WebConnectorProcessor::WebConnectorProcessor(Settings settings, ServiceOptions o
 
 WebConnectorProcessor::~WebConnectorProcessor() {
     try {
-        Release(false);
+        Release();
     } catch (...) {
         // A processor let go cannot report; its session lingers and ends.
     }
 }
 
-void WebConnectorProcessor::Release(bool finish) {
+// The connection's sessions end and the connection is let go; when it was
+// the last, QBWC's update lingers (Bridge.h), so that a connection made
+// within the linger time joins it, and then QBWC is told it is done.
+void WebConnectorProcessor::Release() {
     if (!host_) return;
     for (std::size_t i = 0; i < sessions_.size(); ++i) host_->Connector().EndLibrarySession();
     sessions_.clear();
     std::shared_ptr<ServiceHost> host = std::move(host_);
-    bool last = false;
-    {
-        std::lock_guard lock(HostsMutex());
-        last = --host->connections == 0;
-        if (last) host->released = Clock::now();
-    }
-    if (!last || !finish) return;
-    host->Connector().Finish();
     std::lock_guard lock(HostsMutex());
-    if (host->connections == 0) std::erase(Hosts(), host);
+    if (--host->connections > 0) return;
+    host->released = Clock::now();
+    std::atexit(FinishHosts);
 }
 
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
@@ -184,7 +206,7 @@ void WebConnectorProcessor::EndSession(const std::string& ticket) {
     InvalidTicket();
 }
 
-void WebConnectorProcessor::CloseConnection() { Release(true); }
+void WebConnectorProcessor::CloseConnection() { Release(); }
 
 std::string WebConnectorProcessor::GetCurrentCompanyFileName(const std::string& ticket) {
     return SessionOf(ticket).companyFile;

@@ -8,9 +8,15 @@
 // takes the company file, the country and the versions from what QBWC
 // brings. ProcessRequest hands its message set to QBWC and returns
 // QuickBooks' answer. EndSession and CloseConnection let QBWC end its
-// update: the last CloseConnection tells QBWC it is done and waits a
-// bounded time for its closeConnection. A processor let go without them
-// leaves the session to linger, so that the next connection joins it.
+// update cleanly, but not at once: the program connects afresh for each
+// step (its start-up, then each retrieval), so after the last connection
+// is closed (or its processor let go) QBWC's update lingers for the
+// linger time (BridgeTimes), and a connection that begins a session within
+// it joins the same update; one user's "Update Selected" carries the whole
+// run. When the linger ends with no session, the service tells QBWC it is
+// done on QBWC's pending call (100, or "" and a done message) and QBWC
+// closes. When the process ends with an update lingering, QBWC is told at
+// once and its closeConnection awaited a bounded time (closeWait).
 //
 // The .qwc file: BeginSession writes the .qwc text for the authorisation
 // preferences set before it (QwcText) to the options' qwcFile, when that
@@ -72,7 +78,7 @@ public:
 
 private:
     const SessionFacts& SessionOf(const std::string& ticket) const;
-    void Release(bool finish);
+    void Release();
 
     std::optional<Settings> settings_;
     ServiceOptions options_;

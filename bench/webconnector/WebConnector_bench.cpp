@@ -72,6 +72,8 @@ int MeasureSide(const std::string& side, long invoices) {
     if (side == "bridge") {
         service = std::make_unique<webconnector::testing::TestService>(folder.Path());
         service->options.times = webconnector::BridgeTimes{};  // the service's own waits
+        // but a short linger: QBWC's update ends that long after the run, unmeasured.
+        service->options.times.linger = std::chrono::milliseconds(2000);
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
             platform::RegisterRequestProcessor(name, [&service] { return service->NewProcessor(); });
         }

@@ -4,6 +4,8 @@
 // the same bytes as the run directly against the sandbox host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exporter/readers/testing/SandboxExportTest.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
@@ -15,9 +17,12 @@ namespace {
 class WebConnectorRunTest : public SandboxExportTest {
 protected:
     WebConnectorRunTest() {
-        // The program's connections follow one another closely: each joins
-        // the update QBWC runs.
-        service_.options.times.linger = std::chrono::milliseconds(3000);
+        // The program's connections follow one another closely (its
+        // start-up, then each retrieval): each joins the update QBWC runs.
+        service_.options.times.linger = std::chrono::milliseconds(1000);
+        service_.options.times.hold = std::chrono::milliseconds(3000);  // QBWC hears the end in its last hold
+        // QBWC calls a port the program listens on only once it connects.
+        service_.settings.port = webconnector::testing::FreeLoopbackPort();
     }
 
     // The unattended export of `exportType` as comma text, its exit code checked.
@@ -37,17 +42,19 @@ protected:
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
             platform::RegisterRequestProcessor(name, [this] { return service_.NewProcessor(); });
         }
-        // The service listens from the first connection on; the stand-in
-        // runs its update once it is there.
-        auto probe = service_.NewProcessor();
-        probe->OpenConnection("", "probe");
-        webconnector::testing::QbwcStandIn qbwc(service_.StandIn(probe->Port()));
+        // The service listens from the program's first connection on; the
+        // user presses Update Selected once, and that one update carries
+        // every connection of the run.
+        webconnector::testing::StandInOptions options = service_.StandIn(service_.settings.port);
+        options.awaitService = std::chrono::seconds(30);
+        webconnector::testing::QbwcStandIn qbwc(options);
         qbwc.Start();
         std::string text = ExportText(exportType);
-        probe->CloseConnection();
         const webconnector::testing::UpdateLog log = qbwc.Wait();
         EXPECT_TRUE(log.failure.empty()) << log.failure;
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "authenticate"), 1);
         EXPECT_FALSE(log.requests.empty());
+        EXPECT_EQ(log.results.empty() ? -1 : log.results.back(), 100);
         EXPECT_EQ(log.calls.back(), "closeConnection");
         qbsandbox::RegisterSandboxProcessors();
         return text;

@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 #include "library/framework/Startup.h"
 #include "library/names/Customers.h"
 #include "library/session/QBConnection.h"
@@ -31,23 +33,29 @@ protected:
         environment_.Set("XDG_CONFIG_HOME", (folder_ / "config").string());
         environment_.Set("QBSANDBOX_QBW_INI", (folder_ / "qbw.ini").string());
         environment_.Set("QBSANDBOX_COMPANY", (folder_ / "company.xml").string());
-        service_.options.times.linger = std::chrono::milliseconds(3000);
+        // The library connects afresh between steps: each connection joins
+        // the update QBWC runs while it lingers.
+        service_.options.times.linger = std::chrono::milliseconds(1000);
+        service_.options.times.hold = std::chrono::milliseconds(3000);  // QBWC hears the end in its last hold
+        // QBWC calls a port the library listens on only once it connects.
+        service_.settings.port = webconnector::testing::FreeLoopbackPort();
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
             platform::RegisterRequestProcessor(name, [this] { return service_.NewProcessor(); });
         }
-        probe_ = service_.NewProcessor();
-        probe_->OpenConnection("", "probe");
-        qbwc_ = std::make_unique<webconnector::testing::QbwcStandIn>(service_.StandIn(probe_->Port()));
+        webconnector::testing::StandInOptions options = service_.StandIn(service_.settings.port);
+        options.awaitService = std::chrono::seconds(30);
+        qbwc_ = std::make_unique<webconnector::testing::QbwcStandIn>(options);
         qbwc_->Start();
         ASSERT_EQ(QuadrelGlobals::QBConnect("", "Quadrel Web Connector tests", 2), 0);
     }
 
-    // Ends the library's session and QBWC's update; the log of the update.
+    // Ends the library's session and, after the linger, QBWC's update (one
+    // for the whole test); the log of the update.
     webconnector::testing::UpdateLog EndUpdate() {
         QuadrelGlobals::QBConnection()->CloseConnection();
-        probe_->CloseConnection();
         webconnector::testing::UpdateLog log = qbwc_->Wait();
         EXPECT_TRUE(log.failure.empty()) << log.failure;
+        EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "authenticate"), 1);
         EXPECT_EQ(log.results.back(), 100);
         return log;
     }
@@ -55,7 +63,6 @@ protected:
     void TearDown() override {
         if (qbwc_) qbwc_->Stop();
         qbwc_.reset();
-        if (probe_) probe_->CloseConnection();
         qbsandbox::RegisterSandboxProcessors();
     }
 
@@ -75,7 +82,6 @@ protected:
     platform::TemporaryFolder folder_;
     platform::ScopedEnvironment environment_;
     webconnector::testing::TestService service_{folder_.Path()};
-    std::shared_ptr<webconnector::WebConnectorProcessor> probe_;
     std::unique_ptr<webconnector::testing::QbwcStandIn> qbwc_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/error/Error.h"
 #include "sandbox/SandboxProcessor.h"
@@ -184,6 +185,11 @@ UpdateLog QbwcStandIn::RunUpdate() {
         client_->http->stop();  // the update is over: its connection goes too
     };
 
+    const auto awaitUntil = std::chrono::steady_clock::now() + options_.awaitService;
+    while (!stop_ && std::chrono::steady_clock::now() < awaitUntil &&
+           Post("serverVersion", QbwcEnvelope("serverVersion", {})).first == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (!call("serverVersion", {}) || !call("clientVersion", {{"strVersion", options_.clientVersion}})) return log;
     const std::optional<std::string> authenticated =
         call("authenticate", {{"strUserName", options_.userName}, {"strPassword", options_.password}});

@@ -43,6 +43,9 @@ struct StandInOptions {
     std::string password;
     std::string clientVersion = "2.3.0.215";
     std::chrono::milliseconds noOpPause{5000};  // QBWC's pause after "NoOp"
+    // The user presses Update Selected once the program listens: until the
+    // service answers, at most this long, the update waits to begin.
+    std::chrono::milliseconds awaitService{0};
     // QuickBooks: a sandbox host on the company open in it, unless set.
     std::function<std::shared_ptr<platform::RequestProcessor>()> quickBooks;
     // Opening QuickBooks fails with this (connectionError) when set.

@@ -5,6 +5,10 @@
 // it).
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +38,23 @@ inline BridgeTimes ShortTimes() {
     times.idle = Milliseconds(60000);
     times.closeWait = Milliseconds(5000);
     return times;
+}
+
+// A loopback port free at the moment, for a service that must be called
+// before it listens.
+inline std::uint16_t FreeLoopbackPort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    std::uint16_t port = 0;
+    if (socket >= 0 && ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (socket >= 0) ::close(socket);
+    return port;
 }
 
 class TestService {
