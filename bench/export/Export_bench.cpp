@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "bench/support/Measure.h"
+#include "bench/support/UnattendedRun.h"
 #include "exporter/output/DelimitedText.h"
 #include "exporter/output/testing/RecordingFileOpener.h"
 #include "exporter/program/LibraryLists.h"
@@ -146,15 +147,7 @@ int MeasureExport(long invoices, const std::filesystem::path& output) {
         platform::RegisterRequestProcessor(
             name, [] { return std::make_shared<quadrel::bench::TimedHost>(g_open_seconds, g_answer_seconds); });
     }
-    const CommandLine commandLine({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL",
-                                   "/FILENAME=" + output.string()});
     TimedInterface ui;
-    ProgramFolders folders = ProgramFolders::Find(ProgramEdition{});
-    CheckUserFolders(folders, ui);
-    folders.shipped = TESSALY_SAMPLES_DIR;
-    LibrarySession session;
-    LibraryLookupSource lookups;
-    LibraryFilterSource filters;
     // The build's readers, the invoice reader timed.
     std::vector<ReaderEntry> timed(readers::BuiltReaders().begin(), readers::BuiltReaders().end());
     for (ReaderEntry& entry : timed) {
@@ -166,13 +159,10 @@ int MeasureExport(long invoices, const std::filesystem::path& output) {
             g_reader_end = Clock::now();
         };
     }
-    RetrievalDriver driver(lookups, timed);
-    platform::SettingsStore store{std::string(kSettingsApplication)};
-    RecordingFileOpener opener;
-    MainWindowModel model(MainWindowModel::Services{commandLine, ProgramEdition{}, folders, ui, session, driver,
-                                                    store, opener, &filters});
-    model.hooks.closeWindow = [] {};
-    if (model.Init() != MainWindowModel::InitResult::Ready) return 1;
+    quadrel::bench::UnattendedRun run(
+        {"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()}, ui, timed);
+    MainWindowModel& model = run.Model();
+    if (!run.Init()) return 1;
 
     ResetPeak();
     g_open_seconds = g_answer_seconds = 0;  // the host's work for Init is not the run's

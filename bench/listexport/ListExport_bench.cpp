@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "bench/support/Measure.h"
+#include "bench/support/UnattendedRun.h"
 #include "exporter/output/testing/RecordingFileOpener.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
@@ -76,22 +77,12 @@ int MeasureExport(long records) {
     }
 
     const std::filesystem::path output = folder.Path() / "customers.csv";
-    const CommandLine commandLine({"/AUTORUN", "/TXN=Customer List", "/EXPORTFORMAT=CSV", "/NOEXCEL",
-                                   "/FILENAME=" + output.string()});
     ConsoleUserInterface ui("bench_listexport", &std::cerr);
-    ProgramFolders folders = ProgramFolders::Find(ProgramEdition{});
-    CheckUserFolders(folders, ui);
-    folders.shipped = TESSALY_SAMPLES_DIR;
-    LibrarySession session;
-    LibraryLookupSource lookups;
-    LibraryFilterSource filters;
-    RetrievalDriver driver(lookups, readers::BuiltReaders());
-    platform::SettingsStore store{std::string(kSettingsApplication)};
-    RecordingFileOpener opener;
-    MainWindowModel model(MainWindowModel::Services{commandLine, ProgramEdition{}, folders, ui, session, driver,
-                                                    store, opener, &filters});
-    model.hooks.closeWindow = [] {};
-    if (model.Init() != MainWindowModel::InitResult::Ready) return 1;
+    quadrel::bench::UnattendedRun run({"/AUTORUN", "/TXN=Customer List", "/EXPORTFORMAT=CSV", "/NOEXCEL",
+                                      "/FILENAME=" + output.string()},
+                                     ui);
+    MainWindowModel& model = run.Model();
+    if (!run.Init()) return 1;
 
     g_host_seconds = 0;  // the host's work for Init is not the run's
     const Clock::time_point start = Clock::now();

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/support/Measure.h"
+#include "bench/support/UnattendedRun.h"
 #include "exporter/output/testing/RecordingFileOpener.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
@@ -86,22 +87,12 @@ int MeasureSide(const std::string& side, long invoices) {
     }
 
     const std::filesystem::path output = folder / "invoices.csv";
-    const CommandLine commandLine({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL",
-                                   "/FILENAME=" + output.string()});
     ConsoleUserInterface ui("bench_webconnector", &std::cerr);
-    ProgramFolders folders = ProgramFolders::Find(ProgramEdition{});
-    CheckUserFolders(folders, ui);
-    folders.shipped = TESSALY_SAMPLES_DIR;
-    LibrarySession session;
-    LibraryLookupSource lookups;
-    LibraryFilterSource filters;
-    RetrievalDriver driver(lookups, readers::BuiltReaders());
-    platform::SettingsStore store{std::string(kSettingsApplication)};
-    RecordingFileOpener opener;
-    MainWindowModel model(MainWindowModel::Services{commandLine, ProgramEdition{}, folders, ui, session, driver,
-                                                    store, opener, &filters});
-    model.hooks.closeWindow = [] {};
-    if (model.Init() != MainWindowModel::InitResult::Ready) {
+    quadrel::bench::UnattendedRun run({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL",
+                                      "/FILENAME=" + output.string()},
+                                     ui);
+    MainWindowModel& model = run.Model();
+    if (!run.Init()) {
         if (qbwc) {
             qbwc->Stop();
             std::fprintf(stderr, "bench_webconnector: the QBWC stand-in: %s\n", qbwc->Wait().failure.c_str());
