@@ -65,6 +65,15 @@ void Leaf(std::string& out, int depth, std::string_view name, std::string_view v
     AppendElement(out, name, value);
 }
 
+// A record's opening: its id element and the times and edit sequence
+// every generated record shares.
+void Opening(std::string& out, std::string_view idName, std::string_view id) {
+    Leaf(out, 6, idName, id);
+    Leaf(out, 6, "TimeCreated", kStamp);
+    Leaf(out, 6, "TimeModified", kStamp);
+    Leaf(out, 6, "EditSequence", "1672531200");
+}
+
 void RefElement(std::string& out, int depth, std::string_view name, const Ref& ref) {
     out += '\n';
     out.append(static_cast<std::size_t>(depth), ' ');
@@ -158,10 +167,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
     const auto account = [&](std::string_view name, std::string_view type) {
         const Ref ref{Id(listCounter++), std::string(name)};
         out += "\n    <AccountRet>";
-        Leaf(out, 6, "ListID", ref.id);
-        Leaf(out, 6, "TimeCreated", kStamp);
-        Leaf(out, 6, "TimeModified", kStamp);
-        Leaf(out, 6, "EditSequence", "1672531200");
+        Opening(out, "ListID", ref.id);
         Leaf(out, 6, "Name", name);
         Leaf(out, 6, "FullName", name);
         Leaf(out, 6, "IsActive", "true");
@@ -179,10 +185,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         const Ref ref{Id(listCounter++), "Service " + std::to_string(i + 1)};
         const long long price = 1000 + random.Below(20000);
         out += "\n    <ItemServiceRet>";
-        Leaf(out, 6, "ListID", ref.id);
-        Leaf(out, 6, "TimeCreated", kStamp);
-        Leaf(out, 6, "TimeModified", kStamp);
-        Leaf(out, 6, "EditSequence", "1672531200");
+        Opening(out, "ListID", ref.id);
         Leaf(out, 6, "Name", ref.name);
         Leaf(out, 6, "FullName", ref.name);
         Leaf(out, 6, "IsActive", "true");
@@ -246,10 +249,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         const std::string paymentId = paid ? TxnId(paymentCounter++) : std::string();
         const std::string paymentNumber = "P-" + refNumber;
         transactions += "\n    <InvoiceRet>";
-        Leaf(transactions, 6, "TxnID", txnId);
-        Leaf(transactions, 6, "TimeCreated", kStamp);
-        Leaf(transactions, 6, "TimeModified", kStamp);
-        Leaf(transactions, 6, "EditSequence", "1672531200");
+        Opening(transactions, "TxnID", txnId);
         Leaf(transactions, 6, "TxnNumber", std::to_string(i + 1));
         RefElement(transactions, 6, "CustomerRef", customer.ref);
         RefElement(transactions, 6, "ARAccountRef", receivables);
@@ -275,10 +275,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         transactions += "\n    </InvoiceRet>";
         if (!paid) continue;
         transactions += "\n    <ReceivePaymentRet>";
-        Leaf(transactions, 6, "TxnID", paymentId);
-        Leaf(transactions, 6, "TimeCreated", kStamp);
-        Leaf(transactions, 6, "TimeModified", kStamp);
-        Leaf(transactions, 6, "EditSequence", "1672531200");
+        Opening(transactions, "TxnID", paymentId);
         Leaf(transactions, 6, "TxnNumber", std::to_string(options.invoices + i + 1));
         RefElement(transactions, 6, "CustomerRef", customer.ref);
         RefElement(transactions, 6, "ARAccountRef", receivables);
@@ -306,10 +303,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
     for (std::size_t c = 0; c < customers.size(); ++c) {
         const Customer& customer = customers[c];
         out += "\n    <CustomerRet>";
-        Leaf(out, 6, "ListID", customer.ref.id);
-        Leaf(out, 6, "TimeCreated", kStamp);
-        Leaf(out, 6, "TimeModified", kStamp);
-        Leaf(out, 6, "EditSequence", "1672531200");
+        Opening(out, "ListID", customer.ref.id);
         Leaf(out, 6, "Name", customer.name);
         Leaf(out, 6, "FullName", customer.ref.name);
         Leaf(out, 6, "IsActive", "true");

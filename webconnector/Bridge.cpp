@@ -298,10 +298,6 @@ void Bridge::Finish() {
     while (SessionAlive(Clock::now()) && Clock::now() < deadline) changed_.wait_until(lock, deadline);
 }
 
-}  // namespace webconnector
-
-namespace webconnector {
-
 void Bridge::Close() {
     std::lock_guard lock(mutex_);
     closed_ = true;

@@ -57,6 +57,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/support/ExpatSteps.h"
 #include "bench/support/Measure.h"
 #include "bench/support/UnattendedRun.h"
 #include "exporter/output/DelimitedText.h"
@@ -449,15 +450,7 @@ public:
         XML_SetUserData(parser, this);
         XML_SetElementHandler(parser, &OnStart, &OnEnd);
         XML_SetCharacterDataHandler(parser, &OnText);
-        // In steps of 64 kB, as the answer arrives: given the whole text at
-        // once, expat would take a copy of it.
-        constexpr std::size_t kStep = 64 * 1024;
-        bool parsed = true;
-        for (std::size_t at = 0; at < text.size() && parsed; at += kStep) {
-            const std::size_t size = std::min(kStep, text.size() - at);
-            parsed = XML_Parse(parser, text.data() + at, static_cast<int>(size), XML_FALSE) == XML_STATUS_OK;
-        }
-        parsed = parsed && XML_Parse(parser, "", 0, XML_TRUE) == XML_STATUS_OK;
+        const bool parsed = quadrel::bench::ParseInSteps(parser, text);
         XML_ParserFree(parser);
         Flush();
         return parsed ? rows_ : 0;

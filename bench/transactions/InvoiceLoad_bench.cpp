@@ -41,6 +41,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/support/ExpatSteps.h"
 #include "bench/support/Measure.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
@@ -116,15 +117,7 @@ long ExpatPass(const std::string& text) {
             ++c.depth;
         },
         [](void* data, const XML_Char*) { --static_cast<Count*>(data)->depth; });
-    // In steps of 64 kB, as a stream reads it: given the whole text at
-    // once, expat would take a copy of it.
-    constexpr std::size_t kStep = 64 * 1024;
-    bool parsed = true;
-    for (std::size_t at = 0; at < text.size() && parsed; at += kStep) {
-        const std::size_t size = std::min(kStep, text.size() - at);
-        parsed = XML_Parse(parser, text.data() + at, static_cast<int>(size), XML_FALSE) == XML_STATUS_OK;
-    }
-    parsed = parsed && XML_Parse(parser, "", 0, XML_TRUE) == XML_STATUS_OK;
+    const bool parsed = quadrel::bench::ParseInSteps(parser, text);
     XML_ParserFree(parser);
     return parsed && count.depth == 0 ? count.elements : 0;
 }
