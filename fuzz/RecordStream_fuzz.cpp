@@ -7,11 +7,8 @@
 // the root) that the whole document holds there: the same records in the
 // same order, each with the same texts and attributes, after the response
 // itself with the attributes its start tag shows. A text the whole document
-// refuses the stream refuses, in any pieces. The stream may refuse what the
-// whole document takes only where it holds the text to the rules of XML
-// itself: a duplicate attribute, a reference to a character XML does not
-// allow, an ampersand that starts no reference, "]]>" in text (and a name
-// XML does not allow, which expat reports as the same invalid token).
+// refuses the stream refuses, in any pieces, and one it takes the stream
+// takes.
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -87,13 +84,6 @@ Reading Whole(std::string_view text) {
     return reading;
 }
 
-// Whether a refusal of the stream is one of the rules of XML the whole
-// document does not hold the text to.
-bool HoldsToTheRulesOfXml(const platform::XmlLoadFailure& failure) {
-    return failure.reason == "Duplicate attribute" || failure.reason == "Reference to invalid character number" ||
-           failure.reason == "Not well-formed (invalid token)";
-}
-
 }  // namespace
 
 QUADREL_FUZZ_TARGET(recordstream) {
@@ -103,12 +93,8 @@ QUADREL_FUZZ_TARGET(recordstream) {
             Require(!streamed.loaded, "a text the whole document refuses is refused by the stream");
             return;
         }
-        if (!streamed.loaded) {
-            Require(HoldsToTheRulesOfXml(streamed.failure),
-                    "the stream refuses a text the whole document takes only by the rules of XML: " +
-                        streamed.failure.Describe());
-            return;
-        }
+        Require(streamed.loaded, "a text the whole document takes is taken by the stream: " +
+                                     streamed.failure.Describe());
         Require(streamed.events == whole.events,
                 "the stream hands over the response and records the whole document holds");
     };

@@ -1,13 +1,11 @@
-// The record stream: expat over the element structure, LoadXml over each
-// record and the rest; which bytes of the text are held, where each goes,
-// and where a fault stands.
+// The record stream: a scan of the markup for where each record begins and
+// ends, LoadXml over each record and the rest; which bytes of the text are
+// held, where each goes, and where a fault stands.
 #include "platform/xml/XmlRecordStream.h"
 
-#include <expat.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -17,11 +15,6 @@ namespace platform {
 namespace {
 
 using Offset = std::uint64_t;
-
-// The most of a piece expat reads in one call: a large piece is read in
-// steps, so that its records are handed over as they end, not all at once
-// at its end.
-constexpr std::size_t kStep = 64 * 1024;
 
 // The depths (the root element at 1) of the message set, the responses and
 // the records.
@@ -33,21 +26,16 @@ bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c =
 
 bool IsAllBlank(std::string_view text) noexcept { return std::all_of(text.begin(), text.end(), IsBlank); }
 
-// A control character XML does not allow. Expat refuses them; LoadXml, and
-// so the stream, takes them as text, so expat reads a blank in their place.
-bool IsControl(unsigned char c) noexcept { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
-
-bool HoldsControls(std::string_view bytes) noexcept {
-    unsigned found = 0;  // no early exit: the loop runs over whole vectors
-    for (const char c : bytes) found |= static_cast<unsigned>(IsControl(static_cast<unsigned char>(c)));
-    return found != 0;
+// A byte that may start an element's name, as LoadXml reads names: a
+// letter, '_', ':' or any byte of a character beyond ASCII.
+bool StartsName(unsigned char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
 
 // The prolog before the root element: a byte order mark, blanks, the
 // declaration, processing instructions, comments, the document type. It is
-// loaded with the rest of the text by LoadXml; expat reads from the root
-// element on, so that the prolog reads as LoadXml reads it (a document type
-// without a system identifier, a declared encoding).
+// loaded with the rest of the text by LoadXml; the markup is scanned from
+// the root element on.
 class Prolog {
 public:
     // Where the root element starts in `text` (the text so far, which only
@@ -122,32 +110,45 @@ struct LinePosition {
 
 struct XmlRecordStream::State {
     explicit State(Reader& r) : reader(r) {}
-    ~State() {
-        if (expat != nullptr) XML_ParserFree(expat);
-    }
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
 
     Reader& reader;
-    XML_Parser expat = nullptr;
     Prolog prolog;
+    bool in_prolog = true;
     XmlLoadFailure failure;
     bool failed = false;
 
     // The text: `fed` bytes given so far. The bytes from `held_from` on
     // are held, in `held` up to `piece_from` and in `piece` (the bytes
-    // expat is reading now) beyond. The bytes before `resolved` have gone
+    // being scanned now) beyond. The bytes before `resolved` have gone
     // where they belong: into the shell, or into a record.
     Offset fed = 0;
     std::string held;
     Offset held_from = 0;
     std::string_view piece;
     Offset piece_from = 0;
-    Offset origin = 0;  // where expat's text (the root element) starts
     Offset resolved = 0;
     LinePosition at_resolved;
 
-    // The element structure expat has read.
+    // Where the scan stands: in text, or in a piece of markup that began
+    // at `markup_begin`. Markup is told apart by its opening bytes; a tag
+    // ends at the first '>' outside its quoted values, a comment at "-->",
+    // a CDATA section at "]]>", a processing instruction at "?>". The scan
+    // reads the root element; what follows it (or follows markup that is
+    // not well-formed) is left to LoadXml whole.
+    static constexpr std::string_view kCommentOpening = "--";
+    static constexpr std::string_view kCDataOpening = "[CDATA[";
+    enum class Scan { Text, Opened, StartTag, EndTag, Exclamation, Comment, CData, Instruction, Rest };
+    Scan scan = Scan::Text;
+    Offset markup_begin = 0;
+    char quote = 0;           // in a start tag: the quote of the value being read, if any
+    bool slash = false;       // in a start tag: the last byte outside quotes was '/'
+    std::string_view opening;  // after "<!": the opening being read
+    std::size_t matched = 0;   // of its bytes, so far; in a comment or CDATA section, the closing '-' or ']' in a row
+    bool question = false;    // in a processing instruction: the last byte was '?'
+    std::optional<Offset> malformed_at;  // where the scan met markup no text holds
+    LinePosition at_malformed;
+
+    // The element structure scanned.
     int depth = 0;
     int sets = 0;       // child elements of the root
     int responses = 0;  // child elements of its first
@@ -157,14 +158,6 @@ struct XmlRecordStream::State {
     std::size_t records = 0;  // of the first response, so far
     Offset record_start = 0;
     LinePosition at_record_start;
-
-    // What expat found in its last step, handed to the reader after it.
-    struct Found {
-        bool record = false;  // else the first response's start tag
-        Offset begin = 0, end = 0;
-        LinePosition at;
-    };
-    std::vector<Found> found;
 
     // The text without the first response's records, and where each of its
     // stretches stands in the text.
@@ -177,7 +170,6 @@ struct XmlRecordStream::State {
     std::vector<Stretch> stretches;
 
     std::string record_text;
-    std::string blanked;  // expat's copy of a step holding control characters
     XmlDocument record, response, document;
 
     // --- the bytes held --------------------------------------------------------------------
@@ -234,8 +226,9 @@ struct XmlRecordStream::State {
         ResolveTo(to);
     }
 
-    // Drops what the next step does not need: everything before the record
-    // being read, or before the first byte not yet placed.
+    // Drops what the next piece does not need: everything before the
+    // record being read, or before the first byte not yet placed (which
+    // comes before any markup still being read).
     void KeepWhatIsNeeded() {
         const Offset keep_from = in_record ? record_start : resolved;
         if (keep_from >= piece_from) {
@@ -249,73 +242,6 @@ struct XmlRecordStream::State {
         piece_from = fed;
     }
 
-    // --- expat -------------------------------------------------------------------------------
-
-    Offset Here() const { return origin + static_cast<Offset>(XML_GetCurrentByteIndex(expat)); }
-    Offset HereEnd() const { return Here() + static_cast<Offset>(XML_GetCurrentByteCount(expat)); }
-
-    static void XMLCALL OnStart(void* data, const XML_Char* /*name*/, const XML_Char** /*attributes*/) {
-        State& s = *static_cast<State*>(data);
-        ++s.depth;
-        if (s.depth == kSetDepth) {
-            s.in_first_set = s.sets++ == 0;
-        } else if (s.depth == kResponseDepth && s.in_first_set) {
-            s.in_first_response = s.responses++ == 0;
-            if (s.in_first_response) {
-                const Offset begin = s.Here();
-                s.found.push_back({false, begin, s.HereEnd(), s.Advance(s.at_resolved, s.resolved, begin)});
-                s.ShellTo(s.HereEnd(), true);
-            }
-        } else if (s.depth == kRecordDepth && s.in_first_response) {
-            // Blanks beside a record are dropped as loading drops them.
-            s.ShellTo(s.Here(), false);
-            ++s.records;
-            s.in_record = true;
-            s.record_start = s.resolved;
-            s.at_record_start = s.at_resolved;
-        }
-    }
-
-    static void XMLCALL OnEnd(void* data, const XML_Char* /*name*/) {
-        State& s = *static_cast<State*>(data);
-        if (s.depth == kRecordDepth && s.in_first_response) {
-            // The end tag's bytes (none for an empty-element tag, read whole
-            // at its start) close the record.
-            const Offset end = s.HereEnd();
-            s.found.push_back({true, s.record_start, end, s.at_record_start});
-            s.ResolveTo(end);
-            s.in_record = false;
-        } else if (s.depth == kResponseDepth && s.in_first_response) {
-            if (s.records > 0) s.ShellTo(s.Here(), false);
-            s.in_first_response = false;
-        } else if (s.depth == kSetDepth) {
-            s.in_first_set = false;
-        }
-        --s.depth;
-    }
-
-    // An undeclared entity is no fault: expat is told of a document type
-    // outside the text (read here as empty), which might declare it.
-    static int XMLCALL ReadOutsideDocumentType(XML_Parser parser, const XML_Char* context, const XML_Char* /*base*/,
-                                               const XML_Char* /*system_id*/, const XML_Char* /*public_id*/) {
-        XML_Parser outside = XML_ExternalEntityParserCreate(parser, context, nullptr);
-        if (outside == nullptr) return XML_STATUS_ERROR;
-        const XML_Status read = XML_Parse(outside, "", 0, XML_TRUE);
-        XML_ParserFree(outside);
-        return read;
-    }
-
-    void StartExpat() {
-        // The bytes are read one by one as characters (ISO-8859-1): the
-        // structure is all ASCII, and text is taken as it comes.
-        expat = XML_ParserCreate("ISO-8859-1");
-        XML_SetUserData(expat, this);
-        XML_SetElementHandler(expat, &OnStart, &OnEnd);
-        XML_UseForeignDTD(expat, XML_TRUE);
-        XML_SetParamEntityParsing(expat, XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE);
-        XML_SetExternalEntityRefHandler(expat, &ReadOutsideDocumentType);
-    }
-
     // --- failures ----------------------------------------------------------------------------
 
     void Fail(std::string reason, Offset offset, LinePosition at) {
@@ -325,13 +251,6 @@ struct XmlRecordStream::State {
         failure.line = static_cast<std::size_t>(at.line);
         failure.column = static_cast<std::size_t>(offset - at.line_start + 1);
         document.Clear();
-    }
-
-    void FailExpat() {
-        std::string reason = XML_ErrorString(XML_GetErrorCode(expat));
-        if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
-        const Offset at = std::clamp(Here(), resolved, fed);
-        Fail(std::move(reason), at, Advance(at_resolved, resolved, at));
     }
 
     // A fault LoadXml found in a text of its own that starts at `begin`.
@@ -362,58 +281,206 @@ struct XmlRecordStream::State {
         Fail(inner.reason, stretch->text_offset + within, at);
     }
 
-    // --- reading -----------------------------------------------------------------------------
+    // The scan met markup no well-formed text holds at `at`. What LoadXml
+    // says is wrong, and where, may depend on what follows, so the scan
+    // ends there: the rest of the text, from the record being read if any,
+    // is left to LoadXml with the shell at the end.
+    void EndScanAsMalformed(Offset at) {
+        malformed_at = at;
+        at_malformed = Advance(at_resolved, resolved, at);
+        in_record = false;
+        scan = Scan::Rest;
+    }
 
-    // What expat found in its last step, to the reader.
-    void HandOver() {
-        std::vector<Found> now;
-        now.swap(found);
-        for (const Found& f : now) {
-            if (f.record) {
-                // The record's bytes are gathered once and parsed where
-                // they stand. Only a fault is read again, from the held
-                // text, for where it stands in the text as sent.
-                record_text.clear();
-                AppendHeld(record_text, f.begin, f.end);
-                if (!record.LoadXmlInPlace(record_text.data(), record_text.size())) {
-                    record_text.clear();
-                    AppendHeld(record_text, f.begin, f.end);
-                    record.LoadXml(record_text);
-                    return FailWithin(record.LoadFailure(), f.begin, f.at);
+    // --- the element structure -----------------------------------------------------------------
+
+    // The records' bytes are gathered once and parsed where they stand.
+    // Only a fault is read again, from the held text, for where it stands
+    // in the text as sent.
+    void HandOverRecord(Offset begin, Offset end) {
+        record_text.clear();
+        AppendHeld(record_text, begin, end);
+        if (!record.LoadXmlInPlace(record_text.data(), record_text.size())) {
+            record_text.clear();
+            AppendHeld(record_text, begin, end);
+            record.LoadXml(record_text);
+            return FailWithin(record.LoadFailure(), begin, at_record_start);
+        }
+        ResolveTo(end);
+        in_record = false;
+        reader.OnRecord(record.RootElement());
+    }
+
+    // The first response's start tag alone, as an empty element.
+    void HandOverResponse(Offset begin, Offset end) {
+        std::string tag;
+        AppendHeld(tag, begin, end);
+        if (!tag.ends_with("/>")) {
+            tag.back() = '/';
+            tag += '>';
+        }
+        if (!response.LoadXml(tag)) {
+            return FailWithin(response.LoadFailure(), begin, Advance(at_resolved, resolved, begin));
+        }
+        ShellTo(end, true);
+        reader.OnResponse(response.RootElement());
+    }
+
+    void OnStartTag(Offset begin, Offset end) {
+        ++depth;
+        if (depth == kSetDepth) {
+            in_first_set = sets++ == 0;
+        } else if (depth == kResponseDepth && in_first_set) {
+            in_first_response = responses++ == 0;
+            if (in_first_response) HandOverResponse(begin, end);
+        } else if (depth == kRecordDepth && in_first_response) {
+            // Blanks beside a record are dropped as loading drops them.
+            ShellTo(begin, false);
+            ++records;
+            in_record = true;
+            record_start = resolved;
+            at_record_start = at_resolved;
+        }
+    }
+
+    void OnEndTag(Offset begin, Offset end) {
+        if (depth == kRecordDepth && in_first_response) {
+            HandOverRecord(record_start, end);
+        } else if (depth == kResponseDepth && in_first_response) {
+            if (records > 0) ShellTo(begin, false);
+            in_first_response = false;
+        } else if (depth == kSetDepth) {
+            in_first_set = false;
+        }
+        // The root's end ends the scan; an end tag with no element open
+        // ends it too, and LoadXml judges the rest.
+        if (depth <= 1) scan = Scan::Rest;
+        if (depth > 0) --depth;
+    }
+
+    // --- the scan ----------------------------------------------------------------------------
+
+    // Scans the piece, whose bytes stand at [piece_from, fed).
+    void ScanPiece() {
+        const char* const bytes = piece.data();
+        const std::size_t size = piece.size();
+        std::size_t i = 0;
+        while (i < size && !failed) {
+            switch (scan) {
+                case Scan::Text: {
+                    const void* open = std::memchr(bytes + i, '<', size - i);
+                    if (open == nullptr) return;
+                    i = static_cast<std::size_t>(static_cast<const char*>(open) - bytes);
+                    markup_begin = piece_from + i++;
+                    scan = Scan::Opened;
+                    break;
                 }
-                reader.OnRecord(record.RootElement());
-            } else {
-                // The start tag alone, as an empty element.
-                std::string tag;
-                AppendHeld(tag, f.begin, f.end);
-                if (!tag.ends_with("/>")) {
-                    tag.back() = '/';
-                    tag += '>';
+                case Scan::Opened: {
+                    const unsigned char c = static_cast<unsigned char>(bytes[i++]);
+                    if (c == '/') {
+                        scan = Scan::EndTag;
+                    } else if (c == '?') {
+                        scan = Scan::Instruction;
+                        question = false;
+                    } else if (c == '!') {
+                        scan = Scan::Exclamation;
+                        matched = 0;
+                    } else if (StartsName(c)) {
+                        scan = Scan::StartTag;
+                        quote = 0;
+                        slash = false;
+                    } else {
+                        return EndScanAsMalformed(markup_begin);
+                    }
+                    break;
                 }
-                if (!response.LoadXml(tag)) return FailWithin(response.LoadFailure(), f.begin, f.at);
-                reader.OnResponse(response.RootElement());
+                case Scan::StartTag: {
+                    for (; i < size; ++i) {
+                        const char c = bytes[i];
+                        if (quote != 0) {
+                            if (c == quote) quote = 0;
+                        } else if (c == '>') {
+                            break;
+                        } else if (c == '"' || c == '\'') {
+                            quote = c;
+                            slash = false;
+                        } else if (c == '<') {
+                            return EndScanAsMalformed(piece_from + i);
+                        } else {
+                            slash = c == '/';
+                        }
+                    }
+                    if (i == size) return;
+                    const Offset end = piece_from + ++i;
+                    scan = Scan::Text;
+                    OnStartTag(markup_begin, end);
+                    // An empty-element tag closes what it opened.
+                    if (slash && !failed) OnEndTag(markup_begin, end);
+                    break;
+                }
+                case Scan::EndTag: {
+                    const void* close = std::memchr(bytes + i, '>', size - i);
+                    if (close == nullptr) return;
+                    i = static_cast<std::size_t>(static_cast<const char*>(close) - bytes) + 1;
+                    scan = Scan::Text;
+                    OnEndTag(markup_begin, piece_from + i);
+                    break;
+                }
+                case Scan::Exclamation: {
+                    // "<!--" opens a comment and "<![CDATA[" a CDATA
+                    // section; inside the root nothing else may follow "<!".
+                    const char c = bytes[i++];
+                    if (matched == 0) opening = c == '-' ? kCommentOpening : kCDataOpening;
+                    if (c != opening[matched]) return EndScanAsMalformed(markup_begin);
+                    if (++matched == opening.size()) {
+                        scan = opening == kCommentOpening ? Scan::Comment : Scan::CData;
+                        matched = 0;
+                    }
+                    break;
+                }
+                case Scan::Comment:
+                case Scan::CData: {
+                    // The end is two closing bytes in a row and '>'.
+                    const char closing = scan == Scan::Comment ? '-' : ']';
+                    for (; i < size; ++i) {
+                        const char c = bytes[i];
+                        if (c == closing) {
+                            ++matched;
+                        } else if (c == '>' && matched >= 2) {
+                            break;
+                        } else {
+                            matched = 0;
+                        }
+                    }
+                    if (i == size) return;
+                    ++i;
+                    scan = Scan::Text;
+                    break;
+                }
+                case Scan::Instruction: {
+                    for (; i < size; ++i) {
+                        const char c = bytes[i];
+                        if (c == '>' && question) break;
+                        question = c == '?';
+                    }
+                    if (i == size) return;
+                    ++i;
+                    scan = Scan::Text;
+                    break;
+                }
+                case Scan::Rest: return;
             }
         }
     }
 
-    // One step of expat's text, at [fed, fed + size).
+    // --- reading -----------------------------------------------------------------------------
+
+    // The next piece of the root element and what follows it.
     void Step(std::string_view bytes) {
         piece = bytes;
         piece_from = fed;
         fed += bytes.size();
-        const char* text = bytes.data();
-        if (HoldsControls(bytes)) {
-            blanked.assign(bytes);
-            for (char& c : blanked) {
-                if (IsControl(static_cast<unsigned char>(c))) c = ' ';
-            }
-            text = blanked.data();
-        }
-        if (XML_Parse(expat, text, static_cast<int>(bytes.size()), XML_FALSE) == XML_STATUS_ERROR) {
-            FailExpat();
-            return;
-        }
-        HandOver();
+        ScanPiece();
         if (!failed) KeepWhatIsNeeded();
     }
 
@@ -425,45 +492,35 @@ struct XmlRecordStream::State {
         const std::size_t root = prolog.RootStart(held);
         if (root == std::string_view::npos) return;
         ShellTo(root, true);
-        origin = root;
-        StartExpat();
-        // expat reads on from the root: what is held past it is its first step.
+        in_prolog = false;
+        // The scan reads on from the root: what is held past it is its first piece.
         std::string first = held.substr(root);
         held.clear();
         held_from = fed = piece_from = root;
-        for (std::size_t at = 0; at < first.size() && !failed; at += kStep) {
-            Step(std::string_view(first).substr(at, kStep));
-        }
+        Step(first);
     }
 
     void Append(std::string_view bytes) {
-        for (std::size_t at = 0; at < bytes.size() && !failed; at += kStep) {
-            const std::string_view step = bytes.substr(at, kStep);
-            if (expat == nullptr) {
-                ReadProlog(step);
-            } else {
-                Step(step);
-            }
+        if (in_prolog) {
+            ReadProlog(bytes);
+        } else {
+            Step(bytes);
         }
     }
 
     bool Finish() {
         if (failed) return false;
-        if (expat != nullptr) {
-            piece = {};
-            piece_from = fed;
-            if (XML_Parse(expat, "", 0, XML_TRUE) == XML_STATUS_ERROR) {
-                FailExpat();
-                return false;
-            }
-            HandOver();
-            if (failed) return false;
-        }
         ShellTo(fed, true);
         held.clear();
         held.shrink_to_fit();
         if (!document.LoadXml(shell)) {
             FailShell(document.LoadFailure());
+            return false;
+        }
+        if (malformed_at) {
+            // Not reached as LoadXml reads markup; should it take the text
+            // after all, its records are not in the shell's place.
+            Fail("Could not determine tag type", *malformed_at, at_malformed);
             return false;
         }
         return true;

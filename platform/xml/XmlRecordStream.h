@@ -10,30 +10,30 @@
 // The records are the child elements of the first response: of the first
 // child element of the first child element of the root (QBXML >
 // QBXMLMsgsRs > InvoiceQueryRs > its InvoiceRet elements), where the
-// library reads them in a loaded document. Each record is parsed by
-// XmlDocument::LoadXmlInPlace in the one copy of its bytes the stream
-// gathers, by the rules of LoadXml, so it reads exactly as the same
-// element of the whole document: its text as sent, entities resolved, the
-// white space between elements dropped, a value of blanks alone kept. The
-// first response is shown to the reader when its start tag is read, as an
-// element with its attributes and without children. Everything else of the
-// text (the declaration, the envelope, the responses with their attributes,
-// any response after the first) is loaded at the end by the same rules into
-// Document(): the whole document without the first response's records.
+// library reads them in a loaded document. The text is parsed once: a scan
+// of its markup (tags, comments, CDATA sections, processing instructions,
+// nothing of their content) finds where each record begins and ends, and
+// the record is parsed by XmlDocument::LoadXmlInPlace in the one copy of
+// its bytes the stream gathers, by the rules of LoadXml, so it reads
+// exactly as the same element of the whole document: its text as sent,
+// entities resolved, the white space between elements dropped, a value of
+// blanks alone kept. The first response is shown to the reader when its
+// start tag is read, as an element with its attributes and without
+// children. Everything else of the text (the declaration, the envelope,
+// the responses with their attributes, any response after the first) is
+// loaded at the end by the same rules into Document(): the whole document
+// without the first response's records.
 //
-// The text is checked as it goes: expat reads the element structure from the
-// root element on, and the prolog, each record and the rest are loaded as
-// said. A text that is not well-formed is refused as LoadXml refuses it:
-// Append or Finish returns false and LoadFailure() says why and where (the
-// reason in expat's or pugixml's words). Records handed over before the
-// fault was found are not taken back, so a reader keeps what it made of them
-// aside until Finish has said the text was whole. Beyond what LoadXml
-// checks, expat holds the structure to the rules of XML itself: a duplicate
-// attribute, a reference to a character XML does not allow, an ampersand
-// that starts no reference, "]]>" in text and a name XML does not allow are
-// faults. As in LoadXml, an undeclared
-// entity reference is none (it stays in the text as written), nor are
-// control characters or bytes that are not UTF-8: text is taken as it comes.
+// The stream takes exactly the texts LoadXml takes. A text that is not
+// well-formed is refused as LoadXml refuses it, in its words and where it
+// says: Append or Finish returns false and LoadFailure() says why and where.
+// A fault inside a record is found as the record ends; markup no text
+// holds ends the scan, and the rest is judged with the envelope at Finish.
+// Records handed over before the fault was found are not taken back, so a
+// reader keeps what it made of them aside until Finish has said the text
+// was whole. As in LoadXml, an undeclared entity reference is none (it
+// stays in the text as written), nor are control characters or bytes that
+// are not UTF-8: text is taken as it comes.
 //
 // The nodes a reader is given are valid during its call only. An exception
 // a reader raises passes out of Append; the stream is of no use after it.
@@ -79,7 +79,7 @@ public:
     XmlDocument& Document() noexcept;
 
 private:
-    struct State;  // expat's parser and what is held of the text (XmlRecordStream.cpp)
+    struct State;  // the scan and what is held of the text (XmlRecordStream.cpp)
     std::unique_ptr<State> state_;
 };
 

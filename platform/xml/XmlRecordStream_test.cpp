@@ -120,6 +120,14 @@ const char* const kReadable[] = {
     // written, control characters and bytes that are not UTF-8 are text.
     "<QBXML><QBXMLMsgsRs><R statusMessage=\"&nbsp;x\"><Ret><Name>A&nbsp;B</Name><Memo>bell \x07 and \x01</Memo>"
     "<City>K\xF6ln \xC3\xA9</City></Ret></R></QBXMLMsgsRs></QBXML>\n<!-- after -->\n",
+    // What else LoadXml takes though XML itself does not: the stream takes
+    // the same texts.
+    "<QBXML><QBXMLMsgsRs><R><Ret a=\"1\" a=\"2\"/><Ret>&#1;</Ret><Ret>1 &amp 2</Ret><Ret>a ]]> b</Ret></R>"
+    "</QBXMLMsgsRs></QBXML>",
+    // Markup characters where a scan for the markup must not take them as such.
+    "<QBXML><QBXMLMsgsRs><R><Ret a=\"x > y\" b='</Ret>' c=\"/\"><A>&lt;Ret&gt;</A><!-- </Ret> -- <Ret> -->"
+    "<![CDATA[</Ret><Ret>]]]]><?pi </Ret> ?><B c=\"/\"/></Ret><Ret><Ret><Ret/></Ret></Ret></R ></QBXMLMsgsRs >"
+    "</QBXML>",
 };
 
 TEST(XmlRecordStream, EveryTextReadsInPiecesAsTheWholeDocument) {
@@ -233,41 +241,28 @@ TEST(XmlRecordStream, EveryTextTheDocumentRefusesIsRefused) {
     }
 }
 
-TEST(XmlRecordStream, AFaultSaysWhereItStands) {
-    struct Case {
-        const char* text;
-        std::size_t line, column;
-    };
-    const Case cases[] = {
+TEST(XmlRecordStream, AFaultSaysWhereTheWholeDocumentSaysItStands) {
+    const char* const cases[] = {
         // In the envelope, before any record.
-        {"<?xml version=\"1.0\"?>\n<QBXML>\n <QBXMLMsgsRs>\n  <R>\n </QBXMLMsgsRs>\n</QBXML>", 5, 4},
-        // Inside the second record, as expat reads it.
-        {"<QBXML>\n<QBXMLMsgsRs>\n<R>\n<Ret><A>1</A></Ret>\n<Ret>\n  <A>1</B>\n</Ret>\n</R></QBXMLMsgsRs></QBXML>", 6, 9},
+        "<?xml version=\"1.0\"?>\n<QBXML>\n <QBXMLMsgsRs>\n  <R>\n </QBXMLMsgsRs>\n</QBXML>",
+        // Inside the second record.
+        "<QBXML>\n<QBXMLMsgsRs>\n<R>\n<Ret><A>1</A></Ret>\n<Ret>\n  <A>1</B>\n</Ret>\n</R></QBXMLMsgsRs></QBXML>",
+        // Markup no text holds, inside a record and between records.
+        "<QBXML>\n<QBXMLMsgsRs>\n<R>\n<Ret><A>1</A></Ret>\n<Ret>\n  <A>1 < 2</A>\n</Ret>\n</R></QBXMLMsgsRs></QBXML>",
+        "<QBXML><QBXMLMsgsRs><R>\n<Ret/>\n<!DOCTYPE x>\n<Ret/></R></QBXMLMsgsRs></QBXML>",
+        "<QBXML><QBXMLMsgsRs><R><Ret><A x=\"1\" <B/></A></Ret></R></QBXMLMsgsRs></QBXML>",
         // After the records.
-        {"<QBXML><QBXMLMsgsRs>\n<R><Ret/></R>\n</QBXMLMsgsRs>\n</QBXML>\n<QBXML/>", 5, 1},
-    };
-    for (const Case& c : cases) {
-        for (std::size_t size : {std::size_t{3}, std::size_t{1} << 20}) {
-            const Streamed streamed = Stream(c.text, size);
-            ASSERT_FALSE(streamed.loaded) << c.text;
-            EXPECT_EQ(streamed.failure.line, c.line) << c.text << "\n" << streamed.failure.Describe();
-            EXPECT_EQ(streamed.failure.column, c.column) << c.text << "\n" << streamed.failure.Describe();
-        }
-    }
-}
-
-TEST(XmlRecordStream, TheStructureIsHeldToTheRulesOfXml) {
-    // What LoadXml lets through and expat does not.
-    const char* cases[] = {
-        "<QBXML><QBXMLMsgsRs><R><Ret a=\"1\" a=\"2\"/></R></QBXMLMsgsRs></QBXML>",
-        "<QBXML><QBXMLMsgsRs><R><Ret>&#1;</Ret></R></QBXMLMsgsRs></QBXML>",
-        "<QBXML><QBXMLMsgsRs><R><Ret>1 &amp 2</Ret></R></QBXMLMsgsRs></QBXML>",
-        "<QBXML><QBXMLMsgsRs><R><Ret>a ]]> b</Ret></R></QBXMLMsgsRs></QBXML>",
+        "<QBXML><QBXMLMsgsRs>\n<R><Ret/></R>\n</QBXMLMsgsRs>\n</QBXML>\n<QBXML/>",
     };
     for (const char* text : cases) {
-        XmlDocument document;
-        EXPECT_TRUE(document.LoadXml(text)) << text;
-        EXPECT_FALSE(Stream(text, 1 << 20).loaded) << text;
+        XmlDocument whole;
+        ASSERT_FALSE(whole.LoadXml(text)) << text;
+        for (std::size_t size : {std::size_t{3}, std::size_t{1} << 20}) {
+            const Streamed streamed = Stream(text, size);
+            ASSERT_FALSE(streamed.loaded) << text;
+            EXPECT_EQ(streamed.failure.Describe(), whole.LoadFailure().Describe()) << text;
+            EXPECT_EQ(streamed.failure.offset, whole.LoadFailure().offset) << text;
+        }
     }
 }
 
