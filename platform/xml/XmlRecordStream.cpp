@@ -501,11 +501,12 @@ struct XmlRecordStream::State {
     }
 
     void Append(std::string_view bytes) {
-        if (in_prolog) {
-            ReadProlog(bytes);
-        } else {
-            Step(bytes);
-        }
+        // The prolog is short: it is held in small steps until the root
+        // starts, and the rest of the piece is scanned where it stands.
+        constexpr std::size_t kPrologStep = 4096;
+        std::size_t at = 0;
+        for (; in_prolog && at < bytes.size(); at += kPrologStep) ReadProlog(bytes.substr(at, kPrologStep));
+        if (!failed && at < bytes.size()) Step(bytes.substr(at));
     }
 
     bool Finish() {
