@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +170,7 @@ struct XmlRecordStream::State {
     std::vector<Stretch> stretches;
 
     std::string record_text;
+    std::string closing_tag;  // "</" and the name of the record being read
     XmlDocument record, response, document;
 
     // --- the bytes held --------------------------------------------------------------------
@@ -295,20 +296,58 @@ struct XmlRecordStream::State {
     // --- the element structure -----------------------------------------------------------------
 
     // The records' bytes are gathered once and parsed where they stand.
+    bool LoadRecord(Offset begin, Offset end) {
+        record_text.clear();
+        AppendHeld(record_text, begin, end);
+        return record.LoadXmlInPlace(record_text.data(), record_text.size());
+    }
+
+    void HandOverLoadedRecord(Offset end) {
+        ResolveTo(end);
+        in_record = false;
+        reader.OnRecord(record.RootElement());
+    }
+
     // Only a fault is read again, from the held text, for where it stands
     // in the text as sent.
     void HandOverRecord(Offset begin, Offset end) {
-        record_text.clear();
-        AppendHeld(record_text, begin, end);
-        if (!record.LoadXmlInPlace(record_text.data(), record_text.size())) {
+        if (!LoadRecord(begin, end)) {
             record_text.clear();
             AppendHeld(record_text, begin, end);
             record.LoadXml(record_text);
             return FailWithin(record.LoadFailure(), begin, at_record_start);
         }
-        ResolveTo(end);
-        in_record = false;
-        reader.OnRecord(record.RootElement());
+        HandOverLoadedRecord(end);
+    }
+
+    // A record whose start tag ends at `i` of the piece and which stands
+    // whole in it is read at once: its end is taken to be the first end
+    // tag of its name, and its load says whether it was. (Before an end tag
+    // of that name inside a comment, a CDATA section, a value or a nested
+    // element of the same name, the text does not load: the record is then
+    // scanned as any other.) Where the record ends in the piece, or `i`.
+    std::size_t ReadWholeRecord(std::size_t i) {
+        if (record_start < piece_from) return i;
+        const std::size_t start = static_cast<std::size_t>(record_start - piece_from);
+        std::size_t name_end = start + 1;
+        while (name_end < i && !IsBlank(piece[name_end]) && piece[name_end] != '>') ++name_end;
+        closing_tag.assign("</").append(piece.substr(start + 1, name_end - start - 1));
+        for (std::size_t from = i;;) {
+            const void* found = memmem(piece.data() + from, piece.size() - from, closing_tag.data(), closing_tag.size());
+            if (found == nullptr) return i;
+            std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data()) + closing_tag.size();
+            while (end < piece.size() && IsBlank(piece[end])) ++end;
+            if (end == piece.size()) return i;
+            if (piece[end] != '>') {
+                from = end;  // another name that starts with this one
+                continue;
+            }
+            ++end;
+            if (!LoadRecord(record_start, piece_from + end)) return i;
+            HandOverLoadedRecord(piece_from + end);
+            --depth;
+            return end;
+        }
     }
 
     // The first response's start tag alone, as an empty element.
@@ -414,8 +453,13 @@ struct XmlRecordStream::State {
                     const Offset end = piece_from + ++i;
                     scan = Scan::Text;
                     OnStartTag(markup_begin, end);
-                    // An empty-element tag closes what it opened.
-                    if (slash && !failed) OnEndTag(markup_begin, end);
+                    if (failed) return;
+                    if (slash) {
+                        // An empty-element tag closes what it opened.
+                        OnEndTag(markup_begin, end);
+                    } else if (in_record) {
+                        i = ReadWholeRecord(i);
+                    }
                     break;
                 }
                 case Scan::EndTag: {
