@@ -34,10 +34,20 @@ struct Reading {
     std::vector<std::string> events;
 };
 
+// A response as its start tag shows it: its name and its attributes, in
+// order (a name given twice is shown twice, as both readings keep it).
+std::string ResponseEvent(XmlNode response) {
+    std::string event = "response: " + std::string(response.Name());
+    for (XmlAttribute attribute : response.Attributes()) {
+        event.append(" ").append(attribute.Name()).append("=\"").append(attribute.Value()).append("\"");
+    }
+    return event;
+}
+
 class Recorder final : public platform::XmlRecordStream::Reader {
 public:
     explicit Recorder(std::vector<std::string>& events) : events_(events) {}
-    void OnResponse(XmlNode response) override { events_.push_back("response: " + response.Markup()); }
+    void OnResponse(XmlNode response) override { events_.push_back(ResponseEvent(response)); }
     void OnRecord(XmlNode record) override {
         Require(record.Parent().Kind() == platform::XmlNodeKind::Document && record.NextSibling().Empty(),
                 "a record is handed over standing alone");
@@ -76,10 +86,7 @@ Reading Whole(std::string_view text) {
     const XmlNode response = set.Empty() ? XmlNode() : set.Child(0);
     if (response.Empty()) return reading;
     // The response as its start tag shows it, then its records.
-    XmlDocument alone;
-    XmlNode tag = alone.AppendElement(response.Name());
-    for (XmlAttribute attribute : response.Attributes()) tag.SetAttribute(attribute.Name(), attribute.Value());
-    reading.events.push_back("response: " + tag.Markup());
+    reading.events.push_back(ResponseEvent(response));
     for (XmlNode record : response.ChildNodes()) reading.events.push_back(record.Markup());
     return reading;
 }

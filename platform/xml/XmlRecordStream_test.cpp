@@ -23,13 +23,23 @@ namespace {
 struct Streamed {
     bool loaded = false;
     XmlLoadFailure failure;
-    std::vector<std::string> events;  // "response: <markup>", then each record's markup
+    std::vector<std::string> events;  // the response (ResponseEvent), then each record's markup
     std::string document;             // the rest, as markup
 };
 
+// A response as its start tag shows it: its name and its attributes, in
+// order (a name given twice is shown twice, as both readings keep it).
+std::string ResponseEvent(XmlNode response) {
+    std::string event = "response: " + std::string(response.Name());
+    for (XmlAttribute attribute : response.Attributes()) {
+        event.append(" ").append(attribute.Name()).append("=\"").append(attribute.Value()).append("\"");
+    }
+    return event;
+}
+
 class Recorder final : public XmlRecordStream::Reader {
 public:
-    void OnResponse(XmlNode response) override { events.push_back("response: " + response.Markup()); }
+    void OnResponse(XmlNode response) override { events.push_back(ResponseEvent(response)); }
     void OnRecord(XmlNode record) override {
         // The record stands alone: no parent element, no neighbours.
         EXPECT_EQ(record.Parent().Kind(), XmlNodeKind::Document);
@@ -65,10 +75,7 @@ Streamed Whole(std::string_view text) {
     const XmlNode response = document.RootElement().Child(0).Child(0);
     if (!response.Empty()) {
         // The response as its start tag shows it, then its records.
-        XmlDocument alone;
-        XmlNode tag = alone.AppendElement(response.Name());
-        for (XmlAttribute attribute : response.Attributes()) tag.SetAttribute(attribute.Name(), attribute.Value());
-        result.events.push_back("response: " + tag.Markup());
+        result.events.push_back(ResponseEvent(response));
         std::size_t from = 0;
         for (XmlNode record : response.ChildNodes()) {
             const std::string markup = record.Markup();
@@ -122,7 +129,7 @@ const char* const kReadable[] = {
     "<City>K\xF6ln \xC3\xA9</City></Ret></R></QBXMLMsgsRs></QBXML>\n<!-- after -->\n",
     // What else LoadXml takes though XML itself does not: the stream takes
     // the same texts.
-    "<QBXML><QBXMLMsgsRs><R><Ret a=\"1\" a=\"2\"/><Ret>&#1;</Ret><Ret>1 &amp 2</Ret><Ret>a ]]> b</Ret></R>"
+    "<QBXML><QBXMLMsgsRs><R s=\"1\" s=\"2\"><Ret a=\"1\" a=\"2\"/><Ret>&#1;</Ret><Ret>1 &amp 2</Ret><Ret>a ]]> b</Ret></R>"
     "</QBXMLMsgsRs></QBXML>",
     // Markup characters where a scan for the markup must not take them as such.
     "<QBXML><QBXMLMsgsRs><R><Ret a=\"x > y\" b='</Ret>' c=\"/\"><A>&lt;Ret&gt;</A><!-- </Ret> -- <Ret> -->"
