@@ -457,7 +457,8 @@ struct XmlRecordStream::State {
                     if (slash) {
                         // An empty-element tag closes what it opened.
                         OnEndTag(markup_begin, end);
-                    } else if (in_record) {
+                    } else if (in_record && depth == kRecordDepth) {
+                        // The record's own start tag.
                         i = ReadWholeRecord(i);
                     }
                     break;

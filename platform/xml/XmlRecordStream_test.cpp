@@ -133,7 +133,8 @@ const char* const kReadable[] = {
     "</QBXMLMsgsRs></QBXML>",
     // Markup characters where a scan for the markup must not take them as such.
     "<QBXML><QBXMLMsgsRs><R><Ret a=\"x > y\" b='</Ret>' c=\"/\"><A>&lt;Ret&gt;</A><!-- </Ret> -- <Ret> -->"
-    "<![CDATA[</Ret><Ret>]]]]><?pi </Ret> ?><B c=\"/\"/></Ret><Ret><Ret><Ret/></Ret></Ret></R ></QBXMLMsgsRs >"
+    "<![CDATA[</Ret><Ret>]]]]><?pi </Ret> ?><B c=\"/\"/></Ret><Ret><Ret><Ret/></Ret></Ret>"
+    "<Ret><A><Ret></Ret></A><B>x</B></Ret></R ></QBXMLMsgsRs >"
     "</QBXML>",
 };
 
