@@ -295,10 +295,13 @@ struct XmlRecordStream::State {
 
     // --- the element structure -----------------------------------------------------------------
 
-    // The records' bytes are gathered once and parsed where they stand.
+    // The records' bytes are gathered once and parsed where they stand. A
+    // NUL byte leaves them unread: LoadXml takes a NUL for the end of the
+    // text, which in a record alone could read as the record's own end.
     bool LoadRecord(Offset begin, Offset end) {
         record_text.clear();
         AppendHeld(record_text, begin, end);
+        if (std::memchr(record_text.data(), '\0', record_text.size()) != nullptr) return false;
         return record.LoadXmlInPlace(record_text.data(), record_text.size());
     }
 
@@ -314,6 +317,11 @@ struct XmlRecordStream::State {
         if (!LoadRecord(begin, end)) {
             record_text.clear();
             AppendHeld(record_text, begin, end);
+            // Within the root a NUL ends the text early: LoadXml refuses it
+            // with the rest.
+            if (const void* nul = std::memchr(record_text.data(), '\0', record_text.size())) {
+                return EndScanAsMalformed(begin + static_cast<Offset>(static_cast<const char*>(nul) - record_text.data()));
+            }
             record.LoadXml(record_text);
             return FailWithin(record.LoadFailure(), begin, at_record_start);
         }

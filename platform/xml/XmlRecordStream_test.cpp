@@ -226,17 +226,21 @@ TEST(XmlRecordStream, TheResponseIsShownBeforeItsRecords) {
 TEST(XmlRecordStream, EveryTextTheDocumentRefusesIsRefused) {
     // Faults inside a record, between records and after them, beside the
     // faults of any text.
-    const char* record_faults[] = {
+    using namespace std::string_view_literals;
+    const std::string_view record_faults[] = {
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</B></Ret></R></QBXMLMsgsRs></QBXML>",
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</A></Ret><Ret><A></Ret></R></QBXMLMsgsRs></QBXML>",
         "<QBXML><QBXMLMsgsRs><R><Ret/><Ret><A>1 < 2</A></Ret></R></QBXMLMsgsRs></QBXML>",
         "<QBXML><QBXMLMsgsRs><R><Ret/></R></QBXMLMsgsRs></QBXML><QBXML/>",
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</A></Ret></R></QBXMLMsgsRs>",
         "<QBXML><QBXMLMsgsRs><R><Ret><A>1</A></Ret>",
+        // A NUL byte ends the text for LoadXml, even where a record alone
+        // would end with it.
+        "<QBXML><QBXMLMsgsRs><R><Ret><A>1</A></Ret\0\0><Ret/></R></QBXMLMsgsRs></QBXML>"sv,
     };
-    std::vector<const char*> cases(std::begin(testing::kMalformedTexts), std::end(testing::kMalformedTexts));
+    std::vector<std::string_view> cases(std::begin(testing::kMalformedTexts), std::end(testing::kMalformedTexts));
     cases.insert(cases.end(), std::begin(record_faults), std::end(record_faults));
-    for (const char* text : cases) {
+    for (const std::string_view text : cases) {
         XmlDocument document;
         ASSERT_FALSE(document.LoadXml(text)) << text;
         for (std::size_t size : kPieceSizes) {
