@@ -35,8 +35,8 @@ std::string ListOrderKey(const KindInfo& kind, std::string_view folded, std::uin
 }
 
 // The number before an id's dash, read as hexadecimal; 0 when that part is
-// empty or not all hexadecimal. `id` is a record's text, which ends in a NUL.
-std::uint64_t HexPrefix(std::string_view id) {
+// empty or not all hexadecimal.
+std::uint64_t HexPrefix(const std::string& id) {
     const std::size_t dash = std::min(id.find('-'), id.size());
     if (dash == 0) return 0;
     char* end = nullptr;
@@ -168,14 +168,15 @@ const Company::DateOrder& Company::TxnOrder(const KindInfo& kind) const {
 Company::TxnIndex& Company::Dated(const KindInfo& kind) const {
     TxnIndex& index = txn_indexes_[kind.list];
     if (index.dated) return index;
-    // Sorted first, the order is then made from its end: each record goes
-    // in without a search.
+    // Sorted first (a file's records mostly are already), the order is then
+    // made from its end: each record goes in without a search.
     std::vector<std::pair<DateOrder::key_type, Record*>> entries;
     entries.reserve(by_id_[kind.list].Size());
     records_.ForEach([&](Record& record) {
         if (record.kind == &kind) entries.push_back({{record.order_key, record.seq}, &record});
     });
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), earlier)) std::sort(entries.begin(), entries.end(), earlier);
     for (const auto& [key, record] : entries) index.by_date.emplace_hint(index.by_date.end(), key, record);
     index.dated = true;
     return index;

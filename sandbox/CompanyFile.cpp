@@ -82,15 +82,27 @@ void Company::LoadRoot() {
     root_ = document_.child(kRoot);
     if (!root_) Refuse(path_, std::string("the root element is not ") + kRoot);
     if (!Host()) Refuse(path_, "the company has no HostRet record");
-    // Each record is checked and indexed in one pass. Records of one kind
-    // mostly come together: the kind of the one before is tried first.
+    // Records of one kind mostly come together: the kind of the one before
+    // is tried first.
     const KindInfo* kind = nullptr;
+    const auto kindOf = [&kind](pugi::xml_node node) {
+        if (kind == nullptr || std::strcmp(kind->ret.c_str(), node.name()) != 0) kind = KindByRet(node.name());
+        return kind;
+    };
+    // The records of each list are counted first, so that its id table
+    // takes its room at once; then each record is checked and indexed.
+    std::vector<std::size_t> perList(ListCount());
+    for (const char* sectionName : {"Lists", "Transactions"}) {
+        for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_element && kindOf(node) != nullptr) ++perList[kind->list];
+        }
+    }
+    for (std::size_t list = 0; list < perList.size(); ++list) by_id_[list].Reserve(perList[list]);
     for (const char* sectionName : {"Lists", "Transactions"}) {
         const bool lists = std::string_view(sectionName) == "Lists";
         for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element) continue;
-            if (kind == nullptr || std::strcmp(kind->ret.c_str(), node.name()) != 0) kind = KindByRet(node.name());
-            if (kind == nullptr || kind->IsList() != lists) {
+            if (kindOf(node) == nullptr || kind->IsList() != lists) {
                 Refuse(path_, std::string("unknown record \"") + node.name() + "\" in " + sectionName);
             }
             const std::string_view id = ChildText(node, kind->id_element.c_str());
