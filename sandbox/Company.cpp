@@ -34,12 +34,24 @@ std::string ListOrderKey(const KindInfo& kind, std::string_view folded, std::uin
     return key;
 }
 
-std::uint64_t HexPrefix(std::string_view id) {
-    const std::size_t dash = id.find('-');
-    const std::string prefix(id.substr(0, dash));
+// The number before an id's dash, read as hexadecimal; 0 when that part is
+// empty or not all hexadecimal.
+std::uint64_t HexPrefix(const std::string& id) {
+    const std::size_t dash = std::min(id.find('-'), id.size());
+    if (dash == 0) return 0;
     char* end = nullptr;
-    const unsigned long long value = std::strtoull(prefix.c_str(), &end, 16);
-    return (end != nullptr && *end == '\0' && !prefix.empty()) ? value : 0;
+    const unsigned long long value = std::strtoull(id.data(), &end, 16);
+    return end == id.data() + dash ? value : 0;
+}
+
+// Points `key` at `record`. A key the index held for another record is
+// made the new record's own text, so that no key outlives its record.
+void Point(ViewMap<Record*>& index, std::string_view key, Record* record) {
+    auto [at, fresh] = index.try_emplace(key, record);
+    if (!fresh) {
+        index.erase(at);
+        index.emplace(key, record);
+    }
 }
 
 }  // namespace
@@ -91,9 +103,7 @@ int Company::FirstFiscalMonth() const {
 
 Record* Company::FindInList(std::size_t list, std::string_view id) const {
     if (list >= by_id_.size()) return nullptr;
-    const TextMap<Record*>& ids = by_id_[list];
-    auto it = ids.find(id);
-    return it == ids.end() ? nullptr : it->second;
+    return by_id_[list].Find(id);
 }
 
 Record* Company::FindTxnById(std::string_view id) const {
@@ -122,23 +132,17 @@ Record* Company::FindReferenced(pugi::xml_node ref, std::string_view nameSpace) 
 
 std::vector<Record*> Company::FindByRefNumber(const KindInfo& kind, std::string_view refNumber) const {
     std::vector<Record*> found;
-    auto index = by_ref_.find(&kind);
-    if (index == by_ref_.end()) return found;
-    auto [first, last] = index->second.equal_range(platform::FoldCase(refNumber));
+    if (kind.IsList()) return found;
+    const auto& refs = Numbered(kind).by_ref;
+    auto [first, last] = refs.equal_range(platform::FoldCase(refNumber));
     for (auto it = first; it != last; ++it) found.push_back(it->second);
     std::sort(found.begin(), found.end(), [](Record* a, Record* b) { return a->seq < b->seq; });
     return found;
 }
 
-long long Company::HighestRefNumber(const KindInfo& kind) const {
-    auto it = highest_ref_.find(&kind);
-    return it == highest_ref_.end() ? 0 : it->second;
-}
+long long Company::HighestRefNumber(const KindInfo& kind) const { return highest_ref_[kind.list]; }
 
-Record* Company::FindBySeq(std::uint64_t seq) const {
-    auto it = records_.find(seq);
-    return it == records_.end() ? nullptr : it->second.get();
-}
+Record* Company::FindBySeq(std::uint64_t seq) const { return records_.BySeq(seq); }
 
 const Company::NameOrder& Company::ListOrder(std::string_view nameSpace) const {
     static const NameOrder kEmpty;
@@ -158,28 +162,56 @@ std::vector<Record*> Company::Descendants(const KindInfo& kind, std::string_view
 
 const Company::DateOrder& Company::TxnOrder(const KindInfo& kind) const {
     static const DateOrder kEmpty;
-    auto it = txn_order_.find(&kind);
-    return it == txn_order_.end() ? kEmpty : it->second;
+    return kind.IsList() ? kEmpty : Dated(kind).by_date;
+}
+
+Company::TxnIndex& Company::Dated(const KindInfo& kind) const {
+    TxnIndex& index = txn_indexes_[kind.list];
+    if (index.dated) return index;
+    // Sorted first (a file's records mostly are already), the order is then
+    // made from its end: each record goes in without a search.
+    std::vector<std::pair<DateOrder::key_type, Record*>> entries;
+    entries.reserve(by_id_[kind.list].Size());
+    records_.ForEach([&](Record& record) {
+        if (record.kind == &kind) entries.push_back({{record.order_key, record.seq}, &record});
+    });
+    const auto earlier = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), earlier)) std::sort(entries.begin(), entries.end(), earlier);
+    for (const auto& [key, record] : entries) index.by_date.emplace_hint(index.by_date.end(), key, record);
+    index.dated = true;
+    return index;
+}
+
+Company::TxnIndex& Company::Numbered(const KindInfo& kind) const {
+    TxnIndex& index = txn_indexes_[kind.list];
+    if (index.numbered) return index;
+    index.by_ref.reserve(by_id_[kind.list].Size());
+    records_.ForEach([&](Record& record) {
+        if (record.kind == &kind && !record.ref_key.empty()) index.by_ref.emplace(record.ref_key, &record);
+    });
+    index.numbered = true;
+    return index;
 }
 
 void Company::Index(Record& record) {
     const KindInfo& kind = *record.kind;
-    record.id = std::string(ChildText(record.node, kind.id_element.c_str()));
-    if (!record.id.empty()) by_id_[kind.list][record.id] = &record;
+    record.id = ChildText(record.node, kind.id_element.c_str());
+    if (!record.id.empty()) by_id_[kind.list].Put(record);
     if (kind.IsList()) {
         record.full_name = FullNameOf(record.node, kind);
         record.name_key = platform::FoldCase(record.full_name);
         record.order_key = ListOrderKey(kind, record.name_key, record.seq);
-        if (kind.naming != Naming::None) by_name_[kind.name_space][record.name_key] = &record;
+        if (kind.naming != Naming::None) Point(by_name_[kind.name_space], record.name_key, &record);
         list_order_[kind.name_space][record.order_key] = &record;
     } else {
-        record.order_key = std::string(ChildText(record.node, "TxnDate"));
-        txn_order_[&kind][{record.order_key, record.seq}] = &record;
+        record.order_key = ChildText(record.node, "TxnDate");
         record.ref_key = platform::FoldCase(ChildText(record.node, "RefNumber"));
-        if (!record.ref_key.empty()) by_ref_[&kind].emplace(record.ref_key, &record);
+        TxnIndex& index = txn_indexes_[kind.list];
+        if (index.dated) index.by_date.emplace(DateOrder::key_type{record.order_key, record.seq}, &record);
+        if (index.numbered && !record.ref_key.empty()) index.by_ref.emplace(record.ref_key, &record);
         if (!record.ref_key.empty() && record.ref_key.size() < 18 &&
             record.ref_key.find_first_not_of("0123456789") == std::string::npos) {
-            long long& highest = highest_ref_[&kind];
+            long long& highest = highest_ref_[kind.list];
             highest = std::max(highest, std::atoll(record.ref_key.c_str()));
         }
     }
@@ -187,45 +219,47 @@ void Company::Index(Record& record) {
 
 void Company::Unindex(Record& record) {
     const KindInfo& kind = *record.kind;
-    TextMap<Record*>& ids = by_id_[kind.list];
-    if (auto it = ids.find(record.id); it != ids.end() && it->second == &record) ids.erase(it);
+    by_id_[kind.list].Erase(record);
     if (kind.IsList()) {
         auto& names = by_name_[kind.name_space];
         if (auto it = names.find(record.name_key); it != names.end() && it->second == &record) names.erase(it);
         list_order_[kind.name_space].erase(record.order_key);
     } else {
-        txn_order_[&kind].erase({record.order_key, record.seq});
-        auto& refs = by_ref_[&kind];
-        auto [first, last] = refs.equal_range(record.ref_key);
-        for (auto it = first; it != last; ++it) {
-            if (it->second == &record) {
-                refs.erase(it);
-                break;
+        TxnIndex& index = txn_indexes_[kind.list];
+        if (index.dated) index.by_date.erase({record.order_key, record.seq});
+        if (index.numbered) {
+            auto [first, last] = index.by_ref.equal_range(record.ref_key);
+            for (auto it = first; it != last; ++it) {
+                if (it->second == &record) {
+                    index.by_ref.erase(it);
+                    break;
+                }
             }
         }
     }
 }
 
-void Company::NoteIds(pugi::xml_node node, const KindInfo& kind) {
-    const std::string_view id = ChildText(node, kind.id_element.c_str());
-    std::uint64_t& counter = kind.IsList() ? next_list_ : next_txn_;
-    if (const std::uint64_t value = HexPrefix(id); value >= counter) counter = value + 1;
-    const long long sequence = std::atoll(std::string(ChildText(node, "EditSequence")).c_str());
+void Company::NoteIds(const Record& record) {
+    std::uint64_t& counter = record.kind->IsList() ? next_list_ : next_txn_;
+    if (const std::uint64_t value = HexPrefix(record.id); value >= counter) counter = value + 1;
+    const long long sequence = std::atoll(record.node.child("EditSequence").text().get());
     if (sequence > last_edit_sequence_) last_edit_sequence_ = sequence;
+}
+
+Record& Company::NewRecord(pugi::xml_node node, const KindInfo& kind) {
+    Record& record = records_.Make();
+    record.node = node;
+    record.kind = &kind;
+    return record;
 }
 
 Record& Company::Insert(const KindInfo& kind, pugi::xml_node built) {
     pugi::xml_node section = Section(kind.IsList() ? "Lists" : "Transactions");
-    auto record = std::make_unique<Record>();
-    record->node = section.append_copy(built);
-    record->kind = &kind;
-    record->seq = next_seq_++;
-    Record& stored = *record;
-    records_.emplace(stored.seq, std::move(record));
-    Index(stored);
-    NoteIds(stored.node, kind);
+    Record& record = NewRecord(section.append_copy(built), kind);
+    Index(record);
+    NoteIds(record);
     dirty_ = true;
-    return stored;
+    return record;
 }
 
 void Company::Replace(Record& record, pugi::xml_node built) {
@@ -241,7 +275,7 @@ void Company::Replace(Record& record, pugi::xml_node built) {
 void Company::Remove(Record& record) {
     Unindex(record);
     record.node.parent().remove_child(record.node);
-    records_.erase(record.seq);
+    records_.Drop(record);
     dirty_ = true;
 }
 

@@ -1,14 +1,17 @@
 // A company file held in memory: its records and the indexes queries use.
 //
 // The whole file is one pugixml document (the format is in README.md). Each
-// list and transaction record is indexed once: by its ListID within its
-// list or its TxnID within its kind (QuickBooks numbers each list on its
-// own: a vendor and an item may share a ListID), by full name within its
-// name space (customers, vendors, employees and other names share one; so
-// do the item kinds and the two terms kinds), in its list's answer order
-// for lists (by name; the items kind by kind) and in transaction-date order
-// for transactions, and by reference number. Handlers build a changed record in a scratch document
-// first and hand it over whole, so a failed request leaves nothing behind.
+// list and transaction record is indexed when the file is read: by its
+// ListID within its list or its TxnID within its kind (QuickBooks numbers
+// each list on its own: a vendor and an item may share a ListID), by full
+// name within its name space (customers, vendors, employees and other names
+// share one; so do the item kinds and the two terms kinds) and in its list's
+// answer order for lists (by name; the items kind by kind). A transaction
+// kind's orders, by transaction date and by reference number, are made when
+// a request first asks for them and kept up from then on: an answer about
+// invoices does not wait for the payments to be ordered. Handlers build a
+// changed record in a scratch document first and hand it over whole, so a
+// failed request leaves nothing behind.
 #pragma once
 
 #include <pugixml.hpp>
@@ -23,32 +26,21 @@
 #include <vector>
 
 #include "sandbox/KindTable.h"
+#include "sandbox/RecordStore.h"
 
 namespace qbsandbox {
 
-// Lets the id and name indexes be searched with a string_view.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
-
-struct Record {
-    pugi::xml_node node;
-    const KindInfo* kind = nullptr;
-    std::uint64_t seq = 0;
-    std::string id;          // ListID or TxnID
-    std::string full_name;   // lists: as stored; transactions: empty
-    std::string name_key;    // folded full name
-    std::string order_key;   // position in its list's or its kind's order
-    std::string ref_key;     // folded RefNumber
-};
+// An index whose keys are texts its records hold (their folded names).
+template <typename Value>
+using ViewMap = std::unordered_map<std::string_view, Value, TextHash>;
 
 class Company {
 public:
     using NameOrder = std::map<std::string, Record*>;
-    using DateOrder = std::map<std::pair<std::string, std::uint64_t>, Record*>;
+    // By transaction date, then as the records came; the dates are the records' own.
+    using DateOrder = std::map<std::pair<std::string_view, std::uint64_t>, Record*>;
 
     // Loads a company file. Raises quadrel::Error 0x80040403 (could not open
     // the company file) naming the path and the reason.
@@ -101,13 +93,13 @@ public:
     // (folded), in list order.
     std::vector<Record*> Descendants(const KindInfo& kind, std::string_view nameKey) const;
     const DateOrder& TxnOrder(const KindInfo& kind) const;
-    std::size_t RecordCount() const noexcept { return records_.size(); }
+    std::size_t RecordCount() const noexcept { return records_.Count(); }
     // The highest all-digit RefNumber a kind has used (0 when none).
     long long HighestRefNumber(const KindInfo& kind) const;
-    // Every record, in no particular order.
+    // Every record, in the order the file and the changes brought them.
     template <typename Visit>
     void ForEachRecord(Visit visit) const {
-        for (const auto& [seq, record] : records_) visit(*record);
+        records_.ForEach([&](const Record& record) { visit(record); });
     }
 
     // Changes. `built` is a complete record element (usually in a scratch
@@ -129,11 +121,22 @@ public:
     static std::string FullNameOf(pugi::xml_node node, const KindInfo& kind);
 
 private:
+    // A transaction kind's orders, each made on first use.
+    struct TxnIndex {
+        bool dated = false;
+        DateOrder by_date;
+        bool numbered = false;
+        std::unordered_multimap<std::string_view, Record*, TextHash> by_ref;  // folded RefNumber
+    };
+
     Company() = default;
     void LoadRoot();
+    Record& NewRecord(pugi::xml_node node, const KindInfo& kind);
     void Index(Record& record);
     void Unindex(Record& record);
-    void NoteIds(pugi::xml_node node, const KindInfo& kind);
+    void NoteIds(const Record& record);
+    TxnIndex& Dated(const KindInfo& kind) const;
+    TxnIndex& Numbered(const KindInfo& kind) const;
 
     std::filesystem::path path_;
     std::string text_;  // the file's text, which the document's strings point into (declared before it)
@@ -141,14 +144,13 @@ private:
     pugi::xml_node root_;
     bool dirty_ = false;
 
-    std::unordered_map<std::uint64_t, std::unique_ptr<Record>> records_;
-    std::vector<TextMap<Record*>> by_id_ = std::vector<TextMap<Record*>>(ListCount());  // by list
-    TextMap<TextMap<Record*>> by_name_;
+    // The indexes' keys are the records' own texts.
+    RecordStore records_;
+    std::vector<IdTable> by_id_ = std::vector<IdTable>(ListCount());  // by list
+    TextMap<ViewMap<Record*>> by_name_;
     std::unordered_map<std::string, NameOrder> list_order_;
-    std::unordered_map<const KindInfo*, DateOrder> txn_order_;
-    std::unordered_map<const KindInfo*, std::unordered_multimap<std::string, Record*>> by_ref_;
-    std::unordered_map<const KindInfo*, long long> highest_ref_;
-    std::uint64_t next_seq_ = 1;
+    mutable std::vector<TxnIndex> txn_indexes_ = std::vector<TxnIndex>(ListCount());  // by the kind's list
+    std::vector<long long> highest_ref_ = std::vector<long long>(ListCount());         // by the kind's list
     std::uint64_t next_list_ = 0x80000001;
     std::uint64_t next_txn_ = 0x100;
     long long last_edit_sequence_ = 0;

@@ -6,6 +6,7 @@
 // kind), and unique full names in each name space. Full names
 // and sublevels that a hand-written file leaves out are filled in.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
@@ -81,23 +82,31 @@ void Company::LoadRoot() {
     root_ = document_.child(kRoot);
     if (!root_) Refuse(path_, std::string("the root element is not ") + kRoot);
     if (!Host()) Refuse(path_, "the company has no HostRet record");
-    // The records are indexed in one pass; the record table takes its room
-    // for all of them at once rather than growing as they come.
-    std::size_t count = 0;
-    for (const char* sectionName : {"Lists", "Transactions"}) {
-        for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) ++count;
-    }
-    records_.reserve(count);
+    // Records of one kind mostly come together: the kind of the one before
+    // is tried first.
+    const KindInfo* kind = nullptr;
+    const auto kindOf = [&kind](pugi::xml_node node) {
+        if (kind == nullptr || std::strcmp(kind->ret.c_str(), node.name()) != 0) kind = KindByRet(node.name());
+        return kind;
+    };
+    // The records of each list are counted first, so that its id table
+    // takes its room at once; then each record is checked and indexed.
+    std::vector<std::size_t> perList(ListCount());
     for (const char* sectionName : {"Lists", "Transactions"}) {
         for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) {
+            if (node.type() == pugi::node_element && kindOf(node) != nullptr) ++perList[kind->list];
+        }
+    }
+    for (std::size_t list = 0; list < perList.size(); ++list) by_id_[list].Reserve(perList[list]);
+    for (const char* sectionName : {"Lists", "Transactions"}) {
+        const bool lists = std::string_view(sectionName) == "Lists";
+        for (pugi::xml_node node = root_.child(sectionName).first_child(); node; node = node.next_sibling()) {
             if (node.type() != pugi::node_element) continue;
-            const KindInfo* kind = KindByRet(node.name());
-            if (kind == nullptr || kind->IsList() != (std::string_view(sectionName) == "Lists")) {
+            if (kindOf(node) == nullptr || kind->IsList() != lists) {
                 Refuse(path_, std::string("unknown record \"") + node.name() + "\" in " + sectionName);
             }
-            if (ChildText(node, kind->id_element.c_str()).empty()) {
-                Refuse(path_, std::string("a ") + node.name() + " has no " + kind->id_element);
-            }
+            const std::string_view id = ChildText(node, kind->id_element.c_str());
+            if (id.empty()) Refuse(path_, std::string("a ") + node.name() + " has no " + kind->id_element);
             if (kind->naming == Naming::Hierarchical) CompleteHierarchy(node);
             if (kind->IsList() && kind->naming != Naming::None) {
                 const std::string full = FullNameOf(node, *kind);
@@ -107,21 +116,15 @@ void Company::LoadRoot() {
             }
             // An id is unique within its list (a transaction's within its
             // kind): a vendor and an item may share one.
-            const std::string_view id = ChildText(node, kind->id_element.c_str());
             if (const Record* holder = FindById(*kind, id)) {
                 const std::string where = kind->IsList() ? "in the " + kind->name_space + " list (" +
                                                                holder->kind->ret + " and " + kind->ret + ")"
                                                          : "by two " + kind->ret + " records";
                 Refuse(path_, "the id \"" + std::string(id) + "\" is used twice " + where);
             }
-            auto record = std::make_unique<Record>();
-            record->node = node;
-            record->kind = kind;
-            record->seq = next_seq_++;
-            Record& stored = *record;
-            records_.emplace(stored.seq, std::move(record));
-            Index(stored);
-            NoteIds(node, *kind);
+            Record& record = NewRecord(node, *kind);
+            Index(record);
+            NoteIds(record);
         }
     }
 }

@@ -341,7 +341,7 @@ void PaymentChange::AutoApply(const Company& company, const KindInfo& kind, cons
     if (left < kCent) return;
     // The payee's open transactions, oldest first.
     pugi::xml_node payee = after.child(Name(payment.entity).c_str());
-    std::vector<std::pair<std::pair<std::string, std::uint64_t>, std::pair<Record*, double>>> open;
+    std::vector<std::pair<Company::DateOrder::key_type, std::pair<Record*, double>>> open;
     for (std::string_view name : payment.pays) {
         if (name.empty()) continue;
         const OpenKind* paid = OpenKindOf(*KindByName(name));
