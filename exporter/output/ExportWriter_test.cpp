@@ -132,6 +132,33 @@ TEST_F(exporter_ExportWriter, TabTextQuotesTabsAndQuotes) {
               "Memo\tNote\r\n\"a,\"\"b\"\"\"\t\"tab\there\"\r\n");
 }
 
+// Line rows over their transaction's cells, many megabytes of them, and
+// cells larger than any buffer the writer holds, quoted or not: every byte
+// where a cell-by-cell join puts it.
+TEST_F(exporter_ExportWriter, LargeGridsAndLargeCellsAreWrittenWhole) {
+    ExportGrid grid = MakeGrid({"TxnId", "Item", "Memo"});
+    const auto head = std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"T-1", "", "say \"hi\", then go"});
+    std::string expected = "TxnId,Item,Memo\r\n";
+    for (int line = 0; line < 200000; ++line) {
+        std::vector<ExportRow::OwnCell> own = {{1, "Item " + std::to_string(line)}};
+        if (line % 1000 == 0) own.push_back({2, ""});
+        grid.AddRow(ExportRow::Over(head, own));
+        expected += "T-1,Item " + std::to_string(line) + (line % 1000 == 0 ? ",\r\n" : ",\"say \"\"hi\"\", then go\"\r\n");
+    }
+    const std::string plain(5 << 20, 'x');
+    std::string quoted(9 << 20, 'y');
+    quoted[3 << 20] = '"';
+    grid.AddRow(ExportRow::Cells{plain, quoted, "\n"});
+    expected += plain + ",\"" + quoted.substr(0, 3 << 20) + "\"" + quoted.substr(3 << 20) + "\",\"\n\"\r\n";
+    grid.AddRow(ExportRow::Cells{"", "", ""});
+    expected += ",,\r\n";
+
+    WriteDelimitedText(grid, Path("large.csv"), ',');
+    const std::string written = platform::ReadFileBytes(Path("large.csv"));
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);  // not printed: megabytes
+}
+
 TEST_F(exporter_ExportWriter, TheBankDepositFileIsFourPlainFields) {
     choices_.SelectExportTypeNamed("Deposit ABA");
     choices_.format = ExportFormat::Csv;
