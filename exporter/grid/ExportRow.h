@@ -61,6 +61,13 @@ public:
     // the one the row reads there leaves the cell shared.
     void Set(std::size_t column, std::string text);
 
+    // The cells a row over shared cells reads them from (null in a plain
+    // row), and the cells it holds beside them, in column order (none in a
+    // plain row): for writers that write the shared cells once for all the
+    // rows over them.
+    const Cells* Shared() const noexcept { return shared_.get(); }
+    std::span<const OwnCell> OwnCells() const noexcept { return set_; }
+
     // Calls `visit(cell)` with every cell in column order: one pass over the
     // row that looks no column up (the writers walk every cell of a large
     // grid).

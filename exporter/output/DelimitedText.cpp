@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "exporter/output/AtomicOutputFile.h"
 
@@ -46,7 +47,9 @@ char* WriteCell(char* at, std::string_view cell, char separator) noexcept {
 }
 
 // The lines of the file as they are made: every cell written straight into
-// one large buffer, which goes to the file in large writes.
+// one large buffer, which goes to the file in large writes. The cells a
+// transaction's line rows share are written once, for all of them: a line
+// row is then their text with its own cells in between.
 class DelimitedLines {
 public:
     DelimitedLines(AtomicOutputFile& file, char separator)
@@ -55,11 +58,18 @@ public:
     void Row(const ExportRow& row) {
         // Each cell with a separator behind it; the last one's becomes the
         // line end.
-        row.ForEachCell([this](const std::string& cell) {
-            MakeRoom(RoomFor(cell) + 1);
-            at_ = WriteCell(at_, cell, separator_);
-            *at_++ = separator_;
-        });
+        if (const ExportRow::Cells* shared = row.Shared()) {
+            if (shared != head_) WriteHead(*shared);
+            std::size_t column = 0;
+            for (const ExportRow::OwnCell& own : row.OwnCells()) {
+                CopyHead(column, own.column);
+                Cell(own.text);
+                column = own.column + 1;
+            }
+            CopyHead(column, headStarts_.size() - 1);
+        } else {
+            row.ForEachCell([this](const std::string& cell) { Cell(cell); });
+        }
         if (!row.empty()) --at_;  // written in this buffer, just now
         MakeRoom(2);
         *at_++ = '\r';
@@ -86,12 +96,50 @@ private:
         }
     }
 
+    void Cell(std::string_view cell) {
+        MakeRoom(RoomFor(cell) + 1);
+        at_ = WriteCell(at_, cell, separator_);
+        *at_++ = separator_;
+    }
+
+    // The shared cells written as a row writes them, and where each starts.
+    void WriteHead(const ExportRow::Cells& cells) {
+        head_ = &cells;
+        std::size_t room = 0;
+        for (const std::string& cell : cells) room += RoomFor(cell) + 1;
+        headText_.resize(room);
+        headStarts_.clear();
+        char* const start = headText_.data();
+        char* at = start;
+        for (const std::string& cell : cells) {
+            headStarts_.push_back(static_cast<std::size_t>(at - start));
+            at = WriteCell(at, cell, separator_);
+            *at++ = separator_;
+        }
+        headStarts_.push_back(static_cast<std::size_t>(at - start));
+        headText_.resize(headStarts_.back());
+    }
+
+    // The shared cells of the columns `from` to before `to`.
+    void CopyHead(std::size_t from, std::size_t to) {
+        const std::size_t size = headStarts_[to] - headStarts_[from];
+        if (size == 0) return;
+        MakeRoom(size);
+        std::memcpy(at_, headText_.data() + headStarts_[from], size);
+        at_ += size;
+    }
+
     AtomicOutputFile& file_;
     char separator_;
     std::size_t size_ = kSize;
     std::unique_ptr<char[]> buffer_;
     char* at_ = buffer_.get();
     char* end_ = at_ + size_;
+    // The shared cells last written (the grid holds them, unchanged, while
+    // it is written), their text and the start of each cell in it.
+    const ExportRow::Cells* head_ = nullptr;
+    std::string headText_;
+    std::vector<std::size_t> headStarts_;
 };
 
 }  // namespace
