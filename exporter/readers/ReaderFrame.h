@@ -529,14 +529,14 @@ private:
         for (const std::uint32_t c : lineColumns_) {
             const PlannedColumn& column = plan_[c];
             if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
-                lineCells_.push_back({c, {}});
+                lineCells_.emplace_back(c, std::string());
             } else if (column.source == Source::Line) {
-                if (row.line != nullptr) lineCells_.push_back({c, Cell(column, row)});
+                if (row.line != nullptr) lineCells_.emplace_back(c, Cell(column, row));
             } else if (column.source == Source::PairedLine) {
-                if (row.paired != nullptr) lineCells_.push_back({c, Cell(column, row)});
+                if (row.paired != nullptr) lineCells_.emplace_back(c, Cell(column, row));
             } else if ((column.rule->flags & kReadForLineRows) != 0 ||
                        (row.member && (column.rule->flags & kReadForMembers) != 0)) {
-                lineCells_.push_back({c, Cell(column, row)});
+                lineCells_.emplace_back(c, Cell(column, row));
             }
         }
         return ExportRow::Over(head, lineCells_);
