@@ -2,6 +2,7 @@
 #include "exporter/grid/ExportRow.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tessaly {
 namespace {
@@ -16,33 +17,48 @@ ExportRow ExportRow::Over(std::shared_ptr<const Cells> shared) {
     return row;
 }
 
+ExportRow ExportRow::Over(std::shared_ptr<const Cells> shared, std::span<OwnCell> own) {
+    ExportRow row = Over(std::move(shared));
+    const Cells& cells = *row.shared_;
+    // The cells that differ from the shared ones, gathered at the front.
+    std::size_t kept = 0;
+    for (OwnCell& cell : own) {
+        if (cell.text == cells[cell.column]) continue;
+        if (&own[kept] != &cell) own[kept] = std::move(cell);
+        ++kept;
+    }
+    const auto first = std::make_move_iterator(own.begin());
+    row.set_.assign(first, first + static_cast<std::ptrdiff_t>(kept));
+    return row;
+}
+
 ExportRow::operator Cells() const {
     if (!shared_) return own_;
     Cells cells = *shared_;
-    for (const SetCell& cell : set_) cells[cell.column] = cell.text;
+    for (const OwnCell& cell : set_) cells[cell.column] = cell.text;
     return cells;
 }
 
 const std::string& ExportRow::operator[](std::size_t column) const {
     if (!shared_) return own_[column];
     const auto it = std::lower_bound(set_.begin(), set_.end(), column,
-                                     [](const SetCell& cell, std::size_t c) { return cell.column < c; });
+                                     [](const OwnCell& cell, std::size_t c) { return cell.column < c; });
     if (it != set_.end() && it->column == column) return it->text;
     return column < shared_->size() ? (*shared_)[column] : kNoText;
 }
 
-std::vector<ExportRow::SetCell>::iterator ExportRow::FindSet(std::size_t column) {
+std::vector<ExportRow::OwnCell>::iterator ExportRow::FindSet(std::size_t column) {
     // The line cells come in column order: the end is the likeliest place.
     if (set_.empty() || set_.back().column < column) return set_.end();
     return std::lower_bound(set_.begin(), set_.end(), column,
-                            [](const SetCell& cell, std::size_t c) { return cell.column < c; });
+                            [](const OwnCell& cell, std::size_t c) { return cell.column < c; });
 }
 
 std::string& ExportRow::operator[](std::size_t column) {
     if (!shared_) return own_[column];
     const auto it = FindSet(column);
     if (it != set_.end() && it->column == column) return it->text;
-    return set_.insert(it, SetCell{static_cast<std::uint32_t>(column), (*shared_)[column]})->text;
+    return set_.insert(it, OwnCell{static_cast<std::uint32_t>(column), (*shared_)[column]})->text;
 }
 
 void ExportRow::Set(std::size_t column, std::string text) {
@@ -54,7 +70,7 @@ void ExportRow::Set(std::size_t column, std::string text) {
     if (it != set_.end() && it->column == column) {
         it->text = std::move(text);
     } else if (text != (*shared_)[column]) {
-        set_.insert(it, SetCell{static_cast<std::uint32_t>(column), std::move(text)});
+        set_.insert(it, OwnCell{static_cast<std::uint32_t>(column), std::move(text)});
     }
 }
 
@@ -63,18 +79,6 @@ void ExportRow::MakePlain() {
     own_ = static_cast<Cells>(*this);
     shared_.reset();
     set_ = {};
-}
-
-void ExportRow::ReserveOwnCells(std::size_t count) {
-    if (shared_) set_.reserve(count);
-}
-
-void ExportRow::Fit() {
-    if (shared_) {
-        set_.shrink_to_fit();
-    } else {
-        own_.shrink_to_fit();
-    }
 }
 
 void ExportRow::push_back(std::string cell) {

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ namespace tessaly {
 class ExportRow {
 public:
     using Cells = std::vector<std::string>;
+    // A cell a row over shared cells holds of its own.
+    struct OwnCell {
+        std::uint32_t column;
+        std::string text;
+    };
 
     ExportRow() = default;
     explicit ExportRow(std::size_t count, const std::string& fill = {}) : own_(count, fill) {}
@@ -33,6 +39,12 @@ public:
     ExportRow(Cells cells) : own_(std::move(cells)) {}
     // A row reading `shared` in every column it does not set itself.
     static ExportRow Over(std::shared_ptr<const Cells> shared);
+    // The same row with its own cells given at once: columns of `shared`,
+    // each once, in ascending order. Their texts are moved out of `own` into
+    // room taken once, to the number of them that differ from the shared
+    // cells (the others stay shared): a grid holds hundreds of thousands of
+    // line rows of a few cells each.
+    static ExportRow Over(std::shared_ptr<const Cells> shared, std::span<OwnCell> own);
 
     operator Cells() const;
 
@@ -49,12 +61,18 @@ public:
     // the one the row reads there leaves the cell shared.
     void Set(std::size_t column, std::string text);
 
-    // A row over shared cells that will set up to `count` cells of its own
-    // takes the room for them at once, and Fit gives back the room its own
-    // cells left unused: a grid holds hundreds of thousands of line rows of
-    // a few cells each. Neither changes what the row reads.
-    void ReserveOwnCells(std::size_t count);
-    void Fit();
+    // The cells a row over shared cells reads them from (null in a plain
+    // row), and the cells it holds beside them, in column order (none in a
+    // plain row): for writers that write the shared cells once for all the
+    // rows over them.
+    const Cells* Shared() const noexcept { return shared_.get(); }
+    std::span<const OwnCell> OwnCells() const noexcept { return set_; }
+
+    // Calls `visit(cell)` with every cell in column order: one pass over the
+    // row that looks no column up (the writers walk every cell of a large
+    // grid).
+    template <class Visit>
+    void ForEachCell(Visit&& visit) const;
 
     void push_back(std::string cell);
     void reserve(std::size_t count);
@@ -110,18 +128,32 @@ public:
     friend bool operator==(const ExportRow& a, const ExportRow& b);
 
 private:
-    struct SetCell {
-        std::uint32_t column;
-        std::string text;
-    };
     // The row as one string per column.
     void MakePlain();
     // The set cell of `column` on a shared row, or where it would go.
-    std::vector<SetCell>::iterator FindSet(std::size_t column);
+    std::vector<OwnCell>::iterator FindSet(std::size_t column);
 
     std::shared_ptr<const Cells> shared_;  // null in a plain row
     Cells own_;                            // a plain row's cells
-    std::vector<SetCell> set_;             // a shared row's own cells, by column
+    std::vector<OwnCell> set_;             // a shared row's own cells, by column
 };
+
+template <class Visit>
+void ExportRow::ForEachCell(Visit&& visit) const {
+    if (!shared_) {
+        for (const std::string& cell : own_) visit(cell);
+        return;
+    }
+    auto own = set_.begin();
+    const std::size_t count = shared_->size();
+    for (std::size_t column = 0; column < count; ++column) {
+        if (own != set_.end() && own->column == column) {
+            visit(own->text);
+            ++own;
+        } else {
+            visit((*shared_)[column]);
+        }
+    }
+}
 
 }  // namespace tessaly

@@ -41,22 +41,32 @@ TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     EXPECT_EQ(first[1], "Acme");
 }
 
-TEST(exporter_ExportRow, RoomForOwnCellsChangesNoCell) {
+TEST(exporter_ExportRow, OwnCellsGivenAtOnceReadAsSetOnes) {
     const auto head = Head();
-    ExportRow fitted = ExportRow::Over(head);
-    fitted.ReserveOwnCells(2);
-    fitted.Set(4, "");
-    fitted.Set(0, "T1/1");
-    fitted.Set(2, "Widget");  // past the room taken
-    fitted.Fit();
-    EXPECT_EQ(fitted, (ExportRow{"T1/1", "Acme", "Widget", "", ""}));
-    fitted.Set(3, "7");  // after Fit as before it
-    EXPECT_EQ(fitted, (ExportRow{"T1/1", "Acme", "Widget", "7", ""}));
-    ExportRow plain{"a", "b"};
-    plain.ReserveOwnCells(5);
-    plain.Fit();
-    EXPECT_EQ(plain, (ExportRow{"a", "b"}));
+    std::vector<ExportRow::OwnCell> own = {{0, "T1/1"}, {1, "Acme"}, {2, "Widget"}, {4, ""}};
+    ExportRow given = ExportRow::Over(head, own);
+    ExportRow set = ExportRow::Over(head);
+    set.Set(0, "T1/1");
+    set.Set(1, "Acme");  // what it reads already
+    set.Set(2, "Widget");
+    set.Set(4, "");
+    EXPECT_EQ(given, set);
+    EXPECT_EQ(given, (ExportRow{"T1/1", "Acme", "Widget", "", ""}));
+    given.Set(3, "7");  // set after as before
+    given[1] = "Other";
+    EXPECT_EQ(given, (ExportRow{"T1/1", "Other", "Widget", "7", ""}));
     EXPECT_EQ(*head, (Cells{"T1", "Acme", "", "", "Memo"}));
+}
+
+TEST(exporter_ExportRow, EachCellIsVisitedInColumnOrder) {
+    const auto head = Head();
+    std::vector<ExportRow::OwnCell> own = {{0, "T1/1"}, {3, "5"}, {4, ""}};
+    const ExportRow plain{"a", "", "c"};
+    for (const ExportRow& row : {ExportRow::Over(head, own), ExportRow::Over(head), plain}) {
+        std::vector<std::string> visited;
+        row.ForEachCell([&visited](const std::string& cell) { visited.push_back(cell); });
+        EXPECT_EQ(visited, static_cast<Cells>(row));
+    }
 }
 
 TEST(exporter_ExportRow, ColumnChangesOnSharedRowsKeepEveryCell) {

@@ -55,8 +55,7 @@ void AtomicOutputFile::Fail(const char* action, int errorNumber) {
                                                "\": " + std::strerror(errorNumber));
 }
 
-void AtomicOutputFile::Flush() {
-    std::string_view bytes = buffer_;
+void AtomicOutputFile::WriteOut(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written < 0) {
@@ -65,14 +64,18 @@ void AtomicOutputFile::Flush() {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+void AtomicOutputFile::Flush() {
+    WriteOut(buffer_);
     buffer_.clear();
 }
 
 void AtomicOutputFile::Write(std::string_view bytes) {
     if (buffer_.size() + bytes.size() > kBufferSize) Flush();
     if (bytes.size() >= kBufferSize) {
-        buffer_.assign(bytes);
-        Flush();
+        // A large piece goes to the file as it stands, not through the buffer.
+        WriteOut(bytes);
         return;
     }
     buffer_.append(bytes);

@@ -23,6 +23,7 @@ public:
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
 
+    // Small pieces are gathered in a buffer; a large one is written at once.
     void Write(std::string_view bytes);
     void Write(char c) { Write(std::string_view(&c, 1)); }
 
@@ -36,6 +37,7 @@ public:
 
 private:
     void Flush();
+    void WriteOut(std::string_view bytes);
     [[noreturn]] void Fail(const char* action, int errorNumber);
 
     std::filesystem::path target_;    // as the caller named it

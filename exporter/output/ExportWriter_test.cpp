@@ -132,6 +132,45 @@ TEST_F(exporter_ExportWriter, TabTextQuotesTabsAndQuotes) {
               "Memo\tNote\r\n\"a,\"\"b\"\"\"\t\"tab\there\"\r\n");
 }
 
+// Line rows over their transactions' cells, many megabytes of them, and
+// cells larger than any buffer the writer holds, quoted or not: every byte
+// where a cell-by-cell join puts it.
+TEST_F(exporter_ExportWriter, LargeGridsAndLargeCellsAreWrittenWhole) {
+    ExportGrid grid = MakeGrid({"TxnId", "Item", "Memo", "Qty"});
+    const std::shared_ptr<const ExportRow::Cells> heads[] = {
+        std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"T-1", "", "say \"hi\", then go", ""}),
+        std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"T-2", "none", "", "0"}),
+    };
+    std::string expected = "TxnId,Item,Memo,Qty\r\n";
+    for (int line = 0; line < 200000; ++line) {
+        const bool second = line / 7 % 2 == 1;
+        const std::string item = "Item " + std::to_string(line);
+        std::vector<ExportRow::OwnCell> own = {{1, item}};
+        if (line % 1000 == 0) own.push_back({2, ""});
+        if (line % 3 == 0) own.push_back({3, std::to_string(line % 10)});
+        if (line % 5 == 0) own.insert(own.begin(), {0, "T,5"});
+        grid.AddRow(ExportRow::Over(heads[second ? 1 : 0], own));
+        expected += line % 5 == 0 ? "\"T,5\"" : second ? "T-2" : "T-1";
+        expected += "," + item + ",";
+        if (line % 1000 != 0 && !second) expected += "\"say \"\"hi\"\", then go\"";
+        expected += ",";
+        expected += line % 3 == 0 ? std::to_string(line % 10) : second ? "0" : "";
+        expected += "\r\n";
+    }
+    const std::string plain(5 << 20, 'x');
+    std::string quoted(9 << 20, 'y');
+    quoted[3 << 20] = '"';
+    grid.AddRow(ExportRow::Cells{plain, quoted, "\n", ""});
+    expected += plain + ",\"" + quoted.substr(0, 3 << 20) + "\"" + quoted.substr(3 << 20) + "\",\"\n\",\r\n";
+    grid.AddRow(ExportRow::Over(std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"", plain, "", ""})));
+    expected += "," + plain + ",,\r\n";
+
+    WriteDelimitedText(grid, Path("large.csv"), ',');
+    const std::string written = platform::ReadFileBytes(Path("large.csv"));
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);  // not printed: megabytes
+}
+
 TEST_F(exporter_ExportWriter, TheBankDepositFileIsFourPlainFields) {
     choices_.SelectExportTypeNamed("Deposit ABA");
     choices_.format = ExportFormat::Csv;

@@ -138,9 +138,11 @@ void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path) {
         numberColumn[column] = IsNumberColumnType(grid.DataType(column));
     }
     for (const ExportRow& row : rows) {
-        for (std::size_t column = 0; column < columns; ++column) {
-            longest[column] = std::max(longest[column], CharacterCount(row[column]));
-        }
+        std::size_t column = 0;
+        row.ForEachCell([&longest, &column](const std::string& cell) {
+            longest[column] = std::max(longest[column], CharacterCount(cell));
+            ++column;
+        });
     }
 
     const CNumbersOnThisThread numbers;

@@ -1,7 +1,10 @@
 // The cell text of dates, amounts, numbers and flags.
 #include "exporter/readers/CellText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <iterator>
 
 #include "exporter/text/DateText.h"
 #include "library/framework/Convert.h"
@@ -14,25 +17,29 @@ std::string DateCell(quadrel::OleDate date) {
 }
 
 std::string CurrencyCell(quadrel::Amount value) {
+    static_assert(quadrel::Amount::kScale == 10000, "an amount holds four decimal places");
     const std::int64_t units = value.Units();
     // The magnitude as unsigned, so that the smallest amount has one too.
     const std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     const auto scale = static_cast<std::uint64_t>(quadrel::Amount::kScale);
-    std::string text = units < 0 ? "-" : "";
-    text += std::to_string(magnitude / scale);
+    char text[32];
+    char* at = text;
+    if (units < 0) *at++ = '-';
+    at = std::to_chars(at, std::end(text), magnitude / scale).ptr;
     std::uint64_t fraction = magnitude % scale;
     if (fraction != 0) {
-        int places = 4;
-        while (fraction % 10 == 0) {
+        // The four places without their trailing zeros.
+        char places[4];
+        for (char* place = std::end(places); place != places;) {
+            *--place = static_cast<char>('0' + fraction % 10);
             fraction /= 10;
-            --places;
         }
-        std::string digits = std::to_string(fraction);
-        text += '.';
-        text.append(static_cast<std::size_t>(places) - digits.size(), '0');
-        text += digits;
+        const char* last = std::end(places);
+        while (last[-1] == '0') --last;
+        *at++ = '.';
+        at = std::copy(static_cast<const char*>(places), last, at);
     }
-    return text;
+    return std::string(text, at);
 }
 
 // The library writes a number's shortest plain decimal form (no exponent,

@@ -16,6 +16,8 @@ TEST(exporter_CellText, DatesInTheGeneralFormAndTheZeroDateEmpty) {
     EXPECT_EQ(DateCell(OleDate::FromParts(2024, 1, 15, 15, 4, 5)), "1/15/2024 3:04:05 PM");
     EXPECT_EQ(DateCell(OleDate::FromParts(2024, 12, 5, 0, 0, 1)), "12/5/2024 12:00:01 AM");
     EXPECT_EQ(DateCell(OleDate::FromParts(2024, 2, 29)), "2/29/2024");
+    EXPECT_EQ(DateCell(OleDate::FromParts(2024, 7, 4, 12, 30, 59)), "7/4/2024 12:30:59 PM");
+    EXPECT_EQ(DateCell(OleDate::FromParts(1999, 10, 31, 23, 10, 0)), "10/31/1999 11:10:00 PM");
     // A date the record does not hold.
     EXPECT_EQ(DateCell(OleDate{}), "");
 }

@@ -53,7 +53,11 @@ void CheckLayout(const ReaderContext& context, std::string_view exportType, std:
 }
 
 void ShowProgress(UserInterface& ui, long position, long count) {
-    ui.SetStatus("Loading " + std::to_string(position) + " of " + std::to_string(count) + " transactions..");
+    // Once per transaction: the text is put together in room kept for it.
+    thread_local std::string text;
+    text.assign("Loading ").append(std::to_string(position)).append(" of ").append(std::to_string(count));
+    text.append(" transactions..");
+    ui.SetStatus(text);
 }
 
 void RetitleTaxColumns(ExportGrid& grid) {

@@ -482,11 +482,13 @@ private:
             context_.grid.InsertColumn(context_.grid.ColumnCount(), std::string(Kind::kAppendedColumn.title));
             plan_.push_back({&Kind::kAppendedColumn, nullptr, SourceOf(Kind::kAppendedColumn.flags)});
         }
-        lineCellRoom_ = 0;
-        for (const PlannedColumn& column : plan_) lineCellRoom_ += MaySetOnLineRow(column) ? 1 : 0;
+        lineColumns_.clear();
+        for (std::size_t c = 0; c < plan_.size(); ++c) {
+            if (MaySetOnLineRow(plan_[c])) lineColumns_.push_back(static_cast<std::uint32_t>(c));
+        }
     }
 
-    // Whether FillLineCells may give a line row a cell of its own in `column`.
+    // Whether LineRow may give a line row a cell of its own in `column`.
     static bool MaySetOnLineRow(const PlannedColumn& column) noexcept {
         if (column.rule == nullptr) return false;
         return column.source != Source::Transaction ||
@@ -519,28 +521,25 @@ private:
         return cells;
     }
 
-    // A line row's own cells, in room taken once and then fitted to them:
-    // the grid holds a row per line of the whole retrieval.
-    void FillLineCells(ExportRow& cells, const Row& row) const {
-        cells.ReserveOwnCells(lineCellRoom_);
-        FillLineCellsOf(cells, row);
-        cells.Fit();
-    }
-    void FillLineCellsOf(ExportRow& cells, const Row& row) const {
-        for (std::size_t c = 0; c < plan_.size(); ++c) {
+    // A line row: one walk over the columns a line row may set, each cell
+    // read once, the cells given to the row at once (room taken once: the
+    // grid holds a row per line of the whole retrieval).
+    ExportRow LineRow(const SharedCells& head, const Row& row) {
+        lineCells_.clear();
+        for (const std::uint32_t c : lineColumns_) {
             const PlannedColumn& column = plan_[c];
-            if (column.rule == nullptr) continue;
             if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
-                cells.Set(c, {});
+                lineCells_.emplace_back(c, std::string());
             } else if (column.source == Source::Line) {
-                if (row.line != nullptr) cells.Set(c, Cell(column, row));
+                if (row.line != nullptr) lineCells_.emplace_back(c, Cell(column, row));
             } else if (column.source == Source::PairedLine) {
-                if (row.paired != nullptr) cells.Set(c, Cell(column, row));
+                if (row.paired != nullptr) lineCells_.emplace_back(c, Cell(column, row));
             } else if ((column.rule->flags & kReadForLineRows) != 0 ||
                        (row.member && (column.rule->flags & kReadForMembers) != 0)) {
-                cells.Set(c, Cell(column, row));
+                lineCells_.emplace_back(c, Cell(column, row));
             }
         }
+        return ExportRow::Over(head, lineCells_);
     }
 
     void ReadForm(Form& form) {
@@ -566,9 +565,7 @@ private:
         for (long k = 1; k <= count; ++k) {
             const auto line = k <= driving ? lines->Item(k) : nullptr;
             const auto other = k <= beside ? paired->Item(k) : nullptr;
-            ExportRow cells = ExportRow::Over(head);
-            FillLineCells(cells, Row{form, line.get(), facts_, false, other.get()});
-            Emit(std::move(cells));
+            Emit(LineRow(head, Row{form, line.get(), facts_, false, other.get()}));
         }
     }
 
@@ -592,9 +589,7 @@ private:
                     continue;
                 }
             }
-            ExportRow cells = ExportRow::Over(head);
-            FillLineCells(cells, Row{form, &line, facts_});
-            Emit(std::move(cells));
+            Emit(LineRow(head, Row{form, &line, facts_}));
         }
         if (kHeaderRowWhenNoLineRow && !wrote) Emit(ExportRow::Over(head));
     }
@@ -619,9 +614,7 @@ private:
             const auto members = group.GroupLines();
             const long count = members->Count();
             for (long position = 1; position <= count; ++position) {
-                ExportRow cells = ExportRow::Over(head);
-                FillLineCells(cells, Row{form, members->Item(position).get(), facts_, true});
-                Emit(std::move(cells));
+                Emit(LineRow(head, Row{form, members->Item(position).get(), facts_, true}));
             }
         } catch (...) {
             ShowErrorBox(context_.ui, "frmMain: Function " + std::string(expander_->routine));
@@ -632,7 +625,8 @@ private:
     ReaderFacts facts_;
     const GroupExpander* expander_;
     std::vector<PlannedColumn> plan_;
-    std::size_t lineCellRoom_ = 0;  // the most cells a line row may set of its own
+    std::vector<std::uint32_t> lineColumns_;  // the columns a line row may set of its own
+    std::vector<ExportRow::OwnCell> lineCells_;  // a line row's own cells as they are read
     std::vector<ExportRow> held_;
 };
 

@@ -166,15 +166,32 @@ std::optional<DateTime> FromOleDate(double days) noexcept {
 }
 
 std::string FormatGeneralDate(const DateTime& value) {
+    // Written straight into a buffer: a grid may hold a date per line.
     char buffer[64];
-    int n = std::snprintf(buffer, sizeof buffer, "%d/%d/%d", value.date.month, value.date.day,
-                          value.date.year);
+    char* const end = buffer + sizeof buffer;
+    char* at = std::to_chars(buffer, end, value.date.month).ptr;
+    *at++ = '/';
+    at = std::to_chars(at, end, value.date.day).ptr;
+    *at++ = '/';
+    at = std::to_chars(at, end, value.date.year).ptr;
     if (value.hour != 0 || value.minute != 0 || value.second != 0) {
         const int hour12 = value.hour % 12 == 0 ? 12 : value.hour % 12;
-        std::snprintf(buffer + n, sizeof buffer - static_cast<std::size_t>(n), " %d:%02d:%02d %s",
-                      hour12, value.minute, value.second, value.hour < 12 ? "AM" : "PM");
+        // Two digits at the least, as "%02d" writes them.
+        const auto twoDigits = [end](char* to, int number) {
+            if (number >= 0 && number < 10) *to++ = '0';
+            return std::to_chars(to, end, number).ptr;
+        };
+        *at++ = ' ';
+        at = std::to_chars(at, end, hour12).ptr;
+        *at++ = ':';
+        at = twoDigits(at, value.minute);
+        *at++ = ':';
+        at = twoDigits(at, value.second);
+        *at++ = ' ';
+        *at++ = value.hour < 12 ? 'A' : 'P';
+        *at++ = 'M';
     }
-    return buffer;
+    return std::string(buffer, at);
 }
 
 }  // namespace tessaly
