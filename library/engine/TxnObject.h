@@ -67,6 +67,7 @@
 #include "library/engine/MarkDirty.h"
 #include "library/engine/RecordKinds.h"
 #include "library/engine/TxnEventSink.h"
+#include "library/framework/Boxed.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
@@ -300,7 +301,7 @@ public:
     // The key kept for the collection; of a kind keyed by TxnId, the TxnId
     // while no key is kept.
     std::string CollectionKey() const;
-    void SetCollectionKey(std::string key) { collection_key_ = std::move(key); }
+    void SetCollectionKey(std::string key) { collection_key_.Edit() = std::move(key); }
     std::int32_t ObjectType() const override { return descriptor_.object_type; }
     // The qbXML kind the object's add and modify requests are named from:
     // the kind's, unless the object is one of several kinds QuickBooks keeps
@@ -523,7 +524,7 @@ private:
     const TxnDescriptor& descriptor_;
     bool ref_number_set_ = false;
     bool lines_not_loaded_ = false;
-    std::string collection_key_;
+    Boxed<std::string> collection_key_;  // a loaded member keeps none
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
     std::shared_ptr<yxEventSink> event_sink_;

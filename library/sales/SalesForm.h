@@ -226,7 +226,7 @@ protected:
     void OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param) override;
     // A line's warning (its code as decimal text) raised on a form's
     // Warning event with the catalogue's text.
-    static void RaiseWarning(Signal<std::int32_t&, std::string&>& warning, std::string_view event_param);
+    static void RaiseWarning(const RareSignal<std::int32_t&, std::string&>& warning, std::string_view event_param);
     // The receivables account and the customer, as the rules say.
     void ValidateHeader(yxErrors& errors) override;
 
@@ -236,8 +236,8 @@ protected:
     // The addresses of a parsed form are stored ones, also when the record
     // had none: a later change makes the form Dirty.
     void AfterParse() override;
-    void SetAsideLineValues() override { set_aside_ = item_lines_.SetAsideCustomFields(); }
-    void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_); }
+    void SetAsideLineValues() override { set_aside_.Edit() = item_lines_.SetAsideCustomFields(); }
+    void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_.Get()); }
 
     // The resolved receivables account and customer, null when none.
     std::shared_ptr<yxListObject> ResolvedARAccount() const;
@@ -494,7 +494,7 @@ private:
     void CheckLinesAgainst(yxItemTax& tax) const;
 
     TxnLineSet* sets_[1];
-    ItemLineSet::SetAside set_aside_;
+    Boxed<ItemLineSet::SetAside> set_aside_;  // made by the first commit of the form alone
 };
 
 // A form's class: its descriptor, rules and field table, with the plain
