@@ -502,11 +502,12 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
 // Reads the ...Ref element into the reference; one not made yet is made
 // first, of `list_type`, unless the row's object makes its own
-// (kRefMadeByOwner).
+// (kRefMadeByOwner). One a load shares is replaced by a copy first.
 void ReadRef(std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node,
              std::int32_t list_type = kRefMadeByOwner);
-// Empties both texts of the reference (its list type stays).
-void ClearRef(const std::shared_ptr<yxListObjectRef>& ref);
+// Empties both texts of the reference (its list type stays); one a load
+// shares is replaced by an emptied copy.
+void ClearRef(std::shared_ptr<yxListObjectRef>& ref);
 // True when the builder's requests are written below `below_version` (any
 // version when it is 0).
 bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept;

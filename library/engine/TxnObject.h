@@ -587,7 +587,16 @@ protected:
     bool ReadHeaderField(platform::XmlNode child, std::string_view name, std::size_t& next) override {
         const std::ptrdiff_t row = Index().Find(name, next);
         if (row < 0) return false;
-        ReadField(static_cast<T&>(*this), T::Fields()[static_cast<std::size_t>(row)], child);
+        const Field<T>& field = T::Fields()[static_cast<std::size_t>(row)];
+        // A reference the record gives a value takes the one the load
+        // shares for the same entry (ChangeRef and a re-read own it first).
+        using RefSlot = std::shared_ptr<yxListObjectRef> T::*;
+        const RefSlot* ref_slot = std::get_if<RefSlot>(&field.slot);
+        if (ref_slot && field.ref_list != kRefMadeByOwner && !(static_cast<T&>(*this).*(*ref_slot))) {
+            static_cast<T&>(*this).*(*ref_slot) = ReadSharedRef(field.ref_list, child);
+        } else {
+            ReadField(static_cast<T&>(*this), field, child);
+        }
         this->held_rows_.Hold(Index().SlotOf(static_cast<std::size_t>(row)));
         return true;
     }
@@ -668,6 +677,7 @@ protected:
             if (full_name.empty()) return;
             ref = yxListObjectRef::Make(RefListOf(T::Fields(), slot));
         }
+        OwnRef(ref);
         RenameRef(*ref, std::move(full_name));
     }
 };
