@@ -295,7 +295,7 @@ public:
     OleDate TxnDate() const noexcept { return txn_date_; }
     const std::string& RefNumber() const noexcept { return ref_number_; }
     bool RefNumberSet() const noexcept { return ref_number_set_; }
-    const std::string& Memo() const noexcept { return memo_; }
+    const std::string& Memo() const noexcept { return memo_.Text(); }
     const UserDataValue& UserData() const noexcept { return user_data_; }
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
     // The key kept for the collection; of a kind keyed by TxnId, the TxnId
@@ -369,7 +369,7 @@ protected:
         ref_number_ = std::move(ref_number);
         ref_number_set_ = true;
     }
-    void SetMemoValue(std::string memo) { memo_ = std::move(memo); }
+    void SetMemoValue(std::string memo) { memo_ = SharedText(std::move(memo)); }
     // The RefNumber setter's mark: requests carry RefNumber from now on.
     void MarkRefNumberSet() noexcept { ref_number_set_ = true; }
     void SetObjectState(ywEnumObjectState state);
@@ -456,7 +456,7 @@ protected:
     std::int32_t txn_number_ = 0;
     OleDate txn_date_;
     std::string ref_number_;
-    std::string memo_;
+    SharedText memo_;  // the same few memos on record after record
     UserDataValue user_data_;
     // The header members the record QuickBooks answered held a value for.
     HeldRows held_rows_;

@@ -137,8 +137,8 @@ public:
     const std::string& SalesTaxItem() const noexcept { return ReferencedName(sales_tax_item_); }
     void SetSalesTaxItem(std::string_view name);
 
-    const std::string& FOB() const noexcept { return fob_; }
-    const std::string& Other() const noexcept { return other_; }
+    const std::string& FOB() const noexcept { return fob_.Text(); }
+    const std::string& Other() const noexcept { return other_.Text(); }
     bool IsPending() const noexcept { return is_pending_; }
     bool IsToBePrinted() const noexcept { return is_to_be_printed_; }
     bool IsToBeEmailed() const noexcept { return is_to_be_emailed_; }
@@ -200,7 +200,7 @@ protected:
     // nothing. OnTermsChanged follows.
     const std::string& Terms() const noexcept { return ReferencedName(terms_); }
     void SetTerms(std::string_view name);
-    const std::string& PONumber() const noexcept { return po_number_; }
+    const std::string& PONumber() const noexcept { return po_number_.Text(); }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
     // The form's total: QuickBooks' as it answered, or, for a form whose
     // total follows its lines, the subtotal and the tax.
@@ -468,7 +468,7 @@ protected:
     std::shared_ptr<yxListObjectRef> currency_;
     OwnedAddress bill_to_;
     OwnedAddress ship_to_;
-    std::string fob_, po_number_, other_;
+    SharedText fob_, po_number_, other_;  // texts that repeat across a customer's forms
     bool is_pending_ = false;
     bool is_to_be_printed_ = false;
     bool is_to_be_emailed_ = false;
