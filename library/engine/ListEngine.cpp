@@ -138,10 +138,12 @@ void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& 
 
 void ReadRef(std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node, std::int32_t list_type) {
     if (!ref && list_type != kRefMadeByOwner) ref = yxListObjectRef::Make(list_type);
+    OwnRef(ref);
     if (ref) ref->FromRefNode(node);
 }
 
-void ClearRef(const std::shared_ptr<yxListObjectRef>& ref) {
+void ClearRef(std::shared_ptr<yxListObjectRef>& ref) {
+    OwnRef(ref);
     if (ref) ref->Clear();
 }
 

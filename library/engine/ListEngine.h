@@ -279,6 +279,7 @@ struct FieldCodec {
 // Where a field's value lives in an object of class T.
 template <class T>
 using FieldSlot = std::variant<std::string T::*,            // text
+                               SharedText T::*,             // text that repeats across records (a memo)
                                bool T::*,                   // flag
                                OleDate T::*,                // date and date-time
                                std::int16_t T::*,           // 16-bit number
@@ -502,11 +503,12 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
 void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& value);
 // Reads the ...Ref element into the reference; one not made yet is made
 // first, of `list_type`, unless the row's object makes its own
-// (kRefMadeByOwner).
+// (kRefMadeByOwner). One a load shares is replaced by a copy first.
 void ReadRef(std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node,
              std::int32_t list_type = kRefMadeByOwner);
-// Empties both texts of the reference (its list type stays).
-void ClearRef(const std::shared_ptr<yxListObjectRef>& ref);
+// Empties both texts of the reference (its list type stays); one a load
+// shares is replaced by an emptied copy.
+void ClearRef(std::shared_ptr<yxListObjectRef>& ref);
 // True when the builder's requests are written below `below_version` (any
 // version when it is 0).
 bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept;
@@ -530,6 +532,8 @@ void ReadValue(V& value, platform::XmlNode child) {
         const std::string_view text = child.TextView(buffer);
         if constexpr (std::is_same_v<V, std::string>) {
             value.assign(text);
+        } else if constexpr (std::is_same_v<V, SharedText>) {
+            value = InternText(text);
         } else if constexpr (std::is_same_v<V, bool>) {
             value = ReadQbFlag(text);
         } else if constexpr (std::is_same_v<V, OleDate>) {
@@ -552,6 +556,8 @@ template <class V, class T>
 bool LeftOutOfModify(const V& value, const Field<T>& f) noexcept {
     if constexpr (std::is_same_v<V, std::string>) {
         return f.when == WriteWhen::NotEmpty && value.empty();
+    } else if constexpr (std::is_same_v<V, SharedText>) {
+        return f.when == WriteWhen::NotEmpty && value.IsEmpty();
     } else if constexpr (std::is_same_v<V, OleDate>) {
         return value.IsNone();
     } else if constexpr (std::is_same_v<V, std::int16_t> || std::is_same_v<V, double>) {
@@ -572,6 +578,8 @@ template <class V>
 bool IsEmptyValue(const V& value) noexcept {
     if constexpr (std::is_same_v<V, std::string>) {
         return value.empty();
+    } else if constexpr (std::is_same_v<V, SharedText>) {
+        return value.IsEmpty();
     } else if constexpr (std::is_same_v<V, OleDate>) {
         return value.IsNone();
     } else if constexpr (std::is_same_v<V, std::int16_t> || std::is_same_v<V, double>) {
@@ -602,6 +610,8 @@ void WriteValue(const V& value, const Field<T>& f, xmlBldr& builder, Body body, 
     if (when == WriteWhen::NotEmptyInAdd) when = body == kAdd ? WriteWhen::NotEmpty : WriteWhen::Always;
     if constexpr (std::is_same_v<V, std::string>) {
         WriteText(builder, f.element, value, when, min);
+    } else if constexpr (std::is_same_v<V, SharedText>) {
+        WriteText(builder, f.element, value.Text(), when, min);
     } else if constexpr (std::is_same_v<V, bool>) {
         const bool add_words = body == kAdd && f.add_flag == FlagText::TrueFalse;
         const bool words = add_words || (request ? f.request_flag : f.ret_flag) == FlagText::TrueFalse;

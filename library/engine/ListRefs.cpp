@@ -150,6 +150,7 @@ public:
                 slot.hash = hash;
                 slot.ref = yxListObjectRef::Make(list_type);
                 slot.ref->SetTexts(InternText(list_id), InternText(full_name));
+                slot.ref->shared_ = true;
                 ++size_;
                 if (last) *last = i;
                 return slot.ref;
@@ -234,6 +235,13 @@ std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform:
         }
     }
     return current_references->Find(list_type, list_id, full_name);
+}
+
+void OwnRef(std::shared_ptr<yxListObjectRef>& ref) {
+    if (!ref || !ref->shared_) return;
+    auto own = std::make_shared<yxListObjectRef>(*ref);
+    own->shared_ = false;
+    ref = std::move(own);
 }
 
 // --- yxListObjectRefs -------------------------------------------------------------

@@ -79,6 +79,10 @@ public:
     std::int32_t List() const noexcept { return list_type_; }
     const std::string& FullName() const noexcept { return full_name_.Text(); }
     bool IsParent() const noexcept { return is_parent_; }
+    // True for a reference a load shares among the records that name the
+    // same entry (ScopedLoad): a holder that would change it in place takes
+    // a copy of its own first (OwnRef).
+    bool IsShared() const noexcept { return shared_; }
 
     // The referenced list object, found by FullName in the registry's list
     // (held or fetched) and remembered while its list holds it; null when
@@ -124,8 +128,12 @@ public:
     void WriteRef(xmlBldr& builder, std::string& tag);
 
 private:
+    friend class ScopedLoad;
+    friend void OwnRef(std::shared_ptr<yxListObjectRef>& ref);
+
     std::int32_t list_type_ = 0;
     bool is_parent_ = false;
+    bool shared_ = false;
     SharedText list_id_;
     SharedText full_name_;
     UserDataValue user_data_;
@@ -162,12 +170,12 @@ private:
 // --- What one load shares -------------------------------------------------------
 
 // A load of records opens one for its duration: its text pool (SharedText.h)
-// and the references its lines share. The lines of a response name the same
-// item, tax code and class on line after line; a line never changes a
-// reference in place (its setters make new ones), so equal references read
-// by lines of one load are one object. References of a record's header are
-// the class's own and are read into it (FromRefNode). A scope opened inside
-// another uses the outer one.
+// and the references its records share. The records of a response name the
+// same customer, account, item, tax code and class on record after record,
+// so equal references read in one load are one object. A line never changes
+// a reference in place (its setters make new ones); a transaction's header
+// takes a copy of its own before it changes one in place (OwnRef). A scope
+// opened inside another uses the outer one.
 class ScopedLoad {
 public:
     ScopedLoad();
@@ -183,11 +191,16 @@ private:
     std::unique_ptr<References> references_;  // none when an outer scope is open
 };
 
-// A line's reference of `list_type` read from the ...Ref element `node` (its
-// ListID and FullName, as FromRefNode reads them): the one this load shares
-// for those texts, else a new one. Only for references their holder never
-// changes in place.
+// A reference of `list_type` read from the ...Ref element `node` (its ListID
+// and FullName, as FromRefNode reads them): the one this load shares for
+// those texts, else a new one. Only for holders that never change a
+// reference in place, or call OwnRef before they do.
 std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform::XmlNode node);
+
+// Makes `ref` one its holder may change in place: a reference a load
+// shares is replaced by a copy of its own (the same texts, list type and
+// resolved object); any other stays as it is.
+void OwnRef(std::shared_ptr<yxListObjectRef>& ref);
 
 // --- The reference routines ---------------------------------------------------
 

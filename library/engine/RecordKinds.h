@@ -77,7 +77,9 @@ constexpr ValueForm FormOfSlot(const FieldSlot<T>& slot) {
     return std::visit(
         [](auto member) {
             using M = decltype(member);
-            if constexpr (std::is_same_v<M, std::string T::*>) return ValueForm::Text;
+            if constexpr (std::is_same_v<M, std::string T::*> || std::is_same_v<M, SharedText T::*>) {
+                return ValueForm::Text;
+            }
             if constexpr (std::is_same_v<M, bool T::*>) return ValueForm::Flag;
             if constexpr (std::is_same_v<M, OleDate T::*>) return ValueForm::Date;
             if constexpr (std::is_same_v<M, std::int16_t T::*> || std::is_same_v<M, double T::*> ||

@@ -65,12 +65,13 @@ std::shared_ptr<yxErrors> TxnObjectBase::Errors() {
 void TxnObjectBase::SetObjectState(ywEnumObjectState state) { state_ = state; }
 
 std::string TxnObjectBase::CollectionKey() const {
-    if (collection_key_.empty() && descriptor_.keying == TxnKeying::ByTxnId) return txn_id_;
-    return collection_key_;
+    const std::string& key = collection_key_.Get();
+    if (key.empty() && descriptor_.keying == TxnKeying::ByTxnId) return txn_id_;
+    return key;
 }
 
 void TxnObjectBase::SetTemporaryTxnId(std::string id) {
-    if (collection_key_.empty()) collection_key_ = id;
+    if (collection_key_.Get().empty()) collection_key_.Edit() = id;
     txn_id_ = std::move(id);
 }
 

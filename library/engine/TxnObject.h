@@ -67,6 +67,7 @@
 #include "library/engine/MarkDirty.h"
 #include "library/engine/RecordKinds.h"
 #include "library/engine/TxnEventSink.h"
+#include "library/framework/Boxed.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
@@ -294,13 +295,13 @@ public:
     OleDate TxnDate() const noexcept { return txn_date_; }
     const std::string& RefNumber() const noexcept { return ref_number_; }
     bool RefNumberSet() const noexcept { return ref_number_set_; }
-    const std::string& Memo() const noexcept { return memo_; }
+    const std::string& Memo() const noexcept { return memo_.Text(); }
     const UserDataValue& UserData() const noexcept { return user_data_; }
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
     // The key kept for the collection; of a kind keyed by TxnId, the TxnId
     // while no key is kept.
     std::string CollectionKey() const;
-    void SetCollectionKey(std::string key) { collection_key_ = std::move(key); }
+    void SetCollectionKey(std::string key) { collection_key_.Edit() = std::move(key); }
     std::int32_t ObjectType() const override { return descriptor_.object_type; }
     // The qbXML kind the object's add and modify requests are named from:
     // the kind's, unless the object is one of several kinds QuickBooks keeps
@@ -368,7 +369,7 @@ protected:
         ref_number_ = std::move(ref_number);
         ref_number_set_ = true;
     }
-    void SetMemoValue(std::string memo) { memo_ = std::move(memo); }
+    void SetMemoValue(std::string memo) { memo_ = SharedText(std::move(memo)); }
     // The RefNumber setter's mark: requests carry RefNumber from now on.
     void MarkRefNumberSet() noexcept { ref_number_set_ = true; }
     void SetObjectState(ywEnumObjectState state);
@@ -455,7 +456,7 @@ protected:
     std::int32_t txn_number_ = 0;
     OleDate txn_date_;
     std::string ref_number_;
-    std::string memo_;
+    SharedText memo_;  // the same few memos on record after record
     UserDataValue user_data_;
     // The header members the record QuickBooks answered held a value for.
     HeldRows held_rows_;
@@ -523,7 +524,7 @@ private:
     const TxnDescriptor& descriptor_;
     bool ref_number_set_ = false;
     bool lines_not_loaded_ = false;
-    std::string collection_key_;
+    Boxed<std::string> collection_key_;  // a loaded member keeps none
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;
     std::shared_ptr<yxEventSink> event_sink_;
@@ -586,7 +587,16 @@ protected:
     bool ReadHeaderField(platform::XmlNode child, std::string_view name, std::size_t& next) override {
         const std::ptrdiff_t row = Index().Find(name, next);
         if (row < 0) return false;
-        ReadField(static_cast<T&>(*this), T::Fields()[static_cast<std::size_t>(row)], child);
+        const Field<T>& field = T::Fields()[static_cast<std::size_t>(row)];
+        // A reference the record gives a value takes the one the load
+        // shares for the same entry (ChangeRef and a re-read own it first).
+        using RefSlot = std::shared_ptr<yxListObjectRef> T::*;
+        const RefSlot* ref_slot = std::get_if<RefSlot>(&field.slot);
+        if (ref_slot && field.ref_list != kRefMadeByOwner && !(static_cast<T&>(*this).*(*ref_slot))) {
+            static_cast<T&>(*this).*(*ref_slot) = ReadSharedRef(field.ref_list, child);
+        } else {
+            ReadField(static_cast<T&>(*this), field, child);
+        }
         this->held_rows_.Hold(Index().SlotOf(static_cast<std::size_t>(row)));
         return true;
     }
@@ -667,6 +677,7 @@ protected:
             if (full_name.empty()) return;
             ref = yxListObjectRef::Make(RefListOf(T::Fields(), slot));
         }
+        OwnRef(ref);
         RenameRef(*ref, std::move(full_name));
     }
 };

@@ -52,6 +52,10 @@ public:
     bool IsEmpty() const noexcept { return !block_; }
     // True when both hold the very same text (not merely equal ones).
     bool SharesWith(const SharedText& other) const noexcept { return block_ == other.block_; }
+    // Equal texts, shared or not.
+    friend bool operator==(const SharedText& a, const SharedText& b) noexcept {
+        return a.block_ == b.block_ || a.Text() == b.Text();
+    }
 
 private:
     struct Block {

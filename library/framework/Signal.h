@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,30 @@ private:
     Handler first_;
     std::vector<Handler> more_;  // the handlers after the first
     std::size_t count_ = 0;      // handlers ever connected
+};
+
+// A signal that most of its holders never connect to (the public events of
+// a transaction, of which a load makes thousands): one pointer until the
+// first handler is connected, then a Signal.
+template <class... Args>
+class RareSignal {
+public:
+    using Handler = typename Signal<Args...>::Handler;
+
+    std::size_t Connect(Handler handler) {
+        if (!signal_) signal_ = std::make_unique<Signal<Args...>>();
+        return signal_->Connect(std::move(handler));
+    }
+    void Disconnect(std::size_t number) {
+        if (signal_) signal_->Disconnect(number);
+    }
+    std::size_t Connected() const noexcept { return signal_ ? signal_->Connected() : 0; }
+    void Raise(Args... args) const {
+        if (signal_) signal_->Raise(args...);
+    }
+
+private:
+    std::unique_ptr<Signal<Args...>> signal_;
 };
 
 }  // namespace quadrel

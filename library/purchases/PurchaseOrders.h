@@ -152,8 +152,8 @@ protected:
     // The addresses of a parsed order are stored ones, also when the record
     // had none; IsManuallyClosed travels again only once set anew.
     void AfterParse() override;
-    void SetAsideLineValues() override { set_aside_ = item_lines_.SetAsideCustomFields(); }
-    void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_); }
+    void SetAsideLineValues() override { set_aside_.Edit() = item_lines_.SetAsideCustomFields(); }
+    void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_.Get()); }
 
 private:
     // Purchase orders have no expense lines.
@@ -183,7 +183,7 @@ private:
     std::shared_ptr<Address> ship_to_ = std::make_shared<Address>();
 
     TxnLineSet* sets_[1];
-    ItemLineSet::SetAside set_aside_;
+    Boxed<ItemLineSet::SetAside> set_aside_;  // made by the first commit of the form alone
 };
 
 // The values of a new purchase order: only those given are set. An address

@@ -78,7 +78,7 @@ txnItemLines& txnItemLine::Members() const {
     if (!members) {
         members = std::make_shared<txnItemLines>();
         members->SetIsGroupMembers(true);
-        members->SetOwnerType(owner_type_);
+        members->SetOwnerType(v_.owner_type);
     }
     return *members;
 }
@@ -101,16 +101,16 @@ void txnItemLine::MarkDirty(bool restricted) {
 }
 
 void txnItemLine::CheckOwnerType(std::initializer_list<std::int32_t> types) const {
-    if (owner_type_ == 0) RaiseLibraryError(kClassName, "Unknown owner transaction type");
+    if (v_.owner_type == 0) RaiseLibraryError(kClassName, "Unknown owner transaction type");
     for (std::int32_t t : types) {
-        if (t == owner_type_) return;
+        if (t == v_.owner_type) return;
     }
     RaiseLineError(ErrorId::PropertyNotForTxnType);
 }
 
 bool txnItemLine::IsPurchaseSide() const {
-    if (IsPurchaseOwnerType(owner_type_)) return true;
-    if (IsSalesOwnerType(owner_type_)) return false;
+    if (IsPurchaseOwnerType(v_.owner_type)) return true;
+    if (IsSalesOwnerType(v_.owner_type)) return false;
     RaiseLibraryError(kClassName, "Unknown Transaction Type");
 }
 
@@ -134,7 +134,7 @@ std::shared_ptr<DataExtensions> txnItemLine::CustomFields() {
     std::shared_ptr<DataExtensions>& fields = extras_.Edit().custom_fields;
     if (!fields) fields = std::make_shared<DataExtensions>();
     fields->SetOwnerId("0");
-    fields->SetOwnerType(owner_type_);
+    fields->SetOwnerType(v_.owner_type);
     return fields;
 }
 
@@ -165,27 +165,27 @@ void txnItemLine::SetTaxCode(std::string full_name) {
 }
 
 void txnItemLine::SetLinkedTxnId(std::string id) {
-    RequireSentFor(FormHasLink(owner_type_));
+    RequireSentFor(FormHasLink(v_.owner_type));
     MarkDirty(false);
     extras_.Edit().link.txn_id = std::move(id);
 }
 
 void txnItemLine::SetLinkedTxnLineId(std::string id) {
-    RequireSentFor(FormHasLink(owner_type_));
+    RequireSentFor(FormHasLink(v_.owner_type));
     MarkDirty(false);
     extras_.Edit().link.txn_line_id = std::move(id);
 }
 
 void txnItemLine::SetOther1(std::string text) {
     RequireQbxmlVersion(6);
-    RequireSentFor(FormHasOthers(owner_type_));
+    RequireSentFor(FormHasOthers(v_.owner_type));
     MarkDirty(false);
     v_.rare.Edit().other1 = std::move(text);
 }
 
 void txnItemLine::SetOther2(std::string text) {
     RequireQbxmlVersion(6);
-    RequireSentFor(FormHasOthers(owner_type_));
+    RequireSentFor(FormHasOthers(v_.owner_type));
     MarkDirty(false);
     v_.rare.Edit().other2 = std::move(text);
 }
@@ -235,7 +235,7 @@ void txnItemLine::SetUnitOfMeasure(std::string unit) {
 
 void txnItemLine::SetManufacturerPartNumber(std::string number) {
     RequireQbxmlVersion(7);
-    RequireSentFor(owner_type_ == 29);  // only purchase-order lines carry it
+    RequireSentFor(v_.owner_type == 29);  // only purchase-order lines carry it
     MarkDirty(true);
     v_.rare.Edit().manufacturer_part_number = std::move(number);
 }
@@ -284,13 +284,13 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
 }
 
 void txnItemLine::SetMarkupIsPercent(bool percent) {
-    if (owner_type_ != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
+    if (v_.owner_type != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
     v_.markup_is_percent = percent;
 }
 
 void txnItemLine::SetMarkup(double markup) {
-    if (owner_type_ != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
+    if (v_.owner_type != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
     v_.rare.Edit().markup = markup;
     RecalculateAmount();
@@ -323,7 +323,7 @@ const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.rare
 
 void txnItemLine::SetInventorySiteRef(std::string full_name) {
     if (!SitesOn()) return;
-    RequireSentFor(FormHasSite(owner_type_));
+    RequireSentFor(FormHasSite(v_.owner_type));
     MarkDirty(true);
     v_.rare.Edit().inventory_site = NewRef(kListInventorySites, std::move(full_name));
 }
@@ -367,7 +367,7 @@ void txnItemLine::RecalculateAmount() {
     v_.quantity_held = true;
     v_.cost_held = true;
     const double quantity = v_.quantity;
-    if (owner_type_ == kEstimate) {
+    if (v_.owner_type == kEstimate) {
         double x = quantity * v_.cost;
         x = v_.markup_is_percent ? x * (Markup() / 100.0 + 1.0) : x + Markup();
         v_.amount = RoundedAmount(x);
@@ -498,7 +498,7 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             SetSalesTaxCode(item->SalesTaxCode());
             break;
         case kPayment:
-            if (purchase || owner_type_ == kEstimate) RaiseLineError(ErrorId::UnsupportedItemType);
+            if (purchase || v_.owner_type == kEstimate) RaiseLineError(ErrorId::UnsupportedItemType);
             v_.item_ref = std::move(ref);
             break;
         case kSalesTax:
@@ -532,24 +532,24 @@ void txnItemLine::ApplyDefaultSalesTaxCode() {
     auto own = NewRef(kListSalesTaxCodes, item->SalesTaxCode());
     const auto item_code = item->SalesTaxCode().empty() ? nullptr : own->Object();
     if (!item_code) {
-        v_.sales_tax_code_ref = header_tax_code_;
+        v_.sales_tax_code_ref = HeaderTaxCode();
         return;
     }
     const auto item_kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(item_code);
     if (item_kind && item_kind->IsTaxable()) {
-        if (NameOf(header_tax_code_).empty()) {
+        if (NameOf(HeaderTaxCode()).empty()) {
             v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, item_code->Name());
         } else {
-            v_.sales_tax_code_ref = header_tax_code_;
+            v_.sales_tax_code_ref = HeaderTaxCode();
         }
         return;
     }
-    const auto header_code = NameOf(header_tax_code_).empty() ? nullptr : header_tax_code_->Object();
+    const auto header_code = NameOf(HeaderTaxCode()).empty() ? nullptr : HeaderTaxCode()->Object();
     const auto header_kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(header_code);
     if (!header_code || (header_kind && header_kind->IsTaxable())) {
         v_.sales_tax_code_ref = std::move(own);
     } else {
-        v_.sales_tax_code_ref = header_tax_code_;
+        v_.sales_tax_code_ref = HeaderTaxCode();
     }
 }
 
@@ -575,7 +575,7 @@ void txnItemLine::CheckInventoryQuantity() {
 // --- internal operations ---------------------------------------------------------------
 
 void txnItemLine::SetOwnerType(std::int32_t object_type) {
-    owner_type_ = object_type;
+    v_.owner_type = object_type;
     const Extras& extras = extras_.Get();
     if (extras.group_lines) extras.group_lines->SetOwnerType(object_type);
     // The custom fields take the owner type when they are first read.
@@ -583,9 +583,9 @@ void txnItemLine::SetOwnerType(std::int32_t object_type) {
 }
 
 void txnItemLine::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
-    header_tax_code_ = std::move(ref);
+    if (ref || HeaderTaxCode()) extras_.Edit().header_tax_code = std::move(ref);
     ApplyDefaultSalesTaxCode();
-    if (v_.is_group && HasMembers()) Members().SetHeaderTaxCode(header_tax_code_);
+    if (v_.is_group && HasMembers()) Members().SetHeaderTaxCode(HeaderTaxCode());
 }
 
 void txnItemLine::SetGroupFlag(bool flag) {

@@ -78,8 +78,8 @@ public:
     std::int32_t BillableStatus() const;
     void SetBillableStatus(std::int32_t status);
     const std::string& TxnLineId() const noexcept { return txn_line_id_; }
-    const UserDataValue& UserData() const noexcept { return user_data_; }
-    void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
+    const UserDataValue& UserData() const noexcept { return extras_.Get().user_data; }
+    void SetUserData(UserDataValue value) { extras_.Edit().user_data = std::move(value); }
     ywEnumObjectState ObjectState() const noexcept { return v_.state; }
     // The item the line's item reference resolves to, or null.
     std::shared_ptr<yxItem> ItemObject() const;
@@ -164,7 +164,7 @@ public:
 
     // --- library-internal ------------------------------------------------------------
     void SetOwnerType(std::int32_t object_type);
-    std::int32_t OwnerType() const noexcept { return owner_type_; }
+    std::int32_t OwnerType() const noexcept { return v_.owner_type; }
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref);
     void SetGroupFlag(bool flag);
@@ -220,20 +220,25 @@ private:
     struct LinkToTxn {
         std::string txn_id, txn_line_id;
     };
-    // What a line holds only once it is asked for or linked: the link, the
-    // stock check's handler, a group's member lines, the custom-field
-    // values and the errors of its check. A query loads thousands of lines
-    // that have none of them, so they take one pointer until one is made.
+    // What a line holds only once it is asked for, linked or given: the
+    // link, the stock check's handler, a group's member lines, the
+    // custom-field values, the errors of its check, the caller's UserData
+    // and the header's sales tax code (handed down by the owner's setter;
+    // a parsed line has none). A query loads thousands of lines that have
+    // none of them, so they take one pointer until one is made.
     struct Extras {
         LinkToTxn link;
+        UserDataValue user_data;
+        std::shared_ptr<yxListObjectRef> header_tax_code;
         std::function<void(const std::shared_ptr<yxItem>&)> on_insufficient_quantity;
         std::shared_ptr<txnItemLines> group_lines;
         std::shared_ptr<DataExtensions> custom_fields;
         std::shared_ptr<yxErrors> errors;
     };
 
-    // Everything a refused item must leave as it was. A loaded query holds
-    // one line object per line, so the fields are laid out without gaps.
+    // Everything a refused item must leave as it was, and the owner's type,
+    // which no item changes. A loaded query holds one line object per line,
+    // so the fields are laid out without gaps and the flags take a bit each.
     struct Values {
         double quantity = 1;
         double cost = 0;
@@ -245,17 +250,18 @@ private:
         Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
         ywEnumObjectState state = ywObjectStateNew;
-        bool quantity_set = false;
-        bool quantity_held = true;  // HasQuantity
-        bool cost_held = true;      // HasCost
-        bool cost_is_percent = false;
-        bool print_items_in_group = false;
-        bool is_taxable = false;
-        bool sales_tax_code_set = false;  // the SalesTaxCode setter ran
-        bool adding_as_member = false;
-        bool markup_is_percent = false;
-        bool is_manually_closed = false;
-        bool is_group = false;
+        std::int32_t owner_type = 0;
+        bool quantity_set : 1 = false;
+        bool quantity_held : 1 = true;  // HasQuantity
+        bool cost_held : 1 = true;      // HasCost
+        bool cost_is_percent : 1 = false;
+        bool print_items_in_group : 1 = false;
+        bool is_taxable : 1 = false;
+        bool sales_tax_code_set : 1 = false;  // the SalesTaxCode setter ran
+        bool adding_as_member : 1 = false;
+        bool markup_is_percent : 1 = false;
+        bool is_manually_closed : 1 = false;
+        bool is_group : 1 = false;
     };
 
     void MarkDirty(bool restricted);
@@ -279,13 +285,13 @@ private:
     // True when the line holds member lines (it makes no list to ask).
     bool HasMembers() const noexcept;
 
+    // The header's sales tax code the owner handed down; null for none.
+    const std::shared_ptr<yxListObjectRef>& HeaderTaxCode() const noexcept { return extras_.Get().header_tax_code; }
+
     Values v_;
     std::string txn_line_id_;
-    std::shared_ptr<yxListObjectRef> header_tax_code_;
     std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     mutable Boxed<Extras> extras_;
-    UserDataValue user_data_;
-    std::int32_t owner_type_ = 0;
 };
 
 }  // namespace quadrel

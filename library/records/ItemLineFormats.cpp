@@ -285,7 +285,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::Other1: v_.rare.Edit().other1.assign(text()); break;
             case LineElement::Other2: v_.rare.Edit().other2.assign(text()); break;
             case LineElement::DataExtRet: {
-                LineFieldOwner owner(owner_type_, CustomFields());
+                LineFieldOwner owner(v_.owner_type, CustomFields());
                 ReadDataExtRet(owner, child);
                 break;
             }
@@ -302,7 +302,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
 
 void txnItemLine::WriteItemLine(xmlBldr& b, bool as_ret, bool as_mod, const WriteContext& context) {
     if (as_ret) as_mod = false;
-    const std::string tag = ElementName(owner_type_, IsGroupHead(), as_ret, as_mod);
+    const std::string tag = ElementName(v_.owner_type, IsGroupHead(), as_ret, as_mod);
     b.OpenAggregateOnly(tag);
     if (as_mod) {
         if (txn_line_id_.empty()) txn_line_id_ = "-1";
@@ -319,7 +319,7 @@ void txnItemLine::WriteItemLine(xmlBldr& b, bool as_ret, bool as_mod, const Writ
 void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext& context) {
     WriteRef(b, v_.item_ref, "ItemGroupRef");
     const bool quantity_not_one = v_.quantity != 1.0;
-    switch (owner_type_) {
+    switch (v_.owner_type) {
         case kPurchaseOrder:
             b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
@@ -375,7 +375,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
     const auto write_rate = [&](bool percent_element) {
         b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
     };
-    switch (owner_type_) {
+    switch (v_.owner_type) {
         case kPurchaseOrder:
             WriteRef(b, v_.item_ref, "ItemRef");
             if (FromVersion(7)) b.CreateElement("ManufacturerPartNumber", ManufacturerPartNumber());
@@ -426,7 +426,9 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             }
             write_tax_code();
             if (v_.rare.Get().override_account) WriteRef(b, v_.rare.Get().override_account, "OverrideItemAccountRef");
-            if (owner_type_ == kSalesOrder) b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
+            if (v_.owner_type == kSalesOrder) {
+                b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
+            }
             write_others();
             write_link();
             break;
@@ -455,7 +457,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             break;
         default:
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
-            if ((owner_type_ == kBill || owner_type_ == kItemReceipt) && context.sites_on && !InventorySiteRef().empty()) {
+            const bool receives = v_.owner_type == kBill || v_.owner_type == kItemReceipt;
+            if (receives && context.sites_on && !InventorySiteRef().empty()) {
                 WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
             }
             b.CreateElement("Desc", Description());

@@ -138,7 +138,7 @@ bool txnItemLine::FieldCanBeUpdated(std::int32_t field) const {
         case ywFldTxnTax:
             return !In(t, {5, 6, 8, 9, 10});
         case ywFldTxnMarkup:
-            return owner_type_ == 40 && In(t, {1, 2, 3, 4, 11});
+            return v_.owner_type == 40 && In(t, {1, 2, 3, 4, 11});
         case ywFldTxnCustomer:
             return IsPurchaseSide();
         default:

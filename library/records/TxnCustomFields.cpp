@@ -6,17 +6,19 @@
 namespace quadrel {
 
 std::shared_ptr<DataExtensions> TxnCustomFields::CustomFields() {
-    if (!custom_) custom_ = std::make_shared<DataExtensions>();
-    custom_->SetOwnerId("0");
-    custom_->SetOwnerType(owner_type_);
-    return custom_;
+    std::shared_ptr<DataExtensions>& custom = values_.Edit().custom;
+    if (!custom) custom = std::make_shared<DataExtensions>();
+    custom->SetOwnerId("0");
+    custom->SetOwnerType(owner_type_);
+    return custom;
 }
 
 std::shared_ptr<DataExtensions> TxnCustomFields::ApplicationFields() {
-    if (!application_) application_ = std::make_shared<DataExtensions>();
-    application_->SetOwnerType(owner_type_);
-    application_->SetOwnerId(Session().DataExtOwnerID);
-    return application_;
+    std::shared_ptr<DataExtensions>& application = values_.Edit().application;
+    if (!application) application = std::make_shared<DataExtensions>();
+    application->SetOwnerType(owner_type_);
+    application->SetOwnerId(Session().DataExtOwnerID);
+    return application;
 }
 
 std::int32_t TxnCustomFields::CommitCustomFields(std::string_view txn_id, const txnItemLines* item_lines) {

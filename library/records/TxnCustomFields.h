@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "library/framework/Boxed.h"
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLines.h"
 
@@ -40,9 +41,14 @@ public:
     bool Save(std::string_view txn_id, const txnItemLines* item_lines);
 
 private:
+    // Both sets are made on first use; a loaded transaction whose custom
+    // fields nobody reads keeps one pointer for them.
+    struct Values {
+        std::shared_ptr<DataExtensions> custom;
+        std::shared_ptr<DataExtensions> application;
+    };
     std::int32_t owner_type_;
-    std::shared_ptr<DataExtensions> custom_;
-    std::shared_ptr<DataExtensions> application_;
+    Boxed<Values> values_;
 };
 
 }  // namespace quadrel

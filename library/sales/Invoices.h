@@ -59,8 +59,8 @@ public:
 
     // A line's warning (ywEnumWarning and its catalogue text), and an
     // inventory item a line holds more of than is free.
-    Signal<std::int32_t&, std::string&> Warning;
-    Signal<std::shared_ptr<yxItem>&> NoQuantity;
+    RareSignal<std::int32_t&, std::string&> Warning;
+    RareSignal<std::shared_ptr<yxItem>&> NoQuantity;
 
     using SalesFormBase::ARAccount;
     using SalesFormBase::SetARAccount;

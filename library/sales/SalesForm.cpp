@@ -254,7 +254,8 @@ void SalesFormBase::OnLineEvent(ywEnumEventTypes& event_id, std::string& event_p
     }
 }
 
-void SalesFormBase::RaiseWarning(Signal<std::int32_t&, std::string&>& warning, std::string_view event_param) {
+void SalesFormBase::RaiseWarning(const RareSignal<std::int32_t&, std::string&>& warning,
+                                 std::string_view event_param) {
     std::int32_t code = 0;
     std::from_chars(event_param.data(), event_param.data() + event_param.size(), code);
     std::string message = WarningText(code);

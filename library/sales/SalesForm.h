@@ -137,8 +137,8 @@ public:
     const std::string& SalesTaxItem() const noexcept { return ReferencedName(sales_tax_item_); }
     void SetSalesTaxItem(std::string_view name);
 
-    const std::string& FOB() const noexcept { return fob_; }
-    const std::string& Other() const noexcept { return other_; }
+    const std::string& FOB() const noexcept { return fob_.Text(); }
+    const std::string& Other() const noexcept { return other_.Text(); }
     bool IsPending() const noexcept { return is_pending_; }
     bool IsToBePrinted() const noexcept { return is_to_be_printed_; }
     bool IsToBeEmailed() const noexcept { return is_to_be_emailed_; }
@@ -200,7 +200,7 @@ protected:
     // nothing. OnTermsChanged follows.
     const std::string& Terms() const noexcept { return ReferencedName(terms_); }
     void SetTerms(std::string_view name);
-    const std::string& PONumber() const noexcept { return po_number_; }
+    const std::string& PONumber() const noexcept { return po_number_.Text(); }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
     // The form's total: QuickBooks' as it answered, or, for a form whose
     // total follows its lines, the subtotal and the tax.
@@ -226,7 +226,7 @@ protected:
     void OnLineEvent(ywEnumEventTypes& event_id, std::string& event_param) override;
     // A line's warning (its code as decimal text) raised on a form's
     // Warning event with the catalogue's text.
-    static void RaiseWarning(Signal<std::int32_t&, std::string&>& warning, std::string_view event_param);
+    static void RaiseWarning(const RareSignal<std::int32_t&, std::string&>& warning, std::string_view event_param);
     // The receivables account and the customer, as the rules say.
     void ValidateHeader(yxErrors& errors) override;
 
@@ -236,8 +236,8 @@ protected:
     // The addresses of a parsed form are stored ones, also when the record
     // had none: a later change makes the form Dirty.
     void AfterParse() override;
-    void SetAsideLineValues() override { set_aside_ = item_lines_.SetAsideCustomFields(); }
-    void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_); }
+    void SetAsideLineValues() override { set_aside_.Edit() = item_lines_.SetAsideCustomFields(); }
+    void RestoreLineValues() override { item_lines_.RestoreCustomFields(set_aside_.Get()); }
 
     // The resolved receivables account and customer, null when none.
     std::shared_ptr<yxListObject> ResolvedARAccount() const;
@@ -468,7 +468,7 @@ protected:
     std::shared_ptr<yxListObjectRef> currency_;
     OwnedAddress bill_to_;
     OwnedAddress ship_to_;
-    std::string fob_, po_number_, other_;
+    SharedText fob_, po_number_, other_;  // texts that repeat across a customer's forms
     bool is_pending_ = false;
     bool is_to_be_printed_ = false;
     bool is_to_be_emailed_ = false;
@@ -494,7 +494,7 @@ private:
     void CheckLinesAgainst(yxItemTax& tax) const;
 
     TxnLineSet* sets_[1];
-    ItemLineSet::SetAside set_aside_;
+    Boxed<ItemLineSet::SetAside> set_aside_;  // made by the first commit of the form alone
 };
 
 // A form's class: its descriptor, rules and field table, with the plain

@@ -65,7 +65,7 @@ public:
     SalesOrder() = default;
 
     // A line's warning (ywEnumWarning and its catalogue text).
-    Signal<std::int32_t&, std::string&> Warning;
+    RareSignal<std::int32_t&, std::string&> Warning;
 
     using SalesFormBase::Terms;
     using SalesFormBase::SetTerms;

@@ -212,6 +212,35 @@ TEST_F(SalesTest, AStoredFormTakesTheReferencesAndAddressesItsRecordLacked) {
     EXPECT_EQ(invoices->Add()->ShipTo()->ObjectState(), ywObjectStateNew);
 }
 
+// Invoices of one answer that name the same entries share their references;
+// a change or a re-read of one invoice's reference leaves the others'.
+TEST_F(SalesTest, InvoicesOfOneAnswerShareTheirReferencesUntilOneChanges) {
+    const std::string refs = "<EditSequence>1</EditSequence><CustomerRef><ListID>80-1</ListID><FullName>Acme"
+                             "</FullName></CustomerRef><ClassRef><FullName>Remodel</FullName></ClassRef>";
+    Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID>" + refs + "</InvoiceRet><InvoiceRet><TxnID>2-2</TxnID>" +
+                                      refs + "</InvoiceRet><InvoiceRet><TxnID>3-3</TxnID>" + refs));
+    ASSERT_EQ(invoices->GetAll(false), 3);
+    const auto first = invoices->Item(1), second = invoices->Item(2), third = invoices->Item(3);
+
+    first->SetClass("Chosen");
+    EXPECT_EQ(first->Class(), "Chosen");
+    EXPECT_EQ(second->Class(), "Remodel");
+    EXPECT_TRUE(Has(Body(*first, true), "<ClassRef><FullName>Chosen</FullName></ClassRef>"));
+    EXPECT_FALSE(Has(Body(*second, true), "Chosen"));
+
+    // A re-read that lacks a reference empties it on that invoice alone; one
+    // that names another entry renames it there alone.
+    platform::XmlDocument record;
+    ASSERT_TRUE(record.LoadXml("<InvoiceRet><TxnID>2-2</TxnID><EditSequence>2</EditSequence><CustomerRef>"
+                               "<FullName>Other</FullName></CustomerRef></InvoiceRet>"));
+    second->FromDom(record.RootElement());
+    EXPECT_EQ(second->Customer(), "Other");
+    EXPECT_EQ(second->Class(), "");
+    EXPECT_EQ(third->Customer(), "Acme");
+    EXPECT_EQ(third->Class(), "Remodel");
+    EXPECT_TRUE(Has(Body(*third, true), "<FullName>Acme</FullName>")) << Body(*third, true);
+}
+
 TEST_F(SalesTest, ACreditMemoCountsItsTemplateAndAddresses) {
     Answer(QueryAnswer("CreditMemo", "<TxnID>7-7</TxnID><EditSequence>1</EditSequence>"));
     memos->GetAll(false);
