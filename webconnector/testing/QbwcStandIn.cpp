@@ -17,13 +17,13 @@ namespace {
 
 constexpr const char* kNamespace = "http://developer.intuit.com/";
 
-void AppendEscaped(std::string& out, std::string_view text) {
-    while (!text.empty()) {
-        const std::size_t special = text.find_first_of("&<>");
-        out.append(text.substr(0, special));
-        if (special == std::string_view::npos) return;
-        out += text[special] == '&' ? "&amp;" : text[special] == '<' ? "&lt;" : "&gt;";
-        text.remove_prefix(special + 1);
+// The escaped form of a character of a text, or null where it stands as it is.
+const char* EscapeOf(char c) noexcept {
+    switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        default: return nullptr;
     }
 }
 
@@ -31,6 +31,25 @@ std::size_t EscapedSize(std::string_view text) {
     std::size_t size = text.size();
     for (const char c : text) size += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
     return size;
+}
+
+// Writes `text` escaped at `at`, which has room for EscapedSize(text)
+// bytes; where the writing ends.
+char* WriteEscaped(char* at, std::string_view text) noexcept {
+    for (const char c : text) {
+        if (const char* escaped = EscapeOf(c)) {
+            for (; *escaped != 0; ++escaped) *at++ = *escaped;
+        } else {
+            *at++ = c;
+        }
+    }
+    return at;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    const std::size_t from = out.size();
+    out.resize(from + EscapedSize(text));
+    WriteEscaped(out.data() + from, text);
 }
 
 const char* kHead =
@@ -47,9 +66,12 @@ std::string ResponseEnvelope(const std::string& ticket, platform::ResponsePieces
     body += "<receiveResponseXML xmlns=\"";
     body += kNamespace;
     body += "\"><ticket>" + ticket + "</ticket><response>";
-    body.reserve(body.size() + size + 200);
+    const std::size_t head = body.size();
+    body.reserve(head + size + 200);
+    body.resize(head + size);
+    char* at = body.data() + head;
     while (!pieces.empty()) {
-        AppendEscaped(body, pieces.front());
+        at = WriteEscaped(at, pieces.front());
         pieces.pop_front();
     }
     body += "</response><hresult /><message /></receiveResponseXML>";
