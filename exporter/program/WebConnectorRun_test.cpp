@@ -21,8 +21,6 @@ protected:
         // start-up, then each retrieval): each joins the update QBWC runs.
         service_.options.times.linger = std::chrono::milliseconds(1000);
         service_.options.times.hold = std::chrono::milliseconds(3000);  // QBWC hears the end in its last hold
-        // QBWC calls a port the program listens on only once it connects.
-        service_.settings.port = webconnector::testing::FreeLoopbackPort();
     }
 
     // The unattended export of `exportType` as comma text, its exit code checked.
@@ -39,6 +37,10 @@ protected:
 
     // The same through the Web Connector; the stand-in's update checked.
     std::string ExportThroughWebConnector(std::string_view exportType) {
+        // QBWC calls a port the program listens on only once it connects;
+        // each update has a port of its own, so that it never reaches the
+        // service of the update before while that one is still closing.
+        service_.settings.port = webconnector::testing::FreeLoopbackPort();
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
             platform::RegisterRequestProcessor(name, [this] { return service_.NewProcessor(); });
         }
