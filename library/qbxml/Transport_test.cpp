@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 #include "library/framework/Notices.h"
@@ -15,6 +14,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/xml/testing/RealResponses.h"
 
 namespace quadrel {
 namespace {
@@ -121,17 +121,15 @@ TEST_F(TransportTest, AStatusCodeThatIsNoNumberMakesTheResponseMalformed) {
 }
 
 TEST_F(TransportTest, EveryRealResponseGivesTheStatusQuickBooksWrote) {
-    const char* folder = std::getenv("QUADREL_REALDATA_DIR");
-    if (folder == nullptr || !std::filesystem::is_directory(std::filesystem::path(folder) / "responses")) {
-        GTEST_SKIP() << "QUADREL_REALDATA_DIR does not name the folder of real qbXML traffic";
-    }
+    const std::vector<std::filesystem::path> files = platform::testing::RealResponseFiles();
+    if (files.empty()) GTEST_SKIP() << platform::testing::kNoRealResponses;
     std::size_t read = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder) / "responses")) {
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string response = platform::ReadFileBytes(entry.path());
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string response = platform::ReadFileBytes(file);
         processor->QueueResponse(response);
         SendQuery();
-        if (entry.path().filename().string().find("MALFORMED") != std::string::npos) {
+        if (file.filename().string().find("MALFORMED") != std::string::npos) {
             EXPECT_EQ(static_cast<std::uint32_t>(b.ErrNumber()), kResponseUnreadable);
             continue;
         }

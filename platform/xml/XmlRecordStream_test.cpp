@@ -6,15 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files/Files.h"
 #include "platform/xml/testing/MalformedTexts.h"
+#include "platform/xml/testing/RealResponses.h"
 
 namespace platform {
 namespace {
@@ -155,16 +154,12 @@ TEST(XmlRecordStream, EveryTextReadsInPiecesAsTheWholeDocument) {
 // pieces as the whole document reads it; a malformed one is refused both
 // ways.
 TEST(XmlRecordStream, EveryRealAnswerReadsInPiecesAsTheWholeDocument) {
-    const char* folder = std::getenv("QUADREL_REALDATA_DIR");
-    if (folder == nullptr || !std::filesystem::is_directory(std::filesystem::path(folder) / "responses")) {
-        GTEST_SKIP() << "QUADREL_REALDATA_DIR does not name the folder of real qbXML traffic";
-    }
+    const std::vector<std::filesystem::path> files = testing::RealResponseFiles();
+    if (files.empty()) GTEST_SKIP() << testing::kNoRealResponses;
     std::size_t read = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(folder) / "responses")) {
-        SCOPED_TRACE(entry.path().filename().string());
-        std::ostringstream bytes;
-        bytes << std::ifstream(entry.path(), std::ios::binary).rdbuf();
-        const std::string text = bytes.str();
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string text = ReadFileBytes(file);
         const Streamed whole = Whole(text);
         for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, text.size()}) {
             const Streamed streamed = Stream(text, size);
