@@ -17,15 +17,22 @@ namespace {
 
 const KindInfo* AKind() { return &AllKinds().front(); }
 
-TEST(sandbox_RecordStore, RecordsKeepTheirPlaceAndNumberAcrossBlocks) {
-    RecordStore store;
+// `count` records made in `store`, the id of the i-th idOf(i).
+template <class IdOf>
+std::vector<Record*> MakeRecords(RecordStore& store, int count, IdOf idOf) {
     std::vector<Record*> made;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < count; ++i) {
         Record& record = store.Make();
         record.kind = AKind();
-        record.id = std::to_string(i);
+        record.id = idOf(i);
         made.push_back(&record);
     }
+    return made;
+}
+
+TEST(sandbox_RecordStore, RecordsKeepTheirPlaceAndNumberAcrossBlocks) {
+    RecordStore store;
+    const std::vector<Record*> made = MakeRecords(store, 10000, [](int i) { return std::to_string(i); });
     for (std::size_t i = 0; i < made.size(); ++i) {
         EXPECT_EQ(made[i]->seq, i + 1);
         EXPECT_EQ(store.BySeq(i + 1), made[i]);
@@ -50,13 +57,8 @@ TEST(sandbox_RecordStore, RecordsKeepTheirPlaceAndNumberAcrossBlocks) {
 
 TEST(sandbox_IdTable, FindsWhatItHoldsWhateverWasTakenOutBefore) {
     RecordStore store;
-    std::vector<Record*> records;
-    for (int i = 0; i < 1500; ++i) {
-        Record& record = store.Make();
-        record.kind = AKind();
-        record.id = std::to_string(i * 7919 % 100003) + "-1672531200";
-        records.push_back(&record);
-    }
+    const std::vector<Record*> records =
+        MakeRecords(store, 1500, [](int i) { return std::to_string(i * 7919 % 100003) + "-1672531200"; });
     IdTable table;
     for (Record* record : records) table.Put(*record);
     ASSERT_EQ(table.Size(), records.size());
