@@ -33,23 +33,17 @@ std::size_t EscapedSize(std::string_view text) {
     return size;
 }
 
-// Writes `text` escaped at `at`, which has room for EscapedSize(text)
-// bytes; where the writing ends.
-char* WriteEscaped(char* at, std::string_view text) noexcept {
-    for (const char c : text) {
-        if (const char* escaped = EscapeOf(c)) {
-            for (; *escaped != 0; ++escaped) *at++ = *escaped;
-        } else {
-            *at++ = c;
+// One pass over `text`: the runs between the characters to escape are
+// appended whole (into room the caller may have reserved).
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (const char* escaped = EscapeOf(text[i])) {
+            out.append(text.substr(run, i - run)).append(escaped);
+            run = i + 1;
         }
     }
-    return at;
-}
-
-void AppendEscaped(std::string& out, std::string_view text) {
-    const std::size_t from = out.size();
-    out.resize(from + EscapedSize(text));
-    WriteEscaped(out.data() + from, text);
+    out.append(text.substr(run));
 }
 
 const char* kHead =
@@ -66,12 +60,9 @@ std::string ResponseEnvelope(const std::string& ticket, platform::ResponsePieces
     body += "<receiveResponseXML xmlns=\"";
     body += kNamespace;
     body += "\"><ticket>" + ticket + "</ticket><response>";
-    const std::size_t head = body.size();
-    body.reserve(head + size + 200);
-    body.resize(head + size);
-    char* at = body.data() + head;
+    body.reserve(body.size() + size + 200);
     while (!pieces.empty()) {
-        at = WriteEscaped(at, pieces.front());
+        AppendEscaped(body, pieces.front());
         pieces.pop_front();
     }
     body += "</response><hresult /><message /></receiveResponseXML>";
