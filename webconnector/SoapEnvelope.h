@@ -7,7 +7,8 @@
 // or a default namespace reads alike; an empty element is an empty text; a
 // Header is passed over. The largest parameter's text (a receiveResponseXML
 // answer of many megabytes) is handed over in the call's own buffer,
-// without a second copy.
+// without a second copy; the service reads that answer as it arrives
+// (SoapCallReader.h).
 #pragma once
 
 #include <stdexcept>
