@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/text/LargeText.h"
+
 namespace webconnector {
 namespace {
 
@@ -95,8 +97,8 @@ bool Resolve(std::string_view name, std::string& out) {
 
 }  // namespace
 
-SoapCallReader::SoapCallReader(std::size_t limit, std::size_t expected)
-    : limit_(limit), expected_(std::min(expected, limit)) {}
+SoapCallReader::SoapCallReader(std::size_t limit, std::size_t expected, std::size_t pieceSize)
+    : limit_(limit), expected_(std::min(expected, limit)), piece_size_(std::max<std::size_t>(pieceSize, 1)) {}
 
 bool SoapCallReader::Add(std::string_view bytes) {
     if (bytes.size() > limit_ - received_) return false;
@@ -341,14 +343,14 @@ void SoapCallReader::Out(const char* text, std::size_t size) {
             // Room for a whole piece, or for what is left of the body when
             // that is less (the text is never longer than its escaped form).
             const std::size_t left = expected_ > part_start_ ? expected_ - part_start_ : 0;
-            piece_.reserve(left > 0 ? std::min(kPieceSize, left) : kPieceSize);
+            platform::ReserveLargeText(piece_, left > 0 ? std::min(piece_size_, left) : piece_size_);
         }
-        const std::size_t take = std::min(size, kPieceSize - piece_.size());
+        const std::size_t take = std::min(size, piece_size_ - piece_.size());
         piece_.append(text, take);
         text += take;
         size -= take;
         size_ += take;
-        if (piece_.size() == kPieceSize) {
+        if (piece_.size() == piece_size_) {
             pieces_.push_back(std::move(piece_));
             piece_ = std::string();
         }

@@ -2,7 +2,7 @@
 //
 // A receiveResponseXML brings QuickBooks' answer, many megabytes of
 // escaped qbXML, in its parameter `response`. That text is unescaped as it
-// arrives into pieces of a few megabytes, the pieces the library reads and
+// arrives into pieces of some megabytes, the pieces the library reads and
 // lets go; no buffer holds the whole body. The rest of the envelope (a few
 // hundred bytes) is kept and read with ReadSoapCall, as is every other call,
 // kept whole. The parameter's text reads as XML says: references resolved
@@ -26,12 +26,14 @@ namespace webconnector {
 
 class SoapCallReader {
 public:
-    // The unescaped text's pieces hold this many bytes (the last fewer).
-    static constexpr std::size_t kPieceSize = std::size_t{4} << 20;
+    // The unescaped text's pieces hold this many bytes (the last fewer),
+    // unless told: as many as the sandbox host's, room that large being
+    // taken in large pages (platform/text/LargeText.h).
+    static constexpr std::size_t kPieceSize = std::size_t{32} << 20;
 
     // `limit`: the bytes the body may hold; `expected`: its Content-Length,
     // 0 when not known.
-    SoapCallReader(std::size_t limit, std::size_t expected);
+    SoapCallReader(std::size_t limit, std::size_t expected, std::size_t pieceSize = kPieceSize);
 
     // The body's next bytes; false (and nothing more is read) when they
     // take it past the limit.
@@ -62,6 +64,7 @@ private:
 
     const std::size_t limit_;
     const std::size_t expected_;
+    const std::size_t piece_size_;
     std::size_t received_ = 0;
     std::size_t part_start_ = 0;  // the bytes received before the part being read
     Mode mode_ = Mode::kHead;

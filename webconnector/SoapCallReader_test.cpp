@@ -17,8 +17,9 @@ const std::string kEnd = "<hresult /><message /></receiveResponseXML>" + kClose;
 std::string Answer(const std::string& response) { return kOpen + kMethod + response + kEnd; }
 
 // The body handed over in parts of `part` bytes (0: one part).
-SoapCall Read(const std::string& body, std::size_t part, std::size_t limit = std::size_t{1} << 30) {
-    SoapCallReader reader(limit, body.size());
+SoapCall Read(const std::string& body, std::size_t part, std::size_t limit = std::size_t{1} << 30,
+              std::size_t pieceSize = SoapCallReader::kPieceSize) {
+    SoapCallReader reader(limit, body.size(), pieceSize);
     const std::size_t step = part == 0 ? std::max<std::size_t>(body.size(), 1) : part;
     for (std::size_t at = 0; at < body.size(); at += step) {
         if (!reader.Add(std::string_view(body).substr(at, step))) throw std::length_error("over the limit");
@@ -70,32 +71,36 @@ TEST(SoapCallReader, ReadsACallAlikeInOnePartAndInMany) {
                  "</clientVersion>" + kClose,
          "clientVersion", {{"strVersion", " <2.0> "}}},
     };
+    // Pieces of two bytes: blank text dropped after it filled pieces.
     for (const ReadCase& c : cases) {
-        for (const std::size_t part : kParts) {
-            SoapCall call = Read(c.body, part);
-            EXPECT_EQ(call.method, c.method) << c.what << ", parts of " << part;
-            const platform::ResponsePieces pieces = call.TakePieces("response");
-            for (auto& [name, value] : call.parameters) {
-                if (name == "response") value = platform::JoinPieces(pieces);
+        for (const std::size_t pieceSize : {SoapCallReader::kPieceSize, std::size_t{2}}) {
+            for (const std::size_t part : kParts) {
+                SoapCall call = Read(c.body, part, std::size_t{1} << 30, pieceSize);
+                EXPECT_EQ(call.method, c.method) << c.what << ", parts of " << part;
+                const platform::ResponsePieces pieces = call.TakePieces("response");
+                for (auto& [name, value] : call.parameters) {
+                    if (name == "response") value = platform::JoinPieces(pieces);
+                }
+                EXPECT_EQ(call.parameters, c.parameters) << c.what << ", parts of " << part << ", pieces of " << pieceSize;
             }
-            EXPECT_EQ(call.parameters, c.parameters) << c.what << ", parts of " << part;
         }
     }
 }
 
 TEST(SoapCallReader, HandsALargeAnswerOverInPiecesAsReadSoapCallReadsItWhole) {
+    constexpr std::size_t kPiece = 64 * 1024;
     std::string escaped;
     std::string text;
-    for (int i = 0; escaped.size() < 3 * SoapCallReader::kPieceSize; ++i) {
+    for (int i = 0; escaped.size() < 3 * kPiece; ++i) {
         escaped += "&lt;InvoiceRet&gt;&lt;TxnID&gt;" + std::to_string(i) + "&lt;/TxnID&gt;&lt;/InvoiceRet&gt;";
         text += "<InvoiceRet><TxnID>" + std::to_string(i) + "</TxnID></InvoiceRet>";
     }
     const std::string body = Answer("<response>" + escaped + "</response>");
-    for (const std::size_t part : {std::size_t{0}, std::size_t{4096}, std::size_t{1000003}}) {
-        SoapCall call = Read(body, part);
+    for (const std::size_t part : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{100003}}) {
+        SoapCall call = Read(body, part, body.size(), kPiece);
         const platform::ResponsePieces pieces = call.TakePieces("response");
-        ASSERT_EQ(pieces.size(), text.size() / SoapCallReader::kPieceSize + 1) << "parts of " << part;
-        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].size(), SoapCallReader::kPieceSize);
+        ASSERT_EQ(pieces.size(), text.size() / kPiece + 1) << "parts of " << part;
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_EQ(pieces[i].size(), kPiece);
         EXPECT_TRUE(platform::JoinPieces(pieces) == text) << "parts of " << part;
     }
     EXPECT_TRUE(ReadSoapCall(body).Text("response") == text);
