@@ -104,6 +104,11 @@ TEST(SoapCallReader, HandsALargeAnswerOverInPiecesAsReadSoapCallReadsItWhole) {
         EXPECT_TRUE(platform::JoinPieces(pieces) == text) << "parts of " << part;
     }
     EXPECT_TRUE(ReadSoapCall(body).Text("response") == text);
+
+    // A body whose length was not told beforehand (chunked).
+    SoapCallReader reader(body.size(), 0, kPiece);
+    for (std::size_t at = 0; at < body.size(); at += 4096) ASSERT_TRUE(reader.Add(std::string_view(body).substr(at, 4096)));
+    EXPECT_TRUE(platform::JoinPieces(reader.Finish().TakePieces("response")) == text);
 }
 
 TEST(SoapCallReader, RefusesWhatIsNotACallWithASoapFault) {
