@@ -18,33 +18,39 @@ namespace {
 
 constexpr const char* kNamespace = "http://developer.intuit.com/";
 
-// The escaped form of a character of a text, or null where it stands as it is.
-const char* EscapeOf(char c) noexcept {
-    switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        default: return nullptr;
-    }
-}
-
 std::size_t EscapedSize(std::string_view text) {
-    std::size_t size = text.size();
-    for (const char c : text) size += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
-    return size;
+    // Counted apart, the comparisons go many characters at a time.
+    std::size_t ampersands = 0;
+    std::size_t angles = 0;
+    for (const char c : text) {
+        ampersands += c == '&';
+        angles += (c == '<') | (c == '>');
+    }
+    return text.size() + 4 * ampersands + 3 * angles;
 }
 
-// One pass over `text`: the runs between the characters to escape are
-// appended whole (into room the caller may have reserved).
-void AppendEscaped(std::string& out, std::string_view text) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const char* escaped = EscapeOf(text[i])) {
-            out.append(text.substr(run, i - run)).append(escaped);
-            run = i + 1;
+// Writes `text` escaped at `out`, which has room for five times its size;
+// returns the end of what was written.
+char* WriteEscaped(char* out, std::string_view text) noexcept {
+    const auto put = [&out](std::string_view escaped) {
+        std::memcpy(out, escaped.data(), escaped.size());
+        out += escaped.size();
+    };
+    for (const char c : text) {
+        switch (c) {
+            case '&': put("&amp;"); break;
+            case '<': put("&lt;"); break;
+            case '>': put("&gt;"); break;
+            default: *out++ = c;
         }
     }
-    out.append(text.substr(run));
+    return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    const std::size_t at = out.size();
+    out.resize(at + 5 * text.size());
+    out.resize(static_cast<std::size_t>(WriteEscaped(out.data() + at, text) - out.data()));
 }
 
 const char* kHead =
@@ -74,21 +80,24 @@ public:
     bool Write(std::size_t offset, httplib::DataSink& sink) {
         if (offset != written_) return false;
         begun_ = true;
-        slice_.clear();
-        if (offset == 0) slice_ = head_;
-        if (!pieces_.empty()) {
+        std::string_view out;
+        if (offset == 0) {
+            out = head_;
+        } else if (!pieces_.empty()) {
             const std::string_view piece = pieces_.front();
             const std::size_t take = std::min(kSlice, piece.size() - at_);
-            AppendEscaped(slice_, piece.substr(at_, take));
+            out = std::string_view(slice_.get(),
+                                   static_cast<std::size_t>(WriteEscaped(slice_.get(), piece.substr(at_, take)) - slice_.get()));
             at_ += take;
             if (at_ == piece.size()) {
                 pieces_.pop_front();
                 at_ = 0;
             }
+        } else {
+            out = tail_;
         }
-        if (pieces_.empty()) slice_ += tail_;
-        written_ += slice_.size();
-        return sink.write(slice_.data(), slice_.size());
+        written_ += out.size();
+        return sink.write(out.data(), out.size());
     }
 
 private:
@@ -101,7 +110,7 @@ private:
     std::size_t at_ = 0;  // in the first piece
     std::size_t written_ = 0;
     bool begun_ = false;
-    std::string slice_;
+    std::unique_ptr<char[]> slice_ = std::make_unique_for_overwrite<char[]>(5 * kSlice);  // a slice escaped
 };
 
 using ContentProvider = std::function<bool(std::size_t offset, std::size_t length, httplib::DataSink& sink)>;
