@@ -87,10 +87,9 @@ bool Resolve(std::string_view name, std::string& out) {
         code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
         if (code > 0x10FFFF) return false;
     }
-    // The characters XML allows.
-    const bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
-                         (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
-    if (!allowed) return false;
+    // Any character UTF-8 can write but NUL: .NET writes a control
+    // character of a text as its reference, which is read as that character.
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
     AppendUtf8(out, code);
     return true;
 }
