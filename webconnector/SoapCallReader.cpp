@@ -245,8 +245,8 @@ const char* SoapCallReader::Reference(const char* at, const char* end) {
     if (semicolon == nullptr) return end;
     std::string resolved;
     if (!Resolve(std::string_view(token_).substr(1), resolved)) {
-        Fail("The call is not well-formed XML: the parameter response holds the reference " + token_ +
-             "; XML knows no such reference.");
+        Fail("The call is not well-formed XML: the parameter response holds " + token_ +
+             ";, a reference to no character XML can carry.");
         return end;
     }
     Out(resolved.data(), resolved.size());
