@@ -151,7 +151,7 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
     }
 }
 
-int Bridge::ReceiveResponseXml(const std::string& ticket, std::string response, const std::string& hresult,
+int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePieces response, const std::string& hresult,
                                const std::string& message) {
     std::unique_lock lock(mutex_);
     RequireTicket(ticket);
@@ -162,7 +162,7 @@ int Bridge::ReceiveResponseXml(const std::string& ticket, std::string response, 
     in_flight_ = false;
     ++answered_;
     Reply reply;
-    if (hresult.empty()) reply.pieces.push_back(std::move(response));
+    if (hresult.empty()) reply.pieces = std::move(response);
     reply.hresult = hresult;
     reply.message = message;
     reply_ = std::move(reply);

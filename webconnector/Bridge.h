@@ -81,7 +81,7 @@ public:
     std::vector<std::string> Authenticate(const std::string& userName, const std::string& password);
     std::string SendRequestXml(const std::string& ticket, std::string hcpResponse, std::string companyFile,
                                std::string country, std::int32_t major, std::int32_t minor);
-    int ReceiveResponseXml(const std::string& ticket, std::string response, const std::string& hresult,
+    int ReceiveResponseXml(const std::string& ticket, platform::ResponsePieces response, const std::string& hresult,
                            const std::string& message);
     std::string ConnectionError(const std::string& ticket, const std::string& hresult, const std::string& message);
     std::string GetLastError(const std::string& ticket);

@@ -3,12 +3,12 @@
 
 #include <httplib.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
+#include "webconnector/SoapCallReader.h"
 #include "webconnector/SoapEnvelope.h"
 
 namespace webconnector {
@@ -49,7 +49,7 @@ std::string Answer(Bridge& bridge, SoapCall call) {
     }
     if (m == "receiveResponseXML") {
         const std::string ticket = call.Text("ticket");
-        return WriteIntResult(m, bridge.ReceiveResponseXml(ticket, call.Take("response"), call.Text("hresult"),
+        return WriteIntResult(m, bridge.ReceiveResponseXml(ticket, call.TakePieces("response"), call.Text("hresult"),
                                                           call.Text("message")));
     }
     if (m == "connectionError") {
@@ -100,21 +100,18 @@ Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
                                                                    httplib::Response& response,
                                                                    const httplib::ContentReader& content) {
         try {
-            // Read into room made once for the whole call: a large answer is
-            // neither moved while it grows nor copied when it is read.
-            std::string body;
+            // Read as it arrives: a large answer is unescaped into the
+            // pieces the library reads, never held whole.
             const std::string length = request.get_header_value("Content-Length");
-            if (!length.empty()) body.reserve(std::min<std::size_t>(std::strtoull(length.c_str(), nullptr, 10), limit));
-            const bool read = content([&body, limit](const char* data, std::size_t size) {
-                if (body.size() + size > limit) return false;
-                body.append(data, size);
-                return true;
+            SoapCallReader reader(limit, length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10));
+            const bool read = content([&reader](const char* data, std::size_t size) {
+                return reader.Add(std::string_view(data, size));
             });
             if (!read) {
                 response.status = 413;
                 return;
             }
-            response.set_content(Answer(bridge, ReadSoapCall(std::move(body))), kContentType);
+            response.set_content(Answer(bridge, reader.Finish()), kContentType);
         } catch (const SoapFault& fault) {
             response.status = 500;
             response.set_content(WriteFault(fault), kContentType);

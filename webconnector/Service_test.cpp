@@ -383,6 +383,11 @@ TEST_F(ServiceTest, BadCallsGetAnHttpErrorOrASoapFaultAndTheServiceGoesOn) {
                       "</soap:Body></soap:Envelope>", 500},
         {"a parameter of elements", QbwcEnvelope("clientVersion", {}).replace(
              QbwcEnvelope("clientVersion", {}).find(" />"), 3, "><strVersion><b/></strVersion></clientVersion>"), 500},
+        {"an answer over the limit",
+         QbwcEnvelope("receiveResponseXML", {{"ticket", "t"}, {"response", std::string(40 * 1024, '<')}}), 413},
+        {"an answer of text and CDATA", QbwcEnvelope("receiveResponseXML", {{"ticket", "t"}, {"response", "@"}}).replace(
+             QbwcEnvelope("receiveResponseXML", {{"ticket", "t"}, {"response", "@"}}).find('@'), 1,
+             "&lt;QBXML&gt;<![CDATA[</QBXML>]]>"), 500},
         {"a version that is no number", QbwcEnvelope("sendRequestXML", {{"ticket", "t"}, {"qbXMLMajorVers", "five"},
                                                                         {"qbXMLMinorVers", "0"}}), 500},
         {"an entity bomb", "<!DOCTYPE a [<!ENTITY b \"bbbbbbbb\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]>"

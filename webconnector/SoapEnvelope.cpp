@@ -74,6 +74,17 @@ std::string SoapCall::Take(std::string_view name) {
     return {};
 }
 
+platform::ResponsePieces SoapCall::TakePieces(std::string_view name) {
+    platform::ResponsePieces taken;
+    if (!inPieces.empty() && inPieces == name) {
+        taken = std::move(pieces);
+        pieces.clear();
+        inPieces.clear();
+    }
+    if (taken.empty()) taken.push_back(Take(name));
+    return taken;
+}
+
 SoapCall ReadSoapCall(std::string body) {
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer_inplace(

@@ -7,7 +7,8 @@
 // or a default namespace reads alike; an empty element is an empty text; a
 // Header is passed over. The largest parameter's text (a receiveResponseXML
 // answer of many megabytes) is handed over in the call's own buffer,
-// without a second copy.
+// without a second copy; the service reads that answer as it arrives
+// (SoapCallReader.h).
 #pragma once
 
 #include <stdexcept>
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/requestprocessor/RequestProcessor.h"
 
 namespace webconnector {
 
@@ -35,6 +38,10 @@ private:
 struct SoapCall {
     std::string method;  // the body element's local name
     std::vector<std::pair<std::string, std::string>> parameters;  // by local name, in order
+    // A parameter read in pieces as it arrived (SoapCallReader): its name
+    // and its text; its entry in `parameters` is then empty.
+    std::string inPieces;
+    platform::ResponsePieces pieces;
 
     // The parameter's text; nullptr when the call does not carry it.
     const std::string* Find(std::string_view name) const;
@@ -42,6 +49,9 @@ struct SoapCall {
     std::string Text(std::string_view name) const;
     // The parameter's text, moved out of the call.
     std::string Take(std::string_view name);
+    // The parameter's text in pieces (one piece when it was read whole),
+    // moved out of the call.
+    platform::ResponsePieces TakePieces(std::string_view name);
 };
 
 // Reads the envelope in `body`, whose buffer it reuses. Raises SoapFault

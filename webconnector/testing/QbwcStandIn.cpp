@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/error/Error.h"
@@ -17,33 +18,39 @@ namespace {
 
 constexpr const char* kNamespace = "http://developer.intuit.com/";
 
-// The escaped form of a character of a text, or null where it stands as it is.
-const char* EscapeOf(char c) noexcept {
-    switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        default: return nullptr;
-    }
-}
-
 std::size_t EscapedSize(std::string_view text) {
-    std::size_t size = text.size();
-    for (const char c : text) size += c == '&' ? 4 : (c == '<' || c == '>') ? 3 : 0;
-    return size;
+    // Counted apart, the comparisons go many characters at a time.
+    std::size_t ampersands = 0;
+    std::size_t angles = 0;
+    for (const char c : text) {
+        ampersands += c == '&';
+        angles += (c == '<') | (c == '>');
+    }
+    return text.size() + 4 * ampersands + 3 * angles;
 }
 
-// One pass over `text`: the runs between the characters to escape are
-// appended whole (into room the caller may have reserved).
-void AppendEscaped(std::string& out, std::string_view text) {
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (const char* escaped = EscapeOf(text[i])) {
-            out.append(text.substr(run, i - run)).append(escaped);
-            run = i + 1;
+// Writes `text` escaped at `out`, which has room for five times its size;
+// returns the end of what was written.
+char* WriteEscaped(char* out, std::string_view text) noexcept {
+    const auto put = [&out](std::string_view escaped) {
+        std::memcpy(out, escaped.data(), escaped.size());
+        out += escaped.size();
+    };
+    for (const char c : text) {
+        switch (c) {
+            case '&': put("&amp;"); break;
+            case '<': put("&lt;"); break;
+            case '>': put("&gt;"); break;
+            default: *out++ = c;
         }
     }
-    out.append(text.substr(run));
+    return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    const std::size_t at = out.size();
+    out.resize(at + 5 * text.size());
+    out.resize(static_cast<std::size_t>(WriteEscaped(out.data() + at, text) - out.data()));
 }
 
 const char* kHead =
@@ -51,23 +58,78 @@ const char* kHead =
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"><soap:Body>";
 const char* kTail = "</soap:Body></soap:Envelope>";
 
-// receiveResponseXML with an answer of many pieces, written once, the
-// pieces let go as they are escaped.
-std::string ResponseEnvelope(const std::string& ticket, platform::ResponsePieces pieces) {
-    std::size_t size = 0;
-    for (const std::string& piece : pieces) size += EscapedSize(piece);
-    std::string body = kHead;
-    body += "<receiveResponseXML xmlns=\"";
-    body += kNamespace;
-    body += "\"><ticket>" + ticket + "</ticket><response>";
-    body.reserve(body.size() + size + 200);
-    while (!pieces.empty()) {
-        AppendEscaped(body, pieces.front());
-        pieces.pop_front();
+// receiveResponseXML with an answer in pieces, as QBWC posts it: its
+// length counted first, then each piece escaped as it goes out and let go,
+// a slice at a time, so that no whole envelope is ever built.
+class AnswerEnvelope {
+public:
+    AnswerEnvelope(const std::string& ticket, platform::ResponsePieces pieces)
+        : head_(std::string(kHead) + "<receiveResponseXML xmlns=\"" + kNamespace + "\"><ticket>" + ticket +
+                "</ticket><response>"),
+          tail_(std::string("</response><hresult /><message /></receiveResponseXML>") + kTail),
+          pieces_(std::move(pieces)) {
+        size_ = head_.size() + tail_.size();
+        for (const std::string& piece : pieces_) size_ += EscapedSize(piece);
     }
-    body += "</response><hresult /><message /></receiveResponseXML>";
-    body += kTail;
-    return body;
+
+    std::size_t Size() const noexcept { return size_; }
+    // Whether any of the answer has been taken to be sent (it cannot be sent again).
+    bool Begun() const noexcept { return begun_; }
+
+    // Writes the bytes from `offset`, the next after those written, to `sink`.
+    bool Write(std::size_t offset, httplib::DataSink& sink) {
+        if (offset != written_) return false;
+        begun_ = true;
+        std::string_view out;
+        if (offset == 0) {
+            out = head_;
+        } else if (!pieces_.empty()) {
+            const std::string_view piece = pieces_.front();
+            const std::size_t take = std::min(kSlice, piece.size() - at_);
+            out = std::string_view(slice_.get(),
+                                   static_cast<std::size_t>(WriteEscaped(slice_.get(), piece.substr(at_, take)) - slice_.get()));
+            at_ += take;
+            if (at_ == piece.size()) {
+                pieces_.pop_front();
+                at_ = 0;
+            }
+        } else {
+            out = tail_;
+        }
+        written_ += out.size();
+        return sink.write(out.data(), out.size());
+    }
+
+private:
+    static constexpr std::size_t kSlice = std::size_t{256} << 10;  // of the answer's text, per write
+
+    const std::string head_;
+    const std::string tail_;
+    platform::ResponsePieces pieces_;
+    std::size_t size_ = 0;
+    std::size_t at_ = 0;  // in the first piece
+    std::size_t written_ = 0;
+    bool begun_ = false;
+    std::unique_ptr<char[]> slice_ = std::make_unique_for_overwrite<char[]>(5 * kSlice);  // a slice escaped
+};
+
+using ContentProvider = std::function<bool(std::size_t offset, std::size_t length, httplib::DataSink& sink)>;
+
+// One call posted as the stand-in's HTTP client makes it: the status and
+// body. A connection the service closed while QBWC was away (opening
+// QuickBooks takes a while) is called again on a new one, as .NET does, when
+// `again` says the body can still be sent whole.
+std::pair<int, std::string> Send(httplib::ClientImpl& http, const std::string& path, const std::string& method,
+                                 std::size_t size, const ContentProvider& provider, const std::function<bool()>& again) {
+    const httplib::Headers headers{{"SOAPAction", "\"http://developer.intuit.com/" + method + "\""},
+                                   {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; MS Web Services Client "
+                                                  "Protocol 2.0.50727.1433)"}};
+    const auto post = [&] { return http.Post(path.c_str(), headers, size, provider, "text/xml; charset=utf-8"); };
+    httplib::Result result = post();
+    const bool unsent = !result && (result.error() == httplib::Error::Write || result.error() == httplib::Error::Canceled);
+    if (unsent && again()) result = post();
+    if (!result) return {0, "no answer: " + httplib::to_string(result.error())};
+    return {result->status, std::move(result->body)};
 }
 
 // The result text of an answer; nullopt when it holds none.
@@ -146,26 +208,21 @@ QbwcStandIn::~QbwcStandIn() {
 }
 
 std::pair<int, std::string> QbwcStandIn::Post(const std::string& method, const std::string& body) {
-    httplib::Headers headers{{"SOAPAction", "\"http://developer.intuit.com/" + method + "\""},
-                             {"User-Agent", "Mozilla/4.0 (compatible; MSIE 6.0; MS Web Services Client Protocol "
-                                            "2.0.50727.1433)"}};
-    // The body is written from where it lies (a large answer is not copied
-    // again into the request).
-    const auto post = [&] {
-        return client_->http->Post(
-            options_.path.c_str(), headers, body.size(),
-            [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                return sink.write(body.data() + offset, std::min<std::size_t>(length, std::size_t{1} << 20));
-            },
-            "text/xml; charset=utf-8");
-    };
-    httplib::Result result = post();
-    // A connection the service closed while QBWC was away (opening
-    // QuickBooks takes a while): .NET calls again on a new one.
-    const bool unsent = !result && (result.error() == httplib::Error::Write || result.error() == httplib::Error::Canceled);
-    if (unsent) result = post();
-    if (!result) return {0, "no answer: " + httplib::to_string(result.error())};
-    return {result->status, std::move(result->body)};
+    // The body is written from where it lies.
+    return Send(
+        *client_->http, options_.path, method, body.size(),
+        [&body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            return sink.write(body.data() + offset, std::min<std::size_t>(length, std::size_t{1} << 20));
+        },
+        [] { return true; });
+}
+
+std::pair<int, std::string> QbwcStandIn::PostAnswer(const std::string& ticket, platform::ResponsePieces pieces) {
+    AnswerEnvelope envelope(ticket, std::move(pieces));
+    return Send(
+        *client_->http, options_.path, "receiveResponseXML", envelope.Size(),
+        [&envelope](std::size_t offset, std::size_t, httplib::DataSink& sink) { return envelope.Write(offset, sink); },
+        [&envelope] { return !envelope.Begun(); });
 }
 
 void QbwcStandIn::Start() {
@@ -180,16 +237,17 @@ UpdateLog QbwcStandIn::Wait() {
 UpdateLog QbwcStandIn::RunUpdate() {
     UpdateLog log;
     // One call; its answer's body, or nullopt (noted as the failure).
-    const auto call = [&](const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters,
-                          std::string body = {}) -> std::optional<std::string> {
+    const auto noted = [&](const std::string& method, std::pair<int, std::string> posted) -> std::optional<std::string> {
         log.calls.push_back(method);
-        if (body.empty()) body = QbwcEnvelope(method, parameters);
-        auto [status, answer] = Post(method, body);
+        auto& [status, answer] = posted;
         if (status != 200) {
             log.failure = method + ": " + std::to_string(status) + " " + answer;
             return std::nullopt;
         }
-        return answer;
+        return std::move(answer);
+    };
+    const auto call = [&](const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters) {
+        return noted(method, Post(method, QbwcEnvelope(method, parameters)));
     };
     const auto close = [&] {
         if (auto answer = call("closeConnection", {{"ticket", log.ticket}})) {
@@ -294,7 +352,7 @@ UpdateLog QbwcStandIn::RunUpdate() {
         const std::optional<std::string> received =
             failed ? call("receiveResponseXML", {{"ticket", log.ticket}, {"response", ""}, {"hresult", failed->hresult},
                                                  {"message", failed->message}})
-                   : call("receiveResponseXML", {}, ResponseEnvelope(log.ticket, std::move(pieces)));
+                   : noted("receiveResponseXML", PostAnswer(log.ticket, std::move(pieces)));
         if (!received) return log;
         const int result = std::atoi(Result(*received, "receiveResponseXML").value_or("-1").c_str());
         log.results.push_back(result);

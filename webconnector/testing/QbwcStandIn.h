@@ -86,6 +86,9 @@ public:
     std::pair<int, std::string> Post(const std::string& method, const std::string& body);
 
 private:
+    // receiveResponseXML bringing QuickBooks' answer in pieces, let go as they are sent.
+    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces);
+
     struct Client;
     StandInOptions options_;
     std::unique_ptr<Client> client_;

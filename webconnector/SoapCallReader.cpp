@@ -1,0 +1,406 @@
+// The call read as it arrives: a scan of the envelope's opening up to the
+// answer's text, that text unescaped on the fly, the rest read whole.
+#include "webconnector/SoapCallReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/text/LargeText.h"
+
+namespace webconnector {
+namespace {
+
+// The opening of an envelope is a few hundred bytes; one that runs longer
+// before the answer's text (or a call that brings none) is read whole.
+constexpr std::size_t kHeadLimit = 64 * 1024;
+// The longest reference the text can hold: "&#x10FFFF;" with room to spare.
+constexpr std::size_t kReferenceLimit = 12;
+
+constexpr std::string_view kComment = "<!--";
+constexpr std::string_view kCdata = "<![CDATA[";
+
+bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsNameEnd(char c) noexcept { return IsBlank(c) || c == '/' || c == '>'; }
+
+std::string_view LocalName(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The end of the start tag opening at `at` ('>' outside quoted values), or npos.
+std::size_t TagEnd(const std::string& text, std::size_t at) {
+    char quote = 0;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+void AppendUtf8(std::string& out, unsigned long code) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The text a reference's name ("lt", "#60", "#x3C") stands for; false when
+// XML knows no such reference.
+bool Resolve(std::string_view name, std::string& out) {
+    static constexpr std::pair<std::string_view, char> kNamed[] = {
+        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [named, c] : kNamed) {
+        if (name == named) {
+            out += c;
+            return true;
+        }
+    }
+    if (name.size() < 2 || name[0] != '#') return false;
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty()) return false;
+    unsigned long code = 0;
+    for (const char c : digits) {
+        int digit = -1;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+        if (code > 0x10FFFF) return false;
+    }
+    // Any character UTF-8 can write but NUL: .NET writes a control
+    // character of a text as its reference, which is read as that character.
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    AppendUtf8(out, code);
+    return true;
+}
+
+}  // namespace
+
+SoapCallReader::SoapCallReader(std::size_t limit, std::size_t expected, std::size_t pieceSize)
+    : limit_(limit), expected_(std::min(expected, limit)), piece_size_(std::max<std::size_t>(pieceSize, 1)) {}
+
+bool SoapCallReader::Add(std::string_view bytes) {
+    if (bytes.size() > limit_ - received_) return false;
+    part_start_ = received_;
+    received_ += bytes.size();
+    switch (mode_) {
+        case Mode::kHead:
+            kept_.append(bytes);
+            ScanHead();
+            break;
+        case Mode::kWhole: kept_.append(bytes); break;
+        case Mode::kText: AddText(bytes.data(), bytes.data() + bytes.size()); break;
+        case Mode::kTail: tail_.append(bytes); break;
+        case Mode::kFailed: break;
+    }
+    return true;
+}
+
+void SoapCallReader::ScanHead() {
+    const auto readWhole = [this] {
+        mode_ = Mode::kWhole;
+        kept_.reserve(std::max(expected_, kept_.size()));
+    };
+    while (scan_ < kept_.size()) {
+        if (kept_[scan_] != '<') {
+            const std::size_t next = kept_.find('<', scan_);
+            scan_ = next == std::string::npos ? kept_.size() : next;
+            continue;
+        }
+        const std::string_view rest = std::string_view(kept_).substr(scan_);
+        std::size_t end = std::string::npos;  // the token's last byte
+        if (rest.starts_with("<?")) {
+            end = kept_.find("?>", scan_ + 2);
+            if (end != std::string::npos) ++end;
+        } else if (rest.starts_with(kComment)) {
+            end = kept_.find("-->", scan_ + kComment.size());
+            if (end != std::string::npos) end += 2;
+        } else if (rest.starts_with(kCdata)) {
+            end = kept_.find("]]>", scan_ + kCdata.size());
+            if (end != std::string::npos) end += 2;
+        } else if (rest.starts_with("<!")) {
+            // A document type declaration, or the opening of a comment or
+            // CDATA section not all here yet.
+            if (!kComment.starts_with(rest) && !kCdata.starts_with(rest)) return readWhole();
+        } else if (rest.starts_with("</")) {
+            end = kept_.find('>', scan_);
+            if (end != std::string::npos) {
+                if (open_.empty()) return readWhole();
+                open_.pop_back();
+            }
+        } else {
+            end = TagEnd(kept_, scan_);
+            if (end != std::string::npos && kept_[end - 1] != '/') {
+                std::size_t nameEnd = scan_ + 1;
+                while (nameEnd < end && !IsNameEnd(kept_[nameEnd])) ++nameEnd;
+                const std::string_view local = LocalName(std::string_view(kept_).substr(scan_ + 1, nameEnd - scan_ - 1));
+                if (open_.size() == 3 && open_[1] == "Body" && open_[2] == "receiveResponseXML" && local == "response") {
+                    // The answer's text begins: what follows of the body so far
+                    // is its first part.
+                    mode_ = Mode::kText;
+                    const std::string first = kept_.substr(end + 1);
+                    kept_.resize(end + 1);
+                    open_.clear();
+                    AddText(first.data(), first.data() + first.size());
+                    return;
+                }
+                open_.emplace_back(local);
+            }
+        }
+        if (end == std::string::npos) break;  // the token's end is still to come
+        scan_ = end + 1;
+    }
+    if (kept_.size() > kHeadLimit) readWhole();
+}
+
+void SoapCallReader::AddText(const char* at, const char* end) {
+    while (at < end && mode_ == Mode::kText) {
+        switch (within_) {
+            case Within::kChars: at = Chars(at, end); break;
+            case Within::kReference: at = Reference(at, end); break;
+            case Within::kMarkup: at = Markup(at, end); break;
+            case Within::kCdata: at = Cdata(at, end); break;
+            case Within::kComment: at = PassOver(at, end, '-'); break;
+            case Within::kInstruction: at = PassOver(at, end, '?'); break;
+        }
+    }
+    if (mode_ == Mode::kTail && at < end) tail_.append(at, end);
+}
+
+const char* SoapCallReader::Chars(const char* at, const char* end) {
+    if (!in_run_) {
+        in_run_ = true;
+        blank_run_ = true;
+        run_start_ = size_;
+    }
+    // A text of white space only is no text of the parameter: until a
+    // character of another kind comes, it is read byte by byte.
+    while (blank_run_ && at < end && IsBlank(*at)) Out(at++, 1);
+    if (at == end) return at;
+    if (blank_run_ && *at != '<') {
+        blank_run_ = false;
+        StartNode();
+        if (mode_ != Mode::kText) return end;
+    }
+    // The runs between references copied whole; the references every
+    // answer is full of read here when the part holds them whole.
+    if (scratch_.size() < static_cast<std::size_t>(end - at)) scratch_.resize(static_cast<std::size_t>(end - at));
+    char* out = scratch_.data();
+    const char* markup = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
+    const char* stop = markup == nullptr ? end : markup;
+    while (at < stop) {
+        const char* amp = static_cast<const char*>(std::memchr(at, '&', static_cast<std::size_t>(stop - at)));
+        const char* run = amp == nullptr ? stop : amp;
+        std::memcpy(out, at, static_cast<std::size_t>(run - at));
+        out += run - at;
+        at = run;
+        if (amp == nullptr) break;
+        const std::size_t left = static_cast<std::size_t>(stop - at);
+        if (left >= 4 && at[2] == 't' && at[3] == ';' && (at[1] == 'l' || at[1] == 'g')) {
+            *out++ = at[1] == 'l' ? '<' : '>';
+            at += 4;
+        } else if (left >= 5 && std::memcmp(at, "&amp;", 5) == 0) {
+            *out++ = '&';
+            at += 5;
+        } else {
+            break;  // another reference, or one the next part ends
+        }
+    }
+    Out(scratch_.data(), static_cast<std::size_t>(out - scratch_.data()));
+    if (at == end) return at;
+    within_ = *at == '&' ? Within::kReference : Within::kMarkup;
+    token_.assign(1, *at);
+    if (within_ == Within::kMarkup) EndRun();
+    return at + 1;
+}
+
+const char* SoapCallReader::Reference(const char* at, const char* end) {
+    const char* semicolon = static_cast<const char*>(std::memchr(at, ';', static_cast<std::size_t>(end - at)));
+    const char* stop = semicolon == nullptr ? end : semicolon;
+    token_.append(at, stop);
+    if (token_.size() > kReferenceLimit) {
+        Fail("The call is not well-formed XML: the parameter response holds an unfinished reference.");
+        return end;
+    }
+    if (semicolon == nullptr) return end;
+    std::string resolved;
+    if (!Resolve(std::string_view(token_).substr(1), resolved)) {
+        Fail("The call is not well-formed XML: the parameter response holds " + token_ +
+             ";, a reference to no character XML can carry.");
+        return end;
+    }
+    Out(resolved.data(), resolved.size());
+    within_ = Within::kChars;
+    return semicolon + 1;
+}
+
+const char* SoapCallReader::Markup(const char* at, const char* end) {
+    while (at < end) {
+        token_ += *at++;
+        const std::string_view opening = token_;
+        if (opening == "</") {
+            // The parameter's end tag: the rest is the envelope's.
+            mode_ = Mode::kTail;
+            tail_ = token_;
+            return at;
+        }
+        if (opening == "<?") {
+            within_ = Within::kInstruction;
+            marks_ = 0;
+            return at;
+        }
+        if (opening == kComment) {
+            within_ = Within::kComment;
+            marks_ = 0;
+            return at;
+        }
+        if (opening == kCdata) {
+            StartNode();
+            within_ = Within::kCdata;
+            marks_ = 0;
+            return at;
+        }
+        if (opening[1] != '!') {
+            Fail("The parameter response holds elements, not text.");
+            return end;
+        }
+        if (!kComment.starts_with(opening) && !kCdata.starts_with(opening)) {
+            Fail("The call is not well-formed XML: the parameter response holds markup of no known kind.");
+            return end;
+        }
+    }
+    return at;
+}
+
+const char* SoapCallReader::Cdata(const char* at, const char* end) {
+    while (at < end) {
+        if (marks_ == 0) {
+            const char* bracket = static_cast<const char*>(std::memchr(at, ']', static_cast<std::size_t>(end - at)));
+            if (bracket == nullptr) {
+                Out(at, static_cast<std::size_t>(end - at));
+                return end;
+            }
+            Out(at, static_cast<std::size_t>(bracket - at));
+            marks_ = 1;
+            at = bracket + 1;
+            continue;
+        }
+        const char c = *at;
+        if (c == ']') {
+            ++marks_;
+            ++at;
+            continue;
+        }
+        // The brackets held back belong to the text, but the two before "]]>".
+        const bool closes = c == '>' && marks_ >= 2;
+        for (int i = closes ? 2 : 0; i < marks_; ++i) Out("]", 1);
+        marks_ = 0;
+        if (closes) {
+            within_ = Within::kChars;
+            return at + 1;
+        }
+    }
+    return at;
+}
+
+const char* SoapCallReader::PassOver(const char* at, const char* end, char mark) {
+    const std::size_t needed = mark == '-' ? 2 : 1;  // "-->" or "?>"
+    while (at < end) {
+        const char c = *at++;
+        if (c == '>' && static_cast<std::size_t>(marks_) >= needed) {
+            within_ = Within::kChars;
+            return at;
+        }
+        marks_ = c == mark ? marks_ + 1 : 0;
+    }
+    return at;
+}
+
+void SoapCallReader::Out(const char* text, std::size_t size) {
+    while (size > 0) {
+        if (piece_.empty()) {
+            // Room for a whole piece, or for what is left of the body when
+            // that is less (the text is never longer than its escaped form).
+            const std::size_t left = expected_ > part_start_ ? expected_ - part_start_ : 0;
+            platform::ReserveLargeText(piece_, left > 0 ? std::min(piece_size_, left) : piece_size_);
+        }
+        const std::size_t take = std::min(size, piece_size_ - piece_.size());
+        piece_.append(text, take);
+        text += take;
+        size -= take;
+        size_ += take;
+        if (piece_.size() == piece_size_) {
+            pieces_.push_back(std::move(piece_));
+            piece_ = std::string();
+        }
+    }
+}
+
+void SoapCallReader::Truncate(std::size_t size) {
+    while (size_ - piece_.size() > size) {
+        size_ -= piece_.size();
+        piece_ = std::move(pieces_.back());
+        pieces_.pop_back();
+    }
+    piece_.resize(piece_.size() - (size_ - size));
+    size_ = size;
+}
+
+void SoapCallReader::StartNode() {
+    if (++nodes_ > 1) Fail("The parameter response mixes text with CDATA or comments.");
+}
+
+void SoapCallReader::EndRun() {
+    if (in_run_ && blank_run_) Truncate(run_start_);
+    in_run_ = false;
+}
+
+void SoapCallReader::Fail(std::string why) {
+    fault_ = std::move(why);
+    mode_ = Mode::kFailed;
+    pieces_.clear();
+    piece_ = std::string();
+    kept_ = std::string();
+    tail_ = std::string();
+}
+
+SoapCall SoapCallReader::Finish() {
+    switch (mode_) {
+        case Mode::kFailed: throw SoapFault(true, fault_);
+        case Mode::kHead:
+        case Mode::kWhole: return ReadSoapCall(std::move(kept_));
+        case Mode::kText:
+            // The body ended inside the answer's text: the envelope is not
+            // closed, which the reading of its opening tells.
+            ReadSoapCall(std::move(kept_));
+            throw SoapFault(true, "The call is not well-formed XML: the parameter response is not closed.");
+        case Mode::kTail: break;
+    }
+    SoapCall call = ReadSoapCall(kept_ + tail_);
+    if (!piece_.empty() || pieces_.empty()) pieces_.push_back(std::move(piece_));
+    call.inPieces = "response";
+    call.pieces = std::move(pieces_);
+    return call;
+}
+
+}  // namespace webconnector
