@@ -174,15 +174,23 @@ void SoapCallReader::ScanHead() {
 }
 
 void SoapCallReader::AddText(const char* at, const char* end) {
-    while (at < end && mode_ == Mode::kText) {
+    // XML has no NUL character: the text is read up to one, and where the
+    // text has not ended before it, the call is refused there.
+    const char* nul = static_cast<const char*>(std::memchr(at, '\0', static_cast<std::size_t>(end - at)));
+    const char* stop = nul == nullptr ? end : nul;
+    while (at < stop && mode_ == Mode::kText) {
         switch (within_) {
-            case Within::kChars: at = Chars(at, end); break;
-            case Within::kReference: at = Reference(at, end); break;
-            case Within::kMarkup: at = Markup(at, end); break;
-            case Within::kCdata: at = Cdata(at, end); break;
-            case Within::kComment: at = PassOver(at, end, '-'); break;
-            case Within::kInstruction: at = PassOver(at, end, '?'); break;
+            case Within::kChars: at = Chars(at, stop); break;
+            case Within::kReference: at = Reference(at, stop); break;
+            case Within::kMarkup: at = Markup(at, stop); break;
+            case Within::kCdata: at = Cdata(at, stop); break;
+            case Within::kComment: at = PassOver(at, stop, '-'); break;
+            case Within::kInstruction: at = PassOver(at, stop, '?'); break;
         }
+    }
+    if (mode_ == Mode::kText && nul != nullptr) {
+        Fail("The call is not well-formed XML: the parameter response holds a NUL character.");
+        return;
     }
     if (mode_ == Mode::kTail && at < end) tail_.append(at, end);
 }

@@ -123,6 +123,8 @@ TEST(SoapCallReader, RefusesWhatIsNotACallWithASoapFault) {
         {"a reference to no character", Answer("<response>&#0;</response>")},
         {"a reference to half a character", Answer("<response>&#xD800;</response>")},
         {"a reference never finished", Answer("<response>a &lt</response>")},
+        {"a NUL character in the answer", Answer(std::string("<response>a\0b</response>", 24))},
+        {"a NUL character in a comment of the answer", Answer(std::string("<response><!--\0-->a</response>", 30))},
         {"markup of no kind", Answer("<response><!DOCTYPE x></response>")},
         {"the answer never closed", kOpen + kMethod + "<response>&lt;QBXML&gt;"},
         {"the answer closed by another name", Answer("<response>a</responsE>")},
