@@ -68,7 +68,7 @@ public:
             }
             CopyHead(column, headStarts_.size() - 1);
         } else {
-            row.ForEachCell([this](const std::string& cell) { Cell(cell); });
+            row.ForEachCell([this](std::string_view cell) { Cell(cell); });
         }
         if (!row.empty()) --at_;  // written in this buffer, just now
         MakeRoom(2);

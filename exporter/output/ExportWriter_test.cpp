@@ -145,10 +145,11 @@ TEST_F(exporter_ExportWriter, LargeGridsAndLargeCellsAreWrittenWhole) {
     for (int line = 0; line < 200000; ++line) {
         const bool second = line / 7 % 2 == 1;
         const std::string item = "Item " + std::to_string(line);
-        std::vector<ExportRow::OwnCell> own = {{1, item}};
-        if (line % 1000 == 0) own.push_back({2, ""});
-        if (line % 3 == 0) own.push_back({3, std::to_string(line % 10)});
-        if (line % 5 == 0) own.insert(own.begin(), {0, "T,5"});
+        ExportRow::OwnCellList own;
+        if (line % 5 == 0) own.Add(0, "T,5");
+        own.Add(1, item);
+        if (line % 1000 == 0) own.Add(2, "");
+        if (line % 3 == 0) own.Add(3, std::to_string(line % 10));
         grid.AddRow(ExportRow::Over(heads[second ? 1 : 0], own));
         expected += line % 5 == 0 ? "\"T,5\"" : second ? "T-2" : "T-1";
         expected += "," + item + ",";

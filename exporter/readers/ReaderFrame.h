@@ -438,7 +438,7 @@ private:
     void FlushRows(bool sort) {
         if (sort) {
             std::stable_sort(held_.begin(), held_.end(), [](const ExportRow& a, const ExportRow& b) {
-                return CaseBlindLess(a.empty() ? std::string() : a[0], b.empty() ? std::string() : b[0]);
+                return CaseBlindLess(a.empty() ? std::string_view() : a[0], b.empty() ? std::string_view() : b[0]);
             });
         }
         for (ExportRow& row : held_) context_.grid.AddRow(std::move(row));
@@ -522,21 +522,21 @@ private:
     }
 
     // A line row: one walk over the columns a line row may set, each cell
-    // read once, the cells given to the row at once (room taken once: the
-    // grid holds a row per line of the whole retrieval).
+    // read once into the list kept for it, the row's own cells then packed
+    // in one block (the grid holds a row per line of the whole retrieval).
     ExportRow LineRow(const SharedCells& head, const Row& row) {
-        lineCells_.clear();
+        lineCells_.Clear();
         for (const std::uint32_t c : lineColumns_) {
             const PlannedColumn& column = plan_[c];
             if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
-                lineCells_.emplace_back(c, std::string());
+                lineCells_.Add(c, {});
             } else if (column.source == Source::Line) {
-                if (row.line != nullptr) lineCells_.emplace_back(c, Cell(column, row));
+                if (row.line != nullptr) lineCells_.Add(c, Cell(column, row));
             } else if (column.source == Source::PairedLine) {
-                if (row.paired != nullptr) lineCells_.emplace_back(c, Cell(column, row));
+                if (row.paired != nullptr) lineCells_.Add(c, Cell(column, row));
             } else if ((column.rule->flags & kReadForLineRows) != 0 ||
                        (row.member && (column.rule->flags & kReadForMembers) != 0)) {
-                lineCells_.emplace_back(c, Cell(column, row));
+                lineCells_.Add(c, Cell(column, row));
             }
         }
         return ExportRow::Over(head, lineCells_);
@@ -626,7 +626,7 @@ private:
     const GroupExpander* expander_;
     std::vector<PlannedColumn> plan_;
     std::vector<std::uint32_t> lineColumns_;  // the columns a line row may set of its own
-    std::vector<ExportRow::OwnCell> lineCells_;  // a line row's own cells as they are read
+    ExportRow::OwnCellList lineCells_;  // a line row's own cells as they are read
     std::vector<ExportRow> held_;
 };
 
