@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <stdexcept>
 
 namespace tessaly {
 namespace {
@@ -44,6 +46,29 @@ std::size_t PackedSize(std::size_t column, std::size_t length) noexcept {
 
 }  // namespace
 
+// --- the shared cells ------------------------------------------------------
+
+ExportRow::SharedCells::SharedCells(const Cells& cells) {
+    std::size_t size = 0;
+    for (const std::string& cell : cells) size += cell.size();
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("The cells of one transaction exceed 4 GB of text");
+    }
+    text_.reserve(size);
+    ends_.reserve(cells.size());
+    for (const std::string& cell : cells) {
+        text_ += cell;
+        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+    }
+}
+
+ExportRow::SharedCells::operator Cells() const {
+    Cells cells;
+    cells.reserve(size());
+    for (std::size_t column = 0; column < size(); ++column) cells.emplace_back((*this)[column]);
+    return cells;
+}
+
 // --- the packed cells ------------------------------------------------------
 
 std::size_t ExportRow::PackedCells::StoredSize() const noexcept {
@@ -65,7 +90,7 @@ ExportRow::PackedCells& ExportRow::PackedCells::operator=(const PackedCells& oth
     return *this;
 }
 
-ExportRow::PackedCells ExportRow::PackedCells::Pack(const OwnCellList& cells, const Cells& shared) {
+ExportRow::PackedCells ExportRow::PackedCells::Pack(const OwnCellList& cells, const SharedCells& shared) {
     std::size_t size = 0;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const OwnCell cell = cells[i];
@@ -120,13 +145,13 @@ bool ExportRow::PackedCells::Find(std::size_t column, std::string_view& text) co
 
 // --- the row ---------------------------------------------------------------
 
-ExportRow ExportRow::Over(std::shared_ptr<const Cells> shared) {
+ExportRow ExportRow::Over(std::shared_ptr<const SharedCells> shared) {
     ExportRow row;
     row.shared_ = std::move(shared);
     return row;
 }
 
-ExportRow ExportRow::Over(std::shared_ptr<const Cells> shared, const OwnCellList& own) {
+ExportRow ExportRow::Over(std::shared_ptr<const SharedCells> shared, const OwnCellList& own) {
     ExportRow row = Over(std::move(shared));
     row.set_ = PackedCells::Pack(own, *row.shared_);
     return row;
@@ -134,7 +159,7 @@ ExportRow ExportRow::Over(std::shared_ptr<const Cells> shared, const OwnCellList
 
 ExportRow::operator Cells() const {
     if (!shared_) return own_;
-    Cells cells = *shared_;
+    Cells cells = static_cast<Cells>(*shared_);
     for (const OwnCell& cell : set_) cells[cell.column] = cell.text;
     return cells;
 }
@@ -143,7 +168,7 @@ std::string_view ExportRow::operator[](std::size_t column) const {
     if (!shared_) return own_[column];
     std::string_view text;
     if (set_.Find(column, text)) return text;
-    return column < shared_->size() ? std::string_view((*shared_)[column]) : std::string_view();
+    return column < shared_->size() ? (*shared_)[column] : std::string_view();
 }
 
 std::string& ExportRow::operator[](std::size_t column) {

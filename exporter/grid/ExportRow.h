@@ -4,7 +4,8 @@
 // A row holds its cells in one of two ways. A plain row holds one string
 // per column. A row made Over() the cells of its transaction reads every
 // column from those cells, which all the line rows of the transaction share
-// in one copy, except the columns it holds of its own: those it keeps packed
+// in one copy (their texts in one block), except the columns it holds of its
+// own: those it keeps packed
 // in one block, in column order, each cell its column, its length and its
 // text (a grid holds a row per line of a whole retrieval, and a line row's
 // own cells are a handful of short texts). Either way a row reads and
@@ -30,6 +31,25 @@ namespace tessaly {
 class ExportRow {
 public:
     using Cells = std::vector<std::string>;
+
+    // The cells the line rows of one transaction share, fixed once made:
+    // their texts one after another in one block, and where each one ends.
+    class SharedCells {
+    public:
+        SharedCells() = default;
+        explicit SharedCells(const Cells& cells);
+
+        std::size_t size() const noexcept { return ends_.size(); }
+        std::string_view operator[](std::size_t column) const noexcept {
+            const std::size_t start = column == 0 ? 0 : ends_[column - 1];
+            return std::string_view(text_).substr(start, ends_[column] - start);
+        }
+        operator Cells() const;
+
+    private:
+        std::string text_;
+        std::vector<std::uint32_t> ends_;
+    };
 
     // A cell a row over shared cells holds of its own, as the row reads it.
     struct OwnCell {
@@ -78,7 +98,7 @@ public:
         PackedCells& operator=(PackedCells&&) noexcept = default;
 
         // The cells of `cells` whose texts differ from those of `shared`.
-        static PackedCells Pack(const OwnCellList& cells, const Cells& shared);
+        static PackedCells Pack(const OwnCellList& cells, const SharedCells& shared);
 
         class const_iterator {
         public:
@@ -135,10 +155,10 @@ public:
     // A row converts from and to its cells as plain strings, both ways implicitly.
     ExportRow(Cells cells) : own_(std::move(cells)) {}
     // A row reading `shared` in every column it does not set itself.
-    static ExportRow Over(std::shared_ptr<const Cells> shared);
+    static ExportRow Over(std::shared_ptr<const SharedCells> shared);
     // The same row with its own cells given at once; those whose texts equal
     // the shared cells stay shared.
-    static ExportRow Over(std::shared_ptr<const Cells> shared, const OwnCellList& own);
+    static ExportRow Over(std::shared_ptr<const SharedCells> shared, const OwnCellList& own);
 
     operator Cells() const;
 
@@ -161,7 +181,7 @@ public:
     // row), and the cells it holds beside them, in column order (none in a
     // plain row): for writers that write the shared cells once for all the
     // rows over them.
-    const Cells* Shared() const noexcept { return shared_.get(); }
+    const SharedCells* Shared() const noexcept { return shared_.get(); }
     const PackedCells& OwnCells() const noexcept { return set_; }
 
     // Calls `visit(cell)` with every cell, a std::string_view, in column
@@ -225,7 +245,7 @@ private:
     // The row as one string per column.
     void MakePlain();
 
-    std::shared_ptr<const Cells> shared_;  // null in a plain row
+    std::shared_ptr<const SharedCells> shared_;  // null in a plain row
     Cells own_;                            // a plain row's cells
     PackedCells set_;                      // a shared row's own cells, by column
 };
@@ -244,7 +264,7 @@ void ExportRow::ForEachCell(Visit&& visit) const {
             visit(own->text);
             ++own;
         } else {
-            visit(std::string_view((*shared_)[column]));
+            visit((*shared_)[column]);
         }
     }
 }

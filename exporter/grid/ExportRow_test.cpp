@@ -18,7 +18,11 @@ namespace {
 
 using Cells = ExportRow::Cells;
 
-std::shared_ptr<const Cells> Head() { return std::make_shared<const Cells>(Cells{"T1", "Acme", "", "", "Memo"}); }
+using SharedCells = ExportRow::SharedCells;
+
+std::shared_ptr<const SharedCells> Head() {
+    return std::make_shared<const SharedCells>(Cells{"T1", "Acme", "", "", "Memo"});
+}
 
 TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     const auto head = Head();
@@ -34,7 +38,7 @@ TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     first.Set(3, "6");      // a cell it set before
     EXPECT_EQ(first, (ExportRow{"T1/1", "Acme", "Widget", "6", "Memo"}));
     EXPECT_EQ(second, (ExportRow{"T1", "Acme", "Bolt", "", ""}));
-    EXPECT_EQ(*head, (Cells{"T1", "Acme", "", "", "Memo"}));  // never written through
+    EXPECT_EQ(static_cast<Cells>(*head), (Cells{"T1", "Acme", "", "", "Memo"}));  // never written through
     EXPECT_EQ(static_cast<Cells>(first), (Cells{"T1/1", "Acme", "Widget", "6", "Memo"}));
     EXPECT_EQ(std::vector<std::string>(second.begin(), second.end()),
               (Cells{"T1", "Acme", "Bolt", "", ""}));
@@ -70,7 +74,7 @@ TEST(exporter_ExportRow, OwnCellsGivenAtOnceReadAsSetOnes) {
     given[1] = "Other";  // a cell to write in place: the row turns plain
     EXPECT_EQ(given.Shared(), nullptr);
     EXPECT_EQ(given, (ExportRow{"T1", "Other", "Widget", "7", ""}));
-    EXPECT_EQ(*head, (Cells{"T1", "Acme", "", "", "Memo"}));
+    EXPECT_EQ(static_cast<Cells>(*head), (Cells{"T1", "Acme", "", "", "Memo"}));
 }
 
 // Texts and columns past one byte of their packed lengths, and copies that
@@ -78,7 +82,7 @@ TEST(exporter_ExportRow, OwnCellsGivenAtOnceReadAsSetOnes) {
 TEST(exporter_ExportRow, PackedCellsKeepLongTextsAndFarColumns) {
     Cells wide(300);
     wide[299] = "shared";
-    const auto head = std::make_shared<const Cells>(wide);
+    const auto head = std::make_shared<const SharedCells>(wide);
     const std::string longText(70000, 'x');
     const std::string bytes("a\0b\xff", 4);
     struct Case {

@@ -137,9 +137,9 @@ TEST_F(exporter_ExportWriter, TabTextQuotesTabsAndQuotes) {
 // where a cell-by-cell join puts it.
 TEST_F(exporter_ExportWriter, LargeGridsAndLargeCellsAreWrittenWhole) {
     ExportGrid grid = MakeGrid({"TxnId", "Item", "Memo", "Qty"});
-    const std::shared_ptr<const ExportRow::Cells> heads[] = {
-        std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"T-1", "", "say \"hi\", then go", ""}),
-        std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"T-2", "none", "", "0"}),
+    const std::shared_ptr<const ExportRow::SharedCells> heads[] = {
+        std::make_shared<const ExportRow::SharedCells>(ExportRow::Cells{"T-1", "", "say \"hi\", then go", ""}),
+        std::make_shared<const ExportRow::SharedCells>(ExportRow::Cells{"T-2", "none", "", "0"}),
     };
     std::string expected = "TxnId,Item,Memo,Qty\r\n";
     for (int line = 0; line < 200000; ++line) {
@@ -163,7 +163,7 @@ TEST_F(exporter_ExportWriter, LargeGridsAndLargeCellsAreWrittenWhole) {
     quoted[3 << 20] = '"';
     grid.AddRow(ExportRow::Cells{plain, quoted, "\n", ""});
     expected += plain + ",\"" + quoted.substr(0, 3 << 20) + "\"" + quoted.substr(3 << 20) + "\",\"\n\",\r\n";
-    grid.AddRow(ExportRow::Over(std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"", plain, "", ""})));
+    grid.AddRow(ExportRow::Over(std::make_shared<const ExportRow::SharedCells>(ExportRow::Cells{"", plain, "", ""})));
     expected += "," + plain + ",,\r\n";
 
     WriteDelimitedText(grid, Path("large.csv"), ',');

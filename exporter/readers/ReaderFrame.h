@@ -445,7 +445,7 @@ private:
         held_.clear();
     }
 
-    using SharedCells = std::shared_ptr<const ExportRow::Cells>;
+    using SharedCells = std::shared_ptr<const ExportRow::SharedCells>;
 
     // Where a column's value comes from.
     enum class Source : std::uint8_t { Transaction, Line, PairedLine };
@@ -550,7 +550,7 @@ private:
         }
         // Every line row of the transaction reads its cells from one copy.
         if constexpr (!kOneRowPerTransaction) {
-            ReadLines(form, std::make_shared<const ExportRow::Cells>(std::move(head)));
+            ReadLines(form, std::make_shared<const ExportRow::SharedCells>(head));
         }
     }
 
