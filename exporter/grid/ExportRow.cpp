@@ -51,15 +51,17 @@ std::size_t PackedSize(std::size_t column, std::size_t length) noexcept {
 ExportRow::SharedCells::SharedCells(const Cells& cells) {
     std::size_t size = 0;
     for (const std::string& cell : cells) size += cell.size();
-    if (size > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("The cells of one transaction exceed 4 GB of text");
-    }
     text_.reserve(size);
     ends_.reserve(cells.size());
-    for (const std::string& cell : cells) {
-        text_ += cell;
-        ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+    for (const std::string& cell : cells) Add(cell);
+}
+
+void ExportRow::SharedCells::Add(std::string_view text) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max() - text_.size()) {
+        throw std::length_error("The cells of one row exceed 4 GB of text");
     }
+    text_.append(text);
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
 }
 
 ExportRow::SharedCells::operator Cells() const {

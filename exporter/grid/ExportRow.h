@@ -20,7 +20,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,12 +34,20 @@ class ExportRow {
 public:
     using Cells = std::vector<std::string>;
 
-    // The cells the line rows of one transaction share, fixed once made:
+    // The cells the line rows of one transaction share, fixed once shared:
     // their texts one after another in one block, and where each one ends.
+    // A copy takes only the room the cells fill.
     class SharedCells {
     public:
         SharedCells() = default;
         explicit SharedCells(const Cells& cells);
+
+        void Clear() noexcept {
+            text_.clear();
+            ends_.clear();
+        }
+        // Appends the cell of the next column.
+        void Add(std::string_view text);
 
         std::size_t size() const noexcept { return ends_.size(); }
         std::string_view operator[](std::size_t column) const noexcept {
@@ -68,6 +78,9 @@ public:
             cells_.clear();
         }
         void Add(std::size_t column, std::string_view text) {
+            if (text.size() > std::numeric_limits<std::uint32_t>::max() - text_.size()) {
+                throw std::length_error("The cells of one row exceed 4 GB of text");
+            }
             text_.append(text);
             cells_.push_back({static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(text_.size())});
         }

@@ -508,17 +508,21 @@ private:
         return column.rule->customFields ? std::string() : column.rule->value(row);
     }
 
-    // The cells the transaction gives every one of its rows.
-    ExportRow::Cells TransactionCells(Form& form) const {
-        ExportRow::Cells cells(plan_.size());
+    // The cells the transaction gives every one of its rows, appended in
+    // column order into the list kept for them, then copied to the block its
+    // rows share (which takes no more room than they fill).
+    SharedCells TransactionCells(Form& form) {
+        headCells_.Clear();
         const Row row{form, nullptr, facts_};
-        for (std::size_t c = 0; c < plan_.size(); ++c) {
-            const PlannedColumn& column = plan_[c];
-            if (column.rule == nullptr || column.source != Source::Transaction) continue;
-            if (!facts_.linesShown && (column.rule->flags & kEmptyPerTransaction) != 0) continue;
-            cells[c] = Cell(column, row);
+        for (const PlannedColumn& column : plan_) {
+            if (column.rule == nullptr || column.source != Source::Transaction ||
+                (!facts_.linesShown && (column.rule->flags & kEmptyPerTransaction) != 0)) {
+                headCells_.Add({});
+            } else {
+                headCells_.Add(Cell(column, row));
+            }
         }
-        return cells;
+        return std::make_shared<const ExportRow::SharedCells>(headCells_);
     }
 
     // A line row: one walk over the columns a line row may set, each cell
@@ -543,15 +547,13 @@ private:
     }
 
     void ReadForm(Form& form) {
-        ExportRow::Cells head = TransactionCells(form);
+        SharedCells head = TransactionCells(form);
         if (kOneRowPerTransaction || (!facts_.linesShown && !kLinesWhateverSuppress)) {
-            Emit(std::move(head));
+            Emit(ExportRow::Over(std::move(head)));
             return;
         }
         // Every line row of the transaction reads its cells from one copy.
-        if constexpr (!kOneRowPerTransaction) {
-            ReadLines(form, std::make_shared<const ExportRow::SharedCells>(head));
-        }
+        if constexpr (!kOneRowPerTransaction) ReadLines(form, head);
     }
 
     // Row k of the two lists side by side: max(e, t) rows, the list
@@ -626,6 +628,7 @@ private:
     const GroupExpander* expander_;
     std::vector<PlannedColumn> plan_;
     std::vector<std::uint32_t> lineColumns_;  // the columns a line row may set of its own
+    ExportRow::SharedCells headCells_;  // a transaction's cells as they are read
     ExportRow::OwnCellList lineCells_;  // a line row's own cells as they are read
     std::vector<ExportRow> held_;
 };
