@@ -5,13 +5,13 @@
 // per column. A row made Over() the cells of its transaction reads every
 // column from those cells, which all the line rows of the transaction share
 // in one copy (their texts in one block), except the columns it holds of its
-// own: those it keeps packed
-// in one block, in column order, each cell its column, its length and its
-// text (a grid holds a row per line of a whole retrieval, and a line row's
-// own cells are a handful of short texts). Either way a row reads and
-// compares as its cells. Setting a cell never touches the shared cells; a
-// cell taken for writing in place, or an operation on the columns (resize,
-// insert, erase, move), turns the row plain first.
+// own: those it keeps packed in one block of its own, in column order, each
+// cell its column, its length and its text (a grid holds a row per line of a
+// whole retrieval, and a line row's own cells are a handful of short texts).
+// Either way a row reads and compares as its cells. Setting a cell never
+// touches the shared cells; a cell taken for writing in place, or an
+// operation on the columns (resize, insert, erase, move), turns the row
+// plain first.
 //
 // A row and the rows it shares cells with belong to one thread at a time.
 #pragma once
