@@ -2,6 +2,7 @@
 #include "exporter/grid/ExportGrid.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/error/Error.h"
 #include "platform/text/TextLines.h"
@@ -69,7 +70,7 @@ void ExportGrid::CheckColumn(std::size_t column) const {
     if (column >= columns_.size()) OutOfRange("Column", column, columns_.size());
 }
 
-const std::string& ExportGrid::Cell(std::size_t row, std::size_t column) const {
+std::string_view ExportGrid::Cell(std::size_t row, std::size_t column) const {
     CheckRow(row);
     CheckColumn(column);
     return rows_[row][column];
@@ -78,7 +79,7 @@ const std::string& ExportGrid::Cell(std::size_t row, std::size_t column) const {
 void ExportGrid::SetCell(std::size_t row, std::size_t column, std::string text) {
     CheckRow(row);
     CheckColumn(column);
-    rows_[row][column] = std::move(text);
+    rows_[row].Set(column, std::move(text));
 }
 
 const ExportRow& ExportGrid::Row(std::size_t row) const {
@@ -105,7 +106,7 @@ std::optional<std::size_t> ExportGrid::FindColumn(std::string_view key) const no
 
 void ExportGrid::KeyColumnsByTitle() {
     for (std::size_t column = 0; column < columns_.size(); ++column) {
-        columns_[column].key = std::string(platform::TrimBlanks(rows_[0][column]));
+        columns_[column].key = std::string(platform::TrimBlanks(std::as_const(rows_[0])[column]));
     }
 }
 
@@ -183,7 +184,7 @@ ExportGrid ExportGrid::WithColumns(const std::vector<std::size_t>& sourceColumns
     for (const ExportRow& row : rows_) {
         ExportRow::Cells cells;
         cells.reserve(sourceColumns.size());
-        for (std::size_t column : sourceColumns) cells.push_back(row[column]);
+        for (std::size_t column : sourceColumns) cells.emplace_back(row[column]);
         result.rows_.emplace_back(std::move(cells));
     }
     return result;

@@ -62,13 +62,14 @@ public:
     // Adds empty rows at the end, or removes the last ones; row 0 always stays.
     void SetRowCount(std::size_t count);
 
-    const std::string& Cell(std::size_t row, std::size_t column) const;
+    // Valid until the row is changed.
+    std::string_view Cell(std::size_t row, std::size_t column) const;
     void SetCell(std::size_t row, std::size_t column, std::string text);
     const ExportRow& Row(std::size_t row) const;
     const std::deque<ExportRow>& Rows() const noexcept { return rows_; }
 
     // Row 0.
-    const std::string& Title(std::size_t column) const { return Cell(0, column); }
+    std::string_view Title(std::size_t column) const { return Cell(0, column); }
     void SetTitle(std::size_t column, std::string title) { SetCell(0, column, std::move(title)); }
 
     const std::string& Key(std::size_t column) const { return Column(column).key; }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,11 @@ namespace {
 
 using Cells = ExportRow::Cells;
 
-std::shared_ptr<const Cells> Head() { return std::make_shared<const Cells>(Cells{"T1", "Acme", "", "", "Memo"}); }
+using SharedCells = ExportRow::SharedCells;
+
+std::shared_ptr<const SharedCells> Head() {
+    return std::make_shared<const SharedCells>(Cells{"T1", "Acme", "", "", "Memo"});
+}
 
 TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     const auto head = Head();
@@ -31,7 +38,7 @@ TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     first.Set(3, "6");      // a cell it set before
     EXPECT_EQ(first, (ExportRow{"T1/1", "Acme", "Widget", "6", "Memo"}));
     EXPECT_EQ(second, (ExportRow{"T1", "Acme", "Bolt", "", ""}));
-    EXPECT_EQ(*head, (Cells{"T1", "Acme", "", "", "Memo"}));  // never written through
+    EXPECT_EQ(static_cast<Cells>(*head), (Cells{"T1", "Acme", "", "", "Memo"}));  // never written through
     EXPECT_EQ(static_cast<Cells>(first), (Cells{"T1/1", "Acme", "Widget", "6", "Memo"}));
     EXPECT_EQ(std::vector<std::string>(second.begin(), second.end()),
               (Cells{"T1", "Acme", "Bolt", "", ""}));
@@ -41,10 +48,15 @@ TEST(exporter_ExportRow, LineRowsShareTheTransactionCellsAndSetTheirOwn) {
     EXPECT_EQ(first[1], "Acme");
 }
 
+ExportRow::OwnCellList List(std::initializer_list<std::pair<std::size_t, std::string>> cells) {
+    ExportRow::OwnCellList list;
+    for (const auto& [column, text] : cells) list.Add(column, text);
+    return list;
+}
+
 TEST(exporter_ExportRow, OwnCellsGivenAtOnceReadAsSetOnes) {
     const auto head = Head();
-    std::vector<ExportRow::OwnCell> own = {{0, "T1/1"}, {1, "Acme"}, {2, "Widget"}, {4, ""}};
-    ExportRow given = ExportRow::Over(head, own);
+    ExportRow given = ExportRow::Over(head, List({{0, "T1/1"}, {1, "Acme"}, {2, "Widget"}, {4, ""}}));
     ExportRow set = ExportRow::Over(head);
     set.Set(0, "T1/1");
     set.Set(1, "Acme");  // what it reads already
@@ -52,19 +64,57 @@ TEST(exporter_ExportRow, OwnCellsGivenAtOnceReadAsSetOnes) {
     set.Set(4, "");
     EXPECT_EQ(given, set);
     EXPECT_EQ(given, (ExportRow{"T1/1", "Acme", "Widget", "", ""}));
-    given.Set(3, "7");  // set after as before
-    given[1] = "Other";
-    EXPECT_EQ(given, (ExportRow{"T1/1", "Other", "Widget", "7", ""}));
-    EXPECT_EQ(*head, (Cells{"T1", "Acme", "", "", "Memo"}));
+    // Only the cells that differ are held, and a cell set after stays packed.
+    given.Set(3, "7");
+    given.Set(0, "T1");
+    ASSERT_NE(given.Shared(), nullptr);
+    std::vector<std::pair<std::size_t, std::string>> own;
+    for (const ExportRow::OwnCell& cell : given.OwnCells()) own.emplace_back(cell.column, cell.text);
+    EXPECT_EQ(own, (std::vector<std::pair<std::size_t, std::string>>{{2, "Widget"}, {3, "7"}, {4, ""}}));
+    given[1] = "Other";  // a cell to write in place: the row turns plain
+    EXPECT_EQ(given.Shared(), nullptr);
+    EXPECT_EQ(given, (ExportRow{"T1", "Other", "Widget", "7", ""}));
+    EXPECT_EQ(static_cast<Cells>(*head), (Cells{"T1", "Acme", "", "", "Memo"}));
+}
+
+// Texts and columns past one byte of their packed lengths, and copies that
+// outlive the row they were taken from.
+TEST(exporter_ExportRow, PackedCellsKeepLongTextsAndFarColumns) {
+    Cells wide(300);
+    wide[299] = "shared";
+    const auto head = std::make_shared<const SharedCells>(wide);
+    const std::string longText(70000, 'x');
+    const std::string bytes("a\0b\xff", 4);
+    struct Case {
+        std::size_t column;
+        std::string text;
+    };
+    const std::vector<Case> cases = {{0, "a"}, {127, std::string(127, 'b')}, {128, std::string(128, 'c')},
+                                     {200, bytes}, {298, longText}, {299, ""}};
+    ExportRow::OwnCellList list;
+    for (const Case& c : cases) list.Add(c.column, c.text);
+    std::optional<ExportRow> row = ExportRow::Over(head, list);
+    list.Clear();  // the row holds its cells apart from the list
+    list.Add(0, "reused");
+    const ExportRow copy = *row;
+    row.reset();
+    Cells expected = wide;
+    for (const Case& c : cases) expected[c.column] = c.text;
+    for (const Case& c : cases) EXPECT_EQ(copy[c.column], c.text) << c.column;
+    EXPECT_EQ(copy[1], "");
+    EXPECT_EQ(static_cast<Cells>(copy), expected);
+    std::size_t visited = 0;
+    copy.ForEachCell([&](std::string_view cell) { EXPECT_EQ(cell, expected[visited++]); });
+    EXPECT_EQ(visited, wide.size());
 }
 
 TEST(exporter_ExportRow, EachCellIsVisitedInColumnOrder) {
     const auto head = Head();
-    std::vector<ExportRow::OwnCell> own = {{0, "T1/1"}, {3, "5"}, {4, ""}};
     const ExportRow plain{"a", "", "c"};
-    for (const ExportRow& row : {ExportRow::Over(head, own), ExportRow::Over(head), plain}) {
+    for (const ExportRow& row : {ExportRow::Over(head, List({{0, "T1/1"}, {3, "5"}, {4, ""}})),
+                                 ExportRow::Over(head), plain}) {
         std::vector<std::string> visited;
-        row.ForEachCell([&visited](const std::string& cell) { visited.push_back(cell); });
+        row.ForEachCell([&visited](std::string_view cell) { visited.emplace_back(cell); });
         EXPECT_EQ(visited, static_cast<Cells>(row));
     }
 }

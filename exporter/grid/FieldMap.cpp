@@ -61,7 +61,7 @@ FieldMap FieldMap::FromGrid(const ExportGrid& grid, std::string exportType) {
     const std::size_t n = grid.ColumnCount();
     map.rows.reserve(n);
     for (std::size_t column = 0; column < n; ++column) {
-        const std::string& title = grid.Title(column);
+        const std::string title(grid.Title(column));
         const bool userDefined = title.find("User Defined") != std::string::npos;
         map.rows.push_back(FieldMapRow{title, userDefined ? "False" : "True", title, "",
                                        std::to_string(column + 1)});
@@ -131,7 +131,7 @@ ExportGrid FieldMap::Applied(const ExportGrid& grid) const {
     std::vector<PlannedColumn> columns;
     columns.reserve(grid.ColumnCount());
     for (std::size_t c = 0; c < grid.ColumnCount(); ++c) {
-        columns.push_back(PlannedColumn{c, grid.Key(c), grid.Title(c), std::nullopt, false});
+        columns.push_back(PlannedColumn{c, grid.Key(c), std::string(grid.Title(c)), std::nullopt, false});
     }
     // The second "Class" column answers to "Class1".
     const bool secondClass = std::any_of(rows.begin(), rows.end(), [](const FieldMapRow& row) {

@@ -10,11 +10,11 @@ std::optional<BankDepositProblem> FindBankDepositProblem(const ExportGrid& grid,
     const auto& rows = grid.Rows();
     for (std::size_t row = 1; row < rows.size(); ++row) {
         for (std::size_t column = 0; column < rows[row].size(); ++column) {
-            const std::string& cell = rows[row][column];
+            const std::string_view cell = rows[row][column];
             const char* what = nullptr;
-            if (cell.find(separator) != std::string::npos) {
+            if (cell.find(separator) != std::string_view::npos) {
                 what = separator == '\t' ? "a tab" : separator == ',' ? "a comma" : "the separator";
-            } else if (cell.find_first_of("\r\n") != std::string::npos) {
+            } else if (cell.find_first_of("\r\n") != std::string_view::npos) {
                 what = "a line break";
             }
             if (what == nullptr) continue;
@@ -22,7 +22,7 @@ std::optional<BankDepositProblem> FindBankDepositProblem(const ExportGrid& grid,
             problem.row = row;
             problem.column = column;
             problem.message = "The bank deposit file cannot be written: the field \"" +
-                              grid.Title(column) + "\" of row " + std::to_string(row) +
+                              std::string(grid.Title(column)) + "\" of row " + std::to_string(row) +
                               " holds " + what +
                               ", which the file has no way to carry. Correct the value and "
                               "export again.";
@@ -47,10 +47,12 @@ BankDepositResult WriteBankDepositFile(const ExportGrid& grid, const std::filesy
         const auto& rows = grid.Rows();
         for (std::size_t row = 1; row < rows.size(); ++row) {
             line.clear();
-            for (std::size_t column = 0; column < rows[row].size(); ++column) {
-                if (column != 0) line += separator;
-                line += rows[row][column];
-            }
+            bool first = true;
+            rows[row].ForEachCell([&](std::string_view cell) {
+                if (!first) line += separator;
+                first = false;
+                line += cell;
+            });
             line += "\r\n";
             file.Write(line);
         }

@@ -58,7 +58,7 @@ public:
     void Row(const ExportRow& row) {
         // Each cell with a separator behind it; the last one's becomes the
         // line end.
-        if (const ExportRow::Cells* shared = row.Shared()) {
+        if (const ExportRow::SharedCells* shared = row.Shared()) {
             if (shared != head_) WriteHead(*shared);
             std::size_t column = 0;
             for (const ExportRow::OwnCell& own : row.OwnCells()) {
@@ -68,7 +68,7 @@ public:
             }
             CopyHead(column, headStarts_.size() - 1);
         } else {
-            row.ForEachCell([this](const std::string& cell) { Cell(cell); });
+            row.ForEachCell([this](std::string_view cell) { Cell(cell); });
         }
         if (!row.empty()) --at_;  // written in this buffer, just now
         MakeRoom(2);
@@ -103,17 +103,17 @@ private:
     }
 
     // The shared cells written as a row writes them, and where each starts.
-    void WriteHead(const ExportRow::Cells& cells) {
+    void WriteHead(const ExportRow::SharedCells& cells) {
         head_ = &cells;
         std::size_t room = 0;
-        for (const std::string& cell : cells) room += RoomFor(cell) + 1;
+        for (std::size_t column = 0; column < cells.size(); ++column) room += RoomFor(cells[column]) + 1;
         headText_.resize(room);
         headStarts_.clear();
         char* const start = headText_.data();
         char* at = start;
-        for (const std::string& cell : cells) {
+        for (std::size_t column = 0; column < cells.size(); ++column) {
             headStarts_.push_back(static_cast<std::size_t>(at - start));
-            at = WriteCell(at, cell, separator_);
+            at = WriteCell(at, cells[column], separator_);
             *at++ = separator_;
         }
         headStarts_.push_back(static_cast<std::size_t>(at - start));
@@ -137,7 +137,7 @@ private:
     char* end_ = at_ + size_;
     // The shared cells last written (the grid holds them, unchanged, while
     // it is written), their text and the start of each cell in it.
-    const ExportRow::Cells* head_ = nullptr;
+    const ExportRow::SharedCells* head_ = nullptr;
     std::string headText_;
     std::vector<std::size_t> headStarts_;
 };

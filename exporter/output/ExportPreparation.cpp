@@ -17,17 +17,17 @@ void FormatStrings(ExportGrid& grid) {
     }
     const auto& rows = grid.Rows();
     for (std::size_t row = 1; row < rows.size(); ++row) {
-        for (std::size_t column = 0; column < columns; ++column) {
-            if (!number[column]) continue;
-            const std::string& cell = rows[row][column];
-            if (cell.empty()) continue;
+        std::size_t column = 0;
+        rows[row].ForEachCell([&](std::string_view cell) {
+            const std::size_t at = column++;
+            if (!number[at] || cell.empty()) return;
             if (!IsNumericText(cell) || HasSignificantLeadingZero(cell) ||
                 ExceedsNumberPrecision(cell)) {
-                number[column] = false;
+                number[at] = false;
             } else {
-                seen[column] = true;
+                seen[at] = true;
             }
-        }
+        });
     }
     for (std::size_t column = 0; column < columns; ++column) {
         grid.SetDataType(column, number[column] && seen[column] ? kColumnTypeNumber : kColumnTypeText);
@@ -37,9 +37,9 @@ void FormatStrings(ExportGrid& grid) {
 void FormatRemoveCRLF(ExportGrid& grid) {
     for (std::size_t row = 1; row < grid.RowCount(); ++row) {
         for (std::size_t column = 0; column < grid.ColumnCount(); ++column) {
-            const std::string& cell = grid.Cell(row, column);
-            if (cell.find('\n') == std::string::npos) continue;
-            std::string changed = cell;
+            const std::string_view cell = grid.Cell(row, column);
+            if (cell.find('\n') == std::string_view::npos) continue;
+            std::string changed(cell);
             for (char& c : changed) {
                 if (c == '\n') c = ' ';
             }

@@ -137,18 +137,19 @@ TEST_F(exporter_ExportWriter, TabTextQuotesTabsAndQuotes) {
 // where a cell-by-cell join puts it.
 TEST_F(exporter_ExportWriter, LargeGridsAndLargeCellsAreWrittenWhole) {
     ExportGrid grid = MakeGrid({"TxnId", "Item", "Memo", "Qty"});
-    const std::shared_ptr<const ExportRow::Cells> heads[] = {
-        std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"T-1", "", "say \"hi\", then go", ""}),
-        std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"T-2", "none", "", "0"}),
+    const std::shared_ptr<const ExportRow::SharedCells> heads[] = {
+        std::make_shared<const ExportRow::SharedCells>(ExportRow::Cells{"T-1", "", "say \"hi\", then go", ""}),
+        std::make_shared<const ExportRow::SharedCells>(ExportRow::Cells{"T-2", "none", "", "0"}),
     };
     std::string expected = "TxnId,Item,Memo,Qty\r\n";
     for (int line = 0; line < 200000; ++line) {
         const bool second = line / 7 % 2 == 1;
         const std::string item = "Item " + std::to_string(line);
-        std::vector<ExportRow::OwnCell> own = {{1, item}};
-        if (line % 1000 == 0) own.push_back({2, ""});
-        if (line % 3 == 0) own.push_back({3, std::to_string(line % 10)});
-        if (line % 5 == 0) own.insert(own.begin(), {0, "T,5"});
+        ExportRow::OwnCellList own;
+        if (line % 5 == 0) own.Add(0, "T,5");
+        own.Add(1, item);
+        if (line % 1000 == 0) own.Add(2, "");
+        if (line % 3 == 0) own.Add(3, std::to_string(line % 10));
         grid.AddRow(ExportRow::Over(heads[second ? 1 : 0], own));
         expected += line % 5 == 0 ? "\"T,5\"" : second ? "T-2" : "T-1";
         expected += "," + item + ",";
@@ -162,7 +163,7 @@ TEST_F(exporter_ExportWriter, LargeGridsAndLargeCellsAreWrittenWhole) {
     quoted[3 << 20] = '"';
     grid.AddRow(ExportRow::Cells{plain, quoted, "\n", ""});
     expected += plain + ",\"" + quoted.substr(0, 3 << 20) + "\"" + quoted.substr(3 << 20) + "\",\"\n\",\r\n";
-    grid.AddRow(ExportRow::Over(std::make_shared<const ExportRow::Cells>(ExportRow::Cells{"", plain, "", ""})));
+    grid.AddRow(ExportRow::Over(std::make_shared<const ExportRow::SharedCells>(ExportRow::Cells{"", plain, "", ""})));
     expected += "," + plain + ",,\r\n";
 
     WriteDelimitedText(grid, Path("large.csv"), ',');

@@ -25,7 +25,7 @@ constexpr const char* kSource = "Export";
 }
 
 // Characters of UTF-8 text (continuation bytes do not count).
-std::size_t CharacterCount(const std::string& text) noexcept {
+std::size_t CharacterCount(std::string_view text) noexcept {
     std::size_t count = 0;
     for (unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
     return count;
@@ -59,8 +59,8 @@ bool EscapeAt(std::string_view text, std::size_t at) noexcept {
 // "_x005F_" ("_x0041_" is stored "_x005F_x0041_"). Every run is escaped,
 // overlapping ones included ("_x0041_x0042_"), so that none can form
 // again. The library escapes the control characters it writes itself.
-std::string WorkbookText(const std::string& text) {
-    if (text.find("_x") == std::string::npos) return text;
+std::string WorkbookText(std::string_view text) {
+    if (text.find("_x") == std::string_view::npos) return std::string(text);
     std::string stored;
     stored.reserve(text.size() + 7);
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -139,7 +139,7 @@ void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path) {
     }
     for (const ExportRow& row : rows) {
         std::size_t column = 0;
-        row.ForEachCell([&longest, &column](const std::string& cell) {
+        row.ForEachCell([&longest, &column](std::string_view cell) {
             longest[column] = std::max(longest[column], CharacterCount(cell));
             ++column;
         });
@@ -163,22 +163,23 @@ void WriteWorkbook(const ExportGrid& grid, const std::filesystem::path& path) {
     }
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const auto r = static_cast<lxw_row_t>(row);
-        for (std::size_t column = 0; column < columns; ++column) {
-            const std::string& cell = rows[row][column];
-            if (cell.empty()) continue;
-            const auto c = static_cast<lxw_col_t>(column);
+        std::size_t column = 0;
+        rows[row].ForEachCell([&](std::string_view cell) {
+            const std::size_t at = column++;
+            if (cell.empty()) return;
+            const auto c = static_cast<lxw_col_t>(at);
             lxw_error error = LXW_NO_ERROR;
             std::optional<double> number;
-            if (row != 0 && numberColumn[column]) number = ParseNumber(cell);
+            if (row != 0 && numberColumn[at]) number = ParseNumber(cell);
             if (number) {
                 error = worksheet_write_number(sheet, r, c, *number, nullptr);
             } else {
                 error = worksheet_write_string(sheet, r, c, WorkbookText(cell).c_str(), nullptr);
             }
             if (error != LXW_NO_ERROR) {
-                Fail(path, "cell " + CellName(row, column) + ": " + lxw_strerror(error));
+                Fail(path, "cell " + CellName(row, at) + ": " + lxw_strerror(error));
             }
-        }
+        });
     }
     lxw_workbook* workbook = guard.workbook;
     guard.workbook = nullptr;

@@ -78,7 +78,7 @@ protected:
 
     Cells Titles() const {
         Cells titles;
-        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) titles.push_back(model_->grid.Title(c));
+        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) titles.emplace_back(model_->grid.Title(c));
         return titles;
     }
     std::vector<Cells> Rows() const {
@@ -376,7 +376,7 @@ TEST_F(BankingExportTest, EveryRowFitsItsLayoutInEachModeAndEdition) {
                     for (std::size_t r = 1; r < grid.RowCount(); ++r) {
                         ASSERT_EQ(grid.Rows()[r].size(), layout.columns.size());
                         if (!type.id.empty()) {
-                            const std::string& id = grid.Cell(r, *grid.FindColumn(type.id));
+                            const std::string_view id = grid.Cell(r, *grid.FindColumn(type.id));
                             EXPECT_NE(id.find('-'), std::string::npos) << id;
                         }
                     }

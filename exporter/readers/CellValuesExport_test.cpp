@@ -117,7 +117,7 @@ TEST_F(CellValuesExportTest, NoCellOfAnyExportHoldsAnExponent) {
         EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
         for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
             for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) {
-                const std::string& cell = model_->grid.Cell(r, c);
+                const std::string_view cell = model_->grid.Cell(r, c);
                 if (IsNumericText(cell)) {
                     EXPECT_EQ(cell.find_first_of("eE"), std::string::npos) << model_->grid.Title(c) << ": " << cell;
                 }

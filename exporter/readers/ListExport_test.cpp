@@ -212,7 +212,7 @@ protected:
     std::vector<std::string> Column(std::string_view key) const {
         std::vector<std::string> cells;
         const auto column = model_->grid.FindColumn(key);
-        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) cells.push_back(model_->grid.Cell(r, *column));
+        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) cells.emplace_back(model_->grid.Cell(r, *column));
         return cells;
     }
     // The last request that holds `part`.
@@ -377,7 +377,7 @@ TEST_F(ListExportTest, TheItemListsCellsByKind) {
     std::map<std::string, std::vector<std::string>> byName;
     for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) {
         std::vector<std::string> row;
-        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) row.push_back(model_->grid.Cell(r, c));
+        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) row.emplace_back(model_->grid.Cell(r, c));
         byName[row[2]] = std::vector<std::string>(row.begin() + 1, row.end());
     }
     using Cells20 = std::vector<std::string>;

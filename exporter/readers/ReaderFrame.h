@@ -438,14 +438,14 @@ private:
     void FlushRows(bool sort) {
         if (sort) {
             std::stable_sort(held_.begin(), held_.end(), [](const ExportRow& a, const ExportRow& b) {
-                return CaseBlindLess(a.empty() ? std::string() : a[0], b.empty() ? std::string() : b[0]);
+                return CaseBlindLess(a.empty() ? std::string_view() : a[0], b.empty() ? std::string_view() : b[0]);
             });
         }
         for (ExportRow& row : held_) context_.grid.AddRow(std::move(row));
         held_.clear();
     }
 
-    using SharedCells = std::shared_ptr<const ExportRow::Cells>;
+    using SharedCells = std::shared_ptr<const ExportRow::SharedCells>;
 
     // Where a column's value comes from.
     enum class Source : std::uint8_t { Transaction, Line, PairedLine };
@@ -508,50 +508,52 @@ private:
         return column.rule->customFields ? std::string() : column.rule->value(row);
     }
 
-    // The cells the transaction gives every one of its rows.
-    ExportRow::Cells TransactionCells(Form& form) const {
-        ExportRow::Cells cells(plan_.size());
+    // The cells the transaction gives every one of its rows, appended in
+    // column order into the list kept for them, then copied to the block its
+    // rows share (which takes no more room than they fill).
+    SharedCells TransactionCells(Form& form) {
+        headCells_.Clear();
         const Row row{form, nullptr, facts_};
-        for (std::size_t c = 0; c < plan_.size(); ++c) {
-            const PlannedColumn& column = plan_[c];
-            if (column.rule == nullptr || column.source != Source::Transaction) continue;
-            if (!facts_.linesShown && (column.rule->flags & kEmptyPerTransaction) != 0) continue;
-            cells[c] = Cell(column, row);
+        for (const PlannedColumn& column : plan_) {
+            if (column.rule == nullptr || column.source != Source::Transaction ||
+                (!facts_.linesShown && (column.rule->flags & kEmptyPerTransaction) != 0)) {
+                headCells_.Add({});
+            } else {
+                headCells_.Add(Cell(column, row));
+            }
         }
-        return cells;
+        return std::make_shared<const ExportRow::SharedCells>(headCells_);
     }
 
     // A line row: one walk over the columns a line row may set, each cell
-    // read once, the cells given to the row at once (room taken once: the
-    // grid holds a row per line of the whole retrieval).
+    // read once into the list kept for it, the row's own cells then packed
+    // in one block (the grid holds a row per line of the whole retrieval).
     ExportRow LineRow(const SharedCells& head, const Row& row) {
-        lineCells_.clear();
+        lineCells_.Clear();
         for (const std::uint32_t c : lineColumns_) {
             const PlannedColumn& column = plan_[c];
             if (row.member && (column.rule->flags & kEmptyForMembers) != 0) {
-                lineCells_.emplace_back(c, std::string());
+                lineCells_.Add(c, {});
             } else if (column.source == Source::Line) {
-                if (row.line != nullptr) lineCells_.emplace_back(c, Cell(column, row));
+                if (row.line != nullptr) lineCells_.Add(c, Cell(column, row));
             } else if (column.source == Source::PairedLine) {
-                if (row.paired != nullptr) lineCells_.emplace_back(c, Cell(column, row));
+                if (row.paired != nullptr) lineCells_.Add(c, Cell(column, row));
             } else if ((column.rule->flags & kReadForLineRows) != 0 ||
                        (row.member && (column.rule->flags & kReadForMembers) != 0)) {
-                lineCells_.emplace_back(c, Cell(column, row));
+                lineCells_.Add(c, Cell(column, row));
             }
         }
         return ExportRow::Over(head, lineCells_);
     }
 
     void ReadForm(Form& form) {
-        ExportRow::Cells head = TransactionCells(form);
+        SharedCells head = TransactionCells(form);
         if (kOneRowPerTransaction || (!facts_.linesShown && !kLinesWhateverSuppress)) {
-            Emit(std::move(head));
+            Emit(ExportRow::Over(std::move(head)));
             return;
         }
         // Every line row of the transaction reads its cells from one copy.
-        if constexpr (!kOneRowPerTransaction) {
-            ReadLines(form, std::make_shared<const ExportRow::Cells>(std::move(head)));
-        }
+        if constexpr (!kOneRowPerTransaction) ReadLines(form, head);
     }
 
     // Row k of the two lists side by side: max(e, t) rows, the list
@@ -626,7 +628,8 @@ private:
     const GroupExpander* expander_;
     std::vector<PlannedColumn> plan_;
     std::vector<std::uint32_t> lineColumns_;  // the columns a line row may set of its own
-    std::vector<ExportRow::OwnCell> lineCells_;  // a line row's own cells as they are read
+    ExportRow::SharedCells headCells_;  // a transaction's cells as they are read
+    ExportRow::OwnCellList lineCells_;  // a line row's own cells as they are read
     std::vector<ExportRow> held_;
 };
 

@@ -113,9 +113,9 @@ std::string NegatedCredit(std::string_view credit) {
 
 void MergeAmounts(ExportGrid& grid, std::size_t debit, std::size_t credit) {
     for (std::size_t row = 1; row < grid.RowCount(); ++row) {
-        const std::string& debitText = grid.Cell(row, debit);
+        const std::string_view debitText = grid.Cell(row, debit);
         if (!platform::TrimBlanks(debitText).empty()) {
-            grid.SetCell(row, credit, debitText);
+            grid.SetCell(row, credit, std::string(debitText));
         } else {
             grid.SetCell(row, credit, NegatedCredit(platform::TrimBlanks(grid.Cell(row, credit))));
         }

@@ -63,7 +63,7 @@ inline std::vector<std::string> Titles(const ExportGrid& grid) { return grid.Row
 // One column's cells, title included.
 inline std::vector<std::string> ColumnCells(const ExportGrid& grid, std::size_t column) {
     std::vector<std::string> cells;
-    for (const ExportRow& row : grid.Rows()) cells.push_back(row[column]);
+    for (const ExportRow& row : grid.Rows()) cells.emplace_back(row[column]);
     return cells;
 }
 

@@ -20,14 +20,16 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    return QString::fromStdString(grid_.Cell(std::size_t(index.row()) + 1, std::size_t(index.column())));
+    const std::string_view cell = grid_.Cell(std::size_t(index.row()) + 1, std::size_t(index.column()));
+    return QString::fromUtf8(cell.data(), qsizetype(cell.size()));
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (section < 0 || std::size_t(section) >= grid_.ColumnCount()) return {};
-    return QString::fromStdString(grid_.Title(std::size_t(section)));
+    const std::string_view title = grid_.Title(std::size_t(section));
+    return QString::fromUtf8(title.data(), qsizetype(title.size()));
 }
 
 }  // namespace tessaly::ui

@@ -632,7 +632,7 @@ TEST_F(MainWindowTest, GetAllRetrievesAndExportsEveryCustomerEachTime) {
         std::vector<std::string> names;
         const auto column = model_->grid.FindColumn("Customer");
         ASSERT_TRUE(column.has_value());
-        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) names.push_back(model_->grid.Cell(r, *column));
+        for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) names.emplace_back(model_->grid.Cell(r, *column));
         for (const std::string_view name : {"Z\xC3\xBCrich Imports", "~x", "\xCE\xA9mega"}) {
             EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " " << what;
         }

@@ -161,7 +161,7 @@ protected:
 
     std::vector<std::string> Row(std::size_t row) const {
         std::vector<std::string> cells;
-        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) cells.push_back(model_->grid.Cell(row, c));
+        for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) cells.emplace_back(model_->grid.Cell(row, c));
         return cells;
     }
     // The interface the model shows its boxes and dialogs through: the
