@@ -20,6 +20,7 @@
 #include "library/qbxml/Trace.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/text/LargeText.h"
 #include "platform/xml/XmlRecordStream.h"
 
 namespace quadrel {
@@ -46,6 +47,10 @@ std::size_t SizeOf(const platform::ResponsePieces& pieces) {
 thread_local AnswerWatcher t_answerWatcher;
 // How much of a watched answer is read between two tellings.
 constexpr std::size_t kProgressSlice = std::size_t{1} << 20;
+// How much of a large piece is read before its room read so far is given
+// back: the records made of a piece then never stand beside the whole of
+// its text.
+constexpr std::size_t kReleaseSlice = std::size_t{4} << 20;
 
 void TellProgress(const AnswerProgress& progress) {
     if (t_answerWatcher) t_answerWatcher(progress);
@@ -216,12 +221,13 @@ XmlDom xmlBldr::NewSendQuery(AnswerRecords& records) {
     // A watched answer is read a slice at a time, each slice told, so that
     // the reading of a large piece shows as it goes.
     AnswerProgress progress{request, true, 0, SizeOf(pieces)};
-    const std::size_t slice = t_answerWatcher ? kProgressSlice : std::string::npos;
+    const std::size_t slice = t_answerWatcher ? kProgressSlice : kReleaseSlice;
     for (; !pieces.empty(); pieces.pop_front()) {
-        const std::string_view piece = pieces.front();
+        std::string& piece = pieces.front();
         for (std::size_t at = 0; at < piece.size(); at += slice) {
-            const std::string_view part = piece.substr(at, slice);
+            const std::string_view part = std::string_view(piece).substr(at, slice);
             if (readable) readable = stream.Append(part);
+            platform::ReleaseReadLargeText(piece, at + part.size());
             progress.received += part.size();
             TellProgress(progress);
         }

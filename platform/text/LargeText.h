@@ -2,7 +2,8 @@
 // into room reserved once, and for room that large the system is asked for
 // large pages, so that the first write to each part of it costs one fault
 // per two megabytes instead of one per four kilobytes (most of the time of
-// writing such a text is otherwise spent in those faults).
+// writing such a text is otherwise spent in those faults). A large text
+// read from front to back can give its room back as it is read.
 #pragma once
 
 #include <cstddef>
@@ -12,5 +13,11 @@ namespace platform {
 
 // Reserves room for `size` characters in `text` (what it holds is kept).
 void ReserveLargeText(std::string& text, std::size_t size);
+
+// Gives the system back the large pages of `text`'s room that lie wholly
+// before position `read`: the characters there have been read and are
+// never read again (they read as NUL characters after). The text keeps its
+// size; room smaller than a large text's is left as it is.
+void ReleaseReadLargeText(std::string& text, std::size_t read);
 
 }  // namespace platform

@@ -18,5 +18,24 @@ TEST(LargeTextTest, ReservingKeepsTheTextAndGivesTheRoom) {
     }
 }
 
+TEST(LargeTextTest, ReadRoomGivenBackLeavesWhatIsNotYetRead) {
+    const auto letter = [](std::size_t at) { return static_cast<char>('a' + at % 26); };
+    for (const std::size_t size : {std::size_t{100}, std::size_t{80} << 20}) {
+        std::string text;
+        ReserveLargeText(text, size);
+        for (std::size_t at = 0; at < size; ++at) text.push_back(letter(at));
+        const std::size_t read = size / 2 + 7;  // not at a page's end
+        ReleaseReadLargeText(text, read);
+        ASSERT_EQ(text.size(), size);
+        bool unread_kept = true;
+        for (std::size_t at = read; at < size; ++at) unread_kept = unread_kept && text[at] == letter(at);
+        EXPECT_TRUE(unread_kept);
+        ReleaseReadLargeText(text, size * 2);  // past the end: the whole text is read
+        EXPECT_EQ(text.size(), size);
+        text.assign("<QBXML>");  // the room stays the text's to write again
+        EXPECT_EQ(text, "<QBXML>");
+    }
+}
+
 }  // namespace
 }  // namespace platform
