@@ -80,7 +80,7 @@ public:
     const std::string& TxnLineId() const noexcept { return txn_line_id_; }
     const UserDataValue& UserData() const noexcept { return extras_.Get().user_data; }
     void SetUserData(UserDataValue value) { extras_.Edit().user_data = std::move(value); }
-    ywEnumObjectState ObjectState() const noexcept { return v_.state; }
+    ywEnumObjectState ObjectState() const noexcept { return static_cast<ywEnumObjectState>(v_.state); }
     // The item the line's item reference resolves to, or null.
     std::shared_ptr<yxItem> ItemObject() const;
     std::shared_ptr<yxErrors> Errors();
@@ -249,8 +249,8 @@ private:
         std::shared_ptr<yxListObjectRef> class_ref, item_ref, sales_tax_code_ref;
         Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
-        ywEnumObjectState state = ywObjectStateNew;
-        std::int32_t owner_type = 0;
+        std::int16_t owner_type = 0;  // a ywEnumListObjectType
+        std::uint16_t state : 2 = ywObjectStateNew;  // a ywEnumObjectState
         bool quantity_set : 1 = false;
         bool quantity_held : 1 = true;  // HasQuantity
         bool cost_held : 1 = true;      // HasCost

@@ -23,8 +23,8 @@ ywEnumObjectState txnItemLines::ObjectState() const noexcept {
 }
 
 std::shared_ptr<yxErrors> txnItemLines::Errors() {
-    if (!errors_) errors_ = std::make_shared<yxErrors>();
-    return errors_;
+    if (!errors_.Get()) errors_.Edit() = std::make_shared<yxErrors>();
+    return errors_.Get();
 }
 
 void txnItemLines::MarkDirty(bool restricted) {
@@ -46,8 +46,8 @@ bool txnItemLines::IsPurchaseSide() const {
 }
 
 void txnItemLines::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
-    header_tax_code_ = std::move(ref);
-    for (const Entry& line : lines_) line->SetHeaderTaxCode(header_tax_code_);
+    if (ref || header_tax_code_.Get()) header_tax_code_.Edit() = std::move(ref);
+    for (const Entry& line : lines_) line->SetHeaderTaxCode(header_tax_code_.Get());
 }
 
 txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::string description,
@@ -58,7 +58,7 @@ txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::st
     auto line = std::make_shared<txnItemLine>();
     line->SetOwnerType(owner_type_);
     line->SetGroupFlag(is_group_members_);
-    line->SetHeaderTaxCode(header_tax_code_);
+    line->SetHeaderTaxCode(header_tax_code_.Get());
     line->SetEventSink(sink_);
     line->SetAddingAsMember(expanding_);
     {
@@ -100,8 +100,26 @@ void txnItemLines::Clear() {
 
 // A parsed line, a group's too, tells the owner of its changes as a new one
 // does; a group's member list has no relay, so its members tell nobody.
+txnItemLines::Entry txnItemLines::NextParsedLine(platform::XmlNode node) {
+    if (parsed_.taken == parsed_.room) {
+        const std::string_view name = node.BaseName();
+        std::uint32_t count = 0;
+        for (platform::XmlNode n = node; n && count < UINT32_MAX; n = n.NextSibling()) {
+            if (n.BaseName() == name) ++count;
+        }
+        // Not make_shared: its array form pads the count to a whole line.
+        parsed_.lines = std::shared_ptr<txnItemLine[]>(new txnItemLine[count]);
+        parsed_.taken = 0;
+        parsed_.room = count;
+        lines_.Reserve(static_cast<std::size_t>(lines_.Count()) + count);
+    }
+    Entry line(parsed_.lines, &parsed_.lines[parsed_.taken++]);
+    if (parsed_.taken == parsed_.room) parsed_ = {};
+    return line;
+}
+
 void txnItemLines::AddParsedLine(platform::XmlNode node, bool is_group) {
-    auto line = std::make_shared<txnItemLine>();
+    Entry line = NextParsedLine(node);
     line->SetOwnerType(owner_type_);
     line->SetGroupFlag(is_group);
     line->SetEventSink(sink_);
