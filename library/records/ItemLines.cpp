@@ -3,6 +3,10 @@
 // type.
 #include "library/records/ItemLines.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include "library/engine/ListRefs.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/SessionState.h"
@@ -11,6 +15,29 @@ namespace quadrel {
 namespace {
 
 std::string LineSource() { return "Quadrel:" + std::string(txnItemLines::kClassName); }
+
+// A block of N lines, made in one allocation with its count; the lines of a
+// larger record in one array, its count apart. Each answers its first line.
+template <std::size_t N>
+struct LineBlock {
+    std::array<txnItemLine, N> lines;
+};
+template <std::size_t N>
+std::shared_ptr<txnItemLine> MakeBlockOf() {
+    auto block = std::make_shared<LineBlock<N>>();
+    return std::shared_ptr<txnItemLine>(block, block->lines.data());
+}
+template <std::size_t... N>
+constexpr auto BlockMakers(std::index_sequence<N...>) {
+    return std::array{&MakeBlockOf<N + 1>...};
+}
+constexpr auto kBlockMakers = BlockMakers(std::make_index_sequence<16>{});
+
+std::shared_ptr<txnItemLine> MakeLineBlock(std::size_t count) {
+    if (count <= kBlockMakers.size()) return kBlockMakers[count - 1]();
+    std::shared_ptr<txnItemLine[]> block(new txnItemLine[count]);
+    return std::shared_ptr<txnItemLine>(block, block.get());
+}
 
 }  // namespace
 
@@ -101,20 +128,22 @@ void txnItemLines::Clear() {
 // A parsed line, a group's too, tells the owner of its changes as a new one
 // does; a group's member list has no relay, so its members tell nobody.
 txnItemLines::Entry txnItemLines::NextParsedLine(platform::XmlNode node) {
-    if (parsed_.taken == parsed_.room) {
+    if (parsed_taken_ == parsed_room_) {
         const std::string_view name = node.BaseName();
-        std::uint32_t count = 0;
-        for (platform::XmlNode n = node; n && count < UINT32_MAX; n = n.NextSibling()) {
+        std::size_t count = 0;
+        for (platform::XmlNode n = node; n && count < UINT16_MAX; n = n.NextSibling()) {
             if (n.BaseName() == name) ++count;
         }
-        // Not make_shared: its array form pads the count to a whole line.
-        parsed_.lines = std::shared_ptr<txnItemLine[]>(new txnItemLine[count]);
-        parsed_.taken = 0;
-        parsed_.room = count;
+        parsed_block_ = MakeLineBlock(count);
+        parsed_taken_ = 0;
+        parsed_room_ = static_cast<std::uint16_t>(count);
         lines_.Reserve(static_cast<std::size_t>(lines_.Count()) + count);
     }
-    Entry line(parsed_.lines, &parsed_.lines[parsed_.taken++]);
-    if (parsed_.taken == parsed_.room) parsed_ = {};
+    Entry line(parsed_block_, parsed_block_.get() + parsed_taken_++);
+    if (parsed_taken_ == parsed_room_) {
+        parsed_block_.reset();
+        parsed_taken_ = parsed_room_ = 0;
+    }
     return line;
 }
 

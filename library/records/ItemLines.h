@@ -68,7 +68,8 @@ public:
     // state as it was.
     void ClearForParse() noexcept {
         lines_.Clear();
-        parsed_ = {};
+        parsed_block_.reset();
+        parsed_taken_ = parsed_room_ = 0;
     }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const {
         WriteLines(builder, as_ret, as_mod, txnItemLine::WriteContext::Current(builder));
@@ -103,10 +104,6 @@ private:
     // record's count of line elements like the first one (a query loads
     // thousands of records of a few lines each); every line keeps the block
     // alive while it is held. Lines added otherwise are made one by one.
-    struct ParsedBlock {
-        std::shared_ptr<txnItemLine[]> lines;
-        std::uint32_t taken = 0, room = 0;
-    };
     // The next line of the block, a new block when it is used up.
     Entry NextParsedLine(platform::XmlNode node);
 
@@ -114,10 +111,11 @@ private:
     Boxed<std::shared_ptr<yxErrors>> errors_;  // made by the first check or Add
     Boxed<std::shared_ptr<yxListObjectRef>> header_tax_code_;  // handed down by a header setter
     std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
-    ParsedBlock parsed_;
     Amount taxable_total_;
     ywEnumObjectState state_ = ywObjectStateNew;
     std::int32_t owner_type_ = 0;
+    std::shared_ptr<txnItemLine> parsed_block_;  // the block's first line; none once used up
+    std::uint16_t parsed_taken_ = 0, parsed_room_ = 0;
     bool is_group_members_ = false;
     bool expanding_ = false;
 };
