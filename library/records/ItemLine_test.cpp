@@ -320,7 +320,9 @@ TEST_F(ItemLineTest, LinesOfARecordStayWholeOnTheirOwn) {
             held = lines->Item(count);
             lines->Item(1)->SetDescription("changed");
             EXPECT_EQ(lines->Item(1)->Description(), "changed");
-            if (count > 1) EXPECT_EQ(lines->Item(2)->Description(), "Line 2");
+            if (count > 1) {
+                EXPECT_EQ(lines->Item(2)->Description(), "Line 2");
+            }
             lines->Remove(1);
             EXPECT_EQ(lines->Count(), count - 1);
         }

@@ -100,11 +100,12 @@ private:
     void CheckGroupLock() const;
     bool IsPurchaseSide() const;
 
-    // The lines a record brings are made together, in one block of the
-    // record's count of line elements like the first one (a query loads
-    // thousands of records of a few lines each); every line keeps the block
-    // alive while it is held. Lines added otherwise are made one by one.
-    // The next line of the block, a new block when it is used up.
+    // The lines a record brings are made together, in one block as large as
+    // the record's count of elements named like its first line (a query
+    // loads thousands of records of a few lines each); every line keeps the
+    // block alive while it is held. Lines added otherwise are made one by
+    // one. NextParsedLine answers the block's next line, making a block
+    // when none is left.
     Entry NextParsedLine(platform::XmlNode node);
 
     LineList<txnItemLine> lines_;
