@@ -36,6 +36,7 @@
 // without a copy of their own until they are stored.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,7 @@
 #include "library/engine/ListEngineTypes.h"
 #include "library/engine/MarkDirty.h"
 #include "library/framework/Amount.h"
+#include "library/framework/Boxed.h"
 #include "library/framework/Convert.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/OleDate.h"
@@ -276,6 +278,24 @@ struct FieldCodec {
     void (*clear)(T& object) = nullptr;
 };
 
+// References that few objects of a class carry (a sales form's template,
+// sales rep, ship method, ...), kept together out of the object until one
+// of them is given: a load of thousands of records that carry none pays one
+// pointer each for them all. A row's slot names the box and the place in it.
+inline constexpr std::size_t kRareRefCount = 8;
+using RareRefs = std::array<std::shared_ptr<yxListObjectRef>, kRareRefCount>;
+template <class T>
+struct RareRefSlot {
+    Boxed<RareRefs> T::*box;
+    std::uint8_t place;
+
+    // The reference held there; none reads as null.
+    const std::shared_ptr<yxListObjectRef>& Of(const T& object) const noexcept { return (object.*box).Get()[place]; }
+    // The reference to change, the box made when there is none.
+    std::shared_ptr<yxListObjectRef>& EditOf(T& object) const { return (object.*box).Edit()[place]; }
+    friend constexpr bool operator==(const RareRefSlot&, const RareRefSlot&) = default;
+};
+
 // Where a field's value lives in an object of class T.
 template <class T>
 using FieldSlot = std::variant<std::string T::*,            // text
@@ -286,6 +306,7 @@ using FieldSlot = std::variant<std::string T::*,            // text
                                double T::*,                 // decimal number (a rate, a quantity)
                                Amount T::*,                 // fixed-point amount
                                std::shared_ptr<yxListObjectRef> T::*,  // list reference
+                               RareRefSlot<T>,              // list reference few objects carry
                                UserDataValue T::*,          // the caller's value
                                const FieldCodec<T>*>;       // read and written by the row's codec
 
@@ -349,12 +370,15 @@ FieldGuard SetterGuardOf(std::span<const Field<T>> fields, V T::*member) {
 // The list of the reference in `member`: that of the first of its rows
 // that names one; kRefMadeByOwner when none does.
 template <class T>
-std::int32_t RefListOf(std::span<const Field<T>> fields, std::shared_ptr<yxListObjectRef> T::*member) {
-    const FieldSlot<T> slot(member);
+std::int32_t RefListOf(std::span<const Field<T>> fields, const FieldSlot<T>& slot) {
     for (const Field<T>& f : fields) {
         if (f.ref_list != kRefMadeByOwner && f.slot == slot) return f.ref_list;
     }
     return kRefMadeByOwner;
+}
+template <class T>
+std::int32_t RefListOf(std::span<const Field<T>> fields, std::shared_ptr<yxListObjectRef> T::*member) {
+    return RefListOf(fields, FieldSlot<T>(member));
 }
 
 // A row's setter rule and the rule its member's setter applies. They differ
@@ -654,6 +678,8 @@ void ReadField(T& object, const Field<T>& row, platform::XmlNode child) {
                 member->read(object, child);
             } else if constexpr (std::is_same_v<decltype(member), std::shared_ptr<yxListObjectRef> T::*>) {
                 detail::ReadRef(object.*member, child, row.ref_list);
+            } else if constexpr (std::is_same_v<decltype(member), RareRefSlot<T>>) {
+                detail::ReadRef(member.EditOf(object), child, row.ref_list);
             } else {
                 detail::ReadValue(object.*member, child);
             }
@@ -726,6 +752,9 @@ void ClearParsedFields(T& object, std::span<const Field<T>> fields, ReturnedElem
             [&](auto member) {
                 if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
                     if (member->clear) member->clear(object);
+                } else if constexpr (std::is_same_v<decltype(member), RareRefSlot<T>>) {
+                    // None held: nothing to empty, and no box to make.
+                    if (member.Of(object)) detail::ClearValue(member.EditOf(object));
                 } else {
                     detail::ClearValue(object.*member);
                 }
@@ -746,6 +775,8 @@ void WriteField(const T& object, const Field<T>& f, xmlBldr& builder, Body body,
         [&](auto member) {
             if constexpr (std::is_same_v<decltype(member), const FieldCodec<T>*>) {
                 member->write(object, builder, f.element, body);
+            } else if constexpr (std::is_same_v<decltype(member), RareRefSlot<T>>) {
+                detail::WriteValue(member.Of(object), f, builder, body, held);
             } else {
                 detail::WriteValue(object.*member, f, builder, body, held);
             }

@@ -86,7 +86,10 @@ constexpr ValueForm FormOfSlot(const FieldSlot<T>& slot) {
                           std::is_same_v<M, Amount T::*>) {
                 return ValueForm::Number;
             }
-            if constexpr (std::is_same_v<M, std::shared_ptr<yxListObjectRef> T::*>) return ValueForm::Reference;
+            if constexpr (std::is_same_v<M, std::shared_ptr<yxListObjectRef> T::*> ||
+                          std::is_same_v<M, RareRefSlot<T>>) {
+                return ValueForm::Reference;
+            }
             return ValueForm::Other;
         },
         slot);

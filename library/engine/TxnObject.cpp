@@ -58,8 +58,8 @@ TxnObjectBase::~TxnObjectBase() {
 }
 
 std::shared_ptr<yxErrors> TxnObjectBase::Errors() {
-    if (!errors_) errors_ = std::make_shared<yxErrors>();
-    return errors_;
+    if (!errors_.Get()) errors_.Edit() = std::make_shared<yxErrors>();
+    return errors_.Get();
 }
 
 void TxnObjectBase::SetObjectState(ywEnumObjectState state) { state_ = state; }

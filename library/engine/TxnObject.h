@@ -453,13 +453,13 @@ protected:
     OleDate time_created_;
     OleDate time_modified_;
     std::string edit_sequence_;
-    std::int32_t txn_number_ = 0;
     OleDate txn_date_;
     std::string ref_number_;
     SharedText memo_;  // the same few memos on record after record
     UserDataValue user_data_;
     // The header members the record QuickBooks answered held a value for.
     HeldRows held_rows_;
+    std::int32_t txn_number_ = 0;
 
     // The rows every transaction shares, for the field tables of the classes.
     template <class T>
@@ -521,14 +521,14 @@ private:
     // The replaced line collections and links end Clean.
     void SetLinesCleanAfterParse(const LineParse& parse);
 
+    ywEnumObjectState state_ = ywObjectStateNew;  // beside txn_number_: no gap between them
     const TxnDescriptor& descriptor_;
-    bool ref_number_set_ = false;
-    bool lines_not_loaded_ = false;
     Boxed<std::string> collection_key_;  // a loaded member keeps none
-    ywEnumObjectState state_ = ywObjectStateNew;
-    std::shared_ptr<yxErrors> errors_;
+    Boxed<std::shared_ptr<yxErrors>> errors_;  // made on the first read of Errors
     std::shared_ptr<yxEventSink> event_sink_;
     std::size_t event_connection_ = 0;  // this object's handler on the relay
+    bool ref_number_set_ = false;
+    bool lines_not_loaded_ = false;
 };
 
 // The library's way to the internal procedures of a transaction object.
@@ -591,11 +591,15 @@ protected:
         // A reference the record gives a value takes the one the load
         // shares for the same entry (ChangeRef and a re-read own it first).
         using RefSlot = std::shared_ptr<yxListObjectRef> T::*;
+        T& object = static_cast<T&>(*this);
         const RefSlot* ref_slot = std::get_if<RefSlot>(&field.slot);
-        if (ref_slot && field.ref_list != kRefMadeByOwner && !(static_cast<T&>(*this).*(*ref_slot))) {
-            static_cast<T&>(*this).*(*ref_slot) = ReadSharedRef(field.ref_list, child);
+        const RareRefSlot<T>* rare_slot = std::get_if<RareRefSlot<T>>(&field.slot);
+        if (ref_slot && field.ref_list != kRefMadeByOwner && !(object.*(*ref_slot))) {
+            object.*(*ref_slot) = ReadSharedRef(field.ref_list, child);
+        } else if (rare_slot && field.ref_list != kRefMadeByOwner && !rare_slot->Of(object)) {
+            rare_slot->EditOf(object) = ReadSharedRef(field.ref_list, child);
         } else {
-            ReadField(static_cast<T&>(*this), field, child);
+            ReadField(object, field, child);
         }
         this->held_rows_.Hold(Index().SlotOf(static_cast<std::size_t>(row)));
         return true;
@@ -632,11 +636,14 @@ public:
     }
     std::string HeaderReferenceName(std::string_view element) const override {
         using RefSlot = std::shared_ptr<yxListObjectRef> T::*;
+        const T& object = static_cast<const T&>(*this);
         for (const Field<T>& f : T::Fields()) {
-            const RefSlot* slot = std::get_if<RefSlot>(&f.slot);
-            if (f.element != element || !slot) continue;
-            const std::shared_ptr<yxListObjectRef>& ref = static_cast<const T&>(*this).*(*slot);
-            return ref ? ref->FullName() : std::string();
+            if (f.element != element) continue;
+            const std::shared_ptr<yxListObjectRef>* ref = nullptr;
+            if (const RefSlot* slot = std::get_if<RefSlot>(&f.slot)) ref = &(object.*(*slot));
+            if (const RareRefSlot<T>* slot = std::get_if<RareRefSlot<T>>(&f.slot)) ref = &slot->Of(object);
+            if (!ref) continue;
+            return *ref ? (*ref)->FullName() : std::string();
         }
         return {};
     }
@@ -669,14 +676,31 @@ protected:
     void ChangeRef(std::shared_ptr<yxListObjectRef> C::*member, std::string full_name) {
         std::shared_ptr<yxListObjectRef> T::*slot = member;
         std::shared_ptr<yxListObjectRef>& ref = static_cast<T&>(*this).*slot;
-        const bool changed = ReferencedName(ref) != full_name;
-        CheckRowChange(T::Fields(), Index(), this->held_rows_, FieldSlot<T>(slot), changed, full_name.empty(),
-                       GuardSource());
+        ChangeRefIn(FieldSlot<T>(slot), ref, [&ref]() -> std::shared_ptr<yxListObjectRef>& { return ref; },
+                    std::move(full_name));
+    }
+    // The same for a reference few objects carry: its box is made only for
+    // a name to store.
+    void ChangeRef(RareRefSlot<T> slot, std::string full_name) {
+        T& object = static_cast<T&>(*this);
+        ChangeRefIn(FieldSlot<T>(slot), slot.Of(object),
+                    [&]() -> std::shared_ptr<yxListObjectRef>& { return slot.EditOf(object); }, std::move(full_name));
+    }
+
+private:
+    // ChangeRef's rule and store: `held` the reference as it is, `edit` the
+    // one to store into.
+    template <class Edit>
+    void ChangeRefIn(const FieldSlot<T>& slot, const std::shared_ptr<yxListObjectRef>& held, Edit edit,
+                     std::string full_name) {
+        const bool changed = ReferencedName(held) != full_name;
+        CheckRowChange(T::Fields(), Index(), this->held_rows_, slot, changed, full_name.empty(), GuardSource());
         this->GuardField(SetterGuardOf(T::Fields(), slot), changed);
-        if (!ref) {
+        if (!held) {
             if (full_name.empty()) return;
-            ref = yxListObjectRef::Make(RefListOf(T::Fields(), slot));
+            edit() = yxListObjectRef::Make(RefListOf(T::Fields(), slot));
         }
+        std::shared_ptr<yxListObjectRef>& ref = edit();
         OwnRef(ref);
         RenameRef(*ref, std::move(full_name));
     }

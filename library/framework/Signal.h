@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "library/framework/Boxed.h"
+
 namespace quadrel {
 
 // Most signals have one listener (a transaction's line relay has its owner),
@@ -24,7 +26,7 @@ public:
         if (count_ == 0) {
             first_ = std::move(handler);
         } else {
-            more_.push_back(std::move(handler));
+            more_.Edit().push_back(std::move(handler));
         }
         return count_++;
     }
@@ -32,27 +34,27 @@ public:
         if (number == 0 && count_ > 0) {
             first_ = nullptr;
         } else if (number > 0 && number < count_) {
-            more_[number - 1] = nullptr;
+            more_.Edit()[number - 1] = nullptr;
         }
     }
     // The number of handlers connected now.
     std::size_t Connected() const noexcept {
         std::size_t connected = first_ ? 1 : 0;
-        for (const Handler& handler : more_) connected += handler ? 1 : 0;
+        for (const Handler& handler : more_.Get()) connected += handler ? 1 : 0;
         return connected;
     }
     // Calls every connected handler in order.
     void Raise(Args... args) const {
         if (first_) first_(args...);
-        for (const Handler& handler : more_) {
+        for (const Handler& handler : more_.Get()) {
             if (handler) handler(args...);
         }
     }
 
 private:
     Handler first_;
-    std::vector<Handler> more_;  // the handlers after the first
-    std::size_t count_ = 0;      // handlers ever connected
+    Boxed<std::vector<Handler>> more_;  // the handlers after the first, made for the second
+    std::size_t count_ = 0;             // handlers ever connected
 };
 
 // A signal that most of its holders never connect to (the public events of

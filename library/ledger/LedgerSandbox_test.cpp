@@ -190,7 +190,7 @@ TEST_F(LedgerSandboxTest, AnInvoicesPaymentLineIsDepositedByItsLineIdAtQbxml6) {
     invoice->ItemLines()->Add("Deposit Payment")->SetAmount(Amount::FromWhole(-30));
     ASSERT_EQ(invoices->Commit(invoice), 0) << invoices->Errors()->Count();
     ASSERT_EQ(invoice->ItemLines()->Count(), 2);
-    const std::string line = invoice->ItemLines()->Item(2)->TxnLineId();
+    const std::string line(invoice->ItemLines()->Item(2)->TxnLineId());
     ASSERT_FALSE(line.empty());
 
     session.Version(6.0);

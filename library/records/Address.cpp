@@ -68,8 +68,8 @@ bool SessionAtLeast(std::int16_t version) { return Session().SessionVersion >= A
 }  // namespace
 
 std::shared_ptr<yxErrors> Address::Errors() {
-    if (!errors_) errors_ = std::make_shared<yxErrors>();
-    return errors_;
+    if (!errors_.Get()) errors_.Edit() = std::make_shared<yxErrors>();
+    return errors_.Get();
 }
 
 bool Address::IsEmpty() const noexcept {
@@ -151,7 +151,7 @@ bool Address::Validate() {
 
 bool Address::ValidateInto(std::string_view label, yxErrors& owner_errors) {
     const bool passed = Validate();
-    for (const auto& entry : *errors_) {
+    for (const auto& entry : *Errors()) {
         owner_errors.Add(entry->Number(), entry->Field(), std::string(label) + " " + entry->Description());
     }
     return passed;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngineTypes.h"
+#include "library/framework/Boxed.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
 #include "library/framework/ServiceInterfaces.h"
@@ -110,9 +111,9 @@ private:
     const std::string& Text(AddressPart part) const noexcept { return fields_[static_cast<std::size_t>(part)].Text(); }
 
     std::array<SharedText, kAddressPartCount> fields_;
-    ywEnumObjectState state_ = ywObjectStateNew;
-    std::shared_ptr<yxErrors> errors_;
+    Boxed<std::shared_ptr<yxErrors>> errors_;  // made by the first check
     UserDataValue user_data_;
+    ywEnumObjectState state_ = ywObjectStateNew;
     std::int32_t owner_type_ = 0;
     bool list_owned_ = true;
     bool changes_refused_ = false;

@@ -575,7 +575,7 @@ void txnItemLine::CheckInventoryQuantity() {
 // --- internal operations ---------------------------------------------------------------
 
 void txnItemLine::SetOwnerType(std::int32_t object_type) {
-    v_.owner_type = object_type;
+    v_.owner_type = static_cast<std::int16_t>(object_type);
     const Extras& extras = extras_.Get();
     if (extras.group_lines) extras.group_lines->SetOwnerType(object_type);
     // The custom fields take the owner type when they are first read.

@@ -25,6 +25,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
 #include "library/framework/SharedText.h"
+#include "library/framework/ShortText.h"
 #include "library/framework/OleDate.h"
 #include "library/records/LineSupport.h"
 #include "platform/xml/XmlDocument.h"
@@ -77,10 +78,10 @@ public:
     // From qbXML 2.0; purchase lines only.
     std::int32_t BillableStatus() const;
     void SetBillableStatus(std::int32_t status);
-    const std::string& TxnLineId() const noexcept { return txn_line_id_; }
+    std::string_view TxnLineId() const noexcept { return txn_line_id_.View(); }
     const UserDataValue& UserData() const noexcept { return extras_.Get().user_data; }
     void SetUserData(UserDataValue value) { extras_.Edit().user_data = std::move(value); }
-    ywEnumObjectState ObjectState() const noexcept { return v_.state; }
+    ywEnumObjectState ObjectState() const noexcept { return static_cast<ywEnumObjectState>(v_.state); }
     // The item the line's item reference resolves to, or null.
     std::shared_ptr<yxItem> ItemObject() const;
     std::shared_ptr<yxErrors> Errors();
@@ -249,8 +250,8 @@ private:
         std::shared_ptr<yxListObjectRef> class_ref, item_ref, sales_tax_code_ref;
         Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
-        ywEnumObjectState state = ywObjectStateNew;
-        std::int32_t owner_type = 0;
+        std::int16_t owner_type = 0;  // a ywEnumListObjectType
+        std::uint16_t state : 2 = ywObjectStateNew;  // a ywEnumObjectState
         bool quantity_set : 1 = false;
         bool quantity_held : 1 = true;  // HasQuantity
         bool cost_held : 1 = true;      // HasCost
@@ -289,7 +290,7 @@ private:
     const std::shared_ptr<yxListObjectRef>& HeaderTaxCode() const noexcept { return extras_.Get().header_tax_code; }
 
     Values v_;
-    std::string txn_line_id_;
+    ShortText txn_line_id_;  // in place: a line's id is seldom longer than a dozen characters
     std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     mutable Boxed<Extras> extras_;
 };

@@ -248,7 +248,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 v_.quantity = NumberText(text());
                 v_.quantity_held = true;
                 break;
-            case LineElement::TxnLineID: txn_line_id_.assign(text()); break;
+            case LineElement::TxnLineID: txn_line_id_.Assign(text()); break;
             case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child); break;
             case LineElement::CustomerRef: ReadLineRef(v_.rare.Edit().customer_ref, kListCustomers, child); break;
             case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child); break;
@@ -305,8 +305,8 @@ void txnItemLine::WriteItemLine(xmlBldr& b, bool as_ret, bool as_mod, const Writ
     const std::string tag = ElementName(v_.owner_type, IsGroupHead(), as_ret, as_mod);
     b.OpenAggregateOnly(tag);
     if (as_mod) {
-        if (txn_line_id_.empty()) txn_line_id_ = "-1";
-        b.CreateElement("TxnLineID", txn_line_id_);
+        if (txn_line_id_.empty()) txn_line_id_.Assign("-1");
+        b.CreateElement("TxnLineID", txn_line_id_.View());
     }
     if (v_.is_group) {
         WriteGroupContent(b, as_ret, context);

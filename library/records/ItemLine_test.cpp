@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "library/engine/ListRefs.h"
@@ -286,6 +288,62 @@ TEST_F(ItemLineTest, LinesOfOneLoadShareReferencesButNotTheirChanges) {
     second->SetSalesTaxCode("");
     EXPECT_EQ(first->SalesTaxCode(), "Non");
     EXPECT_EQ(second->SalesTaxCode(), "");
+}
+
+// The lines of one record are made together, also past a block's largest
+// count and around other elements; each stays whole on its own: read,
+// changed, removed or held after its list is gone, and a parse that starts
+// again mid-record leaves none of the lines read before.
+TEST_F(ItemLineTest, LinesOfARecordStayWholeOnTheirOwn) {
+    const auto record = [](int lines) {
+        std::string xml = "<R>";
+        for (int i = 1; i <= lines; ++i) {
+            xml += "<InvoiceLineRet><TxnLineID>L-" + std::to_string(i) + "</TxnLineID><Desc>Line " +
+                   std::to_string(i) + "</Desc></InvoiceLineRet>";
+            if (i == 2) xml += "<Memo>between</Memo>";
+        }
+        return xml + "</R>";
+    };
+    for (const int count : {1, 3, 16, 17, 40}) {
+        SCOPED_TRACE(count);
+        platform::XmlDocument doc;
+        ASSERT_TRUE(doc.LoadXml(record(count)));
+        std::shared_ptr<txnItemLine> held;
+        {
+            auto lines = std::make_shared<txnItemLines>();
+            lines->SetOwnerType(kInvoice);
+            for (platform::XmlNode node : doc.RootElement().ChildNodes()) {
+                if (node.BaseName() == "InvoiceLineRet") lines->AddParsedLine(node);
+            }
+            ASSERT_EQ(lines->Count(), count);
+            for (int i = 1; i <= count; ++i) EXPECT_EQ(lines->Item(i)->TxnLineId(), "L-" + std::to_string(i));
+            held = lines->Item(count);
+            lines->Item(1)->SetDescription("changed");
+            EXPECT_EQ(lines->Item(1)->Description(), "changed");
+            if (count > 1) {
+                EXPECT_EQ(lines->Item(2)->Description(), "Line 2");
+            }
+            lines->Remove(1);
+            EXPECT_EQ(lines->Count(), count - 1);
+        }
+        EXPECT_EQ(held->TxnLineId(), "L-" + std::to_string(count));
+        held->SetDescription("kept");
+        EXPECT_EQ(held->Description(), "kept");
+    }
+
+    // A parse begun again after two lines of a record of five.
+    platform::XmlDocument five;
+    ASSERT_TRUE(five.LoadXml(record(5)));
+    invoice.ClearForParse();
+    invoice.AddParsedLine(five.RootElement().Child(0));
+    invoice.AddParsedLine(five.RootElement().Child(1));
+    invoice.ClearForParse();
+    for (platform::XmlNode node : five.RootElement().ChildNodes()) {
+        if (node.BaseName() == "InvoiceLineRet") invoice.AddParsedLine(node);
+    }
+    ASSERT_EQ(invoice.Count(), 5);
+    EXPECT_EQ(invoice.Item(1)->TxnLineId(), "L-1");
+    EXPECT_EQ(invoice.Item(5)->Description(), "Line 5");
 }
 
 TEST_F(ItemLineTest, RateTextsAndPercentForms) {

@@ -3,6 +3,10 @@
 // type.
 #include "library/records/ItemLines.h"
 
+#include <array>
+#include <cstdint>
+#include <utility>
+
 #include "library/engine/ListRefs.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/SessionState.h"
@@ -11,6 +15,29 @@ namespace quadrel {
 namespace {
 
 std::string LineSource() { return "Quadrel:" + std::string(txnItemLines::kClassName); }
+
+// A block of N lines, made in one allocation with its count; the lines of a
+// larger record in one array, its count apart. Each answers its first line.
+template <std::size_t N>
+struct LineBlock {
+    std::array<txnItemLine, N> lines;
+};
+template <std::size_t N>
+std::shared_ptr<txnItemLine> MakeBlockOf() {
+    auto block = std::make_shared<LineBlock<N>>();
+    return std::shared_ptr<txnItemLine>(block, block->lines.data());
+}
+template <std::size_t... N>
+constexpr auto BlockMakers(std::index_sequence<N...>) {
+    return std::array{&MakeBlockOf<N + 1>...};
+}
+constexpr auto kBlockMakers = BlockMakers(std::make_index_sequence<16>{});
+
+std::shared_ptr<txnItemLine> MakeLineBlock(std::size_t count) {
+    if (count <= kBlockMakers.size()) return kBlockMakers[count - 1]();
+    std::shared_ptr<txnItemLine[]> block(new txnItemLine[count]);
+    return std::shared_ptr<txnItemLine>(block, block.get());
+}
 
 }  // namespace
 
@@ -23,8 +50,8 @@ ywEnumObjectState txnItemLines::ObjectState() const noexcept {
 }
 
 std::shared_ptr<yxErrors> txnItemLines::Errors() {
-    if (!errors_) errors_ = std::make_shared<yxErrors>();
-    return errors_;
+    if (!errors_.Get()) errors_.Edit() = std::make_shared<yxErrors>();
+    return errors_.Get();
 }
 
 void txnItemLines::MarkDirty(bool restricted) {
@@ -46,8 +73,8 @@ bool txnItemLines::IsPurchaseSide() const {
 }
 
 void txnItemLines::SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref) {
-    header_tax_code_ = std::move(ref);
-    for (const Entry& line : lines_) line->SetHeaderTaxCode(header_tax_code_);
+    if (ref || header_tax_code_.Get()) header_tax_code_.Edit() = std::move(ref);
+    for (const Entry& line : lines_) line->SetHeaderTaxCode(header_tax_code_.Get());
 }
 
 txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::string description,
@@ -58,7 +85,7 @@ txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::st
     auto line = std::make_shared<txnItemLine>();
     line->SetOwnerType(owner_type_);
     line->SetGroupFlag(is_group_members_);
-    line->SetHeaderTaxCode(header_tax_code_);
+    line->SetHeaderTaxCode(header_tax_code_.Get());
     line->SetEventSink(sink_);
     line->SetAddingAsMember(expanding_);
     {
@@ -100,8 +127,28 @@ void txnItemLines::Clear() {
 
 // A parsed line, a group's too, tells the owner of its changes as a new one
 // does; a group's member list has no relay, so its members tell nobody.
+txnItemLines::Entry txnItemLines::NextParsedLine(platform::XmlNode node) {
+    if (parsed_taken_ == parsed_room_) {
+        const std::string_view name = node.BaseName();
+        std::size_t count = 0;
+        for (platform::XmlNode n = node; n && count < UINT16_MAX; n = n.NextSibling()) {
+            if (n.BaseName() == name) ++count;
+        }
+        parsed_block_ = MakeLineBlock(count);
+        parsed_taken_ = 0;
+        parsed_room_ = static_cast<std::uint16_t>(count);
+        lines_.Reserve(static_cast<std::size_t>(lines_.Count()) + count);
+    }
+    Entry line(parsed_block_, parsed_block_.get() + parsed_taken_++);
+    if (parsed_taken_ == parsed_room_) {
+        parsed_block_.reset();
+        parsed_taken_ = parsed_room_ = 0;
+    }
+    return line;
+}
+
 void txnItemLines::AddParsedLine(platform::XmlNode node, bool is_group) {
-    auto line = std::make_shared<txnItemLine>();
+    Entry line = NextParsedLine(node);
     line->SetOwnerType(owner_type_);
     line->SetGroupFlag(is_group);
     line->SetEventSink(sink_);

@@ -13,6 +13,7 @@
 
 #include "library/engine/TxnEventSink.h"
 #include "library/framework/Amount.h"
+#include "library/framework/Boxed.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ObjectState.h"
 #include "library/framework/OleDate.h"
@@ -65,7 +66,11 @@ public:
     void AddParsedLine(platform::XmlNode node, bool is_group = false);
     // Empties the list for the owner's parse: no guard, no event, the
     // state as it was.
-    void ClearForParse() noexcept { lines_.Clear(); }
+    void ClearForParse() noexcept {
+        lines_.Clear();
+        parsed_block_.reset();
+        parsed_taken_ = parsed_room_ = 0;
+    }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const {
         WriteLines(builder, as_ret, as_mod, txnItemLine::WriteContext::Current(builder));
     }
@@ -95,15 +100,25 @@ private:
     void CheckGroupLock() const;
     bool IsPurchaseSide() const;
 
+    // The lines a record brings are made together, in one block as large as
+    // the record's count of elements named like its first line (a query
+    // loads thousands of records of a few lines each); every line keeps the
+    // block alive while it is held. Lines added otherwise are made one by
+    // one. NextParsedLine answers the block's next line, making a block
+    // when none is left.
+    Entry NextParsedLine(platform::XmlNode node);
+
     LineList<txnItemLine> lines_;
-    ywEnumObjectState state_ = ywObjectStateNew;
-    std::shared_ptr<yxErrors> errors_;
-    std::int32_t owner_type_ = 0;
-    bool is_group_members_ = false;
-    bool expanding_ = false;
-    std::shared_ptr<yxListObjectRef> header_tax_code_;
+    Boxed<std::shared_ptr<yxErrors>> errors_;  // made by the first check or Add
+    Boxed<std::shared_ptr<yxListObjectRef>> header_tax_code_;  // handed down by a header setter
     std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     Amount taxable_total_;
+    ywEnumObjectState state_ = ywObjectStateNew;
+    std::int32_t owner_type_ = 0;
+    std::shared_ptr<txnItemLine> parsed_block_;  // the block's first line; none once used up
+    std::uint16_t parsed_taken_ = 0, parsed_room_ = 0;
+    bool is_group_members_ = false;
+    bool expanding_ = false;
 };
 
 }  // namespace quadrel

@@ -34,6 +34,8 @@ public:
         }
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(Checked(before)), std::move(line));
     }
+    // Room for `count` lines in all, made at once.
+    void Reserve(std::size_t count) { lines_.reserve(count); }
     void Remove(long position) { lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(Checked(position))); }
     void Clear() noexcept { lines_.clear(); }
     auto begin() const { return lines_.begin(); }

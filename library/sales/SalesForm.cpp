@@ -106,8 +106,8 @@ std::shared_ptr<yxListObject> SalesFormBase::ResolvedCustomer() const {
 }
 
 std::shared_ptr<yxTerm> SalesFormBase::ResolvedTerms() const {
-    if (ReferencedName(terms_).empty()) return nullptr;
-    return std::dynamic_pointer_cast<yxTerm>(terms_->Object());
+    if (ReferencedName(Rare(kTermsRef)).empty()) return nullptr;
+    return std::dynamic_pointer_cast<yxTerm>(Rare(kTermsRef)->Object());
 }
 
 // --- the looked-up setters ----------------------------------------------------------------------
@@ -143,7 +143,7 @@ void SalesFormBase::SetTerms(std::string_view name) {
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kTermsRule, name);
     if (!ref) return;
     MarkDirty(true);
-    terms_ = std::move(ref);
+    SetRare(kTermsRef, std::move(ref));
     OnTermsChanged();
 }
 
@@ -166,16 +166,16 @@ void SalesFormBase::SetCDNCustomerTaxCode(std::string_view name) {
     // From qbXML 6.0 it travels as the form's sales tax code, one element.
     if (travels && Session().SessionVersion >= Amount::FromWhole(6)) {
         SetSalesTaxCode(name);
-        cdn_tax_code_ = sales_tax_code_;
+        SetRare(kCdnTaxCodeRef, sales_tax_code_);
         return;
     }
     MarkDirty(true);
-    cdn_tax_code_ = ResolveValidatedRef(travels ? kSalesTaxCodeRule : kTaxCodeRule, name);
+    SetRare(kCdnTaxCodeRef, ResolveValidatedRef(travels ? kSalesTaxCodeRule : kTaxCodeRule, name));
     RecalculateTotals();
 }
 
 void SalesFormBase::SetSalesTaxItem(std::string_view name) {
-    if (name != ReferencedName(sales_tax_item_)) CheckEditionOf("ItemSalesTaxRef");
+    if (name != ReferencedName(Rare(kSalesTaxItemRef))) CheckEditionOf("ItemSalesTaxRef");
     MarkDirty(true);
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxItemRule, name);
     std::shared_ptr<yxItemTax> tax;
@@ -185,7 +185,7 @@ void SalesFormBase::SetSalesTaxItem(std::string_view name) {
         if (!tax) RaiseObjectError(ErrorId::SalesTaxCodeMissing);
         CheckLinesAgainst(*tax);
     }
-    sales_tax_item_ = std::move(ref);
+    SetRare(kSalesTaxItemRef, std::move(ref));
     sales_tax_percentage_ = tax ? tax->TaxRate() : Amount{};
     RecalculateSalesTax();
 }
@@ -231,9 +231,9 @@ void SalesFormBase::RecalculateTotals() {
 }
 
 void SalesFormBase::RecalculateSalesTax() {
-    header_tax_item_ = ReferencedName(sales_tax_item_).empty()
+    header_tax_item_ = ReferencedName(Rare(kSalesTaxItemRef)).empty()
                            ? nullptr
-                           : std::dynamic_pointer_cast<yxItemTax>(sales_tax_item_->Object());
+                           : std::dynamic_pointer_cast<yxItemTax>(Rare(kSalesTaxItemRef)->Object());
     sales_tax_total_ = header_tax_item_ && header_code_taxable_
                            ? header_tax_item_->CalculateTax(item_lines_.Lines()->TaxableTotal())
                            : Amount{};

@@ -113,11 +113,11 @@ public:
     // raises 0x800407E2.
     void SetCustomer(std::string_view name);
     const std::string& Class() const noexcept { return ReferencedName(class_); }
-    const std::string& Template() const noexcept { return ReferencedName(template_); }
-    const std::string& SalesRep() const noexcept { return ReferencedName(sales_rep_); }
-    const std::string& ShipMethod() const noexcept { return ReferencedName(ship_method_); }
-    const std::string& CustomerMessage() const noexcept { return ReferencedName(customer_message_); }
-    const std::string& CurrencyRef() const noexcept { return ReferencedName(currency_); }
+    const std::string& Template() const noexcept { return ReferencedName(Rare(kTemplateRef)); }
+    const std::string& SalesRep() const noexcept { return ReferencedName(Rare(kSalesRepRef)); }
+    const std::string& ShipMethod() const noexcept { return ReferencedName(Rare(kShipMethodRef)); }
+    const std::string& CustomerMessage() const noexcept { return ReferencedName(Rare(kCustomerMessageRef)); }
+    const std::string& CurrencyRef() const noexcept { return ReferencedName(Rare(kCurrencyRef)); }
     // US editions: a sales tax code of the company (0x800407DF when unknown;
     // empty clears it); the lines take it as their default and the totals
     // follow.
@@ -128,13 +128,13 @@ public:
     // Australian sessions send as the form's customer sales tax code. Where
     // the session's qbXML carries none (Canada's own versions, the
     // Australian 6.0) a code is refused with 0x800403ED.
-    const std::string& CDNCustomerTaxCode() const noexcept { return ReferencedName(cdn_tax_code_); }
+    const std::string& CDNCustomerTaxCode() const noexcept { return ReferencedName(Rare(kCdnTaxCodeRef)); }
     void SetCDNCustomerTaxCode(std::string_view name);
     // A sales tax item or group (0x800407DF when there is none of that
     // name); refused with 0x800407E1 when it holds the tax item of a line
     // (or of a group line's member), and with 0x80040408 on an edition
     // whose requests of the form have no place for it. Empty clears it.
-    const std::string& SalesTaxItem() const noexcept { return ReferencedName(sales_tax_item_); }
+    const std::string& SalesTaxItem() const noexcept { return ReferencedName(Rare(kSalesTaxItemRef)); }
     void SetSalesTaxItem(std::string_view name);
 
     const std::string& FOB() const noexcept { return fob_.Text(); }
@@ -198,7 +198,7 @@ protected:
     void SetARAccount(std::string_view name);
     // Terms of the company (0x800407D4 when unknown); an empty name changes
     // nothing. OnTermsChanged follows.
-    const std::string& Terms() const noexcept { return ReferencedName(terms_); }
+    const std::string& Terms() const noexcept { return ReferencedName(Rare(kTermsRef)); }
     void SetTerms(std::string_view name);
     const std::string& PONumber() const noexcept { return po_number_.Text(); }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
@@ -263,7 +263,7 @@ protected:
     }
     template <class T>
     static constexpr Field<T> TemplateRow() {
-        return {.element = "TemplateRef", .slot = &SalesFormBase::template_, .bodies = kParse | kAdd | kMod,
+        return {.element = "TemplateRef", .slot = RareSlot<T>(kTemplateRef), .bodies = kParse | kAdd | kMod,
                 .min_version = Amount::FromWhole(3), .setter = kFormFlagged, .ref_list = 23};
     }
     template <class T>
@@ -286,7 +286,7 @@ protected:
     }
     template <class T>
     static constexpr Field<T> TermsRow() {
-        return {.element = "TermsRef", .slot = &SalesFormBase::terms_, .bodies = kRecord | kAdd | kMod,
+        return {.element = "TermsRef", .slot = RareSlot<T>(kTermsRef), .bodies = kRecord | kAdd | kMod,
                 .ref_list = 15};
     }
     template <class T>
@@ -296,7 +296,7 @@ protected:
     }
     template <class T>
     static constexpr Field<T> SalesRepRow() {
-        return {.element = "SalesRepRef", .slot = &SalesFormBase::sales_rep_, .bodies = kRecord | kAdd | kMod,
+        return {.element = "SalesRepRef", .slot = RareSlot<T>(kSalesRepRef), .bodies = kRecord | kAdd | kMod,
                 .setter = kFormFlagged, .ref_list = 16};
     }
     template <class T>
@@ -311,7 +311,7 @@ protected:
     }
     template <class T>
     static constexpr Field<T> ShipMethodRow() {
-        return {.element = "ShipMethodRef", .slot = &SalesFormBase::ship_method_, .bodies = kRecord | kAdd | kMod,
+        return {.element = "ShipMethodRef", .slot = RareSlot<T>(kShipMethodRef), .bodies = kRecord | kAdd | kMod,
                 .setter = kFormFlagged, .ref_list = 9};
     }
     template <class T>
@@ -323,7 +323,7 @@ protected:
     // sales orders.
     template <class T>
     static constexpr Field<T> ItemSalesTaxRow(EditionGate edition) {
-        return {.element = "ItemSalesTaxRef", .slot = &SalesFormBase::sales_tax_item_,
+        return {.element = "ItemSalesTaxRef", .slot = RareSlot<T>(kSalesTaxItemRef),
                 .bodies = kRecord | kAdd | kMod, .edition = edition, .ref_list = 4};
     }
     template <class T>
@@ -340,7 +340,7 @@ protected:
     }
     template <class T>
     static constexpr Field<T> CustomerMessageRow() {
-        return {.element = "CustomerMsgRef", .slot = &SalesFormBase::customer_message_,
+        return {.element = "CustomerMsgRef", .slot = RareSlot<T>(kCustomerMessageRef),
                 .bodies = kRecord | kAdd | kMod, .setter = kFormFlagged, .ref_list = 20};
     }
     // `text`: the flag's form in requests and in the record.
@@ -384,7 +384,7 @@ protected:
     // Written where the customer tax code travels (CustomerTaxCodeTravels).
     template <class T>
     static constexpr Field<T> CustomerTaxCodeRow() {
-        return {.element = "CustomerSalesTaxCodeRef", .slot = &SalesFormBase::cdn_tax_code_, .bodies = kAdd | kMod,
+        return {.element = "CustomerSalesTaxCodeRef", .slot = RareSlot<T>(kCdnTaxCodeRef), .bodies = kAdd | kMod,
                 .condition = &CustomerTaxCodeWritten<T>, .edition = EditionGate::NonUS, .ref_list = 54};
     }
     template <class T>
@@ -403,7 +403,7 @@ protected:
     }
     template <class T>
     static constexpr Field<T> CurrencyRow() {
-        return {.element = "CurrencyRef", .slot = &SalesFormBase::currency_, .bodies = kParse, .ref_list = 0};
+        return {.element = "CurrencyRef", .slot = RareSlot<T>(kCurrencyRef), .bodies = kParse, .ref_list = 0};
     }
     // --- rows after the lines: the non-US editions' block ---
     template <class T>
@@ -456,34 +456,49 @@ protected:
     std::shared_ptr<yxListObjectRef> customer_;
     std::shared_ptr<yxListObjectRef> class_;
     std::shared_ptr<yxListObjectRef> ar_account_;
-    bool ar_account_given_ = false;  // set by a caller, not read from QuickBooks
-    std::shared_ptr<yxListObjectRef> terms_;
-    std::shared_ptr<yxListObjectRef> sales_rep_;
-    std::shared_ptr<yxListObjectRef> ship_method_;
-    std::shared_ptr<yxListObjectRef> sales_tax_item_;
-    std::shared_ptr<yxListObjectRef> customer_message_;
     std::shared_ptr<yxListObjectRef> sales_tax_code_;
-    std::shared_ptr<yxListObjectRef> template_;
-    std::shared_ptr<yxListObjectRef> cdn_tax_code_;
-    std::shared_ptr<yxListObjectRef> currency_;
+    // The references a form carries less often, together (RareRefs): one
+    // pointer until one of them is given.
+    enum RareRef : std::uint8_t {
+        kTermsRef,
+        kSalesRepRef,
+        kShipMethodRef,
+        kSalesTaxItemRef,
+        kCustomerMessageRef,
+        kTemplateRef,
+        kCdnTaxCodeRef,
+        kCurrencyRef,
+    };
+    Boxed<RareRefs> rare_refs_;
+    const std::shared_ptr<yxListObjectRef>& Rare(RareRef place) const noexcept { return rare_refs_.Get()[place]; }
+    // Stores `ref` in its place; a null one into no box makes none.
+    void SetRare(RareRef place, std::shared_ptr<yxListObjectRef> ref) {
+        if (ref || Rare(place)) rare_refs_.Edit()[place] = std::move(ref);
+    }
+    template <class T>
+    static constexpr RareRefSlot<T> RareSlot(RareRef place) {
+        return {&SalesFormBase::rare_refs_, place};
+    }
     OwnedAddress bill_to_;
     OwnedAddress ship_to_;
     SharedText fob_, po_number_, other_;  // texts that repeat across a customer's forms
+    OleDate due_date_, ship_date_;
+    double exchange_rate_ = 0;
+    Amount subtotal_, sales_tax_percentage_, sales_tax_total_, total_, tax1_total_, tax2_total_;
+    // The header tax item as the last RecalculateSalesTax found it.
+    std::shared_ptr<yxItemTax> header_tax_item_;
+    // The flags side by side (a loaded query holds thousands of forms).
+    bool ar_account_given_ = false;  // set by a caller, not read from QuickBooks
     bool is_pending_ = false;
     bool is_to_be_printed_ = false;
     bool is_to_be_emailed_ = false;
     bool is_tax_included_ = false;
     bool amount_includes_vat_ = false;
-    OleDate due_date_, ship_date_;
     DueDateOrigin due_date_origin_ = DueDateOrigin::Kept;
-    double exchange_rate_ = 0;
-    Amount subtotal_, sales_tax_percentage_, sales_tax_total_, total_, tax1_total_, tax2_total_;
     bool tax1_total_set_ = false;
     bool tax2_total_set_ = false;
     // IsTaxable of the last sales tax code the setter found.
     bool header_code_taxable_ = false;
-    // The header tax item as the last RecalculateSalesTax found it.
-    std::shared_ptr<yxItemTax> header_tax_item_;
 
     ItemLineSet item_lines_;
     LinkedTxnSet linked_;
@@ -528,10 +543,10 @@ public:
     void SetExchangeRate(double rate) { this->Change(&SalesForm::exchange_rate_, rate); }
     // The plain references: the FullName, not looked up.
     void SetClass(std::string name) { this->ChangeRef(&SalesForm::class_, std::move(name)); }
-    void SetTemplate(std::string name) { this->ChangeRef(&SalesForm::template_, std::move(name)); }
-    void SetSalesRep(std::string name) { this->ChangeRef(&SalesForm::sales_rep_, std::move(name)); }
-    void SetShipMethod(std::string name) { this->ChangeRef(&SalesForm::ship_method_, std::move(name)); }
-    void SetCustomerMessage(std::string name) { this->ChangeRef(&SalesForm::customer_message_, std::move(name)); }
+    void SetTemplate(std::string name) { ChangeRare(SalesFormBase::kTemplateRef, std::move(name)); }
+    void SetSalesRep(std::string name) { ChangeRare(SalesFormBase::kSalesRepRef, std::move(name)); }
+    void SetShipMethod(std::string name) { ChangeRare(SalesFormBase::kShipMethodRef, std::move(name)); }
+    void SetCustomerMessage(std::string name) { ChangeRare(SalesFormBase::kCustomerMessageRef, std::move(name)); }
     // From qbXML 6.0 (0x800403ED below).
     void SetIsToBeEmailed(bool emailed) {
         RequireQbxmlVersion(6);
@@ -556,6 +571,10 @@ public:
 protected:
     SalesForm() = default;
     const SalesFormRules& Rules() const noexcept override { return T::kRules; }
+    // A reference setter of a row whose reference few forms carry.
+    void ChangeRare(SalesFormBase::RareRef place, std::string name) {
+        this->ChangeRef(SalesFormBase::RareSlot<T>(place), std::move(name));
+    }
 
     void SetPONumber(std::string number) { this->Change(&SalesForm::po_number_, std::move(number)); }
     void SetAmountIncludesVAT(bool included) {

@@ -212,11 +212,13 @@ TEST_F(SalesTest, AStoredFormTakesTheReferencesAndAddressesItsRecordLacked) {
     EXPECT_EQ(invoices->Add()->ShipTo()->ObjectState(), ywObjectStateNew);
 }
 
-// Invoices of one answer that name the same entries share their references;
-// a change or a re-read of one invoice's reference leaves the others'.
+// Invoices of one answer that name the same entries share their references
+// (those few forms carry too); a change or a re-read of one invoice's
+// reference leaves the others'.
 TEST_F(SalesTest, InvoicesOfOneAnswerShareTheirReferencesUntilOneChanges) {
     const std::string refs = "<EditSequence>1</EditSequence><CustomerRef><ListID>80-1</ListID><FullName>Acme"
-                             "</FullName></CustomerRef><ClassRef><FullName>Remodel</FullName></ClassRef>";
+                             "</FullName></CustomerRef><ClassRef><FullName>Remodel</FullName></ClassRef>"
+                             "<SalesRepRef><FullName>Pat</FullName></SalesRepRef>";
     Answer(QueryAnswer("Invoice", "<TxnID>1-1</TxnID>" + refs + "</InvoiceRet><InvoiceRet><TxnID>2-2</TxnID>" +
                                       refs + "</InvoiceRet><InvoiceRet><TxnID>3-3</TxnID>" + refs));
     ASSERT_EQ(invoices->GetAll(false), 3);
@@ -227,6 +229,11 @@ TEST_F(SalesTest, InvoicesOfOneAnswerShareTheirReferencesUntilOneChanges) {
     EXPECT_EQ(second->Class(), "Remodel");
     EXPECT_TRUE(Has(Body(*first, true), "<ClassRef><FullName>Chosen</FullName></ClassRef>"));
     EXPECT_FALSE(Has(Body(*second, true), "Chosen"));
+    first->SetSalesRep("Lee");
+    EXPECT_EQ(first->SalesRep(), "Lee");
+    EXPECT_EQ(second->SalesRep(), "Pat");
+    EXPECT_TRUE(Has(Body(*first, true), "<SalesRepRef><FullName>Lee</FullName></SalesRepRef>"));
+    EXPECT_FALSE(Has(Body(*second, true), "Lee"));
 
     // A re-read that lacks a reference empties it on that invoice alone; one
     // that names another entry renames it there alone.
@@ -236,9 +243,17 @@ TEST_F(SalesTest, InvoicesOfOneAnswerShareTheirReferencesUntilOneChanges) {
     second->FromDom(record.RootElement());
     EXPECT_EQ(second->Customer(), "Other");
     EXPECT_EQ(second->Class(), "");
+    EXPECT_EQ(second->SalesRep(), "");
     EXPECT_EQ(third->Customer(), "Acme");
     EXPECT_EQ(third->Class(), "Remodel");
+    EXPECT_EQ(third->SalesRep(), "Pat");
     EXPECT_TRUE(Has(Body(*third, true), "<FullName>Acme</FullName>")) << Body(*third, true);
+
+    // A held reference a caller empties is sent cleared.
+    third->SetSalesRep("");
+    EXPECT_EQ(third->SalesRep(), "");
+    EXPECT_TRUE(Has(Body(*third, true), "<SalesRepRef><FullName></FullName></SalesRepRef>")) << Body(*third, true);
+    EXPECT_EQ(first->SalesRep(), "Lee");
 }
 
 TEST_F(SalesTest, ACreditMemoCountsItsTemplateAndAddresses) {
