@@ -187,6 +187,14 @@ ywEnumObjectState OwnedAddress::ObjectState() const noexcept {
     return stored_ ? ywObjectStateClean : ywObjectStateNew;
 }
 
+void OwnedAddress::ParseNone() {
+    if (address_) {
+        address_->ParseNone();
+    } else {
+        stored_ = true;
+    }
+}
+
 void OwnedAddress::MarkStored() noexcept {
     stored_ = true;
     if (address_ && address_->ObjectState() == ywObjectStateNew) address_->SetObjectState(ywObjectStateClean);

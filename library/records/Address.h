@@ -137,6 +137,10 @@ public:
     // The owner was read from QuickBooks: an address still New counts as
     // stored from now on (Clean).
     void MarkStored() noexcept;
+    // The owner was read without the address: a made address empties
+    // (Address::ParseNone); one not made stays so, and is made empty and
+    // stored.
+    void ParseNone();
 
 private:
     mutable std::shared_ptr<Address> address_;

@@ -23,6 +23,18 @@
 
 namespace quadrel {
 
+// A record read without the aggregate: its address empties. An address
+// made on first use (OwnedAddress) and not made yet is left unmade: most
+// records carry no address, and it reads empty when made.
+template <class T, auto Member>
+void ParseNoAddress(T& object) {
+    if constexpr (requires { (object.*Member).ParseNone(); }) {
+        (object.*Member).ParseNone();
+    } else {
+        (object.*Member)->ParseNone();
+    }
+}
+
 // Member: the address member of T or of one of its bases. A re-read of a
 // record without the aggregate empties the address.
 template <class T, auto Member>
@@ -33,7 +45,7 @@ inline constexpr FieldCodec<T> kAddressField{
         (object.*Member)->WriteAddressBody(builder, body != kMod);
         builder.EndAggregate(element);
     },
-    [](T& object) { (object.*Member)->ParseNone(); },
+    &ParseNoAddress<T, Member>,
 };
 
 // FromVersion: the first qbXML version whose requests carry the aggregate.
@@ -46,7 +58,7 @@ inline constexpr FieldCodec<T> kFourLineAddressField{
         (object.*Member)->WriteAddressBody(builder, body == kRet);
         builder.EndAggregate(element);
     },
-    [](T& object) { (object.*Member)->ParseNone(); },
+    &ParseNoAddress<T, Member>,
 };
 
 }  // namespace quadrel
