@@ -110,7 +110,10 @@ TEST(SoapCallReader, HandsALargeAnswerOverInPiecesAsReadSoapCallReadsItWhole) {
     // A body whose length was not told beforehand (chunked).
     SoapCallReader reader(body.size(), 0, kPiece);
     for (std::size_t at = 0; at < body.size(); at += 4096) ASSERT_TRUE(reader.Add(std::string_view(body).substr(at, 4096)));
-    EXPECT_TRUE(platform::JoinPieces(reader.Finish().TakePieces("response")) == text);
+    SoapCall call = reader.Finish();
+    EXPECT_TRUE(call.Text("response") == text);  // read as one text too
+    EXPECT_TRUE(call.Take("response") == text);
+    EXPECT_TRUE(platform::JoinPieces(call.TakePieces("response")) == "");  // taken already
 }
 
 TEST(SoapCallReader, RefusesWhatIsNotACallWithASoapFault) {

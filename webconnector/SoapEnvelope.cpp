@@ -63,11 +63,13 @@ const std::string* SoapCall::Find(std::string_view name) const {
 }
 
 std::string SoapCall::Text(std::string_view name) const {
+    if (!inPieces.empty() && inPieces == name) return platform::JoinPieces(pieces);
     const std::string* value = Find(name);
     return value == nullptr ? std::string() : *value;
 }
 
 std::string SoapCall::Take(std::string_view name) {
+    if (!inPieces.empty() && inPieces == name) return platform::JoinPieces(TakePieces(name));
     for (auto& [key, value] : parameters) {
         if (key == name) return std::move(value);
     }

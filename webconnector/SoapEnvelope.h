@@ -43,11 +43,15 @@ struct SoapCall {
     std::string inPieces;
     platform::ResponsePieces pieces;
 
-    // The parameter's text; nullptr when the call does not carry it.
+    // The parameter's text; nullptr when the call does not carry it. A
+    // parameter read in pieces is found with an empty text: its text is
+    // read with Text, Take or TakePieces.
     const std::string* Find(std::string_view name) const;
-    // The same, empty when absent.
+    // The parameter's text (a parameter read in pieces joined), empty when
+    // absent.
     std::string Text(std::string_view name) const;
-    // The parameter's text, moved out of the call.
+    // The parameter's text (a parameter read in pieces joined), moved out
+    // of the call.
     std::string Take(std::string_view name);
     // The parameter's text in pieces (one piece when it was read whole),
     // moved out of the call.
