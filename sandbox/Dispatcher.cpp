@@ -154,7 +154,7 @@ std::string DeclaredVersion(const pugi::xml_document& document) {
 }
 
 void AppendResponse(std::string& out, std::string_view requestName, pugi::xml_node request, const Response& response,
-                    platform::ResponsePieces* pieces) {
+                    platform::ResponseSink* pieces) {
     std::string name(requestName.substr(0, requestName.size() - 2));
     name += "Rs";
     out += "\n  <";
@@ -198,7 +198,7 @@ constexpr std::size_t kSizingAnswers = 64;
 // large answer has handed over.
 
 std::string Process(Company& company, SessionState& session, std::string_view text, bool subscriptions,
-                    platform::ResponsePieces* pieces = nullptr) {
+                    platform::ResponseSink* pieces = nullptr) {
     pugi::xml_document document;
     // A value of blanks alone is a value: kept as the element's only content.
     const unsigned options = pugi::parse_default | pugi::parse_pi | pugi::parse_doctype | pugi::parse_ws_pcdata_single;
@@ -306,11 +306,9 @@ std::string ProcessMessageSet(Company& company, SessionState& session, std::stri
     return Process(company, session, request, false);
 }
 
-platform::ResponsePieces ProcessMessageSetInPieces(Company& company, SessionState& session, std::string_view request) {
-    platform::ResponsePieces pieces;
-    std::string rest = Process(company, session, request, false, &pieces);
-    pieces.push_back(std::move(rest));
-    return pieces;
+std::string ProcessMessageSetInto(Company& company, SessionState& session, std::string_view request,
+                                  platform::ResponseSink& pieces) {
+    return Process(company, session, request, false, &pieces);
 }
 
 std::string ProcessSubscriptionSet(Company& company, SessionState& session, std::string_view request) {

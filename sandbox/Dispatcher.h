@@ -23,9 +23,11 @@ namespace qbsandbox {
 // that cannot be parsed, 0x80040428 for a qbXML version the host does not
 // support.
 std::string ProcessMessageSet(Company& company, SessionState& session, std::string_view request);
-// The same, a large answer handed over in pieces as it is written (their
-// concatenation is the text ProcessMessageSet gives).
-platform::ResponsePieces ProcessMessageSetInPieces(Company& company, SessionState& session, std::string_view request);
+// The same, a large answer handed to `pieces` piece by piece as it is
+// written; returns what follows them (the pieces and the rest, joined, are
+// the text ProcessMessageSet gives).
+std::string ProcessMessageSetInto(Company& company, SessionState& session, std::string_view request,
+                                  platform::ResponseSink& pieces);
 
 // QBXML / QBXMLSubscriptionMsgsRq.
 std::string ProcessSubscriptionSet(Company& company, SessionState& session, std::string_view request);

@@ -272,23 +272,44 @@ std::vector<std::string> SandboxProcessor::QBXMLVersionsForSession(const std::st
 }
 
 std::string SandboxProcessor::ProcessRequest(const std::string& ticket, const std::string& request) {
-    return platform::JoinPieces(Answer(ticket, request, false));
+    return platform::JoinPieces(Answer(ticket, request, nullptr));
 }
 
 platform::ResponsePieces SandboxProcessor::ProcessRequestInPieces(const std::string& ticket,
                                                                   const std::string& request) {
-    return Answer(ticket, request, true);
+    platform::PieceCollector collector;
+    platform::ResponsePieces rest = Answer(ticket, request, &collector);
+    for (std::string& piece : rest) collector.pieces.push_back(std::move(piece));
+    return std::move(collector.pieces);
+}
+
+void SandboxProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
+                                          platform::ResponseSink& sink) {
+    // An answer written whole before any of it was handed over (the most of
+    // them, below a piece's size) tells its size first.
+    struct Handing final : platform::ResponseSink {
+        explicit Handing(platform::ResponseSink& to) : to(to) {}
+        void Take(std::string&& piece) override {
+            handed = true;
+            to.Take(std::move(piece));
+        }
+        platform::ResponseSink& to;
+        bool handed = false;
+    } handing(sink);
+    platform::ResponsePieces rest = Answer(ticket, request, &handing);
+    if (!handing.handed) sink.Expect(platform::SizeOf(rest));
+    for (; !rest.empty(); rest.pop_front()) sink.Take(std::move(rest.front()));
 }
 
 platform::ResponsePieces SandboxProcessor::Answer(const std::string& ticket, const std::string& request,
-                                                  bool in_pieces) {
+                                                  platform::ResponseSink* pieces) {
     Session& session = SessionFor(ticket);
     std::lock_guard lock(session.shared->mutex);
     Company& company = *session.shared->company;
-    if (in_pieces) return ProcessMessageSetInPieces(company, session.state, request);
-    platform::ResponsePieces whole;
-    whole.push_back(ProcessMessageSet(company, session.state, request));
-    return whole;
+    platform::ResponsePieces rest;
+    rest.push_back(pieces != nullptr ? ProcessMessageSetInto(company, session.state, request, *pieces)
+                                     : ProcessMessageSet(company, session.state, request));
+    return rest;
 }
 
 std::string SandboxProcessor::ProcessSubscription(const std::string& request) {

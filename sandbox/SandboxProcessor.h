@@ -57,9 +57,13 @@ public:
     void CloseConnection() override;
     std::string GetCurrentCompanyFileName(const std::string& ticket) override;
     std::vector<std::string> QBXMLVersionsForSession(const std::string& ticket) override;
-    // Both forms of a message set's answer come from Answer.
+    // Every form of a message set's answer comes from Answer. Into a sink,
+    // a large answer's pieces are handed over as they are written, so the
+    // host never holds the whole of it.
     std::string ProcessRequest(const std::string& ticket, const std::string& request) final;
     platform::ResponsePieces ProcessRequestInPieces(const std::string& ticket, const std::string& request) final;
+    void ProcessRequestInto(const std::string& ticket, const std::string& request,
+                            platform::ResponseSink& sink) override;
     std::string ProcessSubscription(const std::string& request) override;
     std::int16_t MajorVersion() override { return major_; }
     std::int16_t MinorVersion() override { return minor_; }
@@ -73,10 +77,14 @@ public:
     struct SharedCompany;  // one company in memory and its lock (SandboxProcessor.cpp)
 
 protected:
-    // The answer to one message set: one piece, or (`in_pieces`) a large
-    // answer in the pieces it is written in. A host that watches or
-    // replaces answers overrides this alone, and sees every message set.
-    virtual platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces);
+    // The answer to one message set: the whole text as one piece; or, given
+    // `pieces`, a large answer handed to it piece by piece as it is written,
+    // and what follows them returned (the caller hands that over after
+    // them). A host that watches or replaces answers overrides this alone,
+    // and sees every message set; one that returns an answer of its own
+    // hands nothing to `pieces`.
+    virtual platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                            platform::ResponseSink* pieces);
 
 private:
     struct Session;

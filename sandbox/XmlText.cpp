@@ -193,7 +193,7 @@ void CopyOverlapping(char* to, const char* from, std::size_t count) {
 
 }  // namespace
 
-TextOut::TextOut(std::string& out, platform::ResponsePieces* pieces, std::size_t piece) noexcept
+TextOut::TextOut(std::string& out, platform::ResponseSink* pieces, std::size_t piece) noexcept
     : out_(out), pieces_(pieces), piece_(piece), at_(out.data() + out.size()), end_(at_) {}
 
 TextOut::~TextOut() { out_.resize(Size()); }
@@ -218,7 +218,7 @@ void TextOut::Reserve(std::size_t size) {
 [[gnu::noinline]] void TextOut::HandOver() {
     out_.resize(Size());
     handed_ += out_.size();
-    pieces_->push_back(std::move(out_));
+    pieces_->Take(std::move(out_));
     out_ = std::string();
     platform::ReserveLargeText(out_, piece_ + kRoom);
     at_ = end_ = out_.data();

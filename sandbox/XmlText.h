@@ -97,15 +97,15 @@ struct RecordView {
 // writer goes.
 //
 // Given `pieces`, a large text is handed over as it is written: each time
-// the string holds a piece's worth (kPiece unless told), it is moved to the
-// end of `pieces` and the string starts again empty, so that the reader of
-// the answer can let each piece go as it reads it. The string then holds
-// what follows the pieces handed over.
+// the string holds a piece's worth (kPiece unless told), it is handed to
+// `pieces` and the string starts again empty, so that the reader of the
+// answer reads each piece, and lets it go, before the next is written. The
+// string then holds what follows the pieces handed over.
 class TextOut {
 public:
     static constexpr std::size_t kPiece = std::size_t{32} << 20;
 
-    explicit TextOut(std::string& out, platform::ResponsePieces* pieces = nullptr,
+    explicit TextOut(std::string& out, platform::ResponseSink* pieces = nullptr,
                      std::size_t piece = kPiece) noexcept;
     ~TextOut();
     TextOut(const TextOut&) = delete;
@@ -158,7 +158,7 @@ private:
     static constexpr std::size_t kIndentCopy = 16;
 
     std::string& out_;
-    platform::ResponsePieces* pieces_;
+    platform::ResponseSink* pieces_;
     std::size_t piece_;
     std::size_t handed_ = 0;  // characters in the pieces handed over
     char* at_;

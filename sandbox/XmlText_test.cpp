@@ -77,10 +77,11 @@ TEST(XmlTextTest, AnAnswerHandedOverInPiecesReadsAsTheWholeText) {
     ASSERT_TRUE(document.load_buffer(source.data(), source.size()));
     const std::string record = ExpectedRecord(50, 3, false);
     constexpr std::size_t kSmallPiece = 1000;
-    platform::ResponsePieces pieces;
+    platform::PieceCollector collector;
+    platform::ResponsePieces& pieces = collector.pieces;
     std::string rest = "<head>";
     {
-        TextOut out(rest, &pieces, kSmallPiece);
+        TextOut out(rest, &collector, kSmallPiece);
         for (int i = 0; i < 10; ++i) {
             AppendRecord(out, document.first_child(), RecordView{}, 3);
             if (i == 1) out.Reserve(std::size_t{40} << 20);

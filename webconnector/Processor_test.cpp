@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
@@ -319,26 +323,43 @@ TEST_F(ProcessorTest, TheAuthorisationPreferencesGoIntoTheQwcFile) {
     qbwc_->Wait();
 }
 
-// A digest of a text given in pieces (FNV-1a), to compare answers without
-// a copy of either.
-std::uint64_t Digest(const platform::ResponsePieces& pieces) {
-    std::uint64_t digest = 1469598103934665603ull;
-    for (const std::string& piece : pieces) {
-        for (const char c : piece) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+// The size and digest (FNV-1a) of a text given in pieces, to compare
+// answers without a copy of either.
+struct Digest {
+    std::size_t size = 0;
+    std::uint64_t value = 1469598103934665603ull;
+    void Add(const std::string& piece) {
+        size += piece.size();
+        for (const char c : piece) value = (value ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     }
-    return digest;
-}
+};
 
-// The sandbox host noting the size and digest of each answer it gives.
+// The sandbox host noting the size and digest of each answer it gives,
+// the pieces it hands over as it writes them with the rest.
 class NotingSandbox : public qbsandbox::SandboxProcessor {
 public:
     explicit NotingSandbox(std::vector<std::pair<std::size_t, std::uint64_t>>& noted) : noted_(noted) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
-        platform::ResponsePieces pieces = SandboxProcessor::Answer(ticket, request, in_pieces);
-        std::size_t size = 0;
-        for (const std::string& piece : pieces) size += piece.size();
-        noted_.emplace_back(size, Digest(pieces));
-        return pieces;
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
+        class Noting final : public platform::ResponseSink {
+        public:
+            Noting(platform::ResponseSink& to, Digest& digest) : to_(to), digest_(digest) {}
+            void Take(std::string&& piece) override {
+                digest_.Add(piece);
+                to_.Take(std::move(piece));
+            }
+
+        private:
+            platform::ResponseSink& to_;
+            Digest& digest_;
+        };
+        Digest digest;
+        std::optional<Noting> noting;
+        if (pieces != nullptr) noting.emplace(*pieces, digest);
+        platform::ResponsePieces rest = SandboxProcessor::Answer(ticket, request, noting ? &*noting : nullptr);
+        for (const std::string& piece : rest) digest.Add(piece);
+        noted_.emplace_back(digest.size, digest.value);
+        return rest;
     }
 
 private:
@@ -375,7 +396,9 @@ TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
     EXPECT_EQ(invoices, 100000u);
     ASSERT_EQ(noted.size(), 2u);  // the host, company and preferences answer, then the invoices
     EXPECT_EQ(size, noted[1].first);
-    EXPECT_EQ(Digest(bridged), noted[1].second);
+    Digest digest;
+    for (const std::string& piece : bridged) digest.Add(piece);
+    EXPECT_EQ(digest.value, noted[1].second);
 }
 
 }  // namespace

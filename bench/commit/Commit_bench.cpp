@@ -70,7 +70,7 @@ class CountingHost final : public quadrel::bench::TimedHost {
 public:
     CountingHost(double& opening, double& answering, Sent& sent, const bool& counting)
         : TimedHost(opening, answering), sent_(sent), counting_(counting) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
         if (counting_) {
             ++sent_.message_sets;
             // Each request opens with "<...Rq" and carries a requestID, or
@@ -81,7 +81,7 @@ public:
             sent_.invoice_adds += adds;
             sent_.others += std::max(0L, all - adds);
         }
-        return TimedHost::Answer(ticket, request, in_pieces);
+        return TimedHost::Answer(ticket, request, pieces);
     }
 
 private:

@@ -11,7 +11,8 @@
 // written file. The host's own share is timed inside it and shown apart:
 // its opening of the company (the sandbox reads the company file when a
 // session begins, which QuickBooks, holding the company open, does not)
-// and its answers to the requests.
+// and its answers to the requests (the library reads a large answer piece
+// by piece as the host writes it; that reading is the program's share).
 //
 // The floor is the least any export of the same records can do: pugixml's
 // parse of the same response text (the host's answer to the same query,

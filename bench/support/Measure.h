@@ -103,7 +103,9 @@ inline std::size_t CountCsvRows(const std::filesystem::path& file) {
 }
 
 // The sandbox host, adding the seconds it spends opening the company (reading
-// its file) to `opening` and answering requests to `answering`.
+// its file) to `opening` and answering requests to `answering`. An answer
+// handed over as it is written is read between its pieces: the reader's
+// time is not the host's, and is left out.
 class TimedHost : public qbsandbox::SandboxProcessor {
 public:
     TimedHost(double& opening, double& answering) : opening_(opening), answering_(answering) {}
@@ -114,14 +116,29 @@ public:
         opening_ += Seconds(start, Clock::now());
         return ticket;
     }
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
+        TimedSink timed(pieces);
         const Clock::time_point start = Clock::now();
-        platform::ResponsePieces response = qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
-        answering_ += Seconds(start, Clock::now());
+        platform::ResponsePieces response =
+            qbsandbox::SandboxProcessor::Answer(ticket, request, pieces != nullptr ? &timed : nullptr);
+        answering_ += Seconds(start, Clock::now()) - timed.seconds;
         return response;
     }
 
 private:
+    // Hands each piece on, timing its reading.
+    struct TimedSink final : platform::ResponseSink {
+        explicit TimedSink(platform::ResponseSink* to) : to(to) {}
+        void Take(std::string&& piece) override {
+            const Clock::time_point start = Clock::now();
+            to->Take(std::move(piece));
+            seconds += Seconds(start, Clock::now());
+        }
+        platform::ResponseSink* to;
+        double seconds = 0;
+    };
+
     double& opening_;
     double& answering_;
 };

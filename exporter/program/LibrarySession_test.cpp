@@ -34,14 +34,14 @@ class RecordingSandbox : public qbsandbox::SandboxProcessor {
 public:
     explicit RecordingSandbox(std::shared_ptr<std::vector<std::string>> requests, bool refuse_definitions)
         : requests_(std::move(requests)), refuse_definitions_(refuse_definitions) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
         requests_->push_back(request);
         if (refuse_definitions_ && request.find("<AssignToObject>") != std::string::npos) {
             return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><DataExtDefQueryRs requestID=\"1\" "
                     "statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is not enabled "
                     "or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>"};
         }
-        return qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
+        return qbsandbox::SandboxProcessor::Answer(ticket, request, pieces);
     }
 
 private:

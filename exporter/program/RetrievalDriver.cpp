@@ -360,11 +360,13 @@ void Retrieval::Load(LookupKind table, bool withCurrency) {
 std::string ExchangeStatus(const ExchangeProgress& progress) {
     const std::string records = RecordsOf(progress.request);
     if (!progress.answered) return "Asking QuickBooks for " + records + "..";
-    if (progress.received == 0) {
-        return "Receiving " + records + " from QuickBooks: " + Megabytes(progress.size) + " MB..";
+    const std::string receiving = "Receiving " + records + " from QuickBooks";
+    if (progress.size == 0) {
+        // An answer read as QuickBooks writes it: its size is not known yet.
+        return progress.received == 0 ? receiving + ".." : receiving + ": " + Megabytes(progress.received) + " MB..";
     }
-    return "Receiving " + records + " from QuickBooks: " + Megabytes(progress.received) + " of " +
-           Megabytes(progress.size) + " MB..";
+    if (progress.received == 0) return receiving + ": " + Megabytes(progress.size) + " MB..";
+    return receiving + ": " + Megabytes(progress.received) + " of " + Megabytes(progress.size) + " MB..";
 }
 
 RetrievalOutcome RetrievalDriver::Retrieve(RetrievalRequest& request) {

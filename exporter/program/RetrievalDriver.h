@@ -78,7 +78,8 @@ enum class RetrievalOutcome {
 // The status while QuickBooks answers a request of the retrieval: asking
 // ("Asking QuickBooks for Invoice records.."), the answer's size once in,
 // then how much of it is read ("Receiving Invoice records from QuickBooks:
-// 12.5 of 40.1 MB.."); the readers' "Loading i of n" follows.
+// 12.5 of 40.1 MB..", or "12.5 MB.." while QuickBooks is still writing an
+// answer of a size not yet known); the readers' "Loading i of n" follows.
 std::string ExchangeStatus(const ExchangeProgress& progress);
 
 inline constexpr std::string_view kIncompleteRetrievalStatus =

@@ -75,6 +75,9 @@ TEST_F(RetrievalDriverTest, TheStatusSaysHowEachAnswerComesAlong) {
         {{"SalesReceiptQueryRq", true, 0, 3 * 1024 * 1024}, "Receiving Sales Receipt records from QuickBooks: 3.0 MB.."},
         {{"SalesReceiptQueryRq", true, 1024 * 1024 + 200 * 1024, 3 * 1024 * 1024},
          "Receiving Sales Receipt records from QuickBooks: 1.2 of 3.0 MB.."},
+        // An answer read as it is written, its size not known yet.
+        {{"InvoiceQueryRq", true, 0, 0}, "Receiving Invoice records from QuickBooks.."},
+        {{"InvoiceQueryRq", true, 40 * 1024 * 1024, 0}, "Receiving Invoice records from QuickBooks: 40.0 MB.."},
         {{"", false, 0, 0}, "Asking QuickBooks for records.."},
     };
     for (const auto& c : cases) EXPECT_EQ(ExchangeStatus(c.progress), c.status);

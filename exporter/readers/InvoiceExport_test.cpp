@@ -34,9 +34,9 @@ using testing::Table;
 class RefusingInvoices : public qbsandbox::SandboxProcessor {
 public:
     explicit RefusingInvoices(bool noMatch = false) : noMatch_(noMatch) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
         if (request.find("<InvoiceQueryRq") == std::string::npos) {
-            return qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
+            return qbsandbox::SandboxProcessor::Answer(ticket, request, pieces);
         }
         if (noMatch_) {
             return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><InvoiceQueryRs requestID=\"1\" statusCode=\"1\" "
@@ -56,9 +56,9 @@ private:
 class RecordingHost : public qbsandbox::SandboxProcessor {
 public:
     explicit RecordingHost(std::shared_ptr<std::vector<std::string>> requests) : requests_(std::move(requests)) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
         requests_->push_back(request);
-        return qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
+        return qbsandbox::SandboxProcessor::Answer(ticket, request, pieces);
     }
 
 private:
@@ -237,7 +237,7 @@ TEST_F(InvoiceExportTest, TheUnattendedExportReadsBackAsTheSandboxAnswers) {
 
 TEST_F(InvoiceExportTest, TheCellsOfAnInvoiceWithAndWithoutLines) {
     Open({});
-    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed);
+    ASSERT_EQ(RetrieveAll(), RetrievalOutcome::Completed) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
     EXPECT_EQ(ui_.LastStatus(), "Idle");
     const auto rows = RowsOf("1001");
     ASSERT_EQ(rows.size(), 2u);

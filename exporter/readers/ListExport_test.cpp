@@ -28,14 +28,14 @@ public:
     static inline bool denyPersonalData = false;
     static inline int refusedAfter = 0;  // the queries of `refused` answered before the refusals
 
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
         requests.push_back(request);
         if (!refused.empty() && request.find("<" + refused) != std::string::npos && refusedAfter-- <= 0) {
             return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + refused.substr(0, refused.size() - 2) +
                     "Rs requestID=\"1\" statusCode=\"3250\" statusSeverity=\"Error\" statusMessage=\"This feature is "
                     "not enabled or not available in this version of QuickBooks.\"/></QBXMLMsgsRs></QBXML>"};
         }
-        std::string response = platform::JoinPieces(qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces));
+        std::string response = platform::JoinPieces(qbsandbox::SandboxProcessor::Answer(ticket, request, pieces));
         const std::string allowed = "<IsPersonalDataAccessAllowed>true</IsPersonalDataAccessAllowed>";
         if (const auto at = response.find(allowed); denyPersonalData && at != std::string::npos) {
             response.replace(at, allowed.size(), "<IsPersonalDataAccessAllowed>false</IsPersonalDataAccessAllowed>");

@@ -38,12 +38,6 @@ std::string_view FirstRequestName(std::string_view text) {
     return end == std::string_view::npos ? std::string_view() : text.substr(open + 1, end - open - 1);
 }
 
-std::size_t SizeOf(const platform::ResponsePieces& pieces) {
-    std::size_t size = 0;
-    for (const std::string& piece : pieces) size += piece.size();
-    return size;
-}
-
 thread_local AnswerWatcher t_answerWatcher;
 // How much of a watched answer is read between two tellings.
 constexpr std::size_t kProgressSlice = std::size_t{1} << 20;
@@ -51,6 +45,10 @@ constexpr std::size_t kProgressSlice = std::size_t{1} << 20;
 // back: the records made of a piece then never stand beside the whole of
 // its text.
 constexpr std::size_t kReleaseSlice = std::size_t{4} << 20;
+
+// Set while a piece of an answer is read: the processor is still in its
+// call, so the thread sends nothing else until the answer is read.
+thread_local bool t_readingAnswer = false;
 
 void TellProgress(const AnswerProgress& progress) {
     if (t_answerWatcher) t_answerWatcher(progress);
@@ -130,32 +128,58 @@ std::string xmlBldr::Exchange(bool allow_subscription) {
     return processor->ProcessRequest(ticket, text_);
 }
 
-platform::ResponsePieces xmlBldr::TracedExchange(bool in_pieces) {
+namespace {
+
+// Hands each piece of an answer on, keeping its text for the trace.
+class TracedPieces final : public platform::ResponseSink {
+public:
+    explicit TracedPieces(platform::ResponseSink& to) : to_(to) {}
+    void Expect(std::size_t size) override {
+        text.reserve(size);
+        to_.Expect(size);
+    }
+    void Take(std::string&& piece) override {
+        text += piece;
+        to_.Take(std::move(piece));
+    }
+    std::string text;
+
+private:
+    platform::ResponseSink& to_;
+};
+
+}  // namespace
+
+std::string xmlBldr::TracedExchange(platform::ResponseSink* sink) {
+    if (t_readingAnswer) {
+        RaiseLibraryError("XMLBldr", "A request cannot be sent while QuickBooks' answer to another is being read.");
+    }
     try {
         detail::WriteTrace("<OUTGOING>");
         detail::WriteTrace(text_);
         detail::WriteTrace("</OUTGOING>");
         const std::string request(FirstRequestName(text_));
         TellProgress({request, false, 0, 0});
-        platform::ResponsePieces pieces;
-        if (in_pieces) {
-            const auto [processor, ticket] = Destination();
-            pieces = processor->ProcessRequestInPieces(ticket, text_);
+        const bool traced = !Session().TracePath.empty();
+        std::string response;
+        if (sink == nullptr) {
+            response = Exchange(true);
+            TellProgress({request, true, 0, response.size()});
+        } else if (const auto [processor, ticket] = Destination(); traced) {
+            TracedPieces copy(*sink);
+            processor->ProcessRequestInto(ticket, text_, copy);
+            response = std::move(copy.text);
         } else {
-            pieces.push_back(Exchange(true));
+            processor->ProcessRequestInto(ticket, text_, *sink);
         }
         Clear();
-        TellProgress({request, true, 0, SizeOf(pieces)});
-        if (!Session().TracePath.empty()) {
+        if (traced) {
             detail::WriteTrace("<RETURNS>");
-            if (pieces.size() == 1) {
-                detail::WriteTrace(pieces.front());
-            } else {
-                detail::WriteTrace(platform::JoinPieces(pieces));
-            }
+            detail::WriteTrace(response);
             detail::WriteTrace("</RETURNS>");
         }
-        return pieces;
+        if (sink != nullptr) response.clear();
+        return response;
     } catch (const Error& e) {
         SetStatus(SignedText(e.Number()), e.Description());
         RaiseSendFailure(e);
@@ -170,9 +194,9 @@ void WatchAnswers(AnswerWatcher watcher) { t_answerWatcher = std::move(watcher);
 
 XmlDom xmlBldr::SendToQB() {
     SetStatus({}, {});
-    const platform::ResponsePieces response = TracedExchange(false);
+    const std::string response = TracedExchange(nullptr);
     auto document = std::make_shared<platform::XmlDocument>();
-    if (!document->LoadXml(response.front())) {
+    if (!document->LoadXml(response)) {
         SetStatus(SignedText(kResponseUnreadable),
                   "The response of QuickBooks could not be read. " + document->LoadFailure().Describe());
         return document;
@@ -207,32 +231,56 @@ private:
     std::exception_ptr failure_;
 };
 
+// An answer's pieces read into the record stream as the processor hands
+// them over, each a slice at a time, its room given back as it is read, so
+// that neither the processor nor the reader ever holds the whole text. A
+// watched answer is told once its first piece is in (of its size, where the
+// processor knows it) and after each slice, so that the reading of a large
+// piece shows as it goes.
+class AnswerFeed final : public platform::ResponseSink {
+public:
+    AnswerFeed(platform::XmlRecordStream& stream, std::string_view request)
+        : stream_(stream), progress_{request, true, 0, 0} {}
+
+    void Expect(std::size_t size) override { progress_.size = size; }
+    void Take(std::string&& piece) override {
+        struct Reading {
+            Reading() noexcept { t_readingAnswer = true; }
+            ~Reading() { t_readingAnswer = false; }
+        } reading;
+        if (!told_) {
+            told_ = true;
+            TellProgress(progress_);
+        }
+        const std::size_t slice = t_answerWatcher ? kProgressSlice : kReleaseSlice;
+        for (std::size_t at = 0; at < piece.size(); at += slice) {
+            const std::string_view part = std::string_view(piece).substr(at, slice);
+            if (readable_) readable_ = stream_.Append(part);
+            platform::ReleaseReadLargeText(piece, at + part.size());
+            progress_.received += part.size();
+            TellProgress(progress_);
+        }
+    }
+    bool Readable() const noexcept { return readable_; }
+
+private:
+    platform::XmlRecordStream& stream_;
+    AnswerProgress progress_;
+    bool told_ = false;
+    bool readable_ = true;
+};
+
 }  // namespace
 
 XmlDom xmlBldr::NewSendQuery(AnswerRecords& records) {
     text_.append("</QBXMLMsgsRq></QBXML>");
     SetStatus({}, {});
     const std::string request(FirstRequestName(text_));
-    platform::ResponsePieces pieces = TracedExchange(true);
     AnswerReader reader(records);
     platform::XmlRecordStream stream(reader);
-    // Each piece is let go as soon as it is read.
-    bool readable = true;
-    // A watched answer is read a slice at a time, each slice told, so that
-    // the reading of a large piece shows as it goes.
-    AnswerProgress progress{request, true, 0, SizeOf(pieces)};
-    const std::size_t slice = t_answerWatcher ? kProgressSlice : kReleaseSlice;
-    for (; !pieces.empty(); pieces.pop_front()) {
-        std::string& piece = pieces.front();
-        for (std::size_t at = 0; at < piece.size(); at += slice) {
-            const std::string_view part = std::string_view(piece).substr(at, slice);
-            if (readable) readable = stream.Append(part);
-            platform::ReleaseReadLargeText(piece, at + part.size());
-            progress.received += part.size();
-            TellProgress(progress);
-        }
-    }
-    return FinishAnswer(stream, readable, reader.Failure());
+    AnswerFeed feed(stream, request);
+    TracedExchange(&feed);
+    return FinishAnswer(stream, feed.Readable(), reader.Failure());
 }
 
 XmlDom xmlBldr::ReadAnswer(std::string_view text, AnswerRecords& records) {

@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "library/framework/Notices.h"
 #include "library/framework/SessionState.h"
@@ -14,6 +19,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "platform/xml/testing/RealResponses.h"
 
 namespace quadrel {
@@ -181,6 +187,108 @@ TEST_F(TransportTest, AProcessorFailureIsRaisedWithTheBuilderAsSource) {
         EXPECT_EQ(e.Description(), "The request was refused");
     }
     EXPECT_EQ(b.ErrMsg(), "The request was refused");
+}
+
+// A processor that writes its answer as it goes, as the sandbox host writes
+// a large one: each part is handed over before the next is written, and the
+// whole size is never told. Before each part after the first it notes how
+// many records the reader has made so far.
+class WritingProcessor final : public platform::testing::RecordingProcessor {
+public:
+    WritingProcessor(std::vector<std::string> parts, const std::vector<std::string>& read)
+        : parts_(std::move(parts)), read_(read) {}
+    void ProcessRequestInto(const std::string& ticket, const std::string& request,
+                            platform::ResponseSink& sink) override {
+        QueueResponse({});
+        ProcessRequest(ticket, request);  // noted as any request is
+        for (std::size_t part = 0; part < parts_.size(); ++part) {
+            if (part > 0) read_before_part.push_back(read_.size());
+            sink.Take(std::string(parts_[part]));
+        }
+    }
+    std::vector<std::size_t> read_before_part;
+
+private:
+    std::vector<std::string> parts_;
+    const std::vector<std::string>& read_;
+};
+
+// Keeps each record's ListID; `on_read` runs for each record.
+class ListIds final : public AnswerRecords {
+public:
+    void Read(platform::XmlNode record) override {
+        ids.push_back(record.Child("ListID").Text());
+        if (on_read) on_read();
+    }
+    std::vector<std::string> ids;
+    std::function<void()> on_read;
+};
+
+std::string ThreeCustomers() {
+    return QbxmlResponse(StatusResponse("CustomerQueryRs", 0, "Status OK",
+                                        "<CustomerRet><ListID>1</ListID></CustomerRet>"
+                                        "<CustomerRet><ListID>2</ListID></CustomerRet>"
+                                        "<CustomerRet><ListID>3</ListID></CustomerRet>"));
+}
+
+// The answer is read as the processor hands it over: the records of a part
+// are made before the next part is written, however the parts cut the text.
+TEST_F(TransportTest, AQueryAnswerIsReadAsTheProcessorWritesIt) {
+    const std::string answer = ThreeCustomers();
+    const std::size_t second = answer.find("<CustomerRet>", answer.find("</CustomerRet>"));
+    const std::size_t third = answer.rfind("<CustomerRet>");
+    ListIds records;
+    // Cut after the first record, inside the second's tag and after it.
+    auto writing = std::make_shared<WritingProcessor>(
+        std::vector<std::string>{answer.substr(0, second), answer.substr(second, 5),
+                                 answer.substr(second + 5, third - second - 5), answer.substr(third)},
+        records.ids);
+    Session().RequestProcessor = writing;
+    std::vector<std::string> told;
+    WatchAnswers([&told](const AnswerProgress& p) {
+        if (p.answered) told.push_back(std::to_string(p.received) + "/" + std::to_string(p.size));
+    });
+    b.NewClear();
+    b.OpenAggregate("CustomerQueryRq", "requestID", "1");
+    b.EndAggregate("CustomerQueryRq");
+    const XmlDom document = b.NewSendQuery(records);
+    WatchAnswers({});
+
+    EXPECT_EQ(b.ErrNumber(), 0);
+    EXPECT_EQ(records.ids, (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(writing->read_before_part, (std::vector<std::size_t>{1, 1, 2}));
+    ASSERT_EQ(writing->Requests().size(), 1u);
+    // Told once the first part is in, then as each is read; the size is not
+    // known while the answer is written.
+    EXPECT_EQ(told, (std::vector<std::string>{"0/0", std::to_string(second) + "/0", std::to_string(second + 5) + "/0",
+                                              std::to_string(third) + "/0", std::to_string(answer.size()) + "/0"}));
+}
+
+// While the processor is still in its call, nothing else can be sent: a
+// send from a record's reading is refused, saying why, and raised once the
+// answer is read; it never reaches the processor.
+TEST_F(TransportTest, NothingIsSentWhileAnAnswerIsRead) {
+    ListIds records;
+    auto writing = std::make_shared<WritingProcessor>(std::vector<std::string>{ThreeCustomers()}, records.ids);
+    Session().RequestProcessor = writing;
+    xmlBldr other;
+    records.on_read = [&other] {
+        other.NewClear();
+        other.OpenAggregate("ItemQueryRq", "requestID", "1");
+        other.EndAggregate("ItemQueryRq");
+        other.NewSendRequest();
+    };
+    b.NewClear();
+    b.OpenAggregate("CustomerQueryRq", "requestID", "1");
+    b.EndAggregate("CustomerQueryRq");
+    try {
+        b.NewSendQuery(records);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Description(), "A request cannot be sent while QuickBooks' answer to another is being read.");
+    }
+    EXPECT_EQ(records.ids, std::vector<std::string>{"1"});
+    EXPECT_EQ(writing->Requests().size(), 1u);
 }
 
 class RecordingNotices final : public NoticeWindows {

@@ -352,6 +352,11 @@ void xmlBldr::AddDataExtTag(bool add, std::int32_t object_type) {
     if (!add || GateVersion() < Amount::FromWhole(2)) return;
     RequireQueryElement("OwnerID", request_, "XMLBldr", GateVersion(), "The custom fields of the records");
     CreateElement("OwnerID", "0");
+    // The records' custom-field values are read against the company's
+    // definitions, and a query's answer is read while QuickBooks is still
+    // writing it, when nothing else can be asked: the definitions are read
+    // now (once a company; the company root reads them on first use).
+    if (s.CompanyRoot) s.CompanyRoot->CollectionNamed("CustomFields");
     if (s.DataExtOwnerID.empty()) return;
     if (!s.CompanyRoot) RaiseObjectNotSet("XMLBldr", "the company root (QBConnect has not been called)");
     if (s.CompanyRoot->HasApplicationFieldsFor(object_type)) CreateElement("OwnerID", s.DataExtOwnerID);

@@ -210,7 +210,7 @@ public:
     // Closes the message set and sends it as NewSendRequest does, reading
     // the answer as it arrives: each record of the first response goes to
     // `records` as soon as it is read, and the text is let go as it is read
-    // (a processor may hand it over in pieces). Returns the answer without
+    // (a processor may hand it over in pieces, each as soon as it has it). Returns the answer without
     // those records, its status read as NewSendRequest reads it. Records
     // read before the answer turned out unreadable are not taken back: the
     // caller keeps what it made aside until ErrNumber says what to do with
@@ -270,8 +270,9 @@ private:
     std::pair<std::shared_ptr<platform::RequestProcessor>, std::string> Destination() const;
     std::string Exchange(bool allow_subscription);
     // The exchange of a send with its trace, the failures raised as the
-    // library raises them; the response whole (one piece) or in pieces.
-    platform::ResponsePieces TracedExchange(bool in_pieces);
+    // library raises them: the response returned whole, or (given `sink`)
+    // handed to it piece by piece as the processor hands it over.
+    std::string TracedExchange(platform::ResponseSink* sink);
     XmlDom FinishAnswer(platform::XmlRecordStream& stream, bool readable, const std::exception_ptr& failure);
 
     std::string text_;

@@ -1,6 +1,6 @@
 // The operations every request processor shares unless it has a form of
-// its own: the remote form of OpenConnection and the response in pieces;
-// the whole text of a response in pieces.
+// its own: the remote form of OpenConnection and the response in pieces or
+// into a sink; the whole text of a response in pieces.
 #include "platform/requestprocessor/RequestProcessor.h"
 
 #include <utility>
@@ -12,11 +12,15 @@ void RequestProcessor::OpenConnection(const std::string& appId, const std::strin
     OpenConnection(appId, appName);
 }
 
-std::string JoinPieces(const ResponsePieces& pieces) {
+std::size_t SizeOf(const ResponsePieces& pieces) noexcept {
     std::size_t size = 0;
     for (const std::string& piece : pieces) size += piece.size();
+    return size;
+}
+
+std::string JoinPieces(const ResponsePieces& pieces) {
     std::string whole;
-    whole.reserve(size);
+    whole.reserve(SizeOf(pieces));
     for (const std::string& piece : pieces) whole += piece;
     return whole;
 }
@@ -30,6 +34,12 @@ ResponsePieces RequestProcessor::ProcessRequestInPieces(const std::string& ticke
     ResponsePieces pieces;
     pieces.push_back(ProcessRequest(ticket, request));
     return pieces;
+}
+
+void RequestProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request, ResponseSink& sink) {
+    ResponsePieces pieces = ProcessRequestInPieces(ticket, request);
+    sink.Expect(SizeOf(pieces));
+    for (; !pieces.empty(); pieces.pop_front()) sink.Take(std::move(pieces.front()));
 }
 
 }  // namespace platform

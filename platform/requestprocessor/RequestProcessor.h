@@ -10,12 +10,16 @@
 //
 // A response can be handed over in pieces (ProcessRequestInPieces): the
 // text of a large query answer, read piece by piece, can be let go as it is
-// read instead of being held whole while its records are made.
+// read instead of being held whole while its records are made. Handed to a
+// sink (ProcessRequestInto), each piece goes to the reader as soon as the
+// processor has it: a processor that writes its answer as it goes then never
+// holds the whole of it either.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/requestprocessor/AuthPreferences.h"
@@ -40,6 +44,28 @@ using ResponsePieces = std::deque<std::string>;
 // piece without copying it.
 std::string JoinPieces(const ResponsePieces& pieces);
 std::string JoinPieces(ResponsePieces&& pieces);
+std::size_t SizeOf(const ResponsePieces& pieces) noexcept;
+
+// Takes the pieces of one response, in order, each as soon as the processor
+// has it. Take runs inside the processor's call: it must not send to the
+// processor, and what it cannot read it keeps to say after the call rather
+// than throwing through the processor.
+class ResponseSink {
+public:
+    virtual ~ResponseSink() = default;
+    // The size of the whole response, told before its first piece by a
+    // processor that has the whole response before it hands it over; one
+    // that writes its answer as it goes tells none.
+    virtual void Expect(std::size_t /*size*/) {}
+    virtual void Take(std::string&& piece) = 0;
+};
+
+// A sink that keeps what it is handed.
+class PieceCollector final : public ResponseSink {
+public:
+    void Take(std::string&& piece) override { pieces.push_back(std::move(piece)); }
+    ResponsePieces pieces;
+};
 
 class RequestProcessor {
 public:
@@ -69,6 +95,9 @@ public:
     // text of ProcessRequest as one piece; a processor that writes a large
     // answer in pieces hands them over as they are.
     virtual ResponsePieces ProcessRequestInPieces(const std::string& ticket, const std::string& request);
+    // The same, each piece handed to `sink` as soon as the processor has it.
+    // By default the pieces of ProcessRequestInPieces, their size told first.
+    virtual void ProcessRequestInto(const std::string& ticket, const std::string& request, ResponseSink& sink);
     // A subscription message set; needs a connection but no session.
     virtual std::string ProcessSubscription(const std::string& request) = 0;
 

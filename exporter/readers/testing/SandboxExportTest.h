@@ -192,7 +192,7 @@ class WatchedSandbox : public qbsandbox::SandboxProcessor {
 public:
     WatchedSandbox(std::string refused, WatchedAnswer answer, std::shared_ptr<std::vector<std::string>> requests)
         : refused_(std::move(refused)), answer_(answer), requests_(std::move(requests)) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
         requests_->push_back(request);
         if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
             const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";
@@ -200,7 +200,7 @@ public:
                     answer_.code + "\" statusSeverity=\"" + answer_.severity + "\" statusMessage=\"" +
                     answer_.message + "\"/></QBXMLMsgsRs></QBXML>"};
         }
-        return qbsandbox::SandboxProcessor::Answer(ticket, request, in_pieces);
+        return qbsandbox::SandboxProcessor::Answer(ticket, request, pieces);
     }
 
 private:

@@ -32,9 +32,9 @@ namespace quadrel::testing {
 // The sandbox, keeping the text of every request it answers.
 class RecordingSandbox : public qbsandbox::SandboxProcessor {
 public:
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, bool in_pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
         requests.push_back(request);
-        return SandboxProcessor::Answer(ticket, request, in_pieces);
+        return SandboxProcessor::Answer(ticket, request, pieces);
     }
     std::vector<std::string> requests;
 };
