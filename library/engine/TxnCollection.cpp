@@ -115,7 +115,11 @@ public:
     // unless the query continues a run.
     void Join() {
         if (!collection_.continuing_run_) collection_.members_.Clear();
+        // Room for them all at once: a large answer's members and keys are
+        // not moved again, nor held twice while the store grows.
         const bool keyed = collection_.descriptor_.keying == TxnKeying::ByTxnId;
+        const std::size_t total = static_cast<std::size_t>(collection_.members_.Count()) + made_.size();
+        collection_.members_.Reserve(total, keyed ? total : 0);
         for (MemberPtr& member : made_) {
             const std::string_view key = keyed ? std::string_view(member->TxnId()) : std::string_view();
             collection_.members_.Add(std::move(member), key);

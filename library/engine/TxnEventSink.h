@@ -1,8 +1,9 @@
 // The relay between a transaction and its lines.
 //
 // Lines never hold the transaction that owns them. The transaction creates
-// one yxEventSink, hands it to each of its line collections (which hand it
-// to every line), and listens to the relay's one event, ywEvent. A line
+// one yxEventSink naming itself its owner, hands it to each of its line
+// collections (which hand it to every line), and hears the relay's one
+// event, ywEvent, first, before any handler connected to it. A line
 // that needs its owner (its amount changed, a tax item wants approval, a
 // warning, an item short on hand) calls Raise; the owner's handler runs at
 // once, on the same thread, and may change the event's parameter, which
@@ -37,23 +38,35 @@ enum ywEnumWarning : std::int32_t {
 // The text of a warning code, from the catalogue.
 std::string WarningText(std::int32_t code);
 
+class TxnObjectBase;
+
 class yxEventSink {
 public:
-    // The owner's handler: both arguments by reference, so a change the
-    // handler makes is what the raiser sees afterwards.
+    // A handler: both arguments by reference, so a change the handler makes
+    // is what the raiser sees afterwards.
     using Handler = std::function<void(ywEnumEventTypes& event_id, std::string& event_param)>;
 
-    // Subscribes the owner (or a test) to ywEvent; returns its number.
+    yxEventSink() = default;
+    // The relay of `owner`, whose OnLineEvent hears every event first while
+    // the owner lives (ForgetOwner). A transaction of a large query holds
+    // one relay, so the owner is named, not connected as a handler.
+    explicit yxEventSink(TxnObjectBase& owner) noexcept : owner_(&owner) {}
+    yxEventSink(const yxEventSink&) = delete;
+    yxEventSink& operator=(const yxEventSink&) = delete;
+
+    // Subscribes a handler (a test's) to ywEvent; returns its number.
     std::size_t Connect(Handler handler) { return event_.Connect(std::move(handler)); }
     void Disconnect(std::size_t number) { event_.Disconnect(number); }
-    // The number of handlers listening (an owner that is gone is not).
-    std::size_t Listeners() const noexcept { return event_.Connected(); }
+    // The owner is gone: its lines, still held, must not reach it.
+    void ForgetOwner() noexcept { owner_ = nullptr; }
+    // The number listening: the owner while it lives, and the handlers.
+    std::size_t Listeners() const noexcept { return (owner_ ? 1 : 0) + event_.Connected(); }
 
-    // Raises ywEvent to every handler while the relay is enabled; does
-    // nothing while it is disabled. A handler's failure passes through.
+    // Raises ywEvent to the owner and every handler while the relay is
+    // enabled; does nothing while it is disabled. A failure passes through.
     void Raise(ywEnumEventTypes& event_id, std::string& event_param) const {
         if (disabled_ || (event_id == ywEventAmountChange && amount_holds_ > 0)) return;
-        event_.Raise(event_id, event_param);
+        Deliver(event_id, event_param);
     }
     // The same with an empty parameter, for a raiser that reads nothing back.
     void Raise(ywEnumEventTypes event_id) const {
@@ -71,7 +84,11 @@ public:
 private:
     friend class AmountChangeHold;
 
-    Signal<ywEnumEventTypes&, std::string&> event_;
+    // The owner's OnLineEvent, then the handlers.
+    void Deliver(ywEnumEventTypes& event_id, std::string& event_param) const;
+
+    TxnObjectBase* owner_ = nullptr;
+    RareSignal<ywEnumEventTypes&, std::string&> event_;
     bool disabled_ = false;
     int amount_holds_ = 0;
 };

@@ -43,18 +43,13 @@ std::int32_t ReadTxnNumber(std::string_view text) {
 
 TxnObjectBase::TxnObjectBase(const TxnDescriptor& descriptor, bool with_event_sink)
     : txn_date_(Today()), descriptor_(descriptor) {
-    if (with_event_sink) {
-        event_sink_ = std::make_shared<yxEventSink>();
-        event_connection_ = event_sink_->Connect([this](ywEnumEventTypes& event_id, std::string& event_param) {
-            OnLineEvent(event_id, event_param);
-        });
-    }
+    if (with_event_sink) event_sink_ = std::make_shared<yxEventSink>(*this);
 }
 
 // A line the caller still holds keeps the relay alive; it must not reach
 // this object any more.
 TxnObjectBase::~TxnObjectBase() {
-    if (event_sink_) event_sink_->Disconnect(event_connection_);
+    if (event_sink_) event_sink_->ForgetOwner();
 }
 
 std::shared_ptr<yxErrors> TxnObjectBase::Errors() {

@@ -496,6 +496,7 @@ protected:
 
 private:
     friend class TxnObjectAccess;
+    friend class yxEventSink;  // a line's event reaches OnLineEvent
 
     // The line checks and pruning of Validate.
     void ValidateLines();
@@ -525,8 +526,7 @@ private:
     const TxnDescriptor& descriptor_;
     Boxed<std::string> collection_key_;  // a loaded member keeps none
     Boxed<std::shared_ptr<yxErrors>> errors_;  // made on the first read of Errors
-    std::shared_ptr<yxEventSink> event_sink_;
-    std::size_t event_connection_ = 0;  // this object's handler on the relay
+    std::shared_ptr<yxEventSink> event_sink_;  // names this object its owner
     bool ref_number_set_ = false;
     bool lines_not_loaded_ = false;
 };

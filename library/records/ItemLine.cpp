@@ -218,7 +218,7 @@ void txnItemLine::SetCost(double cost) {
     v_.cost = cost;
     v_.cost_held = true;
     RecalculateAmount();
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
 
 const std::string& txnItemLine::Class() const { return NameOf(v_.class_ref); }
@@ -280,7 +280,7 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
     v_.sales_tax_code_set = true;
     if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
     RecalculateAmount();
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
 
 void txnItemLine::SetMarkupIsPercent(bool percent) {
@@ -294,7 +294,7 @@ void txnItemLine::SetMarkup(double markup) {
     MarkDirty(true);
     v_.rare.Edit().markup = markup;
     RecalculateAmount();
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
 
 // QuickBooks reckons the invoiced quantity itself; no request carries it.
@@ -341,7 +341,7 @@ void txnItemLine::SetAmount(Amount amount) {
         v_.cost = 0;
         RecalculateAmount();
     }
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
 
 void txnItemLine::SetQuantity(double quantity) {
@@ -355,7 +355,7 @@ void txnItemLine::SetQuantity(double quantity) {
         CheckInventoryQuantity();
     }
     RecalculateAmount();
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
 
 void txnItemLine::RecalculateAmount() {
@@ -388,10 +388,11 @@ void txnItemLine::RecalculateAmount() {
 // The owner is asked even while the item setter silences the relay: its
 // answer decides whether the item is taken.
 bool txnItemLine::QueryHeaderTaxItem(const std::string& name) {
-    if (name.empty() || !sink_) return true;
+    const std::shared_ptr<yxEventSink>& sink = Sink();
+    if (name.empty() || !sink) return true;
     ywEnumEventTypes event_id = ywEventItemTaxCodeQuery;
     std::string param = name;
-    sink_->RaiseAlways(event_id, param);
+    sink->RaiseAlways(event_id, param);
     return !param.empty();
 }
 
@@ -412,7 +413,7 @@ void txnItemLine::SetItem(std::string full_name) {
             ExpandGroup(item, std::move(ref));
         } else {
             if (!v_.adding_as_member) v_.is_group = false;
-            SinkSilence silence(sink_);  // the item's fields report once, below
+            SinkSilence silence(Sink());  // the item's fields report once, below
             FillFromItem(item, std::move(ref));
             v_.cost = RoundTo5(v_.cost);
             if (v_.quantity == 0.0) SetQuantity(1);
@@ -425,10 +426,10 @@ void txnItemLine::SetItem(std::string full_name) {
     }
     if (!IsPurchaseSide() && !item->HasSalesAndPurchase() && item->ContainsExpenseAccount()) {
         std::string param = std::to_string(ywWarningItemHasExpenseAccount);
-        RaiseTxnEvent(sink_, ywEventWarning, param);
+        RaiseTxnEvent(Sink(), ywEventWarning, param);
     }
     RecalculateAmount();
-    RaiseTxnEvent(sink_, ywEventAmountChange);
+    RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
 
 void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref) {
@@ -565,17 +566,18 @@ void txnItemLine::CheckInventoryQuantity() {
     if (const auto& handler = extras_.Get().on_insufficient_quantity) handler(item);
     // The stock notice reaches the owner even while the item setter
     // silences the relay.
-    if (sink_) {
+    if (const std::shared_ptr<yxEventSink>& sink = Sink()) {
         ywEnumEventTypes event_id = ywEventNoQuantity;
         std::string param = item->FullName();
-        sink_->RaiseAlways(event_id, param);
+        sink->RaiseAlways(event_id, param);
     }
 }
 
 // --- internal operations ---------------------------------------------------------------
 
 void txnItemLine::SetOwnerType(std::int32_t object_type) {
-    v_.owner_type = static_cast<std::int16_t>(object_type);
+    if (object_type < 0 || object_type > UINT8_MAX) RaiseLibraryError(kClassName, "Unknown owner transaction type");
+    v_.owner_type = static_cast<std::uint8_t>(object_type);
     const Extras& extras = extras_.Get();
     if (extras.group_lines) extras.group_lines->SetOwnerType(object_type);
     // The custom fields take the owner type when they are first read.

@@ -58,6 +58,10 @@ public:
 
     txnItemLine();
     ~txnItemLine();
+    // A line is reached through its shared pointer only: it knows its
+    // place in the block its list made it in.
+    txnItemLine(const txnItemLine&) = delete;
+    txnItemLine& operator=(const txnItemLine&) = delete;
 
     // Invoices and sales receipts only; the account must exist and post.
     void SetOverrideAccount(std::string full_name);
@@ -166,7 +170,18 @@ public:
     // --- library-internal ------------------------------------------------------------
     void SetOwnerType(std::int32_t object_type);
     std::int32_t OwnerType() const noexcept { return v_.owner_type; }
-    void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
+    // The relay of a line made alone, not by its list; a list's lines
+    // report through the relay of the block the list made them in.
+    void SetEventSink(std::shared_ptr<yxEventSink> sink) {
+        extras_.Edit().sink = std::move(sink);
+        v_.own_sink = true;
+    }
+    // The relay the line reports through; null for none.
+    const std::shared_ptr<yxEventSink>& Sink() const noexcept;
+    // The list's block maker gives each line its 1-based place in the
+    // block (at most kMaxBlockPlace); 0 is a line made alone.
+    static constexpr std::uint8_t kMaxBlockPlace = 16;
+    void SetBlockPlace(std::uint8_t place) noexcept { v_.block_place = place; }
     void SetHeaderTaxCode(std::shared_ptr<yxListObjectRef> ref);
     void SetGroupFlag(bool flag);
     void SetAddingAsMember(bool flag) noexcept { v_.adding_as_member = flag; }
@@ -235,6 +250,7 @@ private:
         std::shared_ptr<txnItemLines> group_lines;
         std::shared_ptr<DataExtensions> custom_fields;
         std::shared_ptr<yxErrors> errors;
+        std::shared_ptr<yxEventSink> sink;  // SetEventSink's
     };
 
     // Everything a refused item must leave as it was, and the owner's type,
@@ -250,7 +266,8 @@ private:
         std::shared_ptr<yxListObjectRef> class_ref, item_ref, sales_tax_code_ref;
         Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
-        std::int16_t owner_type = 0;  // a ywEnumListObjectType
+        std::uint8_t owner_type = 0;  // a ywEnumListObjectType (all below 256)
+        std::uint8_t block_place = 0;  // SetBlockPlace's; the same for every value a line takes
         std::uint16_t state : 2 = ywObjectStateNew;  // a ywEnumObjectState
         bool quantity_set : 1 = false;
         bool quantity_held : 1 = true;  // HasQuantity
@@ -263,6 +280,7 @@ private:
         bool markup_is_percent : 1 = false;
         bool is_manually_closed : 1 = false;
         bool is_group : 1 = false;
+        bool own_sink : 1 = false;  // SetEventSink ran: the relay is the extras'
     };
 
     void MarkDirty(bool restricted);
@@ -291,7 +309,6 @@ private:
 
     Values v_;
     ShortText txn_line_id_;  // in place: a line's id is seldom longer than a dozen characters
-    std::shared_ptr<yxEventSink> sink_;  // the owner's relay; none until the owner hands it down
     mutable Boxed<Extras> extras_;
 };
 

@@ -309,14 +309,22 @@ TEST_F(ItemLineTest, LinesOfARecordStayWholeOnTheirOwn) {
         platform::XmlDocument doc;
         ASSERT_TRUE(doc.LoadXml(record(count)));
         std::shared_ptr<txnItemLine> held;
+        int amount_changes = 0;
         {
             auto lines = std::make_shared<txnItemLines>();
             lines->SetOwnerType(kInvoice);
+            lines->SetEventSink(testing::ConnectedSink([&](std::int32_t id, std::string&) {
+                if (id == ywEventAmountChange) ++amount_changes;
+            }));
             for (platform::XmlNode node : doc.RootElement().ChildNodes()) {
                 if (node.BaseName() == "InvoiceLineRet") lines->AddParsedLine(node);
             }
             ASSERT_EQ(lines->Count(), count);
             for (int i = 1; i <= count; ++i) EXPECT_EQ(lines->Item(i)->TxnLineId(), "L-" + std::to_string(i));
+            // Every line, wherever it stands in the blocks the parse made,
+            // reports through the list's relay.
+            for (int i = 1; i <= count; ++i) lines->Item(i)->SetQuantity(2);
+            EXPECT_EQ(amount_changes, count);
             held = lines->Item(count);
             lines->Item(1)->SetDescription("changed");
             EXPECT_EQ(lines->Item(1)->Description(), "changed");
@@ -329,6 +337,10 @@ TEST_F(ItemLineTest, LinesOfARecordStayWholeOnTheirOwn) {
         EXPECT_EQ(held->TxnLineId(), "L-" + std::to_string(count));
         held->SetDescription("kept");
         EXPECT_EQ(held->Description(), "kept");
+        // The relay lives as long as a line held from the list.
+        const int before = amount_changes;
+        held->SetQuantity(3);
+        EXPECT_EQ(amount_changes, before + 1);
     }
 
     // A parse begun again after two lines of a record of five.

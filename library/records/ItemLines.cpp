@@ -4,6 +4,7 @@
 #include "library/records/ItemLines.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 
@@ -16,30 +17,49 @@ namespace {
 
 std::string LineSource() { return "Quadrel:" + std::string(txnItemLines::kClassName); }
 
-// A block of N lines, made in one allocation with its count; the lines of a
-// larger record in one array, its count apart. Each answers its first line.
+// What the lines of one block share, right ahead of the first: the relay
+// of the list that made them. A line finds it from its place in the block,
+// so that a query's thousands of lines hold no relay of their own.
+struct LineBlockHead {
+    std::shared_ptr<yxEventSink> sink;
+};
+static_assert(sizeof(LineBlockHead) % alignof(txnItemLine) == 0, "the lines follow the head without a gap");
+
+// A block of N lines with its head, made in one allocation with its count.
+// Each answers its first line.
 template <std::size_t N>
 struct LineBlock {
+    explicit LineBlock(std::shared_ptr<yxEventSink> sink) : head{std::move(sink)} {
+        for (std::size_t i = 0; i < N; ++i) lines[i].SetBlockPlace(static_cast<std::uint8_t>(i + 1));
+    }
+    LineBlockHead head;
     std::array<txnItemLine, N> lines;
 };
 template <std::size_t N>
-std::shared_ptr<txnItemLine> MakeBlockOf() {
-    auto block = std::make_shared<LineBlock<N>>();
+std::shared_ptr<txnItemLine> MakeBlockOf(std::shared_ptr<yxEventSink> sink) {
+    auto block = std::make_shared<LineBlock<N>>(std::move(sink));
+    assert(reinterpret_cast<const char*>(block->lines.data()) ==
+           reinterpret_cast<const char*>(&block->head) + sizeof(LineBlockHead));
     return std::shared_ptr<txnItemLine>(block, block->lines.data());
 }
 template <std::size_t... N>
 constexpr auto BlockMakers(std::index_sequence<N...>) {
     return std::array{&MakeBlockOf<N + 1>...};
 }
-constexpr auto kBlockMakers = BlockMakers(std::make_index_sequence<16>{});
+constexpr auto kBlockMakers = BlockMakers(std::make_index_sequence<txnItemLine::kMaxBlockPlace>{});
 
-std::shared_ptr<txnItemLine> MakeLineBlock(std::size_t count) {
-    if (count <= kBlockMakers.size()) return kBlockMakers[count - 1]();
-    std::shared_ptr<txnItemLine[]> block(new txnItemLine[count]);
-    return std::shared_ptr<txnItemLine>(block, block.get());
+// `count` lines (1 to kMaxBlockPlace) reporting through `sink`.
+std::shared_ptr<txnItemLine> MakeLineBlock(std::size_t count, std::shared_ptr<yxEventSink> sink) {
+    return kBlockMakers[count - 1](std::move(sink));
 }
 
 }  // namespace
+
+const std::shared_ptr<yxEventSink>& txnItemLine::Sink() const noexcept {
+    if (v_.own_sink || v_.block_place == 0) return extras_.Get().sink;
+    const txnItemLine* const first = this - (v_.block_place - 1);
+    return reinterpret_cast<const LineBlockHead*>(reinterpret_cast<const char*>(first) - sizeof(LineBlockHead))->sink;
+}
 
 ywEnumObjectState txnItemLines::ObjectState() const noexcept {
     if (state_ != ywObjectStateClean) return state_;
@@ -82,11 +102,10 @@ txnItemLines::Entry txnItemLines::Add(std::string item, double quantity, std::st
                                       OleDate service_date, std::string inventory_site, std::int16_t before_index) {
     CheckGroupLock();
     Errors()->Clear();
-    auto line = std::make_shared<txnItemLine>();
+    Entry line = MakeLineBlock(1, sink_);
     line->SetOwnerType(owner_type_);
     line->SetGroupFlag(is_group_members_);
     line->SetHeaderTaxCode(header_tax_code_.Get());
-    line->SetEventSink(sink_);
     line->SetAddingAsMember(expanding_);
     {
         // The owner hears of the new line once, below, when it is in.
@@ -131,12 +150,12 @@ txnItemLines::Entry txnItemLines::NextParsedLine(platform::XmlNode node) {
     if (parsed_taken_ == parsed_room_) {
         const std::string_view name = node.BaseName();
         std::size_t count = 0;
-        for (platform::XmlNode n = node; n && count < UINT16_MAX; n = n.NextSibling()) {
+        for (platform::XmlNode n = node; n && count < txnItemLine::kMaxBlockPlace; n = n.NextSibling()) {
             if (n.BaseName() == name) ++count;
         }
-        parsed_block_ = MakeLineBlock(count);
+        parsed_block_ = MakeLineBlock(count, sink_);
         parsed_taken_ = 0;
-        parsed_room_ = static_cast<std::uint16_t>(count);
+        parsed_room_ = static_cast<std::uint8_t>(count);
         lines_.Reserve(static_cast<std::size_t>(lines_.Count()) + count);
     }
     Entry line(parsed_block_, parsed_block_.get() + parsed_taken_++);
@@ -151,7 +170,6 @@ void txnItemLines::AddParsedLine(platform::XmlNode node, bool is_group) {
     Entry line = NextParsedLine(node);
     line->SetOwnerType(owner_type_);
     line->SetGroupFlag(is_group);
-    line->SetEventSink(sink_);
     line->ReadItemLine(node);
     state_ = ywObjectStateClean;
     lines_.Insert(std::move(line), 0);

@@ -101,11 +101,12 @@ private:
     bool IsPurchaseSide() const;
 
     // The lines a record brings are made together, in one block as large as
-    // the record's count of elements named like its first line (a query
-    // loads thousands of records of a few lines each); every line keeps the
-    // block alive while it is held. Lines added otherwise are made one by
-    // one. NextParsedLine answers the block's next line, making a block
-    // when none is left.
+    // the record's count of elements named like its first line, up to
+    // txnItemLine::kMaxBlockPlace (a query loads thousands of records of a
+    // few lines each); every line keeps the block alive while it is held,
+    // and reports through the relay the block holds. Lines added otherwise
+    // are made one by one, each in a block of its own. NextParsedLine
+    // answers the block's next line, making a block when none is left.
     Entry NextParsedLine(platform::XmlNode node);
 
     LineList<txnItemLine> lines_;
@@ -116,7 +117,7 @@ private:
     ywEnumObjectState state_ = ywObjectStateNew;
     std::int32_t owner_type_ = 0;
     std::shared_ptr<txnItemLine> parsed_block_;  // the block's first line; none once used up
-    std::uint16_t parsed_taken_ = 0, parsed_room_ = 0;
+    std::uint8_t parsed_taken_ = 0, parsed_room_ = 0;
     bool is_group_members_ = false;
     bool expanding_ = false;
 };

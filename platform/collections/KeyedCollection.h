@@ -92,9 +92,10 @@ public:
         index_.Clear();
     }
 
-    void Reserve(std::size_t n) {
+    // Room for `n` members, `keys` of them (all unless told) under a key.
+    void Reserve(std::size_t n, std::optional<std::size_t> keys = std::nullopt) {
         entries_.reserve(n);
-        index_.Reserve(n);
+        index_.Reserve(keys.value_or(n));
     }
 
     // Iteration yields the members in position order.
