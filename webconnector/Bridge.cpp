@@ -160,6 +160,7 @@ int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePiec
         return -1;
     }
     in_flight_ = false;
+    streaming_ = false;
     ++answered_;
     Reply reply;
     if (hresult.empty()) reply.pieces = std::move(response);
@@ -261,7 +262,15 @@ void Bridge::EndLibrarySession() {
     changed_.notify_all();
 }
 
-platform::ResponsePieces Bridge::Exchange(const std::string& request) {
+namespace {
+
+// The pieces the library may have still to read of an answer arriving:
+// more, and the call waits for the library.
+constexpr std::size_t kPiecesAhead = 2;
+
+}  // namespace
+
+void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink) {
     std::lock_guard one(exchange_mutex_);
     std::unique_lock lock(mutex_);
     if (state_ != State::kConnected || !SessionAlive(Clock::now()) || told_done_) {
@@ -269,9 +278,39 @@ platform::ResponsePieces Bridge::Exchange(const std::string& request) {
     }
     request_ = request;
     reply_.reset();
+    streamed_.clear();
+    broken_.reset();
+    reading_ = true;
+    bool streamed = false;  // pieces went to `sink` before the call was whole
+    // However the exchange ends, a call still handing pieces stops waiting.
+    struct Done {
+        Bridge& bridge;
+        std::unique_lock<std::mutex>& lock;
+        ~Done() {
+            if (!lock.owns_lock()) lock.lock();
+            bridge.reading_ = false;
+            bridge.streamed_.clear();
+            bridge.changed_.notify_all();
+        }
+    } done{*this, lock};
     changed_.notify_all();
     for (;;) {
-        if (reply_) break;
+        if (!streamed_.empty()) {
+            std::string piece = std::move(streamed_.front());
+            streamed_.pop_front();
+            streamed = true;
+            changed_.notify_all();
+            lock.unlock();
+            sink.Take(std::move(piece));
+            lock.lock();
+            continue;
+        }
+        if (broken_) {
+            request_.reset();
+            CannotAccess("QuickBooks' answer broke off as it arrived through the QuickBooks Web Connector: " +
+                         *broken_);
+        }
+        if (reply_ && !streaming_) break;
         if (state_ != State::kConnected || !SessionAlive(Clock::now())) {
             request_.reset();
             CannotAccess("The session of the QuickBooks Web Connector ended before QuickBooks answered.");
@@ -280,13 +319,46 @@ platform::ResponsePieces Bridge::Exchange(const std::string& request) {
     }
     Reply reply = std::move(*reply_);
     reply_.reset();
-    if (reply.hresult.empty()) return std::move(reply.pieces);
+    if (reply.hresult.empty()) {
+        if (!streamed) sink.Expect(platform::SizeOf(reply.pieces));
+        lock.unlock();
+        for (; !reply.pieces.empty(); reply.pieces.pop_front()) sink.Take(std::move(reply.pieces.front()));
+        return;
+    }
     std::uint32_t number = ParseHresult(reply.hresult);
     if (number == 0) number = platform::processor_errors::kCouldNotAccessQuickBooks;
     std::string description = reply.message;
     if (description.empty()) description = std::string(platform::ProcessorErrorText(number));
     if (description.empty()) description = "QuickBooks failed with " + reply.hresult + ".";
     throw quadrel::Error(number, kSource, description);
+}
+
+bool Bridge::StreamAnswer(const std::string& ticket) {
+    std::lock_guard lock(mutex_);
+    const bool known = state_ == State::kConnected && SameTicket(ticket, ticket_);
+    if (!known || !in_flight_ || !reading_ || streaming_ || reply_) return false;
+    streaming_ = true;
+    return true;
+}
+
+void Bridge::StreamPiece(std::string&& piece) {
+    std::unique_lock lock(mutex_);
+    while (streaming_ && reading_ && !closed_ && streamed_.size() >= kPiecesAhead) changed_.wait(lock);
+    // An exchange that has ended (failed, or its session over) takes no more.
+    if (!streaming_ || !reading_) return;
+    streamed_.push_back(std::move(piece));
+    changed_.notify_all();
+}
+
+void Bridge::BreakAnswer(const std::string& why, bool piecesWent) {
+    std::lock_guard lock(mutex_);
+    if (!streaming_) return;
+    streaming_ = false;
+    if (piecesWent) {
+        in_flight_ = false;
+        broken_ = why;
+    }
+    changed_.notify_all();
 }
 
 void Bridge::Finish() {

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -83,6 +84,19 @@ public:
                                std::string country, std::int32_t major, std::int32_t minor);
     int ReceiveResponseXml(const std::string& ticket, platform::ResponsePieces response, const std::string& hresult,
                            const std::string& message);
+    // A receiveResponseXML whose answer is handed over as it arrives, before
+    // the call is whole: StreamAnswer is asked as its text begins, with the
+    // ticket its opening names; when it says yes (the ticket is the
+    // session's and an answer is awaited), each piece goes to the waiting
+    // exchange through StreamPiece, and ReceiveResponseXml brings the rest.
+    // A call that turns out unreadable ends its streaming with BreakAnswer:
+    // when pieces went, the exchange fails with `why`, since what was read
+    // cannot be taken back; else the answer is still awaited.
+    bool StreamAnswer(const std::string& ticket);
+    // Waits while the library has a few pieces still to read (the body then
+    // arrives no faster than the library reads it).
+    void StreamPiece(std::string&& piece);
+    void BreakAnswer(const std::string& why, bool piecesWent);
     std::string ConnectionError(const std::string& ticket, const std::string& hresult, const std::string& message);
     std::string GetLastError(const std::string& ticket);
     std::string CloseConnection(const std::string& ticket);
@@ -95,9 +109,10 @@ public:
     SessionFacts BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
                                      const std::function<bool()>& stillWaiting);
     void EndLibrarySession();
-    // One message set to QuickBooks and its answer. Raises quadrel::Error
-    // with QBWC's number and message when QuickBooks could not answer.
-    platform::ResponsePieces Exchange(const std::string& request);
+    // One message set to QuickBooks and its answer, handed to `sink` piece
+    // by piece as it arrives. Raises quadrel::Error with QBWC's number and
+    // message when QuickBooks could not answer.
+    void Exchange(const std::string& request, platform::ResponseSink& sink);
     // The end of the service's use: tells QBWC it is done (when a session
     // runs and no library session is left) and waits a bounded time for its
     // closeConnection.
@@ -139,6 +154,13 @@ private:
     std::optional<std::string> request_;     // for the next sendRequestXML
     bool in_flight_ = false;                 // sent, its answer awaited
     std::optional<Reply> reply_;             // for the waiting Exchange
+    // The pieces of the answer handed over as it arrives, for the waiting
+    // Exchange; `streaming_` while a call hands them, `broken_` when that
+    // call could not be read, `reading_` while an Exchange takes them.
+    std::deque<std::string> streamed_;
+    bool streaming_ = false;
+    bool reading_ = false;
+    std::optional<std::string> broken_;
     bool told_done_ = false;                 // QBWC was told the work is done
     bool noop_ = false;                      // getLastError answers "NoOp"
     std::string last_error_;                 // what getLastError says otherwise

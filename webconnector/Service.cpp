@@ -99,26 +99,36 @@ Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
     server.Post(settings.path, [&bridge, limit = limits.bodyLimit](const httplib::Request& request,
                                                                    httplib::Response& response,
                                                                    const httplib::ContentReader& content) {
+        // Read as it arrives: a large answer is unescaped into the pieces
+        // the library reads, which it reads while the rest arrives; never
+        // held whole.
+        const std::string length = request.get_header_value("Content-Length");
+        SoapCallReader reader(limit, length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10));
+        reader.HandPiecesOver([&bridge](const std::string& ticket) { return bridge.StreamAnswer(ticket); },
+                              [&bridge](std::string&& piece) { bridge.StreamPiece(std::move(piece)); });
+        const auto unread = [&](const std::string& why) { bridge.BreakAnswer(why, reader.HandedOver()); };
         try {
-            // Read as it arrives: a large answer is unescaped into the
-            // pieces the library reads, never held whole.
-            const std::string length = request.get_header_value("Content-Length");
-            SoapCallReader reader(limit, length.empty() ? 0 : std::strtoull(length.c_str(), nullptr, 10));
-            const bool read = content([&reader](const char* data, std::size_t size) {
-                return reader.Add(std::string_view(data, size));
+            bool tooLarge = false;
+            const bool read = content([&reader, &tooLarge](const char* data, std::size_t size) {
+                tooLarge = !reader.Add(std::string_view(data, size));
+                return !tooLarge;
             });
             if (!read) {
+                unread(tooLarge ? "the call was larger than the service takes." : "the call broke off before its end.");
                 response.status = 413;
                 return;
             }
             response.set_content(Answer(bridge, reader.Finish()), kContentType);
         } catch (const SoapFault& fault) {
+            unread(fault.what());
             response.status = 500;
             response.set_content(WriteFault(fault), kContentType);
         } catch (const RefusedCall& refused) {
+            unread(refused.what());
             response.status = 500;
             response.set_content(WriteFault(SoapFault(true, refused.what())), kContentType);
         } catch (const std::exception&) {
+            unread("the service failed to read the call.");
             response.status = 500;
             response.set_content(WriteFault(SoapFault(false, "The service failed to answer the call.")), kContentType);
         }

@@ -348,6 +348,50 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
     EXPECT_THROW(processor_->ProcessRequest(libraryTicket, "<QBXML/>"), quadrel::Error);
 }
 
+// A large answer is read as it arrives. One that breaks off after the
+// library has read some of it fails the exchange at once, saying so: what
+// was read cannot be taken back, so no later answer to the request is taken.
+TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
+    service_.options.limits.bodyLimit = std::size_t{80} << 20;
+    Open();
+    testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
+    std::future<std::string> begun =
+        std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
+    RawHttp http(processor_->Port());
+    const std::string ticket = StringsOf(Authenticate(http))[0];
+    const std::string send = QbwcEnvelope("sendRequestXML", {{"ticket", ticket}, {"strHCPResponse", ""},
+                                                             {"strCompanyFileName", "C:\\a.QBW"}, {"qbXMLCountry", "US"},
+                                                             {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}});
+    ASSERT_EQ(qbwc.Post("sendRequestXML", send).first, 200);
+    const std::string libraryTicket = begun.get();
+
+    struct Reading final : platform::ResponseSink {
+        void Take(std::string&& piece) override { taken += piece.size(); }
+        std::size_t taken = 0;
+    } reading;
+    std::future<void> answered = std::async(std::launch::async, [&] {
+        processor_->ProcessRequestInto(libraryTicket, "<QBXML>request</QBXML>", reading);
+    });
+    EXPECT_EQ(ResultOf(qbwc.Post("sendRequestXML", send).second, "sendRequestXML"), "<QBXML>request</QBXML>");
+    const std::string body = QbwcEnvelope("receiveResponseXML", {{"ticket", ticket},
+                                                                 {"response", std::string(std::size_t{70} << 20, 'x')},
+                                                                 {"hresult", ""}, {"message", ""}});
+    {
+        RawHttp cut(processor_->Port());
+        cut.Send("POST /qbwc HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nHost: 127.0.0.1\r\n"
+                 "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
+        cut.Send(std::string_view(body).substr(0, std::size_t{40} << 20));
+    }
+    try {
+        answered.get();
+        FAIL() << "the exchange went on";
+    } catch (const quadrel::Error& e) {
+        EXPECT_EQ(e.Description(), "Could not access QuickBooks. QuickBooks' answer broke off as it arrived through the "
+                                   "QuickBooks Web Connector: the call broke off before its end.");
+    }
+    EXPECT_GE(reading.taken, std::size_t{32} << 20);  // read before the call was whole
+}
+
 TEST_F(ServiceTest, AnIdleTicketEnds) {
     service_.options.times.idle = Milliseconds(200);
     service_.options.times.closeWait = Milliseconds(200);

@@ -146,6 +146,10 @@ void SoapCallReader::ScanHead() {
             end = kept_.find('>', scan_);
             if (end != std::string::npos) {
                 if (open_.empty()) return readWhole();
+                if (open_.size() == 4 && open_.back() == "ticket" && ticket_start_ != std::string::npos) {
+                    const std::string_view text = std::string_view(kept_).substr(ticket_start_, scan_ - ticket_start_);
+                    if (text.find_first_of("&<") == std::string_view::npos) ticket_ = std::string(text);
+                }
                 open_.pop_back();
             }
         } else {
@@ -154,10 +158,13 @@ void SoapCallReader::ScanHead() {
                 std::size_t nameEnd = scan_ + 1;
                 while (nameEnd < end && !IsNameEnd(kept_[nameEnd])) ++nameEnd;
                 const std::string_view local = LocalName(std::string_view(kept_).substr(scan_ + 1, nameEnd - scan_ - 1));
-                if (open_.size() == 3 && open_[1] == "Body" && open_[2] == "receiveResponseXML" && local == "response") {
+                const bool inCall = open_.size() == 3 && open_[1] == "Body" && open_[2] == "receiveResponseXML";
+                if (inCall && local == "ticket") ticket_start_ = end + 1;
+                if (inCall && local == "response") {
                     // The answer's text begins: what follows of the body so far
                     // is its first part.
                     mode_ = Mode::kText;
+                    handing_ = begin_ && ticket_ && begin_(*ticket_);
                     const std::string first = kept_.substr(end + 1);
                     kept_.resize(end + 1);
                     open_.clear();
@@ -360,8 +367,26 @@ void SoapCallReader::Out(const char* text, std::size_t size) {
         if (piece_.size() == piece_size_) {
             pieces_.push_back(std::move(piece_));
             piece_ = std::string();
+            if (handing_) HandOver();
         }
     }
+}
+
+void SoapCallReader::HandOver() {
+    // White space the text may still end with is cut off at its end: the
+    // pieces before such a run are final.
+    const std::size_t final = in_run_ && blank_run_ ? run_start_ : size_;
+    while (!pieces_.empty() && handed_ + pieces_.front().size() <= final) {
+        handed_ += pieces_.front().size();
+        take_(std::move(pieces_.front()));
+        pieces_.pop_front();
+    }
+}
+
+void SoapCallReader::HandPiecesOver(std::function<bool(const std::string& ticket)> begin,
+                                    std::function<void(std::string&&)> take) {
+    begin_ = std::move(begin);
+    take_ = std::move(take);
 }
 
 void SoapCallReader::Truncate(std::size_t size) {

@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,15 @@ public:
     // the body is not a call of the service.
     SoapCall Finish();
 
+    // Hands the answer's pieces over before the call is whole: as its text
+    // begins, `begin` is asked with the ticket the call's opening names (a
+    // call whose opening names none in plain characters keeps its pieces);
+    // when it says yes, each whole piece goes to `take` as soon as nothing
+    // read after it can change it, and Finish's call holds the rest.
+    void HandPiecesOver(std::function<bool(const std::string& ticket)> begin,
+                        std::function<void(std::string&&)> take);
+    bool HandedOver() const noexcept { return handed_ > 0; }
+
 private:
     enum class Mode { kHead, kWhole, kText, kTail, kFailed };
     // Where the streamed text stands between two bytes.
@@ -57,6 +68,7 @@ private:
     const char* PassOver(const char* at, const char* end, char mark);  // a comment ('-') or instruction ('?')
 
     void Out(const char* text, std::size_t size);
+    void HandOver();
     void Truncate(std::size_t size);
     void StartNode();
     void EndRun();
@@ -76,6 +88,14 @@ private:
     std::string tail_;
     std::size_t scan_ = 0;              // kHead: how far the head has been read
     std::vector<std::string> open_;     // kHead: the local names of the open elements
+    std::size_t ticket_start_ = std::string::npos;  // kHead: where the ticket's text begins
+    std::optional<std::string> ticket_;              // the ticket the opening names, in plain characters
+
+    // The pieces handed over as they are made.
+    std::function<bool(const std::string&)> begin_;
+    std::function<void(std::string&&)> take_;
+    bool handing_ = false;
+    std::size_t handed_ = 0;            // the text's bytes handed over
 
     // The streamed text.
     Within within_ = Within::kChars;

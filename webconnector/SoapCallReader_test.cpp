@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace webconnector {
 namespace {
@@ -16,10 +19,26 @@ const std::string kEnd = "<hresult /><message /></receiveResponseXML>" + kClose;
 
 std::string Answer(const std::string& response) { return kOpen + kMethod + response + kEnd; }
 
-// The body handed over in parts of `part` bytes (0: one part).
+// What a reader handed over before the call was whole: the tickets it
+// asked about, and the pieces.
+struct Handed {
+    std::vector<std::string> tickets;
+    platform::ResponsePieces pieces;
+};
+
+// The body handed over in parts of `part` bytes (0: one part); given
+// `handed`, the answer's pieces go there as they are made.
 SoapCall Read(const std::string& body, std::size_t part, std::size_t limit = std::size_t{1} << 30,
-              std::size_t pieceSize = SoapCallReader::kPieceSize) {
+              std::size_t pieceSize = SoapCallReader::kPieceSize, Handed* handed = nullptr) {
     SoapCallReader reader(limit, body.size(), pieceSize);
+    if (handed != nullptr) {
+        reader.HandPiecesOver(
+            [handed](const std::string& ticket) {
+                handed->tickets.push_back(ticket);
+                return true;
+            },
+            [handed](std::string&& piece) { handed->pieces.push_back(std::move(piece)); });
+    }
     const std::size_t step = part == 0 ? std::max<std::size_t>(body.size(), 1) : part;
     for (std::size_t at = 0; at < body.size(); at += step) {
         if (!reader.Add(std::string_view(body).substr(at, step))) throw std::length_error("over the limit");
@@ -73,18 +92,52 @@ TEST(SoapCallReader, ReadsACallAlikeInOnePartAndInMany) {
                  "</clientVersion>" + kClose,
          "clientVersion", {{"strVersion", " <2.0> "}}},
     };
-    // Pieces of two bytes: blank text dropped after it filled pieces.
+    // Pieces of two bytes: blank text dropped after it filled pieces. Handed
+    // over as they are made, the pieces and the call's rest are the same
+    // text: none went that white space at the end took back.
     for (const ReadCase& c : cases) {
         for (const std::size_t pieceSize : {SoapCallReader::kPieceSize, std::size_t{2}}) {
             for (const std::size_t part : kParts) {
-                SoapCall call = Read(c.body, part, std::size_t{1} << 30, pieceSize);
-                EXPECT_EQ(call.method, c.method) << c.what << ", parts of " << part;
-                const platform::ResponsePieces pieces = call.TakePieces("response");
-                for (auto& [name, value] : call.parameters) {
-                    if (name == "response") value = platform::JoinPieces(pieces);
+                for (const bool handing : {false, true}) {
+                    Handed handed;
+                    SoapCall call = Read(c.body, part, std::size_t{1} << 30, pieceSize, handing ? &handed : nullptr);
+                    EXPECT_EQ(call.method, c.method) << c.what << ", parts of " << part;
+                    const platform::ResponsePieces pieces = call.TakePieces("response");
+                    for (auto& [name, value] : call.parameters) {
+                        if (name == "response") value = platform::JoinPieces(handed.pieces) + platform::JoinPieces(pieces);
+                    }
+                    EXPECT_EQ(call.parameters, c.parameters)
+                        << c.what << ", parts of " << part << ", pieces of " << pieceSize << (handing ? ", handed" : "");
                 }
-                EXPECT_EQ(call.parameters, c.parameters) << c.what << ", parts of " << part << ", pieces of " << pieceSize;
             }
+        }
+    }
+}
+
+TEST(SoapCallReader, HandsPiecesOverOnlyForACallWhoseOpeningNamesItsTicketPlainly) {
+    const std::string text(40, 'x');
+    const auto body = [&text](const std::string& ticket) {
+        return kOpen + "<receiveResponseXML xmlns=\"http://developer.intuit.com/\">" + ticket + "<response>" + text +
+               "</response>" + kEnd;
+    };
+    const struct {
+        std::string ticket;
+        std::vector<std::string> asked;  // what the reader asked about
+    } cases[] = {
+        {"<ticket>T-1</ticket>", {"T-1"}},
+        {"<ticket>a&amp;b</ticket>", {}},
+        {"<ticket><!-- c -->t</ticket>", {}},
+        {"<ticket/>", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t part : {std::size_t{0}, std::size_t{3}}) {
+            Handed handed;
+            SoapCall call = Read(body(c.ticket), part, std::size_t{1} << 30, 8, &handed);
+            EXPECT_EQ(handed.tickets, c.asked) << c.ticket;
+            EXPECT_EQ(handed.pieces.size(), c.asked.empty() ? 0u : 5u) << c.ticket;
+            EXPECT_EQ(platform::JoinPieces(handed.pieces) + platform::JoinPieces(call.TakePieces("response")), text)
+                << c.ticket;
         }
     }
 }

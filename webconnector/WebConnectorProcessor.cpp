@@ -237,8 +237,15 @@ std::string WebConnectorProcessor::ProcessRequest(const std::string& ticket, con
 
 platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std::string& ticket,
                                                                        const std::string& request) {
+    platform::PieceCollector collector;
+    ProcessRequestInto(ticket, request, collector);
+    return std::move(collector.pieces);
+}
+
+void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
+                                               platform::ResponseSink& sink) {
     SessionOf(ticket);
-    return host_->Connector().Exchange(request);
+    host_->Connector().Exchange(request, sink);
 }
 
 std::string WebConnectorProcessor::ProcessSubscription(const std::string& /*request*/) {

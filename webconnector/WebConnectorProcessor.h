@@ -68,6 +68,9 @@ public:
     std::vector<std::string> QBXMLVersionsForSession(const std::string& ticket) override;
     std::string ProcessRequest(const std::string& ticket, const std::string& request) override;
     platform::ResponsePieces ProcessRequestInPieces(const std::string& ticket, const std::string& request) override;
+    // The answer handed over as it arrives from QBWC.
+    void ProcessRequestInto(const std::string& ticket, const std::string& request,
+                            platform::ResponseSink& sink) override;
     std::string ProcessSubscription(const std::string& request) override;
     std::int16_t MajorVersion() override;
     std::int16_t MinorVersion() override;
