@@ -23,9 +23,14 @@ using namespace quadrel::fuzz;
 
 namespace {
 
-// `input` read by the service's reader in parts of `part` bytes.
+// `input` read by the service's reader in parts of `part` bytes, the
+// answer's pieces handed over as they are made: with the call's rest they
+// are the text the whole call reads.
 void RequireReadAsArriving(std::string_view input, std::size_t part, const webconnector::SoapCall* whole) {
     webconnector::SoapCallReader reader(input.size() + 1, 0, 3);
+    std::string handed;
+    reader.HandPiecesOver([](const std::string&) { return true; },
+                          [&handed](std::string&& piece) { handed += piece; });
     for (std::size_t at = 0; at < input.size(); at += part) {
         Require(reader.Add(input.substr(at, part)), "a body within the limit is taken");
     }
@@ -44,7 +49,7 @@ void RequireReadAsArriving(std::string_view input, std::size_t part, const webco
     for (std::size_t i = 0; i < call.parameters.size(); ++i) {
         const auto& [name, text] = call.parameters[i];
         Require(name == whole->parameters[i].first, "a call reads its parameters' names alike");
-        const std::string read = name == call.inPieces ? platform::JoinPieces(call.pieces) : text;
+        const std::string read = name == call.inPieces ? handed + platform::JoinPieces(call.pieces) : text;
         Require(read == whole->parameters[i].second, "a call reads its parameters' texts alike");
     }
 }
