@@ -72,6 +72,11 @@ const std::string& txnItemLine::NameOf(const std::shared_ptr<yxListObjectRef>& r
     return ReferencedName(ref);
 }
 
+const std::string& txnItemLine::NameOf(const HeldRef& ref) noexcept {
+    static const std::string kNone;
+    return ref ? ref->FullName() : kNone;
+}
+
 // Only group lines have members; the list is made on first use.
 txnItemLines& txnItemLine::Members() const {
     std::shared_ptr<txnItemLines>& members = extras_.Edit().group_lines;

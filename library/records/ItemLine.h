@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngineTypes.h"
+#include "library/engine/ListRefs.h"
 #include "library/engine/TxnEventSink.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Boxed.h"
@@ -218,6 +219,10 @@ private:
     };
     // The FullName of a line reference; none reads as empty.
     static const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept;
+    static const std::string& NameOf(const HeldRef& ref) noexcept;
+    // What owns the load's references the line holds by address: the pool
+    // its block keeps (RefPool); none for a line made alone.
+    const std::shared_ptr<const void>& RefPool() const noexcept;
 
     // What few lines carry: units, the Other texts, the values of purchase
     // orders, groups, estimates and sales orders, and the rare references.
@@ -262,8 +267,9 @@ private:
         Amount amount;
         OleDate service_date;
         SharedText description;  // an item's description, repeated on every line of the item
-        // None until a parse or a setter gives one a value.
-        std::shared_ptr<yxListObjectRef> class_ref, item_ref, sales_tax_code_ref;
+        // None until a parse or a setter gives one a value; a parse holds
+        // the load's shared ones by address, the block keeping their pool.
+        HeldRef class_ref, item_ref, sales_tax_code_ref;
         Boxed<RareValues> rare;
         std::int32_t billable_status = 0;
         std::uint8_t owner_type = 0;  // a ywEnumListObjectType (all below 256)

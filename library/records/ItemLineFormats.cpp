@@ -102,19 +102,31 @@ bool TaxCodeAsSalesTaxCode(const txnItemLine::WriteContext& context, bool as_ret
     return !as_ret && LineTaxCodeIsSalesTaxCode(context.version);
 }
 
-void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::string_view tag) {
+template <typename Held>
+void WriteRef(xmlBldr& b, const Held& ref, std::string_view tag) {
     if (ref) WriteListRef(*ref, b, tag, false, {});
 }
 
-// A line reference from its element: the one the load shares. A second
-// element of the same reference reads into a copy of the first.
-void ReadLineRef(std::shared_ptr<yxListObjectRef>& ref, std::int32_t list_type, platform::XmlNode node) {
-    if (!ref) {
-        ref = ReadSharedRef(list_type, node);
+void HoldRef(std::shared_ptr<yxListObjectRef>& slot, std::shared_ptr<yxListObjectRef> ref,
+             const std::shared_ptr<const void>&) {
+    slot = std::move(ref);
+}
+void HoldRef(HeldRef& slot, std::shared_ptr<yxListObjectRef> ref, const std::shared_ptr<const void>& pool) {
+    slot.Hold(std::move(ref), pool);
+}
+
+// A line reference from its element: the one the load shares (`pool`
+// the line's, RefPool). A second element of the same reference reads into
+// a copy of the first.
+template <typename Held>
+void ReadLineRef(Held& slot, std::int32_t list_type, platform::XmlNode node, const std::shared_ptr<const void>& pool) {
+    if (!slot) {
+        HoldRef(slot, ReadSharedRef(list_type, node), pool);
         return;
     }
-    ref = std::make_shared<yxListObjectRef>(*ref);
-    ref->FromRefNode(node);
+    auto copy = std::make_shared<yxListObjectRef>(*slot);
+    copy->FromRefNode(node);
+    slot = std::move(copy);
 }
 
 // The line as a custom-field owner, for the DataExtRet children of its
@@ -249,9 +261,11 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 v_.quantity_held = true;
                 break;
             case LineElement::TxnLineID: txn_line_id_.Assign(text()); break;
-            case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child); break;
-            case LineElement::CustomerRef: ReadLineRef(v_.rare.Edit().customer_ref, kListCustomers, child); break;
-            case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child); break;
+            case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child, RefPool()); break;
+            case LineElement::CustomerRef:
+                ReadLineRef(v_.rare.Edit().customer_ref, kListCustomers, child, RefPool());
+                break;
+            case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child, RefPool()); break;
             case LineElement::InventorySiteRef:
                 if (const auto& site = v_.rare.Get().inventory_site) site->FromRefNode(child);
                 break;
@@ -266,9 +280,9 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::SalesTaxCodeRef:
                 // The line's own code, never the header's reference; its tax
                 // code too where the two are one.
-                v_.sales_tax_code_ref = ReadSharedRef(kListSalesTaxCodes, child);
+                v_.sales_tax_code_ref.Hold(ReadSharedRef(kListSalesTaxCodes, child), RefPool());
                 if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-                    ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child);
+                    ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child, RefPool());
                 }
                 break;
             case LineElement::MarkupRate:
@@ -281,7 +295,9 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 break;
             case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
             case LineElement::Invoiced: v_.rare.Edit().invoiced = ParseQbNumber(text()); break;
-            case LineElement::TaxCodeRef: ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child); break;
+            case LineElement::TaxCodeRef:
+                ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child, RefPool());
+                break;
             case LineElement::Other1: v_.rare.Edit().other1.assign(text()); break;
             case LineElement::Other2: v_.rare.Edit().other2.assign(text()); break;
             case LineElement::DataExtRet: {
@@ -368,7 +384,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         b.CreateElement("Other2", Other2());
     };
     const bool code_as_sales = TaxCodeAsSalesTaxCode(context, as_ret);
-    const std::shared_ptr<yxListObjectRef>& sales_code = v_.sales_tax_code_ref;
+    const HeldRef& sales_code = v_.sales_tax_code_ref;
     const auto write_tax_code = [&] {
         if (TaxCodeRefWritten(context, as_ret)) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
     };
