@@ -260,7 +260,7 @@ const std::string& txnItemLine::Item() const { return NameOf(v_.item_ref); }
 void txnItemLine::SetServiceDate(OleDate date) {
     CheckOwnerType({29, 36, 38, 39});
     MarkDirty(true);
-    v_.service_date = date;
+    v_.rare.Edit().service_date = date;
 }
 
 const std::string& txnItemLine::SalesTaxCode() const { return NameOf(v_.sales_tax_code_ref); }

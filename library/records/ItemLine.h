@@ -121,7 +121,7 @@ public:
     // A refused item leaves the line as it was.
     void SetItem(std::string full_name);
     const std::string& Item() const;
-    OleDate ServiceDate() const noexcept { return v_.service_date; }
+    OleDate ServiceDate() const noexcept { return v_.rare.Get().service_date; }
     void SetServiceDate(OleDate date);
     // 0, and Has... false, when the answer carried none.
     double ReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity.value_or(0); }
@@ -224,9 +224,11 @@ private:
     // its block keeps (RefPool); none for a line made alone.
     const std::shared_ptr<const void>& RefPool() const noexcept;
 
-    // What few lines carry: units, the Other texts, the values of purchase
-    // orders, groups, estimates and sales orders, and the rare references.
+    // What few lines carry: the service date, units, the Other texts, the
+    // values of purchase orders, groups, estimates and sales orders, and the
+    // rare references.
     struct RareValues {
+        OleDate service_date;
         std::optional<double> received_quantity;
         double group_base_quantity = 0;
         double markup = 0;
@@ -265,7 +267,6 @@ private:
         double quantity = 1;
         double cost = 0;
         Amount amount;
-        OleDate service_date;
         SharedText description;  // an item's description, repeated on every line of the item
         // None until a parse or a setter gives one a value; a parse holds
         // the load's shared ones by address, the block keeping their pool.

@@ -276,7 +276,9 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::MemberLine: Members().AddParsedLine(child, true); break;
             case LineElement::IsPrintItemsInGroup: v_.print_items_in_group = ReadQbFlag(text()); break;
             case LineElement::ReceivedQuantity: v_.rare.Edit().received_quantity = ParseQbPercent(text()); break;
-            case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
+            case LineElement::ServiceDate:
+                v_.rare.Edit().service_date = ParseQbDateTime(text());
+                break;
             case LineElement::SalesTaxCodeRef:
                 // The line's own code, never the header's reference; its tax
                 // code too where the two are one.
@@ -339,7 +341,7 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
         case kPurchaseOrder:
             b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-            if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
+            if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             if (as_ret) Members().WriteLines(b, true, false, context);
             break;
         case 36: case 38: case 39: case kSalesOrder:
@@ -402,7 +404,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             WriteRef(b, v_.class_ref, "ClassRef");
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
             WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
-            if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
+            if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             if (LineSalesTaxCodesSent(context) || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
             write_tax_code();
             write_others();
@@ -431,7 +433,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 WriteRef(b, v_.class_ref, "ClassRef");
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
             }
-            if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
+            if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             const bool default_tax = context.default_item_sales_tax;
             const bool old_non_us = s.IsNonUS && context.version <= Amount::FromWhole(5);
             // A code set on the line is sent too: left out, QuickBooks would
