@@ -263,45 +263,45 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::TxnLineID: txn_line_id_.Assign(text()); break;
             case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child, RefPool()); break;
             case LineElement::CustomerRef:
-                ReadLineRef(v_.rare.Edit().customer_ref, kListCustomers, child, RefPool());
+                ReadLineRef(extras_.Edit().rare.customer_ref, kListCustomers, child, RefPool());
                 break;
             case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child, RefPool()); break;
             case LineElement::InventorySiteRef:
-                if (const auto& site = v_.rare.Get().inventory_site) site->FromRefNode(child);
+                if (const auto& site = extras_.Get().rare.inventory_site) site->FromRefNode(child);
                 break;
-            case LineElement::UnitOfMeasure: v_.rare.Edit().unit_of_measure.assign(text()); break;
+            case LineElement::UnitOfMeasure: extras_.Edit().rare.unit_of_measure.assign(text()); break;
             case LineElement::ManufacturerPartNumber:
-                v_.rare.Edit().manufacturer_part_number.assign(text());
+                extras_.Edit().rare.manufacturer_part_number.assign(text());
                 break;
             case LineElement::MemberLine: Members().AddParsedLine(child, true); break;
             case LineElement::IsPrintItemsInGroup: v_.print_items_in_group = ReadQbFlag(text()); break;
-            case LineElement::ReceivedQuantity: v_.rare.Edit().received_quantity = ParseQbPercent(text()); break;
+            case LineElement::ReceivedQuantity: extras_.Edit().rare.received_quantity = ParseQbPercent(text()); break;
             case LineElement::ServiceDate:
-                v_.rare.Edit().service_date = ParseQbDateTime(text());
+                extras_.Edit().rare.service_date = ParseQbDateTime(text());
                 break;
             case LineElement::SalesTaxCodeRef:
                 // The line's own code, never the header's reference; its tax
                 // code too where the two are one.
                 v_.sales_tax_code_ref.Hold(ReadSharedRef(kListSalesTaxCodes, child), RefPool());
                 if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-                    ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child, RefPool());
+                    ReadLineRef(extras_.Edit().rare.tax_code_ref, kListTaxCodes, child, RefPool());
                 }
                 break;
             case LineElement::MarkupRate:
             case LineElement::MarkupRatePercent:
-                v_.rare.Edit().markup = ParseQbPercent(text());
+                extras_.Edit().rare.markup = ParseQbPercent(text());
                 v_.markup_is_percent = name == "MarkupRatePercent";
                 break;
             case LineElement::BillableStatus:
                 v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
                 break;
             case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
-            case LineElement::Invoiced: v_.rare.Edit().invoiced = ParseQbNumber(text()); break;
+            case LineElement::Invoiced: extras_.Edit().rare.invoiced = ParseQbNumber(text()); break;
             case LineElement::TaxCodeRef:
-                ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child, RefPool());
+                ReadLineRef(extras_.Edit().rare.tax_code_ref, kListTaxCodes, child, RefPool());
                 break;
-            case LineElement::Other1: v_.rare.Edit().other1.assign(text()); break;
-            case LineElement::Other2: v_.rare.Edit().other2.assign(text()); break;
+            case LineElement::Other1: extras_.Edit().rare.other1.assign(text()); break;
+            case LineElement::Other2: extras_.Edit().rare.other2.assign(text()); break;
             case LineElement::DataExtRet: {
                 LineFieldOwner owner(v_.owner_type, CustomFields());
                 ReadDataExtRet(owner, child);
@@ -388,7 +388,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
     const bool code_as_sales = TaxCodeAsSalesTaxCode(context, as_ret);
     const HeldRef& sales_code = v_.sales_tax_code_ref;
     const auto write_tax_code = [&] {
-        if (TaxCodeRefWritten(context, as_ret)) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+        if (TaxCodeRefWritten(context, as_ret)) WriteRef(b, extras_.Get().rare.tax_code_ref, "TaxCodeRef");
     };
     const auto write_rate = [&](bool percent_element) {
         b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
@@ -403,7 +403,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             write_rate(false);
             WriteRef(b, v_.class_ref, "ClassRef");
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
-            WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
+            WriteRef(b, extras_.Get().rare.customer_ref, "CustomerRef");
             if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             if (LineSalesTaxCodesSent(context) || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
             write_tax_code();
@@ -423,10 +423,10 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 if (type != 5) WriteRef(b, v_.class_ref, "ClassRef");
                 if (type != 5 && !v_.cost_is_percent) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (context.sites_on && (type == 2 || type == 11) && !InventorySiteRef().empty()) {
-                    WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
+                    WriteRef(b, extras_.Get().rare.inventory_site, "InventorySiteRef");
                 }
-            } else if (Item().empty() && v_.rare.Get().override_account &&
-                       !v_.rare.Get().override_account->FullName().empty()) {
+            } else if (Item().empty() && extras_.Get().rare.override_account &&
+                       !extras_.Get().rare.override_account->FullName().empty()) {
                 if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                 if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 write_rate(false);
@@ -443,7 +443,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 WriteRef(b, sales_code, "SalesTaxCodeRef");
             }
             write_tax_code();
-            if (v_.rare.Get().override_account) WriteRef(b, v_.rare.Get().override_account, "OverrideItemAccountRef");
+            if (const auto& account = extras_.Get().rare.override_account) WriteRef(b, account, "OverrideItemAccountRef");
             if (v_.owner_type == kSalesOrder) {
                 b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
             }
@@ -477,7 +477,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
             const bool receives = v_.owner_type == kBill || v_.owner_type == kItemReceipt;
             if (receives && context.sites_on && !InventorySiteRef().empty()) {
-                WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
+                WriteRef(b, extras_.Get().rare.inventory_site, "InventorySiteRef");
             }
             b.CreateElement("Desc", Description());
             if (item && type != 5) {
@@ -486,7 +486,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 b.CreateElement("Cost", PlainNumber(v_.cost));
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
             }
-            WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
+            WriteRef(b, extras_.Get().rare.customer_ref, "CustomerRef");
             WriteRef(b, v_.class_ref, "ClassRef");
             if (LineSalesTaxCodesSent(context) || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
             if (v_.billable_status != 0) {

@@ -205,6 +205,19 @@ TEST_F(ItemLineTest, RefusedItemLeavesTheLineAsItWas) {
     EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
     EXPECT_EQ(line->GroupLines()->Item(2)->Quantity(), 9.0);
 
+    // A group refused while it expands (a member the item list lacks) puts
+    // back what the expansion cleared: the customer and the unit of measure.
+    lists.customers->Put(std::make_shared<testing::FakeListObject>("Ann", 14));
+    AddItem("Broken", 6)->components = {{"Missing", 1}};
+    auto plain = bill.Add("Widget", 2);
+    plain->SetCustomer("Ann");
+    plain->SetUnitOfMeasure("Box");
+    EXPECT_NE(ErrorOf([&] { plain->SetItem("Broken"); }), 0u);
+    EXPECT_EQ(plain->Item(), "Widget");
+    EXPECT_EQ(plain->Customer(), "Ann");
+    EXPECT_EQ(plain->UnitOfMeasure(), "Box");
+    EXPECT_FALSE(plain->IsGroup());
+
     // The header refuses a tax item it already holds; the sink is open again.
     auto taxed = invoice.Add("Widget");
     refuse_tax_items = true;
