@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -129,14 +130,32 @@ const std::string& ReferencedName(const std::shared_ptr<yxListObjectRef>& ref) n
 
 // --- ScopedLoad ------------------------------------------------------------------
 
+// The references one load shares, at addresses that stay while the pool
+// lives.
+struct SharedRefPool {
+    std::deque<yxListObjectRef> refs;
+};
+
 // An open-addressed table of the shared references, by the hash of their
 // list type, ListID and FullName. A record's lines mostly name the entry
 // the line before named (the same item, the same tax code): the slot found
-// last for each list type is compared first, before any hashing.
+// last for each list type is compared first, before any hashing. The table
+// goes with the load; the pool stays with what holds it.
 class ScopedLoad::References {
 public:
+    const std::shared_ptr<SharedRefPool>& Pool() const noexcept { return pool_; }
+
     std::shared_ptr<yxListObjectRef> Find(std::int32_t list_type, std::string_view list_id,
                                           std::string_view full_name) {
+        return std::shared_ptr<yxListObjectRef>(pool_, FindHeld(list_type, list_id, full_name));
+    }
+
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        yxListObjectRef* ref = nullptr;  // none: a free slot
+    };
+    yxListObjectRef* FindHeld(std::int32_t list_type, std::string_view list_id, std::string_view full_name) {
         std::size_t* const last = LastOf(list_type);
         if (last && *last < slots_.size() && Holds(slots_[*last], list_type, list_id, full_name)) {
             return slots_[*last].ref;
@@ -147,10 +166,12 @@ public:
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (!slot.ref) {
+                yxListObjectRef& ref = pool_->refs.emplace_back();
+                ref.SetList(list_type);
+                ref.SetTexts(InternText(list_id), InternText(full_name));
+                ref.shared_ = true;
                 slot.hash = hash;
-                slot.ref = yxListObjectRef::Make(list_type);
-                slot.ref->SetTexts(InternText(list_id), InternText(full_name));
-                slot.ref->shared_ = true;
+                slot.ref = &ref;
                 ++size_;
                 if (last) *last = i;
                 return slot.ref;
@@ -161,12 +182,6 @@ public:
             }
         }
     }
-
-private:
-    struct Slot {
-        std::size_t hash = 0;
-        std::shared_ptr<yxListObjectRef> ref;  // none: a free slot
-    };
     // A ListID names one entry, so it alone is hashed when there is one.
     static std::size_t HashOf(std::int32_t list_type, std::string_view list_id, std::string_view full_name) {
         return HashText(list_id.empty() ? full_name : list_id, static_cast<std::size_t>(list_type));
@@ -193,11 +208,12 @@ private:
             if (!slot.ref) continue;
             std::size_t i = slot.hash & mask;
             while (slots_[i].ref) i = (i + 1) & mask;
-            slots_[i] = std::move(slot);
+            slots_[i] = slot;
         }
     }
 
     static constexpr std::size_t kNoSlot = SIZE_MAX;
+    std::shared_ptr<SharedRefPool> pool_ = std::make_shared<SharedRefPool>();
     std::vector<Slot> slots_;  // a power of two in size, at most half full
     std::size_t size_ = 0;
     std::size_t last_[64] = {};  // by list type; kNoSlot, or any index past the end, for none
@@ -215,6 +231,11 @@ ScopedLoad::ScopedLoad() {
 
 ScopedLoad::~ScopedLoad() {
     if (references_) current_references = nullptr;
+}
+
+std::shared_ptr<const void> CurrentRefPool() {
+    if (!current_references) return nullptr;
+    return current_references->Pool();
 }
 
 std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform::XmlNode node) {
@@ -242,6 +263,37 @@ void OwnRef(std::shared_ptr<yxListObjectRef>& ref) {
     auto own = std::make_shared<yxListObjectRef>(*ref);
     own->shared_ = false;
     ref = std::move(own);
+}
+
+// --- HeldRef ------------------------------------------------------------------------
+
+HeldRef::HeldRef(const HeldRef& other) {
+    if (other.bits_ & kOwned) {
+        Own(*other.Box());
+    } else {
+        bits_ = other.bits_;
+    }
+}
+
+void HeldRef::Own(std::shared_ptr<yxListObjectRef> ref) {
+    Release();
+    if (ref) bits_ = reinterpret_cast<std::uintptr_t>(new OwnedBox(std::move(ref))) | kOwned;
+}
+
+void HeldRef::Hold(std::shared_ptr<yxListObjectRef> ref, const std::shared_ptr<const void>& pool) {
+    const bool pooled = ref && pool && !ref.owner_before(pool) && !pool.owner_before(ref);
+    if (!pooled) {
+        Own(std::move(ref));
+        return;
+    }
+    Release();
+    bits_ = reinterpret_cast<std::uintptr_t>(ref.get());
+}
+
+std::shared_ptr<yxListObjectRef> HeldRef::Share(const std::shared_ptr<const void>& pool) const {
+    if (bits_ & kOwned) return *Box();
+    if (!bits_) return nullptr;
+    return std::shared_ptr<yxListObjectRef>(pool, get());
 }
 
 // --- yxListObjectRefs -------------------------------------------------------------

@@ -13,11 +13,13 @@
 // resolving, checking, writing, and linking children to parents.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
@@ -172,7 +174,9 @@ private:
 // A load of records opens one for its duration: its text pool (SharedText.h)
 // and the references its records share. The records of a response name the
 // same customer, account, item, tax code and class on record after record,
-// so equal references read in one load are one object. A line never changes
+// so equal references read in one load are one object, all of them owned
+// by one pool that lives while a record or a reference of the load does
+// (CurrentRefPool). A line never changes
 // a reference in place (its setters make new ones); a transaction's header
 // takes a copy of its own before it changes one in place (OwnRef). A scope
 // opened inside another uses the outer one.
@@ -196,6 +200,59 @@ private:
 // those texts, else a new one. Only for holders that never change a
 // reference in place, or call OwnRef before they do.
 std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform::XmlNode node);
+
+// What owns the references of the load open now, for a holder that keeps
+// them by address (HeldRef); none outside a load.
+std::shared_ptr<const void> CurrentRefPool();
+
+// A reference as a part of a record holds it, in one pointer: one of a
+// load's references held by address, while the holder's owner keeps the
+// load's pool alive (CurrentRefPool), or any other with an ownership of its
+// own. A record's many lines name the same few shared references, so they
+// keep the pool once, not a shared pointer each. A copy is held by address
+// too, so it belongs to the same owner (a value saved and put back).
+class HeldRef {
+public:
+    HeldRef() noexcept = default;
+    HeldRef(std::nullptr_t) noexcept {}
+    // Held with an ownership of its own.
+    HeldRef(std::shared_ptr<yxListObjectRef> ref) { Own(std::move(ref)); }  // NOLINT: as a shared pointer converts
+    HeldRef(const HeldRef& other);
+    HeldRef(HeldRef&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
+    HeldRef& operator=(HeldRef other) noexcept {
+        std::swap(bits_, other.bits_);
+        return *this;
+    }
+    ~HeldRef() { Release(); }
+
+    // `ref`, held by address when `pool` owns it (the pool the holder's
+    // owner keeps), else as the constructor holds it.
+    void Hold(std::shared_ptr<yxListObjectRef> ref, const std::shared_ptr<const void>& pool);
+    // The reference as a shared pointer: one held by address shares the
+    // ownership of `pool`, the holder's.
+    std::shared_ptr<yxListObjectRef> Share(const std::shared_ptr<const void>& pool) const;
+
+    yxListObjectRef* get() const noexcept {
+        return (bits_ & kOwned) ? Box()->get() : reinterpret_cast<yxListObjectRef*>(bits_);
+    }
+    yxListObjectRef* operator->() const noexcept { return get(); }
+    yxListObjectRef& operator*() const noexcept { return *get(); }
+    explicit operator bool() const noexcept { return bits_ != 0; }
+
+private:
+    using OwnedBox = std::shared_ptr<yxListObjectRef>;
+    static constexpr std::uintptr_t kOwned = 1;  // the bits are an OwnedBox*, tagged
+    static_assert(alignof(OwnedBox) > kOwned && alignof(yxListObjectRef) > kOwned);
+
+    OwnedBox* Box() const noexcept { return reinterpret_cast<OwnedBox*>(bits_ & ~kOwned); }
+    void Own(std::shared_ptr<yxListObjectRef> ref);
+    void Release() noexcept {
+        if (bits_ & kOwned) delete Box();
+        bits_ = 0;
+    }
+
+    std::uintptr_t bits_ = 0;  // none, a reference by address, or a tagged OwnedBox*
+};
 
 // Makes `ref` one its holder may change in place: a reference a load
 // shares is replaced by a copy of its own (the same texts, list type and

@@ -341,6 +341,64 @@ TEST_F(ListRefsTest, ALoadSharesReferencesAcrossItsTablesGrowth) {
     }
 }
 
+// A held reference keeps one that the pool its holder keeps owns by
+// address (handed out, it shares the pool's ownership), and any other with
+// an ownership of its own, which copies share and a move hands on.
+TEST_F(ListRefsTest, AHeldReferenceOwnsWhatItsHoldersPoolDoesNot) {
+    platform::XmlDocument d;
+    ASSERT_TRUE(d.LoadXml("<ClassRef><FullName>A</FullName></ClassRef>"));
+    EXPECT_EQ(CurrentRefPool(), nullptr);
+    std::shared_ptr<const void> pool;
+    HeldRef pooled, without_pool, foreign;
+    {
+        const ScopedLoad load;
+        pool = CurrentRefPool();
+        ASSERT_NE(pool, nullptr);
+        const auto shared = ReadSharedRef(kClasses, d.RootElement());
+        pooled.Hold(shared, pool);
+        without_pool.Hold(shared, nullptr);
+        EXPECT_EQ(pooled.get(), shared.get());
+        EXPECT_EQ(without_pool.get(), shared.get());
+        EXPECT_EQ(pooled.Share(pool), shared);
+        EXPECT_FALSE(pooled.Share(pool).owner_before(pool) || pool.owner_before(pooled.Share(pool)));
+        const ScopedLoad other_pools_owner;  // an inner scope: the same pool
+        EXPECT_EQ(CurrentRefPool(), pool);
+    }
+    {
+        const ScopedLoad later;  // a load of its own: a pool of its own
+        const auto other = ReadSharedRef(kClasses, d.RootElement());
+        EXPECT_NE(other, pooled.Share(pool));
+        foreign.Hold(other, pool);  // not the holder's pool's: owned
+    }
+    const std::weak_ptr<const void> weak = pool;
+    auto handed = pooled.Share(pool);
+    pooled = nullptr;
+    pool.reset();
+    EXPECT_FALSE(weak.expired());  // what was handed out keeps the pool
+    EXPECT_EQ(handed->FullName(), "A");
+    handed.reset();
+    EXPECT_FALSE(weak.expired());  // so does the reference held without it
+    EXPECT_EQ(without_pool->FullName(), "A");
+    without_pool = nullptr;
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(foreign->FullName(), "A");
+
+    const auto mine = yxListObjectRef::Make(kClasses);
+    HeldRef own = mine;
+    HeldRef copy = own;
+    own = nullptr;
+    EXPECT_EQ(copy.get(), mine.get());
+    EXPECT_EQ(copy.Share(nullptr), mine);
+    EXPECT_EQ(mine.use_count(), 2);
+    HeldRef moved = std::move(copy);
+    EXPECT_FALSE(copy);  // NOLINT: a moved-from reference holds none
+    EXPECT_EQ(moved.get(), mine.get());
+    EXPECT_EQ(mine.use_count(), 2);
+    moved = nullptr;
+    EXPECT_EQ(mine.use_count(), 1);
+    EXPECT_EQ(HeldRef().Share(nullptr), nullptr);
+}
+
 TEST(ListObjectRefs, AddKeepsOneReferencePerFullName) {
     yxListObjectRefs refs;
     ASSERT_NE(refs.Add("Retail", kClasses), nullptr);

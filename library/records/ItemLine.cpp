@@ -65,11 +65,16 @@ double RoundTo5(double value) { return std::round(value * 100000.0) / 100000.0; 
 // A line's references are made when a parse or a setter gives them a
 // value: none reads as the empty reference of its list.
 txnItemLine::txnItemLine() {
-    if (SitesOn()) v_.rare.Edit().inventory_site = NewRef(kListInventorySites);
+    if (SitesOn()) extras_.Edit().rare.inventory_site = NewRef(kListInventorySites);
 }
 
 const std::string& txnItemLine::NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept {
     return ReferencedName(ref);
+}
+
+const std::string& txnItemLine::NameOf(const HeldRef& ref) noexcept {
+    static const std::string kNone;
+    return ref ? ref->FullName() : kNone;
 }
 
 // Only group lines have members; the list is made on first use.
@@ -151,17 +156,17 @@ void txnItemLine::SetOverrideAccount(std::string full_name) {
         }
     }
     MarkDirty(false);
-    v_.rare.Edit().override_account = std::move(ref);
+    extras_.Edit().rare.override_account = std::move(ref);
 }
 
-const std::string& txnItemLine::OverrideAccount() const { return NameOf(v_.rare.Get().override_account); }
-const std::string& txnItemLine::TaxCode() const { return NameOf(v_.rare.Get().tax_code_ref); }
+const std::string& txnItemLine::OverrideAccount() const { return NameOf(extras_.Get().rare.override_account); }
+const std::string& txnItemLine::TaxCode() const { return NameOf(extras_.Get().rare.tax_code_ref); }
 
 void txnItemLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
     if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, full_name);
-    v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+    extras_.Edit().rare.tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
 }
 
 void txnItemLine::SetLinkedTxnId(std::string id) {
@@ -180,14 +185,14 @@ void txnItemLine::SetOther1(std::string text) {
     RequireQbxmlVersion(6);
     RequireSentFor(FormHasOthers(v_.owner_type));
     MarkDirty(false);
-    v_.rare.Edit().other1 = std::move(text);
+    extras_.Edit().rare.other1 = std::move(text);
 }
 
 void txnItemLine::SetOther2(std::string text) {
     RequireQbxmlVersion(6);
     RequireSentFor(FormHasOthers(v_.owner_type));
     MarkDirty(false);
-    v_.rare.Edit().other2 = std::move(text);
+    extras_.Edit().rare.other2 = std::move(text);
 }
 
 std::int32_t txnItemLine::BillableStatus() const {
@@ -230,24 +235,24 @@ void txnItemLine::SetClass(std::string full_name) {
 
 void txnItemLine::SetUnitOfMeasure(std::string unit) {
     MarkDirty(true);
-    v_.rare.Edit().unit_of_measure = std::move(unit);
+    extras_.Edit().rare.unit_of_measure = std::move(unit);
 }
 
 void txnItemLine::SetManufacturerPartNumber(std::string number) {
     RequireQbxmlVersion(7);
     RequireSentFor(v_.owner_type == 29);  // only purchase-order lines carry it
     MarkDirty(true);
-    v_.rare.Edit().manufacturer_part_number = std::move(number);
+    extras_.Edit().rare.manufacturer_part_number = std::move(number);
 }
 
-const std::string& txnItemLine::Customer() const { return NameOf(v_.rare.Get().customer_ref); }
+const std::string& txnItemLine::Customer() const { return NameOf(extras_.Get().rare.customer_ref); }
 
 void txnItemLine::SetCustomer(std::string full_name) {
     if (!IsPurchaseSide()) RaiseLineError(ErrorId::PropertyNotForTxnType);
     MarkDirty(true);
     auto ref = NewRef(kListCustomers, full_name);
     if (!full_name.empty() && !ref->Object()) RaiseLineError(ErrorId::CustomerMissing);
-    v_.rare.Edit().customer_ref = std::move(ref);
+    extras_.Edit().rare.customer_ref = std::move(ref);
 }
 
 const std::string& txnItemLine::Item() const { return NameOf(v_.item_ref); }
@@ -255,7 +260,7 @@ const std::string& txnItemLine::Item() const { return NameOf(v_.item_ref); }
 void txnItemLine::SetServiceDate(OleDate date) {
     CheckOwnerType({29, 36, 38, 39});
     MarkDirty(true);
-    v_.service_date = date;
+    extras_.Edit().rare.service_date = date;
 }
 
 const std::string& txnItemLine::SalesTaxCode() const { return NameOf(v_.sales_tax_code_ref); }
@@ -278,7 +283,9 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
     v_.is_taxable = taxable;
     v_.sales_tax_code_ref = std::move(ref);
     v_.sales_tax_code_set = true;
-    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.rare.Edit().tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
+        extras_.Edit().rare.tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+    }
     RecalculateAmount();
     RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
@@ -292,7 +299,7 @@ void txnItemLine::SetMarkupIsPercent(bool percent) {
 void txnItemLine::SetMarkup(double markup) {
     if (v_.owner_type != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
-    v_.rare.Edit().markup = markup;
+    extras_.Edit().rare.markup = markup;
     RecalculateAmount();
     RaiseTxnEvent(Sink(), ywEventAmountChange);
 }
@@ -302,7 +309,7 @@ void txnItemLine::SetInvoiced(Amount invoiced) {
     CheckOwnerType({kSalesOrder});
     RequireSentFor(false);
     MarkDirty(true);
-    v_.rare.Edit().invoiced = invoiced.ToDouble();
+    extras_.Edit().rare.invoiced = invoiced.ToDouble();
 }
 
 void txnItemLine::SetIsManuallyClosed(Amount value) {
@@ -319,13 +326,13 @@ bool txnItemLine::IsGroupHead() const {
 
 bool txnItemLine::IsGroupMemberLine() const { return v_.is_group && !IsGroupHead(); }
 
-const std::string& txnItemLine::InventorySiteRef() const { return NameOf(v_.rare.Get().inventory_site); }
+const std::string& txnItemLine::InventorySiteRef() const { return NameOf(extras_.Get().rare.inventory_site); }
 
 void txnItemLine::SetInventorySiteRef(std::string full_name) {
     if (!SitesOn()) return;
     RequireSentFor(FormHasSite(v_.owner_type));
     MarkDirty(true);
-    v_.rare.Edit().inventory_site = NewRef(kListInventorySites, std::move(full_name));
+    extras_.Edit().rare.inventory_site = NewRef(kListInventorySites, std::move(full_name));
 }
 
 // --- amounts --------------------------------------------------------------------------
@@ -405,6 +412,7 @@ void txnItemLine::SetItem(std::string full_name) {
     // A refused item puts everything back: fields and members; the relay
     // opens again however the silenced part ends.
     const Values saved = v_;
+    const RareValues saved_rare = extras_.Get().rare;
     auto saved_members = Members().Save();
     try {
         MarkDirty(true);
@@ -421,6 +429,7 @@ void txnItemLine::SetItem(std::string full_name) {
         }
     } catch (...) {
         v_ = saved;
+        extras_.Edit().rare = saved_rare;
         Members().Restore(std::move(saved_members));
         throw;
     }
@@ -437,11 +446,11 @@ void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_p
     v_.quantity = 1;
     v_.is_group = true;
     v_.class_ref = nullptr;
-    if (!UnitOfMeasure().empty()) v_.rare.Edit().unit_of_measure.clear();
-    if (v_.rare.Get().customer_ref) v_.rare.Edit().customer_ref = nullptr;
-    if (SitesOn()) v_.rare.Edit().inventory_site = NewRef(kListInventorySites);
+    if (!UnitOfMeasure().empty()) extras_.Edit().rare.unit_of_measure.clear();
+    if (extras_.Get().rare.customer_ref) extras_.Edit().rare.customer_ref = nullptr;
+    if (SitesOn()) extras_.Edit().rare.inventory_site = NewRef(kListInventorySites);
     v_.markup_is_percent = true;
-    if (Markup() != 0) v_.rare.Edit().markup = 0;
+    if (Markup() != 0) extras_.Edit().rare.markup = 0;
     v_.amount = Amount{};
     const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
     Members().SetExpanding(true);
@@ -596,7 +605,7 @@ void txnItemLine::SetGroupFlag(bool flag) {
 }
 
 bool txnItemLine::ValidateLine() {
-    const bool fails = !v_.amount.IsZero() && !v_.rare.Get().override_account && NameOf(v_.item_ref).empty();
+    const bool fails = !v_.amount.IsZero() && !extras_.Get().rare.override_account && NameOf(v_.item_ref).empty();
     // A line that passes and has never recorded an error needs no list of
     // them: Errors() makes an empty one when asked.
     if (!fails && !extras_.Get().errors) return true;

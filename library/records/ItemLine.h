@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngineTypes.h"
+#include "library/engine/ListRefs.h"
 #include "library/engine/TxnEventSink.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Boxed.h"
@@ -75,9 +76,9 @@ public:
     const std::string& LinkedTxnLineId() const noexcept { return extras_.Get().link.txn_line_id; }
     void SetLinkedTxnLineId(std::string id);
     // From qbXML 6.0.
-    const std::string& Other1() const noexcept { return v_.rare.Get().other1; }
+    const std::string& Other1() const noexcept { return extras_.Get().rare.other1; }
     void SetOther1(std::string text);
-    const std::string& Other2() const noexcept { return v_.rare.Get().other2; }
+    const std::string& Other2() const noexcept { return extras_.Get().rare.other2; }
     void SetOther2(std::string text);
     // From qbXML 2.0; purchase lines only.
     std::int32_t BillableStatus() const;
@@ -108,10 +109,10 @@ public:
     bool HasCost() const noexcept { return v_.cost_held; }
     const std::string& Class() const;
     void SetClass(std::string full_name);
-    const std::string& UnitOfMeasure() const noexcept { return v_.rare.Get().unit_of_measure; }
+    const std::string& UnitOfMeasure() const noexcept { return extras_.Get().rare.unit_of_measure; }
     void SetUnitOfMeasure(std::string unit);
     // From qbXML 7.0.
-    const std::string& ManufacturerPartNumber() const noexcept { return v_.rare.Get().manufacturer_part_number; }
+    const std::string& ManufacturerPartNumber() const noexcept { return extras_.Get().rare.manufacturer_part_number; }
     void SetManufacturerPartNumber(std::string number);
     // Purchase lines only; the customer or job must exist.
     void SetCustomer(std::string full_name);
@@ -120,17 +121,17 @@ public:
     // A refused item leaves the line as it was.
     void SetItem(std::string full_name);
     const std::string& Item() const;
-    OleDate ServiceDate() const noexcept { return v_.service_date; }
+    OleDate ServiceDate() const noexcept { return extras_.Get().rare.service_date; }
     void SetServiceDate(OleDate date);
     // 0, and Has... false, when the answer carried none.
-    double ReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity.value_or(0); }
-    bool HasReceivedQuantity() const noexcept { return v_.rare.Get().received_quantity.has_value(); }
+    double ReceivedQuantity() const noexcept { return extras_.Get().rare.received_quantity.value_or(0); }
+    bool HasReceivedQuantity() const noexcept { return extras_.Get().rare.received_quantity.has_value(); }
     const std::string& SalesTaxCode() const;
     void SetSalesTaxCode(std::string full_name);
     // Estimates only.
     bool MarkupIsPercent() const noexcept { return v_.markup_is_percent; }
     void SetMarkupIsPercent(bool percent);
-    double Markup() const noexcept { return v_.rare.Get().markup; }
+    double Markup() const noexcept { return extras_.Get().rare.markup; }
     void SetMarkup(double markup);
     bool PrintItemsInGroup() const noexcept { return v_.print_items_in_group; }
     const std::shared_ptr<txnItemLines>& GroupLines() const {
@@ -140,8 +141,8 @@ public:
     bool IsTaxable() const noexcept { return v_.is_taxable; }
     // Sales orders only: the quantity invoiced, as QuickBooks holds it (0,
     // and HasInvoiced false, when the answer carried none).
-    double Invoiced() const noexcept { return v_.rare.Get().invoiced.value_or(0); }
-    bool HasInvoiced() const noexcept { return v_.rare.Get().invoiced.has_value(); }
+    double Invoiced() const noexcept { return extras_.Get().rare.invoiced.value_or(0); }
+    bool HasInvoiced() const noexcept { return extras_.Get().rare.invoiced.has_value(); }
     void SetInvoiced(Amount invoiced);
     // -1 when set, 0 when not; any non-zero value sets it.
     Amount IsManuallyClosed() const noexcept { return v_.is_manually_closed ? -Amount::FromWhole(1) : Amount{}; }
@@ -186,8 +187,10 @@ public:
     void SetGroupFlag(bool flag);
     void SetAddingAsMember(bool flag) noexcept { v_.adding_as_member = flag; }
     void SetComputedAmount(Amount amount) noexcept { v_.amount = amount; }
-    void SetGroupBaseQuantity(double quantity) { v_.rare.Edit().group_base_quantity = quantity; }
-    void ScaleToGroupQuantity(double quantity) noexcept { v_.quantity = v_.rare.Get().group_base_quantity * quantity; }
+    void SetGroupBaseQuantity(double quantity) { extras_.Edit().rare.group_base_quantity = quantity; }
+    void ScaleToGroupQuantity(double quantity) noexcept {
+        v_.quantity = extras_.Get().rare.group_base_quantity * quantity;
+    }
     void ReadItemLine(platform::XmlNode node);
     // The company settings the request forms follow, read once per body
     // (the unit-of-measure answer asks QuickBooks), and the version the
@@ -218,10 +221,16 @@ private:
     };
     // The FullName of a line reference; none reads as empty.
     static const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept;
+    static const std::string& NameOf(const HeldRef& ref) noexcept;
+    // What owns the load's references the line holds by address: the pool
+    // its block keeps (RefPool); none for a line made alone.
+    const std::shared_ptr<const void>& RefPool() const noexcept;
 
-    // What few lines carry: units, the Other texts, the values of purchase
-    // orders, groups, estimates and sales orders, and the rare references.
+    // What few lines carry: the service date, units, the Other texts, the
+    // values of purchase orders, groups, estimates and sales orders, and the
+    // rare references.
     struct RareValues {
+        OleDate service_date;
         std::optional<double> received_quantity;
         double group_base_quantity = 0;
         double markup = 0;
@@ -237,12 +246,13 @@ private:
         std::string txn_id, txn_line_id;
     };
     // What a line holds only once it is asked for, linked or given: the
-    // link, the stock check's handler, a group's member lines, the
-    // custom-field values, the errors of its check, the caller's UserData
-    // and the header's sales tax code (handed down by the owner's setter;
-    // a parsed line has none). A query loads thousands of lines that have
-    // none of them, so they take one pointer until one is made.
+    // rare values, the link, the stock check's handler, a group's member
+    // lines, the custom-field values, the errors of its check, the caller's
+    // UserData and the header's sales tax code (handed down by the owner's
+    // setter; a parsed line has none). A query loads thousands of lines that
+    // have none of them, so they take one pointer until one is made.
     struct Extras {
+        RareValues rare;  // a refused item leaves them as they were, as it does the Values
         LinkToTxn link;
         UserDataValue user_data;
         std::shared_ptr<yxListObjectRef> header_tax_code;
@@ -253,18 +263,17 @@ private:
         std::shared_ptr<yxEventSink> sink;  // SetEventSink's
     };
 
-    // Everything a refused item must leave as it was, and the owner's type,
-    // which no item changes. A loaded query holds one line object per line,
+    // Everything a refused item must leave as it was (with the extras' rare
+    // values), and the owner's type, which no item changes. A loaded query holds one line object per line,
     // so the fields are laid out without gaps and the flags take a bit each.
     struct Values {
         double quantity = 1;
         double cost = 0;
         Amount amount;
-        OleDate service_date;
         SharedText description;  // an item's description, repeated on every line of the item
-        // None until a parse or a setter gives one a value.
-        std::shared_ptr<yxListObjectRef> class_ref, item_ref, sales_tax_code_ref;
-        Boxed<RareValues> rare;
+        // None until a parse or a setter gives one a value; a parse holds
+        // the load's shared ones by address, the block keeping their pool.
+        HeldRef class_ref, item_ref, sales_tax_code_ref;
         std::int32_t billable_status = 0;
         std::uint8_t owner_type = 0;  // a ywEnumListObjectType (all below 256)
         std::uint8_t block_place = 0;  // SetBlockPlace's; the same for every value a line takes

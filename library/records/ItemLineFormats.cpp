@@ -102,19 +102,31 @@ bool TaxCodeAsSalesTaxCode(const txnItemLine::WriteContext& context, bool as_ret
     return !as_ret && LineTaxCodeIsSalesTaxCode(context.version);
 }
 
-void WriteRef(xmlBldr& b, const std::shared_ptr<yxListObjectRef>& ref, std::string_view tag) {
+template <typename Held>
+void WriteRef(xmlBldr& b, const Held& ref, std::string_view tag) {
     if (ref) WriteListRef(*ref, b, tag, false, {});
 }
 
-// A line reference from its element: the one the load shares. A second
-// element of the same reference reads into a copy of the first.
-void ReadLineRef(std::shared_ptr<yxListObjectRef>& ref, std::int32_t list_type, platform::XmlNode node) {
-    if (!ref) {
-        ref = ReadSharedRef(list_type, node);
+void HoldRef(std::shared_ptr<yxListObjectRef>& slot, std::shared_ptr<yxListObjectRef> ref,
+             const std::shared_ptr<const void>&) {
+    slot = std::move(ref);
+}
+void HoldRef(HeldRef& slot, std::shared_ptr<yxListObjectRef> ref, const std::shared_ptr<const void>& pool) {
+    slot.Hold(std::move(ref), pool);
+}
+
+// A line reference from its element: the one the load shares (`pool`
+// the line's, RefPool). A second element of the same reference reads into
+// a copy of the first.
+template <typename Held>
+void ReadLineRef(Held& slot, std::int32_t list_type, platform::XmlNode node, const std::shared_ptr<const void>& pool) {
+    if (!slot) {
+        HoldRef(slot, ReadSharedRef(list_type, node), pool);
         return;
     }
-    ref = std::make_shared<yxListObjectRef>(*ref);
-    ref->FromRefNode(node);
+    auto copy = std::make_shared<yxListObjectRef>(*slot);
+    copy->FromRefNode(node);
+    slot = std::move(copy);
 }
 
 // The line as a custom-field owner, for the DataExtRet children of its
@@ -249,41 +261,47 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 v_.quantity_held = true;
                 break;
             case LineElement::TxnLineID: txn_line_id_.Assign(text()); break;
-            case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child); break;
-            case LineElement::CustomerRef: ReadLineRef(v_.rare.Edit().customer_ref, kListCustomers, child); break;
-            case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child); break;
-            case LineElement::InventorySiteRef:
-                if (const auto& site = v_.rare.Get().inventory_site) site->FromRefNode(child);
+            case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child, RefPool()); break;
+            case LineElement::CustomerRef:
+                ReadLineRef(extras_.Edit().rare.customer_ref, kListCustomers, child, RefPool());
                 break;
-            case LineElement::UnitOfMeasure: v_.rare.Edit().unit_of_measure.assign(text()); break;
+            case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child, RefPool()); break;
+            case LineElement::InventorySiteRef:
+                if (const auto& site = extras_.Get().rare.inventory_site) site->FromRefNode(child);
+                break;
+            case LineElement::UnitOfMeasure: extras_.Edit().rare.unit_of_measure.assign(text()); break;
             case LineElement::ManufacturerPartNumber:
-                v_.rare.Edit().manufacturer_part_number.assign(text());
+                extras_.Edit().rare.manufacturer_part_number.assign(text());
                 break;
             case LineElement::MemberLine: Members().AddParsedLine(child, true); break;
             case LineElement::IsPrintItemsInGroup: v_.print_items_in_group = ReadQbFlag(text()); break;
-            case LineElement::ReceivedQuantity: v_.rare.Edit().received_quantity = ParseQbPercent(text()); break;
-            case LineElement::ServiceDate: v_.service_date = ParseQbDateTime(text()); break;
+            case LineElement::ReceivedQuantity: extras_.Edit().rare.received_quantity = ParseQbPercent(text()); break;
+            case LineElement::ServiceDate:
+                extras_.Edit().rare.service_date = ParseQbDateTime(text());
+                break;
             case LineElement::SalesTaxCodeRef:
                 // The line's own code, never the header's reference; its tax
                 // code too where the two are one.
-                v_.sales_tax_code_ref = ReadSharedRef(kListSalesTaxCodes, child);
+                v_.sales_tax_code_ref.Hold(ReadSharedRef(kListSalesTaxCodes, child), RefPool());
                 if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-                    ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child);
+                    ReadLineRef(extras_.Edit().rare.tax_code_ref, kListTaxCodes, child, RefPool());
                 }
                 break;
             case LineElement::MarkupRate:
             case LineElement::MarkupRatePercent:
-                v_.rare.Edit().markup = ParseQbPercent(text());
+                extras_.Edit().rare.markup = ParseQbPercent(text());
                 v_.markup_is_percent = name == "MarkupRatePercent";
                 break;
             case LineElement::BillableStatus:
                 v_.billable_status = EnumStringToCode(child.Text(), yweBillableStatus);
                 break;
             case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
-            case LineElement::Invoiced: v_.rare.Edit().invoiced = ParseQbNumber(text()); break;
-            case LineElement::TaxCodeRef: ReadLineRef(v_.rare.Edit().tax_code_ref, kListTaxCodes, child); break;
-            case LineElement::Other1: v_.rare.Edit().other1.assign(text()); break;
-            case LineElement::Other2: v_.rare.Edit().other2.assign(text()); break;
+            case LineElement::Invoiced: extras_.Edit().rare.invoiced = ParseQbNumber(text()); break;
+            case LineElement::TaxCodeRef:
+                ReadLineRef(extras_.Edit().rare.tax_code_ref, kListTaxCodes, child, RefPool());
+                break;
+            case LineElement::Other1: extras_.Edit().rare.other1.assign(text()); break;
+            case LineElement::Other2: extras_.Edit().rare.other2.assign(text()); break;
             case LineElement::DataExtRet: {
                 LineFieldOwner owner(v_.owner_type, CustomFields());
                 ReadDataExtRet(owner, child);
@@ -323,7 +341,7 @@ void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext&
         case kPurchaseOrder:
             b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
-            if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
+            if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             if (as_ret) Members().WriteLines(b, true, false, context);
             break;
         case 36: case 38: case 39: case kSalesOrder:
@@ -368,9 +386,9 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
         b.CreateElement("Other2", Other2());
     };
     const bool code_as_sales = TaxCodeAsSalesTaxCode(context, as_ret);
-    const std::shared_ptr<yxListObjectRef>& sales_code = v_.sales_tax_code_ref;
+    const HeldRef& sales_code = v_.sales_tax_code_ref;
     const auto write_tax_code = [&] {
-        if (TaxCodeRefWritten(context, as_ret)) WriteRef(b, v_.rare.Get().tax_code_ref, "TaxCodeRef");
+        if (TaxCodeRefWritten(context, as_ret)) WriteRef(b, extras_.Get().rare.tax_code_ref, "TaxCodeRef");
     };
     const auto write_rate = [&](bool percent_element) {
         b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
@@ -385,8 +403,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             write_rate(false);
             WriteRef(b, v_.class_ref, "ClassRef");
             b.CreateElement("Amount", FormatQbAmount(v_.amount));
-            WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
-            if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
+            WriteRef(b, extras_.Get().rare.customer_ref, "CustomerRef");
+            if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             if (LineSalesTaxCodesSent(context) || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
             write_tax_code();
             write_others();
@@ -405,17 +423,17 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 if (type != 5) WriteRef(b, v_.class_ref, "ClassRef");
                 if (type != 5 && !v_.cost_is_percent) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (context.sites_on && (type == 2 || type == 11) && !InventorySiteRef().empty()) {
-                    WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
+                    WriteRef(b, extras_.Get().rare.inventory_site, "InventorySiteRef");
                 }
-            } else if (Item().empty() && v_.rare.Get().override_account &&
-                       !v_.rare.Get().override_account->FullName().empty()) {
+            } else if (Item().empty() && extras_.Get().rare.override_account &&
+                       !extras_.Get().rare.override_account->FullName().empty()) {
                 if (v_.quantity_set) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                 if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 write_rate(false);
                 WriteRef(b, v_.class_ref, "ClassRef");
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
             }
-            if (!v_.service_date.IsNone()) b.CreateElement("ServiceDate", FormatQbDate(v_.service_date));
+            if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             const bool default_tax = context.default_item_sales_tax;
             const bool old_non_us = s.IsNonUS && context.version <= Amount::FromWhole(5);
             // A code set on the line is sent too: left out, QuickBooks would
@@ -425,7 +443,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 WriteRef(b, sales_code, "SalesTaxCodeRef");
             }
             write_tax_code();
-            if (v_.rare.Get().override_account) WriteRef(b, v_.rare.Get().override_account, "OverrideItemAccountRef");
+            if (const auto& account = extras_.Get().rare.override_account) WriteRef(b, account, "OverrideItemAccountRef");
             if (v_.owner_type == kSalesOrder) {
                 b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
             }
@@ -459,7 +477,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
             const bool receives = v_.owner_type == kBill || v_.owner_type == kItemReceipt;
             if (receives && context.sites_on && !InventorySiteRef().empty()) {
-                WriteRef(b, v_.rare.Get().inventory_site, "InventorySiteRef");
+                WriteRef(b, extras_.Get().rare.inventory_site, "InventorySiteRef");
             }
             b.CreateElement("Desc", Description());
             if (item && type != 5) {
@@ -468,7 +486,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 b.CreateElement("Cost", PlainNumber(v_.cost));
                 b.CreateElement("Amount", FormatQbAmount(v_.amount));
             }
-            WriteRef(b, v_.rare.Get().customer_ref, "CustomerRef");
+            WriteRef(b, extras_.Get().rare.customer_ref, "CustomerRef");
             WriteRef(b, v_.class_ref, "ClassRef");
             if (LineSalesTaxCodesSent(context) || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
             if (v_.billable_status != 0) {

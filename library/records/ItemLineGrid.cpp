@@ -166,7 +166,7 @@ std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
             if (In(t, {5, 6, 8}) || (v_.cost == 0 && t == kNoItem)) return {};
             return Standard(v_.cost);
         case ywFldTxnServiceDate:
-            return t == 5 || v_.service_date.IsNone() ? std::string() : DateText(v_.service_date);
+            return t == 5 || ServiceDate().IsNone() ? std::string() : DateText(ServiceDate());
         case ywFldTxnClass:
             return In(t, {5, 6}) ? std::string() : Class();
         case ywFldTxnAmount:

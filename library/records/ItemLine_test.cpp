@@ -205,6 +205,19 @@ TEST_F(ItemLineTest, RefusedItemLeavesTheLineAsItWas) {
     EXPECT_EQ(events, std::vector<std::int32_t>{ywEventAmountChange});
     EXPECT_EQ(line->GroupLines()->Item(2)->Quantity(), 9.0);
 
+    // A group refused while it expands (a member the item list lacks) puts
+    // back what the expansion cleared: the customer and the unit of measure.
+    lists.customers->Put(std::make_shared<testing::FakeListObject>("Ann", 14));
+    AddItem("Broken", 6)->components = {{"Missing", 1}};
+    auto plain = bill.Add("Widget", 2);
+    plain->SetCustomer("Ann");
+    plain->SetUnitOfMeasure("Box");
+    EXPECT_NE(ErrorOf([&] { plain->SetItem("Broken"); }), 0u);
+    EXPECT_EQ(plain->Item(), "Widget");
+    EXPECT_EQ(plain->Customer(), "Ann");
+    EXPECT_EQ(plain->UnitOfMeasure(), "Box");
+    EXPECT_FALSE(plain->IsGroup());
+
     // The header refuses a tax item it already holds; the sink is open again.
     auto taxed = invoice.Add("Widget");
     refuse_tax_items = true;
@@ -288,6 +301,44 @@ TEST_F(ItemLineTest, LinesOfOneLoadShareReferencesButNotTheirChanges) {
     second->SetSalesTaxCode("");
     EXPECT_EQ(first->SalesTaxCode(), "Non");
     EXPECT_EQ(second->SalesTaxCode(), "");
+}
+
+// A line holds its load's references by address while its block keeps
+// their pool: past the load and its list it still reads and writes them,
+// a refused item puts them back, and the pool goes with the last line.
+TEST_F(ItemLineTest, ALineKeepsItsLoadsReferencesWhileHeld) {
+    platform::XmlDocument doc;
+    ASSERT_TRUE(doc.LoadXml(
+        "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Widget</FullName></ItemRef>"
+        "<ClassRef><FullName>Remodel</FullName></ClassRef><SalesTaxCodeRef><FullName>Non</FullName>"
+        "</SalesTaxCodeRef></InvoiceLineRet>"));
+    std::weak_ptr<const void> pool;
+    std::shared_ptr<txnItemLine> held;
+    {
+        auto lines = std::make_shared<txnItemLines>();
+        lines->SetOwnerType(kInvoice);
+        lines->SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string& param) {
+            if (id == ywEventItemTaxCodeQuery && refuse_tax_items) param.clear();
+        }));
+        const ScopedLoad load;
+        pool = CurrentRefPool();
+        lines->AddParsedLine(doc.RootElement());
+        held = lines->Item(1);
+    }
+    EXPECT_FALSE(pool.expired());
+    const auto names = [&] { return held->Item() + "/" + held->Class() + "/" + held->SalesTaxCode(); };
+    EXPECT_EQ(names(), "Widget/Remodel/Non");
+    refuse_tax_items = true;
+    EXPECT_EQ(ErrorOf([&] { held->SetItem("StateTax"); }), 0x800407E0u);
+    EXPECT_EQ(names(), "Widget/Remodel/Non");
+    xmlBldr b;
+    held->WriteItemLine(b, false, true);
+    EXPECT_NE(b.Text().find("<ItemRef><FullName>Widget</FullName></ItemRef>"), std::string::npos) << b.Text();
+    EXPECT_NE(b.Text().find("<ClassRef><FullName>Remodel</FullName></ClassRef>"), std::string::npos) << b.Text();
+    held->SetClass("Other");
+    EXPECT_EQ(names(), "Widget/Other/Non");
+    held.reset();
+    EXPECT_TRUE(pool.expired());
 }
 
 // The lines of one record are made together, also past a block's largest

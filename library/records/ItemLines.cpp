@@ -18,10 +18,13 @@ namespace {
 std::string LineSource() { return "Quadrel:" + std::string(txnItemLines::kClassName); }
 
 // What the lines of one block share, right ahead of the first: the relay
-// of the list that made them. A line finds it from its place in the block,
-// so that a query's thousands of lines hold no relay of their own.
+// of the list that made them and the pool of the load they were made in,
+// whose references they hold by address. A line finds them from its place
+// in the block, so that a query's thousands of lines hold no relay of
+// their own nor an owner per reference.
 struct LineBlockHead {
     std::shared_ptr<yxEventSink> sink;
+    std::shared_ptr<const void> ref_pool;
 };
 static_assert(sizeof(LineBlockHead) % alignof(txnItemLine) == 0, "the lines follow the head without a gap");
 
@@ -29,7 +32,7 @@ static_assert(sizeof(LineBlockHead) % alignof(txnItemLine) == 0, "the lines foll
 // Each answers its first line.
 template <std::size_t N>
 struct LineBlock {
-    explicit LineBlock(std::shared_ptr<yxEventSink> sink) : head{std::move(sink)} {
+    explicit LineBlock(std::shared_ptr<yxEventSink> sink) : head{std::move(sink), CurrentRefPool()} {
         for (std::size_t i = 0; i < N; ++i) lines[i].SetBlockPlace(static_cast<std::uint8_t>(i + 1));
     }
     LineBlockHead head;
@@ -55,10 +58,21 @@ std::shared_ptr<txnItemLine> MakeLineBlock(std::size_t count, std::shared_ptr<yx
 
 }  // namespace
 
+namespace {
+const LineBlockHead& HeadOf(const txnItemLine& line, std::uint8_t block_place) noexcept {
+    const txnItemLine* const first = &line - (block_place - 1);
+    return *reinterpret_cast<const LineBlockHead*>(reinterpret_cast<const char*>(first) - sizeof(LineBlockHead));
+}
+}  // namespace
+
 const std::shared_ptr<yxEventSink>& txnItemLine::Sink() const noexcept {
     if (v_.own_sink || v_.block_place == 0) return extras_.Get().sink;
-    const txnItemLine* const first = this - (v_.block_place - 1);
-    return reinterpret_cast<const LineBlockHead*>(reinterpret_cast<const char*>(first) - sizeof(LineBlockHead))->sink;
+    return HeadOf(*this, v_.block_place).sink;
+}
+
+const std::shared_ptr<const void>& txnItemLine::RefPool() const noexcept {
+    static const std::shared_ptr<const void> kNone;
+    return v_.block_place == 0 ? kNone : HeadOf(*this, v_.block_place).ref_pool;
 }
 
 ywEnumObjectState txnItemLines::ObjectState() const noexcept {
