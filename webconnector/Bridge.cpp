@@ -57,9 +57,13 @@ bool Bridge::SessionAlive(Clock::time_point now) const {
     return (state_ == State::kAuthenticated || state_ == State::kConnected) && now - last_call_ < times_.idle;
 }
 
-void Bridge::RequireTicket(const std::string& ticket) {
+bool Bridge::LiveTicket(const std::string& ticket) const {
     const bool known = state_ == State::kAuthenticated || state_ == State::kConnected || state_ == State::kFailed;
-    if (!known || !SameTicket(ticket, ticket_) || Clock::now() - last_call_ >= times_.idle) {
+    return known && SameTicket(ticket, ticket_) && Clock::now() - last_call_ < times_.idle;
+}
+
+void Bridge::RequireTicket(const std::string& ticket) {
+    if (!LiveTicket(ticket)) {
         throw RefusedCall("The ticket is not that of a session of this service, or its session has ended.");
     }
     last_call_ = Clock::now();
@@ -335,8 +339,10 @@ void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink) 
 
 bool Bridge::StreamAnswer(const std::string& ticket) {
     std::lock_guard lock(mutex_);
-    const bool known = state_ == State::kConnected && SameTicket(ticket, ticket_);
-    if (!known || !in_flight_ || !reading_ || streaming_ || reply_) return false;
+    if (state_ != State::kConnected || !LiveTicket(ticket) || !in_flight_ || !reading_ || streaming_ || reply_) {
+        return false;
+    }
+    last_call_ = Clock::now();
     streaming_ = true;
     return true;
 }

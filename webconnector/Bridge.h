@@ -128,6 +128,7 @@ private:
     };
 
     bool SessionAlive(Clock::time_point now) const;  // with the mutex held
+    bool LiveTicket(const std::string& ticket) const;  // the session's, not idle; with the mutex held
     void RequireTicket(const std::string& ticket);   // with the mutex held
     bool LibraryGone(Clock::time_point now) const;   // no library session, the linger over
     void EndQbwcSession();                           // with the mutex held
