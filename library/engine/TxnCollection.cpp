@@ -2,6 +2,7 @@
 // Validate.
 #include "library/engine/TxnCollection.h"
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,11 +121,14 @@ public:
         const bool keyed = collection_.descriptor_.keying == TxnKeying::ByTxnId;
         const std::size_t total = static_cast<std::size_t>(collection_.members_.Count()) + made_.size();
         collection_.members_.Reserve(total, keyed ? total : 0);
-        for (MemberPtr& member : made_) {
+        // Each one leaves the queue as it joins, and the queue's room goes
+        // with it, to hold the keys filed behind it.
+        while (!made_.empty()) {
+            MemberPtr member = std::move(made_.front());
+            made_.pop_front();
             const std::string_view key = keyed ? std::string_view(member->TxnId()) : std::string_view();
             collection_.members_.Add(std::move(member), key);
         }
-        made_.clear();
     }
     // After a record that could not be read, those before it stay.
     void JoinAfterFailure() {
@@ -136,7 +140,7 @@ private:
     const bool lines_asked_;
     const ScopedLoad shared_;
     bool began_ = false;
-    std::vector<MemberPtr> made_;
+    std::deque<MemberPtr> made_;  // grows by blocks, without a copy twice the size
 };
 
 void TxnCollectionBase::LoadFromQueryRs(platform::XmlNode response) {
