@@ -545,6 +545,18 @@ bool IsEmptyRef(const yxListObjectRef& ref) noexcept;
 
 // --- The generic parser and body writers ----------------------------------------
 
+// A text a record keeps, read into `value`: a text too long to be held in
+// place gets room for itself alone, not the doubled room a growing string
+// takes (the TxnIDs of a large company are a byte or two longer than a
+// string holds in place).
+inline void AssignKeptText(std::string& value, std::string_view text) {
+    if (text.size() > value.capacity()) {
+        value = std::string(text);
+    } else {
+        value.assign(text);
+    }
+}
+
 namespace detail {
 // One plain slot's value from a record element.
 template <class V>
@@ -555,7 +567,7 @@ void ReadValue(V& value, platform::XmlNode child) {
         std::string buffer;
         const std::string_view text = child.TextView(buffer);
         if constexpr (std::is_same_v<V, std::string>) {
-            value.assign(text);
+            AssignKeptText(value, text);
         } else if constexpr (std::is_same_v<V, SharedText>) {
             value = InternText(text);
         } else if constexpr (std::is_same_v<V, bool>) {

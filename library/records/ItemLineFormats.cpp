@@ -269,9 +269,9 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::InventorySiteRef:
                 if (const auto& site = extras_.Get().rare.inventory_site) site->FromRefNode(child);
                 break;
-            case LineElement::UnitOfMeasure: extras_.Edit().rare.unit_of_measure.assign(text()); break;
+            case LineElement::UnitOfMeasure: AssignKeptText(extras_.Edit().rare.unit_of_measure, text()); break;
             case LineElement::ManufacturerPartNumber:
-                extras_.Edit().rare.manufacturer_part_number.assign(text());
+                AssignKeptText(extras_.Edit().rare.manufacturer_part_number, text());
                 break;
             case LineElement::MemberLine: Members().AddParsedLine(child, true); break;
             case LineElement::IsPrintItemsInGroup: v_.print_items_in_group = ReadQbFlag(text()); break;
@@ -300,8 +300,8 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::TaxCodeRef:
                 ReadLineRef(extras_.Edit().rare.tax_code_ref, kListTaxCodes, child, RefPool());
                 break;
-            case LineElement::Other1: extras_.Edit().rare.other1.assign(text()); break;
-            case LineElement::Other2: extras_.Edit().rare.other2.assign(text()); break;
+            case LineElement::Other1: AssignKeptText(extras_.Edit().rare.other1, text()); break;
+            case LineElement::Other2: AssignKeptText(extras_.Edit().rare.other2, text()); break;
             case LineElement::DataExtRet: {
                 LineFieldOwner owner(v_.owner_type, CustomFields());
                 ReadDataExtRet(owner, child);
