@@ -70,7 +70,8 @@ class CountingHost final : public quadrel::bench::TimedHost {
 public:
     CountingHost(double& opening, double& answering, Sent& sent, const bool& counting)
         : TimedHost(opening, answering), sent_(sent), counting_(counting) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
         if (counting_) {
             ++sent_.message_sets;
             // Each request opens with "<...Rq" and carries a requestID, or

@@ -34,7 +34,8 @@ class RecordingSandbox : public qbsandbox::SandboxProcessor {
 public:
     explicit RecordingSandbox(std::shared_ptr<std::vector<std::string>> requests, bool refuse_definitions)
         : requests_(std::move(requests)), refuse_definitions_(refuse_definitions) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
         requests_->push_back(request);
         if (refuse_definitions_ && request.find("<AssignToObject>") != std::string::npos) {
             return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><DataExtDefQueryRs requestID=\"1\" "

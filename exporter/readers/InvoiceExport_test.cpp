@@ -34,7 +34,8 @@ using testing::Table;
 class RefusingInvoices : public qbsandbox::SandboxProcessor {
 public:
     explicit RefusingInvoices(bool noMatch = false) : noMatch_(noMatch) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
         if (request.find("<InvoiceQueryRq") == std::string::npos) {
             return qbsandbox::SandboxProcessor::Answer(ticket, request, pieces);
         }
@@ -56,7 +57,8 @@ private:
 class RecordingHost : public qbsandbox::SandboxProcessor {
 public:
     explicit RecordingHost(std::shared_ptr<std::vector<std::string>> requests) : requests_(std::move(requests)) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
         requests_->push_back(request);
         return qbsandbox::SandboxProcessor::Answer(ticket, request, pieces);
     }

@@ -28,7 +28,8 @@ public:
     static inline bool denyPersonalData = false;
     static inline int refusedAfter = 0;  // the queries of `refused` answered before the refusals
 
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
         requests.push_back(request);
         if (!refused.empty() && request.find("<" + refused) != std::string::npos && refusedAfter-- <= 0) {
             return {"<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs><" + refused.substr(0, refused.size() - 2) +

@@ -443,7 +443,9 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
                 WriteRef(b, sales_code, "SalesTaxCodeRef");
             }
             write_tax_code();
-            if (const auto& account = extras_.Get().rare.override_account) WriteRef(b, account, "OverrideItemAccountRef");
+            if (const auto& account = extras_.Get().rare.override_account) {
+                WriteRef(b, account, "OverrideItemAccountRef");
+            }
             if (v_.owner_type == kSalesOrder) {
                 b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
             }

@@ -192,7 +192,8 @@ class WatchedSandbox : public qbsandbox::SandboxProcessor {
 public:
     WatchedSandbox(std::string refused, WatchedAnswer answer, std::shared_ptr<std::vector<std::string>> requests)
         : refused_(std::move(refused)), answer_(answer), requests_(std::move(requests)) {}
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
         requests_->push_back(request);
         if (!refused_.empty() && request.find("<" + refused_) != std::string::npos) {
             const std::string rs = refused_.substr(0, refused_.size() - 1) + "s";

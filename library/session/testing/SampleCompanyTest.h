@@ -32,7 +32,8 @@ namespace quadrel::testing {
 // The sandbox, keeping the text of every request it answers.
 class RecordingSandbox : public qbsandbox::SandboxProcessor {
 public:
-    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request, platform::ResponseSink* pieces) override {
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
         requests.push_back(request);
         return SandboxProcessor::Answer(ticket, request, pieces);
     }
