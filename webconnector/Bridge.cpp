@@ -217,8 +217,13 @@ std::string Bridge::CloseConnection(const std::string& ticket) {
     return "Complete";
 }
 
+std::string WaitMessage(const std::string& url) {
+    return "Waiting for QuickBooks Web Connector on " + url +
+           ": run Update Selected in the Web Connector on the QuickBooks computer";
+}
+
 SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
-                                         const std::function<bool()>& stillWaiting) {
+                                         const WaitNotice& notice) {
     std::unique_lock lock(mutex_);
     const Clock::time_point deadline = Clock::now() + wait;
     ++waiters_;
@@ -252,13 +257,18 @@ SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::ch
             CannotAccess("The QuickBooks Web Connector did not call " + url_ + " within " +
                          std::to_string(wait.count()) + " seconds.");
         }
+        const std::string text = WaitMessage(url_);
         lock.unlock();
-        const bool goOn = !stillWaiting || stillWaiting();
+        const bool goOn = !notice || notice(text);
         lock.lock();
         if (!goOn) CannotAccess("The wait for the QuickBooks Web Connector on " + url_ + " was cancelled by the user.");
         changed_.wait_until(lock, std::min(deadline, Clock::now() + Milliseconds(250)));
     }
 }
+
+void Bridge::ReportWork(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+
+void Bridge::FailLibrarySession(const std::string& /*why*/) {}
 
 void Bridge::EndLibrarySession() {
     std::lock_guard lock(mutex_);

@@ -37,6 +37,10 @@ namespace webconnector {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
 
+// Told, about every quarter second while a session's start waits for QBWC,
+// the text to show the user; answers false to cancel the wait.
+using WaitNotice = std::function<bool(const std::string& message)>;
+
 // The service's bounds of time; tests shorten them.
 struct BridgeTimes {
     Milliseconds longPoll{20000};      // a sendRequestXML waits this long for a request
@@ -47,6 +51,9 @@ struct BridgeTimes {
 
     bool operator==(const BridgeTimes&) const = default;
 };
+
+// The text a session's start shows while it waits for QBWC to call `url`.
+std::string WaitMessage(const std::string& url);
 
 // Who may authenticate.
 struct Credentials {
@@ -104,11 +111,18 @@ public:
     // --- the library's side ----------------------------------------------
     // Waits until a QBWC session can carry a library session (joining one
     // that runs), at most `wait`; `companyPath` (empty: the file open in
-    // QuickBooks) is what authenticate tells QBWC to open. `stillWaiting` is
-    // asked about every quarter second; false cancels. Raises quadrel::Error.
+    // QuickBooks) is what authenticate tells QBWC to open. `notice` is
+    // called about every quarter second with the text to show the user (the
+    // wait's, or what went wrong meanwhile, e.g. a wrong password); false
+    // cancels. Raises quadrel::Error.
     SessionFacts BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
-                                     const std::function<bool()>& stillWaiting);
+                                     const WaitNotice& notice);
     void EndLibrarySession();
+    // How much of the library's work is done, for the percent QBWC shows.
+    void ReportWork(std::uint64_t done, std::uint64_t total);
+    // The program failed while its session ran: QBWC is told so (a negative
+    // receiveResponseXML, getLastError saying `why`).
+    void FailLibrarySession(const std::string& why);
     // One message set to QuickBooks and its answer, handed to `sink` piece
     // by piece as it arrives. Raises quadrel::Error with QBWC's number and
     // message when QuickBooks could not answer.

@@ -118,10 +118,7 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
 
 }  // namespace
 
-std::string WaitMessage(const Settings& settings) {
-    return "Waiting for QuickBooks Web Connector on " + settings.Url() +
-           ": run Update Selected in the Web Connector on the QuickBooks computer";
-}
+std::string WaitMessage(const Settings& settings) { return WaitMessage(settings.Url()); }
 
 WebConnectorProcessor::WebConnectorProcessor() {
     options_.qwcFile = SettingsPath().parent_path() / "webconnector.qwc";
@@ -178,9 +175,8 @@ std::string WebConnectorProcessor::BeginSession(const std::string& path, std::in
             platform::WriteFileAtomically(options_.qwcFile, text);
         }
     }
-    const std::string message = WaitMessage(used);
     SessionFacts facts = host_->Connector().BeginLibrarySession(
-        path, used.wait, [&message] { return platform::NotifySessionWait(message); });
+        path, used.wait, [](const std::string& message) { return platform::NotifySessionWait(message); });
     std::string ticket = NewTicket();
     preferences_.SetWasObeyed(true);
     last_ = facts;
