@@ -55,7 +55,7 @@ install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(_archive $<TARGET_FILE_NAME:quadrel_platform> $<TARGET_FILE_NAME:qbsandbox>
                      $<TARGET_FILE_NAME:quadrel_webconnector>)
-      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --enable-deterministic-archives
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment --enable-deterministic-archives
                               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/\${_archive}\"
                       RESULT_VARIABLE _status)
       if(NOT _status EQUAL 0)
@@ -114,12 +114,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.svg
 # its own so that its test installs it alone; a whole install takes it too.
 # systemd looks in lib/systemd/user of /usr and /usr/local whatever the
 # library folder is.
-set(QUADREL_UNIT_IN ${PROJECT_SOURCE_DIR}/tools/quadrel-webconnector/quadrel-webconnector.service.in)
-set(QUADREL_UNIT_MADE ${PROJECT_BINARY_DIR}/systemd/quadrel-webconnector.service)
+set(_unit_in ${PROJECT_SOURCE_DIR}/tools/quadrel-webconnector/quadrel-webconnector.service.in)
+set(_unit_made ${PROJECT_BINARY_DIR}/systemd/quadrel-webconnector.service)
 install(CODE "
   set(QUADREL_WEBCONNECTOR_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quadrel-webconnector\")
-  configure_file(\"${QUADREL_UNIT_IN}\" \"${QUADREL_UNIT_MADE}\" @ONLY)
-  file(INSTALL \"${QUADREL_UNIT_MADE}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\"
+  configure_file(\"${_unit_in}\" \"${_unit_made}\" @ONLY)
+  file(INSTALL \"${_unit_made}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\"
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)"
         COMPONENT webconnector-unit)
 
