@@ -110,16 +110,18 @@ install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The unit is written when the install runs, as only then is the prefix
-# known (`cmake --install --prefix`, or CPack's /usr). It is a component of
-# its own so that its test installs it alone; a whole install takes it too.
-# systemd looks in lib/systemd/user of /usr and /usr/local whatever the
-# library folder is.
+# known (`cmake --install --prefix`, or CPack's /usr), in a folder of the
+# build for each prefix, so that installs that run together do not write
+# over each other's. It is a component of its own so that its test installs
+# it alone; a whole install takes it too. systemd looks in lib/systemd/user
+# of /usr and /usr/local whatever the library folder is.
 set(_unit_in ${PROJECT_SOURCE_DIR}/tools/quadrel-webconnector/quadrel-webconnector.service.in)
-set(_unit_made ${PROJECT_BINARY_DIR}/systemd/quadrel-webconnector.service)
 install(CODE "
   set(QUADREL_WEBCONNECTOR_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quadrel-webconnector\")
-  configure_file(\"${_unit_in}\" \"${_unit_made}\" @ONLY)
-  file(INSTALL \"${_unit_made}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\"
+  string(MD5 _prefix_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(_unit_made \"${PROJECT_BINARY_DIR}/install-made/\${_prefix_key}/quadrel-webconnector.service\")
+  configure_file(\"${_unit_in}\" \"\${_unit_made}\" @ONLY)
+  file(INSTALL \"\${_unit_made}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\"
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)"
         COMPONENT webconnector-unit)
 

@@ -9,16 +9,18 @@ set(QUADREL_PACKAGE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${QUADREL_PACKAGE_N
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${QUADREL_PACKAGE_DOC_DIR})
 # The changelog of a package whose version has no Debian revision is
 # changelog.gz, at gzip's best, without the name and time of the file (-n)
-# so that the same changelog packs to the same bytes.
-set(_changelog_gz ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+# so that the same changelog packs to the same bytes; made for each prefix
+# installed to, as the unit is (cmake/Install.cmake).
 install(CODE "
-  file(MAKE_DIRECTORY \"${PROJECT_BINARY_DIR}/packaging\")
+  string(MD5 _prefix_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(_changelog_gz \"${PROJECT_BINARY_DIR}/install-made/\${_prefix_key}/changelog.gz\")
+  file(MAKE_DIRECTORY \"${PROJECT_BINARY_DIR}/install-made/\${_prefix_key}\")
   execute_process(COMMAND gzip -9 -n -c \"${PROJECT_SOURCE_DIR}/packaging/changelog\"
-                  OUTPUT_FILE \"${_changelog_gz}\" RESULT_VARIABLE _status)
+                  OUTPUT_FILE \"\${_changelog_gz}\" RESULT_VARIABLE _status)
   if(NOT _status EQUAL 0)
     message(FATAL_ERROR \"gzip could not compress ${PROJECT_SOURCE_DIR}/packaging/changelog\")
   endif()
-  file(INSTALL \"${_changelog_gz}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${QUADREL_PACKAGE_DOC_DIR}\"
+  file(INSTALL \"\${_changelog_gz}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${QUADREL_PACKAGE_DOC_DIR}\"
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
 
 # The maintainer is the one who signed the changelog's latest entry.
