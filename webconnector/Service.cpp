@@ -261,7 +261,12 @@ class Service::Listener {
 public:
     Listener(const Settings& settings, Bridge& bridge, const ServiceLimits& limits)
         : bridge_(bridge), limits_(limits), path_(settings.path),
-          appSupport_(settings.appName + ": the QuickBooks Web Connector service of this computer.\n") {}
+          appSupport_(settings.appName + ": the QuickBooks Web Connector service of this computer.\n") {
+        if (settings.UsesTls()) {
+            certificate_ = platform::ReadFileBytes(settings.certificate);
+            key_ = platform::ReadFileBytes(settings.privateKey);
+        }
+    }
 
     void Start(Bound bound, const Settings& settings) {
         unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
@@ -278,8 +283,6 @@ public:
         };
         if (settings.UsesTls()) {
             flags |= MHD_USE_TLS;
-            certificate_ = platform::ReadFileBytes(settings.certificate);
-            key_ = platform::ReadFileBytes(settings.privateKey);
             options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, certificate_.data()});
             options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, key_.data()});
             options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
@@ -457,8 +460,7 @@ private:
     std::string start_log_;  // what the library said while it started
 };
 
-Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
-    : listener_(std::make_unique<Listener>(settings, bridge, limits)) {
+Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits) {
     if (!settings.IsLoopback() && !settings.UsesTls()) {
         CannotListen("The Web Connector service listens on " + settings.address +
                      " only over HTTPS: set Certificate and PrivateKey (or listen on 127.0.0.1).");
@@ -468,6 +470,7 @@ Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
             if (!platform::FileExists(*file)) CannotListen("The file " + file->string() + " does not exist.");
         }
     }
+    listener_ = std::make_unique<Listener>(settings, bridge, limits);
     const Bound bound = Listen(settings.address, settings.port);
     port_ = bound.port;
     listener_->Start(bound, settings);
