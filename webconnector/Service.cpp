@@ -45,6 +45,11 @@ constexpr const char* kTlsPriorities =
 
 // Files the process keeps for its own work beside the connections.
 constexpr unsigned kSpareFiles = 256;
+// Stopping waits this long at most for the answers of the calls under way
+// to go out (the bridge's waits having ended, they are small and quick).
+constexpr Milliseconds kAnswersOut{2000};
+// The request of a call answered at once (no body read).
+char kAnsweredAtOnce;
 
 [[noreturn]] void CannotListen(const std::string& detail) {
     platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, kSource, detail);
@@ -308,7 +313,12 @@ public:
     }
 
     void Stop() {
-        if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
+        if (daemon_ == nullptr) return;
+        {
+            std::unique_lock lock(calls_mutex_);
+            calls_ended_.wait_for(lock, kAnswersOut, [this] { return calls_ == 0; });
+        }
+        MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
     }
 
@@ -343,14 +353,31 @@ private:
         Settle(call, fault.what());
     }
 
+    // A call begins when its headers are in and ends when its answer is out.
+    void CallBegins() {
+        std::lock_guard lock(calls_mutex_);
+        ++calls_;
+    }
+    void CallEnds() {
+        {
+            std::lock_guard lock(calls_mutex_);
+            --calls_;
+        }
+        calls_ended_.notify_all();
+    }
+
     static void Completed(void* self, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code) {
         Listener& listener = *static_cast<Listener*>(self);
-        if (auto* call = static_cast<Call*>(*context)) {
-            if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK) {
-                listener.Settle(*call, "the call broke off before its end.");
+        if (*context != nullptr) {
+            if (*context != &kAnsweredAtOnce) {
+                auto* call = static_cast<Call*>(*context);
+                if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK) {
+                    listener.Settle(*call, "the call broke off before its end.");
+                }
+                delete call;
             }
-            delete call;
             *context = nullptr;
+            listener.CallEnds();
         }
         // The next request's headers are awaited from now.
         listener.deadlines_.Set(ConnectionOf(connection), Clock::now() + listener.limits_.headerTimeout);
@@ -374,7 +401,15 @@ private:
 
     MHD_Result Serve(MHD_Connection* connection, const char* url, const char* method, const char* upload,
                      std::size_t* size, void** context) {
-        if (*context == nullptr) return Begin(connection, url, method, context);
+        if (*context == nullptr) {
+            CallBegins();
+            *context = &kAnsweredAtOnce;
+            return Begin(connection, url, method, context);
+        }
+        if (*context == &kAnsweredAtOnce) {
+            *size = 0;
+            return MHD_YES;
+        }
         Call& call = *static_cast<Call*>(*context);
         if (*size > 0) {
             // Read as it arrives: a large answer is unescaped into the pieces
@@ -454,6 +489,9 @@ private:
     const std::string appSupport_;
     std::string certificate_, key_;  // PEM, as the library takes them
     Deadlines deadlines_;
+    std::mutex calls_mutex_;
+    std::condition_variable calls_ended_;
+    int calls_ = 0;  // under way
     MHD_Daemon* daemon_ = nullptr;
     std::mutex log_mutex_;
     bool starting_ = true;

@@ -14,8 +14,9 @@
 // certificate and key the service listens on a loopback address only; over
 // TLS it speaks 1.3, and 1.2 with forward-secret AEAD suites only. A port
 // another program listens on is refused, never shared. Nothing of a call
-// is logged. Stopping ends every connection at once (the bridge's waits
-// having been ended first).
+// is logged. Stopping lets the answers of the calls under way go out (two
+// seconds at most, the bridge's waits having been ended first), then ends
+// every connection at once.
 #pragma once
 
 #include <chrono>
