@@ -240,14 +240,16 @@ std::string QuickPasswordHash() {
     return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + base64(salt, sizeof salt) + "$" + base64(hash, sizeof hash);
 }
 
-// Enough open files for a test's crowd of connections and the service's.
-void AllowFiles(rlim_t wanted) {
+// Enough open files for a test's crowd of connections and the service's;
+// false when the process may not open that many.
+bool AllowFiles(rlim_t wanted) {
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
         files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
+    return files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= wanted;
 }
 
 // Clients of the network that hold connections and make no call: each
@@ -619,7 +621,7 @@ TEST_F(ServiceTest, AStalledClientIsCutAndTheServiceGoesOn) {
 // every call of QBWC's update is answered within a second, and the crowd
 // is still connected at the end (it was held beside QBWC, not shed).
 TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
-    AllowFiles(4096);
+    if (!AllowFiles(2048)) GTEST_SKIP() << "the process may not open the 2,048 files the crowd and the service need";
     service_.options.limits.readTimeout = Milliseconds(30000);
     service_.settings.passwordHash = QuickPasswordHash();
     Open();
