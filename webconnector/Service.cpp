@@ -254,7 +254,9 @@ MHD_Result Reply(MHD_Connection* connection, unsigned status, const std::string&
         MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return MHD_NO;
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type);
-    if (status == MHD_HTTP_METHOD_NOT_ALLOWED) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST");
+    if (status == MHD_HTTP_METHOD_NOT_ALLOWED) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST");
+    }
     const MHD_Result queued = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     return queued;
@@ -332,7 +334,9 @@ private:
         Listener& listener = *static_cast<Listener*>(self);
         if (code == MHD_CONNECTION_NOTIFY_STARTED) {
             const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-            if (info != nullptr) *context = listener.deadlines_.Add(info->connect_fd, Clock::now() + listener.limits_.headerTimeout);
+            if (info != nullptr) {
+                *context = listener.deadlines_.Add(info->connect_fd, Clock::now() + listener.limits_.headerTimeout);
+            }
         } else {
             listener.deadlines_.Remove(static_cast<Deadlines::Connection*>(*context));
             *context = nullptr;

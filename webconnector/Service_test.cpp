@@ -237,7 +237,8 @@ std::string QuickPasswordHash() {
         text.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, size));
         return text;
     };
-    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + base64(salt, sizeof salt) + "$" + base64(hash, sizeof hash);
+    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + base64(salt, sizeof salt) + "$" +
+           base64(hash, sizeof hash);
 }
 
 // Enough open files for a test's crowd of connections and the service's;
@@ -590,8 +591,9 @@ TEST_F(ServiceTest, BadCallsGetAnHttpErrorOrASoapFaultAndTheServiceGoesOn) {
                            "<clientVersion xmlns=\"http://developer.intuit.com/\"><strVersion>&c;</strVersion>"
                            "</clientVersion></soap:Body></soap:Envelope>", 500},
         {"Windows-1252 text", QbwcEnvelope("clientVersion", {{"strVersion", "2.3 caf\xE9"}}), 500, "not UTF-8"},
-        {"an answer in Latin-1", QbwcEnvelope("receiveResponseXML", {{"ticket", "t"}, {"response", "<QBXML>Z\xFCrich</QBXML>"},
-                                                                     {"hresult", ""}, {"message", ""}}), 500, "not UTF-8"},
+        {"an answer in Latin-1",
+         QbwcEnvelope("receiveResponseXML", {{"ticket", "t"}, {"response", "<QBXML>Z\xFCrich</QBXML>"},
+                                             {"hresult", ""}, {"message", ""}}), 500, "not UTF-8"},
         {"an overlong form", QbwcEnvelope("clientVersion", {{"strVersion", "\xC0\xBC"}}), 500, "not UTF-8"},
     };
     for (const BadCall& bad : calls) {
@@ -633,7 +635,8 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
 
     RawHttp http(processor_->Port());
     ASSERT_TRUE(http.Connected());
-    const auto call = [&](const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters) {
+    using Parameters = std::vector<std::pair<std::string, std::string>>;
+    const auto call = [&](const std::string& method, const Parameters& parameters) {
         const auto started = Clock::now();
         auto [status, answer] = http.Call(method, QbwcEnvelope(method, parameters));
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(1)) << method;
@@ -647,7 +650,7 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     const std::vector<std::string> auth =
         StringsOf(call("authenticate", {{"strUserName", kTestUser}, {"strPassword", kTestPassword}}));
     ASSERT_EQ(auth.size(), 2u);
-    const std::vector<std::pair<std::string, std::string>> send = {
+    const Parameters send = {
         {"ticket", auth[0]}, {"strHCPResponse", ""}, {"strCompanyFileName", "C:\\a.QBW"},
         {"qbXMLCountry", "US"}, {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}};
     call("sendRequestXML", send);
@@ -756,9 +759,12 @@ TEST_F(ServiceTest, TlsTakesOnlyForwardSecretAeadSuites) {
     std::filesystem::create_directories(rsa);
     const testing::TestCertificate ecPair = testing::MakeTestCertificate(ec);
     const testing::TestCertificate rsaPair{rsa / "cert.pem", rsa / "key.pem"};
-    ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", rsaPair.privateKey.string(),
-                   "-out", rsaPair.certificate.string(), "-days", "1", "-subj", "/CN=localhost"},
-                  rsa / "req.txt"), 0) << platform::ReadFileBytes(rsa / "req.txt");
+    ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                          rsaPair.privateKey.string(), "-out", rsaPair.certificate.string(), "-days", "1", "-subj",
+                          "/CN=localhost"},
+                         rsa / "req.txt"),
+              0)
+        << platform::ReadFileBytes(rsa / "req.txt");
     struct Offer {
         std::vector<std::string> arguments;
         bool connects;
@@ -779,8 +785,9 @@ TEST_F(ServiceTest, TlsTakesOnlyForwardSecretAeadSuites) {
         Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url());
         Service service(settings, bridge, service_.options.limits);
         for (const Offer& offer : offers) {
-            std::vector<std::string> command = {"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(service.Port()),
-                                                "-CAfile", pair.certificate.string(), "-verify_return_error"};
+            std::vector<std::string> command = {"openssl", "s_client", "-connect",
+                                                "127.0.0.1:" + std::to_string(service.Port()), "-CAfile",
+                                                pair.certificate.string(), "-verify_return_error"};
             command.insert(command.end(), offer.arguments.begin(), offer.arguments.end());
             const std::filesystem::path report = folder_ / "s_client.txt";
             EXPECT_EQ(RunProgram(command, report) == 0, offer.connects)
