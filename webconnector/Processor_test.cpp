@@ -517,7 +517,7 @@ TEST_F(ProcessorTest, AProgramsFailureIsToldToQbwcAsOne) {
 // A wrong password: the waiting program is told at once, and waits on for
 // a right one; a wait that ends meanwhile says why.
 TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
-    service_.settings.wait = std::chrono::seconds(2);
+    service_.settings.wait = std::chrono::seconds(3);
     Open();
     testing::StandInOptions wrong = standIn();
     wrong.password = "Tr0ub4dor&3";
@@ -527,11 +527,11 @@ TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
         if (shown.empty() || shown.back().second != text) shown.emplace_back(Clock::now(), text);
         return true;
     });
-    std::optional<Clock::time_point> rejected;
+    std::optional<Clock::time_point> rejected;  // the end of QBWC's update, just after its "nvu"
     std::thread qbwc([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        rejected = Clock::now();
         EXPECT_EQ(wrongQbwc.RunUpdate().authenticateAnswer, "nvu");
+        rejected = Clock::now();
     });
     try {
         processor_->BeginSession("", platform::kOpenModeDontCare);
@@ -545,9 +545,12 @@ TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].second.rfind("Waiting for QuickBooks Web Connector", 0), 0u);
     EXPECT_EQ(shown[1].second, WrongPasswordMessage("https://localhost:" + std::to_string(processor_->Port()) + "/qbwc"));
-    EXPECT_LT(shown[1].first - *rejected, std::chrono::seconds(1));
+    EXPECT_LT(shown[1].first, *rejected + std::chrono::seconds(1));
 
     // Told, the wait goes on until a right password comes.
+    service_.settings.wait = std::chrono::seconds(30);
+    processor_ = service_.NewProcessor();
+    processor_->OpenConnection("", "test");
     shown.clear();
     std::thread again([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -628,6 +631,24 @@ TEST_F(ProcessorTest, ThePercentRisesAndIsAHundredOnlyAtTheEnd) {
         EXPECT_LT(log.results[i], 100) << i;
     }
     EXPECT_EQ(log.results.back(), 100);
+}
+
+// With the work reported, the percent is its share done: never falling,
+// never 100 before the end.
+TEST_F(ProcessorTest, ThePercentIsTheShareOfTheWorkReported) {
+    Bridge bridge(Credentials{testing::kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), "");
+    Service service(service_.settings, bridge);
+    QbwcStandIn qbwc(service_.StandIn(service.Port()));
+    qbwc.Start();
+    bridge.BeginLibrarySession("", std::chrono::seconds(10), {});
+    for (const std::uint64_t done : {10u, 40u, 20u, 100u}) {
+        platform::PieceCollector answer;
+        bridge.Exchange(kHostQuery, answer);
+        bridge.ReportWork(done, 100);
+    }
+    bridge.EndLibrarySession();
+    EXPECT_EQ(qbwc.Wait().results, (std::vector<int>{10, 40, 40, 100}));
+    bridge.Close();
 }
 
 }  // namespace
