@@ -387,7 +387,8 @@ void Bridge::AwaitUpdate(std::unique_lock<std::mutex>& lock, std::chrono::second
                                          ").";
             failure_hresult_.clear();
             if (number == errors::kQuickBooksNotRunning || number == errors::kCompanyFileNotOpen) {
-                throw quadrel::Error(number, kSource, std::string(platform::ProcessorErrorText(number)) + " " + reported);
+                throw quadrel::Error(number, kSource,
+                                     std::string(platform::ProcessorErrorText(number)) + " " + reported);
             }
             throw quadrel::Error(errors::kCouldNotStartQuickBooks, kSource,
                                  std::string(errors::kCouldNotStartQuickBooksText) + " " + reported);

@@ -419,8 +419,8 @@ void ExpectToldFailure(const UpdateLog& log, const std::string& why) {
 // and carries a retry.
 struct BrokenUpdateCase {
     const char* what;
-    bool cut;          // the answer's receiveResponseXML cut off half way; else QBWC stops calling
-    const char* says;  // in the request's error
+    enum Break { kCut, kGone, kAskedAgain } how;  // the answer's call cut off half way; QBWC silent; a lost answer
+    const char* says;                           // in the request's error
 };
 
 class BrokenUpdateTest : public ProcessorTest, public ::testing::WithParamInterface<BrokenUpdateCase> {};
@@ -432,8 +432,11 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
     Open();
     testing::StandInOptions options = standIn();
     const auto broken = [](const std::string& request) { return request.find("<!--Broken-->") != std::string::npos; };
-    if (c.cut) options.cutAnswer = broken;
-    else options.vanishAfter = broken;
+    switch (c.how) {
+        case BrokenUpdateCase::kCut: options.cutAnswer = broken; break;
+        case BrokenUpdateCase::kGone: options.vanishAfter = broken; break;
+        case BrokenUpdateCase::kAskedAgain: options.askAgain = broken; break;
+    }
     qbwc_ = std::make_unique<QbwcStandIn>(options);
     qbwc_->Start();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
@@ -449,7 +452,11 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
     }
     EXPECT_LT(Clock::now() - asked, service_.options.times.call + std::chrono::milliseconds(1500));
     const UpdateLog broke = qbwc_->Wait();
-    EXPECT_EQ(broke.vanished, !c.cut);
+    EXPECT_EQ(broke.vanished, c.how == BrokenUpdateCase::kGone);
+    if (c.how == BrokenUpdateCase::kAskedAgain) {
+        EXPECT_NE(broke.lastError.find("without answering the last one"), std::string::npos) << broke.lastError;
+        EXPECT_EQ(broke.closeAnswer, broke.lastError);
+    }
     processor_->EndSession(ticket);
     processor_->CloseConnection();
 
@@ -470,8 +477,10 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, BrokenUpdateTest,
-    ::testing::Values(BrokenUpdateCase{"cut", true, "QuickBooks' answer broke off as it arrived"},
-                      BrokenUpdateCase{"gone", false, "made no call within 1 seconds after its sendRequestXML"}),
+    ::testing::Values(
+        BrokenUpdateCase{"cut", BrokenUpdateCase::kCut, "QuickBooks' answer broke off as it arrived"},
+        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "made no call within 1 seconds after its sendRequestXML"},
+        BrokenUpdateCase{"askedAgain", BrokenUpdateCase::kAskedAgain, "asked for a new request without answering"}),
     [](const ::testing::TestParamInfo<BrokenUpdateCase>& info) { return std::string(info.param.what); });
 
 // The program's side failing reaches QBWC as a failure: QuickBooks refusing
@@ -544,7 +553,8 @@ TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
     ASSERT_TRUE(rejected);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].second.rfind("Waiting for QuickBooks Web Connector", 0), 0u);
-    EXPECT_EQ(shown[1].second, WrongPasswordMessage("https://localhost:" + std::to_string(processor_->Port()) + "/qbwc"));
+    const std::string url = "https://localhost:" + std::to_string(processor_->Port()) + "/qbwc";
+    EXPECT_EQ(shown[1].second, WrongPasswordMessage(url));
     EXPECT_LT(shown[1].first, *rejected + std::chrono::seconds(1));
 
     // Told, the wait goes on until a right password comes.

@@ -192,10 +192,7 @@ void WebConnectorProcessor::Release() {
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
     if (host_) return;
     if (!settings_) settings_ = LoadSettings();
-    if (timesFromSettings_) {
-        options_.times.linger = settings_->linger;
-        options_.times.call = settings_->call;
-    }
+    if (timesFromSettings_) options_.times = SettingsTimes(*settings_);
     host_ = Acquire(*settings_, options_);
     // The library's sessions reach QBWC's update through this link: here
     // the service this process runs. (When a standing service answers, its

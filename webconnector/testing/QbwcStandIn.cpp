@@ -361,6 +361,7 @@ UpdateLog QbwcStandIn::RunUpdate() {
             client_->http->stop();
             return log;
         }
+        if (options_.askAgain && options_.askAgain(request)) continue;
         std::optional<QuickBooksFailure> failed = options_.failRequest ? options_.failRequest(request) : std::nullopt;
         platform::ResponsePieces pieces;
         if (!failed) {
@@ -370,11 +371,11 @@ UpdateLog QbwcStandIn::RunUpdate() {
                 failed = QuickBooksFailure{Hex(error.Number()), error.Description()};
             }
         }
+        const bool cut = options_.cutAnswer && options_.cutAnswer(request);
         const std::optional<std::string> received =
             failed ? call("receiveResponseXML", {{"ticket", log.ticket}, {"response", ""}, {"hresult", failed->hresult},
                                                  {"message", failed->message}})
-                   : noted("receiveResponseXML",
-                           PostAnswer(log.ticket, std::move(pieces), options_.cutAnswer && options_.cutAnswer(request)));
+                   : noted("receiveResponseXML", PostAnswer(log.ticket, std::move(pieces), cut));
         if (!received) return log;
         const int result = std::atoi(Result(*received, "receiveResponseXML").value_or("-1").c_str());
         log.results.push_back(result);

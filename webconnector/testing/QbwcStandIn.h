@@ -60,6 +60,9 @@ struct StandInOptions {
     // After a request this says yes to is taken, the stand-in calls no more
     // (a QBWC whose computer went away), the request unanswered.
     std::function<bool(const std::string& request)> vanishAfter;
+    // A request this says yes to is not answered: sendRequestXML is called
+    // again (its answer lost on the way).
+    std::function<bool(const std::string& request)> askAgain;
 };
 
 struct UpdateLog {
