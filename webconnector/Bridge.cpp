@@ -341,6 +341,7 @@ std::string Bridge::CloseConnection(const std::string& ticket) {
     if (EndedTicket(ticket)) {
         const std::string why = ended_why_;
         ended_ticket_.clear();
+        changed_.notify_all();
         return why;
     }
     if (!LiveTicket(ticket)) return "";
@@ -393,7 +394,9 @@ void Bridge::AwaitUpdate(std::unique_lock<std::mutex>& lock, std::chrono::second
             throw quadrel::Error(errors::kCouldNotStartQuickBooks, kSource,
                                  std::string(errors::kCouldNotStartQuickBooksText) + " " + reported);
         }
-        const bool refused = ever_rejected_ && rejected_ >= began;
+        // Refused since the wait began, or just before (QBWC called as the
+        // program started).
+        const bool refused = ever_rejected_ && rejected_ + times_.linger >= began;
         if (now >= deadline) {
             const std::string within = " within " + std::to_string(wait.count()) + " seconds";
             if (refused) {
@@ -589,10 +592,15 @@ void Bridge::Finish() {
     finishing_ = true;
     changed_.notify_all();
     if (library_sessions_ > 0) return;
+    // Also the closeConnection of an update that fails now (the program's
+    // failure told on QBWC's pending call).
+    const std::string failedBefore = ended_ticket_;
     const Clock::time_point deadline = Clock::now() + times_.closeWait;
-    while ((state_ == State::kAuthenticated || state_ == State::kConnected) && Clock::now() < deadline) {
-        changed_.wait_until(lock, deadline);
-    }
+    const auto open = [&] {
+        return state_ == State::kAuthenticated || state_ == State::kConnected ||
+               (!ended_ticket_.empty() && ended_ticket_ != failedBefore);
+    };
+    while (open() && Clock::now() < deadline) changed_.wait_until(lock, deadline);
 }
 
 void Bridge::Close() {

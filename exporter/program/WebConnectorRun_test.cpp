@@ -62,9 +62,10 @@ protected:
         return text;
     }
 
-    // The unattended run of invoices against a QBWC the options make, its
-    // exit code checked; whether it wrote its file.
-    bool ExportAgainst(webconnector::testing::StandInOptions options, int exitCode) {
+    // The unattended run of invoices against a QBWC the options make: its
+    // start (true when the program could start) and, when it started, its
+    // exit code; whether it wrote its file.
+    bool ExportAgainst(webconnector::testing::StandInOptions options, bool starts, int exitCode = kExitOk) {
         service_.settings.port = webconnector::testing::FreeLoopbackPort();
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
             platform::RegisterRequestProcessor(name, [this] { return service_.NewProcessor(); });
@@ -75,9 +76,13 @@ protected:
         qbwc.Start();
         const auto output = home_ / "export.csv";
         std::filesystem::remove(output);
-        Open({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
-        model_->Activate();
-        EXPECT_EQ(model_->ExitCode(), exitCode) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        MakeModel({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
+        const bool started = model_->Init() == MainWindowModel::InitResult::Ready;
+        EXPECT_EQ(started, starts);
+        if (started) {
+            model_->Activate();
+            EXPECT_EQ(model_->ExitCode(), exitCode) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        }
         quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
         log_ = qbwc.Wait();
         qbsandbox::RegisterSandboxProcessors();
@@ -89,12 +94,13 @@ protected:
 };
 
 // QBWC signing in with a wrong password: the run says so on standard error
-// at once, waits on, and ends with status 5 and that reason; nothing written.
+// at once, waits on, and ends as a program that could not start (status 5)
+// with that reason; nothing written.
 TEST_F(WebConnectorRunTest, AWrongPasswordIsSaidAndEndsTheRunWithItsReason) {
     service_.settings.wait = std::chrono::seconds(2);
     webconnector::testing::StandInOptions options = service_.StandIn(0);
     options.password = "not the password";
-    EXPECT_FALSE(ExportAgainst(options, kExitNoStart));
+    EXPECT_FALSE(ExportAgainst(options, false));
     EXPECT_EQ(log_.authenticateAnswer, "nvu");
     const std::string url = "https://localhost:" + std::to_string(service_.settings.port) + "/qbwc";
     EXPECT_NE(std::find(ui_.logged.begin(), ui_.logged.end(), webconnector::WrongPasswordMessage(url)),
@@ -107,7 +113,7 @@ TEST_F(WebConnectorRunTest, AWrongPasswordIsSaidAndEndsTheRunWithItsReason) {
 TEST_F(WebConnectorRunTest, ARetrievalCutOffWritesNothing) {
     webconnector::testing::StandInOptions options = service_.StandIn(0);
     options.cutAnswer = [](const std::string& request) { return request.find("<InvoiceQueryRq") != std::string::npos; };
-    EXPECT_FALSE(ExportAgainst(options, kExitFailed));
+    EXPECT_FALSE(ExportAgainst(options, true, kExitFailed));
     EXPECT_FALSE(log_.failure.empty());
 }
 
