@@ -448,6 +448,7 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
 }
 
 TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
+    service_.options.times.linger = Milliseconds(5000);  // the update outlasts the slow password checks below
     Open();
     testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
     std::future<std::string> begun =
@@ -492,9 +493,10 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
                                                                        {"hresult", ""}, {"message", ""}}));
     EXPECT_EQ(answered.get(), "<QBXML>ok</QBXML>");
 
-    // Ended by closeConnection: the ticket is refused from then on.
+    // Ended by closeConnection while the program works (no complete update):
+    // the ticket is refused from then on, and the program's next request fails.
     EXPECT_EQ(ResultOf(qbwc.Post("closeConnection", QbwcEnvelope("closeConnection", {{"ticket", ticket}})).second,
-                       "closeConnection"), "Complete");
+                       "closeConnection"), "The update ended before the application's work was done.");
     EXPECT_TRUE(IsClientFault(qbwc.Post("sendRequestXML", send(ticket))));
     EXPECT_THROW(processor_->ProcessRequest(libraryTicket, "<QBXML/>"), quadrel::Error);
 }
@@ -544,8 +546,9 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
 }
 
 TEST_F(ServiceTest, AnIdleTicketEnds) {
-    service_.options.times.idle = Milliseconds(200);
+    service_.options.times.call = Milliseconds(200);
     service_.options.times.closeWait = Milliseconds(200);
+    service_.options.times.linger = Milliseconds(5000);  // the program's connection counts as work to come
     Open();
     RawHttp http(processor_->Port());
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
@@ -553,7 +556,7 @@ TEST_F(ServiceTest, AnIdleTicketEnds) {
     std::this_thread::sleep_for(Milliseconds(300));
     EXPECT_EQ(StringsOf(Authenticate(http))[1], "");  // the first session is gone: not busy
     const auto [status, body] = http.Call("getLastError", QbwcEnvelope("getLastError", {{"ticket", auth[0]}}));
-    EXPECT_EQ(status, "HTTP/1.1 500 Internal Server Error") << body;
+    EXPECT_NE(ResultOf(body, "getLastError").find("CallSeconds"), std::string::npos) << status << body;
 }
 
 struct BadCall {
