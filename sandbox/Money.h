@@ -61,7 +61,6 @@ public:
     constexpr Decimal() = default;
     static constexpr Decimal FromUnits(std::int64_t units) { return Decimal(units); }
     static constexpr Decimal Whole(std::int64_t whole) { return Decimal(whole * kUnit); }
-    static constexpr Decimal Of(Money amount) { return Decimal(amount.Cents() * (kUnit / 100)); }
     // As Money::Parse, to five places.
     static Decimal Parse(std::string_view text);
 
@@ -73,7 +72,6 @@ public:
     // "7.375"), as QuickBooks writes a percentage.
     std::string PercentText() const;
 
-    constexpr bool IsZero() const { return units_ == 0; }
     constexpr bool IsPositive() const { return units_ > 0; }
     constexpr Decimal Abs() const { return Decimal(units_ < 0 ? -units_ : units_); }
     constexpr Decimal operator-() const { return Decimal(-units_); }

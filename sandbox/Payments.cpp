@@ -344,7 +344,9 @@ void PaymentChange::AutoApply(const Company& company, const KindInfo& kind, cons
         const OpenKind* paid = OpenKindOf(*KindByName(name));
         for (const auto& [key, record] : company.TxnOrder(*KindByName(name))) {
             if (!OfPayee(company, payee, record->node.child(Name(paid->entity).c_str()))) continue;
-            if (const Money owed = OpenNow(company, *record, *paid); owed > Money()) open.push_back({key, {record, owed}});
+            if (const Money owed = OpenNow(company, *record, *paid); owed > Money()) {
+                open.push_back({key, {record, owed}});
+            }
         }
     }
     std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -679,7 +679,8 @@ void UndoStockMoves(Company& company, const Record& record) {
     if (assembly == nullptr) return;
     const Decimal count = Quantity(record.node, "QuantityToBuild");
     MoveOnHand(company, *assembly, -count);
-    ForEachComponent(company, *assembly, [&](Record& part, Decimal per) { MoveOnHand(company, part, Times(count, per)); });
+    ForEachComponent(company, *assembly,
+                     [&](Record& part, Decimal per) { MoveOnHand(company, part, Times(count, per)); });
 }
 
 void SubtractCashBack(const KindInfo& kind, pugi::xml_node record) {

@@ -221,7 +221,8 @@ private:
         for (const std::string& element : elements) {
             const std::string_view expected = ChildText(worked, element.c_str());
             // A form without tax may leave its zero tax out.
-            if (!record.node.child(element.c_str()) && element.starts_with("SalesTax") && Money::Parse(expected).IsZero()) {
+            if (!record.node.child(element.c_str()) && element.starts_with("SalesTax") &&
+                Money::Parse(expected).IsZero()) {
                 continue;
             }
             Expect(record, record.node, element, std::string(expected));
@@ -418,7 +419,9 @@ private:
         if (!row.applied.empty() && record.node.child(std::string(row.applied).c_str())) {
             ExpectAmount(record, record.node, row.applied, -taken);
         }
-        if (row.paid && record.node.child("IsPaid")) Expect(record, record.node, "IsPaid", open <= Money() ? "true" : "false");
+        if (row.paid && record.node.child("IsPaid")) {
+            Expect(record, record.node, "IsPaid", open <= Money() ? "true" : "false");
+        }
         std::map<std::pair<std::string, std::string>, Money> expected = links_[&record];
         for (pugi::xml_node link : record.node.children("LinkedTxn")) {
             const std::string type(ChildText(link, "TxnType"));
