@@ -1,8 +1,12 @@
-// The splash window: white, without title-bar buttons, centred.
+// The splash window: white, without title-bar buttons, centred; the wait
+// for QuickBooks in it, with its keys.
 #include "exporter/ui/SplashWindow.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tessaly::ui {
@@ -40,6 +44,7 @@ SplashWindow::SplashWindow(const SplashTexts& texts, QWidget* parent)
     waiting->hide();
     cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName("cmdCancel");
+    cancel->setAutoDefault(true);  // Return on it presses it
     cancel->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -53,19 +58,59 @@ SplashWindow::SplashWindow(const SplashTexts& texts, QWidget* parent)
     resize(460, 200);
 }
 
+bool SplashWindow::Waiting() const { return !cancel->isHidden(); }
+
+void SplashWindow::FitAndCentre() {
+    adjustSize();
+    if (const QScreen* on = screen()) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(on->availableGeometry().center());
+        move(placed.topLeft());
+    }
+}
+
 void SplashWindow::ShowWait(const QString& text) {
-    if (waiting->text() != text) waiting->setText(text);
-    if (waiting->isHidden()) {
+    const bool changed = waiting->text() != text;
+    if (changed) waiting->setText(text);
+    if (!Waiting()) {
         waiting->show();
         cancel->show();
-        adjustSize();
+        FitAndCentre();
+        // The wait is the user's to end: the window and its Cancel take
+        // the keyboard.
+        raise();
+        activateWindow();
+        cancel->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    // A longer text wraps to more lines: the window grows to hold them.
+    if (changed && (height() < sizeHint().height() || width() < sizeHint().width())) FitAndCentre();
 }
 
 void SplashWindow::EndWait() {
     waiting->hide();
     cancel->hide();
     adjustSize();
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (Waiting() && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        cancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SplashWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window while QuickBooks is awaited is its Cancel; the
+    // start goes on to say so and ends.
+    if (Waiting()) {
+        event->ignore();
+        cancel->click();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 }  // namespace tessaly::ui
