@@ -1051,10 +1051,13 @@ TEST_F(MainWindowTest, ExitOrClosingWhileQuickBooksIsAwaitedEndsTheProgram) {
         ChooseExportType("Invoice");
         const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
         bool exitUsable = false;
+        bool keptWhileConnecting = false;
         WhenCancelShown(W().cmdCancelWait, [&] {
             exitUsable = W().cmdExit->isEnabled();
             if (byExit) ClickButton(W().cmdExit);
             else W().close();
+            // Nothing is closed under the connection under way.
+            keptWhileConnecting = W().isVisible() && model_->Connection().SessionOpened();
         }, false);
         // No box stands between the user and the end: any that came is noted
         // and answered.
@@ -1073,6 +1076,7 @@ TEST_F(MainWindowTest, ExitOrClosingWhileQuickBooksIsAwaitedEndsTheProgram) {
         }, "the question whether to get every record");
         ClickRetrieve(W());
         EXPECT_TRUE(exitUsable);
+        EXPECT_TRUE(keptWhileConnecting);
         EXPECT_GE(plan->cancelledAt, 0) << "the wait was cancelled first";
         EXPECT_TRUE(QTest::qWaitFor([this] { return !W().isVisible(); }, 5000)) << "the window closes";
         watch.stop();

@@ -244,10 +244,16 @@ void QtUserInterface::SetBusy(bool busy) {
 }
 
 BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {
-    // Nobody waits for a box of a program the user is leaving.
+    // Nobody waits for a box of a program the user is leaving; a question
+    // then takes the answer that does nothing (No, Cancel).
     if (unattended_ || leaving_) {
         std::cerr << box.title << ": " << box.text << '\n';
-        return DefaultAnswer(box);
+        if (!leaving_) return DefaultAnswer(box);
+        switch (box.buttons) {
+            case BoxButtons::Ok: return BoxAnswer::Ok;
+            case BoxButtons::OkCancel: return BoxAnswer::Cancel;
+            case BoxButtons::YesNo: return BoxAnswer::No;
+        }
     }
     QMessageBox message(owner_);
     const QString title = QString::fromStdString(box.title);

@@ -21,7 +21,8 @@
 // its Exit, LeaveAfterSessionWait) cancels the wait and closes the window
 // once the connection has given up, as it would at any other moment; the
 // boxes that would come before are not shown (their text goes to standard
-// error). The splash's own keys and close are SplashWindow's.
+// error, a question takes the answer that does nothing). The splash's own
+// keys and close are SplashWindow's.
 // An unattended run shows the text and offers no Cancel.
 #pragma once
 

@@ -76,21 +76,35 @@ void SplashWindow::ShowWait(const QString& text) {
         waiting->show();
         cancel->show();
         FitAndCentre();
-        // The wait is the user's to end: the window and its Cancel take
-        // the keyboard.
-        raise();
-        activateWindow();
-        cancel->setFocus(Qt::OtherFocusReason);
-        return;
+        activationsLeft_ = kActivations;
+    } else if (changed && (height() < sizeHint().height() || width() < sizeHint().width())) {
+        // A longer text wraps to more lines: the window grows to hold them.
+        FitAndCentre();
     }
-    // A longer text wraps to more lines: the window grows to hold them.
-    if (changed && (height() < sizeHint().height() || width() < sizeHint().width())) FitAndCentre();
+    // The wait is the user's to end: the window and its Cancel take the
+    // keyboard. A window manager may pass over the first request (one that
+    // comes while it maps the window), so it is made again at the next
+    // texts until the window is active, and no more once it was: a user
+    // who then turns to another window is left there.
+    if (activationsLeft_ > 0) {
+        if (isActiveWindow()) {
+            activationsLeft_ = 0;
+        } else {
+            --activationsLeft_;
+            raise();
+            activateWindow();
+        }
+        cancel->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SplashWindow::EndWait() {
+    // The window keeps its size: the start goes on (or ends) under it, and
+    // a window manager may take its time over a resize, leaving the wait's
+    // lines on screen meanwhile.
     waiting->hide();
     cancel->hide();
-    adjustSize();
+    update();
 }
 
 void SplashWindow::keyPressEvent(QKeyEvent* event) {

@@ -35,6 +35,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // How many of the wait's texts ask for the keyboard until the window
+    // has it (about two seconds of them).
+    static constexpr int kActivations = 8;
+    int activationsLeft_ = 0;
+
     bool Waiting() const;
     // Sized to its content and centred on its screen.
     void FitAndCentre();
