@@ -1,6 +1,8 @@
 // The main window's set-up, reactions, unattended run and unload.
 #include "exporter/program/MainWindowModel.h"
 
+#include <utility>
+
 #include "exporter/filters/FilterSelectionFile.h"
 #include "exporter/options/ExportType.h"
 #include "exporter/options/Switches.h"
@@ -23,6 +25,33 @@ void Tell(UserInterface& ui, std::string text, BoxIcon icon, std::string title =
     box.icon = icon;
     ui.Show(std::move(box));
 }
+
+// The model's interface for a reaction whose boxes must come over the
+// window as the reaction left it: the window is brought up to date before
+// each box ("Filters cleared." over lists shown cleared).
+class ShownBeforeBoxes : public UserInterface {
+public:
+    ShownBeforeBoxes(UserInterface& inner, std::function<void()> show)
+        : UserInterface(inner.ProgramTitle()), inner_(inner), show_(std::move(show)) {}
+
+    std::string ChooseFile(const FileDialog& dialog) override { return inner_.ChooseFile(dialog); }
+    void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
+    void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
+    void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+    void Log(std::string_view line) override { inner_.Log(line); }
+    bool ShowSessionWait(std::string_view text) override { return inner_.ShowSessionWait(text); }
+    void EndSessionWait() override { inner_.EndSessionWait(); }
+
+protected:
+    BoxAnswer ShowBox(const MessageBox& box) override {
+        if (show_) show_();
+        return inner_.Show(box);
+    }
+
+private:
+    UserInterface& inner_;
+    std::function<void()> show_;
+};
 
 // "Error in frmMain: Sub lstTxn_Click" as ShowErrorBox's `where`.
 std::string_view WhereOf(std::string_view title) {
@@ -261,6 +290,8 @@ void MainWindowModel::SelectExportType(std::size_t index) {
 
 void MainWindowModel::LayOut() {
     layoutRunner_.Run();
+    // A retrieval's layout is shown with its rows.
+    if (shownBefore_) return;
     GridChanged();
     StateChanged();
 }
@@ -301,6 +332,10 @@ void MainWindowModel::SetIncludeAccountNumber(bool checked) {
 }
 
 RetrievalOutcome MainWindowModel::RetrieveData() {
+    const ExportChoices choicesShown = choices;
+    const LayoutCaptions captionsShown = captions;
+    const GridLayout layoutShown = layout_;
+    shownBefore_.emplace(std::exchange(grid, ExportGrid()));
     RetrievalOutcome outcome = RetrievalOutcome::Failed;
     RetrievalRequest request{grid,
                              choices,
@@ -319,6 +354,9 @@ RetrievalOutcome MainWindowModel::RetrieveData() {
                              [this] { return connection_.Reconnect(); },
                              [this](bool enabled) { enabled ? EnableButtons() : DisableButtons(); },
                              [this](bool on) {
+                                 // Drawing comes back once the reader and the
+                                 // filters are done: the new rows stand.
+                                 if (on) ShowRetrievedRows();
                                  if (hooks.redraw) hooks.redraw(on);
                              },
                              [this] { SaveSettings(); }};
@@ -329,9 +367,28 @@ RetrievalOutcome MainWindowModel::RetrieveData() {
         ShowErrorBox(services_.ui, "frmMain: Sub cmdRetrieveTxns_Click");
         EnableButtons();
     }
+    if (shownBefore_) {
+        // Nothing new came: the window stays as it was.
+        grid = std::move(*shownBefore_);
+        shownBefore_.reset();
+        choices = choicesShown;
+        captions = captionsShown;
+        layout_ = layoutShown;
+        if (outcome == RetrievalOutcome::Failed) {
+            const std::string& why = connection_.Failure();
+            services_.ui.SetStatus(std::string(kNothingRetrievedStatus) + (why.empty() ? "." : ": " + why));
+        }
+    }
     GridChanged();
     StateChanged();
     return outcome;
+}
+
+void MainWindowModel::ShowRetrievedRows() {
+    if (!shownBefore_) return;
+    shownBefore_.reset();
+    GridChanged();
+    StateChanged();
 }
 
 void MainWindowModel::SaveSettings() {
@@ -403,15 +460,16 @@ void MainWindowModel::GridKeyDown(int keyCode) {
 }
 
 void MainWindowModel::ClearFilters() {
-    tessaly::ClearFilters(lists, services_.ui);
+    ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
+    tessaly::ClearFilters(lists, ui);
     StateChanged();
 }
 
 void MainWindowModel::ShowFilterTab(int tab) {
     choices.filterTab = tab;
     if (services_.filterSource != nullptr) {
-        tessaly::ShowFilterTab(tab, lists, choices.ExportType(), *services_.filterSource,
-                               services_.ui);
+        ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
+        tessaly::ShowFilterTab(tab, lists, choices.ExportType(), *services_.filterSource, ui);
     }
     StateChanged();
 }
@@ -419,7 +477,7 @@ void MainWindowModel::ShowFilterTab(int tab) {
 void MainWindowModel::Requery(int tab) {
     if (services_.filterSource == nullptr) return;
     FilterSource& source = *services_.filterSource;
-    UserInterface& ui = services_.ui;
+    ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
     try {
         if (tab == kNamesFilterTab) RequeryNames(lists, source, ui);
         else if (tab == kAccountsFilterTab) RequeryAccounts(lists, choices.ExportType(), source, ui);

@@ -102,6 +102,9 @@ inline constexpr ExitStatus kExitStatuses[] = {
 };
 
 inline constexpr std::string_view kHelpFileName = "tsy.chm";
+// The status of a retrieval that ended before its rows came, followed by
+// why (": " and the failure), or "." when no failure says.
+inline constexpr std::string_view kNothingRetrievedStatus = "Nothing new was retrieved";
 inline constexpr std::string_view kAutoRunBoxTitle = "TSY AutoRun";
 
 class MainWindowModel {
@@ -175,6 +178,12 @@ public:
     void ChooseExportFormat(ExportFormat format);  // optExport_Click
     void SetSuppress(bool suppress);               // chkSuppress_Click
     void SetIncludeAccountNumber(bool checked);    // chkIncludeAcctNo_Click
+    // The rows, the layout and the filter display on screen stay until the
+    // retrieval's rows stand (when drawing comes back after its reader and
+    // filters); a retrieval that ends before, because the user did not want
+    // every record or the session did not open (a wait for the Web
+    // Connector cancelled, run out or refused), leaves them as they were and
+    // says in the status bar why nothing new came.
     RetrievalOutcome RetrieveData();               // cmdRetrieveTxns_Click
     ExportOutcome ExportToFile();                  // cmdExportTxns_Click
     void SelectFields();                           // cmdSelectFields_Click
@@ -196,6 +205,10 @@ public:
     // The layout the grid was last laid out with.
     const GridLayout& Layout() const noexcept { return layout_; }
 
+    // The grid the window shows: `grid`, except while a retrieval fills it,
+    // when the rows shown before stay on screen until the new ones stand.
+    const ExportGrid& ShownGrid() const noexcept { return shownBefore_ ? *shownBefore_ : grid; }
+
     // The field map window now open, if any.
     const std::shared_ptr<FieldMapSession>& OpenFieldMap() const noexcept { return fieldMap_; }
 
@@ -216,6 +229,9 @@ private:
     bool SwitchesTaken();
     void GridChanged() const;
     void StateChanged() const;
+    // The retrieval's rows stand: the window shows them in place of the
+    // rows shown before.
+    void ShowRetrievedRows();
     FieldMapServices FieldMapServicesFor();
 
     Services services_;
@@ -225,6 +241,8 @@ private:
     LayoutRunner layoutRunner_;
     GridLayout layout_;
     std::shared_ptr<FieldMapSession> fieldMap_;
+    // The grid shown before the retrieval under way, until its rows stand.
+    std::optional<ExportGrid> shownBefore_;
     // Set once the user agreed to save the filter selections.
     bool saveFilterSelectionsAgreed_ = false;
     bool activated_ = false;

@@ -1,6 +1,6 @@
-// The main window's model: its set-up, the small controls, the field map
-// window's opening and the unattended run, with a fake session and a fake
-// retrieval driver.
+// The main window's model: its set-up, the small controls, the rows shown
+// until a retrieval's rows stand, the field map window's opening and the
+// unattended run, with a fake session and a fake retrieval driver.
 #include "exporter/program/MainWindowModel.h"
 
 #include <algorithm>
@@ -169,6 +169,92 @@ TEST_F(MainWindowModelTest, RetrievalLocksAndFreesTheButtons) {
     driver_.records = 0;
     model_->RetrieveData();
     EXPECT_EQ(ui_.boxes.back().text, "No matching records found. Please check filter criteria and try again");
+}
+
+// The rows on screen stay until a retrieval's rows stand: a retrieval that
+// ends before (no session, or no "get all") leaves grid, layout and filter
+// display as they were, and the status says why nothing new came; one that
+// finds nothing shows its empty grid before it says so.
+TEST_F(MainWindowModelTest, TheRowsShownStayUntilARetrievalsRowsStand) {
+    Make({});
+    model_->Init();
+    ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
+    model_->choices.refFrom = "1";
+    model_->choices.refTo = "9";
+    driver_.records = 3;
+    ASSERT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+    const auto cells = [this] {
+        std::vector<std::vector<std::string>> all(model_->grid.RowCount());
+        for (std::size_t r = 0; r < all.size(); ++r) {
+            for (std::size_t c = 0; c < model_->grid.ColumnCount(); ++c) all[r].emplace_back(model_->grid.Cell(r, c));
+        }
+        return all;
+    };
+    const std::vector<std::vector<std::string>> rows = cells();
+    const auto same = [&] { EXPECT_EQ(cells(), rows); };
+    // What the window would show each time it is told the grid changed,
+    // and how many boxes stood by then.
+    std::vector<std::pair<std::size_t, std::size_t>> shown;
+    model_->hooks.gridChanged = [&] { shown.emplace_back(model_->ShownGrid().DataRowCount(), ui_.boxes.size()); };
+
+    struct Failure {
+        quadrel::Error error;
+        std::string status;
+    };
+    const Failure failures[] = {
+        {quadrel::Error(0x80040401, "WebConnector",
+                        "Could not access QuickBooks. The wait for the QuickBooks Web Connector was cancelled."),
+         "Nothing new was retrieved: Could not access QuickBooks. The wait for the QuickBooks Web Connector was "
+         "cancelled."},
+        {quadrel::Error(0x80040416, "QBXMLRP2", "If QuickBooks is not running, a company file must be specified."),
+         "Nothing new was retrieved: Please start QuickBooks and open a company file before starting this utility"},
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.status);
+        model_->ShowFilterTab(kNamesFilterTab);
+        session_.connectFailures.push_back(failure.error);
+        shown.clear();
+        EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Failed);
+        same();
+        for (const auto& [dataRows, boxes] : shown) EXPECT_EQ(dataRows, rows.size() - 1);
+        EXPECT_EQ(model_->choices.filterTab, kNamesFilterTab);
+        EXPECT_EQ(model_->choices.refTo, "9");
+        EXPECT_EQ(ui_.LastStatus(), failure.status);
+        EXPECT_TRUE(model_->buttons.retrieve && model_->buttons.exit);
+    }
+    // The user does not want every record: nothing is asked, nothing goes.
+    model_->choices.refFrom.clear();
+    model_->choices.refTo.clear();
+    ui_.answers.push_back(BoxAnswer::No);
+    EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Cancelled);
+    same();
+    // Nothing found: the empty grid is shown, then the box says so.
+    model_->choices.refFrom = "1";
+    model_->choices.refTo = "9";
+    driver_.records = 0;
+    const std::size_t boxes = ui_.boxes.size();
+    shown.clear();
+    EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Completed);
+    EXPECT_EQ(model_->grid.DataRowCount(), 0u);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), std::make_pair(std::size_t{0}, boxes));
+    EXPECT_EQ(ui_.boxes.back().text, "No matching records found. Please check filter criteria and try again");
+}
+
+// "Filters cleared." is said once the lists are shown cleared.
+TEST_F(MainWindowModelTest, FiltersClearedComesAfterTheListsAreShownCleared) {
+    Make({});
+    model_->Init();
+    model_->lists.names.Add("Ada");
+    model_->lists.names.SetChecked(0, true);
+    bool shownClearedFirst = false;
+    model_->hooks.stateChanged = [&] {
+        if (ui_.boxes.empty() && !model_->lists.AnyChecked()) shownClearedFirst = true;
+    };
+    model_->ClearFilters();
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].text, "Filters cleared.");
+    EXPECT_TRUE(shownClearedFirst);
 }
 
 TEST_F(MainWindowModelTest, FieldMapWindowModalNormallyAndCancelReenablesSelectFields) {

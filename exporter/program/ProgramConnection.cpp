@@ -157,6 +157,7 @@ bool ProgramConnection::IsQuickBooksRunning() {
 bool ProgramConnection::Reconnect() {
     ui_.SetStatus("Connecting to QuickBooks..");
     sessionWaitEnded_ = false;
+    failure_.clear();
     std::optional<SessionWaitWatch> watch(std::in_place, ui_);
     try {
         session_.Connect(ProgramConnectArguments());
@@ -176,6 +177,13 @@ bool ProgramConnection::Reconnect() {
         } catch (...) {
         }
         const RetrievalFailureRow* row = FindRetrievalFailure(number);
+        // On one line: a run of line ends becomes a blank.
+        const std::string told = row != nullptr ? std::string(row->text) : DescribeFailure(failure).description;
+        for (const char c : told) {
+            const bool lineEnd = c == '\r' || c == '\n';
+            if (!lineEnd) failure_ += c;
+            else if (!failure_.empty() && failure_.back() != ' ') failure_ += ' ';
+        }
         if (row == nullptr) {
             ShowErrorBox(ui_, "frmMain: Function fnQBConnect", failure);
         } else if (row->kind == ConnectFailureKind::Download) {

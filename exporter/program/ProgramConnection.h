@@ -152,6 +152,9 @@ public:
     // QuickBooks to call in: the wait ran out, the user cancelled it, or
     // the Web Connector came but could not open the company.
     bool SessionWaitEnded() const noexcept { return sessionWaitEnded_; }
+    // Why the last connection for a retrieval failed, in the words its box
+    // used, on one line; empty after one that succeeded.
+    const std::string& Failure() const noexcept { return failure_; }
 
 private:
     void SimpleStartRetry();
@@ -169,6 +172,7 @@ private:
     bool retrievalConnected_ = false;
     bool sessionOpened_ = false;
     bool sessionWaitEnded_ = false;
+    std::string failure_;
 };
 
 }  // namespace tessaly

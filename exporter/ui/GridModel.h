@@ -1,8 +1,12 @@
 // The export grid as a Qt table model: the view draws ExportGrid's data
-// rows under its titles; the model holds nothing of its own.
+// rows under its titles; the model holds nothing of its own. The grid shown
+// is asked for each time (while a retrieval fills a new grid, the window
+// shows the one before it).
 #pragma once
 
 #include <QAbstractTableModel>
+
+#include <functional>
 
 #include "exporter/grid/ExportGrid.h"
 
@@ -11,7 +15,7 @@ namespace tessaly::ui {
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit GridModel(const ExportGrid& grid, QObject* parent = nullptr);
+    explicit GridModel(std::function<const ExportGrid&()> grid, QObject* parent = nullptr);
 
     // The grid changed (rows, columns or titles).
     void Reset();
@@ -22,7 +26,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const ExportGrid& grid_;
+    std::function<const ExportGrid&()> grid_;
 };
 
 }  // namespace tessaly::ui

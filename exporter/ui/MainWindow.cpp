@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -95,7 +96,7 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
 
     fg = new GridView(central);
     fg->setObjectName("fg");
-    gridModel_ = new GridModel(model_.grid, this);
+    gridModel_ = new GridModel([this]() -> const ExportGrid& { return model_.ShownGrid(); }, this);
     fg->setModel(gridModel_);
     fg->setSelectionBehavior(QAbstractItemView::SelectRows);
     fg->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -117,8 +118,9 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     cmdCancelWait->hide();
     statusBar()->addPermanentWidget(cmdCancelWait);
     ui_.Attach(this, sta);
-    // While QuickBooks is awaited only the status bar's Cancel takes input.
-    ui_.AttachSessionWait(cmdCancelWait, central);
+    // While QuickBooks is awaited only the status bar's Cancel and Exit take
+    // input.
+    ui_.AttachSessionWait(cmdCancelWait, central, {cmdExit});
 
     model_.hooks.gridChanged = [this] {
         gridModel_->Reset();
@@ -344,12 +346,25 @@ void MainWindow::ConnectControls() {
     connect(cboPaidStatus, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!refreshing_ && index >= 0) model_.choices.SelectPaidStatus(std::size_t(index));
     });
-    connect(cmdRetrieveTxns, &QPushButton::clicked, this, [this] { model_.RetrieveData(); });
+    connect(cmdRetrieveTxns, &QPushButton::clicked, this, [this] {
+        // The keyboard goes back where it was when the retrieval started
+        // (on the button when it was clicked), not where Qt moved it while
+        // the buttons were locked.
+        const QPointer<QWidget> started = QApplication::focusWidget();
+        model_.RetrieveData();
+        QWidget* back = started && started->window() == this ? started.data() : cmdRetrieveTxns;
+        if (isVisible() && back->isEnabled() && back->isVisible()) back->setFocus(Qt::OtherFocusReason);
+    });
     connect(cmdSelectFields, &QPushButton::clicked, this, [this] { model_.SelectFields(); });
     connect(cmdClearFilters, &QPushButton::clicked, this, [this] { model_.ClearFilters(); });
     connect(cmdExportTxns, &QPushButton::clicked, this, [this] { model_.ExportToFile(); });
     connect(cmdAbout, &QPushButton::clicked, this, [this] { model_.About(); });
-    connect(cmdExit, &QPushButton::clicked, this, [this] { model_.Exit(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] {
+        // While QuickBooks is awaited the window closes once the wait has
+        // given up, never in the middle of the connection.
+        if (ui_.InSessionWait()) ui_.LeaveAfterSessionWait();
+        else model_.Exit();
+    });
 }
 
 void MainWindow::Refresh() {
@@ -405,6 +420,15 @@ void MainWindow::Refresh() {
     }
 
     const CommandButtons& b = model_.buttons;
+    // A focused button that is locked would hand the keyboard to the next
+    // control in the Tab order ("Clear Filters", whose Return clears the
+    // filters): it rests on the grid instead.
+    const std::pair<QPushButton*, bool> states[] = {{cmdExit, b.exit},         {cmdExportTxns, b.exportTxns},
+                                                    {cmdRetrieveTxns, b.retrieve}, {cmdAbout, b.about},
+                                                    {cmdSelectFields, b.selectFields}};
+    for (const auto& [button, enabled] : states) {
+        if (!enabled && button == focusWidget()) fg->setFocus(Qt::OtherFocusReason);
+    }
     cmdExit->setEnabled(b.exit);
     cmdExportTxns->setEnabled(b.exportTxns);
     cmdExportTxns->setToolTip(Q(model_.ExportButtonTooltip()));

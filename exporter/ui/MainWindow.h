@@ -8,7 +8,12 @@
 // group of options one stop, entered on its checked option, Keyboard.h);
 // Return on a focused button presses it; a filter entry changes once for
 // each click on it, box or text, and for Space; why a typed date was
-// refused stands in the status bar until a date is taken.
+// refused stands in the status bar until a date is taken. After a
+// retrieval the keyboard is back where it was when the retrieval started;
+// a focused button that is locked hands it to the grid, never to the next
+// button. While QuickBooks is awaited the window is held but for the
+// status bar's Cancel and Exit (QtUserInterface); Exit and the window's
+// close then end the program once the wait has given up.
 #pragma once
 
 #include <QMainWindow>

@@ -11,7 +11,12 @@
 // record; a keyboard-only export writes the format shown checked; a long
 // retrieval paints each phase as it goes; refused switches are shown whole;
 // a wait for QuickBooks to call in stands in the splash or the status bar
-// with a Cancel that ends it.
+// with a Cancel that ends it, takes the keyboard (Escape, Return, Space,
+// closing the splash end it), keeps the rows and the filter display on
+// screen when it is cancelled, lets Exit and the window's close end the
+// program, and shows each new text of the wait at once; the keyboard goes
+// back to Retrieve Data after a retrieval, never to Clear Filters, and
+// "Filters cleared." comes over lists shown cleared.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -36,6 +41,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 #include "exporter/grid/MapFile.h"
 #include "exporter/readers/testing/SandboxExportTest.h"
@@ -914,7 +922,7 @@ TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedForARetrievalTheStatusBarHoldsThe
     bool held = false;
     WhenCancelShown(W().cmdCancelWait, [&] {
         shown = W().sta->text();
-        held = !W().centralWidget()->isEnabled();
+        held = !W().lstTxn->isEnabled() && W().cmdExit->isEnabled();
     });
     QString told;
     ClickButton(W().optFilter[0]);
@@ -924,30 +932,313 @@ TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedForARetrievalTheStatusBarHoldsThe
     }, "the question whether to get every record");
     QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
     EXPECT_EQ(shown.toStdString(), kAwaitedText);
-    EXPECT_TRUE(held) << "only the Cancel takes input while QuickBooks is awaited";
+    EXPECT_TRUE(held) << "only the Cancel and Exit take input while QuickBooks is awaited";
     EXPECT_TRUE(W().isVisible());
     EXPECT_GE(plan->cancelledAt, 0);
     EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
     EXPECT_FALSE(W().cmdCancelWait->isVisible());
-    EXPECT_TRUE(W().centralWidget()->isEnabled());
+    EXPECT_TRUE(W().lstTxn->isEnabled());
     EXPECT_EQ(model_->grid.DataRowCount(), 0u);
 }
 
-TEST_F(MainWindowTest, ClosingTheWindowWhileQuickBooksIsAwaitedCancelsTheWait) {
+TEST_F(MainWindowTest, TheSplashWaitTakesTheKeyboardAndEndsByKeyOrClose) {
+    struct Case {
+        const char* how;
+        std::optional<Qt::Key> key;  // none: the window is closed
+    };
+    for (const Case& c : {Case{"Escape", Qt::Key_Escape}, Case{"Return", Qt::Key_Return},
+                          Case{"Space", Qt::Key_Space}, Case{"closing the splash", std::nullopt}}) {
+        SCOPED_TRACE(c.how);
+        const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+        SplashWindow splash(SplashTextsFor(ProgramEdition{}));
+        qtUi_.AttachSplash(&splash);
+        splash.show();
+        modelUi_ = &qtUi_;
+        MakeModel({});
+        window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+        QString shown;
+        bool focused = false;
+        WhenCancelShown(splash.cancel, [&] {
+            shown = splash.waiting->text();
+            focused = QApplication::activeWindow() == &splash && splash.cancel->hasFocus();
+            // Where the keyboard is, as a user's key goes.
+            QWidget* focused = QApplication::focusWidget();
+            if (c.key) QTest::keyClick(focused != nullptr ? focused : splash.cancel, *c.key);
+            else splash.close();
+        }, false);
+        QString told;
+        WhenBox(told, "the box of the cancelled wait");
+        EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+        EXPECT_EQ(shown.toStdString(), kAwaitedText);
+        EXPECT_TRUE(focused) << "the splash and its Cancel take the keyboard with the wait";
+        EXPECT_GE(plan->cancelledAt, 0);
+        EXPECT_TRUE(told.contains("Could not access QuickBooks.")) << told.toStdString();
+        EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
+        EXPECT_FALSE(splash.cancel->isVisible());
+        EXPECT_FALSE(splash.waiting->isVisible());
+        EXPECT_TRUE(splash.isVisible()) << "the start closes the splash, not the wait";
+        model_->Unload();
+        window_.reset();
+    }
+}
+
+// "Retrieve Data" with the filter as it stands (the range get all left:
+// no question).
+void ClickRetrieve(MainWindow& window) { QTest::mouseClick(window.cmdRetrieveTxns, Qt::LeftButton); }
+
+TEST_F(MainWindowTest, ARetrievalWaitCancelledByEscapeLeavesTheWindowAsItWas) {
     OpenWindow();
     ChooseExportType("Invoice");
+    RetrieveEverything();
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t r = 0; r < model_->grid.RowCount(); ++r) rows.push_back(Row(r));
+    const int shownRows = W().fg->model()->rowCount();
+    ASSERT_GT(shownRows, 0);
+    // The window is active again after the question (as a window manager
+    // makes it); the user looks at the names filter, then retrieves again.
+    W().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+    QTabBar* tabs = W().tabFilter->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
     const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
-    WhenCancelShown(W().cmdCancelWait, [this] { W().close(); }, false);
+    bool cancelFocused = false;
+    bool held = false;
+    int rowsDuringWait = -1;
+    int tabDuringWait = -1;
+    WhenCancelShown(W().cmdCancelWait, [&] {
+        cancelFocused = W().cmdCancelWait->hasFocus();
+        held = !W().lstTxn->isEnabled() && !W().fg->isEnabled() && !W().cmdRetrieveTxns->isEnabled() &&
+               W().cmdExit->isEnabled();
+        rowsDuringWait = W().fg->model()->rowCount();
+        tabDuringWait = W().tabFilter->currentIndex();
+        if (QWidget* focused = QApplication::focusWidget()) QTest::keyClick(focused, Qt::Key_Escape);
+        else QTest::keyClick(&W(), Qt::Key_Escape);
+    }, false);
     QString told;
+    WhenBox(told, "the box of the cancelled wait");
+    ClickRetrieve(W());
+    EXPECT_GE(plan->cancelledAt, 0) << "Escape cancelled the wait";
+    EXPECT_TRUE(cancelFocused);
+    EXPECT_TRUE(held) << "only Cancel and Exit take input while QuickBooks is awaited";
+    EXPECT_EQ(rowsDuringWait, shownRows) << "the rows stay on screen while QuickBooks is awaited";
+    EXPECT_EQ(tabDuringWait, kNamesFilterTab);
+    EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
+    // Row for row as before, on screen and in the grid, the filter display too.
+    ASSERT_EQ(model_->grid.RowCount(), rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(Row(r), rows[r]) << "row " << r;
+    EXPECT_EQ(W().fg->model()->rowCount(), shownRows);
+    EXPECT_EQ(W().tabFilter->currentIndex(), kNamesFilterTab);
+    EXPECT_EQ(W().txtRefNoTo->text(), "ZZZZ");
+    const QString status = W().sta->text();
+    EXPECT_TRUE(status.startsWith("Nothing new was retrieved: Could not access QuickBooks.")) << status.toStdString();
+    EXPECT_TRUE(status.contains("cancelled")) << status.toStdString();
+    EXPECT_TRUE(W().lstTxn->isEnabled());
+    EXPECT_FALSE(W().cmdCancelWait->isVisible());
+    EXPECT_EQ(W().focusWidget(), W().cmdRetrieveTxns);
+    // The next retrieval that reaches QuickBooks shows its own rows.
+    AwaitQuickBooks({.firstAwaited = 1, .ticks = 1, .comes = true});
+    ClickRetrieve(W());
+    EXPECT_EQ(model_->grid.RowCount(), rows.size());
+    EXPECT_EQ(W().tabFilter->currentIndex(), model_->Layout().filterTab);
+    EXPECT_EQ(W().sta->text(), "Idle");
+}
+
+TEST_F(MainWindowTest, ExitOrClosingWhileQuickBooksIsAwaitedEndsTheProgram) {
+    for (const bool byExit : {true, false}) {
+        SCOPED_TRACE(byExit ? "Exit" : "the window's close");
+        qbsandbox::RegisterSandboxProcessors();  // the start reaches QuickBooks at once
+        OpenWindow();
+        ChooseExportType("Invoice");
+        const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+        bool exitUsable = false;
+        bool keptWhileConnecting = false;
+        WhenCancelShown(W().cmdCancelWait, [&] {
+            exitUsable = W().cmdExit->isEnabled();
+            if (byExit) ClickButton(W().cmdExit);
+            else W().close();
+            // Nothing is closed under the connection under way.
+            keptWhileConnecting = W().isVisible() && model_->Connection().SessionOpened();
+        }, false);
+        // No box stands between the user and the end: any that came is noted
+        // and answered.
+        QStringList boxes;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&boxes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxes << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        ClickButton(W().optFilter[0]);
+        WhenModal<QMessageBox>([&watch](QMessageBox& box) {
+            QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+            watch.start(10);
+        }, "the question whether to get every record");
+        ClickRetrieve(W());
+        EXPECT_TRUE(exitUsable);
+        EXPECT_TRUE(keptWhileConnecting);
+        EXPECT_GE(plan->cancelledAt, 0) << "the wait was cancelled first";
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !W().isVisible(); }, 5000)) << "the window closes";
+        watch.stop();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+        EXPECT_FALSE(model_->Connection().SessionOpened()) << "the program's sessions end with the window";
+        window_.reset();
+    }
+}
+
+TEST_F(MainWindowTest, ReturnAfterAMouseStartedRetrievalNeverClearsTheFilters) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    int retrievals = 0;
+    const auto redraw = model_->hooks.redraw;
+    model_->hooks.redraw = [&retrievals, redraw](bool on) {
+        retrievals += on ? 0 : 1;
+        redraw(on);
+    };
+    RetrieveEverything();
+    ASSERT_EQ(retrievals, 1);
+    // Any box that comes from here on is noted and answered.
+    QStringList boxes;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&boxes] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->done(box->standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
+        }
+    });
+    watch.start(10);
+    W().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+    EXPECT_EQ(QApplication::focusWidget(), W().cmdRetrieveTxns) << "back where the click left it";
+    boxes.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(retrievals, 2) << "Return retrieves again";
+    EXPECT_FALSE(boxes.contains("Filters cleared.")) << boxes.join(" | ").toStdString();
+
+    // After the field map's OK locks Select Fields, Return changes nothing.
+    WhenModal<FieldMapWindow>([](FieldMapWindow& map) {
+        map.Session().map.saveMap = false;
+        map.OkClicked();
+    }, "the field map window");
+    ClickButton(W().cmdSelectFields);
+    ASSERT_FALSE(W().cmdSelectFields->isEnabled());
+    W().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_NE(focused, W().cmdClearFilters);
+    boxes.clear();
+    const std::size_t rows = model_->grid.RowCount();
+    if (focused != nullptr) QTest::keyClick(focused, Qt::Key_Return);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    EXPECT_EQ(retrievals, 2);
+    EXPECT_EQ(model_->grid.RowCount(), rows);
+    watch.stop();
+}
+
+TEST_F(MainWindowTest, FiltersClearedIsSaidOverListsShownCleared) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    QTabBar* tabs = W().tabFilter->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
+    QListWidget* names = W().filterLists[0];
+    ASSERT_GT(names->count(), 0);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(0)).center());
+    ASSERT_EQ(names->item(0)->checkState(), Qt::Checked);
+    int checkedUnderBox = -1;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_EQ(box.text(), "Filters cleared.");
+        checkedUnderBox = 0;
+        for (int e = 0; e < names->count(); ++e) checkedUnderBox += names->item(e)->checkState() == Qt::Checked;
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    }, "the box \"Filters cleared.\"");
+    ClickButton(W().cmdClearFilters);
+    EXPECT_EQ(checkedUnderBox, 0);
+}
+
+// A host whose wait for the Web Connector changes its words: after a few
+// calls the Web Connector has called with a wrong password.
+inline constexpr const char* kWrongPasswordText =
+    "The QuickBooks Web Connector called with a user name or password that does not match: enter the password "
+    "of the Web Connector's settings in QBWC for this application, then run Update Selected again";
+
+class RetextedSandbox : public qbsandbox::SandboxProcessor {
+public:
+    std::string BeginSession(const std::string&, std::int32_t) override {
+        for (int tick = 0; tick < 2000; ++tick) {
+            if (!platform::NotifySessionWait(tick < 3 ? kAwaitedText : kWrongPasswordText)) {
+                platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, "WebConnector",
+                                              "The wait for the Web Connector was cancelled.");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, "WebConnector",
+                                      "The QuickBooks Web Connector did not call.");
+    }
+};
+
+// Runs `look` once `shows` holds, then clicks `cancel`.
+void WhenShown(std::function<bool()> shows, QPushButton* cancel, std::function<void()> look) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        if (!cancel->isVisible() || !shows()) return;
+        timer->stop();
+        timer->deleteLater();
+        look();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    timer->start(10);
+}
+
+TEST_F(MainWindowTest, TheWaitsNewWordsShowAtOnceInTheSplashAndTheStatusBar) {
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+        platform::RegisterRequestProcessor(name, [] { return std::make_shared<RetextedSandbox>(); });
+    }
+    const QString wrong = kWrongPasswordText;
+    SplashWindow splash(SplashTextsFor(ProgramEdition{}));
+    qtUi_.AttachSplash(&splash);
+    splash.show();
+    modelUi_ = &qtUi_;
+    MakeModel({});
+    window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+    bool whole = false;
+    QString status;
+    WhenShown([&] { return splash.waiting->text() == wrong; }, splash.cancel, [&] {
+        // The longer words wrap to more lines: the window holds them all.
+        const QLabel* label = splash.waiting;
+        whole = label->isVisible() && label->height() >= label->heightForWidth(label->width()) &&
+                splash.rect().contains(label->geometry());
+        status = W().sta->text();
+    });
+    QString told;
+    WhenBox(told, "the box of the cancelled wait");
+    EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+    EXPECT_TRUE(whole) << "the new words stand whole in the splash";
+    EXPECT_EQ(status, wrong);
+
+    // In the status bar, with the window up.
+    splash.close();
+    qtUi_.AttachSplash(nullptr);
+    model_->Unload();
+    window_.reset();
+    qbsandbox::RegisterSandboxProcessors();
+    OpenWindow();
+    ChooseExportType("Invoice");
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+        platform::RegisterRequestProcessor(name, [] { return std::make_shared<RetextedSandbox>(); });
+    }
+    QString first;
+    QString latest;
+    WhenCancelShown(W().cmdCancelWait, [&] { first = W().sta->text(); }, false);
+    WhenShown([&] { return W().sta->text() == wrong; }, W().cmdCancelWait, [&] { latest = W().sta->text(); });
     ClickButton(W().optFilter[0]);
     WhenModal<QMessageBox>([&told](QMessageBox& box) {
         QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
         WhenBox(told, "the box of the cancelled wait");
     }, "the question whether to get every record");
-    QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
-    EXPECT_GE(plan->cancelledAt, 0) << "closing the window cancelled the wait";
+    ClickRetrieve(W());
+    EXPECT_EQ(first.toStdString(), kAwaitedText);
+    EXPECT_EQ(latest, wrong) << "the status bar shows the wait's latest words";
     EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
-    EXPECT_TRUE(W().isVisible()) << "the window stays until the connection has given up";
 }
 
 }  // namespace

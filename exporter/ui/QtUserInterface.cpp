@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
-
 #include <QEvent>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 
 namespace tessaly::ui {
@@ -26,9 +28,11 @@ void QtUserInterface::Attach(QWidget* owner, QLabel* status) {
     status_ = status;
 }
 
-void QtUserInterface::AttachSessionWait(QPushButton* cancel, QWidget* held) {
+void QtUserInterface::AttachSessionWait(QPushButton* cancel, QWidget* held, QList<QWidget*> usable) {
     waitCancel_ = cancel;
     waitHeld_ = held;
+    waitUsable_.clear();
+    for (QWidget* widget : usable) waitUsable_ << widget;
     if (cancel != nullptr) {
         QObject::connect(cancel, &QPushButton::clicked, cancel, [this] { waitCancelled_ = true; });
     }
@@ -43,23 +47,60 @@ void QtUserInterface::AttachSplash(SplashWindow* splash) {
 
 namespace {
 
-// Takes closing the main window while QuickBooks is awaited as its Cancel:
-// the window stays until the connection has given up.
-class CloseAsCancel : public QObject {
+// While QuickBooks is awaited in the main window: Escape in the window
+// presses the wait's Cancel, and closing the window cancels the wait and
+// asks for the window to close once it is over (the window stays until the
+// connection has given up).
+class WaitGuard : public QObject {
 public:
-    explicit CloseAsCancel(bool& cancelled) : cancelled_(cancelled) {}
+    WaitGuard(QWidget* window, QPushButton* cancel, bool& cancelled, bool& leaving)
+        : window_(window), cancel_(cancel), cancelled_(cancelled), leaving_(leaving) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::Close) return false;
-        cancelled_ = true;
-        event->ignore();
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Close) {
+            cancelled_ = true;
+            leaving_ = true;
+            event->ignore();
+            return true;
+        }
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != window_) return false;
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+        if (cancel_ && cancel_->isVisible()) cancel_->click();
+        else cancelled_ = true;
         return true;
     }
 
 private:
+    QPointer<QWidget> window_;
+    QPointer<QPushButton> cancel_;
     bool& cancelled_;
+    bool& leaving_;
 };
+
+// Disables every control of `area` that holds none of `usable`, going down
+// only into those that do; notes what it disabled (a control disabled
+// already is left, so that the release enables nothing that was off).
+void Hold(QWidget* area, const QList<QPointer<QWidget>>& usable, QList<QPointer<QWidget>>& held) {
+    const auto keeps = [&usable](const QWidget* widget) {
+        return std::any_of(usable.begin(), usable.end(), [widget](const QPointer<QWidget>& kept) {
+            return kept && (kept == widget || widget->isAncestorOf(kept));
+        });
+    };
+    if (!keeps(area)) {
+        if (!area->testAttribute(Qt::WA_Disabled)) {
+            area->setEnabled(false);
+            held << area;
+        }
+        return;
+    }
+    for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || usable.contains(child)) continue;
+        Hold(child, usable, held);
+    }
+}
 
 }  // namespace
 
@@ -70,19 +111,25 @@ bool QtUserInterface::ShowSessionWait(std::string_view text) {
     SetStatus(text);
     if (unattended_) return true;
     const bool inSplash = splash_ && splash_->isVisible();
+    const QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
     if (!waiting_) {
         waiting_ = true;
         waitCancelled_ = false;
         if (!inSplash) {
-            if (waitHeld_) waitHeld_->setEnabled(false);
-            if (waitCancel_) waitCancel_->show();
+            focusBeforeWait_ = QApplication::focusWidget();
+            if (waitHeld_) Hold(waitHeld_, waitUsable_, heldNow_);
+            if (waitCancel_) {
+                waitCancel_->show();
+                waitCancel_->setFocus(Qt::OtherFocusReason);
+            }
             if (owner_) {
-                closeGuard_ = std::make_unique<CloseAsCancel>(waitCancelled_);
-                owner_->installEventFilter(closeGuard_.get());
+                // On the application: it sees the keys of every control.
+                waitGuard_ = std::make_unique<WaitGuard>(owner_, waitCancel_, waitCancelled_, leaving_);
+                QApplication::instance()->installEventFilter(waitGuard_.get());
             }
         }
     }
-    if (inSplash) splash_->ShowWait(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    if (inSplash) splash_->ShowWait(shown);
     QApplication::processEvents();
     return !waitCancelled_;
 }
@@ -91,10 +138,29 @@ void QtUserInterface::EndSessionWait() {
     if (!waiting_) return;
     waiting_ = false;
     if (splash_) splash_->EndWait();
+    waitGuard_.reset();  // its filter goes with it
+    for (const QPointer<QWidget>& widget : heldNow_) {
+        if (widget) widget->setEnabled(true);
+    }
+    heldNow_.clear();
     if (waitCancel_) waitCancel_->hide();
-    if (waitHeld_) waitHeld_->setEnabled(true);
-    if (owner_ && closeGuard_) owner_->removeEventFilter(closeGuard_.get());
-    closeGuard_.reset();
+    if (focusBeforeWait_ && focusBeforeWait_->isEnabled() && focusBeforeWait_->isVisible()) {
+        focusBeforeWait_->setFocus(Qt::OtherFocusReason);
+    }
+    focusBeforeWait_.clear();
+    if (leaving_ && owner_) {
+        // Once the connection's failure has come back to the event loop.
+        QTimer::singleShot(0, owner_.data(), [this, owner = owner_] {
+            leaving_ = false;
+            if (owner) owner->close();
+        });
+    }
+}
+
+void QtUserInterface::LeaveAfterSessionWait() {
+    if (!waiting_) return;
+    waitCancelled_ = true;
+    leaving_ = true;
 }
 
 QString QtNameFilter(std::string_view filter) {
@@ -178,9 +244,16 @@ void QtUserInterface::SetBusy(bool busy) {
 }
 
 BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {
-    if (unattended_) {
+    // Nobody waits for a box of a program the user is leaving; a question
+    // then takes the answer that does nothing (No, Cancel).
+    if (unattended_ || leaving_) {
         std::cerr << box.title << ": " << box.text << '\n';
-        return DefaultAnswer(box);
+        if (!leaving_) return DefaultAnswer(box);
+        switch (box.buttons) {
+            case BoxButtons::Ok: return BoxAnswer::Ok;
+            case BoxButtons::OkCancel: return BoxAnswer::Cancel;
+            case BoxButtons::YesNo: return BoxAnswer::No;
+        }
     }
     QMessageBox message(owner_);
     const QString title = QString::fromStdString(box.title);

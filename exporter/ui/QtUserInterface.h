@@ -13,13 +13,21 @@
 //
 // While the request processor waits for QuickBooks to call in, the wait's
 // text stands in the splash window while that is up, else in the status
-// bar beside its Cancel, with the rest of the main window held; events are
-// handled at each of the processor's calls, so that Cancel can be clicked;
-// closing the window then counts as Cancel.
+// bar beside its Cancel, with the rest of the main window held but for the
+// controls that stay usable (Exit); each new text of the wait replaces the
+// one shown at once. Events are handled at each of the processor's calls,
+// so that Cancel can be pressed: it takes the focus, Return and Space on it
+// and Escape anywhere in the window press it. Closing the main window (or
+// its Exit, LeaveAfterSessionWait) cancels the wait and closes the window
+// once the connection has given up, as it would at any other moment; the
+// boxes that would come before are not shown (their text goes to standard
+// error, a question takes the answer that does nothing). The splash's own
+// keys and close are SplashWindow's.
 // An unattended run shows the text and offers no Cancel.
 #pragma once
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -42,9 +50,10 @@ public:
 
     // The window that owns the boxes and dialogs, and the status label.
     void Attach(QWidget* owner, QLabel* status);
-    // The status bar's Cancel of a wait for QuickBooks, and the part of the
-    // window held (disabled) while it lasts.
-    void AttachSessionWait(QPushButton* cancel, QWidget* held);
+    // The status bar's Cancel of a wait for QuickBooks, the part of the
+    // window held (disabled) while it lasts, and the controls inside it that
+    // stay usable.
+    void AttachSessionWait(QPushButton* cancel, QWidget* held, QList<QWidget*> usable = {});
     // The splash window, which shows a wait at start.
     void AttachSplash(SplashWindow* splash);
     bool Unattended() const noexcept { return unattended_; }
@@ -54,6 +63,12 @@ public:
     void SetBusy(bool busy) override;
     bool ShowSessionWait(std::string_view text) override;
     void EndSessionWait() override;
+
+    // True while a wait for QuickBooks is shown in the main window or the
+    // splash.
+    bool InSessionWait() const noexcept { return waiting_; }
+    // Cancels the wait shown and closes the main window once it is over.
+    void LeaveAfterSessionWait();
 
     // The room a box keeps beside its title for the title bar's icon and
     // buttons, in pixels.
@@ -68,10 +83,14 @@ private:
     QPointer<QLabel> status_;
     QPointer<QPushButton> waitCancel_;
     QPointer<QWidget> waitHeld_;
+    QList<QPointer<QWidget>> waitUsable_;
     QPointer<SplashWindow> splash_;
     bool waiting_ = false;
     bool waitCancelled_ = false;
-    std::unique_ptr<QObject> closeGuard_;  // closing the window cancels the wait
+    bool leaving_ = false;                 // the window closes once the wait is over
+    QList<QPointer<QWidget>> heldNow_;     // what the wait disabled
+    QPointer<QWidget> focusBeforeWait_;
+    std::unique_ptr<QObject> waitGuard_;   // Escape and the window's close cancel the wait
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
     static constexpr qsizetype kStatusWholeLength = 80;  // longer statuses get a tooltip
     QElapsedTimer statusPainted_;

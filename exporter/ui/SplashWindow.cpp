@@ -1,8 +1,12 @@
-// The splash window: white, without title-bar buttons, centred.
+// The splash window: white, without title-bar buttons, centred; the wait
+// for QuickBooks in it, with its keys.
 #include "exporter/ui/SplashWindow.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tessaly::ui {
@@ -40,6 +44,7 @@ SplashWindow::SplashWindow(const SplashTexts& texts, QWidget* parent)
     waiting->hide();
     cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName("cmdCancel");
+    cancel->setAutoDefault(true);  // Return on it presses it
     cancel->hide();
 
     auto* layout = new QVBoxLayout(this);
@@ -53,19 +58,73 @@ SplashWindow::SplashWindow(const SplashTexts& texts, QWidget* parent)
     resize(460, 200);
 }
 
+bool SplashWindow::Waiting() const { return !cancel->isHidden(); }
+
+void SplashWindow::FitAndCentre() {
+    adjustSize();
+    if (const QScreen* on = screen()) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(on->availableGeometry().center());
+        move(placed.topLeft());
+    }
+}
+
 void SplashWindow::ShowWait(const QString& text) {
-    if (waiting->text() != text) waiting->setText(text);
-    if (waiting->isHidden()) {
+    const bool changed = waiting->text() != text;
+    if (changed) waiting->setText(text);
+    if (!Waiting()) {
         waiting->show();
         cancel->show();
-        adjustSize();
+        FitAndCentre();
+        activationsLeft_ = kActivations;
+    } else if (changed && (height() < sizeHint().height() || width() < sizeHint().width())) {
+        // A longer text wraps to more lines: the window grows to hold them.
+        FitAndCentre();
+    }
+    // The wait is the user's to end: the window and its Cancel take the
+    // keyboard. A window manager may pass over the first request (one that
+    // comes while it maps the window), so it is made again at the next
+    // texts until the window is active, and no more once it was: a user
+    // who then turns to another window is left there.
+    if (activationsLeft_ > 0) {
+        if (isActiveWindow()) {
+            activationsLeft_ = 0;
+        } else {
+            --activationsLeft_;
+            raise();
+            activateWindow();
+        }
+        cancel->setFocus(Qt::OtherFocusReason);
     }
 }
 
 void SplashWindow::EndWait() {
+    // The window keeps its size: the start goes on (or ends) under it, and
+    // a window manager may take its time over a resize, leaving the wait's
+    // lines on screen meanwhile.
     waiting->hide();
     cancel->hide();
-    adjustSize();
+    update();
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (Waiting() && (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        cancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SplashWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window while QuickBooks is awaited is its Cancel; the
+    // start goes on to say so and ends.
+    if (Waiting()) {
+        event->ignore();
+        cancel->click();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 }  // namespace tessaly::ui

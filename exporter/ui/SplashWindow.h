@@ -5,6 +5,8 @@
 
 #include "exporter/program/StartUp.h"
 
+class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
@@ -12,7 +14,10 @@ namespace tessaly::ui {
 
 // While the program waits for QuickBooks to call in (the Web Connector),
 // the window shows the wait's text under the processing line, with a
-// Cancel.
+// Cancel. The window then takes the focus, on its Cancel; Return, Enter,
+// Escape and Space press Cancel, and so does closing the window. A new
+// text of the wait replaces the one shown at once, the window growing to
+// hold it whole.
 class SplashWindow : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +29,20 @@ public:
     // Shows the wait's text and the Cancel; EndWait hides them.
     void ShowWait(const QString& text);
     void EndWait();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // How many of the wait's texts ask for the keyboard until the window
+    // has it (about two seconds of them).
+    static constexpr int kActivations = 8;
+    int activationsLeft_ = 0;
+
+    bool Waiting() const;
+    // Sized to its content and centred on its screen.
+    void FitAndCentre();
 };
 
 }  // namespace tessaly::ui
