@@ -49,6 +49,11 @@ void Bridge::SetUrl(std::string url) {
     url_ = std::move(url);
 }
 
+void Bridge::AnswerNoneWhenIdle() {
+    std::lock_guard lock(mutex_);
+    none_when_idle_ = true;
+}
+
 std::string Bridge::ServerVersion() const { return kServerVersion; }
 
 std::string Bridge::ClientVersion(const std::string& /*version*/) const { return ""; }
@@ -91,6 +96,9 @@ std::vector<std::string> Bridge::Authenticate(const std::string& userName, const
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
     if (SessionAlive(now)) return {NewTicket(), "busy"};
+    if (none_when_idle_ && library_sessions_ == 0 && waiters_ == 0 && now - library_left_ >= times_.linger) {
+        return {NewTicket(), "none"};
+    }
     ticket_ = NewTicket();
     state_ = State::kAuthenticated;
     last_call_ = now;

@@ -82,6 +82,9 @@ public:
     Bridge(Credentials credentials, BridgeTimes times, std::string url);
     // The URL the service answers on, for the waits' messages.
     void SetUrl(std::string url);
+    // For the standing service: authenticate answers "none" (nothing to do)
+    // while no library session waits, runs or lingers.
+    void AnswerNoneWhenIdle();
 
     // --- QBWC's side: the methods of the service ---------------------------
     std::string ServerVersion() const;
@@ -164,6 +167,7 @@ private:
     int waiters_ = 0;                        // BeginLibrarySession calls waiting
     std::mutex exchange_mutex_;              // one message set at a time
     bool closed_ = false;                    // the service stops
+    bool none_when_idle_ = false;            // AnswerNoneWhenIdle
     bool finishing_ = false;                 // the service is closing: no linger
     Clock::time_point library_left_{};       // when the last library session ended
     std::optional<std::string> request_;     // for the next sendRequestXML

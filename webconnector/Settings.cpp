@@ -243,6 +243,13 @@ Settings LoadSettings(const fs::path& file) {
         }
         settings.wait = std::chrono::seconds(*number);
     }
+    if (auto value = values.Find("LingerSeconds")) {
+        const auto number = WholeNumber(*value);
+        if (!number || *number < 1 || *number > 3600) {
+            RaiseWrongValue(file, "LingerSeconds", *value, "it is a number of seconds from 1 to 3600.");
+        }
+        settings.linger = std::chrono::seconds(*number);
+    }
     if (auto value = values.Find("AppName")) settings.appName = *value;
     for (auto [key, member] : {std::pair{"OwnerID", &settings.ownerId}, std::pair{"FileID", &settings.fileId}}) {
         if (auto value = values.Find(key)) {

@@ -11,6 +11,7 @@
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/SessionWait.h"
 #include "webconnector/QwcFile.h"
+#include "webconnector/StandingService.h"
 #include "webconnector/Ticket.h"
 
 namespace webconnector {
@@ -112,6 +113,11 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
     return host;
 }
 
+[[noreturn]] void CannotReachStandingService() {
+    platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
+                                  "The standing Web Connector service (quadrel-webconnector serve) no longer answers.");
+}
+
 [[noreturn]] void InvalidTicket() {
     platform::RaiseProcessorError(platform::processor_errors::kInvalidTicket, kSource);
 }
@@ -139,6 +145,15 @@ WebConnectorProcessor::~WebConnectorProcessor() {
 // the last, QBWC's update lingers (Bridge.h), so that a connection made
 // within the linger time joins it, and then QBWC is told it is done.
 void WebConnectorProcessor::Release() {
+    for (auto& [ticket, link] : links_) {
+        try {
+            link->End();
+        } catch (const quadrel::Error&) {
+            // The standing service has gone: the session ended with it.
+        }
+    }
+    links_.clear();
+    standing_.reset();
     if (!host_) return;
     for (std::size_t i = 0; i < sessions_.size(); ++i) host_->Connector().EndLibrarySession();
     sessions_.clear();
@@ -150,9 +165,10 @@ void WebConnectorProcessor::Release() {
 }
 
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
-    if (host_) return;
+    if (host_ || standing_ || !links_.empty()) return;
     if (!settings_) settings_ = LoadSettings();
-    host_ = Acquire(*settings_, options_);
+    standing_ = JoinStandingService(*settings_);  // programs queue on the standing service
+    if (!standing_) host_ = Acquire(*settings_, options_);
 }
 
 void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std::string& appName,
@@ -160,11 +176,15 @@ void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std:
     OpenConnection(appId, appName);
 }
 
-std::uint16_t WebConnectorProcessor::Port() const { return host_ ? host_->Used().port : 0; }
+std::uint16_t WebConnectorProcessor::Port() const {
+    return host_ ? host_->Used().port : standing_ || !links_.empty() ? settings_->port : 0;
+}
 
 std::string WebConnectorProcessor::BeginSession(const std::string& path, std::int32_t /*openMode*/) {
-    if (!host_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
-    const Settings& used = host_->Used();
+    if (!host_ && !standing_ && links_.empty()) {
+        platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
+    }
+    const Settings& used = host_ ? host_->Used() : *settings_;
     if (!options_.qwcFile.empty()) {
         const QwcPreferences preferences{preferences_.GetIsReadOnly(), preferences_.GetPersonalDataPref(),
                                          preferences_.GetUnattendedModePref(), preferences_.AuthFlags()};
@@ -175,9 +195,15 @@ std::string WebConnectorProcessor::BeginSession(const std::string& path, std::in
             platform::WriteFileAtomically(options_.qwcFile, text);
         }
     }
-    SessionFacts facts = host_->Connector().BeginLibrarySession(
-        path, used.wait, [](const std::string& message) { return platform::NotifySessionWait(message); });
+    const WaitNotice notice = [](const std::string& message) { return platform::NotifySessionWait(message); };
+    if (!host_ && !standing_) {
+        standing_ = JoinStandingService(used);  // the connection's own link carries a session already
+        if (!standing_) CannotReachStandingService();
+    }
+    SessionFacts facts = standing_ ? standing_->Begin(path, used.wait, notice)
+                                   : host_->Connector().BeginLibrarySession(path, used.wait, notice);
     std::string ticket = NewTicket();
+    if (standing_) links_.emplace(ticket, std::move(standing_));  // a second session joins on a link of its own
     preferences_.SetWasObeyed(true);
     last_ = facts;
     sessions_.emplace(ticket, std::move(facts));
@@ -194,6 +220,14 @@ const SessionFacts& WebConnectorProcessor::SessionOf(const std::string& ticket) 
 void WebConnectorProcessor::EndSession(const std::string& ticket) {
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         if (SameTicket(ticket, it->first)) {
+            if (const auto link = links_.find(it->first); link != links_.end()) {
+                std::unique_ptr<SessionLink> ended = std::move(link->second);
+                links_.erase(link);
+                sessions_.erase(it);
+                ended->End();
+                if (!standing_) standing_ = std::move(ended);  // for the connection's next session
+                return;
+            }
             sessions_.erase(it);
             host_->Connector().EndLibrarySession();
             return;
@@ -241,6 +275,7 @@ platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std
 void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
                                                platform::ResponseSink& sink) {
     SessionOf(ticket);
+    if (const auto link = links_.find(ticket); link != links_.end()) return link->second->Exchange(request, sink);
     host_->Connector().Exchange(request, sink);
 }
 

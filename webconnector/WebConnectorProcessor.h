@@ -36,6 +36,7 @@
 #include "platform/requestprocessor/RequestProcessor.h"
 #include "webconnector/Bridge.h"
 #include "webconnector/Service.h"
+#include "webconnector/SessionLink.h"
 #include "webconnector/Settings.h"
 
 namespace webconnector {
@@ -86,6 +87,10 @@ private:
     std::optional<Settings> settings_;
     ServiceOptions options_;
     std::shared_ptr<ServiceHost> host_;
+    // With the standing service running: its links instead of a host, the
+    // one joined at OpenConnection and one per session begun.
+    std::unique_ptr<SessionLink> standing_;
+    std::map<std::string, std::unique_ptr<SessionLink>> links_;  // by the library's ticket
     std::map<std::string, SessionFacts> sessions_;  // by the library's ticket
     std::optional<SessionFacts> last_;
     platform::AuthPreferences preferences_;
