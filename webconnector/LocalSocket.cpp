@@ -87,6 +87,14 @@ std::string LocalMessage::Next() {
     if (body_.size() - read_ - 4 < length) {
         throw PeerGone("a field of a message of the standing service's socket runs past its end");
     }
+    if (read_ + 4 + length == body_.size()) {
+        // The last field (an answer's piece, often) is moved out, not copied.
+        body_.erase(0, read_ + 4);
+        std::string field = std::move(body_);
+        body_.clear();
+        read_ = 0;
+        return field;
+    }
     std::string field = body_.substr(read_ + 4, length);
     read_ += 4 + length;
     return field;
@@ -128,7 +136,19 @@ void LocalConnection::Send(const LocalMessage& message) {
     std::string head;
     PutLength(head, message.Body().size() + 1);
     head.push_back(static_cast<char>(message.Kind()));
-    for (std::string_view part : {std::string_view(head), std::string_view(message.Body())}) {
+    SendParts(head, message.Body());
+}
+
+void LocalConnection::SendField(std::uint8_t kind, std::string_view field) {
+    std::string head;
+    PutLength(head, 4 + field.size() + 1);
+    head.push_back(static_cast<char>(kind));
+    PutLength(head, field.size());
+    SendParts(head, field);
+}
+
+void LocalConnection::SendParts(std::string_view head, std::string_view body) {
+    for (std::string_view part : {head, body}) {
         while (!part.empty()) {
             const ssize_t sent = ::send(fd_, part.data(), part.size(), MSG_NOSIGNAL);
             if (sent < 0 && errno == EINTR) continue;

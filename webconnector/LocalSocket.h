@@ -72,6 +72,8 @@ public:
     // Raise PeerGone when the other side has gone; Receive also when a
     // message is malformed or larger than kLargestMessage.
     void Send(const LocalMessage& message);
+    // A message of one field, sent from where the field lies.
+    void SendField(std::uint8_t kind, std::string_view field);
     LocalMessage Receive();
     // Waits until the other side closes or drops its end (true), or until
     // `wake` is readable (false).
@@ -83,6 +85,8 @@ public:
     uid_t PeerUser() const noexcept { return peer_uid_; }
 
 private:
+    void SendParts(std::string_view head, std::string_view body);
+
     int fd_;
     pid_t peer_pid_ = 0;
     uid_t peer_uid_ = 0;

@@ -170,8 +170,9 @@ private:
 // "tessaly-exporter (process 1234)", for the log.
 std::string ProgramName(pid_t pid) {
     std::string name;
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::getline(comm, name);
+    std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline");
+    std::getline(command, name, '\0');
+    name = fs::path(name).filename().string();
     return (name.empty() ? std::string("a program") : name) + " (process " + std::to_string(pid) + ")";
 }
 
@@ -420,7 +421,7 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
             void Expect(std::size_t size) override {
                 connection.Send(LocalMessage(kExpect).AddNumber(static_cast<std::int64_t>(size)));
             }
-            void Take(std::string&& piece) override { connection.Send(LocalMessage(kPiece).Add(piece)); }
+            void Take(std::string&& piece) override { connection.SendField(kPiece, piece); }
         } sink(connection);
         HangUpWatch watch(connection);
         std::thread watching([&] {

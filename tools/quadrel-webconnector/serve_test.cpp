@@ -283,15 +283,16 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(serve->Err().find(began), std::string::npos) << serve->Err();
+    // Killed while QuickBooks answers its request.
     killed->Signal(SIGKILL);
     killed->Wait(std::chrono::seconds(5));
     std::unique_ptr<Process> next = Export("next.csv");
+    slow_ = false;
     const std::string failed = "(process " + std::to_string(killed->Pid()) + "): it ended";
     for (int tries = 0; tries < 500 && serve->Err().find(failed) == std::string::npos; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_NE(serve->Err().find(failed), std::string::npos) << serve->Err();
-    slow_ = false;
     EXPECT_EQ(next->Wait(std::chrono::seconds(60)), 0) << next->Err() << serve->Err();
     EXPECT_FALSE(Written("next.csv").empty());
     EXPECT_FALSE(fs::exists(home_ / "killed.csv"));
