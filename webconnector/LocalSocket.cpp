@@ -233,7 +233,8 @@ LocalListener::LocalListener(fs::path path) : path_(std::move(path)) {
                          "this user's: remove it, or set XDG_RUNTIME_DIR to this user's own runtime folder.");
     }
     if ((made.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-        RaiseSocketError("The folder " + folder.string() + " cannot be closed to other users: " + SystemText(errno) + ".");
+        RaiseSocketError("The folder " + folder.string() + " cannot be closed to other users: " + SystemText(errno) +
+                         ".");
     }
     // A socket that answers belongs to a service that runs; one that does
     // not is what a service that ended left behind.

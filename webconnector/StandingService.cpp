@@ -97,18 +97,14 @@ public:
         Send(LocalMessage(kExchange).Add(request));
         for (;;) {
             LocalMessage message = Receive();
+            if (message.Kind() == kDone) return;
+            if (message.Kind() != kExpect && message.Kind() != kPiece) Unexpected(message);
             try {
                 if (message.Kind() == kExpect) {
                     sink.Expect(static_cast<std::size_t>(message.NextNumber()));
-                } else if (message.Kind() == kPiece) {
-                    sink.Take(message.Next());
-                } else if (message.Kind() == kDone) {
-                    return;
                 } else {
-                    Unexpected(message);
+                    sink.Take(message.Next());
                 }
-            } catch (const quadrel::Error&) {
-                throw;
             } catch (...) {
                 // The program could not take the answer: the rest of it is
                 // let go, so that the link can still carry Fail and End.
@@ -181,6 +177,8 @@ std::string QueuedMessage(const std::string& url) {
            " to end; this program's update follows it";
 }
 
+constexpr Milliseconds kNoticeEvery{250};
+
 // Whose turn it is: one program at a time, the others in the order their
 // first session's start came.
 class Turns {
@@ -202,6 +200,7 @@ public:
                 turns.changed_.notify_all();
             }
         } leave{*this, token};
+        Clock::time_point noticeAt = Clock::now();
         for (;;) {
             const Clock::time_point now = Clock::now();
             if (owner_ && sessions_ == 0 && now - left_ >= linger_) owner_.reset();
@@ -213,11 +212,14 @@ public:
             }
             if (stopping_) cancelled();
             if (now >= deadline) timedOut();
-            lock.unlock();
-            const bool goOn = notice();
-            lock.lock();
-            if (!goOn) cancelled();
-            changed_.wait_until(lock, std::min(deadline, Clock::now() + Milliseconds(250)));
+            if (now >= noticeAt) {
+                noticeAt = now + kNoticeEvery;
+                lock.unlock();
+                const bool goOn = notice();
+                lock.lock();
+                if (!goOn) cancelled();
+            }
+            changed_.wait_until(lock, std::min(deadline, noticeAt));
         }
     }
     void Leave(pid_t pid) {
@@ -421,7 +423,15 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
             void Expect(std::size_t size) override {
                 connection.Send(LocalMessage(kExpect).AddNumber(static_cast<std::int64_t>(size)));
             }
-            void Take(std::string&& piece) override { connection.SendField(kPiece, piece); }
+            // A piece larger than a message goes as several: the program
+            // reads the answer as one stream.
+            void Take(std::string&& piece) override {
+                constexpr std::size_t kLargest = kLargestMessage / 2;
+                const std::string_view text(piece);
+                for (std::size_t at = 0; at < text.size(); at += kLargest) {
+                    connection.SendField(kPiece, text.substr(at, kLargest));
+                }
+            }
         } sink(connection);
         HangUpWatch watch(connection);
         std::thread watching([&] {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "platform/error/Error.h"
@@ -57,8 +58,16 @@ protected:
     }
 
     fs::path Socket() const { return folder_ / "run" / "quadrel" / "webconnector.socket"; }
-    std::unique_ptr<StandingService> Start() {
-        return std::make_unique<StandingService>(test_.settings, testing::ShortTimes(), ServiceLimits{}, Socket());
+    std::unique_ptr<StandingService> Start(BridgeTimes times = testing::ShortTimes()) {
+        return std::make_unique<StandingService>(test_.settings, times, ServiceLimits{}, Socket(),
+                                                 [this](const std::string& line) {
+                                                     std::lock_guard lock(logMutex_);
+                                                     log_ += line + "\n";
+                                                 });
+    }
+    std::string Log() {
+        std::lock_guard lock(logMutex_);
+        return log_;
     }
     // The settings a program of this user reads: the service's.
     Settings ProgramSettings() const {
@@ -72,6 +81,8 @@ protected:
     platform::ScopedEnvironment environment_;
     testing::TestService test_{folder_.Path()};
     std::unique_ptr<StandingService> service_;
+    std::mutex logMutex_;
+    std::string log_;
 };
 
 TEST_F(StandingTest, TheSocketIsThisUsersOnlyAndHasOneService) {
@@ -149,6 +160,9 @@ TEST_F(StandingTest, AProcessorQueuesOnTheServiceAndIsServedOnQbwcsNextUpdate) {
     autoRun.join();
     platform::SetSessionWaitObserver({});
 
+    // Through the standing service's socket, not a listener of its own.
+    EXPECT_NE(Log().find("began a session"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("ended its session"), std::string::npos) << Log();
     ASSERT_FALSE(runs.empty());
     const UpdateLog& served = runs.back();
     for (const UpdateLog& run : runs) EXPECT_TRUE(run.failure.empty()) << run.failure;
@@ -186,6 +200,67 @@ TEST_F(StandingTest, ALinkDroppedInItsSessionLetsTheNextBeServed) {
     const UpdateLog served = second.Wait();
     EXPECT_TRUE(served.failure.empty()) << served.failure;
     EXPECT_EQ(served.results.empty() ? -1 : served.results.back(), 100);
+}
+
+TEST_F(StandingTest, AnAnswerTheProgramCannotTakeLeavesItsLinkForFailAndEnd) {
+    service_ = Start();
+    QbwcStandIn qbwc(StandIn());
+    qbwc.Start();
+    std::unique_ptr<SessionLink> link = JoinStandingService(ProgramSettings());
+    ASSERT_NE(link, nullptr);
+    link->Begin("", std::chrono::seconds(20), {});
+    struct Refusing final : platform::ResponseSink {
+        void Take(std::string&&) override {
+            throw quadrel::Error(0x80040400, "test", "The answer could not be read.");
+        }
+    } refusing;
+    try {
+        link->Exchange(kHostQuery, refusing);
+        ADD_FAILURE() << "the sink's failure was not raised";
+    } catch (const quadrel::Error& error) {
+        EXPECT_EQ(error.Description(), "The answer could not be read.");
+    }
+    // The rest of the answer was let go: the link carries the program's next calls.
+    link->ReportWork(1, 2);
+    link->Fail("The answer could not be read.");
+    link->End();
+    const UpdateLog log = qbwc.Wait();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(log.requests.size(), 1u);
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+
+    // Its next session, in QBWC's next update, gets its own answers.
+    QbwcStandIn next(StandIn());
+    next.Start();
+    link->Begin("", std::chrono::seconds(20), {});
+    platform::PieceCollector answer;
+    link->Exchange(kHostQuery, answer);
+    EXPECT_NE(platform::JoinPieces(answer.pieces).find("<HostRet>"), std::string::npos);
+    link->End();
+    EXPECT_EQ(next.Wait().requests.size(), 1u);
+}
+
+TEST_F(StandingTest, AStopTellsALingeringUpdateItIsDone) {
+    BridgeTimes times = testing::ShortTimes();
+    times.linger = Milliseconds(60000);
+    times.hold = Milliseconds(60000);
+    service_ = Start(times);
+    QbwcStandIn qbwc(StandIn());
+    qbwc.Start();
+    std::unique_ptr<SessionLink> link = JoinStandingService(ProgramSettings());
+    ASSERT_NE(link, nullptr);
+    link->Begin("", std::chrono::seconds(20), {});
+    platform::PieceCollector answer;
+    link->Exchange(kHostQuery, answer);
+    link->End();
+    const auto stopped = std::chrono::steady_clock::now();
+    service_->Stop();
+    const UpdateLog log = qbwc.Wait();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(log.results.empty() ? -1 : log.results.back(), 100);
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+    EXPECT_EQ(log.closeAnswer, "Complete");
 }
 
 TEST_F(StandingTest, AServiceThatStopsFailsTheWaitingProgramAtOnce) {

@@ -226,6 +226,16 @@ TEST_F(ServeTest, WithNoProgramEveryCallIsAnsweredAndSigtermStopsIt) {
     EXPECT_EQ(fs::status(folder / "webconnector.socket").type(), fs::file_type::socket);
     EXPECT_EQ(fs::status(folder / "webconnector.socket").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 
+    // One standing service: a second stops before it listens; none without a runtime folder.
+    Process second(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, Environment(), home_ / "second");
+    EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 1);
+    EXPECT_NE(second.Err().find("already listens on"), std::string::npos) << second.Err();
+    std::map<std::string, std::string> unset = Environment();
+    unset.erase("XDG_RUNTIME_DIR");
+    Process none(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, unset, home_ / "none");
+    EXPECT_EQ(none.Wait(std::chrono::seconds(10)), 1);
+    EXPECT_NE(none.Err().find("XDG_RUNTIME_DIR is not set"), std::string::npos) << none.Err();
+
     StartAutoRun(std::chrono::seconds(1));
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const std::vector<UpdateLog> runs = StopAutoRun();
