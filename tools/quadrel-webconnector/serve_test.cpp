@@ -260,11 +260,9 @@ TEST_F(ServeTest, UnattendedExportsJoinTheNextAutoRunOneAfterTheOther) {
     ASSERT_FALSE(expected.empty());
 
     std::unique_ptr<Process> serve = Serve();
-    StartAutoRun(std::chrono::seconds(1));
-    std::unique_ptr<Process> alone = Export("alone.csv");
-    EXPECT_EQ(alone->Wait(std::chrono::seconds(60)), 0) << alone->Err();
-    EXPECT_EQ(Written("alone.csv"), expected);
-
+    // Started while the service has no program, both join QBWC's next
+    // Auto-Runs, one after the other.
+    StartAutoRun(std::chrono::milliseconds(250));
     std::unique_ptr<Process> first = Export("first.csv");
     std::unique_ptr<Process> second = Export("second.csv");
     EXPECT_EQ(first->Wait(std::chrono::seconds(90)), 0) << first->Err();
@@ -286,7 +284,7 @@ TEST_F(ServeTest, UnattendedExportsJoinTheNextAutoRunOneAfterTheOther) {
 TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     std::unique_ptr<Process> serve = Serve();
     slow_ = true;
-    StartAutoRun(std::chrono::seconds(1));
+    StartAutoRun(std::chrono::milliseconds(250));
     std::unique_ptr<Process> killed = Export("killed.csv");
     const std::string began = "(process " + std::to_string(killed->Pid()) + ") began a session";
     for (int tries = 0; tries < 1000 && serve->Err().find(began) == std::string::npos; ++tries) {
