@@ -123,6 +123,31 @@ TEST_F(StandingTest, TheSocketIsThisUsersOnlyAndHasOneService) {
     EXPECT_FALSE(fs::exists(Socket()));
 }
 
+TEST_F(StandingTest, WhatIsNoMessageOfTheProtocolEndsThatConnectionOnly) {
+    service_ = Start();
+    // An exchange before the hello; after it, an unknown kind and a start
+    // whose field runs past the message's end (the kinds as they travel:
+    // 1 hello, 2 start, 4 exchange, 64 welcome).
+    struct Case {
+        bool hello;
+        LocalMessage sent;
+    };
+    for (const Case& c : {Case{false, LocalMessage(4).Add(kHostQuery)}, Case{true, LocalMessage(200)},
+                          Case{true, LocalMessage::FromBody(2, std::string("\0\0\0\x09qbw", 7))}}) {
+        std::unique_ptr<LocalConnection> raw = ConnectLocal(Socket());
+        ASSERT_NE(raw, nullptr);
+        if (c.hello) {
+            raw->Send(LocalMessage(1).Add(ProgramSettings().Url()));
+            EXPECT_EQ(raw->Receive().Kind(), 64);
+        }
+        raw->Send(c.sent);
+        EXPECT_THROW(raw->Receive(), PeerGone) << int(c.sent.Kind());
+    }
+    std::unique_ptr<SessionLink> link = JoinStandingService(ProgramSettings());
+    ASSERT_NE(link, nullptr);
+    EXPECT_NO_THROW(link->End());
+}
+
 TEST_F(StandingTest, AProcessorQueuesOnTheServiceAndIsServedOnQbwcsNextUpdate) {
     service_ = Start();
     // No program: QBWC hears there is nothing to do.
