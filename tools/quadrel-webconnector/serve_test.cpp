@@ -3,7 +3,8 @@
 // loopback HTTPS: with no program every call is answered ("none" to
 // authenticate); an export started then joins QBWC's next Auto-Run and
 // writes what the direct export writes; two exports started together are
-// served one after the other; a program killed in its session lets the next
+// served one after the other; a program queued behind another waits its
+// WaitSeconds and says why; a program killed in its session lets the next
 // be served; SIGTERM stops the service.
 #include <fcntl.h>
 #include <signal.h>
@@ -187,8 +188,9 @@ protected:
     std::vector<std::string> ExportArguments(const std::string& name) const {
         return {"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + (home_ / name).string()};
     }
-    std::unique_ptr<Process> Export(const std::string& name, bool direct = false) const {
-        std::map<std::string, std::string> environment = Environment();
+    std::unique_ptr<Process> Export(const std::string& name, bool direct = false,
+                                    std::map<std::string, std::string> environment = {}) const {
+        for (const auto& [variable, value] : Environment()) environment.emplace(variable, value);
         environment["QUADREL_REQUEST_PROCESSOR"] = direct ? "sandbox" : "webconnector";
         return std::make_unique<Process>(TESSALY_EXPORTER, ExportArguments(name), environment, home_ / name);
     }
@@ -291,6 +293,17 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(serve->Err().find(began), std::string::npos) << serve->Err();
+    // A program queued behind it waits its WaitSeconds, then ends saying why.
+    const fs::path impatient = home_ / "impatient";
+    fs::create_directories(impatient / "quadrel");
+    std::string settings = platform::ReadFileBytes(home_ / "config" / "quadrel" / "webconnector.ini");
+    settings.replace(settings.find("WaitSeconds=30"), 14, "WaitSeconds=2");
+    platform::WriteFileAtomically(impatient / "quadrel" / "webconnector.ini", settings);
+    std::unique_ptr<Process> queued = Export("queued.csv", false, {{"XDG_CONFIG_HOME", impatient.string()}});
+    EXPECT_EQ(queued->Wait(std::chrono::seconds(30)), 5) << queued->Err();
+    EXPECT_NE(queued->Err().find("another program's update was still served"), std::string::npos) << queued->Err();
+    EXPECT_FALSE(fs::exists(home_ / "queued.csv"));
+
     // Killed while QuickBooks answers its request.
     killed->Signal(SIGKILL);
     killed->Wait(std::chrono::seconds(5));
