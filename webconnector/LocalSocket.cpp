@@ -65,10 +65,22 @@ bool ReadFully(int fd, char* at, std::size_t size, bool first) {
 
 }  // namespace
 
-fs::path StandingSocketPath() {
+fs::path RuntimeFolder(const fs::path& logindRoot) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') return {};
-    return fs::path(runtime) / "quadrel" / "webconnector.socket";
+    if (runtime != nullptr && *runtime != '\0') return runtime;
+    // A cron job has no XDG_RUNTIME_DIR: logind's folder for this user, when
+    // it is this user's alone.
+    const fs::path folder = logindRoot / std::to_string(::geteuid());
+    struct stat facts {};
+    if (::lstat(folder.c_str(), &facts) != 0 || !S_ISDIR(facts.st_mode)) return {};
+    if (facts.st_uid != ::geteuid() || (facts.st_mode & 07777) != 0700) return {};
+    return folder;
+}
+
+fs::path StandingSocketPath() {
+    const fs::path runtime = RuntimeFolder();
+    if (runtime.empty()) return {};
+    return runtime / "quadrel" / "webconnector.socket";
 }
 
 // --- messages ------------------------------------------------------------------------------

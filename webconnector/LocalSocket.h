@@ -5,8 +5,9 @@
 // The socket is $XDG_RUNTIME_DIR/quadrel/webconnector.socket, in a folder
 // of mode 0700 that only this user can enter, the socket itself of mode
 // 0600; each side checks with SO_PEERCRED that the other runs as the same
-// user. Without XDG_RUNTIME_DIR there is no socket, and no standing service
-// is looked for.
+// user. Without XDG_RUNTIME_DIR (a cron job) the folder logind makes,
+// /run/user/UID, stands for it when it is this user's with mode 0700; with
+// neither there is no socket, and no standing service is looked for.
 //
 // A message is its length (4 bytes, most significant first, counting what
 // follows), its kind (1 byte) and its fields, each a length (4 bytes) and
@@ -26,7 +27,12 @@
 
 namespace webconnector {
 
-// The standing service's socket; empty when XDG_RUNTIME_DIR is not set.
+// The user's runtime folder: $XDG_RUNTIME_DIR, or, when that is not set (a
+// cron job), `logindRoot`/UID where logind makes it, when it exists, is this
+// user's and has mode 0700; empty otherwise.
+std::filesystem::path RuntimeFolder(const std::filesystem::path& logindRoot = "/run/user");
+
+// The standing service's socket in the runtime folder; empty without one.
 std::filesystem::path StandingSocketPath();
 
 // The largest message either side takes (a request, a piece of an answer).

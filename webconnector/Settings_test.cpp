@@ -51,6 +51,8 @@ TEST_F(webconnector_Settings, AMissingFileGivesTheDefaultsAndAFileIdMadeOnce) {
     EXPECT_EQ(settings.passwordHash, "");
     EXPECT_TRUE(settings.certificate.empty());
     EXPECT_EQ(settings.wait, std::chrono::seconds(120));
+    EXPECT_EQ(settings.linger, std::chrono::seconds(30));
+    EXPECT_EQ(settings.call, std::chrono::seconds(300));
     EXPECT_EQ(settings.appName, "Tessaly Exporter");
     EXPECT_EQ(settings.ownerId, kDefaultOwnerId);
     ASSERT_EQ(settings.fileId.size(), 38u);
@@ -71,7 +73,8 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
           "Certificate=tls/bridge.crt\n"
           "PrivateKey=/etc/quadrel/bridge.key\n"
           "WaitSeconds=30\n"
-          "LingerSeconds=5\n"
+          "lingerseconds = 45\n"
+          "CallSeconds=600\n"
           "AppName=Ann's Exporter\n"
           "OwnerID={11111111-2222-3333-4444-555555555555}\n"
           "FileID={ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEFA}\n"
@@ -85,7 +88,8 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
     EXPECT_EQ(settings.certificate, file_.parent_path() / "tls" / "bridge.crt");
     EXPECT_EQ(settings.privateKey, "/etc/quadrel/bridge.key");
     EXPECT_EQ(settings.wait, std::chrono::seconds(30));
-    EXPECT_EQ(settings.linger, std::chrono::seconds(5));
+    EXPECT_EQ(settings.linger, std::chrono::seconds(45));
+    EXPECT_EQ(settings.call, std::chrono::seconds(600));
     EXPECT_EQ(settings.appName, "Ann's Exporter");
     EXPECT_EQ(settings.ownerId, "{11111111-2222-3333-4444-555555555555}");
     EXPECT_EQ(settings.fileId, "{ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEFA}");
@@ -124,7 +128,8 @@ TEST_F(webconnector_Settings, AWrongValueNamesItsKeyValueAndFile) {
                           Case{"Port=0", "Port"}, Case{"Port=65536", "Port"}, Case{"Port=84x3", "Port"},
                           Case{"Path=qbwc", "Path"}, Case{"Path=/qb wc", "Path"}, Case{"WaitSeconds=-1", "WaitSeconds"},
                           Case{"WaitSeconds=soon", "WaitSeconds"}, Case{"LingerSeconds=0", "LingerSeconds"},
-                          Case{"OwnerID=1234", "OwnerID"},
+                          Case{"LingerSeconds=61", "LingerSeconds"}, Case{"CallSeconds=29", "CallSeconds"},
+                          Case{"CallSeconds=86401", "CallSeconds"}, Case{"OwnerID=1234", "OwnerID"},
                           Case{"FileID={ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEF}", "FileID"},
                           Case{"Certificate=bridge.crt", "Certificate"}, Case{"PrivateKey=bridge.key", "PrivateKey"},
                           Case{"PasswordHash=secret", "PasswordHash"}}) {

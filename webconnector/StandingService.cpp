@@ -26,8 +26,10 @@ constexpr const char* kSource = "QBWebConnector";
 
 // The messages' kinds. A program says Hello with its URL and is welcomed;
 // each of its calls is answered with Done (Facts for Begin) or Error; a
-// Begin's wait sends Notice, answered with NoticeAnswer; an Exchange's
-// answer comes as Expect (when its size is known) and Pieces before Done.
+// Begin's wait, and an Exchange's wait for QBWC's next update, send Notice,
+// answered with NoticeAnswer; an Exchange's answer comes as Expect (when its
+// size is known) and Pieces before Done. A connection may carry several
+// sessions begun and not yet ended (a processor's connection does).
 enum Kind : std::uint8_t {
     kHello = 1,
     kBegin,
@@ -74,6 +76,7 @@ public:
     explicit StandingLink(std::unique_ptr<LocalConnection> connection) : connection_(std::move(connection)) {}
 
     SessionFacts Begin(const std::string& companyPath, std::chrono::seconds wait, const WaitNotice& notice) override {
+        notice_ = notice;
         Send(LocalMessage(kBegin).Add(companyPath).AddNumber(wait.count()));
         for (;;) {
             LocalMessage message = Receive();
@@ -98,6 +101,13 @@ public:
         for (;;) {
             LocalMessage message = Receive();
             if (message.Kind() == kDone) return;
+            if (message.Kind() == kNotice) {
+                // The update ended after the work was done: the exchange
+                // waits for QBWC's next one, as Begin did.
+                const bool goOn = !notice_ || notice_(message.Next());
+                Send(LocalMessage(kNoticeAnswer).AddNumber(goOn ? 1 : 0));
+                continue;
+            }
             if (message.Kind() != kExpect && message.Kind() != kPiece) Unexpected(message);
             try {
                 if (message.Kind() == kExpect) {
@@ -159,6 +169,7 @@ private:
     }
 
     std::unique_ptr<LocalConnection> connection_;
+    WaitNotice notice_;  // the last Begin's, for an exchange that waits for QBWC's next update
 };
 
 // --- the service's end -----------------------------------------------------------------------
@@ -258,7 +269,6 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
           log(std::move(logTo)) {
         settings.port = service.Port();
         bridge.SetUrl(settings.Url());
-        bridge.AnswerNoneWhenIdle();
     }
 
     void Note(const std::string& line) {
@@ -280,7 +290,8 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
     // One program's link, on a thread of its own.
     void ServeConnection(const std::shared_ptr<LocalConnection>& connection) {
         const pid_t pid = connection->PeerProcess();
-        bool inSession = false;
+        int sessions = 0;  // begun on this connection and not ended
+        Rejoin rejoin;     // how an exchange after its update ended waits for the next
         std::string why = "it ended, or dropped its connection to the standing service, in the middle of its session";
         try {
             LocalMessage hello = connection->Receive();
@@ -292,17 +303,19 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
                                                        url + "."));
                 throw PeerGone("the program's settings name another URL");
             }
+            // A program connected: QBWC's next authenticate starts an update.
+            bridge.NoteConnection();
             connection->Send(LocalMessage(kWelcome));
             for (;;) {
                 LocalMessage message = connection->Receive();
                 try {
                     switch (message.Kind()) {
                         case kBegin: {
-                            if (inSession) CannotAccess("A session is already open on this connection.");
                             const std::string path = message.Next();
                             const std::chrono::seconds wait(std::max<std::int64_t>(1, message.NextNumber()));
                             const SessionFacts facts = Begin(*connection, pid, path, wait);
-                            inSession = true;
+                            ++sessions;
+                            rejoin = Rejoin{wait, Notice(*connection), facts.companyFile};
                             Note(ProgramName(pid) + " began a session through the QuickBooks Web Connector.");
                             connection->Send(LocalMessage(kFacts)
                                                  .Add(facts.hcpResponse)
@@ -313,20 +326,20 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
                             break;
                         }
                         case kExchange:
-                            if (!inSession) CannotAccess("No session is open on this connection.");
-                            Exchange(*connection, message.Next());
+                            if (sessions == 0) CannotAccess("No session is open on this connection.");
+                            Exchange(*connection, message.Next(), rejoin);
                             connection->Send(LocalMessage(kDone));
                             break;
                         case kReportWork: {
                             const auto done = static_cast<std::uint64_t>(message.NextNumber());
                             const auto total = static_cast<std::uint64_t>(message.NextNumber());
-                            if (inSession) bridge.ReportWork(done, total);
+                            if (sessions > 0) bridge.ReportWork(done, total);
                             connection->Send(LocalMessage(kDone));
                             break;
                         }
                         case kFail: {
                             const std::string failed = message.Next();
-                            if (inSession) {
+                            if (sessions > 0) {
                                 bridge.FailLibrarySession(failed);
                                 Note(ProgramName(pid) + " failed: " + failed);
                             }
@@ -334,8 +347,8 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
                             break;
                         }
                         case kEnd:
-                            if (inSession) {
-                                inSession = false;
+                            if (sessions > 0) {
+                                --sessions;
                                 bridge.EndLibrarySession();
                                 turns.Leave(pid);
                                 Note(ProgramName(pid) + " ended its session.");
@@ -353,14 +366,16 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
         } catch (const std::exception& error) {
             why = std::string("its session broke: ") + error.what();
         }
-        if (inSession) {
+        if (sessions > 0) {
             {
                 std::lock_guard lock(mutex);
                 if (stopping) why = "the standing Web Connector service was stopped";
             }
             bridge.FailLibrarySession("The program " + ProgramName(pid) + " failed: " + why + ".");
-            bridge.EndLibrarySession();
-            turns.Leave(pid);
+            for (; sessions > 0; --sessions) {
+                bridge.EndLibrarySession();
+                turns.Leave(pid);
+            }
             Note(ProgramName(pid) + ": " + why + "; QBWC is told the update failed.");
         }
         connection->Shutdown();
@@ -373,21 +388,27 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
     // A session's start: the program's turn, then QBWC's update, within the
     // one wait the program asked for; the waits' texts go to the program and
     // its cancel comes back.
-    SessionFacts Begin(LocalConnection& connection, pid_t pid, const std::string& path, std::chrono::seconds wait) {
-        const Clock::time_point deadline = Clock::now() + wait;
-        bool gone = false;  // the program went while it waited
-        const WaitNotice notice = [&](const std::string& text) {
-            if (gone || Stopping()) return false;
+    // A wait's texts go to the program and its cancel comes back; `gone`
+    // (when given) is set when the program went meanwhile.
+    WaitNotice Notice(LocalConnection& connection, bool* gone = nullptr) {
+        return [this, &connection, gone](const std::string& text) {
+            if ((gone && *gone) || Stopping()) return false;
             try {
                 connection.Send(LocalMessage(kNotice).Add(text));
                 LocalMessage answer = connection.Receive();
                 if (answer.Kind() != kNoticeAnswer) throw PeerGone("the program did not answer the wait's notice");
                 return answer.NextNumber() != 0;
             } catch (const std::exception&) {
-                gone = true;
+                if (gone) *gone = true;
                 return false;
             }
         };
+    }
+
+    SessionFacts Begin(LocalConnection& connection, pid_t pid, const std::string& path, std::chrono::seconds wait) {
+        const Clock::time_point deadline = Clock::now() + wait;
+        bool gone = false;  // the program went while it waited
+        const WaitNotice notice = Notice(connection, &gone);
         const std::string url = settings.Url();
         const auto cancelled = [&] {
             if (gone) throw PeerGone("the program went while it waited");
@@ -414,9 +435,11 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
     }
 
     // One message set; the answer's pieces go to the program as they
-    // arrive. A program that goes meanwhile has its session failed to QBWC
-    // at once, not when QuickBooks' answer comes.
-    void Exchange(LocalConnection& connection, const std::string& request) {
+    // arrive (an update that ended after the work was done is waited for
+    // again as `rejoin` says, its texts told to the program). A program that
+    // goes meanwhile has its session failed to QBWC at once, not when
+    // QuickBooks' answer comes.
+    void Exchange(LocalConnection& connection, const std::string& request, const Rejoin& rejoin) {
         struct ToProgram final : platform::ResponseSink {
             LocalConnection& connection;
             explicit ToProgram(LocalConnection& to) : connection(to) {}
@@ -448,7 +471,7 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
                 watching.join();
             }
         } join{watch, watching};
-        bridge.Exchange(request, sink);
+        bridge.Exchange(request, sink, rejoin);
     }
 
     bool Stopping() {

@@ -123,6 +123,31 @@ TEST_F(StandingTest, TheSocketIsThisUsersOnlyAndHasOneService) {
     EXPECT_FALSE(fs::exists(Socket()));
 }
 
+// Without XDG_RUNTIME_DIR (a cron job) the folder logind makes stands for
+// it, only when it is this user's alone.
+TEST_F(StandingTest, WithoutXdgRuntimeDirLogindsFolderIsUsedWhenItIsThisUsersOnly) {
+    EXPECT_EQ(RuntimeFolder(folder_ / "logind"), folder_ / "run") << "XDG_RUNTIME_DIR comes first";
+    environment_.Set("XDG_RUNTIME_DIR", std::nullopt);
+    const fs::path logind = folder_ / "logind";
+    const fs::path mine = logind / std::to_string(::geteuid());
+    EXPECT_EQ(RuntimeFolder(logind), fs::path()) << "no folder";
+    fs::create_directories(mine);
+    struct Case {
+        fs::perms perms;
+        bool used;
+    };
+    for (const Case& c : {Case{fs::perms::owner_all, true},
+                          Case{fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, false},
+                          Case{fs::perms::owner_all | fs::perms::others_exec, false}}) {
+        fs::permissions(mine, c.perms);
+        EXPECT_EQ(RuntimeFolder(logind), c.used ? mine : fs::path()) << static_cast<int>(c.perms);
+    }
+    fs::remove(mine);
+    fs::create_symlink(folder_ / "run", mine);
+    fs::permissions(folder_ / "run", fs::perms::owner_all);
+    EXPECT_EQ(RuntimeFolder(logind), fs::path()) << "a link is not logind's folder";
+}
+
 TEST_F(StandingTest, WhatIsNoMessageOfTheProtocolEndsThatConnectionOnly) {
     service_ = Start();
     // An exchange before the hello; after it, an unknown kind and a start

@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -104,6 +105,7 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
     for (const std::shared_ptr<ServiceHost>& host : Hosts()) {
         if (host->Serves(settings, options)) {
             ++host->connections;
+            host->Connector().NoteConnection();
             return host;
         }
     }
@@ -113,10 +115,30 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
     return host;
 }
 
-[[noreturn]] void CannotReachStandingService() {
-    platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
-                                  "The standing Web Connector service (quadrel-webconnector serve) no longer answers.");
-}
+// The link of a connection's library sessions to the service this process
+// runs: the bridge's library side, called in this process.
+class HostedLink final : public SessionLink {
+public:
+    explicit HostedLink(std::shared_ptr<ServiceHost> host) : host_(std::move(host)) {}
+
+    SessionFacts Begin(const std::string& companyPath, std::chrono::seconds wait, const WaitNotice& notice) override {
+        SessionFacts facts = host_->Connector().BeginLibrarySession(companyPath, wait, notice);
+        // An exchange after its update ended waits, as the start did, for
+        // the next update on the same company file.
+        rejoin_ = Rejoin{wait, notice, facts.companyFile};
+        return facts;
+    }
+    void Exchange(const std::string& request, platform::ResponseSink& sink) override {
+        host_->Connector().Exchange(request, sink, rejoin_);
+    }
+    void ReportWork(std::uint64_t done, std::uint64_t total) override { host_->Connector().ReportWork(done, total); }
+    void Fail(const std::string& why) override { host_->Connector().FailLibrarySession(why); }
+    void End() override { host_->Connector().EndLibrarySession(); }
+
+private:
+    std::shared_ptr<ServiceHost> host_;
+    Rejoin rejoin_;
+};
 
 [[noreturn]] void InvalidTicket() {
     platform::RaiseProcessorError(platform::processor_errors::kInvalidTicket, kSource);
@@ -126,7 +148,21 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
 
 std::string WaitMessage(const Settings& settings) { return WaitMessage(settings.Url()); }
 
-WebConnectorProcessor::WebConnectorProcessor() {
+BridgeTimes SettingsTimes(const Settings& settings) {
+    BridgeTimes times;
+    times.linger = settings.linger;
+    times.call = settings.call;
+    return times;
+}
+
+ServiceLimits SettingsLimits(const Settings& settings) {
+    ServiceLimits limits;
+    const Milliseconds held = SettingsTimes(settings).hold + Milliseconds(5000);
+    limits.callLimit = std::max<Milliseconds>(settings.call, held);
+    return limits;
+}
+
+WebConnectorProcessor::WebConnectorProcessor() : timesFromSettings_(true) {
     options_.qwcFile = SettingsPath().parent_path() / "webconnector.qwc";
 }
 
@@ -145,18 +181,20 @@ WebConnectorProcessor::~WebConnectorProcessor() {
 // the last, QBWC's update lingers (Bridge.h), so that a connection made
 // within the linger time joins it, and then QBWC is told it is done.
 void WebConnectorProcessor::Release() {
-    for (auto& [ticket, link] : links_) {
+    if (link_) {
+        // Let go after a failed request: the program gave up, and QBWC is
+        // told so at once.
         try {
-            link->End();
+            if (failure_ && !sessions_.empty()) link_->Fail(*failure_);
+            for (std::size_t i = 0; i < sessions_.size(); ++i) link_->End();
         } catch (const quadrel::Error&) {
-            // The standing service has gone: the session ended with it.
+            // The standing service has gone: the sessions ended with it.
         }
+        link_.reset();
     }
-    links_.clear();
-    standing_.reset();
-    if (!host_) return;
-    for (std::size_t i = 0; i < sessions_.size(); ++i) host_->Connector().EndLibrarySession();
     sessions_.clear();
+    failure_.reset();
+    if (!host_) return;
     std::shared_ptr<ServiceHost> host = std::move(host_);
     std::lock_guard lock(HostsMutex());
     if (--host->connections > 0) return;
@@ -165,10 +203,19 @@ void WebConnectorProcessor::Release() {
 }
 
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
-    if (host_ || standing_ || !links_.empty()) return;
+    if (link_) return;
     if (!settings_) settings_ = LoadSettings();
-    standing_ = JoinStandingService(*settings_);  // programs queue on the standing service
-    if (!standing_) host_ = Acquire(*settings_, options_);
+    // The library's sessions reach QBWC's update through this link: the
+    // standing service's when one answers (programs queue on it), else the
+    // service this process runs.
+    link_ = JoinStandingService(*settings_);
+    if (link_) return;
+    if (timesFromSettings_) {
+        options_.times = SettingsTimes(*settings_);
+        options_.limits = SettingsLimits(*settings_);
+    }
+    host_ = Acquire(*settings_, options_);
+    link_ = std::make_unique<HostedLink>(host_);
 }
 
 void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std::string& appName,
@@ -177,13 +224,11 @@ void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std:
 }
 
 std::uint16_t WebConnectorProcessor::Port() const {
-    return host_ ? host_->Used().port : standing_ || !links_.empty() ? settings_->port : 0;
+    return host_ ? host_->Used().port : link_ ? settings_->port : 0;
 }
 
 std::string WebConnectorProcessor::BeginSession(const std::string& path, std::int32_t /*openMode*/) {
-    if (!host_ && !standing_ && links_.empty()) {
-        platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
-    }
+    if (!link_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
     const Settings& used = host_ ? host_->Used() : *settings_;
     if (!options_.qwcFile.empty()) {
         const QwcPreferences preferences{preferences_.GetIsReadOnly(), preferences_.GetPersonalDataPref(),
@@ -195,15 +240,9 @@ std::string WebConnectorProcessor::BeginSession(const std::string& path, std::in
             platform::WriteFileAtomically(options_.qwcFile, text);
         }
     }
-    const WaitNotice notice = [](const std::string& message) { return platform::NotifySessionWait(message); };
-    if (!host_ && !standing_) {
-        standing_ = JoinStandingService(used);  // the connection's own link carries a session already
-        if (!standing_) CannotReachStandingService();
-    }
-    SessionFacts facts = standing_ ? standing_->Begin(path, used.wait, notice)
-                                   : host_->Connector().BeginLibrarySession(path, used.wait, notice);
+    SessionFacts facts =
+        link_->Begin(path, used.wait, [](const std::string& message) { return platform::NotifySessionWait(message); });
     std::string ticket = NewTicket();
-    if (standing_) links_.emplace(ticket, std::move(standing_));  // a second session joins on a link of its own
     preferences_.SetWasObeyed(true);
     last_ = facts;
     sessions_.emplace(ticket, std::move(facts));
@@ -220,16 +259,10 @@ const SessionFacts& WebConnectorProcessor::SessionOf(const std::string& ticket) 
 void WebConnectorProcessor::EndSession(const std::string& ticket) {
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         if (SameTicket(ticket, it->first)) {
-            if (const auto link = links_.find(it->first); link != links_.end()) {
-                std::unique_ptr<SessionLink> ended = std::move(link->second);
-                links_.erase(link);
-                sessions_.erase(it);
-                ended->End();
-                if (!standing_) standing_ = std::move(ended);  // for the connection's next session
-                return;
-            }
             sessions_.erase(it);
-            host_->Connector().EndLibrarySession();
+            if (failure_) link_->Fail(*failure_);
+            failure_.reset();
+            link_->End();
             return;
         }
     }
@@ -275,8 +308,18 @@ platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std
 void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
                                                platform::ResponseSink& sink) {
     SessionOf(ticket);
-    if (const auto link = links_.find(ticket); link != links_.end()) return link->second->Exchange(request, sink);
-    host_->Connector().Exchange(request, sink);
+    // A failed request is the program's failure once it ends its session
+    // without another that succeeds.
+    try {
+        link_->Exchange(request, sink);
+        failure_.reset();
+    } catch (const quadrel::Error& error) {
+        failure_ = "The application failed: " + error.Description();
+        throw;
+    } catch (const std::exception& error) {
+        failure_ = std::string("The application failed: ") + error.what();
+        throw;
+    }
 }
 
 std::string WebConnectorProcessor::ProcessSubscription(const std::string& /*request*/) {

@@ -38,6 +38,7 @@
 #include "webconnector/QwcFile.h"
 #include "webconnector/Settings.h"
 #include "webconnector/StandingService.h"
+#include "webconnector/WebConnectorProcessor.h"
 
 namespace {
 
@@ -62,7 +63,8 @@ constexpr std::string_view kUsageText =
     "  serve     runs the standing service until stopped (SIGTERM or SIGINT): it answers the\n"
     "            Web Connector's every call, \"none\" when no program has work, and serves the\n"
     "            programs of this user one update at a time, through a socket under\n"
-    "            $XDG_RUNTIME_DIR. The systemd user unit quadrel-webconnector runs it.\n"
+    "            $XDG_RUNTIME_DIR (unset: /run/user/UID when it is this user's, mode 0700).\n"
+    "            The systemd user unit quadrel-webconnector runs it.\n"
     "\n"
     "Settings file: $XDG_CONFIG_HOME/quadrel/webconnector.ini (default ~/.config/quadrel/...).\n"
     "Exit status: 0 done, 1 failed (the message says why), 2 wrong command line.\n";
@@ -313,7 +315,8 @@ int Serve(const std::vector<std::string_view>& arguments) {
     }
     const std::filesystem::path socket = webconnector::StandingSocketPath();
     if (socket.empty()) {
-        return Fail("XDG_RUNTIME_DIR is not set: the programs find the standing service through a socket there "
+        return Fail("XDG_RUNTIME_DIR is not set and /run/user/" + std::to_string(::geteuid()) +
+                    " is not this user's: the programs find the standing service through a socket there "
                     "(systemd sets it for a user's services).");
     }
     // The stop signals are taken by this thread alone, so every thread the
@@ -325,14 +328,13 @@ int Serve(const std::vector<std::string_view>& arguments) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    webconnector::BridgeTimes times;
-    times.linger = settings.linger;
     std::mutex logMutex;
     const auto log = [&logMutex](const std::string& line) {
         std::lock_guard lock(logMutex);
         std::cerr << "quadrel-webconnector: " << line << std::endl;
     };
-    webconnector::StandingService service(settings, times, {}, socket, log);
+    webconnector::StandingService service(settings, webconnector::SettingsTimes(settings),
+                                          webconnector::SettingsLimits(settings), socket, log);
     log("the standing service answers the Web Connector at " + service.Used().Url() + " and this user's programs at " +
         socket.string() + ".");
     int received = 0;

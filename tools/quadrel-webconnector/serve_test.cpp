@@ -234,9 +234,12 @@ TEST_F(ServeTest, WithNoProgramEveryCallIsAnsweredAndSigtermStopsIt) {
     EXPECT_NE(second.Err().find("already listens on"), std::string::npos) << second.Err();
     std::map<std::string, std::string> unset = Environment();
     unset.erase("XDG_RUNTIME_DIR");
-    Process none(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, unset, home_ / "none");
-    EXPECT_EQ(none.Wait(std::chrono::seconds(10)), 1);
-    EXPECT_NE(none.Err().find("XDG_RUNTIME_DIR is not set"), std::string::npos) << none.Err();
+    // (Where logind made this user's folder, serve would use it instead.)
+    if (!fs::exists("/run/user/" + std::to_string(::geteuid()))) {
+        Process none(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, unset, home_ / "none");
+        EXPECT_EQ(none.Wait(std::chrono::seconds(10)), 1);
+        EXPECT_NE(none.Err().find("XDG_RUNTIME_DIR is not set"), std::string::npos) << none.Err();
+    }
 
     StartAutoRun(std::chrono::seconds(1));
     std::this_thread::sleep_for(std::chrono::seconds(10));

@@ -8,7 +8,9 @@
 // failure) brought back with receiveResponseXML; after "" and getLastError
 // "NoOp" a pause (shortened for tests) and sendRequestXML again; 0-99 for
 // more, 100 for done, a negative number for an error; closeConnection at
-// the end. Every call is noted in order.
+// the end. Every call is noted in order. A test may have it cut an answer
+// off half way, stop calling, or run updates one after another as Auto-Run
+// does.
 #pragma once
 
 #include <atomic>
@@ -52,6 +54,15 @@ struct StandInOptions {
     std::optional<QuickBooksFailure> connectionFailure;
     // A request QuickBooks fails instead of answering, when this says so.
     std::function<std::optional<QuickBooksFailure>(const std::string& request)> failRequest;
+    // The receiveResponseXML of a request this says yes to is cut off half
+    // way: its connection closes after half the body (a network that drops).
+    std::function<bool(const std::string& request)> cutAnswer;
+    // After a request this says yes to is taken, the stand-in calls no more
+    // (a QBWC whose computer went away), the request unanswered.
+    std::function<bool(const std::string& request)> vanishAfter;
+    // A request this says yes to is not answered: sendRequestXML is called
+    // again (its answer lost on the way).
+    std::function<bool(const std::string& request)> askAgain;
 };
 
 struct UpdateLog {
@@ -64,6 +75,7 @@ struct UpdateLog {
     std::string connectionErrorAnswer;
     std::string closeAnswer;
     std::string failure;  // a call that was not answered 200 (its status and text)
+    bool vanished = false;  // it stopped calling as vanishAfter said
 };
 
 // The envelope QBWC sends for `method` with its parameters, in order.
@@ -76,6 +88,9 @@ public:
 
     // One update (the user's "Update Selected"), on this thread.
     UpdateLog RunUpdate();
+    // `count` updates one after another, as Auto-Run starts them, the next
+    // `every` after the last ended.
+    std::vector<UpdateLog> RunUpdates(int count, std::chrono::milliseconds every);
     // The same on a thread of its own; Wait gives its log.
     void Start();
     UpdateLog Wait();
@@ -86,8 +101,10 @@ public:
     std::pair<int, std::string> Post(const std::string& method, const std::string& body);
 
 private:
-    // receiveResponseXML bringing QuickBooks' answer in pieces, let go as they are sent.
-    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces);
+    // receiveResponseXML bringing QuickBooks' answer in pieces, let go as
+    // they are sent; with `cut`, the connection closes after half the body.
+    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces,
+                                           bool cut = false);
 
     struct Client;
     StandInOptions options_;
