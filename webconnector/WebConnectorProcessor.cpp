@@ -29,6 +29,7 @@ public:
           service_(settings_, bridge_, options.limits) {
         settings_.port = service_.Port();
         bridge_.SetUrl(settings_.Url());
+        bridge_.NoteConnection();  // made for a connection
     }
     // An update still lingering is told it is done, and QBWC's
     // closeConnection awaited a bounded time, before the service stops.
