@@ -74,7 +74,7 @@ private:
 };
 
 Bridge::Bridge(Credentials credentials, BridgeTimes times, std::string url)
-    : credentials_(std::move(credentials)), times_(times), url_(std::move(url)), last_work_(Clock::now()) {}
+    : credentials_(std::move(credentials)), times_(times), url_(std::move(url)) {}
 
 void Bridge::SetUrl(std::string url) {
     std::lock_guard lock(mutex_);

@@ -111,6 +111,9 @@ public:
     Bridge(Credentials credentials, BridgeTimes times, std::string url);
     // The URL the service answers on, for the waits' messages.
     void SetUrl(std::string url);
+    // For the standing service: authenticate answers "none" (nothing to do)
+    // while no library session waits, runs or lingers.
+    void AnswerNoneWhenIdle();
 
     // --- QBWC's side: the methods of the service ---------------------------
     std::string ServerVersion() const;
@@ -142,7 +145,8 @@ public:
 
     // --- the library's side ----------------------------------------------
     // A program connected: a session is about to begin, so an authenticate
-    // now starts an update (the linger counts from here).
+    // now starts an update (the linger counts from here). Until the first,
+    // authenticate answers "none".
     void NoteConnection();
     // Waits until a QBWC update can carry a library session (joining one
     // that runs), at most `wait`; `companyPath` (empty: the file open in
@@ -223,8 +227,11 @@ private:
     int exchanges_ = 0;                      // Exchange calls under way
     std::mutex exchange_mutex_;              // one message set at a time
     bool closed_ = false;                    // the service stops
+    bool none_when_idle_ = false;            // AnswerNoneWhenIdle
     bool finishing_ = false;                 // the service is closing: no linger
-    Clock::time_point last_work_{};          // the library's last work (a session begun or ended, an answer taken)
+    // The library's last work (a program connected, a session begun or
+    // ended, an answer taken); none before the first connection.
+    Clock::time_point last_work_ = Clock::time_point::min();
     std::optional<std::string> request_;     // for the next sendRequestXML
     bool in_flight_ = false;                 // sent, its answer awaited
     std::optional<Reply> reply_;             // for the waiting Exchange

@@ -647,6 +647,7 @@ TEST_F(ProcessorTest, ThePercentRisesAndIsAHundredOnlyAtTheEnd) {
 // never 100 before the end.
 TEST_F(ProcessorTest, ThePercentIsTheShareOfTheWorkReported) {
     Bridge bridge(Credentials{testing::kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), "");
+    bridge.NoteConnection();
     Service service(service_.settings, bridge);
     QbwcStandIn qbwc(service_.StandIn(service.Port()));
     qbwc.Start();

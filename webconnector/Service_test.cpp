@@ -26,6 +26,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
+#include "platform/requestprocessor/SessionWait.h"
 #include "webconnector/Service.h"
 #include "webconnector/SoapEnvelope.h"
 #include "webconnector/Ticket.h"
@@ -648,8 +649,19 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     };
     call("serverVersion", {});
     call("clientVersion", {{"strVersion", "2.3.0.215"}});
+    // The session's start waits before QBWC authenticates (the crowd took
+    // longer than the linger of the connection's opening).
+    auto waiting = std::make_shared<std::promise<void>>();
+    auto told = std::make_shared<std::once_flag>();
+    platform::SetSessionWaitObserver([waiting, told](const std::string&) {
+        std::call_once(*told, [&] { waiting->set_value(); });
+        return true;
+    });
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
+    const bool began = waiting->get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    platform::SetSessionWaitObserver({});
+    ASSERT_TRUE(began) << "the session's start did not wait for QBWC";
     const std::vector<std::string> auth =
         StringsOf(call("authenticate", {{"strUserName", kTestUser}, {"strPassword", kTestPassword}}));
     ASSERT_EQ(auth.size(), 2u);

@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/SessionWait.h"
 #include "webconnector/QwcFile.h"
+#include "webconnector/StandingService.h"
 #include "webconnector/Ticket.h"
 
 namespace webconnector {
@@ -27,6 +29,7 @@ public:
           service_(settings_, bridge_, options.limits) {
         settings_.port = service_.Port();
         bridge_.SetUrl(settings_.Url());
+        bridge_.NoteConnection();  // made for a connection
     }
     // An update still lingering is told it is done, and QBWC's
     // closeConnection awaited a bounded time, before the service stops.
@@ -153,6 +156,13 @@ BridgeTimes SettingsTimes(const Settings& settings) {
     return times;
 }
 
+ServiceLimits SettingsLimits(const Settings& settings) {
+    ServiceLimits limits;
+    const Milliseconds held = SettingsTimes(settings).hold + Milliseconds(5000);
+    limits.callLimit = std::max<Milliseconds>(settings.call, held);
+    return limits;
+}
+
 WebConnectorProcessor::WebConnectorProcessor() : timesFromSettings_(true) {
     options_.qwcFile = SettingsPath().parent_path() / "webconnector.qwc";
 }
@@ -172,16 +182,20 @@ WebConnectorProcessor::~WebConnectorProcessor() {
 // the last, QBWC's update lingers (Bridge.h), so that a connection made
 // within the linger time joins it, and then QBWC is told it is done.
 void WebConnectorProcessor::Release() {
-    if (!host_) return;
     if (link_) {
         // Let go after a failed request: the program gave up, and QBWC is
         // told so at once.
-        if (failure_ && !sessions_.empty()) link_->Fail(*failure_);
-        for (std::size_t i = 0; i < sessions_.size(); ++i) link_->End();
+        try {
+            if (failure_ && !sessions_.empty()) link_->Fail(*failure_);
+            for (std::size_t i = 0; i < sessions_.size(); ++i) link_->End();
+        } catch (const quadrel::Error&) {
+            // The standing service has gone: the sessions ended with it.
+        }
         link_.reset();
     }
     sessions_.clear();
     failure_.reset();
+    if (!host_) return;
     std::shared_ptr<ServiceHost> host = std::move(host_);
     std::lock_guard lock(HostsMutex());
     if (--host->connections > 0) return;
@@ -190,13 +204,18 @@ void WebConnectorProcessor::Release() {
 }
 
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
-    if (host_) return;
+    if (link_) return;
     if (!settings_) settings_ = LoadSettings();
-    if (timesFromSettings_) options_.times = SettingsTimes(*settings_);
+    // The library's sessions reach QBWC's update through this link: the
+    // standing service's when one answers (programs queue on it), else the
+    // service this process runs.
+    link_ = JoinStandingService(*settings_);
+    if (link_) return;
+    if (timesFromSettings_) {
+        options_.times = SettingsTimes(*settings_);
+        options_.limits = SettingsLimits(*settings_);
+    }
     host_ = Acquire(*settings_, options_);
-    // The library's sessions reach QBWC's update through this link: here
-    // the service this process runs. (When a standing service answers, its
-    // link is made here instead.)
     link_ = std::make_unique<HostedLink>(host_);
 }
 
@@ -205,11 +224,13 @@ void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std:
     OpenConnection(appId, appName);
 }
 
-std::uint16_t WebConnectorProcessor::Port() const { return host_ ? host_->Used().port : 0; }
+std::uint16_t WebConnectorProcessor::Port() const {
+    return host_ ? host_->Used().port : link_ ? settings_->port : 0;
+}
 
 std::string WebConnectorProcessor::BeginSession(const std::string& path, std::int32_t /*openMode*/) {
-    if (!host_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
-    const Settings& used = host_->Used();
+    if (!link_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
+    const Settings& used = host_ ? host_->Used() : *settings_;
     if (!options_.qwcFile.empty()) {
         const QwcPreferences preferences{preferences_.GetIsReadOnly(), preferences_.GetPersonalDataPref(),
                                          preferences_.GetUnattendedModePref(), preferences_.AuthFlags()};

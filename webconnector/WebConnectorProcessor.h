@@ -62,6 +62,10 @@ std::string WaitMessage(const Settings& settings);
 // The service's times as the settings set them (LingerSeconds,
 // CallSeconds), the others their defaults.
 BridgeTimes SettingsTimes(const Settings& settings);
+// The service's bounds as the settings set them: one call's time is
+// CallSeconds, never shorter than a receiveResponseXML the bridge holds
+// for the library's next move; the others their defaults.
+ServiceLimits SettingsLimits(const Settings& settings);
 
 class ServiceHost;
 
@@ -101,7 +105,7 @@ private:
     ServiceOptions options_;
     bool timesFromSettings_ = false;  // the settings' LingerSeconds and CallSeconds, read at OpenConnection
     std::shared_ptr<ServiceHost> host_;
-    std::unique_ptr<SessionLink> link_;             // the library's side of QBWC's update
+    std::unique_ptr<SessionLink> link_;             // the library's side of QBWC's update (hosted or standing)
     std::map<std::string, SessionFacts> sessions_;  // by the library's ticket
     std::optional<std::string> failure_;            // the last request's failure, none after one succeeded
     std::optional<SessionFacts> last_;

@@ -4,6 +4,8 @@
 //   quadrel-webconnector qwc [FILE]               writes the .qwc file to add in QBWC
 //   quadrel-webconnector check                    says whether the settings, certificate and
 //                                                 key are usable, and the URL QBWC calls
+//   quadrel-webconnector serve                    runs the standing service until SIGTERM or
+//                                                 SIGINT (the systemd user unit runs it)
 //
 // The settings are webconnector.ini of the user's configuration folder
 // (webconnector/Settings.h). `password` reads the password twice from the
@@ -15,12 +17,15 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <pthread.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,8 +34,11 @@
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "webconnector/Password.h"
+#include "webconnector/LocalSocket.h"
 #include "webconnector/QwcFile.h"
 #include "webconnector/Settings.h"
+#include "webconnector/StandingService.h"
+#include "webconnector/WebConnectorProcessor.h"
 
 namespace {
 
@@ -42,6 +50,7 @@ constexpr std::string_view kUsageText =
     "Usage: quadrel-webconnector password [--user NAME]\n"
     "       quadrel-webconnector qwc [FILE]\n"
     "       quadrel-webconnector check\n"
+    "       quadrel-webconnector serve\n"
     "\n"
     "  password  stores the Web Connector user name and a salted hash of its password in the\n"
     "            settings file; the password is read twice from the terminal (not shown), or\n"
@@ -51,6 +60,11 @@ constexpr std::string_view kUsageText =
     "            output without FILE).\n"
     "  check     says whether the settings, the certificate and the private key are usable,\n"
     "            and the URL the Web Connector must call.\n"
+    "  serve     runs the standing service until stopped (SIGTERM or SIGINT): it answers the\n"
+    "            Web Connector's every call, \"none\" when no program has work, and serves the\n"
+    "            programs of this user one update at a time, through a socket under\n"
+    "            $XDG_RUNTIME_DIR (unset: /run/user/UID when it is this user's, mode 0700).\n"
+    "            The systemd user unit quadrel-webconnector runs it.\n"
     "\n"
     "Settings file: $XDG_CONFIG_HOME/quadrel/webconnector.ini (default ~/.config/quadrel/...).\n"
     "Exit status: 0 done, 1 failed (the message says why), 2 wrong command line.\n";
@@ -291,6 +305,46 @@ int Qwc(const std::vector<std::string_view>& arguments) {
     return kDone;
 }
 
+// --- serve ---------------------------------------------------------------------------------
+
+int Serve(const std::vector<std::string_view>& arguments) {
+    if (!arguments.empty()) return Usage("serve takes no arguments.");
+    const webconnector::Settings settings = webconnector::LoadSettings();
+    if (settings.userName.empty() || settings.passwordHash.empty()) {
+        return Fail("no user name and password are stored: run \"quadrel-webconnector password\" first.");
+    }
+    const std::filesystem::path socket = webconnector::StandingSocketPath();
+    if (socket.empty()) {
+        return Fail("XDG_RUNTIME_DIR is not set and /run/user/" + std::to_string(::geteuid()) +
+                    " is not this user's: the programs find the standing service through a socket there "
+                    "(systemd sets it for a user's services).");
+    }
+    // The stop signals are taken by this thread alone, so every thread the
+    // service starts must have them blocked from the start.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigaddset(&stop, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::mutex logMutex;
+    const auto log = [&logMutex](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        std::cerr << "quadrel-webconnector: " << line << std::endl;
+    };
+    webconnector::StandingService service(settings, webconnector::SettingsTimes(settings),
+                                          webconnector::SettingsLimits(settings), socket, log);
+    log("the standing service answers the Web Connector at " + service.Used().Url() + " and this user's programs at " +
+        socket.string() + ".");
+    int received = 0;
+    sigwait(&stop, &received);
+    log("stopping: a lingering update is told it is done.");
+    service.Stop();
+    log("stopped.");
+    return kDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,6 +360,7 @@ int main(int argc, char** argv) {
         if (command == "password") return Password(arguments);
         if (command == "qwc") return Qwc(arguments);
         if (command == "check") return Check(arguments);
+        if (command == "serve") return Serve(arguments);
         return Usage("\"" + std::string(command) + "\" is not a command.");
     } catch (const quadrel::Error& error) {
         return Fail(error.Description());

@@ -1,0 +1,326 @@
+// quadrel-webconnector serve run as its unit runs it, the exporter's
+// unattended runs as a scheduler starts them, and QBWC the stand-in over
+// loopback HTTPS: with no program every call is answered ("none" to
+// authenticate); an export started then joins QBWC's next Auto-Run and
+// writes what the direct export writes; two exports started together are
+// served one after the other; a program queued behind another waits its
+// WaitSeconds and says why; a program killed in its session lets the next
+// be served; SIGTERM stops the service.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/files/Files.h"
+#include "platform/files/testing/TemporaryFolder.h"
+#include "platform/folders/testing/ScopedEnvironment.h"
+#include "sandbox/SandboxProcessor.h"
+#include "webconnector/testing/TestService.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using webconnector::testing::QbwcStandIn;
+using webconnector::testing::StandInOptions;
+using webconnector::testing::UpdateLog;
+using Clock = std::chrono::steady_clock;
+
+// A program started with its own environment, its output in files.
+class Process {
+public:
+    Process(const std::string& program, const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& environment, const fs::path& output)
+        : out_(output.string() + ".out"), err_(output.string() + ".err") {
+        std::vector<std::string> texts{program};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> variables;
+        for (const auto& [name, value] : environment) variables.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& text : variables) envp.push_back(text.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()), 0) << program;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Process() {
+        if (status_ < 0 && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    pid_t Pid() const { return pid_; }
+    void Signal(int signal) const { ::kill(pid_, signal); }
+    // The exit status, at most `limit` later; -1 (and the process killed) past it.
+    int Wait(std::chrono::seconds limit) {
+        const Clock::time_point until = Clock::now() + limit;
+        while (status_ < 0) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (Clock::now() >= until) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return status_;
+    }
+    std::string Err() const { return platform::FileExists(err_) ? platform::ReadFileBytes(err_) : ""; }
+
+private:
+    fs::path out_, err_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+class ServeTest : public ::testing::Test {
+protected:
+    ServeTest() {
+        fs::copy_file(qbsandbox::DefaultSampleCompany(), home_ / "company.xml");
+        fs::create_directories(home_ / "run");
+        fs::permissions(home_ / "run", fs::perms::owner_all);
+        // The stand-in's QuickBooks, in this process, is the same company.
+        for (const auto& [name, value] : Environment()) environment_.Set(name, value);
+        port_ = webconnector::testing::FreeLoopbackPort();
+        fs::create_directories(home_ / "config" / "quadrel");
+        platform::WriteFileAtomically(
+            home_ / "config" / "quadrel" / "webconnector.ini",
+            "[WebConnector]\nRequestProcessor=webconnector\nPort=" + std::to_string(port_) + "\nUserName=" +
+                webconnector::testing::kTestUser + "\nPasswordHash=" + webconnector::testing::TestPasswordHash() +
+                "\nCertificate=" + certificate_.certificate.string() + "\nPrivateKey=" +
+                certificate_.privateKey.string() + "\nWaitSeconds=30\nLingerSeconds=1\n");
+    }
+    ~ServeTest() override { StopAutoRun(); }
+
+    std::map<std::string, std::string> Environment() const {
+        std::map<std::string, std::string> environment = {
+            {"HOME", home_.Path().string()},
+            {"XDG_CONFIG_HOME", (home_ / "config").string()},
+            {"XDG_DATA_HOME", (home_ / "data").string()},
+            {"XDG_RUNTIME_DIR", (home_ / "run").string()},
+            {"QBSANDBOX_COMPANY", (home_ / "company.xml").string()},
+            {"QBSANDBOX_QBW_INI", (home_ / "qbw.ini").string()},
+            {"PATH", "/usr/bin:/bin"},
+        };
+        if (const char* definitions = std::getenv("QBSANDBOX_QBXML_DIR")) {
+            environment["QBSANDBOX_QBXML_DIR"] = definitions;
+        }
+        return environment;
+    }
+
+    // The standing service, started and answering.
+    std::unique_ptr<Process> Serve() {
+        auto serve = std::make_unique<Process>(QUADREL_WEBCONNECTOR_TOOL, std::vector<std::string>{"serve"},
+                                               Environment(), home_ / "serve");
+        for (int tries = 0; tries < 500 && AppSupportStatus() != 200; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(AppSupportStatus(), 200) << serve->Err();
+        return serve;
+    }
+
+    int AppSupportStatus() const {
+        httplib::SSLClient client("127.0.0.1", port_);
+        client.set_ca_cert_path(certificate_.certificate.c_str());
+        client.enable_server_certificate_verification(true);
+        client.set_connection_timeout(1, 0);
+        const httplib::Result result = client.Get("/qbwc");
+        return result ? result->status : 0;
+    }
+
+    StandInOptions StandIn() const {
+        StandInOptions options;
+        options.port = port_;
+        options.trustedCertificate = certificate_.certificate;
+        options.userName = webconnector::testing::kTestUser;
+        options.password = webconnector::testing::kTestPassword;
+        options.noOpPause = std::chrono::milliseconds(20);
+        options.failRequest = [this](const std::string&) -> std::optional<webconnector::testing::QuickBooksFailure> {
+            while (slow_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return std::nullopt;
+        };
+        return options;
+    }
+
+    // QBWC's Auto-Run: an update every `every`, each noted.
+    void StartAutoRun(std::chrono::milliseconds every) {
+        autoRun_ = std::thread([this, every] {
+            for (int run = 0; run < 600 && !stopAutoRun_; ++run) {
+                const Clock::time_point next = Clock::now() + every;
+                UpdateLog log = QbwcStandIn(StandIn()).RunUpdate();
+                {
+                    std::lock_guard lock(runsMutex_);
+                    runs_.push_back(std::move(log));
+                }
+                while (!stopAutoRun_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    std::vector<UpdateLog> StopAutoRun() {
+        stopAutoRun_ = true;
+        slow_ = false;
+        if (autoRun_.joinable()) autoRun_.join();
+        std::lock_guard lock(runsMutex_);
+        return runs_;
+    }
+
+    std::vector<std::string> ExportArguments(const std::string& name) const {
+        return {"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + (home_ / name).string()};
+    }
+    std::unique_ptr<Process> Export(const std::string& name, bool direct = false,
+                                    std::map<std::string, std::string> environment = {}) const {
+        for (const auto& [variable, value] : Environment()) environment.emplace(variable, value);
+        environment["QUADREL_REQUEST_PROCESSOR"] = direct ? "sandbox" : "webconnector";
+        return std::make_unique<Process>(TESSALY_EXPORTER, ExportArguments(name), environment, home_ / name);
+    }
+    std::string Written(const std::string& name) const {
+        return platform::FileExists(home_ / name) ? platform::ReadFileBytes(home_ / name) : "";
+    }
+
+    // The service's log lines naming `pid`'s sessions, by their place in the log.
+    static std::vector<std::size_t> LinesOf(const std::string& log, pid_t pid) {
+        std::vector<std::size_t> lines;
+        std::istringstream in(log);
+        std::string line;
+        const std::string named = "(process " + std::to_string(pid) + ")";
+        for (std::size_t at = 0; std::getline(in, line); ++at) {
+            if (line.find(named) != std::string::npos) lines.push_back(at);
+        }
+        return lines;
+    }
+
+    platform::TemporaryFolder home_;
+    platform::ScopedEnvironment environment_;
+    webconnector::testing::TestCertificate certificate_ = webconnector::testing::MakeTestCertificate(home_.Path());
+    std::uint16_t port_ = 0;
+    std::atomic<bool> slow_{false};  // QuickBooks takes its time over each request
+    std::atomic<bool> stopAutoRun_{false};
+    std::thread autoRun_;
+    std::mutex runsMutex_;
+    std::vector<UpdateLog> runs_;
+};
+
+TEST_F(ServeTest, WithNoProgramEveryCallIsAnsweredAndSigtermStopsIt) {
+    std::unique_ptr<Process> serve = Serve();
+    const fs::path folder = home_ / "run" / "quadrel";
+    EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(folder / "webconnector.socket").type(), fs::file_type::socket);
+    EXPECT_EQ(fs::status(folder / "webconnector.socket").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // One standing service: a second stops before it listens; none without a runtime folder.
+    Process second(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, Environment(), home_ / "second");
+    EXPECT_EQ(second.Wait(std::chrono::seconds(10)), 1);
+    EXPECT_NE(second.Err().find("already listens on"), std::string::npos) << second.Err();
+    std::map<std::string, std::string> unset = Environment();
+    unset.erase("XDG_RUNTIME_DIR");
+    // (Where logind made this user's folder, serve would use it instead.)
+    if (!fs::exists("/run/user/" + std::to_string(::geteuid()))) {
+        Process none(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, unset, home_ / "none");
+        EXPECT_EQ(none.Wait(std::chrono::seconds(10)), 1);
+        EXPECT_NE(none.Err().find("XDG_RUNTIME_DIR is not set"), std::string::npos) << none.Err();
+    }
+
+    StartAutoRun(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const std::vector<UpdateLog> runs = StopAutoRun();
+    EXPECT_GE(runs.size(), 9u);
+    for (const UpdateLog& run : runs) {
+        EXPECT_TRUE(run.failure.empty()) << run.failure;
+        EXPECT_EQ(run.authenticateAnswer, "none");
+        EXPECT_TRUE(run.requests.empty());
+    }
+
+    serve->Signal(SIGTERM);
+    EXPECT_EQ(serve->Wait(std::chrono::seconds(15)), 0) << serve->Err();
+    EXPECT_FALSE(fs::exists(folder / "webconnector.socket"));
+    EXPECT_EQ(AppSupportStatus(), 0);
+    // A program now finds no standing service and hosts the service itself.
+}
+
+TEST_F(ServeTest, UnattendedExportsJoinTheNextAutoRunOneAfterTheOther) {
+    std::unique_ptr<Process> direct = Export("direct.csv", true);
+    ASSERT_EQ(direct->Wait(std::chrono::seconds(60)), 0) << direct->Err();
+    const std::string expected = Written("direct.csv");
+    ASSERT_FALSE(expected.empty());
+
+    std::unique_ptr<Process> serve = Serve();
+    // Started while the service has no program, both join QBWC's next
+    // Auto-Runs, one after the other.
+    StartAutoRun(std::chrono::milliseconds(250));
+    std::unique_ptr<Process> first = Export("first.csv");
+    std::unique_ptr<Process> second = Export("second.csv");
+    EXPECT_EQ(first->Wait(std::chrono::seconds(90)), 0) << first->Err();
+    EXPECT_EQ(second->Wait(std::chrono::seconds(90)), 0) << second->Err();
+    EXPECT_EQ(Written("first.csv"), expected);
+    EXPECT_EQ(Written("second.csv"), expected);
+    const std::vector<UpdateLog> runs = StopAutoRun();
+    for (const UpdateLog& run : runs) EXPECT_TRUE(run.failure.empty()) << run.failure;
+
+    // One program's sessions, then the other's: never interleaved.
+    const std::string log = serve->Err();
+    const std::vector<std::size_t> a = LinesOf(log, first->Pid());
+    const std::vector<std::size_t> b = LinesOf(log, second->Pid());
+    ASSERT_FALSE(a.empty()) << log;
+    ASSERT_FALSE(b.empty()) << log;
+    EXPECT_TRUE(a.back() < b.front() || b.back() < a.front()) << log;
+}
+
+TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
+    std::unique_ptr<Process> serve = Serve();
+    slow_ = true;
+    StartAutoRun(std::chrono::milliseconds(250));
+    std::unique_ptr<Process> killed = Export("killed.csv");
+    const std::string began = "(process " + std::to_string(killed->Pid()) + ") began a session";
+    for (int tries = 0; tries < 1000 && serve->Err().find(began) == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(serve->Err().find(began), std::string::npos) << serve->Err();
+    // A program queued behind it waits its WaitSeconds, then ends saying why.
+    const fs::path impatient = home_ / "impatient";
+    fs::create_directories(impatient / "quadrel");
+    std::string settings = platform::ReadFileBytes(home_ / "config" / "quadrel" / "webconnector.ini");
+    settings.replace(settings.find("WaitSeconds=30"), 14, "WaitSeconds=2");
+    platform::WriteFileAtomically(impatient / "quadrel" / "webconnector.ini", settings);
+    std::unique_ptr<Process> queued = Export("queued.csv", false, {{"XDG_CONFIG_HOME", impatient.string()}});
+    EXPECT_EQ(queued->Wait(std::chrono::seconds(30)), 5) << queued->Err();
+    EXPECT_NE(queued->Err().find("another program's update was still served"), std::string::npos) << queued->Err();
+    EXPECT_FALSE(fs::exists(home_ / "queued.csv"));
+
+    // Killed while QuickBooks answers its request.
+    killed->Signal(SIGKILL);
+    killed->Wait(std::chrono::seconds(5));
+    std::unique_ptr<Process> next = Export("next.csv");
+    slow_ = false;
+    const std::string failed = "(process " + std::to_string(killed->Pid()) + "): it ended";
+    for (int tries = 0; tries < 500 && serve->Err().find(failed) == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(serve->Err().find(failed), std::string::npos) << serve->Err();
+    EXPECT_EQ(next->Wait(std::chrono::seconds(60)), 0) << next->Err() << serve->Err();
+    EXPECT_FALSE(Written("next.csv").empty());
+    EXPECT_FALSE(fs::exists(home_ / "killed.csv"));
+    StopAutoRun();
+}
+
+}  // namespace

@@ -1,0 +1,556 @@
+// The standing service's two ends of the local socket: the link a program's
+// processor uses, and the service's side that maps its messages to the
+// bridge in turn.
+#include "webconnector/StandingService.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/error/Error.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
+#include "webconnector/LocalSocket.h"
+
+namespace webconnector {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSource = "QBWebConnector";
+
+// The messages' kinds. A program says Hello with its URL and is welcomed;
+// each of its calls is answered with Done (Facts for Begin) or Error; a
+// Begin's wait, and an Exchange's wait for QBWC's next update, send Notice,
+// answered with NoticeAnswer; an Exchange's answer comes as Expect (when its
+// size is known) and Pieces before Done. A connection may carry several
+// sessions begun and not yet ended (a processor's connection does).
+enum Kind : std::uint8_t {
+    kHello = 1,
+    kBegin,
+    kNoticeAnswer,
+    kExchange,
+    kReportWork,
+    kFail,
+    kEnd,
+    kWelcome = 64,
+    kNotice,
+    kFacts,
+    kExpect,
+    kPiece,
+    kDone,
+    kError,
+};
+
+LocalMessage ErrorMessage(const quadrel::Error& error) {
+    LocalMessage message(kError);
+    message.AddNumber(error.Number()).Add(error.Source()).Add(error.Description());
+    return message;
+}
+
+[[noreturn]] void RaiseErrorMessage(LocalMessage& message) {
+    const auto number = static_cast<std::uint32_t>(message.NextNumber());
+    std::string source = message.Next();
+    std::string description = message.Next();
+    throw quadrel::Error(number, std::move(source), std::move(description));
+}
+
+[[noreturn]] void CannotAccess(const std::string& detail) {
+    platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, kSource, detail);
+}
+
+[[noreturn]] void ServiceGone(const std::string& why) {
+    CannotAccess("The standing Web Connector service (quadrel-webconnector serve) ended this program's session: " +
+                 why + ".");
+}
+
+// --- the program's end ---------------------------------------------------------------------
+
+class StandingLink final : public SessionLink {
+public:
+    explicit StandingLink(std::unique_ptr<LocalConnection> connection) : connection_(std::move(connection)) {}
+
+    SessionFacts Begin(const std::string& companyPath, std::chrono::seconds wait, const WaitNotice& notice) override {
+        notice_ = notice;
+        Send(LocalMessage(kBegin).Add(companyPath).AddNumber(wait.count()));
+        for (;;) {
+            LocalMessage message = Receive();
+            if (message.Kind() == kNotice) {
+                const bool goOn = !notice || notice(message.Next());
+                Send(LocalMessage(kNoticeAnswer).AddNumber(goOn ? 1 : 0));
+                continue;
+            }
+            if (message.Kind() != kFacts) Unexpected(message);
+            SessionFacts facts;
+            facts.hcpResponse = message.Next();
+            facts.companyFile = message.Next();
+            facts.country = message.Next();
+            facts.major = static_cast<std::int32_t>(message.NextNumber());
+            facts.minor = static_cast<std::int32_t>(message.NextNumber());
+            return facts;
+        }
+    }
+
+    void Exchange(const std::string& request, platform::ResponseSink& sink) override {
+        Send(LocalMessage(kExchange).Add(request));
+        for (;;) {
+            LocalMessage message = Receive();
+            if (message.Kind() == kDone) return;
+            if (message.Kind() == kNotice) {
+                // The update ended after the work was done: the exchange
+                // waits for QBWC's next one, as Begin did.
+                const bool goOn = !notice_ || notice_(message.Next());
+                Send(LocalMessage(kNoticeAnswer).AddNumber(goOn ? 1 : 0));
+                continue;
+            }
+            if (message.Kind() != kExpect && message.Kind() != kPiece) Unexpected(message);
+            try {
+                if (message.Kind() == kExpect) {
+                    sink.Expect(static_cast<std::size_t>(message.NextNumber()));
+                } else {
+                    sink.Take(message.Next());
+                }
+            } catch (...) {
+                // The program could not take the answer: the rest of it is
+                // let go, so that the link can still carry Fail and End.
+                Drain();
+                throw;
+            }
+        }
+    }
+
+    void ReportWork(std::uint64_t done, std::uint64_t total) override {
+        Call(LocalMessage(kReportWork)
+                 .AddNumber(static_cast<std::int64_t>(done))
+                 .AddNumber(static_cast<std::int64_t>(total)));
+    }
+    void Fail(const std::string& why) override { Call(LocalMessage(kFail).Add(why)); }
+    void End() override { Call(LocalMessage(kEnd)); }
+
+private:
+    void Send(const LocalMessage& message) {
+        try {
+            connection_->Send(message);
+        } catch (const PeerGone& gone) {
+            ServiceGone(gone.what());
+        }
+    }
+    LocalMessage Receive() {
+        try {
+            return connection_->Receive();
+        } catch (const PeerGone& gone) {
+            ServiceGone(gone.what());
+        }
+    }
+    void Call(const LocalMessage& message) {
+        Send(message);
+        LocalMessage answer = Receive();
+        if (answer.Kind() != kDone) Unexpected(answer);
+    }
+    // An error is raised as the service raised it; anything else is a
+    // service that does not speak this protocol.
+    [[noreturn]] static void Unexpected(LocalMessage& message) {
+        if (message.Kind() == kError) RaiseErrorMessage(message);
+        ServiceGone("it sent a message of kind " + std::to_string(message.Kind()) + " out of turn");
+    }
+    void Drain() noexcept {
+        try {
+            for (;;) {
+                const std::uint8_t kind = connection_->Receive().Kind();
+                if (kind != kExpect && kind != kPiece) return;
+            }
+        } catch (...) {
+        }
+    }
+
+    std::unique_ptr<LocalConnection> connection_;
+    WaitNotice notice_;  // the last Begin's, for an exchange that waits for QBWC's next update
+};
+
+// --- the service's end -----------------------------------------------------------------------
+
+// "tessaly-exporter (process 1234)", for the log.
+std::string ProgramName(pid_t pid) {
+    std::string name;
+    std::ifstream command("/proc/" + std::to_string(pid) + "/cmdline");
+    std::getline(command, name, '\0');
+    name = fs::path(name).filename().string();
+    return (name.empty() ? std::string("a program") : name) + " (process " + std::to_string(pid) + ")";
+}
+
+std::string QueuedMessage(const std::string& url) {
+    return "Waiting for another program's update through the QuickBooks Web Connector on " + url +
+           " to end; this program's update follows it";
+}
+
+constexpr Milliseconds kNoticeEvery{250};
+
+// Whose turn it is: one program at a time, the others in the order their
+// first session's start came.
+class Turns {
+public:
+    explicit Turns(Milliseconds linger) : linger_(linger) {}
+
+    // Waits until it is `pid`'s turn, at most until `deadline`, telling
+    // `notice` every quarter second (false cancels); then counts the
+    // session. Raises quadrel::Error when the wait ends without the turn.
+    void Enter(pid_t pid, Clock::time_point deadline, const std::function<bool()>& notice,
+               const std::function<void()>& timedOut, const std::function<void()>& cancelled) {
+        std::unique_lock lock(mutex_);
+        const auto token = waiting_.insert(waiting_.end(), pid);
+        struct Leave {
+            Turns& turns;
+            std::list<pid_t>::iterator token;
+            ~Leave() {
+                turns.waiting_.erase(token);
+                turns.changed_.notify_all();
+            }
+        } leave{*this, token};
+        Clock::time_point noticeAt = Clock::now();
+        for (;;) {
+            const Clock::time_point now = Clock::now();
+            if (owner_ && sessions_ == 0 && now - left_ >= linger_) owner_.reset();
+            const auto first = std::find(waiting_.begin(), waiting_.end(), pid);
+            if (owner_ == pid || (!owner_ && first == waiting_.begin())) {
+                owner_ = pid;
+                ++sessions_;
+                return;
+            }
+            if (stopping_) cancelled();
+            if (now >= deadline) timedOut();
+            if (now >= noticeAt) {
+                noticeAt = now + kNoticeEvery;
+                lock.unlock();
+                const bool goOn = notice();
+                lock.lock();
+                if (!goOn) cancelled();
+            }
+            changed_.wait_until(lock, std::min(deadline, noticeAt));
+        }
+    }
+    void Leave(pid_t pid) {
+        std::lock_guard lock(mutex_);
+        if (owner_ != pid || sessions_ == 0) return;
+        if (--sessions_ == 0) left_ = Clock::now();
+        changed_.notify_all();
+    }
+    void Stop() {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const Milliseconds linger_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::optional<pid_t> owner_;
+    int sessions_ = 0;                // of the owner, started or running
+    Clock::time_point left_{};        // when the owner's last session ended
+    std::list<pid_t> waiting_;        // one entry per session's start waiting, in order
+    bool stopping_ = false;
+};
+
+}  // namespace
+
+struct StandingService::Core : std::enable_shared_from_this<Core> {
+    Core(Settings served, BridgeTimes times, ServiceLimits limits, fs::path socket,
+         std::function<void(const std::string&)> logTo)
+        : settings(std::move(served)),
+          listener(std::move(socket)),
+          bridge(Credentials{settings.userName, settings.passwordHash}, times, settings.Url()),
+          service(settings, bridge, limits),
+          turns(times.linger),
+          log(std::move(logTo)) {
+        settings.port = service.Port();
+        bridge.SetUrl(settings.Url());
+    }
+
+    void Note(const std::string& line) {
+        if (log) log(line);
+    }
+
+    // Takes the programs' connections until the service stops.
+    void AcceptAll() {
+        while (std::unique_ptr<LocalConnection> accepted = listener.Accept()) {
+            std::shared_ptr<LocalConnection> connection(std::move(accepted));
+            std::lock_guard lock(mutex);
+            if (stopping) break;
+            connections.push_back(connection);
+            ++running;
+            std::thread([self = shared_from_this(), connection] { self->ServeConnection(connection); }).detach();
+        }
+    }
+
+    // One program's link, on a thread of its own.
+    void ServeConnection(const std::shared_ptr<LocalConnection>& connection) {
+        const pid_t pid = connection->PeerProcess();
+        int sessions = 0;  // begun on this connection and not ended
+        Rejoin rejoin;     // how an exchange after its update ended waits for the next
+        std::string why = "it ended, or dropped its connection to the standing service, in the middle of its session";
+        try {
+            LocalMessage hello = connection->Receive();
+            if (hello.Kind() != kHello) throw PeerGone("the program did not say hello");
+            const std::string url = hello.Next();
+            if (url != settings.Url()) {
+                connection->Send(LocalMessage(kError).AddNumber(platform::processor_errors::kCouldNotAccessQuickBooks)
+                                     .Add(kSource).Add("The standing service answers at " + settings.Url() + ", not " +
+                                                       url + "."));
+                throw PeerGone("the program's settings name another URL");
+            }
+            // A program connected: QBWC's next authenticate starts an update.
+            bridge.NoteConnection();
+            connection->Send(LocalMessage(kWelcome));
+            for (;;) {
+                LocalMessage message = connection->Receive();
+                try {
+                    switch (message.Kind()) {
+                        case kBegin: {
+                            const std::string path = message.Next();
+                            const std::chrono::seconds wait(std::max<std::int64_t>(1, message.NextNumber()));
+                            const SessionFacts facts = Begin(*connection, pid, path, wait);
+                            ++sessions;
+                            rejoin = Rejoin{wait, Notice(*connection), facts.companyFile};
+                            Note(ProgramName(pid) + " began a session through the QuickBooks Web Connector.");
+                            connection->Send(LocalMessage(kFacts)
+                                                 .Add(facts.hcpResponse)
+                                                 .Add(facts.companyFile)
+                                                 .Add(facts.country)
+                                                 .AddNumber(facts.major)
+                                                 .AddNumber(facts.minor));
+                            break;
+                        }
+                        case kExchange:
+                            if (sessions == 0) CannotAccess("No session is open on this connection.");
+                            Exchange(*connection, message.Next(), rejoin);
+                            connection->Send(LocalMessage(kDone));
+                            break;
+                        case kReportWork: {
+                            const auto done = static_cast<std::uint64_t>(message.NextNumber());
+                            const auto total = static_cast<std::uint64_t>(message.NextNumber());
+                            if (sessions > 0) bridge.ReportWork(done, total);
+                            connection->Send(LocalMessage(kDone));
+                            break;
+                        }
+                        case kFail: {
+                            const std::string failed = message.Next();
+                            if (sessions > 0) {
+                                bridge.FailLibrarySession(failed);
+                                Note(ProgramName(pid) + " failed: " + failed);
+                            }
+                            connection->Send(LocalMessage(kDone));
+                            break;
+                        }
+                        case kEnd:
+                            if (sessions > 0) {
+                                --sessions;
+                                bridge.EndLibrarySession();
+                                turns.Leave(pid);
+                                Note(ProgramName(pid) + " ended its session.");
+                            }
+                            connection->Send(LocalMessage(kDone));
+                            break;
+                        default:
+                            throw PeerGone("a message of kind " + std::to_string(message.Kind()) + " came out of turn");
+                    }
+                } catch (const quadrel::Error& error) {
+                    connection->Send(ErrorMessage(error));
+                }
+            }
+        } catch (const PeerGone&) {
+        } catch (const std::exception& error) {
+            why = std::string("its session broke: ") + error.what();
+        }
+        if (sessions > 0) {
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) why = "the standing Web Connector service was stopped";
+            }
+            bridge.FailLibrarySession("The program " + ProgramName(pid) + " failed: " + why + ".");
+            for (; sessions > 0; --sessions) {
+                bridge.EndLibrarySession();
+                turns.Leave(pid);
+            }
+            Note(ProgramName(pid) + ": " + why + "; QBWC is told the update failed.");
+        }
+        connection->Shutdown();
+        std::lock_guard lock(mutex);
+        std::erase(connections, connection);
+        --running;
+        ended.notify_all();
+    }
+
+    // A session's start: the program's turn, then QBWC's update, within the
+    // one wait the program asked for; the waits' texts go to the program and
+    // its cancel comes back.
+    // A wait's texts go to the program and its cancel comes back; `gone`
+    // (when given) is set when the program went meanwhile.
+    WaitNotice Notice(LocalConnection& connection, bool* gone = nullptr) {
+        return [this, &connection, gone](const std::string& text) {
+            if ((gone && *gone) || Stopping()) return false;
+            try {
+                connection.Send(LocalMessage(kNotice).Add(text));
+                LocalMessage answer = connection.Receive();
+                if (answer.Kind() != kNoticeAnswer) throw PeerGone("the program did not answer the wait's notice");
+                return answer.NextNumber() != 0;
+            } catch (const std::exception&) {
+                if (gone) *gone = true;
+                return false;
+            }
+        };
+    }
+
+    SessionFacts Begin(LocalConnection& connection, pid_t pid, const std::string& path, std::chrono::seconds wait) {
+        const Clock::time_point deadline = Clock::now() + wait;
+        bool gone = false;  // the program went while it waited
+        const WaitNotice notice = Notice(connection, &gone);
+        const std::string url = settings.Url();
+        const auto cancelled = [&] {
+            if (gone) throw PeerGone("the program went while it waited");
+            CannotAccess(Stopping() ? "The standing Web Connector service was stopped while this program waited for "
+                                      "its turn."
+                                    : "The wait for the QuickBooks Web Connector on " + url +
+                                          " was cancelled by the user.");
+        };
+        turns.Enter(
+            pid, deadline, [&] { return notice(QueuedMessage(url)); },
+            [&] {
+                CannotAccess("The QuickBooks Web Connector did not call " + url + " for this program within " +
+                             std::to_string(wait.count()) + " seconds: another program's update was still served.");
+            },
+            cancelled);
+        try {
+            const auto left = std::chrono::ceil<std::chrono::seconds>(deadline - Clock::now());
+            return bridge.BeginLibrarySession(path, std::max(left, std::chrono::seconds(1)), notice);
+        } catch (...) {
+            turns.Leave(pid);
+            if (gone) throw PeerGone("the program went while it waited");
+            throw;
+        }
+    }
+
+    // One message set; the answer's pieces go to the program as they
+    // arrive (an update that ended after the work was done is waited for
+    // again as `rejoin` says, its texts told to the program). A program that
+    // goes meanwhile has its session failed to QBWC at once, not when
+    // QuickBooks' answer comes.
+    void Exchange(LocalConnection& connection, const std::string& request, const Rejoin& rejoin) {
+        struct ToProgram final : platform::ResponseSink {
+            LocalConnection& connection;
+            explicit ToProgram(LocalConnection& to) : connection(to) {}
+            void Expect(std::size_t size) override {
+                connection.Send(LocalMessage(kExpect).AddNumber(static_cast<std::int64_t>(size)));
+            }
+            // A piece larger than a message goes as several: the program
+            // reads the answer as one stream.
+            void Take(std::string&& piece) override {
+                constexpr std::size_t kLargest = kLargestMessage / 2;
+                const std::string_view text(piece);
+                for (std::size_t at = 0; at < text.size(); at += kLargest) {
+                    connection.SendField(kPiece, text.substr(at, kLargest));
+                }
+            }
+        } sink(connection);
+        HangUpWatch watch(connection);
+        std::thread watching([&] {
+            if (watch.Wait()) {
+                bridge.FailLibrarySession("The program ended, or dropped its connection to the standing service, "
+                                          "while QuickBooks answered its request.");
+            }
+        });
+        struct Join {
+            HangUpWatch& watch;
+            std::thread& watching;
+            ~Join() {
+                watch.End();
+                watching.join();
+            }
+        } join{watch, watching};
+        bridge.Exchange(request, sink, rejoin);
+    }
+
+    bool Stopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            stopping = true;
+        }
+        listener.Close();
+        if (acceptor.joinable()) acceptor.join();
+        turns.Stop();
+        // The programs' links end: each session is failed to QBWC and ended,
+        // and the program's call fails at once.
+        std::unique_lock lock(mutex);
+        for (const std::shared_ptr<LocalConnection>& connection : connections) connection->Shutdown();
+        ended.wait_for(lock, std::chrono::seconds(5), [&] { return running == 0; });
+        lock.unlock();
+        bridge.Finish();
+        bridge.Close();
+        service.Stop();
+        // A link still in an exchange keeps this core alive until it ends.
+    }
+
+    Settings settings;
+    LocalListener listener;  // first: a second service stops here, before it binds the port
+    Bridge bridge;
+    Service service;
+    Turns turns;
+    std::function<void(const std::string&)> log;
+    std::thread acceptor;
+
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::vector<std::shared_ptr<LocalConnection>> connections;
+    int running = 0;  // connections served
+    bool stopping = false;
+};
+
+StandingService::StandingService(Settings settings, BridgeTimes times, ServiceLimits limits, fs::path socket,
+                                 std::function<void(const std::string&)> log)
+    : core_(std::make_shared<Core>(std::move(settings), times, limits, std::move(socket), std::move(log))) {
+    core_->acceptor = std::thread([core = core_.get()] { core->AcceptAll(); });
+}
+
+StandingService::~StandingService() {
+    try {
+        Stop();
+    } catch (...) {
+        // Stopping reports nothing a destructor could pass on.
+    }
+}
+
+std::uint16_t StandingService::Port() const noexcept { return core_->settings.port; }
+
+const Settings& StandingService::Used() const noexcept { return core_->settings; }
+
+void StandingService::Stop() { core_->Stop(); }
+
+std::unique_ptr<SessionLink> JoinStandingService(const Settings& settings) {
+    const fs::path socket = StandingSocketPath();
+    if (socket.empty()) return nullptr;
+    return JoinStandingService(settings, socket);
+}
+
+std::unique_ptr<SessionLink> JoinStandingService(const Settings& settings, const fs::path& socket) {
+    std::unique_ptr<LocalConnection> connection = ConnectLocal(socket);
+    if (!connection) return nullptr;
+    try {
+        connection->Send(LocalMessage(kHello).Add(settings.Url()));
+        if (connection->Receive().Kind() != kWelcome) return nullptr;
+    } catch (const PeerGone&) {
+        return nullptr;
+    }
+    return std::make_unique<StandingLink>(std::move(connection));
+}
+
+}  // namespace webconnector
