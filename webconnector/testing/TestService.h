@@ -34,7 +34,9 @@ inline BridgeTimes ShortTimes() {
     BridgeTimes times;
     times.longPoll = Milliseconds(150);
     times.hold = Milliseconds(1000);
-    times.linger = Milliseconds(200);
+    // Long enough that QBWC's first call, after the slow password check,
+    // still finds the program's connection at work on a loaded machine.
+    times.linger = Milliseconds(1000);
     times.call = Milliseconds(60000);
     times.closeWait = Milliseconds(5000);
     return times;
