@@ -629,6 +629,8 @@ TEST_F(ServiceTest, AStalledClientIsCutAndTheServiceGoesOn) {
 TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     if (!AllowFiles(2048)) GTEST_SKIP() << "the process may not open the 2,048 files the crowd and the service need";
     service_.options.limits.readTimeout = Milliseconds(30000);
+    // The last receiveResponseXML is held until the linger ends: within the second.
+    service_.options.times.linger = Milliseconds(200);
     service_.settings.passwordHash = QuickPasswordHash();
     Open();
     Crowd crowd(processor_->Port());
