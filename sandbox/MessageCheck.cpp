@@ -6,18 +6,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/text/Blank.h"
 #include "sandbox/Dates.h"
 
 namespace qbsandbox {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -169,7 +162,7 @@ private:
         std::string_view previous;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                if (!Trim(child.value()).empty()) return Fault({"holds text where elements belong"});
+                if (!platform::TrimBlanks(child.value()).empty()) return Fault({"holds text where elements belong"});
                 continue;
             }
             if (child.type() != pugi::node_element) continue;
@@ -235,7 +228,7 @@ private:
     }
 
     void Leaf(const ElementDefinition& definition, std::string_view field, std::string_view raw) {
-        const std::string_view text = Trim(raw);
+        const std::string_view text = platform::TrimBlanks(raw);
         const bool record = what_ == CheckOf::Record;
         // An empty amount, number or date in a modify clears the field.
         if (!record && text.empty() && InModifyBody()) {
@@ -318,7 +311,7 @@ CheckResult CheckElement(const ElementDefinition& definition, pugi::xml_node ele
 }
 
 std::string TwoDecimals(std::string_view amount) {
-    const std::string_view text = Trim(amount);
+    const std::string_view text = platform::TrimBlanks(amount);
     if (!IsDecimal(text)) return std::string(amount);
     std::string_view digits = text;
     const bool negative = digits.front() == '-';
@@ -373,7 +366,7 @@ void WriteInForm(const ElementDefinition& definition, pugi::xml_node record) {
         if (inner->type == ValueType::Aggregate) {
             WriteInForm(*inner, child);
         } else if (inner->type == ValueType::Boolean) {
-            const std::string_view value = Trim(child.text().get());
+            const std::string_view value = platform::TrimBlanks(child.text().get());
             if (value == "1") child.text().set("true");
             if (value == "0") child.text().set("false");
         } else if (inner->type == ValueType::Amount) {

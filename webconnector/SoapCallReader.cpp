@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/text/Blank.h"
+#include "platform/text/Cp1252.h"  // AppendUtf8
 #include "platform/text/LargeText.h"
 
 namespace webconnector {
@@ -20,7 +22,7 @@ constexpr std::size_t kReferenceLimit = 12;
 constexpr std::string_view kComment = "<!--";
 constexpr std::string_view kCdata = "<![CDATA[";
 
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using platform::IsBlank;
 bool IsNameEnd(char c) noexcept { return IsBlank(c) || c == '/' || c == '>'; }
 
 std::string_view LocalName(std::string_view name) {
@@ -42,24 +44,6 @@ std::size_t TagEnd(const std::string& text, std::size_t at) {
         }
     }
     return std::string::npos;
-}
-
-void AppendUtf8(std::string& out, unsigned long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
 }
 
 // The text a reference's name ("lt", "#60", "#x3C") stands for; false when
@@ -90,7 +74,7 @@ bool Resolve(std::string_view name, std::string& out) {
     // Any character UTF-8 can write but NUL: .NET writes a control
     // character of a text as its reference, which is read as that character.
     if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    AppendUtf8(out, code);
+    platform::AppendUtf8(out, static_cast<char32_t>(code));
     return true;
 }
 
@@ -116,6 +100,14 @@ bool SoapCallReader::Add(std::string_view bytes) {
     return true;
 }
 
+// The envelope's opening is scanned here rather than by the record
+// stream's scanner (platform/xml/XmlRecordStream.cpp): that one cuts
+// records out of a qbXML answer by depth and never reads a name's prefix
+// or a reference, while this one reads a small opening held whole, matches
+// local names under any namespace prefix (Body, receiveResponseXML,
+// ticket, response), and then unescapes one parameter's text as it
+// arrives. The two share the blank test and the UTF-8 appender of
+// platform/text/, not the scan; that file says the same.
 void SoapCallReader::ScanHead() {
     const auto readWhole = [this] {
         mode_ = Mode::kWhole;

@@ -51,6 +51,7 @@
 #include "library/engine/MarkDirty.h"
 #include "library/framework/Amount.h"
 #include "library/framework/Boxed.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Convert.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/OleDate.h"

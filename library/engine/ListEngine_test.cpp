@@ -30,7 +30,7 @@ public:
         .object_context = "Gadget",
         .mirror_table = "Gadget",
         .registry_key = "Gadget",
-        .object_type = 21,
+        .object_type = ywObjectTypeOtherName,
         .list_type = 17,
         .shape = ListShape::Flat,
         .name_limit = 41,

@@ -40,7 +40,7 @@ public:
         .object_context = "Account",
         .mirror_table = "Account",
         .registry_key = "Account",
-        .object_type = 1,
+        .object_type = ywObjectTypeAccount,
         .list_type = 1,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,

@@ -14,25 +14,9 @@
 #include <string_view>
 
 #include "library/engine/ListEngine.h"
+#include "library/framework/CatalogueCodes.h"  // qbEnumItemType
 
 namespace quadrel {
-
-// qbEnumItemType
-enum qbEnumItemType : std::int32_t {
-    qbItemService = 1,
-    qbItemInventory = 2,
-    qbItemNonInventory = 3,
-    qbItemOtherCharge = 4,
-    qbItemSubtotal = 5,
-    qbItemGroup = 6,
-    qbItemDiscount = 7,
-    qbItemPayment = 8,
-    qbItemSalesTax = 9,
-    qbItemSalesTaxGroup = 10,
-    qbItemAssembly = 11,
-    qbItemFixedAsset = 12,
-    qbItemEmpty = 99,
-};
 
 struct ItemKind {
     std::int32_t item_type;
@@ -60,7 +44,7 @@ constexpr const ItemKind* ItemKindOf(std::int32_t item_type) noexcept {
 const ItemKind* ItemKindOfRecord(std::string_view ret_element) noexcept;
 
 inline constexpr std::int32_t kListItems = 4;
-inline constexpr std::int32_t kObjectTypeItem = 45;  // ywObjectTypeItem: every kind's custom fields
+inline constexpr std::int32_t kObjectTypeItem = ywObjectTypeItem;  // every kind's custom fields
 
 // The descriptor of the item class of `item_type`. A kind that QuickBooks
 // only adds refuses its modify body with `refusal`.

@@ -222,6 +222,10 @@ private:
     // item itself; `fill` sets its fields, and the item is filed New.
     template <class T, class Fill>
     std::shared_ptr<T> MakeMember(bool clear_errors_first, Fill fill);
+    // Gives a new service, non-inventory or other-charge item both
+    // sub-records, or only the sales-or-purchase one.
+    template <class K>
+    static void UseBothSubRecords(K& item, bool both);
 
     std::vector<std::string> custom_field_names_;
     bool custom_field_names_read_ = false;

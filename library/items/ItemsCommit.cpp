@@ -23,6 +23,22 @@ void PlaceInTree(ItemBase& item, std::string name, std::string parent) {
     item.SetSublevel(level);
 }
 
+// The three kinds of the sales-or-purchase form: a new, empty item of
+// `item_type` given to `fill`, which sets its sub-records and values.
+template <class Fill>
+std::shared_ptr<ItemBase> MakeSalesPurchaseKind(std::int32_t item_type, Fill&& fill) {
+    const auto made = [&](auto item) -> std::shared_ptr<ItemBase> {
+        fill(*item);
+        return item;
+    };
+    switch (item_type) {
+        case qbItemService: return made(std::make_shared<ItemService>());
+        case qbItemNonInventory: return made(std::make_shared<ItemNonInventory>());
+        case qbItemOtherCharge: return made(std::make_shared<ItemOtherCharge>());
+        default: RaiseLibraryError(kSharedBody, "Unknown ItemType");
+    }
+}
+
 template <class K>
 void FillSalesOrPurchase(K& item, std::string name, std::string description, std::string parent,
                          std::string sales_tax_code, bool amount_is_percent, std::string account, double amount,
@@ -147,32 +163,28 @@ std::shared_ptr<ItemAssembly> Items::AddAssembly(std::string name, std::string i
     });
 }
 
+// The other charge keeps both sub-records and only marks which one it
+// uses; the other two kinds switch.
+template <class K>
+void Items::UseBothSubRecords(K& item, bool both) {
+    if constexpr (std::is_same_v<K, ItemOtherCharge>) {
+        item.SetHasSalesAndPurchase(both);
+    } else {
+        item.SwitchSubRecord(both);
+    }
+}
+
 std::shared_ptr<ItemBase> Items::AddItemWithSalesOrPurchase(std::int32_t item_type, std::string name,
                                                             std::string description, std::string parent,
                                                             std::string sales_tax_code, bool amount_is_percent,
                                                             std::string account, double amount, bool is_active) {
     Errors()->Clear();
     if (!IsMasterCollection()) Raise(ErrorId::MasterCollectionOnly, "Item");
-    // The three kinds share the sales-or-purchase form; the other charge
-    // may also carry both sub-records, the other two switch to one.
-    const auto fill = [&](auto item) -> std::shared_ptr<ItemBase> {
-        using Kind = typename decltype(item)::element_type;
-        if constexpr (std::is_same_v<Kind, ItemOtherCharge>) {
-            item->SetHasSalesAndPurchase(false);
-        } else {
-            item->SwitchSubRecord(false);
-        }
-        FillSalesOrPurchase(*item, std::move(name), std::move(description), std::move(parent),
+    const std::shared_ptr<ItemBase> made = MakeSalesPurchaseKind(item_type, [&](auto& item) {
+        UseBothSubRecords(item, false);
+        FillSalesOrPurchase(item, std::move(name), std::move(description), std::move(parent),
                             std::move(sales_tax_code), amount_is_percent, std::move(account), amount, is_active);
-        return item;
-    };
-    std::shared_ptr<ItemBase> made;
-    switch (item_type) {
-        case qbItemService: made = fill(std::make_shared<ItemService>()); break;
-        case qbItemNonInventory: made = fill(std::make_shared<ItemNonInventory>()); break;
-        case qbItemOtherCharge: made = fill(std::make_shared<ItemOtherCharge>()); break;
-        default: RaiseLibraryError(kSharedBody, "Unknown ItemType");
-    }
+    });
     if (amount_is_percent && item_type != qbItemOtherCharge) RaiseLibraryError(kSharedBody, "Percent not allowed");
     AddKeyedMember(made);
     LinkToParent(*this, *made);
@@ -188,38 +200,13 @@ std::shared_ptr<ItemBase> Items::AddItemWithSalesAndPurchase(std::int32_t item_t
                                                              bool is_active) {
     Errors()->Clear();
     if (!IsMasterCollection()) Raise(ErrorId::MasterCollectionOnly, "Item");
-    std::shared_ptr<ItemBase> made;
-    const auto fill = [&](auto& item) {
+    const std::shared_ptr<ItemBase> made = MakeSalesPurchaseKind(item_type, [&](auto& item) {
+        UseBothSubRecords(item, true);
         FillSalesAndPurchase(item, std::move(name), std::move(parent), std::move(sales_tax_code),
                              std::move(sales_description), sales_price, std::move(income_account),
                              std::move(purchase_description), purchase_cost, std::move(expense_account),
                              std::move(vendor), is_active);
-    };
-    switch (item_type) {
-        case qbItemService: {
-            auto item = std::make_shared<ItemService>();
-            item->SwitchSubRecord(true);
-            fill(*item);
-            made = item;
-            break;
-        }
-        case qbItemNonInventory: {
-            auto item = std::make_shared<ItemNonInventory>();
-            item->SwitchSubRecord(true);
-            fill(*item);
-            made = item;
-            break;
-        }
-        case qbItemOtherCharge: {
-            auto item = std::make_shared<ItemOtherCharge>();
-            item->SetHasSalesAndPurchase(true);
-            fill(*item);
-            made = item;
-            break;
-        }
-        default:
-            RaiseLibraryError(kSharedBody, "Unknown ItemType");
-    }
+    });
     ListObjectAccess::SetObjectState(*made, ywObjectStateNew);
     AddKeyedMember(made);
     LinkToParent(*this, *made);

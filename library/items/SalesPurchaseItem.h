@@ -66,7 +66,8 @@ public:
         auto ref = yxListObjectRef::Make(1);
         ref->SetFullName(sales_or_purchase_->Account());
         const auto account = std::dynamic_pointer_cast<yxAccountKind>(ref->Object());
-        return account && (account->AccountType() == 7 || account->AccountType() == 14);
+        if (!account) return false;
+        return account->AccountType() == ywAccountTypeExpense || account->AccountType() == ywAccountTypeOtherExpense;
     }
 
 protected:

@@ -33,7 +33,7 @@ public:
         .kind = "BuildAssembly",
         .class_name = "BuildAssembly",
         .mirror_table = "BuildAssembly",
-        .object_type = 69,
+        .object_type = ywObjectTypeBuildAssembly,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .modifiable = false,

@@ -172,7 +172,7 @@ public:
         .kind = "Deposit",
         .class_name = "Deposit",
         .mirror_table = "Deposit",
-        .object_type = 44,
+        .object_type = ywObjectTypeDeposit,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::Position,
         .modifiable = false,

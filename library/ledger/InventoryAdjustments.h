@@ -126,7 +126,7 @@ public:
         .kind = "InventoryAdjustment",
         .class_name = "InventoryAdjustment",
         .mirror_table = "InventoryAdjustment",
-        .object_type = 50,
+        .object_type = ywObjectTypeInventoryAdjustment,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::Position,
         .modifiable = false,

@@ -80,7 +80,7 @@ public:
         .kind = "JournalEntry",
         .class_name = "JournalEntry",
         .mirror_table = "JournalEntry",
-        .object_type = 22,
+        .object_type = ywObjectTypeJournalEntry,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::CollectionKey,
         .master_getter = "JournalEntries",

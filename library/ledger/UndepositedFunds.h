@@ -38,7 +38,7 @@ public:
         .kind = "ReceivePaymentToDeposit",
         .class_name = "ReceivePayment",
         .mirror_table = "ReceivePaymentToDeposit",
-        .object_type = 43,
+        .object_type = ywObjectTypeReceivePaymentToDeposit,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::Position,
         .modifiable = false,

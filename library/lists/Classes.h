@@ -22,7 +22,7 @@ public:
         .object_context = "Class",
         .mirror_table = "Class",
         .registry_key = "Class",
-        .object_type = 13,
+        .object_type = ywObjectTypeClass,
         .list_type = 10,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,

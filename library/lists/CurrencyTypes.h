@@ -27,7 +27,7 @@ public:
         .object_context = "Currency",
         .mirror_table = "Currency",
         .registry_key = "Currencies",
-        .object_type = 53,
+        .object_type = ywObjectTypeCurrency,
         .list_type = 26,
         .shape = ListShape::Flat,
         // Only an empty name is refused; no currency a caller holds is

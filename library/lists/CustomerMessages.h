@@ -23,7 +23,7 @@ public:
         .object_context = "CustomerMessage",
         .mirror_table = "CustomerMsg",
         .registry_key = "CustomerMessage",
-        .object_type = 30,
+        .object_type = ywObjectTypeCustomerMsg,
         .list_type = 20,
         .shape = ListShape::Flat,
         .name_limit = 101,

@@ -20,7 +20,7 @@ public:
         .object_context = "CustomerType",
         .mirror_table = "CustomerType",
         .registry_key = "CustomerType",
-        .object_type = 16,
+        .object_type = ywObjectTypeCustomerType,
         .list_type = 6,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,

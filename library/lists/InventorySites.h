@@ -30,7 +30,7 @@ public:
         .object_context = "InventorySite",
         .mirror_table = "InventorySite",
         .registry_key = "InventorySites",
-        .object_type = 71,
+        .object_type = ywObjectTypeInventorySite,
         .list_type = 57,
         .shape = ListShape::Flat,
         .name_limit = 31,

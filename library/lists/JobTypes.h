@@ -20,7 +20,7 @@ public:
         .object_context = "JobType",
         .mirror_table = "JobType",
         .registry_key = "JobType",
-        .object_type = 17,
+        .object_type = ywObjectTypeJobType,
         .list_type = 7,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,

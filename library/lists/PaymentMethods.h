@@ -21,7 +21,7 @@ public:
         .object_context = "PaymentMethod",
         .mirror_table = "PaymentMethod",
         .registry_key = "PaymentMethod",
-        .object_type = 15,
+        .object_type = ywObjectTypePaymentMethod,
         .list_type = 11,
         .shape = ListShape::Flat,
         .name_limit = 31,

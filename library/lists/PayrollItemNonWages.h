@@ -38,7 +38,7 @@ public:
         .object_context = "PayrollItemNonWage",
         .mirror_table = "PayrollItemNonWage",
         .registry_key = "PayrollItemNonWage",
-        .object_type = 60,
+        .object_type = ywObjectTypePayrollItemNonWage,
         .list_type = 24,
         .shape = ListShape::Flat,
         .name_limit = 31,

@@ -43,7 +43,7 @@ public:
         .object_context = "PayrollItemWage",
         .mirror_table = "PayrollItemWage",
         .registry_key = "PayrollItemWage",
-        .object_type = 37,
+        .object_type = ywObjectTypePayrollItemWage,
         .list_type = 22,
         .shape = ListShape::Flat,
         .name_limit = 31,

@@ -29,7 +29,7 @@ public:
         .object_context = "PriceLevel",
         .mirror_table = "PriceLevel",
         .registry_key = "PriceLevels",
-        .object_type = 64,
+        .object_type = ywObjectTypePriceLevel,
         .list_type = 0,
         .shape = ListShape::Flat,
         .name_limit = 31,

@@ -31,7 +31,7 @@ public:
         .object_context = "SalesTaxCode",
         .mirror_table = "SalesTaxCode",
         .registry_key = "SalesTaxCode",
-        .object_type = 2,
+        .object_type = ywObjectTypeSalesTaxCode,
         .list_type = 2,
         .shape = ListShape::Flat,
         .name_limit = 3,

@@ -21,7 +21,7 @@ public:
         .object_context = "ShipMethod",
         .mirror_table = "ShipMethod",
         .registry_key = "ShipMethod",
-        .object_type = 19,
+        .object_type = ywObjectTypeShipMethod,
         .list_type = 9,
         .shape = ListShape::Flat,
         .name_limit = 31,

@@ -28,7 +28,7 @@ public:
         .object_context = "TaxCode",
         .mirror_table = "TaxCode",
         .registry_key = "TaxCodes",
-        .object_type = 54,
+        .object_type = ywObjectTypeTaxCodes,
         .list_type = 0,
         .shape = ListShape::Flat,
         .name_limit = 3,

@@ -30,7 +30,7 @@ public:
         .object_context = "Template",
         .mirror_table = "Template",
         .registry_key = "Template",
-        .object_type = 55,
+        .object_type = ywObjectTypeTemplate,
         .list_type = 0,
         .shape = ListShape::Flat,
         .name_limit = 31,

@@ -126,7 +126,7 @@ public:
         .object_context = "Terms",
         .mirror_table = "Terms",
         .registry_key = "Terms",
-        .object_type = 58,
+        .object_type = ywObjectTypeTerms,
         .list_type = 15,
         .shape = ListShape::Flat,
         .name_limit = 31,

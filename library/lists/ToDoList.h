@@ -38,7 +38,7 @@ public:
         .object_context = "ToDo",
         .mirror_table = "ToDo",
         .registry_key = "ToDo",
-        .object_type = 31,
+        .object_type = ywObjectTypeToDo,
         .list_type = 21,
         .shape = ListShape::Flat,
         .name_limit = 4095,

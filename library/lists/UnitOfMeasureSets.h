@@ -70,7 +70,7 @@ public:
         .object_context = "UnitOfMeasureSet",
         .mirror_table = "UnitOfMeasureSet",
         .registry_key = "",
-        .object_type = 70,
+        .object_type = ywObjectTypeUnitOfMeasureSet,
         .list_type = 0,
         .shape = ListShape::Flat,
         .name_limit = 31,

@@ -20,7 +20,7 @@ public:
         .object_context = "VendorType",
         .mirror_table = "VendorType",
         .registry_key = "VendorType",
-        .object_type = 18,
+        .object_type = ywObjectTypeVendorType,
         .list_type = 8,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,

@@ -58,7 +58,7 @@ public:
         .object_context = "Customer",
         .mirror_table = "Customer",
         .registry_key = "Customer",
-        .object_type = 14,
+        .object_type = ywObjectTypeCustomer,
         .list_type = 5,
         .shape = ListShape::Hierarchical,
         .name_limit = 41,

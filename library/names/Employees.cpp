@@ -287,14 +287,7 @@ std::shared_ptr<Employee> Employees::Add(const NewEmployee& v) {
     e->SetFirstName(v.FirstName);
     e->SetMiddleName(v.MiddleName);
     e->SetLastName(v.LastName);
-    quadrel::Address& a = *e->address_;
-    a.SetLine1(v.AddressLine1);
-    a.SetLine2(v.AddressLine2);
-    a.SetLine3(v.AddressLine3);
-    a.SetCity(v.AddressCity);
-    a.SetState(v.AddressState);
-    a.SetPostalCode(v.AddressPostalCode);
-    a.SetCountry(v.AddressCountry);
+    SetAddressFrom(*e->address_, v);
     e->SetPrintAs(v.PrintAs);
     e->SetPhone(v.Phone);
     e->SetAltPhone(v.AltPhone);

@@ -53,7 +53,7 @@ public:
         .object_context = "Employee",
         .mirror_table = "Employee",
         .registry_key = "Employee",
-        .object_type = 26,
+        .object_type = ywObjectTypeEmployee,
         .list_type = 19,
         .shape = ListShape::Flat,
         .name_limit = 41,

@@ -31,7 +31,7 @@ public:
         .object_context = "Entities",
         .mirror_table = "Entity",
         .registry_key = "Entity",
-        .object_type = 57,
+        .object_type = ywObjectTypeEntity,
         .list_type = 13,
         .shape = ListShape::Hierarchical,
         .name_limit = 41,

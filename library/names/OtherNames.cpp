@@ -112,14 +112,7 @@ std::shared_ptr<OtherName> OtherNames::Add(const NewOtherName& v) {
     name->SetMiddleName(v.MiddleName);
     name->SetPhone(v.Phone);
     name->SetSalutation(v.Salutation);
-    quadrel::Address& a = *name->address_;
-    a.SetLine1(v.AddressLine1);
-    a.SetLine2(v.AddressLine2);
-    a.SetLine3(v.AddressLine3);
-    a.SetCity(v.AddressCity);
-    a.SetCountry(v.AddressCountry);
-    a.SetState(v.AddressState);
-    a.SetPostalCode(v.AddressPostalCode);
+    SetAddressFrom(*name->address_, v);
     AddKeyedMember(name);
     return name;
 }

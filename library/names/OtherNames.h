@@ -31,7 +31,7 @@ public:
         .object_context = "OtherName",
         .mirror_table = "OtherName",
         .registry_key = "OtherName",
-        .object_type = 21,
+        .object_type = ywObjectTypeOtherName,
         .list_type = 17,
         .shape = ListShape::Flat,
         .name_limit = 41,

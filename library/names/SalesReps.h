@@ -29,7 +29,7 @@ public:
         .object_context = "SalesRep",
         .mirror_table = "SalesRep",
         .registry_key = "SalesRep",
-        .object_type = 28,
+        .object_type = ywObjectTypeSalesRep,
         .list_type = 16,
         .shape = ListShape::Flat,
         .name_limit = 5,

@@ -300,14 +300,7 @@ std::shared_ptr<Vendor> Vendors::Add(const NewVendor& v) {
     vendor->SetTaxId(v.TaxId);
     vendor->SetTerms(v.Terms);
     vendor->SetVendorType(v.VendorType);
-    quadrel::Address& a = *vendor->address_;
-    a.SetLine1(v.AddressLine1);
-    a.SetLine2(v.AddressLine2);
-    a.SetLine3(v.AddressLine3);
-    a.SetCity(v.AddressCity);
-    a.SetState(v.AddressState);
-    a.SetPostalCode(v.AddressPostalCode);
-    a.SetCountry(v.AddressCountry);
+    SetAddressFrom(*vendor->address_, v);
     vendor->SetCurrencyType(v.CurrencyType);
     AddKeyedMember(vendor);
     return vendor;

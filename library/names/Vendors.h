@@ -42,7 +42,7 @@ public:
         .object_context = "Vendor",
         .mirror_table = "Vendor",
         .registry_key = "Vendor",
-        .object_type = 20,
+        .object_type = ywObjectTypeVendor,
         .list_type = 3,
         .shape = ListShape::Flat,
         .name_limit = 41,

@@ -53,7 +53,7 @@ public:
         .kind = "BillPayment",
         .class_name = "BillPayment",
         .mirror_table = "BillPaymentCheck",
-        .object_type = 42,
+        .object_type = ywObjectTypeBillPayment,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::Position,
         .modifiable = false,

@@ -32,7 +32,7 @@ public:
         .kind = "Bill",
         .class_name = "Bill",
         .mirror_table = "Bill",
-        .object_type = 23,
+        .object_type = ywObjectTypeBill,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .master_getter = "Bills",

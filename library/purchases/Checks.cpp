@@ -84,14 +84,7 @@ Checks::Pointer Checks::Add(const NewCheck& values) {
     check->SetMemo(values.Memo);
     check->SetPayeeEntity(values.PayeeEntity);
     if (!values.TxnDate.IsNone()) check->SetTxnDate(values.TxnDate);
-    quadrel::Address& address = *check->Address();
-    address.SetLine1(values.AddressLine1);
-    address.SetLine2(values.AddressLine2);
-    address.SetLine3(values.AddressLine3);
-    address.SetCity(values.AddressCity);
-    address.SetState(values.AddressState);
-    address.SetPostalCode(values.AddressPostalCode);
-    address.SetCountry(values.AddressCountry);
+    SetAddressFrom(*check->Address(), values);
     FinishAdd(check);
     return check;
 }

@@ -32,7 +32,7 @@ public:
         .kind = "ItemReceipt",
         .class_name = "ItemReceipt",
         .mirror_table = "ItemReceipt",
-        .object_type = 59,
+        .object_type = ywObjectTypeItemReceipt,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .master_getter = "ItemReceipts",

@@ -40,7 +40,7 @@ public:
         .kind = "PurchaseOrder",
         .class_name = "PurchaseOrder",
         .mirror_table = "PurchaseOrder",
-        .object_type = 29,
+        .object_type = ywObjectTypePurchaseOrder,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .master_getter = "PurchaseOrders",

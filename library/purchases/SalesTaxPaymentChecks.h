@@ -127,7 +127,7 @@ public:
         .kind = "SalesTaxPaymentCheck",
         .class_name = "SalesTaxPaymentCheck",
         .mirror_table = "SalesTaxPaymentCheck",
-        .object_type = 51,
+        .object_type = ywObjectTypeSalesTaxPaymentCheck,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .modifiable = false,

@@ -29,7 +29,7 @@ public:
         .kind = "VendorCredit",
         .class_name = "VendorCredit",
         .mirror_table = "VendorCredit",
-        .object_type = 32,
+        .object_type = ywObjectTypeVendorCredit,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .modifiable = false,

@@ -119,6 +119,20 @@ private:
     bool changes_refused_ = false;
 };
 
+// The address a factory gives a new record from the Address... members of
+// its argument (NewVendor, NewEmployee, NewOtherName, a check's values):
+// three lines, city, state, postal code, country.
+template <class Values>
+void SetAddressFrom(Address& address, const Values& v) {
+    address.SetLine1(v.AddressLine1);
+    address.SetLine2(v.AddressLine2);
+    address.SetLine3(v.AddressLine3);
+    address.SetCity(v.AddressCity);
+    address.SetState(v.AddressState);
+    address.SetPostalCode(v.AddressPostalCode);
+    address.SetCountry(v.AddressCountry);
+}
+
 // An address of a transaction (its bill-to or ship-to address), made when
 // it is first asked for or read: a query loads thousands of transactions
 // that carry none. Until then it reads as the empty address it would be,

@@ -17,7 +17,8 @@ namespace {
 constexpr std::int32_t kListAccounts = 1;
 
 bool IsDiscountAccountType(std::int32_t type) {
-    return type == 15 || type == 9 || type == 7 || type == 14;  // other income, income, expense, other expense
+    return type == ywAccountTypeOtherIncome || type == ywAccountTypeIncome || type == ywAccountTypeExpense ||
+           type == ywAccountTypeOtherExpense;
 }
 
 std::string ValueSource() { return "Quadrel:" + std::string(txnAppliedTo::kClassName); }

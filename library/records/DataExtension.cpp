@@ -129,17 +129,25 @@ bool IsTextKind(const DataExtVariant& v) { return std::holds_alternative<std::st
 // The owner kinds whose values name a list record.
 bool IsListOwner(std::int32_t owner_type) {
     switch (owner_type) {
-        case 1: case 14: case 20: case 21: case 26: case 45: return true;
-        default: return false;
+        case ywObjectTypeAccount: case ywObjectTypeCustomer: case ywObjectTypeVendor: case ywObjectTypeOtherName:
+        case ywObjectTypeEmployee: case ywObjectTypeItem:
+            return true;
+        default:
+            return false;
     }
 }
 
-constexpr std::int32_t kCompanyOwner = 56;
-constexpr std::int32_t kInvoiceOwner = 36;
-constexpr std::int32_t kItemOwner = 45;
-
+// Every kind of item owns its custom fields as an item.
 bool IsItemKind(std::int32_t object_type) {
-    return (object_type >= 3 && object_type <= 12) || object_type == 49 || object_type == 61;
+    switch (object_type) {
+        case ywObjectTypeItemService: case ywObjectTypeItemInventory: case ywObjectTypeItemNonInventory:
+        case ywObjectTypeItemOtherCharge: case ywObjectTypeItemSubtotal: case ywObjectTypeItemGroup:
+        case ywObjectTypeItemDiscount: case ywObjectTypeItemPayment: case ywObjectTypeItemSalesTax:
+        case ywObjectTypeItemSalesTaxGroup: case ywObjectTypeItemInventoryAssembly: case ywObjectTypeItemFixedAsset:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // The company's definitions for an owner id: CustomFields for "0", else
@@ -238,7 +246,7 @@ void DataExtension::WriteOwnerElements(xmlBldr& b) const {
         b.OpenAggregateOnly("ListObjRef");
         b.CreateElement("ListID", list_or_txn_id_);
         b.EndAggregate("ListObjRef");
-    } else if (owner_type_ == kCompanyOwner) {
+    } else if (owner_type_ == ywObjectTypeCompany) {
         b.CreateElement("OtherDataExtType", "Company");
     } else {
         b.CreateElement("TxnDataExtType", EnumCodeToXmlTag(owner_type_, yweObjectType));
@@ -294,7 +302,7 @@ void DataExtension::AppendRequest(xmlBldr& b, long request_id) {
 DataExtensions::DataExtensions() : errors_(std::make_shared<yxErrors>()) {}
 
 void DataExtensions::SetOwnerType(std::int32_t object_type) {
-    owner_type_ = IsItemKind(object_type) ? kItemOwner : object_type;
+    owner_type_ = IsItemKind(object_type) ? ywObjectTypeItem : object_type;
 }
 
 DataExtensions::Member DataExtensions::Add(std::string name) {
@@ -332,7 +340,7 @@ DataExtensions::Member DataExtensions::Item(std::string_view name) {
 ywEnumObjectState DataExtensions::NewValueState() const {
     // A public value of an invoice (or of any owner, -1) is written as a
     // modify from the start.
-    const bool modified_at_once = owner_id_ == "0" && (owner_type_ == -1 || owner_type_ == kInvoiceOwner);
+    const bool modified_at_once = owner_id_ == "0" && (owner_type_ == -1 || owner_type_ == ywObjectTypeInvoice);
     return modified_at_once ? ywObjectStateClean : ywObjectStateNew;
 }
 

@@ -18,7 +18,6 @@ constexpr std::int32_t kListSalesTaxCodes = 2;
 constexpr std::int32_t kListCustomers = 5;
 constexpr std::int32_t kListClasses = 10;
 constexpr std::int32_t kListTaxCodes = 54;
-constexpr std::int32_t kNonPosting = 16;
 
 std::string ValueSource() { return "Quadrel:" + std::string(txnExpenseLine::kClassName); }
 
@@ -100,7 +99,8 @@ void txnExpenseLine::SetAccount(std::string full_name) {
     if (!full_name.empty()) {
         const std::shared_ptr<yxListObject> account = ref->Object();
         if (!account) Raise(ErrorId::BadAccount, ValueSource());
-        if (auto kind = std::dynamic_pointer_cast<yxAccountKind>(account); kind && kind->AccountType() == kNonPosting) {
+        const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
+        if (kind && kind->AccountType() == ywAccountTypeNonPosting) {
             Raise(ErrorId::NonPostingAccount, ValueSource());
         }
     }
@@ -154,7 +154,8 @@ void txnExpenseLine::SetMemo(std::string memo) {
 // Elsewhere a code set here could never reach QuickBooks.
 void txnExpenseLine::SetSalesTaxCode(std::string full_name) {
     if (owner_type_ == 0) RaiseLibraryError(kClassName, "Unknown owner transaction type");
-    const bool allowed = LineSalesTaxCodesSent() && (IsSalesOwnerType(owner_type_) || (IsPurchaseOwnerType(owner_type_) && owner_type_ != 59));
+    const bool allowed =
+        LineSalesTaxCodesSent() && LineOwnerOf(owner_type_).sales_tax_code != LineTaxCodeRule::Never;
     if (!allowed) Raise(ErrorId::PropertyNotForTxnType, ValueSource());
     MarkDirty(true);
     auto ref = yxListObjectRef::Make(kListSalesTaxCodes);

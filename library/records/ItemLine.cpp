@@ -17,30 +17,12 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kNonPosting = 16;
-constexpr std::int32_t kEstimate = 40;
-constexpr std::int32_t kSalesOrder = 52;
-
-// qbEnumItemType
-enum ItemType : std::int32_t {
-    kService = 1, kInventory = 2, kNonInventory = 3, kOtherCharge = 4, kSubtotal = 5, kGroup = 6,
-    kDiscount = 7, kPayment = 8, kSalesTax = 9, kSalesTaxGroup = 10, kAssembly = 11, kFixedAsset = 12,
-};
-
 [[noreturn]] void RaiseLineError(ErrorId id) { Raise(id, "Quadrel:" + std::string(txnItemLine::kClassName)); }
 
 // A value the owner's request form has no element for could never reach
 // QuickBooks: the setter refuses it instead of dropping it at the commit.
 void RequireSentFor(bool sent) {
     if (!sent) Raise(ErrorId::FieldNotModifiable, std::string(txnItemLine::kClassName));
-}
-
-// The owner types whose line forms carry LinkToTxn, Other1 / Other2, and
-// an inventory site.
-bool FormHasLink(std::int32_t type) { return type != 29 && type != 40; }
-bool FormHasOthers(std::int32_t type) { return type == 29 || IsSalesOwnerType(type); }
-bool FormHasSite(std::int32_t type) {
-    return type == 36 || type == 38 || type == 39 || type == 52 || type == 23 || type == 59;
 }
 
 std::shared_ptr<yxListObjectRef> NewRef(std::int32_t list_type, std::string full_name = {}) {
@@ -105,12 +87,13 @@ void txnItemLine::MarkDirty(bool restricted) {
     v_.state = ywObjectStateDirty;
 }
 
-void txnItemLine::CheckOwnerType(std::initializer_list<std::int32_t> types) const {
+void txnItemLine::CheckOwnerKnown() const {
     if (v_.owner_type == 0) RaiseLibraryError(kClassName, "Unknown owner transaction type");
-    for (std::int32_t t : types) {
-        if (t == v_.owner_type) return;
-    }
-    RaiseLineError(ErrorId::PropertyNotForTxnType);
+}
+
+void txnItemLine::CheckOwnerRule(bool LineOwner::*rule) const {
+    CheckOwnerKnown();
+    if (!(Owner().*rule)) RaiseLineError(ErrorId::PropertyNotForTxnType);
 }
 
 bool txnItemLine::IsPurchaseSide() const {
@@ -146,12 +129,13 @@ std::shared_ptr<DataExtensions> txnItemLine::CustomFields() {
 // --- plain setters ---------------------------------------------------------------------
 
 void txnItemLine::SetOverrideAccount(std::string full_name) {
-    CheckOwnerType({36, 38});
+    CheckOwnerRule(&LineOwner::override_account);
     auto ref = NewRef(kListAccounts, full_name);
     if (!full_name.empty()) {
         const auto account = ref->Object();
         if (!account) RaiseLineError(ErrorId::BadAccount);
-        if (auto kind = std::dynamic_pointer_cast<yxAccountKind>(account); kind && kind->AccountType() == kNonPosting) {
+        const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
+        if (kind && kind->AccountType() == ywAccountTypeNonPosting) {
             RaiseLineError(ErrorId::NonPostingAccount);
         }
     }
@@ -170,27 +154,27 @@ void txnItemLine::SetTaxCode(std::string full_name) {
 }
 
 void txnItemLine::SetLinkedTxnId(std::string id) {
-    RequireSentFor(FormHasLink(v_.owner_type));
+    RequireSentFor(Owner().link_to_txn);
     MarkDirty(false);
     extras_.Edit().link.txn_id = std::move(id);
 }
 
 void txnItemLine::SetLinkedTxnLineId(std::string id) {
-    RequireSentFor(FormHasLink(v_.owner_type));
+    RequireSentFor(Owner().link_to_txn);
     MarkDirty(false);
     extras_.Edit().link.txn_line_id = std::move(id);
 }
 
 void txnItemLine::SetOther1(std::string text) {
     RequireQbxmlVersion(6);
-    RequireSentFor(FormHasOthers(v_.owner_type));
+    RequireSentFor(Owner().others);
     MarkDirty(false);
     extras_.Edit().rare.other1 = std::move(text);
 }
 
 void txnItemLine::SetOther2(std::string text) {
     RequireQbxmlVersion(6);
-    RequireSentFor(FormHasOthers(v_.owner_type));
+    RequireSentFor(Owner().others);
     MarkDirty(false);
     extras_.Edit().rare.other2 = std::move(text);
 }
@@ -202,13 +186,13 @@ std::int32_t txnItemLine::BillableStatus() const {
 
 void txnItemLine::SetBillableStatus(std::int32_t status) {
     RequireQbxmlVersion(2);
-    CheckOwnerType({23, 27, 32, 33, 34, 59});
+    CheckOwnerRule(&LineOwner::billable);
     MarkDirty(true);
     v_.billable_status = status;
 }
 
 void txnItemLine::SetCostIsPercent(bool percent) {
-    if (percent) CheckOwnerType({29, 36, 38, 39, 40});
+    if (percent) CheckOwnerRule(&LineOwner::percent_cost);
     MarkDirty(true);
     v_.cost_is_percent = percent;
 }
@@ -240,7 +224,7 @@ void txnItemLine::SetUnitOfMeasure(std::string unit) {
 
 void txnItemLine::SetManufacturerPartNumber(std::string number) {
     RequireQbxmlVersion(7);
-    RequireSentFor(v_.owner_type == 29);  // only purchase-order lines carry it
+    RequireSentFor(Owner().part_number);
     MarkDirty(true);
     extras_.Edit().rare.manufacturer_part_number = std::move(number);
 }
@@ -258,7 +242,7 @@ void txnItemLine::SetCustomer(std::string full_name) {
 const std::string& txnItemLine::Item() const { return NameOf(v_.item_ref); }
 
 void txnItemLine::SetServiceDate(OleDate date) {
-    CheckOwnerType({29, 36, 38, 39});
+    CheckOwnerRule(&LineOwner::service_date);
     MarkDirty(true);
     extras_.Edit().rare.service_date = date;
 }
@@ -267,10 +251,11 @@ const std::string& txnItemLine::SalesTaxCode() const { return NameOf(v_.sales_ta
 
 void txnItemLine::SetSalesTaxCode(std::string full_name) {
     const SessionState& s = Session();
-    if (s.Country != "US" && s.SessionVersion > Amount::FromWhole(5)) {
-        CheckOwnerType({36, 38, 39, 40, 52, 23, 27, 29, 32, 33, 34});
-    } else {
-        CheckOwnerType({36, 38, 39, 40, 52});
+    CheckOwnerKnown();
+    const LineTaxCodeRule rule = Owner().sales_tax_code;
+    const bool outside_us = s.Country != "US" && s.SessionVersion > Amount::FromWhole(5);
+    if (rule == LineTaxCodeRule::Never || (rule == LineTaxCodeRule::OutsideUs && !outside_us)) {
+        RaiseLineError(ErrorId::PropertyNotForTxnType);
     }
     MarkDirty(true);
     auto ref = NewRef(kListSalesTaxCodes, full_name);
@@ -291,13 +276,13 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
 }
 
 void txnItemLine::SetMarkupIsPercent(bool percent) {
-    if (v_.owner_type != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
+    if (!Owner().markup) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
     v_.markup_is_percent = percent;
 }
 
 void txnItemLine::SetMarkup(double markup) {
-    if (v_.owner_type != kEstimate) RaiseLineError(ErrorId::MarkupEstimatesOnly);
+    if (!Owner().markup) RaiseLineError(ErrorId::MarkupEstimatesOnly);
     MarkDirty(true);
     extras_.Edit().rare.markup = markup;
     RecalculateAmount();
@@ -306,21 +291,21 @@ void txnItemLine::SetMarkup(double markup) {
 
 // QuickBooks reckons the invoiced quantity itself; no request carries it.
 void txnItemLine::SetInvoiced(Amount invoiced) {
-    CheckOwnerType({kSalesOrder});
+    CheckOwnerRule(&LineOwner::sales_order);
     RequireSentFor(false);
     MarkDirty(true);
     extras_.Edit().rare.invoiced = invoiced.ToDouble();
 }
 
 void txnItemLine::SetIsManuallyClosed(Amount value) {
-    CheckOwnerType({kSalesOrder});
+    CheckOwnerRule(&LineOwner::sales_order);
     MarkDirty(true);
     v_.is_manually_closed = !value.IsZero();
 }
 
 bool txnItemLine::IsGroupHead() const {
     if (!v_.is_group) return false;
-    if (const auto item = ItemObject()) return item->ItemType() == kGroup;
+    if (const auto item = ItemObject()) return item->ItemType() == qbItemGroup;
     return HasMembers();
 }
 
@@ -330,7 +315,7 @@ const std::string& txnItemLine::InventorySiteRef() const { return NameOf(extras_
 
 void txnItemLine::SetInventorySiteRef(std::string full_name) {
     if (!SitesOn()) return;
-    RequireSentFor(FormHasSite(v_.owner_type));
+    RequireSentFor(Owner().inventory_site);
     MarkDirty(true);
     extras_.Edit().rare.inventory_site = NewRef(kListInventorySites, std::move(full_name));
 }
@@ -338,7 +323,7 @@ void txnItemLine::SetInventorySiteRef(std::string full_name) {
 // --- amounts --------------------------------------------------------------------------
 
 void txnItemLine::SetAmount(Amount amount) {
-    if (ResolvedItemType() == kSubtotal) RaiseLineError(ErrorId::AmountLocked);
+    if (ResolvedItemType() == qbItemSubtotal) RaiseLineError(ErrorId::AmountLocked);
     MarkDirty(true);
     v_.amount = amount;
     v_.cost_is_percent = false;
@@ -374,7 +359,7 @@ void txnItemLine::RecalculateAmount() {
     v_.quantity_held = true;
     v_.cost_held = true;
     const double quantity = v_.quantity;
-    if (v_.owner_type == kEstimate) {
+    if (Owner().markup) {
         double x = quantity * v_.cost;
         x = v_.markup_is_percent ? x * (Markup() / 100.0 + 1.0) : x + Markup();
         v_.amount = RoundedAmount(x);
@@ -417,7 +402,7 @@ void txnItemLine::SetItem(std::string full_name) {
     try {
         MarkDirty(true);
         Members().Clear();
-        if (item->ItemType() == kGroup) {
+        if (item->ItemType() == qbItemGroup) {
             ExpandGroup(item, std::move(ref));
         } else {
             if (!v_.adding_as_member) v_.is_group = false;
@@ -472,16 +457,19 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
     const bool purchase = IsPurchaseSide();
     const bool non_us = Session().IsNonUS;
     const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
-    const std::int32_t type = item->ItemType();
-    switch (type) {
-        case kService: case kInventory: case kNonInventory: case kOtherCharge: case kAssembly: case kFixedAsset:
+    const std::int32_t item_type = item->ItemType();
+    switch (item_type) {
+        case qbItemService: case qbItemInventory: case qbItemNonInventory: case qbItemOtherCharge:
+        case qbItemAssembly: case qbItemFixedAsset:
             if (purchase) {
                 if (item->PurchaseCostIsPercent()) RaiseLineError(ErrorId::APPercentItem);
                 v_.item_ref = std::move(ref);
                 v_.cost = item->PurchaseCost();
                 v_.cost_is_percent = item->PurchaseCostIsPercent();
                 v_.description = SharedText(item->PurchaseDescription());
-                if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForPurchase() : std::string());
+                if (non_us && item_type != qbItemFixedAsset) {
+                    SetTaxCode(details ? details->TaxCodeForPurchase() : std::string());
+                }
             } else {
                 v_.item_ref = std::move(ref);
                 v_.cost = item->SalesCost();
@@ -489,16 +477,18 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
                 v_.description = SharedText(item->SalesDescription());
                 if (!non_us) SetSalesTaxCode(item->SalesTaxCode());
                 CheckInventoryQuantity();
-                if (non_us && type != kFixedAsset) SetTaxCode(details ? details->TaxCodeForSale() : std::string());
+                if (non_us && item_type != qbItemFixedAsset) {
+                    SetTaxCode(details ? details->TaxCodeForSale() : std::string());
+                }
             }
             break;
-        case kSubtotal:
+        case qbItemSubtotal:
             v_.item_ref = std::move(ref);
             v_.description = SharedText(details ? details->Description() : std::string());
             v_.cost = 0;
             v_.quantity = 0;
             break;
-        case kDiscount:
+        case qbItemDiscount:
             if (purchase) RaiseLineError(ErrorId::UnsupportedItemType);
             v_.item_ref = std::move(ref);
             v_.cost = details ? details->DiscountAmount() : 0;
@@ -507,12 +497,12 @@ void txnItemLine::FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_
             v_.quantity = 0;
             SetSalesTaxCode(item->SalesTaxCode());
             break;
-        case kPayment:
-            if (purchase || v_.owner_type == kEstimate) RaiseLineError(ErrorId::UnsupportedItemType);
+        case qbItemPayment:
+            if (purchase || Owner().form == LineForm::Estimate) RaiseLineError(ErrorId::UnsupportedItemType);
             v_.item_ref = std::move(ref);
             break;
-        case kSalesTax:
-        case kSalesTaxGroup: {
+        case qbItemSalesTax:
+        case qbItemSalesTaxGroup: {
             if (purchase && Session().Country == "US") RaiseLineError(ErrorId::UnsupportedItemType);
             if (!QueryHeaderTaxItem(item->FullName())) RaiseLineError(ErrorId::TaxItemInHeader);
             const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
@@ -533,7 +523,8 @@ void txnItemLine::ApplyDefaultSalesTaxCode() {
     const auto item = ItemObject();
     if (!item) return;
     switch (item->ItemType()) {
-        case kSubtotal: case kGroup: case kPayment: case kSalesTax: case kSalesTaxGroup: case kFixedAsset:
+        case qbItemSubtotal: case qbItemGroup: case qbItemPayment: case qbItemSalesTax: case qbItemSalesTaxGroup:
+        case qbItemFixedAsset:
             v_.sales_tax_code_ref = nullptr;
             return;
         default:
@@ -567,7 +558,7 @@ void txnItemLine::CheckInventoryQuantity() {
     if (IsPurchaseSide() || NameOf(v_.item_ref).empty()) return;
     if (Session().SessionVersion <= Amount::FromWhole(2)) return;
     const auto item = ItemObject();
-    if (!item || item->ItemType() != kInventory) return;
+    if (!item || item->ItemType() != qbItemInventory) return;
     const auto details = std::dynamic_pointer_cast<yxItemLineDetails>(item);
     if (!details) return;
     const double free_stock = details->QuantityOnHand() - details->QuantityOnSalesOrder();

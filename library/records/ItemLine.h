@@ -293,7 +293,11 @@ private:
     };
 
     void MarkDirty(bool restricted);
-    void CheckOwnerType(std::initializer_list<std::int32_t> types) const;
+    // The owner's row of the line owners; a setter whose field the owner's
+    // forms lack refuses the value (an owner never given raises first).
+    LineOwner Owner() const noexcept { return LineOwnerOf(v_.owner_type); }
+    void CheckOwnerKnown() const;
+    void CheckOwnerRule(bool LineOwner::*rule) const;
     bool IsPurchaseSide() const;
     bool QueryHeaderTaxItem(const std::string& name);
     void FillFromItem(const std::shared_ptr<yxItem>& item, std::shared_ptr<yxListObjectRef> ref);

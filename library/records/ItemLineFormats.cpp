@@ -31,12 +31,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kPurchaseOrder = 29;
-constexpr std::int32_t kEstimate = 40;
-constexpr std::int32_t kSalesOrder = 52;
-constexpr std::int32_t kBill = 23;
-constexpr std::int32_t kItemReceipt = 59;
-
 // The runtime's reading of a number text; blanks (and with `percent`, the
 // percent sign) are passed over.
 double NumberText(std::string_view text, bool percent = false) {
@@ -72,19 +66,18 @@ std::string PlainNumber(double value) {
     return text;
 }
 
-// The line's element: the owner's prefix, "Line" or "LineGroup", the mode.
+// The line's element: the owner's line name ("InvoiceLine"), "Group" after
+// it for a group line ("ItemGroupLine" where the owner's lines are plain
+// item lines), then the mode.
 std::string ElementName(std::int32_t owner_type, bool group, bool as_ret, bool as_mod) {
+    const std::string_view line = LineOwnerOf(owner_type).line;
     std::string name;
-    switch (owner_type) {
-        case kPurchaseOrder: name = "PurchaseOrderLine"; break;
-        case 36: name = "InvoiceLine"; break;
-        case 38: name = "SalesReceiptLine"; break;
-        case 39: name = "CreditMemoLine"; break;
-        case kSalesOrder: name = "SalesOrderLine"; break;
-        case kEstimate: name = "EstimateLine"; break;
-        default: name = group ? "ItemGroupLine" : "ItemLine"; break;
+    if (line.empty() || line == "ItemLine") {
+        name = group ? "ItemGroupLine" : "ItemLine";
+    } else {
+        name = line;
+        if (group) name += "Group";
     }
-    if (group && name.ends_with("Line") && name != "ItemGroupLine") name += "Group";
     name += as_ret ? "Ret" : (as_mod ? "Mod" : "Add");
     return name;
 }
@@ -337,18 +330,18 @@ void txnItemLine::WriteItemLine(xmlBldr& b, bool as_ret, bool as_mod, const Writ
 void txnItemLine::WriteGroupContent(xmlBldr& b, bool as_ret, const WriteContext& context) {
     WriteRef(b, v_.item_ref, "ItemGroupRef");
     const bool quantity_not_one = v_.quantity != 1.0;
-    switch (v_.owner_type) {
-        case kPurchaseOrder:
+    switch (LineOwnerOf(v_.owner_type).form) {
+        case LineForm::PurchaseOrder:
             b.CreateElement("Desc", Description());
             b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (!ServiceDate().IsNone()) b.CreateElement("ServiceDate", FormatQbDate(ServiceDate()));
             if (as_ret) Members().WriteLines(b, true, false, context);
             break;
-        case 36: case 38: case 39: case kSalesOrder:
+        case LineForm::Sales:
             if (quantity_not_one) b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
             if (as_ret) Members().WriteLines(b, true, false, context);
             break;
-        case kEstimate:
+        case LineForm::Estimate:
             if (quantity_not_one) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                 if (context.units_on) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
@@ -372,7 +365,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
     const bool units = context.units_on;
     const bool linked = !LinkedTxnId().empty() && !LinkedTxnLineId().empty();
     const std::shared_ptr<yxItem> item = ItemObject();
-    const std::int32_t type = item ? item->ItemType() : 0;
+    const std::int32_t item_type = item ? item->ItemType() : 0;
+    const LineOwner owner = LineOwnerOf(v_.owner_type);
     const auto write_link = [&] {
         if (!linked) return;
         b.OpenAggregateOnly("LinkToTxn");
@@ -393,8 +387,8 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
     const auto write_rate = [&](bool percent_element) {
         b.CreateElement(percent_element && v_.cost_is_percent ? "RatePercent" : "Rate", FormatQbFixed5(v_.cost));
     };
-    switch (v_.owner_type) {
-        case kPurchaseOrder:
+    switch (owner.form) {
+        case LineForm::PurchaseOrder:
             WriteRef(b, v_.item_ref, "ItemRef");
             if (FromVersion(7)) b.CreateElement("ManufacturerPartNumber", ManufacturerPartNumber());
             b.CreateElement("Desc", Description());
@@ -410,19 +404,23 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             write_others();
             if (as_ret) b.CreateElement("ReceivedQuantity", FormatQbFixed5(ReceivedQuantity()));
             break;
-        case 36: case 38: case 39: case kSalesOrder: {
+        case LineForm::Sales: {
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
             b.CreateElement("Desc", Description());
             if (!Item().empty() && item) {
-                const bool no_quantity = type == 5 || type == 7 || type == 8 || type == 9 || type == 10 || type == 12;
+                const bool subtotal = item_type == qbItemSubtotal;
+                const bool tax = item_type == qbItemSalesTax || item_type == qbItemSalesTaxGroup;
+                const bool no_quantity = subtotal || tax || item_type == qbItemDiscount ||
+                                         item_type == qbItemPayment || item_type == qbItemFixedAsset;
                 if (v_.quantity_set && !no_quantity) {
                     b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                     if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 }
-                if (type != 5 && type != 9 && type != 10) write_rate(true);
-                if (type != 5) WriteRef(b, v_.class_ref, "ClassRef");
-                if (type != 5 && !v_.cost_is_percent) b.CreateElement("Amount", FormatQbAmount(v_.amount));
-                if (context.sites_on && (type == 2 || type == 11) && !InventorySiteRef().empty()) {
+                if (!subtotal && !tax) write_rate(true);
+                if (!subtotal) WriteRef(b, v_.class_ref, "ClassRef");
+                if (!subtotal && !v_.cost_is_percent) b.CreateElement("Amount", FormatQbAmount(v_.amount));
+                const bool stocked = item_type == qbItemInventory || item_type == qbItemAssembly;
+                if (context.sites_on && stocked && !InventorySiteRef().empty()) {
                     WriteRef(b, extras_.Get().rare.inventory_site, "InventorySiteRef");
                 }
             } else if (Item().empty() && extras_.Get().rare.override_account &&
@@ -446,14 +444,14 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             if (const auto& account = extras_.Get().rare.override_account) {
                 WriteRef(b, account, "OverrideItemAccountRef");
             }
-            if (v_.owner_type == kSalesOrder) {
+            if (owner.sales_order) {
                 b.CreateElement("IsManuallyClosed", FormatBoolFlag(v_.is_manually_closed));
             }
             write_others();
             write_link();
             break;
         }
-        case kEstimate:
+        case LineForm::Estimate:
             WriteRef(b, v_.item_ref, "ItemRef");
             b.CreateElement("Desc", Description());
             if (!Item().empty()) {
@@ -465,7 +463,7 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             }
             WriteRef(b, v_.class_ref, "ClassRef");
             if (item) {
-                if (type != 5) b.CreateElement("Amount", FormatQbAmount(v_.amount));
+                if (item_type != qbItemSubtotal) b.CreateElement("Amount", FormatQbAmount(v_.amount));
                 if (!s.IsNonUS || code_as_sales) WriteRef(b, sales_code, "SalesTaxCodeRef");
                 write_tax_code();
                 if (v_.quantity != 0.0) {
@@ -477,12 +475,11 @@ void txnItemLine::WriteLineContent(xmlBldr& b, bool as_ret, const WriteContext& 
             break;
         default:
             if (!linked) WriteRef(b, v_.item_ref, "ItemRef");
-            const bool receives = v_.owner_type == kBill || v_.owner_type == kItemReceipt;
-            if (receives && context.sites_on && !InventorySiteRef().empty()) {
+            if (owner.inventory_site && context.sites_on && !InventorySiteRef().empty()) {
                 WriteRef(b, extras_.Get().rare.inventory_site, "InventorySiteRef");
             }
             b.CreateElement("Desc", Description());
-            if (item && type != 5) {
+            if (item && item_type != qbItemSubtotal) {
                 b.CreateElement("Quantity", FormatQbFixed5(v_.quantity));
                 if (units) b.CreateElement("UnitOfMeasure", UnitOfMeasure());
                 b.CreateElement("Cost", PlainNumber(v_.cost));

@@ -15,11 +15,21 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kNoItem = 99;
+// The item kinds (qbEnumItemType) the grid treats alike.
+using Kinds = std::initializer_list<std::int32_t>;
+// A cost that may be a percentage, the quantity then not shown.
+constexpr Kinds kRatedKinds = {qbItemService, qbItemNonInventory, qbItemOtherCharge};
+// A quantity always shown.
+constexpr Kinds kCountedKinds = {qbItemInventory, qbItemGroup, qbItemAssembly};
+// A cost to mark up on an estimate.
+constexpr Kinds kMarkedUpKinds = {qbItemService, qbItemInventory, qbItemNonInventory, qbItemOtherCharge,
+                                  qbItemAssembly};
+// No sales tax code of its own.
+constexpr Kinds kUntaxedKinds = {qbItemSubtotal, qbItemGroup, qbItemPayment, qbItemSalesTax, qbItemSalesTaxGroup};
 
-bool In(std::int32_t t, std::initializer_list<std::int32_t> set) {
-    for (std::int32_t v : set) {
-        if (v == t) return true;
+bool In(std::int32_t item_type, Kinds kinds) {
+    for (std::int32_t kind : kinds) {
+        if (kind == item_type) return true;
     }
     return false;
 }
@@ -119,26 +129,26 @@ bool txnItemLine::FieldCanBeUpdated(std::int32_t field) const {
     if (Session().SessionVersion < Amount::FromDouble(2.1) && v_.state != ywObjectStateNew) return false;
     const std::shared_ptr<yxItem> item = ItemObject();
     if (!item) return true;
-    const std::int32_t t = item->ItemType();
+    const std::int32_t item_type = item->ItemType();
     const bool member = IsGroupMemberLine();
     switch (field) {
         case ywFldTxnItem:
         case ywFldTxnDescription:
             return !member;
         case ywFldTxnQuantity:
-            if (In(t, {1, 3, 4})) return !item->SalesCostIsPercent();
-            return In(t, {2, 6, 11});
+            if (In(item_type, kRatedKinds)) return !item->SalesCostIsPercent();
+            return In(item_type, kCountedKinds);
         case ywFldTxnCost:
-            return In(t, {1, 2, 3, 4, 7, 11});
+            return In(item_type, kMarkedUpKinds) || item_type == qbItemDiscount;
         case ywFldTxnServiceDate:
         case ywFldTxnClass:
-            return !member && t != 5;
+            return !member && item_type != qbItemSubtotal;
         case ywFldTxnAmount:
-            return !v_.is_group && t != 5;
+            return !v_.is_group && item_type != qbItemSubtotal;
         case ywFldTxnTax:
-            return !In(t, {5, 6, 8, 9, 10});
+            return !In(item_type, kUntaxedKinds);
         case ywFldTxnMarkup:
-            return v_.owner_type == 40 && In(t, {1, 2, 3, 4, 11});
+            return Owner().markup && In(item_type, kMarkedUpKinds);
         case ywFldTxnCustomer:
             return IsPurchaseSide();
         default:
@@ -148,13 +158,15 @@ bool txnItemLine::FieldCanBeUpdated(std::int32_t field) const {
 
 std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
     const std::shared_ptr<yxItem> item = ItemObject();
-    const std::int32_t t = item ? item->ItemType() : kNoItem;
+    const std::int32_t item_type = item ? item->ItemType() : qbItemEmpty;
     switch (field) {
         case ywFldTxnItem:
             return Item();
         case ywFldTxnQuantity:
-            if (In(t, {1, 3, 4})) return v_.cost_is_percent || !v_.quantity_set ? std::string() : QuantityText(v_.quantity);
-            if (In(t, {2, 6, 11}) || (t == kNoItem && v_.quantity != 1.0)) {
+            if (In(item_type, kRatedKinds)) {
+                return v_.cost_is_percent || !v_.quantity_set ? std::string() : QuantityText(v_.quantity);
+            }
+            if (In(item_type, kCountedKinds) || (item_type == qbItemEmpty && v_.quantity != 1.0)) {
                 return v_.quantity_set ? QuantityText(v_.quantity) : std::string();
             }
             if (v_.quantity_set) return PlainNumberText(v_.quantity);
@@ -163,19 +175,21 @@ std::string txnItemLine::FieldDisplayString(std::int32_t field) const {
             return Description();
         case ywFldTxnCost:
             if (v_.cost_is_percent) return Fixed2(v_.cost) + "%";
-            if (In(t, {5, 6, 8}) || (v_.cost == 0 && t == kNoItem)) return {};
+            if (In(item_type, {qbItemSubtotal, qbItemGroup, qbItemPayment})) return {};
+            if (v_.cost == 0 && item_type == qbItemEmpty) return {};
             return Standard(v_.cost);
         case ywFldTxnServiceDate:
-            return t == 5 || ServiceDate().IsNone() ? std::string() : DateText(ServiceDate());
+            return item_type == qbItemSubtotal || ServiceDate().IsNone() ? std::string() : DateText(ServiceDate());
         case ywFldTxnClass:
-            return In(t, {5, 6}) ? std::string() : Class();
+            return In(item_type, {qbItemSubtotal, qbItemGroup}) ? std::string() : Class();
         case ywFldTxnAmount:
-            return v_.amount.IsZero() && t == kNoItem ? std::string() : Standard(v_.amount.ToDouble());
+            return v_.amount.IsZero() && item_type == qbItemEmpty ? std::string() : Standard(v_.amount.ToDouble());
         case ywFldTxnTax:
-            return In(t, {5, 6, 8, 9, 10, kNoItem}) ? std::string() : SalesTaxCode();
+            return In(item_type, kUntaxedKinds) || item_type == qbItemEmpty ? std::string() : SalesTaxCode();
         case ywFldTxnMarkup:
             if (v_.markup_is_percent) return Fixed2(Markup()) + "%";
-            if (In(t, {5, 6, 9, 10}) || (v_.cost == 0 && t == kNoItem)) return {};
+            if (In(item_type, {qbItemSubtotal, qbItemGroup, qbItemSalesTax, qbItemSalesTaxGroup})) return {};
+            if (v_.cost == 0 && item_type == qbItemEmpty) return {};
             return Fixed2(Markup());
         case ywFldTxnCustomer:
             return Customer();
@@ -220,7 +234,7 @@ bool txnItemLine::FieldUpdate(std::int32_t field, std::string& data) {
             SetClass(data);
             break;
         case ywFldTxnAmount: {
-            if (ResolvedItemType() == 7) {
+            if (ResolvedItemType() == qbItemDiscount) {
                 v_.cost = std::fabs(LeadingNumber(data));
                 v_.cost_is_percent = false;
             }

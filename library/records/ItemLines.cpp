@@ -205,20 +205,22 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
     for (const Entry& line : lines_) {
         const std::shared_ptr<yxItem> item = line->ItemObject();
         if (!item) continue;
-        const std::int32_t type = item->ItemType();
-        if (type < 1 || type > 12) RaiseLibraryError(kClassName, "Unknown item type");
+        const std::int32_t item_type = item->ItemType();
+        if (!IsCatalogueItemType(item_type)) RaiseLibraryError(kClassName, "Unknown item type");
         // A group's member of a priced kind follows the group's quantity.
-        const bool priced = type <= 4 || type == 11 || type == 12;
+        const bool priced = item_type == qbItemService || item_type == qbItemInventory ||
+                            item_type == qbItemNonInventory || item_type == qbItemOtherCharge ||
+                            item_type == qbItemAssembly || item_type == qbItemFixedAsset;
         if (is_group_members_ && priced) {
             line->SetComputedAmount(Amount::FromDouble(static_cast<double>(line->Quantity()) * line->Cost()));
         }
-        switch (type) {
-            case 1: case 3: case 4:
+        switch (item_type) {
+            case qbItemService: case qbItemNonInventory: case qbItemOtherCharge:
                 if (!IsPurchaseSide() && item->SalesCostIsPercent()) {
                     line->SetComputedAmount(Amount::FromDouble(r.last.ToDouble() * line->Cost() / 100.0));
                 }
                 [[fallthrough]];
-            case 2: case 11: case 12:
+            case qbItemInventory: case qbItemAssembly: case qbItemFixedAsset:
                 r.last = line->GetAmount();
                 r.running += r.last;
                 if (line->IsTaxable()) {
@@ -232,7 +234,7 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 r.since += r.last;
                 r.since_taxable += r.last_taxable;
                 break;
-            case 5:
+            case qbItemSubtotal:
                 // The lines since the last subtotal line; itself adds nothing.
                 line->SetComputedAmount(r.since);
                 r.base = r.since;
@@ -241,7 +243,7 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 r.since = Amount{};
                 r.since_taxable = Amount{};
                 break;
-            case 6: {
+            case qbItemGroup: {
                 // Every member counts by the rules of its own kind; the
                 // group adds up to what its members do.
                 const Reckoning group = line->GroupLines()->Reckon();
@@ -256,7 +258,7 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 r.since_taxable += group.taxable;
                 break;
             }
-            case 7: {
+            case qbItemDiscount: {
                 // A percentage is off the line right above, a flat amount off
                 // every line above; a taxable discount takes off the taxable
                 // part of what it applies to, in proportion.
@@ -279,13 +281,13 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 r.last_taxable = taxable;
                 break;
             }
-            case 8:
+            case qbItemPayment:
                 r.last = -line->GetAmount();
                 r.last_taxable = Amount{};
                 r.running += r.last;
                 r.since += r.last;
                 break;
-            case 9:
+            case qbItemSalesTax:
                 if (line->CostIsPercent()) {
                     const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
                     const double rate = tax ? tax->TaxRate().ToDouble() : 0;
@@ -296,7 +298,7 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 r.running += r.last;
                 r.since += r.last;
                 break;
-            case 10: {
+            case qbItemSalesTaxGroup: {
                 const auto tax = std::dynamic_pointer_cast<yxItemTax>(item);
                 line->SetComputedAmount(tax ? tax->CalculateTax(r.base) : Amount{});
                 r.last = line->GetAmount();

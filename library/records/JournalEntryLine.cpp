@@ -20,11 +20,6 @@ constexpr std::int32_t kListAccounts = 1;
 constexpr std::int32_t kListClasses = 10;
 constexpr std::int32_t kListEntity = 13;
 constexpr std::int32_t kListItems = 4;
-constexpr std::int32_t kVendorObject = 20;
-constexpr std::int32_t kCustomerObject = 14;
-constexpr std::int32_t kAccountsPayable = 1;
-constexpr std::int32_t kAccountsReceivable = 2;
-constexpr std::int32_t kNonPosting = 16;
 
 std::string ValueSource() { return "Quadrel:" + std::string(JournalEntryLine::kClassName); }
 
@@ -192,13 +187,17 @@ bool JournalEntryLine::ValidateLine() {
         errors_->AddNotFound(ErrorId::BadAccount, "Account", account_->FullName());
     } else if (auto kind = std::dynamic_pointer_cast<yxAccountKind>(account)) {
         switch (kind->AccountType()) {
-            case kAccountsPayable:
-                if (!entity || entity->ObjectType() != kVendorObject) errors_->Add(ErrorId::NeedVendor, "Entity");
+            case ywAccountTypeAccountsPayable:
+                if (!entity || entity->ObjectType() != ywObjectTypeVendor) {
+                    errors_->Add(ErrorId::NeedVendor, "Entity");
+                }
                 break;
-            case kAccountsReceivable:
-                if (!entity || entity->ObjectType() != kCustomerObject) errors_->Add(ErrorId::NeedCustomer, "Entity");
+            case ywAccountTypeAccountsReceivable:
+                if (!entity || entity->ObjectType() != ywObjectTypeCustomer) {
+                    errors_->Add(ErrorId::NeedCustomer, "Entity");
+                }
                 break;
-            case kNonPosting:
+            case ywAccountTypeNonPosting:
                 errors_->Add(ErrorId::NonPostingAccount, "Account");
                 break;
             default:

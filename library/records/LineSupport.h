@@ -12,19 +12,16 @@
 
 #include "library/framework/Amount.h"
 #include "library/framework/ServiceInterfaces.h"  // yxAccountKind
+#include "library/records/LineOwners.h"
 
 namespace quadrel {
 
-// The sides of a line's owner type (ywEnumListObjectType): bills, checks,
-// purchase orders, vendor credits, credit-card charges and credits, item
-// receipts buy; invoices, sales receipts, credit memos, estimates and sales
-// orders sell.
+// The sides of a line's owner type (ywEnumListObjectType), as the table
+// of line owners gives them.
 constexpr bool IsPurchaseOwnerType(std::int32_t type) noexcept {
-    return type == 23 || type == 27 || type == 29 || type == 32 || type == 33 || type == 34 || type == 59;
+    return LineOwnerOf(type).side == LineSide::Purchase;
 }
-constexpr bool IsSalesOwnerType(std::int32_t type) noexcept {
-    return type == 36 || type == 38 || type == 39 || type == 40 || type == 52;
-}
+constexpr bool IsSalesOwnerType(std::int32_t type) noexcept { return LineOwnerOf(type).side == LineSide::Sales; }
 
 // What a line needs of a resolved sales tax code.
 class yxSalesTaxCodeKind {

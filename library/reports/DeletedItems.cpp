@@ -45,14 +45,18 @@ constexpr DeleteType kTxnDeleteTypes[] = {
 // items, price levels and inventory sites (QuickBooks reports every one of
 // them among its deleted list entries and refuses them as transactions).
 // Every other type is asked for as a transaction.
-constexpr std::array<std::int32_t, 15> kListObjectTypesAbove21 = {24, 25, 26, 28, 30, 31, 37, 49,
-                                                                  53, 54, 55, 60, 61, 64, 71};
+constexpr std::array<std::int32_t, 15> kListObjectTypesAbove21 = {
+    ywObjectTypeStandardTerms, ywObjectTypeDateDrivenTerms, ywObjectTypeEmployee, ywObjectTypeSalesRep,
+    ywObjectTypeCustomerMsg, ywObjectTypeToDo, ywObjectTypePayrollItemWage, ywObjectTypeItemInventoryAssembly,
+    ywObjectTypeCurrency, ywObjectTypeTaxCodes, ywObjectTypeTemplate, ywObjectTypePayrollItemNonWage,
+    ywObjectTypeItemFixedAsset, ywObjectTypePriceLevel, ywObjectTypeInventorySite,
+};
 
 // The delete types QuickBooks names otherwise than the catalogue's text of
 // their object type.
-constexpr DeleteType kRenamedDeleteTypes[] = {{"TaxCode", 54}};
+constexpr DeleteType kRenamedDeleteTypes[] = {{"TaxCode", ywObjectTypeTaxCodes}};
 
-constexpr std::int32_t kBillPayment = 42;
+constexpr std::int32_t kBillPayment = ywObjectTypeBillPayment;
 
 // The delete type of one object type: the catalogue's text of it, or the
 // name QuickBooks gives it where that differs.
@@ -136,7 +140,7 @@ xmlBldr& DeletedItems::Builder() {
 }
 
 bool DeletedItems::IsListObjectType(std::int32_t object_type) noexcept {
-    if (object_type >= 1 && object_type <= 21) return true;
+    if (object_type >= ywObjectTypeAccount && object_type <= ywObjectTypeOtherName) return true;
     return std::find(kListObjectTypesAbove21.begin(), kListObjectTypesAbove21.end(), object_type) !=
            kListObjectTypesAbove21.end();
 }

@@ -4,11 +4,12 @@
 #include <charconv>
 
 #include "library/engine/ObjLib.h"
+#include "platform/text/Blank.h"
 
 namespace quadrel::detail {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using platform::IsBlank;
 
 std::size_t SkipBlanks(std::string_view text, std::size_t at) {
     while (at < text.size() && IsBlank(text[at])) ++at;

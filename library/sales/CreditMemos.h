@@ -28,7 +28,7 @@ public:
         .kind = "CreditMemo",
         .class_name = "CreditMemo",
         .mirror_table = "CreditMemo",
-        .object_type = 39,
+        .object_type = ywObjectTypeCreditMemo,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::Position,
         .master_getter = "CreditMemos",

@@ -35,7 +35,7 @@ public:
         .kind = "Estimate",
         .class_name = "Estimate",
         .mirror_table = "Estimate",
-        .object_type = 40,
+        .object_type = ywObjectTypeEstimate,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::Position,
         .master_getter = "Estimates",

@@ -43,7 +43,7 @@ public:
         .kind = "ReceivePayment",
         .class_name = "ReceivePayment",
         .mirror_table = "ReceivePayment",
-        .object_type = 41,
+        .object_type = ywObjectTypeReceivePayment,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::Position,
         .modifiable = false,

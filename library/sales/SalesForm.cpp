@@ -273,7 +273,7 @@ void SalesFormBase::ValidateHeader(yxErrors& errors) {
         const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
         if (!account) {
             errors.AddNotFound(ErrorId::BadAccount, "ARAccount", ar_account_->FullName());
-        } else if (kind && kind->AccountType() != 2) {
+        } else if (kind && kind->AccountType() != ywAccountTypeAccountsReceivable) {
             errors.Add(ErrorId::NotARAccount, "ARAccount");
         }
     }

@@ -39,7 +39,7 @@ public:
         .kind = "SalesOrder",
         .class_name = "SalesOrder",
         .mirror_table = "SalesOrder",
-        .object_type = 52,
+        .object_type = ywObjectTypeSalesOrder,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::Position,
         .master_getter = "SalesOrders",

@@ -31,7 +31,7 @@ public:
         .kind = "SalesReceipt",
         .class_name = "SalesReceipt",
         .mirror_table = "SalesReceipt",
-        .object_type = 38,
+        .object_type = ywObjectTypeSalesReceipt,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::Position,
         .modifiable = false,

@@ -18,7 +18,9 @@ constexpr ValidatedRef kClassRule{10, EmptyName::Clears, ErrorId::ClassMissing};
 
 // The item types a charge takes: service, inventory, non-inventory and
 // other charge.
-bool IsChargeableItemType(std::int32_t type) { return type >= 1 && type <= 4; }
+bool IsChargeableItemType(std::int32_t type) {
+    return type == qbItemService || type == qbItemInventory || type == qbItemNonInventory || type == qbItemOtherCharge;
+}
 
 constexpr Amount kOne = Amount::FromWhole(1);
 

@@ -42,7 +42,7 @@ public:
         .kind = "Charge",
         .class_name = "Charge",
         .mirror_table = "Charge",
-        .object_type = 48,
+        .object_type = ywObjectTypeCharge,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::Position,
         .master_getter = "StatementCharges",

@@ -39,7 +39,7 @@ public:
         .kind = "TimeTracking",
         .class_name = "TimeTracking",
         .mirror_table = "TimeTracking",
-        .object_type = 35,
+        .object_type = ywObjectTypeTimeTracking,
         .keying = TxnKeying::None,
         .validate_field = TxnValidateField::CollectionKey,
         .master_getter = "TimeTrackings",

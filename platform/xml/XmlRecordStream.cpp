@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/Blank.h"
+
 namespace platform {
 namespace {
 
@@ -22,15 +24,30 @@ constexpr int kSetDepth = 2;
 constexpr int kResponseDepth = 3;
 constexpr int kRecordDepth = 4;
 
-bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool IsAllBlank(std::string_view text) noexcept { return std::all_of(text.begin(), text.end(), IsBlank); }
-
 // A byte that may start an element's name, as LoadXml reads names: a
 // letter, '_', ':' or any byte of a character beyond ASCII.
 bool StartsName(unsigned char c) noexcept {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
+
+// Why this file scans markup itself, twice, and the SOAP call reader
+// (webconnector/SoapCallReader.cpp) a third time, instead of sharing one
+// incremental scanner: each asks a different question of the text, and a
+// scanner general enough for all three would be slower on this, the
+// library's hottest path.
+//   - The prolog scan (Prolog) runs once, over the text held so far, only
+//     to find where the root element starts; it searches on from where it
+//     stopped and never looks inside an element.
+//   - The markup scan (State::ScanPiece) runs over every byte of a large
+//     answer, piece by piece, without holding the text twice: a resumable
+//     state machine that counts depth to cut each record out for LoadXml,
+//     and jumps over a record that stands whole in the piece
+//     (ReadWholeRecord). It never resolves a reference or keeps a name.
+//   - The SOAP call reader scans a small opening held whole (the envelope
+//     up to one parameter, namespace prefixes and all), then unescapes that
+//     parameter's text on the fly: names, references and CDATA are its
+//     work, depth and records are not.
+// What they do share is the blank test (platform/text/Blank.h).
 
 // The prolog before the root element: a byte order mark, blanks, the
 // declaration, processing instructions, comments, the document type. It is

@@ -26,7 +26,7 @@ public:
         .kind = "Invoice",
         .class_name = "Invoice",
         .mirror_table = "Invoice",
-        .object_type = 36,
+        .object_type = ywObjectTypeInvoice,
         .keying = TxnKeying::ByTxnId,
         .validate_field = TxnValidateField::Position,
         .master_getter = "Invoices",

@@ -1,0 +1,47 @@
+// The codes the library's own code compares, named: the object types
+// (ywEnumListObjectType), the item types (qbEnumItemType) and the account
+// types of the enumeration catalogue, each enumerator made from its row of
+// EnumCatalogue.def, so a code and its catalogue text have one home.
+//
+// The enumerations are plain (unscoped) enums over std::int32_t, as the
+// interface's enumerations are: the records keep the codes as numbers and
+// compare them with these names. A code the library uses that is not a
+// catalogue value stands after the rows.
+#pragma once
+
+#include <cstdint>
+
+namespace quadrel {
+
+enum ywEnumListObjectType : std::int32_t {
+#define QUADREL_OBJECT_TYPE(code, name, description) ywObjectType##name = code,
+#define QUADREL_TAGGED_OBJECT_TYPE(code, name, description, element_text) ywObjectType##name = code,
+#include "library/framework/EnumCatalogue.def"
+    // The unit-of-measure sets have an object type but no catalogue value:
+    // the catalogue's positions are visible to clients and stay as they are.
+    ywObjectTypeUnitOfMeasureSet = 70,
+};
+
+enum qbEnumItemType : std::int32_t {
+#define QUADREL_ITEM_TYPE(code, name, description) qbItem##name = code,
+#include "library/framework/EnumCatalogue.def"
+    qbItemEmpty = 99,  // no item: a line without one, an item of no known kind
+};
+
+// True for the twelve kinds of item of the catalogue (not qbItemEmpty).
+constexpr bool IsCatalogueItemType(std::int32_t code) noexcept {
+    switch (code) {
+#define QUADREL_ITEM_TYPE(code, name, description) case qbItem##name:
+#include "library/framework/EnumCatalogue.def"
+            return true;
+        default:
+            return false;
+    }
+}
+
+enum ywEnumAccountType : std::int32_t {
+#define QUADREL_ACCOUNT_TYPE(code, name, description) ywAccountType##name = code,
+#include "library/framework/EnumCatalogue.def"
+};
+
+}  // namespace quadrel

@@ -1,0 +1,26 @@
+// The blank of XML and of the tree's text files: space, tab, carriage
+// return and line feed (XML's white space; not the vertical tab or the form
+// feed that std::isspace also takes, and no locale). The scanners of the
+// record stream, the SOAP call reader and the raw response, and the
+// sandbox's readers of messages and definitions, all test it here.
+#pragma once
+
+#include <algorithm>
+#include <string_view>
+
+namespace platform {
+
+constexpr bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+constexpr bool IsAllBlank(std::string_view text) noexcept {
+    return std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+// `text` without the blanks at either end.
+constexpr std::string_view TrimBlanks(std::string_view text) noexcept {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// The raw type-code rule on single lines and on a small tree (the test
+// raw_type_codes runs it over this tree).
+#include "tools/layercheck/RawCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/files/testing/TemporaryFolder.h"
+
+namespace layercheck {
+namespace {
+
+struct LineCase {
+    const char* line;
+    bool in_type_switch;
+    bool raw;
+};
+
+class RawCodeLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(RawCodeLineTest, FindsATypeComparedOrSetAsANumber) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(HasRawTypeCode(c.line, c.in_type_switch), c.raw) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
+    LineCase{"    if (v_.owner_type == 36) return;", false, true},
+    LineCase{"    return type == 5 || item->ItemType() != 12;", false, true},
+    LineCase{"    if (52 == owner_type_) {", false, true},
+    LineCase{"    if (kind->AccountType() >= 16) {", false, true},
+    LineCase{"        .object_type = 36,", false, true},
+    LineCase{"    CheckOwnerType({29, 36, 38});", false, true},
+    LineCase{"            return In(t, {2, 6, 11});", false, true},
+    LineCase{"        case 36: case 38:", true, true},
+    LineCase{"        case 36: case 38:", false, false},
+    LineCase{"    if (v_.owner_type == ywObjectTypeInvoice) return;", false, false},
+    LineCase{"    if (owner_type_ == 0) RaiseLibraryError(kClassName, \"Unknown\");", false, false},
+    LineCase{"    if (owner_type_ != -1) return;", false, false},
+    LineCase{"        .object_type = ywObjectTypeInvoice,", false, false},
+    LineCase{"    // owner_type == 36 was the old test", false, false},
+    LineCase{"        case qbItemGroup:", true, false},
+    LineCase{"    if (list_type == 4) return;", false, false},
+    LineCase{"    if (In(item_type, kRatedKinds)) return;", false, false}));
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+TEST(RawCodeTreeTest, NamesTheLinesOfASwitchOverATypeAndPassesOverTablesAndTests) {
+    platform::TemporaryFolder top;
+    Write(top / "library/records/Lines.cpp",
+          "int F(int owner_type, int n) {\n"
+          "    switch (owner_type) {\n"
+          "        case 36: return 1;\n"
+          "        default: break;\n"
+          "    }\n"
+          "    switch (n) {\n"
+          "        case 36: return 2;\n"
+          "    }\n"
+          "    return 0;\n"
+          "}\n");
+    Write(top / "library/records/Lines_test.cpp", "bool t = owner_type == 36;\n");
+    Write(top / "library/framework/Codes.def", "X(owner_type == 36)\n");
+
+    const auto found = CheckRawCodes(top.Path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].file, "library/records/Lines.cpp");
+    EXPECT_EQ(found[0].line, 3);
+    EXPECT_EQ(found[0].text, "case 36: return 1;");
+}
+
+}  // namespace
+}  // namespace layercheck
