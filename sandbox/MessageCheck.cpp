@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/text/Blank.h"
+#include "platform/text/TextLines.h"
 #include "sandbox/Dates.h"
 
 namespace qbsandbox {
@@ -162,7 +163,7 @@ private:
         std::string_view previous;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-                if (!platform::TrimBlanks(child.value()).empty()) return Fault({"holds text where elements belong"});
+                if (!platform::TrimXmlSpace(child.value()).empty()) return Fault({"holds text where elements belong"});
                 continue;
             }
             if (child.type() != pugi::node_element) continue;
@@ -228,7 +229,7 @@ private:
     }
 
     void Leaf(const ElementDefinition& definition, std::string_view field, std::string_view raw) {
-        const std::string_view text = platform::TrimBlanks(raw);
+        const std::string_view text = platform::TrimXmlSpace(raw);
         const bool record = what_ == CheckOf::Record;
         // An empty amount, number or date in a modify clears the field.
         if (!record && text.empty() && InModifyBody()) {
@@ -311,7 +312,7 @@ CheckResult CheckElement(const ElementDefinition& definition, pugi::xml_node ele
 }
 
 std::string TwoDecimals(std::string_view amount) {
-    const std::string_view text = platform::TrimBlanks(amount);
+    const std::string_view text = platform::TrimXmlSpace(amount);
     if (!IsDecimal(text)) return std::string(amount);
     std::string_view digits = text;
     const bool negative = digits.front() == '-';
@@ -366,7 +367,7 @@ void WriteInForm(const ElementDefinition& definition, pugi::xml_node record) {
         if (inner->type == ValueType::Aggregate) {
             WriteInForm(*inner, child);
         } else if (inner->type == ValueType::Boolean) {
-            const std::string_view value = platform::TrimBlanks(child.text().get());
+            const std::string_view value = platform::TrimXmlSpace(child.text().get());
             if (value == "1") child.text().set("true");
             if (value == "0") child.text().set("false");
         } else if (inner->type == ValueType::Amount) {

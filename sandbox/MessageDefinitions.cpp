@@ -17,6 +17,7 @@
 #include "platform/error/Error.h"
 #include "platform/folders/SpecialFolders.h"
 #include "platform/text/Blank.h"
+#include "platform/text/TextLines.h"
 
 #ifndef QBSANDBOX_CONFIGURED_QBXML_DIR
 #define QBSANDBOX_CONFIGURED_QBXML_DIR ""
@@ -34,7 +35,7 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     for (;;) {
         const std::size_t at = text.find(separator);
-        parts.push_back(platform::TrimBlanks(text.substr(0, at)));
+        parts.push_back(platform::TrimXmlSpace(text.substr(0, at)));
         if (at == std::string_view::npos) return parts;
         text.remove_prefix(at + 1);
     }
@@ -229,7 +230,7 @@ private:
         std::vector<std::string_view> values;
         for (std::string_view value : Split(list, ',')) {
             if (const std::size_t mark = value.find('['); mark != std::string_view::npos) {
-                value = platform::TrimBlanks(value.substr(0, mark));
+                value = platform::TrimXmlSpace(value.substr(0, mark));
             }
             if (!value.empty()) values.push_back(Intern(value));
         }
@@ -246,7 +247,7 @@ private:
     static bool SameLineSpace(pugi::xml_node node) {
         if (node.type() != pugi::node_pcdata) return false;
         const std::string_view text = node.value();
-        return platform::TrimBlanks(text).empty() && text.find('\n') == std::string_view::npos;
+        return platform::TrimXmlSpace(text).empty() && text.find('\n') == std::string_view::npos;
     }
 
     static bool HasElements(pugi::xml_node node) {
@@ -319,7 +320,7 @@ private:
         for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
             if (node.type() == pugi::node_comment) {
                 if (node == consumed) continue;
-                const std::string_view text = platform::TrimBlanks(node.value());
+                const std::string_view text = platform::TrimXmlSpace(node.value());
                 if (const std::size_t begin = text.find("BEGIN OR"); begin != std::string_view::npos) {
                     Frame frame{Particle{}, context()};
                     frame.choice.kind = Particle::Kind::Choice;
@@ -365,7 +366,7 @@ private:
             const bool aggregate = HasElements(node);
             const pugi::xml_node trailing = TrailingComment(node, aggregate);
             if (!aggregate) consumed = trailing;
-            const Marks marks = ReadMarks(trailing ? platform::TrimBlanks(trailing.value()) : std::string_view());
+            const Marks marks = ReadMarks(trailing ? platform::TrimXmlSpace(trailing.value()) : std::string_view());
             const std::string_view name = Intern(node.name());
             if (marks.absent) {
                 enumerations.erase(name);
@@ -389,7 +390,7 @@ private:
                 definition.type = ValueType::Aggregate;
                 definition.content = ContentBuilder::Build(ReadContent(node, definition.since, trailing));
             } else {
-                definition.type = TypeOfSample(platform::TrimBlanks(node.child_value()));
+                definition.type = TypeOfSample(platform::TrimXmlSpace(node.child_value()));
                 if (auto values = enumerations.find(name); values != enumerations.end()) {
                     if (definition.type == ValueType::Enumeration) definition.values = std::move(values->second);
                     enumerations.erase(values);

@@ -16,11 +16,6 @@ constexpr bool IsAllBlank(std::string_view text) noexcept {
     return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
-// `text` without the blanks at either end.
-constexpr std::string_view TrimBlanks(std::string_view text) noexcept {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+// Trimming these off a text is TrimXmlSpace (TextLines.h).
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // Splitting text into lines and trimming blanks.
 #include "platform/text/TextLines.h"
 
+#include "platform/text/Blank.h"
+
 namespace platform {
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -26,9 +28,8 @@ std::string_view TrimBlanks(std::string_view text) noexcept {
 }
 
 std::string_view TrimXmlSpace(std::string_view text) noexcept {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
