@@ -44,6 +44,7 @@ struct Settings {
     std::filesystem::path certificate;     // Certificate (PEM file)
     std::filesystem::path privateKey;      // PrivateKey (PEM file)
     std::chrono::seconds wait{120};        // WaitSeconds: how long BeginSession waits
+    std::uint32_t pageSize = 500;          // PageSize: records a page of a query (QueryPages.h)
     std::string appName = "Tessaly Exporter";  // AppName (for the .qwc and OpenConnection)
     std::string ownerId = kDefaultOwnerId; // OwnerID, a GUID in braces
     std::string fileId;                    // FileID, a GUID in braces (default: made once and stored)

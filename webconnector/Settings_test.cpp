@@ -71,6 +71,7 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
           "Certificate=tls/bridge.crt\n"
           "PrivateKey=/etc/quadrel/bridge.key\n"
           "WaitSeconds=30\n"
+          "PageSize=200\n"
           "AppName=Ann's Exporter\n"
           "OwnerID={11111111-2222-3333-4444-555555555555}\n"
           "FileID={ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEFA}\n"
@@ -84,6 +85,7 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
     EXPECT_EQ(settings.certificate, file_.parent_path() / "tls" / "bridge.crt");
     EXPECT_EQ(settings.privateKey, "/etc/quadrel/bridge.key");
     EXPECT_EQ(settings.wait, std::chrono::seconds(30));
+    EXPECT_EQ(settings.pageSize, 200u);
     EXPECT_EQ(settings.appName, "Ann's Exporter");
     EXPECT_EQ(settings.ownerId, "{11111111-2222-3333-4444-555555555555}");
     EXPECT_EQ(settings.fileId, "{ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEFA}");
@@ -121,7 +123,8 @@ TEST_F(webconnector_Settings, AWrongValueNamesItsKeyValueAndFile) {
     for (const Case& c : {Case{"RequestProcessor=quickbooks", "RequestProcessor"}, Case{"Address=qb bridge", "Address"},
                           Case{"Port=0", "Port"}, Case{"Port=65536", "Port"}, Case{"Port=84x3", "Port"},
                           Case{"Path=qbwc", "Path"}, Case{"Path=/qb wc", "Path"}, Case{"WaitSeconds=-1", "WaitSeconds"},
-                          Case{"WaitSeconds=soon", "WaitSeconds"}, Case{"OwnerID=1234", "OwnerID"},
+                          Case{"WaitSeconds=soon", "WaitSeconds"}, Case{"PageSize=0", "PageSize"},
+                          Case{"PageSize=many", "PageSize"}, Case{"OwnerID=1234", "OwnerID"},
                           Case{"FileID={ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEF}", "FileID"},
                           Case{"Certificate=bridge.crt", "Certificate"}, Case{"PrivateKey=bridge.key", "PrivateKey"},
                           Case{"PasswordHash=secret", "PasswordHash"}}) {

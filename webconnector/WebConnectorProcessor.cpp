@@ -10,6 +10,7 @@
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/SessionWait.h"
+#include "webconnector/QueryPages.h"
 #include "webconnector/QwcFile.h"
 #include "webconnector/Ticket.h"
 
@@ -240,8 +241,12 @@ platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std
 
 void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
                                                platform::ResponseSink& sink) {
-    SessionOf(ticket);
-    host_->Connector().Exchange(request, sink);
+    const SessionFacts& facts = SessionOf(ticket);
+    Bridge& bridge = host_->Connector();
+    const PagingRules rules{settings_->pageSize, std::to_string(facts.major) + "." + std::to_string(facts.minor)};
+    ExchangeInPages(
+        request, rules, [&bridge](const std::string& page, platform::ResponseSink& to) { bridge.Exchange(page, to); },
+        sink, [&bridge](std::uint64_t done, std::uint64_t total) { bridge.ReportWork(done, total); });
 }
 
 std::string WebConnectorProcessor::ProcessSubscription(const std::string& /*request*/) {

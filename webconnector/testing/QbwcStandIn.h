@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,6 +53,17 @@ struct StandInOptions {
     std::optional<QuickBooksFailure> connectionFailure;
     // A request QuickBooks fails instead of answering, when this says so.
     std::function<std::optional<QuickBooksFailure>(const std::string& request)> failRequest;
+    // QuickBooks' pace: the time it takes for each record of an answer
+    // (none when zero; real QuickBooks takes milliseconds, tests less).
+    std::chrono::microseconds pacePerRecord{0};
+    // QBWC's limits, none when zero: the longest a call may take and the
+    // largest body it posts. A call over one fails as QBWC's HTTP client
+    // fails it (a time-out; an answer it cannot send), and the update ends.
+    std::chrono::milliseconds longestCall{0};
+    std::size_t largestBody = 0;
+    // The connection lost: the answer to a request this says yes to breaks
+    // off halfway, and the update ends.
+    std::function<bool(const std::string& request)> loseAnswer;
 };
 
 struct UpdateLog {
@@ -64,6 +76,8 @@ struct UpdateLog {
     std::string connectionErrorAnswer;
     std::string closeAnswer;
     std::string failure;  // a call that was not answered 200 (its status and text)
+    std::size_t largestBody = 0;  // the largest SOAP body posted or answered
+    std::chrono::milliseconds longestCall{0};  // the longest call, from its start to its answer
 };
 
 // The envelope QBWC sends for `method` with its parameters, in order.
@@ -86,8 +100,13 @@ public:
     std::pair<int, std::string> Post(const std::string& method, const std::string& body);
 
 private:
-    // receiveResponseXML bringing QuickBooks' answer in pieces, let go as they are sent.
-    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces);
+    // receiveResponseXML bringing QuickBooks' answer in pieces, let go as
+    // they are sent; `lose` breaks it off halfway.
+    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces, bool lose,
+                                           UpdateLog& log);
+    // One call timed and measured against QBWC's limits, noted in `log`.
+    std::pair<int, std::string> Measured(std::size_t size, const std::function<std::pair<int, std::string>()>& post,
+                                         UpdateLog& log);
 
     struct Client;
     StandInOptions options_;
