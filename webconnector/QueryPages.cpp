@@ -11,9 +11,14 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -471,6 +476,79 @@ std::string WholeQueryTag(const PageResponse& page, std::string_view name, bool 
     return tag;
 }
 
+// A page after the first: its records' text, their number, and the
+// records still to come after it.
+struct Page {
+    std::string body;
+    std::uint64_t records = 0;
+    std::uint64_t left = 0;
+};
+
+// The pages after the first, fetched on a thread of their own one page
+// ahead of the caller, who hands each on: QuickBooks writes the next page
+// while the program reads this one. The pages are exchanged one after the
+// other, as QBWC carries them; a failure is raised to the caller at the
+// page it struck, after the pages before it.
+class PagesAhead {
+public:
+    using Fetch = std::function<Page(int pageNumber, std::uint64_t before)>;
+
+    PagesAhead(Fetch fetch, std::uint64_t remaining)
+        : thread_([this, fetch = std::move(fetch), remaining] { Run(fetch, remaining); }) {}
+    // Waits for a page being fetched (the exchange has its own bounds).
+    ~PagesAhead() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    PagesAhead(const PagesAhead&) = delete;
+    PagesAhead& operator=(const PagesAhead&) = delete;
+
+    Page Next() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !ready_.empty() || failure_; });
+        if (ready_.empty()) std::rethrow_exception(failure_);
+        Page page = std::move(ready_.front());
+        ready_.pop_front();
+        changed_.notify_all();
+        return page;
+    }
+
+private:
+    static constexpr std::size_t kAhead = 1;  // pages fetched and not yet taken
+
+    void Run(const Fetch& fetch, std::uint64_t remaining) {
+        try {
+            for (int pageNumber = 2; remaining > 0; ++pageNumber) {
+                {
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
+                    if (stop_) return;
+                }
+                Page page = fetch(pageNumber, remaining);
+                remaining = page.left;
+                std::lock_guard lock(mutex_);
+                ready_.push_back(std::move(page));
+                changed_.notify_all();
+            }
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            failure_ = std::current_exception();
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Page> ready_;
+    std::exception_ptr failure_;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
 class PagedQuery {
 public:
     PagedQuery(const std::string& set, const MessageSet& messages, const Request& query, const PagingRules& rules)
@@ -495,29 +573,41 @@ public:
         std::string closing(text.substr(page.bodyEnd, first.responsesEnd - page.bodyEnd));
         Tell(received, received + remaining, report);
         if (!page.empty) merged.Take(Body(std::move(first), page));
-        for (int pageNumber = 2; remaining > 0; ++pageNumber) {
-            Answer next = ReadAnswer(Collected(exchange, PageRequest(iteratorId)));
-            PageResponse continued = ReadPage(next, ResponseName());
-            if (Find(continued.attributes, "statusSeverity") == std::string_view("Error")) Refused(continued, pageNumber);
-            const std::uint64_t records = RecordsOf(next, continued);
-            const std::uint64_t left = Remaining(continued);
-            if (records == 0 && left >= remaining) Unreadable("page " + std::to_string(pageNumber) + " brought nothing");
-            received += records;
-            remaining = left;
-            Tell(received, received + remaining, report);
-            if (!continued.empty) merged.Take(Body(std::move(next), continued));
+        if (remaining > 0) {
+            // The next page is asked for while this one is handed on.
+            PagesAhead ahead(
+                [this, &exchange, &iteratorId](int pageNumber, std::uint64_t before) {
+                    return Continue(exchange, iteratorId, pageNumber, before);
+                },
+                remaining);
+            while (remaining > 0) {
+                Page next = ahead.Next();
+                received += next.records;
+                remaining = next.left;
+                Tell(received, received + remaining, report);
+                merged.Take(std::move(next.body));
+            }
         }
         merged.Take(std::move(closing));
         return error;
     }
 
 private:
-    std::string_view ResponseName() {
-        if (responseName_.empty()) {
-            responseName_ = std::string(query_.name.substr(0, query_.name.size() - 2)) + "Rs";
-        }
-        return responseName_;
+    // Page `pageNumber` of the query, `before` records of it still to come.
+    Page Continue(const ExchangeFunction& exchange, const std::string& iteratorId, int pageNumber,
+                  std::uint64_t before) const {
+        Answer answer = ReadAnswer(Collected(exchange, PageRequest(iteratorId)));
+        const PageResponse page = ReadPage(answer, ResponseName());
+        if (Find(page.attributes, "statusSeverity") == std::string_view("Error")) Refused(page, pageNumber);
+        Page next;
+        next.records = RecordsOf(answer, page);
+        next.left = Remaining(page);
+        if (next.records == 0 && next.left >= before) Unreadable("page " + std::to_string(pageNumber) + " brought nothing");
+        if (!page.empty) next.body = Body(std::move(answer), page);
+        return next;
     }
+
+    std::string_view ResponseName() const { return responseName_; }
 
     static std::uint64_t Remaining(const PageResponse& page) {
         const auto remaining = Number(Find(page.attributes, "iteratorRemainingCount"));
@@ -537,7 +627,7 @@ private:
         return body;
     }
 
-    [[noreturn]] void Refused(const PageResponse& page, int pageNumber) {
+    [[noreturn]] void Refused(const PageResponse& page, int pageNumber) const {
         const auto code = Number(Find(page.attributes, "statusCode"));
         const std::string message = Unescaped(Find(page.attributes, "statusMessage").value_or(""));
         throw quadrel::Error(static_cast<std::uint32_t>(code.value_or(platform::processor_errors::kCouldNotAccessQuickBooks)),
@@ -588,7 +678,7 @@ private:
     const MessageSet& messages_;
     const Request& query_;
     const PagingRules& rules_;
-    std::string responseName_;
+    const std::string responseName_ = std::string(query_.name.substr(0, query_.name.size() - 2)) + "Rs";
 };
 
 }  // namespace
