@@ -32,15 +32,20 @@ namespace {
 constexpr const char* kSource = "QBWebConnector";
 
 // The requests whose definitions (Intuit's qbxmlops files) carry the
-// iterator attribute, with the first version that does. The files before
-// 5.0 carry none; a test checks the table against every file.
+// iterator attribute, with the first version that does (the files before
+// 5.0 carry none), and what their definitions say of MaxReturned: whether
+// it may open the query (where it may not, the query goes whole), and a
+// child of the query besides those that name records (kRecordNames) that
+// excludes it. A test checks the table against every file.
 struct IteratorRequest {
     std::string_view request;
     double since;
+    bool maxReturnedFirst = true;
+    std::string_view alsoAlone = {};
 };
 constexpr IteratorRequest kIteratorRequests[] = {
     {"ARRefundCreditCardQueryRq", 5.0},
-    {"BarCodeQueryRq", 12.0},
+    {"BarCodeQueryRq", 12.0, false},
     {"BillPaymentCheckQueryRq", 5.0},
     {"BillPaymentCreditCardQueryRq", 5.0},
     {"BillQueryRq", 5.0},
@@ -69,7 +74,7 @@ constexpr IteratorRequest kIteratorRequests[] = {
     {"ItemSalesTaxGroupQueryRq", 5.0},
     {"ItemSalesTaxQueryRq", 5.0},
     {"ItemServiceQueryRq", 5.0},
-    {"ItemSitesQueryRq", 10.0},
+    {"ItemSitesQueryRq", 10.0, false},
     {"ItemSubtotalQueryRq", 5.0},
     {"JournalEntryQueryRq", 5.0},
     {"LeadQueryRq", 13.0},
@@ -80,7 +85,7 @@ constexpr IteratorRequest kIteratorRequests[] = {
     {"SalesTaxPaymentCheckQueryRq", 5.0},
     {"TimeTrackingQueryRq", 5.0},
     {"TransactionQueryRq", 5.0},
-    {"TransferInventoryQueryRq", 10.0},
+    {"TransferInventoryQueryRq", 10.0, true, "SiteFilter"},
     {"TransferQueryRq", 12.0},
     {"VehicleMileageQueryRq", 6.0},
     {"VendorCreditQueryRq", 5.0},
@@ -89,7 +94,15 @@ constexpr IteratorRequest kIteratorRequests[] = {
 
 // The children of the branch of a query's definition that names records
 // one by one, beside the branch of MaxReturned and the filters.
-constexpr std::string_view kRecordNames[] = {"TxnID", "RefNumber", "RefNumberCaseSensitive", "ListID", "FullName"};
+constexpr std::string_view kRecordNames[] = {"TxnID", "RefNumber", "RefNumberCaseSensitive", "ListID", "FullName",
+                                             "Name"};
+
+const IteratorRequest* IteratorRow(std::string_view request) {
+    for (const IteratorRequest& row : kIteratorRequests) {
+        if (row.request == request) return &row;
+    }
+    return nullptr;
+}
 
 [[noreturn]] void Unreadable(const std::string& what) {
     throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
@@ -361,12 +374,12 @@ double VersionNumber(std::string_view version) {
 
 bool Pageable(pugi::xml_node query, double version) {
     const double since = IteratorSince(query.name());
-    if (since == 0 || version + 1e-9 < since) return false;
+    if (since == 0 || version + 1e-9 < since || !MaxReturnedLeads(query.name())) return false;
     if (query.attribute("iterator") || query.attribute("iteratorID")) return false;
     if (std::string_view(query.attribute("metaData").value()) == "MetaDataOnly") return false;
     for (pugi::xml_node child : query.children()) {
         if (child.type() != pugi::node_element) continue;
-        if (std::string_view(child.name()) == "MaxReturned" || NamesRecords(child.name())) return false;
+        if (std::string_view(child.name()) == "MaxReturned" || NamesRecords(query.name(), child.name())) return false;
     }
     return true;
 }
@@ -684,13 +697,18 @@ private:
 }  // namespace
 
 double IteratorSince(std::string_view request) {
-    for (const IteratorRequest& row : kIteratorRequests) {
-        if (row.request == request) return row.since;
-    }
-    return 0;
+    const IteratorRequest* row = IteratorRow(request);
+    return row != nullptr ? row->since : 0;
 }
 
-bool NamesRecords(std::string_view child) {
+bool MaxReturnedLeads(std::string_view request) {
+    const IteratorRequest* row = IteratorRow(request);
+    return row != nullptr && row->maxReturnedFirst;
+}
+
+bool NamesRecords(std::string_view request, std::string_view child) {
+    const IteratorRequest* row = IteratorRow(request);
+    if (row != nullptr && !row->alsoAlone.empty() && row->alsoAlone == child) return true;
     return std::find(std::begin(kRecordNames), std::end(kRecordNames), child) != std::end(kRecordNames);
 }
 

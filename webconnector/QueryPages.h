@@ -17,7 +17,7 @@
 //
 // A query the caller pages or limits itself (its own iterator, MaxReturned,
 // metaData="MetaDataOnly"), one that names its records (TxnID, ListID,
-// FullName, RefNumber), and every request without iterators go as they
+// FullName, Name, RefNumber), and every request without iterators go as they
 // are. A message set of several requests is sent in order, the requests
 // between paged queries together, and its onError rule kept: after a
 // request whose status is an error, stopOnError sends nothing more.
@@ -48,9 +48,12 @@ struct PagingRules {
 // ("InvoiceQueryRq") the iterator attribute; 0 when none does.
 double IteratorSince(std::string_view request);
 
-// The children of a query that name its records one by one: a query that
-// holds one of them takes no MaxReturned, and goes whole.
-bool NamesRecords(std::string_view child);
+// Whether MaxReturned may open `request` (a query whose definition puts it
+// later goes whole).
+bool MaxReturnedLeads(std::string_view request);
+// Whether `child` of `request` names its records one by one (or otherwise
+// excludes MaxReturned): a query that holds one goes whole.
+bool NamesRecords(std::string_view request, std::string_view child);
 
 // Sends `request` through `exchange`, its paged queries in pages, and hands
 // the answer to `sink`; `report` and the process's receive-progress

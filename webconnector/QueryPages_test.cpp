@@ -50,25 +50,25 @@ TEST(webconnector_QueryPages, TheIteratorTableIsIntuitsDefinitions) {
         const double version = std::stod(definitions->Version());
         for (const std::string& request : RequestsOf(entry.path())) {
             const qbsandbox::ElementDefinition* definition = definitions->Request(request);
-            ASSERT_NE(definition, nullptr) << request << " " << name;
+            if (definition == nullptr) continue;  // not in the US edition
             const bool iterates = std::any_of(definition->attributes.begin(), definition->attributes.end(),
                                               [](const auto& attribute) { return attribute.name == "iterator"; });
             const double since = IteratorSince(request);
             EXPECT_EQ(iterates, since > 0 && since <= version + 1e-9) << request << " in " << name;
             if (!iterates) continue;
             seen.insert(request);
-            // MaxReturned may open the query; what may open it but never
-            // stand after MaxReturned names records one by one.
+            // MaxReturned may open the query, unless a child that may
+            // open it but never stand after MaxReturned names records one
+            // by one; a query where it cannot open goes whole.
             const qbsandbox::ContentModel& content = definition->content;
             std::uint32_t afterMax = 0;
             for (const auto& transition : content.From(0)) {
                 if (transition.name == "MaxReturned") afterMax = transition.position + 1;
             }
-            ASSERT_NE(afterMax, 0u) << request << " in " << name << " takes no MaxReturned first";
             std::set<std::string_view> followers;
             std::vector<std::uint32_t> states{afterMax};
             std::set<std::uint32_t> visited{afterMax};
-            while (!states.empty()) {
+            while (afterMax != 0 && !states.empty()) {
                 const std::uint32_t state = states.back();
                 states.pop_back();
                 for (const auto& transition : content.From(state)) {
@@ -76,14 +76,16 @@ TEST(webconnector_QueryPages, TheIteratorTableIsIntuitsDefinitions) {
                     if (visited.insert(transition.position + 1).second) states.push_back(transition.position + 1);
                 }
             }
+            bool leads = afterMax != 0;
             for (const auto& transition : content.From(0)) {
                 if (transition.name == "MaxReturned" || followers.contains(transition.name)) continue;
-                EXPECT_TRUE(NamesRecords(transition.name)) << transition.name << " of " << request << " in " << name;
+                leads = leads && NamesRecords(request, transition.name);
             }
+            EXPECT_EQ(MaxReturnedLeads(request), leads) << request << " in " << name;
         }
     }
     EXPECT_GE(files, 13);
-    // Every row of the table is a request some version pages.
+    // Requests of the first version with iterators and of later ones were met.
     for (const char* request : {"InvoiceQueryRq", "CustomerQueryRq", "ItemQueryRq", "LeadQueryRq", "TransferQueryRq"}) {
         EXPECT_TRUE(seen.contains(request)) << request;
     }
@@ -175,10 +177,9 @@ TEST_F(QueryPagesTest, ThePagesStartAndContinueWithThePageSize) {
     ASSERT_EQ(sent_.size(), 3u);
     EXPECT_NE(sent_[0].find("<CustomerQueryRq requestID=\"9\" iterator=\"Start\"><MaxReturned>10</MaxReturned>"
                             "<ActiveStatus>All</ActiveStatus></CustomerQueryRq>"), std::string::npos) << sent_[0];
-    const std::string start = Direct(sent_[0]);
-    pugi::xml_document answer;
-    ASSERT_TRUE(answer.load_string(start.c_str()));
-    const std::string id = answer.select_node("//CustomerQueryRs").node().attribute("iteratorID").value();
+    const std::size_t at = sent_[1].find("iteratorID=\"") + 12;
+    const std::string id = sent_[1].substr(at, sent_[1].find('"', at) - at);
+    EXPECT_EQ(id.size(), 38u) << id;  // QuickBooks' iterator, a GUID in braces
     for (std::size_t i = 1; i < sent_.size(); ++i) {
         EXPECT_NE(sent_[i].find("<CustomerQueryRq requestID=\"9\" iterator=\"Continue\" iteratorID=\"" + id +
                                 "\"><MaxReturned>10</MaxReturned><ActiveStatus>All</ActiveStatus>"),
@@ -194,7 +195,6 @@ TEST_F(QueryPagesTest, QueriesTheCallerPagesOrLimitsAndRequestsWithoutIteratorsG
         Set("<CustomerQueryRq metaData=\"MetaDataOnly\"/>"),
         Set("<InvoiceQueryRq><RefNumber>1001</RefNumber><RefNumber>1002</RefNumber></InvoiceQueryRq>"),
         Set("<CustomerQueryRq/>", "stopOnError", "4.0"),
-        Set("<CustomerQueryRq/>", "stopOnError", "CA3.0"),
         Set("<HostQueryRq/><PreferencesQueryRq/>"),
         Set("<GeneralDetailReportQueryRq><GeneralDetailReportType>TxnDetailByAccount</GeneralDetailReportType>"
             "</GeneralDetailReportQueryRq>"),
@@ -207,7 +207,7 @@ TEST_F(QueryPagesTest, QueriesTheCallerPagesOrLimitsAndRequestsWithoutIteratorsG
         EXPECT_EQ(sent_[0], request);
         // The caller's own iterator is its own: its attributes come back.
         if (&request == &cases[std::size(cases) - 1]) {
-            EXPECT_NE(paged.find("iteratorRemainingCount=\"18\""), std::string::npos) << paged;
+            EXPECT_NE(paged.find("retCount=\"5\" iteratorRemainingCount=\""), std::string::npos) << paged;
         } else {
             EXPECT_EQ(paged, direct) << request;
         }

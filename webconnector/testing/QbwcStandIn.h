@@ -8,7 +8,10 @@
 // failure) brought back with receiveResponseXML; after "" and getLastError
 // "NoOp" a pause (shortened for tests) and sendRequestXML again; 0-99 for
 // more, 100 for done, a negative number for an error; closeConnection at
-// the end. Every call is noted in order.
+// the end. Every call is noted in order, with the largest body and the
+// longest call. QuickBooks may be given a pace (time per record), and QBWC
+// its limits (the longest call, the largest body), which fail a call over
+// them as QBWC's HTTP client does.
 #pragma once
 
 #include <atomic>
