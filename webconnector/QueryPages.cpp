@@ -571,7 +571,6 @@ public:
     // query's status is an error.
     bool Run(const ExchangeFunction& exchange, MergedAnswer& merged, const WorkReport& report) {
         Answer first = ReadAnswer(Collected(exchange, PageRequest({})));
-        merged.Open(first);
         PageResponse page = ReadPage(first, ResponseName());
         const std::string_view text = first.text;
         const bool error = Find(page.attributes, "statusSeverity") == std::string_view("Error");
@@ -580,11 +579,13 @@ public:
         const std::string iteratorId = Unescaped(Find(page.attributes, "iteratorID").value_or(""));
         if (remaining > 0 && (iteratorId.empty() || page.empty)) Unreadable("its iterator is missing");
         const bool empty = page.empty && remaining == 0;
+        // The count is told before anything is handed on.
+        Tell(received, received + remaining, report);
+        merged.Open(first);
         // The blanks around the response stay as QuickBooks wrote them.
         merged.Take(std::string(text.substr(first.setOpened, page.at - first.setOpened)));
         merged.Take(WholeQueryTag(page, ResponseName(), query_.wantsCount, received + remaining, empty));
         std::string closing(text.substr(page.bodyEnd, first.responsesEnd - page.bodyEnd));
-        Tell(received, received + remaining, report);
         if (!page.empty) merged.Take(Body(std::move(first), page));
         if (remaining > 0) {
             // The next page is asked for while this one is handed on.

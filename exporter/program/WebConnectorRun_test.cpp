@@ -39,7 +39,8 @@ protected:
         if (fails) {
             EXPECT_NE(model_->ExitCode(), kExitOk);
         } else {
-            EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+            EXPECT_EQ(model_->ExitCode(), kExitOk) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text) << " "
+                                                   << ui_.LastStatus();
         }
         quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
         return std::filesystem::exists(output) ? platform::ReadFileBytes(output) : std::string();
@@ -136,14 +137,17 @@ TEST_F(WebConnectorRunTest, ExportsWriteTheSameBytesAsAgainstTheSandbox) {
 }
 
 TEST_F(WebConnectorRunTest, ALargeCompanyComesInPagesWithinTheWebConnectorsLimits) {
-    platform::WriteFileAtomically(Company(), LargeCompany());
     constexpr std::size_t kLargestBody = std::size_t{2} << 20;
     configure_ = [](webconnector::testing::StandInOptions& options) {
         options.largestBody = kLargestBody;
         options.longestCall = std::chrono::seconds(20);
         options.pacePerRecord = std::chrono::microseconds(2);
     };
+    // The generated company stores no report results: the report is the sample's.
+    const std::string sample = platform::ReadFileBytes(Company());
     for (const char* exportType : {"Invoice", "Customer List", "Item List", "Transaction Detail Report"}) {
+        platform::WriteFileAtomically(Company(), std::string_view(exportType) == "Transaction Detail Report"
+                                                     ? sample : LargeCompany());
         const std::string direct = ExportText(exportType);
         ASSERT_FALSE(direct.empty()) << exportType;
         EXPECT_EQ(ExportThroughWebConnector(exportType), direct) << exportType;

@@ -870,8 +870,9 @@ TEST_F(MainWindowTest, ARetrievalInPagesPaintsItsCountAndProgressAsThePagesCome)
     webconnector::testing::TestService service(home_.Path());
     service.settings.pageSize = 2;
     service.settings.port = webconnector::testing::FreeLoopbackPort();
-    service.options.times.linger = std::chrono::milliseconds(1000);
-    service.options.times.hold = std::chrono::milliseconds(3000);
+    // The window's start and its retrieval connect one after the other: the second joins the update.
+    service.options.times.linger = std::chrono::milliseconds(3000);
+    service.options.times.hold = std::chrono::milliseconds(4000);
     for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
         platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
     }
