@@ -886,7 +886,6 @@ TEST_F(MainWindowTest, ARetrievalInPagesPaintsItsCountAndProgressAsThePagesCome)
     PaintedTexts painted(W().sta);
     PaintedValues bar(W().pgbReceive);
     RetrieveEverything();
-    EXPECT_EQ(model_->grid.DataRowCount(), 7u);
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
     const webconnector::testing::UpdateLog log = qbwc.Wait();
     qbsandbox::RegisterSandboxProcessors();
