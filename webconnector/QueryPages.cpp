@@ -497,8 +497,8 @@ struct Page {
     std::uint64_t left = 0;
 };
 
-// The pages after the first, fetched on a thread of their own one page
-// ahead of the caller, who hands each on: QuickBooks writes the next page
+// The pages after the first, fetched on a thread of their own up to two
+// pages ahead of the caller, who hands each on: QuickBooks writes the next page
 // while the program reads this one. The pages are exchanged one after the
 // other, as QBWC carries them; a failure is raised to the caller at the
 // page it struck, after the pages before it.
@@ -531,7 +531,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kAhead = 1;  // pages fetched and not yet taken
+    static constexpr std::size_t kAhead = 2;  // pages fetched and not yet taken
 
     void Run(const Fetch& fetch, std::uint64_t remaining) {
         try {

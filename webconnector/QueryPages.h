@@ -10,7 +10,7 @@
 // page's status, without the iterator attributes it did not ask for (a
 // retCount it asked for with metaData counts the whole query), each page's
 // records handed on as they arrive (the next page is asked for, on a
-// thread of its own, while one is handed on: at most two pages are held
+// thread of its own, while one is handed on: at most three pages are held
 // besides the one handed on). A page QuickBooks refuses (an iterator
 // it no longer knows) or that is lost fails the query with that status or
 // error, raised after the pages before it: nothing partial reads as whole.
