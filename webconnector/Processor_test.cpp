@@ -386,7 +386,8 @@ TEST_F(ProcessorTest, QueriesThroughTheBridgeGetWhatTheyGetDirectly) {
         {set("<CustomerQueryRq requestID=\"1\"/>"), true},
         {set("<InvoiceQueryRq requestID=\"2\"><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"), true},
         {set("<CustomerQueryRq requestID=\"3\"><MaxReturned>4</MaxReturned></CustomerQueryRq>"), false},
-        {set("<CustomerQueryRq requestID=\"4\" iterator=\"Start\"><MaxReturned>3</MaxReturned></CustomerQueryRq>"), false},
+        {set("<CustomerQueryRq requestID=\"4\" iterator=\"Start\"><MaxReturned>3</MaxReturned>"
+             "</CustomerQueryRq>"), false},
     };
     for (const Case& c : cases) {
         std::string bridged = processor_->ProcessRequest(ticket, c.request);
