@@ -26,6 +26,12 @@
 #                                                (QBSANDBOX_QBXML_DIR), where
 #                                                installed programs look first
 #   share/applications/tessaly-exporter.desktop, share/icons/hicolor/scalable/apps/tessaly-exporter.svg
+#   lib/systemd/user/quadrel-webconnector.service the Web Connector's standing
+#                                                service as a systemd user unit,
+#                                                ExecStart naming bin/ of the
+#                                                prefix installed to
+#   share/doc/quadrel/copyright, changelog.gz    what the Debian package needs
+#                                                (cmake/Package.cmake)
 #
 # The headers keep the tree's layout because they include one another by
 # their tree path ("library/framework/Errors.h", "platform/xml/XmlDocument.h");
@@ -42,6 +48,21 @@ set_target_properties(quadrel_webconnector PROPERTIES EXPORT_NAME webconnector)
 install(TARGETS Quadrel60TSY5 quadrel_platform qbsandbox quadrel_webconnector EXPORT Quadrel60TSY5Targets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# A stripped install (`cmake --install --strip`, and the package) strips the
+# archives' debug information too, keeping their symbols, as Debian's own
+# packages do, and leaves no member's time or owner in them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(_archive $<TARGET_FILE_NAME:quadrel_platform> $<TARGET_FILE_NAME:qbsandbox>
+                     $<TARGET_FILE_NAME:quadrel_webconnector>)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment --enable-deterministic-archives
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/\${_archive}\"
+                      RESULT_VARIABLE _status)
+      if(NOT _status EQUAL 0)
+        message(FATAL_ERROR \"${CMAKE_STRIP} could not strip \${_archive}\")
+      endif()
+    endforeach()
+  endif()")
 foreach(_folder library platform sandbox webconnector)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${QUADREL_INCLUDE_DIR}/${_folder}
           FILES_MATCHING PATTERN "*.h" PATTERN "*.def"
@@ -88,6 +109,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The unit is written when the install runs, as only then is the prefix
+# known (`cmake --install --prefix`, or CPack's /usr), in a folder of the
+# build for each prefix, so that installs that run together do not write
+# over each other's. It is a component of its own so that its test installs
+# it alone; a whole install takes it too. systemd looks in lib/systemd/user
+# of /usr and /usr/local whatever the library folder is.
+set(_unit_in ${PROJECT_SOURCE_DIR}/tools/quadrel-webconnector/quadrel-webconnector.service.in)
+install(CODE "
+  set(QUADREL_WEBCONNECTOR_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quadrel-webconnector\")
+  string(MD5 _prefix_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(_unit_made \"${PROJECT_BINARY_DIR}/install-made/\${_prefix_key}/quadrel-webconnector.service\")
+  configure_file(\"${_unit_in}\" \"\${_unit_made}\" @ONLY)
+  file(INSTALL \"\${_unit_made}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\"
+       PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)"
+        COMPONENT webconnector-unit)
 
 # --- the install test ---------------------------------------------------------------------
 # Installs this build into a prefix of its own and builds and runs the
@@ -109,4 +145,17 @@ if(QUADREL_BUILD_TESTS)
                    -DQBXML_DIR=${QBSANDBOX_QBXML_DIR}
                    -P ${PROJECT_SOURCE_DIR}/cmake/InstallTest.cmake)
   set_tests_properties(install PROPERTIES TIMEOUT 600)
+
+  # Installs the unit alone into a prefix of its own and has systemd's own
+  # check read it as a user unit.
+  add_test(NAME webconnector_unit
+           COMMAND ${CMAKE_COMMAND}
+                   -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                   -DWORK_DIR=${PROJECT_BINARY_DIR}/unit-test
+                   -DPROGRAM=$<TARGET_FILE:quadrel-webconnector>
+                   -DBINDIR=${CMAKE_INSTALL_BINDIR}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/UnitTest.cmake)
+  set_tests_properties(webconnector_unit PROPERTIES TIMEOUT 60)
 endif()
+
+include(${PROJECT_SOURCE_DIR}/cmake/Package.cmake)

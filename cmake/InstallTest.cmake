@@ -79,7 +79,10 @@ foreach(file
     share/qbsandbox/samples/sample-company.xml
     share/qbsandbox/qbxml/qbxmlops130.xml
     share/applications/tessaly-exporter.desktop
-    share/icons/hicolor/scalable/apps/tessaly-exporter.svg)
+    share/icons/hicolor/scalable/apps/tessaly-exporter.svg
+    lib/systemd/user/quadrel-webconnector.service
+    share/doc/quadrel/copyright
+    share/doc/quadrel/changelog.gz)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "install test: ${file} was not installed")
   endif()

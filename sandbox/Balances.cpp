@@ -36,11 +36,8 @@ const Owing* OwingOf(const KindInfo& kind) {
     return nullptr;
 }
 
-// Amounts closer than this are one amount (they print alike).
-constexpr double kCent = 0.005;
-
-void MoveAmount(pugi::xml_node record, const char* element, double by) {
-    SetChildText(record, element, FormatAmount(ParseAmount(ChildText(record, element)) + by));
+void MoveAmount(pugi::xml_node record, const char* element, Money by) {
+    SetChildText(record, element, (AmountIn(record, element) + by).Text());
 }
 
 }  // namespace
@@ -49,7 +46,7 @@ BalanceChange::Share BalanceChange::ShareOf(const Record& record) const {
     const Owing* owing = OwingOf(*record.kind);
     if (owing == nullptr) return {};
     Record* name = company_.FindReferenced(record.node.child(std::string(owing->name).c_str()), "Entity");
-    return {name, owing->sign * ParseAmount(ChildText(record.node, std::string(owing->open).c_str()))};
+    return {name, owing->sign * AmountIn(record.node, std::string(owing->open).c_str())};
 }
 
 void BalanceChange::Before(const Record& record) {
@@ -67,19 +64,19 @@ void BalanceChange::Added(const Record& record) {
 }
 
 void BalanceChange::Settle(Company& company, const MessageDefinitions* form) {
-    std::unordered_map<Record*, double> moves;
+    std::unordered_map<Record*, Money> moves;
     std::vector<Record*> order;  // the names in the order they first move
-    const auto move = [&](const Share& share, double sign) {
+    const auto move = [&](const Share& share, int sign) {
         if (share.name == nullptr) return;
-        auto [at, fresh] = moves.try_emplace(share.name, 0.0);
+        auto [at, fresh] = moves.try_emplace(share.name);
         if (fresh) order.push_back(share.name);
         at->second += sign * share.amount;
     };
     for (const auto& [record, share] : before_) move(share, -1);
     for (const Record* record : after_) move(ShareOf(*record), 1);
     for (Record* name : order) {
-        const double by = moves[name];
-        if (std::abs(by) < kCent) continue;
+        const Money by = moves[name];
+        if (by.IsZero()) continue;
         MoveAmount(name->node, "Balance", by);
         // A customer's total is its own with its jobs': it moves up the
         // hierarchy.

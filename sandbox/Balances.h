@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sandbox/Company.h"
+#include "sandbox/Money.h"
 
 namespace qbsandbox {
 
@@ -38,7 +39,7 @@ private:
     // The name a transaction's share is of, and the share.
     struct Share {
         Record* name = nullptr;
-        double amount = 0;
+        Money amount;
     };
     Share ShareOf(const Record& record) const;
 

@@ -45,8 +45,8 @@ Response QueryBillsToPay(Context& context) {
     const std::string_view dueBy = ChildText(context.request, "DueDate");
     const auto emit = [&](const Record& record, bool bill) {
         const char* amountElement = bill ? "AmountDue" : "CreditRemaining";
-        const double open = ParseAmount(ChildText(record.node, "OpenAmount"));
-        if (open <= 0.004) return;
+        const Money open = AmountIn(record.node, "OpenAmount");
+        if (open <= Money()) return;
         if (bill && !dueBy.empty() && !ChildText(record.node, "DueDate").empty() &&
             ChildText(record.node, "DueDate") > dueBy) {
             return;
@@ -59,7 +59,7 @@ Response QueryBillsToPay(Context& context) {
         AppendLeaf(response.body, 5, "TxnDate", ChildText(record.node, "TxnDate"));
         if (record.node.child("RefNumber")) AppendLeaf(response.body, 5, "RefNumber", ChildText(record.node, "RefNumber"));
         if (bill && record.node.child("DueDate")) AppendLeaf(response.body, 5, "DueDate", ChildText(record.node, "DueDate"));
-        AppendLeaf(response.body, 5, amountElement, FormatAmount(open));
+        AppendLeaf(response.body, 5, amountElement, open.Text());
         response.body += bill ? "\n    </BillToPay>" : "\n    </CreditToApply>";
         response.body += "\n   </BillToPayRet>";
     };
@@ -114,7 +114,7 @@ Response QueryFundsToDeposit(Context& context) {
             if (record->node.child("RefNumber")) {
                 AppendLeaf(response.body, 4, "RefNumber", ChildText(record->node, "RefNumber"));
             }
-            AppendLeaf(response.body, 4, "Amount", FormatAmount(std::abs(ParseAmount(ChildText(line, "Amount")))));
+            AppendLeaf(response.body, 4, "Amount", AmountIn(line, "Amount").Abs().Text());
             response.body += "\n   </ReceivePaymentToDepositRet>";
         }
     }

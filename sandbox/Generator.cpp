@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sandbox/Money.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -99,12 +100,7 @@ std::string TxnId(std::uint64_t counter) {
     return buffer;
 }
 
-std::string Money(long long cents) {
-    if (cents < 0) return "-" + Money(-cents);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%lld.%02lld", cents / 100, cents % 100);
-    return buffer;
-}
+std::string AmountText(long long cents) { return Money::FromCents(cents).Text(); }
 
 std::string DateOf(int dayIndex) {
     // Days from 2023-01-01 through the next two years.
@@ -192,7 +188,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         Leaf(out, 6, "Sublevel", "0");
         out += "\n      <SalesOrPurchase>";
         Leaf(out, 8, "Desc", "Work of kind " + std::to_string(i + 1));
-        Leaf(out, 8, "Price", Money(price));
+        Leaf(out, 8, "Price", AmountText(price));
         RefElement(out, 8, "AccountRef", income);
         out += "\n      </SalesOrPurchase>\n    </ItemServiceRet>";
         items.push_back(ref);
@@ -240,8 +236,8 @@ std::string GenerateCompany(const GeneratorOptions& options) {
             RefElement(lines, 8, "ItemRef", items[static_cast<std::size_t>(item)]);
             Leaf(lines, 8, "Desc", "Work of kind " + std::to_string(item + 1));
             Leaf(lines, 8, "Quantity", std::to_string(quantity));
-            Leaf(lines, 8, "Rate", Money(prices[static_cast<std::size_t>(item)]));
-            Leaf(lines, 8, "Amount", Money(amount));
+            Leaf(lines, 8, "Rate", AmountText(prices[static_cast<std::size_t>(item)]));
+            Leaf(lines, 8, "Amount", AmountText(amount));
             lines += "\n      </InvoiceLineRet>";
         }
         const bool paid = random.Below(3) == 0;
@@ -257,9 +253,9 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         Leaf(transactions, 6, "RefNumber", refNumber);
         Leaf(transactions, 6, "IsPending", "false");
         Leaf(transactions, 6, "DueDate", date);
-        Leaf(transactions, 6, "Subtotal", Money(total));
-        Leaf(transactions, 6, "AppliedAmount", Money(paid ? -total : 0));
-        Leaf(transactions, 6, "BalanceRemaining", Money(paid ? 0 : total));
+        Leaf(transactions, 6, "Subtotal", AmountText(total));
+        Leaf(transactions, 6, "AppliedAmount", AmountText(paid ? -total : 0));
+        Leaf(transactions, 6, "BalanceRemaining", AmountText(paid ? 0 : total));
         Leaf(transactions, 6, "IsPaid", paid ? "true" : "false");
         if (paid) {
             transactions += "\n      <LinkedTxn>";
@@ -268,7 +264,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
             Leaf(transactions, 8, "TxnDate", date);
             Leaf(transactions, 8, "RefNumber", paymentNumber);
             Leaf(transactions, 8, "LinkType", "AMTTYPE");
-            Leaf(transactions, 8, "Amount", Money(-total));
+            Leaf(transactions, 8, "Amount", AmountText(-total));
             transactions += "\n      </LinkedTxn>";
         }
         transactions += lines;
@@ -281,7 +277,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         RefElement(transactions, 6, "ARAccountRef", receivables);
         Leaf(transactions, 6, "TxnDate", date);
         Leaf(transactions, 6, "RefNumber", paymentNumber);
-        Leaf(transactions, 6, "TotalAmount", Money(total));
+        Leaf(transactions, 6, "TotalAmount", AmountText(total));
         Leaf(transactions, 6, "UnusedPayment", "0.00");
         Leaf(transactions, 6, "UnusedCredits", "0.00");
         transactions += "\n      <AppliedToTxnRet>";
@@ -290,7 +286,7 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         Leaf(transactions, 8, "TxnDate", date);
         Leaf(transactions, 8, "RefNumber", refNumber);
         Leaf(transactions, 8, "BalanceRemaining", "0.00");
-        Leaf(transactions, 8, "Amount", Money(total));
+        Leaf(transactions, 8, "Amount", AmountText(total));
         transactions += "\n      </AppliedToTxnRet>\n    </ReceivePaymentRet>";
     }
 
@@ -310,8 +306,8 @@ std::string GenerateCompany(const GeneratorOptions& options) {
         if (customer.parent >= 0) RefElement(out, 6, "ParentRef", customers[static_cast<std::size_t>(customer.parent)].ref);
         Leaf(out, 6, "Sublevel", customer.parent >= 0 ? "1" : "0");
         if (customer.parent < 0) Leaf(out, 6, "CompanyName", customer.name + " Ltd");
-        Leaf(out, 6, "Balance", Money(customer.owed));
-        Leaf(out, 6, "TotalBalance", Money(totals[c]));
+        Leaf(out, 6, "Balance", AmountText(customer.owed));
+        Leaf(out, 6, "TotalBalance", AmountText(totals[c]));
         out += "\n    </CustomerRet>";
     }
     out += "\n  </Lists>\n  <Transactions>";

@@ -42,10 +42,12 @@ constexpr KindRow kRows[] = {
 #define SANDBOX_TXN(kind, version, paid, ref, entity, account, lines, total, balance) \
     {#kind, Family::Txn, Naming::None, #kind, version, paid, ref, entity, account, lines, total, balance},
 #define SANDBOX_BY_KIND(space)
+#define SANDBOX_LINE_RULE(kind, rule)
 #include "sandbox/KindTable.def"
 #undef SANDBOX_LIST
 #undef SANDBOX_TXN
 #undef SANDBOX_BY_KIND
+#undef SANDBOX_LINE_RULE
 };
 
 // The name spaces answered kind by kind.
@@ -53,10 +55,28 @@ constexpr std::string_view kByKind[] = {
 #define SANDBOX_LIST(kind, naming, space, version, lines)
 #define SANDBOX_TXN(kind, version, paid, ref, entity, account, lines, total, balance)
 #define SANDBOX_BY_KIND(space) space,
+#define SANDBOX_LINE_RULE(kind, rule)
 #include "sandbox/KindTable.def"
 #undef SANDBOX_LIST
 #undef SANDBOX_TXN
 #undef SANDBOX_BY_KIND
+#undef SANDBOX_LINE_RULE
+};
+
+struct LineRuleRow {
+    std::string_view kind;
+    LineRule rule;
+};
+constexpr LineRuleRow kLineRules[] = {
+#define SANDBOX_LIST(kind, naming, space, version, lines)
+#define SANDBOX_TXN(kind, version, paid, ref, entity, account, lines, total, balance)
+#define SANDBOX_BY_KIND(space)
+#define SANDBOX_LINE_RULE(kind, rule) {#kind, LineRule::rule},
+#include "sandbox/KindTable.def"
+#undef SANDBOX_LIST
+#undef SANDBOX_TXN
+#undef SANDBOX_BY_KIND
+#undef SANDBOX_LINE_RULE
 };
 
 std::vector<std::string> Words(std::string_view text) {
@@ -103,6 +123,9 @@ struct Catalogue {
             }
             kind.total = row.total;
             kind.balance = row.balance;
+            for (const LineRuleRow& rule : kLineRules) {
+                if (rule.kind == kind.name) kind.line_rule = rule.rule;
+            }
             kind.ret = kind.name + "Ret";
             kind.query_rq = kind.name + "QueryRq";
             kind.add_rq = kind.name + "AddRq";

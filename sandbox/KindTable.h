@@ -17,6 +17,11 @@ namespace qbsandbox {
 
 enum class Family { List, Txn };
 enum class Naming { Hierarchical, Flat, Initial, None };
+// How a transaction line of an item of a kind comes to its amount (Lines.h):
+// what it says or its quantity times its rate, the sum since the last
+// subtotal, a discount or charge off the lines above, the tax of a sales tax
+// item or group on the line above.
+enum class LineRule { Plain, Subtotal, Discount, Charge, SalesTax, SalesTaxGroup };
 
 struct LineInfo {
     std::string_view ret, add, mod;  // element names in records, adds, modifies
@@ -46,6 +51,7 @@ struct KindInfo {
     std::vector<const LineInfo*> lines;     // top-level line aggregates
     std::vector<const LineInfo*> lines_always_answered;  // shown without IncludeLineItems
     std::string total, balance;
+    LineRule line_rule = LineRule::Plain;  // of a line of an item of this kind
     // Derived element names.
     std::string ret, query_rq, add_rq, add_body, mod_rq, mod_body, id_element;
 

@@ -2,7 +2,6 @@
 // with their taxable parts.
 #include "sandbox/Lines.h"
 
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -13,31 +12,21 @@
 namespace qbsandbox {
 namespace {
 
-double Cents(double amount) { return std::round(amount * 100 + (amount < 0 ? -1e-7 : 1e-7)) / 100; }
-
 // What a line is and adds: its amount and taxable part.
 struct Figures {
-    double amount = 0;
-    double taxable = 0;
+    Money amount;
+    Money taxable;
 };
 
-// How a line's amount comes about, by its item.
-enum class LineRule { Plain, Subtotal, Discount, Charge, SalesTax };
+// How a line's amount comes about: by its item's kind (KindTable.def).
+LineRule RuleOf(const Record* item) { return item == nullptr ? LineRule::Plain : item->kind->line_rule; }
 
-LineRule RuleOf(const Record* item) {
-    if (item == nullptr) return LineRule::Plain;
-    const std::string_view kind = item->kind->name;
-    if (kind == "ItemSubtotal") return LineRule::Subtotal;
-    if (kind == "ItemDiscount") return LineRule::Discount;
-    if (kind == "ItemOtherCharge") return LineRule::Charge;
-    if (kind == "ItemSalesTax" || kind == "ItemSalesTaxGroup") return LineRule::SalesTax;
-    return LineRule::Plain;
-}
+bool IsSalesTaxRule(LineRule rule) { return rule == LineRule::SalesTax || rule == LineRule::SalesTaxGroup; }
 
 // The percentage a discount or charge line applies: its own RatePercent,
 // else, when the line gives no amount or rate of its own, its item's
 // (which the line then answers).
-const char* PercentOf(LineRule rule, const Record& item, pugi::xml_node line) {
+const char* PercentGiven(LineRule rule, const Record& item, pugi::xml_node line) {
     if (line.child("RatePercent")) return line.child_value("RatePercent");
     if (line.child("Amount") || line.child("Rate")) return nullptr;
     const pugi::xml_node percent = rule == LineRule::Discount
@@ -49,35 +38,29 @@ const char* PercentOf(LineRule rule, const Record& item, pugi::xml_node line) {
 }
 
 // A flat discount's amount: its own, else its rate or its item's, taken off.
-double FlatDiscount(const Record& item, pugi::xml_node line) {
-    if (line.child("Amount")) return ParseAmount(ChildText(line, "Amount"));
+Money FlatDiscount(const Record& item, pugi::xml_node line) {
+    if (line.child("Amount")) return AmountIn(line, "Amount");
     std::string_view rate = ChildText(line, "Rate");
     if (rate.empty()) rate = ChildText(item.node, "DiscountRate");
-    const double amount = -std::abs(ParseAmount(rate));
-    SetChildText(line, "Amount", FormatAmount(amount));
+    const Money amount = -Money::Parse(rate).Abs();
+    SetChildText(line, "Amount", amount.Text());
     return amount;
 }
 
 // A plain line's amount: quantity times rate, else what it gives.
-double PlainAmount(pugi::xml_node line, bool recompute) {
+Money PlainAmount(pugi::xml_node line, bool recompute) {
     if (line.child("Amount") && !(recompute && line.child("Quantity") && line.child("Rate"))) {
-        return ParseAmount(ChildText(line, "Amount"));
+        return AmountIn(line, "Amount");
     }
     if (line.child("Quantity") && line.child("Rate")) {
-        const double amount = ParseAmount(ChildText(line, "Quantity")) * ParseAmount(ChildText(line, "Rate"));
-        SetChildText(line, "Amount", FormatAmount(amount));
-        return Cents(amount);
+        const Money amount = AmountAt(DecimalIn(line, "Quantity"), DecimalIn(line, "Rate"));
+        SetChildText(line, "Amount", amount.Text());
+        return amount;
     }
-    if (line.child("PaymentAmount")) return ParseAmount(ChildText(line, "PaymentAmount"));
-    if (line.child("RefundAmount")) return ParseAmount(ChildText(line, "RefundAmount"));
-    if (line.child("DebitAmount")) return ParseAmount(ChildText(line, "DebitAmount"));
-    return 0;
-}
-
-// The part of `amount` that is taxable when what it applies to holds
-// `taxable` of `base`.
-double ShareOf(double amount, double taxable, double base) {
-    return std::abs(base) < 0.005 ? 0 : Cents(amount * taxable / base);
+    for (const char* given : {"PaymentAmount", "RefundAmount", "DebitAmount"}) {
+        if (line.child(given)) return AmountIn(line, given);
+    }
+    return {};
 }
 
 class LineWalk {
@@ -98,14 +81,14 @@ public:
             if (info != nullptr && !info->child.empty()) {
                 const std::string innerName(info->child);  // outlives the walk, which compares by it
                 const LineSums group = LineWalk(company_, kind_, recompute_, taxes_).Walk(line, innerName.c_str());
-                if (recompute_ || !line.child("TotalAmount")) SetChildText(line, "TotalAmount", FormatAmount(group.total));
-                above = {ParseAmount(ChildText(line, "TotalAmount")), group.taxable};
+                if (recompute_ || !line.child("TotalAmount")) SetChildText(line, "TotalAmount", group.total.Text());
+                above = {AmountIn(line, "TotalAmount"), group.taxable};
             } else {
                 const Record* item = company_.FindReferenced(line.child("ItemRef"), "Item");
                 const LineRule rule = RuleOf(item);
                 if (rule == LineRule::Subtotal) {
                     // The sum since the last subtotal, always as the lines now stand.
-                    SetChildText(line, "Amount", FormatAmount(sinceLast.amount));
+                    SetChildText(line, "Amount", sinceLast.amount.Text());
                     above = sinceLast;
                     sinceLast = {};
                     continue;
@@ -117,8 +100,6 @@ public:
             sinceLast.amount += above.amount;
             sinceLast.taxable += above.taxable;
         }
-        sums.total = Cents(sums.total);
-        sums.taxable = Cents(sums.taxable);
         return sums;
     }
 
@@ -130,31 +111,31 @@ private:
     Figures LineFigures(LineRule rule, const Record* item, pugi::xml_node line, const Figures& above,
                         const LineSums& before) {
         if (rule == LineRule::Discount || rule == LineRule::Charge) {
-            if (const char* percent = PercentOf(rule, *item, line)) {
-                double amount = ParseAmount(ChildText(line, "Amount"));
+            if (const char* percent = PercentGiven(rule, *item, line)) {
+                Money amount = AmountIn(line, "Amount");
                 if (recompute_ || !line.child("Amount")) {
-                    const double sign = rule == LineRule::Discount ? -1 : 1;
-                    amount = Cents(sign * std::abs(ParseAmount(percent)) * above.amount / 100);
-                    SetChildText(line, "Amount", FormatAmount(amount));
+                    const int sign = rule == LineRule::Discount ? -1 : 1;
+                    amount = sign * PercentOf(Decimal::Parse(percent).Abs(), above.amount);
+                    SetChildText(line, "Amount", amount.Text());
                 }
-                if (!Taxable(line)) return {amount, 0};
+                if (!Taxable(line)) return {amount, {}};
                 // A discount takes off the taxable part of what it applies to;
                 // a charge is taxed whole.
                 return {amount, rule == LineRule::Discount ? ShareOf(amount, above.taxable, above.amount) : amount};
             }
             if (rule == LineRule::Discount) {
-                const double amount = FlatDiscount(*item, line);
-                return {amount, Taxable(line) ? ShareOf(amount, before.taxable, before.total) : 0};
+                const Money amount = FlatDiscount(*item, line);
+                return {amount, Taxable(line) ? ShareOf(amount, before.taxable, before.total) : Money()};
             }
         }
-        if (rule == LineRule::SalesTax && (recompute_ || !line.child("Amount"))) {
+        if (IsSalesTaxRule(rule) && (recompute_ || !line.child("Amount"))) {
             // The tax on the line above (its taxable part, where lines are taxed).
-            const double amount = TaxOf(company_, item, taxes_ ? above.taxable : above.amount);
-            SetChildText(line, "Amount", FormatAmount(amount));
-            return {amount, 0};
+            const Money amount = TaxOf(company_, item, taxes_ ? above.taxable : above.amount);
+            SetChildText(line, "Amount", amount.Text());
+            return {amount, {}};
         }
-        const double amount = PlainAmount(line, recompute_);
-        return {amount, Taxable(line) ? amount : 0};
+        const Money amount = PlainAmount(line, recompute_);
+        return {amount, Taxable(line) ? amount : Money()};
     }
 
     const Company& company_;

@@ -19,19 +19,24 @@
 // what it applies to (of the line above for a percentage, of every line
 // above for a flat one), so that 20.00 off a taxable and an untaxed 100.00
 // takes 10.00 off the taxable amount.
+//
+// Amounts are exact (Money.h): a line's amount is rounded to cents once,
+// where it is worked out, and every sum is the sum of the amounts the lines
+// show.
 #pragma once
 
 #include <pugixml.hpp>
 
 #include "sandbox/Company.h"
 #include "sandbox/KindTable.h"
+#include "sandbox/Money.h"
 
 namespace qbsandbox {
 
 struct LineSums {
     bool has_lines = false;
-    double total = 0;    // the lines' sum, subtotal lines left out
-    double taxable = 0;  // the taxable parts' sum (with `taxes` only)
+    Money total;    // the lines' sum, subtotal lines left out
+    Money taxable;  // the taxable parts' sum (with `taxes` only)
 };
 
 // Works out the amounts of the lines of `record` (a record of `kind`):

@@ -81,9 +81,6 @@ constexpr std::string_view kMoreThanCredit = "You cannot apply more than the cre
 
 namespace {
 
-// Amounts closer than this are one amount (they print alike).
-constexpr double kCent = 0.005;
-
 const PaymentKind* PaymentKindOf(const KindInfo& kind) {
     for (const PaymentKind& payment : kPaymentKinds) {
         if (payment.kind == kind.name) return &payment;
@@ -100,8 +97,8 @@ const OpenKind* OpenKindOf(const KindInfo& kind) {
 
 std::string Name(std::string_view text) { return std::string(text); }
 
-double Amount(pugi::xml_node node, std::string_view element) {
-    return ParseAmount(ChildText(node, Name(element).c_str()));
+Money Amount(pugi::xml_node node, std::string_view element) {
+    return AmountIn(node, Name(element).c_str());
 }
 
 // The transaction of one of `kinds` that a line names by its TxnID.
@@ -139,7 +136,7 @@ bool OfPayee(const Company& company, pugi::xml_node payee, pugi::xml_node owner)
 
 // What a transaction has open as stored: its balance, or, stored without
 // one, all it is for.
-double StoredOpen(const Company& company, const Record& record, const OpenKind& open) {
+Money StoredOpen(const Company& company, const Record& record, const OpenKind& open) {
     const std::string balance = Name(open.balance.element);
     if (record.node.child(balance.c_str())) return Amount(record.node, balance);
     if (const TaxedForm* taxed = TaxedFormOf(company, *record.kind)) return AmountWithTax(*taxed, record.node);
@@ -150,7 +147,7 @@ double StoredOpen(const Company& company, const Record& record, const OpenKind& 
 // the stored application keeps it (a link of the application).
 struct SetCredit {
     std::string_view id;
-    double amount;
+    Money amount;
     pugi::xml_node node;
 };
 
@@ -167,7 +164,7 @@ std::vector<SetCredit> CreditsOf(pugi::xml_node line) {
 
 // What a line pays its transaction besides credits: its amount and its
 // discount.
-double Pays(const PaymentKind& payment, pugi::xml_node line) {
+Money Pays(const PaymentKind& payment, pugi::xml_node line) {
     return Amount(line, payment.amount) + Amount(line, "DiscountAmount");
 }
 
@@ -184,7 +181,7 @@ Linked Describe(pugi::xml_node node, std::string_view type) {
 
 // Moves the amount of `holder`'s link to `linked` by `by`, making the link
 // when it has none; a link with nothing left goes.
-void MoveLink(pugi::xml_node holder, const Linked& linked, double by) {
+void MoveLink(pugi::xml_node holder, const Linked& linked, Money by) {
     pugi::xml_node link;
     for (pugi::xml_node candidate : holder.children("LinkedTxn")) {
         if (ChildText(candidate, "TxnID") == linked.id && ChildText(candidate, "TxnType") == linked.type) {
@@ -192,8 +189,8 @@ void MoveLink(pugi::xml_node holder, const Linked& linked, double by) {
             break;
         }
     }
-    const double amount = (link ? Amount(link, "Amount") : 0.0) + by;
-    if (std::abs(amount) < kCent) {
+    const Money amount = (link ? Amount(link, "Amount") : Money()) + by;
+    if (amount.IsZero()) {
         if (link) holder.remove_child(link);
         return;
     }
@@ -207,7 +204,7 @@ void MoveLink(pugi::xml_node holder, const Linked& linked, double by) {
         link.remove_child("RefNumber");
     }
     SetChildText(link, "LinkType", "AMTTYPE");
-    SetChildText(link, "Amount", FormatAmount(amount));
+    SetChildText(link, "Amount", amount.Text());
 }
 
 // The payment's kind's line element, as a request names it.
@@ -284,24 +281,24 @@ void DropApplicationsTo(const KindInfo& kind, pugi::xml_node payment, std::strin
         for (const SetCredit& set : CreditsOf(applied)) {
             if (set.id == id) applied.remove_child(set.node);
         }
-        if (Pays(*row, applied) < kCent && CreditsOf(applied).empty()) gone.push_back(applied);
+        if (Pays(*row, applied) <= Money() && CreditsOf(applied).empty()) gone.push_back(applied);
     }
     for (pugi::xml_node applied : gone) payment.remove_child(applied);
 }
 
-double PaymentChange::OpenNow(const Company& company, const Record& record, const OpenKind& open) const {
+Money PaymentChange::OpenNow(const Company& company, const Record& record, const OpenKind& open) const {
     if (auto taken = taken_.find(&record); taken != taken_.end()) return taken->second.was_open - taken->second.applied;
     return StoredOpen(company, record, open);
 }
 
-void PaymentChange::Take(const Company& company, Record* record, const OpenKind* open, double amount) {
-    auto [taken, fresh] = taken_.try_emplace(record, Taken{record, open, 0.0, 0.0});
+void PaymentChange::Take(const Company& company, Record* record, const OpenKind* open, Money amount) {
+    auto [taken, fresh] = taken_.try_emplace(record, Taken{record, open, Money(), Money()});
     if (fresh) taken->second.was_open = StoredOpen(company, *record, *open);
     taken->second.applied += amount;
 }
 
-void PaymentChange::Link(Record* holder, const Record* linked, double applied) {
-    const double amount = OpenKindOf(*holder->kind)->link_sign * applied;
+void PaymentChange::Link(Record* holder, const Record* linked, Money applied) {
+    const Money amount = OpenKindOf(*holder->kind)->link_sign * applied;
     auto [at, fresh] = link_at_.try_emplace({holder, linked}, links_.size());
     if (fresh) {
         links_.push_back({holder, linked, amount});
@@ -311,9 +308,9 @@ void PaymentChange::Link(Record* holder, const Record* linked, double applied) {
 }
 
 void PaymentChange::Apply(const Company& company, const PaymentKind& payment, Record* target, pugi::xml_node line,
-                          double sign) {
+                          int sign) {
     const OpenKind* open = OpenKindOf(*target->kind);
-    const double pays = sign * Pays(payment, line);
+    const Money pays = sign * Pays(payment, line);
     Take(company, target, open, pays);
     Link(target, nullptr, pays);
     const KindInfo* creditKind = payment.credit.empty() ? nullptr : KindByName(payment.credit);
@@ -321,7 +318,7 @@ void PaymentChange::Apply(const Company& company, const PaymentKind& payment, Re
     for (const SetCredit& set : CreditsOf(line)) {
         Record* credit = Named(company, std::span(&payment.credit, 1), set.id);
         if (credit == nullptr) continue;
-        const double amount = sign * set.amount;
+        const Money amount = sign * set.amount;
         Take(company, credit, OpenKindOf(*creditKind), amount);
         Take(company, target, open, amount);
         Link(target, credit, amount);
@@ -337,35 +334,37 @@ void PaymentChange::AutoApply(const Company& company, const KindInfo& kind, cons
     after.remove_child(flag);
     const std::string line = Name(payment.line);
     if ((on != "true" && on != "1") || after.child(line.c_str())) return;
-    double left = Amount(after, kind.total);
-    if (left < kCent) return;
+    Money left = Amount(after, kind.total);
+    if (left <= Money()) return;
     // The payee's open transactions, oldest first.
     pugi::xml_node payee = after.child(Name(payment.entity).c_str());
-    std::vector<std::pair<Company::DateOrder::key_type, std::pair<Record*, double>>> open;
+    std::vector<std::pair<Company::DateOrder::key_type, std::pair<Record*, Money>>> open;
     for (std::string_view name : payment.pays) {
         if (name.empty()) continue;
         const OpenKind* paid = OpenKindOf(*KindByName(name));
         for (const auto& [key, record] : company.TxnOrder(*KindByName(name))) {
             if (!OfPayee(company, payee, record->node.child(Name(paid->entity).c_str()))) continue;
-            if (const double owed = OpenNow(company, *record, *paid); owed >= kCent) open.push_back({key, {record, owed}});
+            if (const Money owed = OpenNow(company, *record, *paid); owed > Money()) {
+                open.push_back({key, {record, owed}});
+            }
         }
     }
     std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const auto apply = [&](Record* record, double amount) {
+    const auto apply = [&](Record* record, Money amount) {
         pugi::xml_node applied = after.append_child(line.c_str());
         SetChildText(applied, "TxnID", record->id);
-        SetChildText(applied, Name(payment.amount).c_str(), FormatAmount(amount));
+        SetChildText(applied, Name(payment.amount).c_str(), amount.Text());
     };
     // One that owes the payment exactly takes it whole.
     for (const auto& [key, owing] : open) {
-        if (FormatAmount(owing.second) == FormatAmount(left)) {
+        if (owing.second == left) {
             apply(owing.first, left);
             return;
         }
     }
     for (const auto& [key, owing] : open) {
-        if (left < kCent) break;
-        const double amount = std::min(owing.second, left);
+        if (left <= Money()) break;
+        const Money amount = std::min(owing.second, left);
         apply(owing.first, amount);
         left -= amount;
     }
@@ -414,24 +413,24 @@ std::optional<Status> PaymentChange::Work(const Company& company, const KindInfo
         Record* target = nullptr;
         if (auto failure = find(payment->pays, ChildText(line, "TxnID"), target)) return failure;
         const std::string_view amount = ChildText(line, Name(payment->amount).c_str());
-        if (Amount(line, payment->amount) < 0 || Amount(line, "DiscountAmount") < 0) {
+        if (Amount(line, payment->amount) < Money() || Amount(line, "DiscountAmount") < Money()) {
             return status::InvalidValue(field, amount);
         }
-        double applied = Pays(*payment, line);
-        std::vector<std::pair<const Record*, double>> used;  // of the credits, by this line
+        Money applied = Pays(*payment, line);
+        std::vector<std::pair<const Record*, Money>> used;  // of the credits, by this line
         for (const SetCredit& set : CreditsOf(line)) {
             Record* credit = nullptr;
             if (auto failure = find(credits, set.id, credit)) return failure;
-            double left = OpenNow(company, *credit, *OpenKindOf(*credit->kind));
-            for (const auto& [earlier, amount_used] : used) left -= earlier == credit ? amount_used : 0.0;
-            if (set.amount < 0 || set.amount > left + kCent) {
+            Money left = OpenNow(company, *credit, *OpenKindOf(*credit->kind));
+            for (const auto& [earlier, amount_used] : used) left -= earlier == credit ? amount_used : Money();
+            if (set.amount < Money() || set.amount > left) {
                 return status::InvalidValue(kCreditField, ChildText(set.node, "AppliedAmount"), kMoreThanCredit);
             }
             used.emplace_back(credit, set.amount);
             applied += set.amount;
         }
         const OpenKind* open = OpenKindOf(*target->kind);
-        if (applied > OpenNow(company, *target, *open) + kCent) {
+        if (applied > OpenNow(company, *target, *open)) {
             return status::InvalidValue(field, amount.empty() ? std::string_view("0.00") : amount, payment->too_much);
         }
         Apply(company, *payment, target, line, 1);
@@ -440,11 +439,11 @@ std::optional<Status> PaymentChange::Work(const Company& company, const KindInfo
         SetChildText(line, "TxnType", target->kind->name);
         SetChildText(line, "TxnDate", ChildText(target->node, "TxnDate"));
         if (target->node.child("RefNumber")) SetChildText(line, "RefNumber", ChildText(target->node, "RefNumber"));
-        SetChildText(line, Name(payment->balance_after).c_str(), FormatAmount(OpenNow(company, *target, *open)));
+        SetChildText(line, Name(payment->balance_after).c_str(), OpenNow(company, *target, *open).Text());
         for (const SetCredit& set : CreditsOf(line)) {
             if (std::string_view(set.node.name()) != "SetCredit") continue;
             const Record* credit = Named(company, credits, set.id);
-            const double amount = set.amount;
+            const Money amount = set.amount;
             line.remove_child(set.node);
             MoveLink(line, Describe(credit->node, credit->kind->name), amount);
         }
@@ -461,17 +460,17 @@ std::vector<const Record*> PaymentChange::Moved() const {
 void PaymentChange::Make(Company& company, const MessageDefinitions* form, pugi::xml_node payment) const {
     if (kind_ == nullptr) return;
     for (const auto& [key, taken] : taken_) {
-        if (std::abs(taken.applied) < kCent) continue;
+        if (taken.applied.IsZero()) continue;
         pugi::xml_node node = taken.record->node;
         const OpenKind& open = *taken.open;
-        const double left = taken.was_open - taken.applied;
-        SetChildText(node, Name(open.balance.element).c_str(), FormatAmount(left));
+        const Money left = taken.was_open - taken.applied;
+        SetChildText(node, Name(open.balance.element).c_str(), left.Text());
         if (!open.applied.element.empty()) {
             const std::string applied = Name(open.applied.element);
             SetChildText(node, applied.c_str(),
-                         FormatAmount(Amount(node, applied) + open.applied.sign * taken.applied));
+                         (Amount(node, applied) + open.applied.sign * taken.applied).Text());
         }
-        if (!open.paid.empty()) SetChildText(node, Name(open.paid).c_str(), left < kCent ? "true" : "false");
+        if (!open.paid.empty()) SetChildText(node, Name(open.paid).c_str(), left <= Money() ? "true" : "false");
     }
     const Linked self = Describe(payment, kind_->name);
     for (const LinkMove& link : links_) {

@@ -25,6 +25,7 @@
 
 #include "sandbox/Company.h"
 #include "sandbox/KindTable.h"
+#include "sandbox/Money.h"
 #include "sandbox/Status.h"
 
 namespace qbsandbox {
@@ -86,8 +87,8 @@ private:
     struct Taken {
         Record* record;
         const OpenKind* open;
-        double was_open;
-        double applied;
+        Money was_open;
+        Money applied;
     };
     // A link of `holder` to `linked` (null: the payment itself) whose
     // amount moves by `amount`, what is given back and taken again netted
@@ -95,17 +96,17 @@ private:
     struct LinkMove {
         Record* holder;
         const Record* linked;
-        double amount;
+        Money amount;
     };
 
     // What a transaction has open as worked out so far.
-    double OpenNow(const Company& company, const Record& record, const OpenKind& open) const;
-    void Take(const Company& company, Record* record, const OpenKind* open, double amount);
-    void Link(Record* holder, const Record* linked, double applied);
+    Money OpenNow(const Company& company, const Record& record, const OpenKind& open) const;
+    void Take(const Company& company, Record* record, const OpenKind* open, Money amount);
+    void Link(Record* holder, const Record* linked, Money applied);
     // Takes (`sign` 1) or gives back (-1) what an application pays: its
     // amount and discount, and the credits it sets, both of the paid
     // transaction and of the credits.
-    void Apply(const Company& company, const PaymentKind& payment, Record* target, pugi::xml_node line, double sign);
+    void Apply(const Company& company, const PaymentKind& payment, Record* target, pugi::xml_node line, int sign);
     // Turns a received payment's IsAutoApply into applications: the whole
     // payment to the payee's open transaction that owes exactly as much,
     // else to the payee's open transactions, oldest first, while it lasts.

@@ -300,6 +300,7 @@ TEST_F(sandbox_Payments, AnApplicationQuickBooksRefusesChangesNothing) {
         std::string total, applications;
         int status;
         const char* message = "";
+        const char* severity = "Error";
     };
     const Case cases[] = {
         {"no such transaction", "10.00", Applied("999-1", "10.00"), 3120},
@@ -307,9 +308,9 @@ TEST_F(sandbox_Payments, AnApplicationQuickBooksRefusesChangesNothing) {
         {"a kind a received payment does not pay", "10.00", Applied(other_credit.c_str(), "10.00"), 3140},
         {"more than is due", "129.43", Applied(kInvoice, "129.43"), 3210,
          "The \"AppliedToTxnAdd payment amount\" field has an invalid value \"129.43\".  QuickBooks error message: "
-         "You cannot pay more than the amount due."},
+         "You cannot pay more than the amount due.", "Info"},
         {"a discount with it more than is due", "90.00", Applied(kInvoice, "90.00", "<DiscountAmount>11.00</DiscountAmount>"),
-         3210},
+         3210, "", "Info"},
         {"another customer's credit", "10.00",
          Applied(kInvoice, "10.00", "<SetCredit><CreditTxnID>" + other_credit + "</CreditTxnID><AppliedAmount>5.00"
                  "</AppliedAmount></SetCredit>"),
@@ -325,6 +326,9 @@ TEST_F(sandbox_Payments, AnApplicationQuickBooksRefusesChangesNothing) {
         if (*c.message != '\0') {
             EXPECT_EQ(Message(*refused), c.message);
         }
+        // Refused whatever its severity: no record comes back, none is stored.
+        EXPECT_STREQ(refused->Response().attribute("statusSeverity").value(), c.severity);
+        EXPECT_FALSE(refused->Response().first_child());
         EXPECT_EQ(tiny.company().Serialize(), before);
     }
 }

@@ -72,8 +72,8 @@ bool BalanceMatches(const Record& record, const QuerySpec& query) {
         if (row.kind == record.kind->name) element = row.element;
     }
     if (element == nullptr) return true;
-    const long long balance = std::llround(ParseAmount(ChildText(record.node, element)) * 100);
-    const long long amount = std::llround(query.balance_amount * 100);
+    const Money balance = AmountIn(record.node, element);
+    const Money amount = query.balance_amount;
     const std::string& op = query.balance_operator;
     if (op == "LessThan") return balance < amount;
     if (op == "LessThanEqual") return balance <= amount;
@@ -210,7 +210,7 @@ std::optional<Status> ReadQuerySpec(pugi::xml_node request, const Company& compa
             query.account_types.emplace_back(text);
         } else if (name == "TotalBalanceFilter") {
             query.balance_operator = ChildText(child, "Operator");
-            query.balance_amount = ParseAmount(ChildText(child, "Amount"));
+            query.balance_amount = AmountIn(child, "Amount");
         } else if (name == "IncludeLineItems") {
             query.include_lines = Flag(text);
         } else if (name == "IncludeLinkedTxns") {

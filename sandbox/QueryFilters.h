@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sandbox/Company.h"
+#include "sandbox/Money.h"
 #include "sandbox/Dates.h"
 #include "sandbox/KindTable.h"
 #include "sandbox/Status.h"
@@ -58,7 +59,7 @@ struct QuerySpec {
     // TotalBalanceFilter: the operator ("LessThan" ... "GreaterThanEqual")
     // and the amount; empty operator: no filter.
     std::string balance_operator;
-    double balance_amount = 0;
+    Money balance_amount;
     // DoneStatus of a kind with a done flag: "NotDoneOnly", "DoneOnly" or "All".
     std::string done_status = "NotDoneOnly";
 

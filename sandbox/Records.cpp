@@ -75,7 +75,7 @@ void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& inf
     for (pugi::xml_node child : groupLine.children()) {
         if (info.child == child.name()) return;  // lines given
     }
-    const double groupQuantity = groupLine.child("Quantity") ? ParseAmount(ChildText(groupLine, "Quantity")) : 1.0;
+    const Decimal groupQuantity = groupLine.child("Quantity") ? DecimalIn(groupLine, "Quantity") : Decimal::Whole(1);
     for (pugi::xml_node component : group->node.children("ItemGroupLine")) {
         pugi::xml_node line = groupLine.append_child(std::string(info.child).c_str());
         if (const LineInfo* inner = LineInfoByRet(info.child); inner != nullptr && inner->has_id) {
@@ -83,9 +83,9 @@ void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& inf
         }
         pugi::xml_node itemRef = line.append_copy(component.child("ItemRef"));
         (void)itemRef;
-        const double quantity = (component.child("Quantity") ? ParseAmount(ChildText(component, "Quantity")) : 1.0) *
-                                groupQuantity;
-        SetChildText(line, "Quantity", FormatAmount(quantity));
+        const Decimal quantity =
+            Times(component.child("Quantity") ? DecimalIn(component, "Quantity") : Decimal::Whole(1), groupQuantity);
+        SetChildText(line, "Quantity", quantity.Text());
         const Record* item = nullptr;
         if (std::string_view id = ChildText(component.child("ItemRef"), "ListID"); !id.empty()) {
             item = company.FindInList(ItemList(), id);
@@ -451,18 +451,9 @@ void WriteInHostForm(const MessageDefinitions* form, pugi::xml_node record) {
     if (const ElementDefinition* definition = form->Record(record.name())) WriteInForm(*definition, record);
 }
 
-std::string FormatAmount(double value) {
-    char buffer[64];
-    const double rounded = std::round(value * 100) / 100;
-    std::snprintf(buffer, sizeof buffer, "%.2f", rounded == 0 ? 0.0 : rounded);
-    return buffer;
-}
+Money AmountIn(pugi::xml_node node, const char* element) { return Money::Parse(ChildText(node, element)); }
 
-double ParseAmount(std::string_view text) {
-    std::string value(text);
-    if (!value.empty() && value.back() == '%') value.pop_back();
-    return std::strtod(value.c_str(), nullptr);
-}
+Decimal DecimalIn(pugi::xml_node node, const char* element) { return Decimal::Parse(ChildText(node, element)); }
 
 void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, pugi::xml_node record) {
     for (pugi::xml_node child : body.children()) {
@@ -550,7 +541,7 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
             if (pugi::xml_node ref = payment->node.child("CustomerRef")) line.append_copy(ref).set_name("EntityRef");
             if (pugi::xml_node ref = paymentItem->node.child("DepositToAccountRef")) line.append_copy(ref).set_name("AccountRef");
             if (pugi::xml_node ref = paymentItem->node.child("PaymentMethodRef")) line.append_copy(ref);
-            SetChildText(line, "Amount", FormatAmount(std::abs(ParseAmount(ChildText(source, "Amount")))));
+            SetChildText(line, "Amount", AmountIn(source, "Amount").Abs().Text());
             continue;
         }
         for (const auto& [from, to] : {std::pair{"CustomerRef", "EntityRef"}, std::pair{"DepositToAccountRef", "AccountRef"},
@@ -597,20 +588,10 @@ bool IsStockItem(const Record* item) {
     return item != nullptr && (item->kind->name == "ItemInventory" || item->kind->name == "ItemInventoryAssembly");
 }
 
-// A quantity as QuickBooks writes it: no trailing zeros.
-std::string FormatQuantity(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.5f", std::abs(value) < 0.000005 ? 0.0 : value);
-    std::string text(buffer);
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
+Decimal Quantity(pugi::xml_node node, const char* name) { return DecimalIn(node, name); }
 
-double Quantity(pugi::xml_node node, const char* name) { return ParseAmount(ChildText(node, name)); }
-
-void MoveOnHand(Company& company, Record& item, double by) {
-    SetChildText(item.node, "QuantityOnHand", FormatQuantity(Quantity(item.node, "QuantityOnHand") + by));
+void MoveOnHand(Company& company, Record& item, Decimal by) {
+    SetChildText(item.node, "QuantityOnHand", (Quantity(item.node, "QuantityOnHand") + by).Text());
     company.MarkDirty();
 }
 
@@ -619,7 +600,7 @@ template <typename Visit>
 void ForEachComponent(const Company& company, const Record& assembly, Visit visit) {
     for (pugi::xml_node component : assembly.node.children("ItemInventoryAssemblyLine")) {
         if (Record* part = ReferencedItem(company, component.child("ItemInventoryRef"))) {
-            visit(*part, component.child("Quantity") ? Quantity(component, "Quantity") : 1.0);
+            visit(*part, component.child("Quantity") ? Quantity(component, "Quantity") : Decimal::Whole(1));
         }
     }
 }
@@ -630,7 +611,7 @@ std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pu
     if (kind.name == "InventoryAdjustment") {
         struct Move {
             Record* item;
-            double quantity;
+            Decimal quantity;
         };
         std::vector<Move> moves;
         for (pugi::xml_node line : record.children("InventoryAdjustmentLineRet")) {
@@ -638,23 +619,23 @@ std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pu
             if (!IsStockItem(item)) {
                 return status::InvalidReference("inventory item", ChildText(line.child("ItemRef"), "FullName"), kind.name);
             }
-            const double onHand = Quantity(item->node, "QuantityOnHand");
-            const double cost = Quantity(item->node, "AverageCost");
-            double quantity = 0;
-            double value = 0;
+            const Decimal onHand = Quantity(item->node, "QuantityOnHand");
+            const Decimal cost = Quantity(item->node, "AverageCost");
+            Decimal quantity;
+            Money value;
             if (pugi::xml_node byQuantity = line.child("QuantityAdjustment")) {
                 quantity = byQuantity.child("QuantityDifference") ? Quantity(byQuantity, "QuantityDifference")
                                                                   : Quantity(byQuantity, "NewQuantity") - onHand;
-                value = quantity * cost;
+                value = AmountAt(quantity, cost);
             } else if (pugi::xml_node byValue = line.child("ValueAdjustment")) {
                 if (byValue.child("QuantityDifference")) quantity = Quantity(byValue, "QuantityDifference");
                 if (byValue.child("NewQuantity")) quantity = Quantity(byValue, "NewQuantity") - onHand;
-                value = byValue.child("ValueDifference") ? Quantity(byValue, "ValueDifference")
-                                                         : Quantity(byValue, "NewValue") - onHand * cost;
+                value = byValue.child("ValueDifference") ? AmountIn(byValue, "ValueDifference")
+                                                         : AmountIn(byValue, "NewValue") - AmountAt(onHand, cost);
             }
             for (const char* form : {"QuantityAdjustment", "ValueAdjustment"}) line.remove_child(form);
-            SetChildText(line, "QuantityDifference", FormatQuantity(quantity));
-            SetChildText(line, "ValueDifference", FormatAmount(value));
+            SetChildText(line, "QuantityDifference", quantity.Text());
+            SetChildText(line, "ValueDifference", value.Text());
             moves.push_back({item, quantity});
         }
         for (const Move& move : moves) MoveOnHand(company, *move.item, move.quantity);
@@ -666,21 +647,21 @@ std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pu
     if (assembly == nullptr || assembly->kind->name != "ItemInventoryAssembly") {
         return status::InvalidReference("assembly item", ChildText(ref, "FullName"), kind.name);
     }
-    const double count = Quantity(record, "QuantityToBuild");
+    const Decimal count = Quantity(record, "QuantityToBuild");
     MoveOnHand(company, *assembly, count);
-    double canBuild = -1;
-    ForEachComponent(company, *assembly, [&](Record& part, double per) {
-        MoveOnHand(company, part, -count * per);
-        if (per > 0) {
-            const double parts = std::floor(std::max(0.0, Quantity(part.node, "QuantityOnHand")) / per);
+    std::int64_t canBuild = -1;
+    ForEachComponent(company, *assembly, [&](Record& part, Decimal per) {
+        MoveOnHand(company, part, -Times(count, per));
+        if (per.IsPositive()) {
+            const std::int64_t parts = WholeTimes(Quantity(part.node, "QuantityOnHand"), per);
             canBuild = canBuild < 0 ? parts : std::min(canBuild, parts);
         }
     });
     SetChildText(record, "IsPending", "false");
-    SetChildText(record, "QuantityToBuild", FormatQuantity(count));
-    SetChildText(record, "QuantityCanBuild", FormatQuantity(std::max(canBuild, 0.0)));
+    SetChildText(record, "QuantityToBuild", count.Text());
+    SetChildText(record, "QuantityCanBuild", Decimal::Whole(std::max<std::int64_t>(canBuild, 0)).Text());
     SetChildText(record, "QuantityOnHand", ChildText(assembly->node, "QuantityOnHand"));
-    SetChildText(record, "QuantityOnSalesOrder", FormatQuantity(Quantity(assembly->node, "QuantityOnSalesOrder")));
+    SetChildText(record, "QuantityOnSalesOrder", Quantity(assembly->node, "QuantityOnSalesOrder").Text());
     return std::nullopt;
 }
 
@@ -696,18 +677,18 @@ void UndoStockMoves(Company& company, const Record& record) {
     if (record.kind->name != "BuildAssembly") return;
     Record* assembly = ReferencedItem(company, record.node.child("ItemInventoryAssemblyRef"));
     if (assembly == nullptr) return;
-    const double count = Quantity(record.node, "QuantityToBuild");
+    const Decimal count = Quantity(record.node, "QuantityToBuild");
     MoveOnHand(company, *assembly, -count);
-    ForEachComponent(company, *assembly, [&](Record& part, double per) { MoveOnHand(company, part, count * per); });
+    ForEachComponent(company, *assembly,
+                     [&](Record& part, Decimal per) { MoveOnHand(company, part, Times(count, per)); });
 }
 
 void SubtractCashBack(const KindInfo& kind, pugi::xml_node record) {
     if (kind.total.empty()) return;
     for (const char* part : {"CashBackInfoRet", "CashBackInfoAdd"}) {
         if (pugi::xml_node cash_back = record.child(part)) {
-            const double total = ParseAmount(ChildText(record, kind.total.c_str())) -
-                                 ParseAmount(ChildText(cash_back, "Amount"));
-            record.child(kind.total.c_str()).text().set(FormatAmount(total).c_str());
+            const Money total = AmountIn(record, kind.total.c_str()) - AmountIn(cash_back, "Amount");
+            record.child(kind.total.c_str()).text().set(total.Text().c_str());
             if (std::string_view(part) == "CashBackInfoAdd") cash_back.set_name("CashBackInfoRet");
         }
     }
@@ -925,13 +906,11 @@ std::string StartingText(const KindInfo& kind, const StartingValue& start, pugi:
         case StartRule::Text: return std::string(start.value);
         case StartRule::Copy: return std::string(ChildText(record, std::string(start.value).c_str()));
         case StartRule::Unapplied: {
-            double left = ParseAmount(ChildText(record, kind.total.c_str()));
+            Money left = AmountIn(record, kind.total.c_str());
             // The walk keeps the name it is given: it must outlive the loop.
             const std::string lines(start.value);
-            for (pugi::xml_node line : record.children(lines.c_str())) {
-                left -= ParseAmount(ChildText(line, "Amount"));
-            }
-            return FormatAmount(left);
+            for (pugi::xml_node line : record.children(lines.c_str())) left -= AmountIn(line, "Amount");
+            return left.Text();
         }
         case StartRule::DueDate:
         case StartRule::Reference: break;  // of the company: FillStartingValues
@@ -974,27 +953,27 @@ void ComputeTotals(const Company& company, const KindInfo& kind, pugi::xml_node 
     const LineSums lines = WorkOutLines(company, kind, record, recompute, taxed != nullptr);
     const std::string total(taxed != nullptr ? taxed->subtotal : std::string_view(kind.total));
     const auto owed = [&] {
-        return taxed != nullptr ? AmountWithTax(*taxed, record) : ParseAmount(ChildText(record, total.c_str()));
+        return taxed != nullptr ? AmountWithTax(*taxed, record) : AmountIn(record, total.c_str());
     };
-    const double oldOwed = owed();
+    const Money oldOwed = owed();
     const bool hadTotal = static_cast<bool>(record.child(total.c_str()));
-    if ((recompute || !hadTotal) && lines.has_lines) SetBeforeLines(kind, record, total.c_str(), FormatAmount(lines.total));
-    else if (!hadTotal) SetBeforeLines(kind, record, total.c_str(), FormatAmount(0));
+    if ((recompute || !hadTotal) && lines.has_lines) SetBeforeLines(kind, record, total.c_str(), lines.total.Text());
+    else if (!hadTotal) SetBeforeLines(kind, record, total.c_str(), Money().Text());
     if (taxed != nullptr) ComputeSalesTax(company, *taxed, kind, record, lines.taxable, recompute);
-    const double newOwed = owed();
-    const bool owedChanged = FormatAmount(newOwed) != FormatAmount(oldOwed);
+    const Money newOwed = owed();
+    const bool owedChanged = newOwed != oldOwed;
     if (!kind.balance.empty()) {
         const char* balance = kind.balance.c_str();
         if (!record.child(balance)) {
-            SetBeforeLines(kind, record, balance, FormatAmount(newOwed));
+            SetBeforeLines(kind, record, balance, newOwed.Text());
         } else if (hadTotal && owedChanged) {
-            const double paidSoFar = oldOwed - ParseAmount(ChildText(record, balance));
-            SetBeforeLines(kind, record, balance, FormatAmount(newOwed - paidSoFar));
+            const Money paidSoFar = oldOwed - AmountIn(record, balance);
+            SetBeforeLines(kind, record, balance, (newOwed - paidSoFar).Text());
         }
         if (kind.paid) {
-            const double open = ParseAmount(ChildText(record, balance));
+            const Money open = AmountIn(record, balance);
             if (recompute || owedChanged || !record.child("IsPaid")) {
-                SetBeforeLines(kind, record, "IsPaid", open <= 0.004 ? "true" : "false");
+                SetBeforeLines(kind, record, "IsPaid", open <= Money() ? "true" : "false");
             }
         }
     }

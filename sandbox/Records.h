@@ -16,6 +16,7 @@
 
 #include "sandbox/Company.h"
 #include "sandbox/KindTable.h"
+#include "sandbox/Money.h"
 #include "sandbox/Status.h"
 
 namespace qbsandbox {
@@ -111,7 +112,9 @@ class MessageDefinitions;
 // them. Nothing happens without definitions.
 void WriteInHostForm(const MessageDefinitions* form, pugi::xml_node record);
 
-std::string FormatAmount(double value);
-double ParseAmount(std::string_view text);
+// The amount an element of `node` holds, exactly (0 when it has none).
+Money AmountIn(pugi::xml_node node, const char* element);
+// The rate, price, quantity or percentage an element of `node` holds.
+Decimal DecimalIn(pugi::xml_node node, const char* element);
 
 }  // namespace qbsandbox

@@ -2,8 +2,6 @@
 // its taxable lines and the tax.
 #include "sandbox/SalesTax.h"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "sandbox/Records.h"
@@ -34,33 +32,30 @@ bool IsTaxableCode(const Record* code) { return code != nullptr && IsTrue(ChildT
 template <class Visit>
 void ForEachTaxItem(const Company& company, const Record* item, Visit visit) {
     if (item == nullptr) return;
-    if (item->kind->name == "ItemSalesTax") {
+    if (item->kind->line_rule == LineRule::SalesTax) {
         visit(*item);
         return;
     }
-    if (item->kind->name != "ItemSalesTaxGroup") return;
+    if (item->kind->line_rule != LineRule::SalesTaxGroup) return;
     for (pugi::xml_node member : item->node.children("ItemSalesTaxRef")) {
         const Record* tax = Referenced(company, member, "Item");
-        if (tax != nullptr && tax->kind->name == "ItemSalesTax") visit(*tax);
+        if (tax != nullptr && tax->kind->line_rule == LineRule::SalesTax) visit(*tax);
     }
 }
 
-double TaxRateOf(const Record& tax) { return ParseAmount(ChildText(tax.node, "TaxRate")); }
+bool IsTaxItem(const Record* item) {
+    return item != nullptr &&
+           (item->kind->line_rule == LineRule::SalesTax || item->kind->line_rule == LineRule::SalesTaxGroup);
+}
+
+Decimal TaxRateOf(const Record& tax) { return DecimalIn(tax.node, "TaxRate"); }
 
 // A tax item's rate in percent: a sales tax item's own, a group's the sum
 // of its items'.
-double RateOf(const Company& company, const Record* item) {
-    double rate = 0;
+Decimal RateOf(const Company& company, const Record* item) {
+    Decimal rate;
     ForEachTaxItem(company, item, [&](const Record& tax) { rate += TaxRateOf(tax); });
     return rate;
-}
-
-// The tax on an amount at a rate in percent, rounded to cents (half a cent
-// away from zero); worked in cents so that the rounding sees the cents as
-// written.
-double TaxOn(double amount, double rate) {
-    const double cents = std::round(amount * 100) * rate / 100;
-    return std::round(cents + (cents < 0 ? -1e-6 : 1e-6)) / 100;
 }
 
 }  // namespace
@@ -75,9 +70,9 @@ bool IsTaxableLine(const Company& company, pugi::xml_node line) {
     return IsTaxableCode(Referenced(company, code, "SalesTaxCode"));
 }
 
-double TaxOf(const Company& company, const Record* item, double taxable) {
-    double tax = 0;
-    ForEachTaxItem(company, item, [&](const Record& member) { tax += TaxOn(taxable, TaxRateOf(member)); });
+Money TaxOf(const Company& company, const Record* item, Money taxable) {
+    Money tax;
+    ForEachTaxItem(company, item, [&](const Record& member) { tax += PercentOf(TaxRateOf(member), taxable); });
     return tax;
 }
 
@@ -111,17 +106,6 @@ void ForEachItemLine(const KindInfo& kind, pugi::xml_node record, Visit visit) {
         const std::string inner(info->child);
         for (pugi::xml_node member : line.children(inner.c_str())) visit(member);
     }
-}
-
-// A percentage as QuickBooks writes it: two decimals, more when the rate
-// has them.
-std::string FormatPercent(double rate) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.5f", std::abs(rate) < 0.000005 ? 0.0 : rate);
-    std::string text(buffer);
-    const std::size_t point = text.find('.');
-    while (text.size() > point + 3 && text.back() == '0') text.pop_back();
-    return text;
 }
 
 // Makes `name` a reference to `target` (its id and current full name).
@@ -164,7 +148,7 @@ void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xm
             const pugi::xml_node preferences = company.Preferences().child("SalesTaxPreferences");
             item = Referenced(company, preferences.child("DefaultItemSalesTaxRef"), "Item");
         }
-        if (item != nullptr && (item->kind->name == "ItemSalesTax" || item->kind->name == "ItemSalesTaxGroup")) {
+        if (IsTaxItem(item)) {
             SetReference(kind, record, "ItemSalesTaxRef", *item);
         }
     }
@@ -177,21 +161,20 @@ void TakeCustomerSalesTax(const Company& company, const KindInfo& kind, pugi::xm
 }
 
 void ComputeSalesTax(const Company& company, const TaxedForm& form, const KindInfo& kind, pugi::xml_node record,
-                     double taxable, bool recompute) {
+                     Money taxable, bool recompute) {
     if (recompute || !record.child("SalesTaxPercentage") || !record.child("SalesTaxTotal")) {
         const Record* item = Referenced(company, record.child("ItemSalesTaxRef"), "Item");
-        const double tax = IsCustomerTaxed(company, record) ? TaxOf(company, item, taxable) : 0;
-        SetBeforeLines(kind, record, "SalesTaxPercentage", FormatPercent(RateOf(company, item)));
-        SetBeforeLines(kind, record, "SalesTaxTotal", FormatAmount(tax));
+        const Money tax = IsCustomerTaxed(company, record) ? TaxOf(company, item, taxable) : Money();
+        SetBeforeLines(kind, record, "SalesTaxPercentage", RateOf(company, item).PercentText());
+        SetBeforeLines(kind, record, "SalesTaxTotal", tax.Text());
     }
     if (!form.total.empty()) {
-        SetBeforeLines(kind, record, std::string(form.total).c_str(), FormatAmount(AmountWithTax(form, record)));
+        SetBeforeLines(kind, record, std::string(form.total).c_str(), AmountWithTax(form, record).Text());
     }
 }
 
-double AmountWithTax(const TaxedForm& form, pugi::xml_node record) {
-    return ParseAmount(ChildText(record, std::string(form.subtotal).c_str())) +
-           ParseAmount(ChildText(record, "SalesTaxTotal"));
+Money AmountWithTax(const TaxedForm& form, pugi::xml_node record) {
+    return AmountIn(record, std::string(form.subtotal).c_str()) + AmountIn(record, "SalesTaxTotal");
 }
 
 bool ChangesTaxBasis(pugi::xml_node body) {

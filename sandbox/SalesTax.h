@@ -19,6 +19,7 @@
 
 #include "sandbox/Company.h"
 #include "sandbox/KindTable.h"
+#include "sandbox/Money.h"
 
 namespace qbsandbox {
 
@@ -49,7 +50,7 @@ bool IsTaxableLine(const Company& company, pugi::xml_node line);
 // taxable amount, in cents: a group's is each member's tax, rounded,
 // summed (1.00 % and 0.50 % of 35.50 are 0.36 and 0.18: 0.54, where their
 // summed rate rounded once would give 0.53).
-double TaxOf(const Company& company, const Record* item, double taxable);
+Money TaxOf(const Company& company, const Record* item, Money taxable);
 
 // Sets a taxed form's SalesTaxPercentage and SalesTaxTotal from its tax item
 // and the taxable part of its lines (Lines.h) when `recompute` or when the
@@ -57,10 +58,10 @@ double TaxOf(const Company& company, const Record* item, double taxable);
 // the tax. A sales tax group's tax is each member's tax on the taxable
 // amount, rounded to cents, summed; its percentage the members' sum.
 void ComputeSalesTax(const Company& company, const TaxedForm& form, const KindInfo& kind, pugi::xml_node record,
-                     double taxable, bool recompute);
+                     Money taxable, bool recompute);
 
 // What is owed on a taxed form: its subtotal with the tax.
-double AmountWithTax(const TaxedForm& form, pugi::xml_node record);
+Money AmountWithTax(const TaxedForm& form, pugi::xml_node record);
 
 // Whether a modify body changes what a form's tax follows besides its lines:
 // the tax item, the customer or the customer's tax code.

@@ -361,6 +361,85 @@ TEST_F(sandbox_SalesTax, AModifyOfALineWorksOutTheLinesBelowItAgain) {
     EXPECT_STREQ(customer->Response().child("CustomerRet").child_value("Balance"), "243.00");
 }
 
+// Amounts are exact decimals: each line is its quantity times its rate (or
+// its percentage) rounded once, half a cent away from zero, and the
+// subtotal, the tax and the balance are sums of what the lines show, on an
+// add and on a modify alike; a double rounds each of these cases the other
+// way, or loses the cents near 10^9.
+TEST_F(sandbox_SalesTax, LineAmountsAreExactDecimalsRoundedOnceOnAddAndModify) {
+    struct Case {
+        const char *quantity, *rate, *amount, *tax, *balance;
+    };
+    const Case cases[] = {
+        {"1", "1.005", "1.01", "0.08", "1.09"},          {"3", "0.335", "1.01", "0.08", "1.09"},
+        {"1", "2.675", "2.68", "0.21", "2.89"},          {"0.285", "10", "2.85", "0.23", "3.08"},
+        {"10", "0.285", "2.85", "0.23", "3.08"},         {"7", "0.145", "1.02", "0.08", "1.10"},
+        {"1", "1.015", "1.02", "0.08", "1.10"},          {"0.5", "0.01", "0.01", "0.00", "0.01"},
+        {"1", "999999999.995", "1000000000.00", "80000000.00", "1080000000.00"},
+        {"3", "333333333.335", "1000000000.01", "80000000.00", "1080000000.01"},
+    };
+    const auto line = [](const char* quantity, const char* rate) {
+        return std::string("<Quantity>") + quantity + "</Quantity><Rate>" + rate + "</Rate>";
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " at " + c.rate);
+        auto added = AddForm("Invoice", "Taxed Customer", "", Computed("Invoice", "Parts", line(c.quantity, c.rate)));
+        ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+        pugi::xml_node invoice = added->Response().first_child();
+        EXPECT_STREQ(invoice.child("InvoiceLineRet").child_value("Amount"), c.amount);
+        EXPECT_STREQ(invoice.child_value("Subtotal"), c.amount);
+        EXPECT_STREQ(invoice.child_value("SalesTaxTotal"), c.tax);
+        EXPECT_STREQ(invoice.child_value("BalanceRemaining"), c.balance);
+        // The same line made by a modify of a line of 1.00.
+        auto plain = AddForm("Invoice", "Taxed Customer", "", Line("Invoice", "Parts", "1.00"));
+        pugi::xml_node before = plain->Response().first_child();
+        auto changed = tiny.Send(std::string("<InvoiceModRq><InvoiceMod><TxnID>") + before.child_value("TxnID") +
+                                 "</TxnID><EditSequence>" + before.child_value("EditSequence") +
+                                 "</EditSequence><InvoiceLineMod><TxnLineID>" +
+                                 before.child("InvoiceLineRet").child_value("TxnLineID") + "</TxnLineID>" +
+                                 line(c.quantity, c.rate) + "</InvoiceLineMod></InvoiceMod></InvoiceModRq>");
+        ASSERT_EQ(changed->Status(), 0) << changed->Response().attribute("statusMessage").value();
+        pugi::xml_node modified = changed->Response().first_child();
+        EXPECT_STREQ(modified.child("InvoiceLineRet").child_value("Amount"), c.amount);
+        EXPECT_STREQ(modified.child_value("Subtotal"), c.amount);
+        EXPECT_STREQ(modified.child_value("SalesTaxTotal"), c.tax);
+        EXPECT_STREQ(modified.child_value("BalanceRemaining"), c.balance);
+    }
+}
+
+// Three lines a double rounds two ways (the first and third are exactly
+// 2.675 and 1.005), and a percentage of 10.05: the subtotal is the sum of
+// the amounts the lines show.
+TEST_F(sandbox_SalesTax, ASubtotalIsTheSumOfWhatItsLinesShow) {
+    struct Case {
+        const char* what;
+        std::string lines;
+        std::vector<std::string> amounts;
+        const char* subtotal;
+    };
+    const auto at = [](const char* quantity, const char* rate) {
+        return Computed("Invoice", "Fitting",
+                        std::string("<Quantity>") + quantity + "</Quantity><Rate>" + rate + "</Rate>");
+    };
+    const Case cases[] = {
+        {"three lines", at("1", "2.675") + at("3", "0.335") + at("1", "1.005"), {"2.68", "1.01", "1.01"}, "4.70"},
+        {"ten percent off 10.05", at("1", "10.05") + Computed("Invoice", "Ten Off"), {"10.05", "-1.01"}, "9.04"},
+        {"a subtotal of them", at("1", "1.005") + at("1", "1.005") + Computed("Invoice", "Subtotal"),
+         {"1.01", "1.01", "2.02"}, "2.02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto added = AddForm("Invoice", "Exempt Customer", "", c.lines);
+        ASSERT_EQ(added->Status(), 0) << added->Response().attribute("statusMessage").value();
+        std::vector<std::string> amounts;
+        pugi::xml_node invoice = added->Response().first_child();
+        for (pugi::xml_node line : invoice.children("InvoiceLineRet")) amounts.emplace_back(line.child_value("Amount"));
+        EXPECT_EQ(amounts, c.amounts);
+        EXPECT_STREQ(invoice.child_value("Subtotal"), c.subtotal);
+        EXPECT_STREQ(invoice.child_value("BalanceRemaining"), c.subtotal);
+    }
+}
+
 TEST_F(sandbox_SalesTax, EveryOtherSalesFormTotalsItsLinesWithTheTax) {
     struct Case {
         const char* kind;

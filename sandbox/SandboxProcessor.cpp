@@ -226,7 +226,7 @@ std::string SandboxProcessor::BeginSession(const std::string& path, std::int32_t
     RequireConnection();
     OpenCompany open = path.empty() ? CompanyOpenInQuickBooks() : OpenCompany{path, true};
     if (open.path.empty()) {
-        platform::RaiseProcessorError(platform::processor_errors::kNoCompanyFileOpen, kSource);
+        platform::RaiseProcessorError(platform::processor_errors::kQuickBooksNotRunning, kSource);
     }
     auto session = std::make_unique<Session>();
     session->shared = CompanyTable::Instance().Open(open);
@@ -315,7 +315,7 @@ platform::ResponsePieces SandboxProcessor::Answer(const std::string& ticket, con
 std::string SandboxProcessor::ProcessSubscription(const std::string& request) {
     RequireConnection();
     const OpenCompany open = CompanyOpenInQuickBooks();
-    if (open.path.empty()) platform::RaiseProcessorError(platform::processor_errors::kNoCompanyFileOpen, kSource);
+    if (open.path.empty()) platform::RaiseProcessorError(platform::processor_errors::kQuickBooksNotRunning, kSource);
     std::shared_ptr<SharedCompany> shared = CompanyTable::Instance().Open(open);
     std::string response;
     try {

@@ -4,6 +4,7 @@
 namespace qbsandbox {
 
 std::string_view Status::Severity() const noexcept {
+    if (!severity.empty()) return severity;
     if (code < 500) return "Info";
     if (code < 1000) return "Warn";
     return "Error";
@@ -103,11 +104,14 @@ Status InvalidValue(std::string_view field, std::string_view value) {
     return {3210, "The " + Quoted(field) + " field has an invalid value " + Quoted(value) + "."};
 }
 
-// QuickBooks puts two blanks before its own message here.
+// QuickBooks puts two blanks before its own message here, and answers the
+// refusal as information: its answer to a payment of more than is due says
+// statusSeverity "Info" and holds no record.
 Status InvalidValue(std::string_view field, std::string_view value, std::string_view reason) {
     Status invalid = InvalidValue(field, value);
     invalid.message += "  QuickBooks error message: ";
     invalid.message += reason;
+    invalid.severity = "Info";
     return invalid;
 }
 

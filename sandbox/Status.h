@@ -13,9 +13,15 @@ namespace qbsandbox {
 struct Status {
     int code = 0;
     std::string message = "Status OK";
+    // The severity QuickBooks answers where it is not its code's (below).
+    std::string_view severity = {};
 
-    // "Info" below 500, "Warn" below 1000, "Error" from 1000 on.
+    // "Info" below 500, "Warn" below 1000, "Error" from 1000 on, unless the
+    // status carries its own.
     std::string_view Severity() const noexcept;
+    // Whether the request was refused: from 1000 on, whatever the severity
+    // (QuickBooks refuses a payment of more than is due "Info", and stores
+    // nothing).
     bool IsError() const noexcept { return code >= 1000; }
 };
 
@@ -40,7 +46,8 @@ Status SaveFailed(std::string_view list, std::string_view element,
                   std::string_view reason);                       // 3180
 Status EditSequenceOutOfDate(std::string_view sequence);         // 3200
 Status InvalidValue(std::string_view field, std::string_view value);    // 3210
-// 3210 with QuickBooks' own reason ("You cannot pay more than the amount due.").
+// 3210 with QuickBooks' own reason ("You cannot pay more than the amount due."),
+// which QuickBooks answers with the severity "Info".
 Status InvalidValue(std::string_view field, std::string_view value, std::string_view reason);
 Status NotSupportedByVersion();                                   // 3250
 }  // namespace status

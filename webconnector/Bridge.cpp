@@ -1,7 +1,8 @@
-// The session of the Web Connector and the library's sessions on it.
+// The update of the Web Connector and the library's sessions on it.
 #include "webconnector/Bridge.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/error/Error.h"
@@ -12,18 +13,16 @@
 namespace webconnector {
 namespace {
 
+namespace errors = platform::processor_errors;
+
 constexpr const char* kSource = "QBWebConnector";
 constexpr const char* kServerVersion = "Quadrel Web Connector service 1.0";
 // What getLastError says when the work is done and QBWC should close.
 constexpr const char* kDoneMessage = "Done: the application has ended its work with QuickBooks.";
-// QuickBooks' own failures a connectionError stands for.
-constexpr std::uint32_t kCouldNotStartQuickBooks = 0x80040408;
-constexpr std::uint32_t kNoCompanyFileNoQuickBooks = 0x80040416;
-constexpr std::uint32_t kNoCompanyFileOpen = 0x80040417;
-constexpr const char* kCouldNotStartText = "Could not start QuickBooks.";
-constexpr const char* kNoCompanyFileText =
-    "If the QuickBooks company data file is not open, a call to the \"BeginSession\" method must include the name "
-    "of the data file.";
+// receiveResponseXML's answer when the update failed; getLastError says why.
+constexpr int kFailedAnswer = -1;
+// How often a waiting exchange looks at the update.
+constexpr Milliseconds kLook{250};
 
 // An HRESULT as QBWC writes it ("0x80040400"), or decimal; 0 when it is neither.
 std::uint32_t ParseHresult(const std::string& text) {
@@ -35,31 +34,74 @@ std::uint32_t ParseHresult(const std::string& text) {
     return static_cast<std::uint32_t>(value);
 }
 
+std::string Hex(std::uint32_t number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", number);
+    return text;
+}
+
+// "300 seconds", or "1.5 seconds" for the short times of tests.
+std::string Seconds(Milliseconds time) {
+    if (time.count() % 1000 == 0) return std::to_string(time.count() / 1000) + " seconds";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f seconds", static_cast<double>(time.count()) / 1000.0);
+    return text;
+}
+
 [[noreturn]] void CannotAccess(const std::string& detail) {
-    platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, kSource, detail);
+    platform::RaiseProcessorError(errors::kCouldNotAccessQuickBooks, kSource, detail);
 }
 
 }  // namespace
 
+class Bridge::Call {
+public:
+    Call(Bridge& bridge, const char* method) : bridge_(bridge) {
+        ++bridge_.calls_;
+        bridge_.last_call_ = Clock::now();
+        bridge_.last_method_ = method;
+    }
+    ~Call() {
+        --bridge_.calls_;
+        bridge_.last_call_ = Clock::now();
+        bridge_.changed_.notify_all();
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+private:
+    Bridge& bridge_;
+};
+
 Bridge::Bridge(Credentials credentials, BridgeTimes times, std::string url)
-    : credentials_(std::move(credentials)), times_(times), url_(std::move(url)) {}
+    : credentials_(std::move(credentials)), times_(times), url_(std::move(url)), last_work_(Clock::now()) {}
 
 void Bridge::SetUrl(std::string url) {
     std::lock_guard lock(mutex_);
     url_ = std::move(url);
 }
 
+void Bridge::NoteConnection() {
+    std::lock_guard lock(mutex_);
+    last_work_ = std::max(last_work_, Clock::now());
+    changed_.notify_all();
+}
+
 std::string Bridge::ServerVersion() const { return kServerVersion; }
 
 std::string Bridge::ClientVersion(const std::string& /*version*/) const { return ""; }
 
-bool Bridge::SessionAlive(Clock::time_point now) const {
-    return (state_ == State::kAuthenticated || state_ == State::kConnected) && now - last_call_ < times_.idle;
+bool Bridge::Running() const {
+    return (state_ == State::kAuthenticated || state_ == State::kConnected) && !told_done_;
 }
 
 bool Bridge::LiveTicket(const std::string& ticket) const {
     const bool known = state_ == State::kAuthenticated || state_ == State::kConnected || state_ == State::kFailed;
-    return known && SameTicket(ticket, ticket_) && Clock::now() - last_call_ < times_.idle;
+    return known && SameTicket(ticket, ticket_);
+}
+
+bool Bridge::EndedTicket(const std::string& ticket) const {
+    return !ended_ticket_.empty() && SameTicket(ticket, ended_ticket_);
 }
 
 void Bridge::RequireTicket(const std::string& ticket) {
@@ -69,31 +111,90 @@ void Bridge::RequireTicket(const std::string& ticket) {
     last_call_ = Clock::now();
 }
 
-bool Bridge::LibraryGone(Clock::time_point now) const {
-    return library_sessions_ == 0 && waiters_ == 0 && (finishing_ || now - library_left_ >= times_.linger);
+void Bridge::ExpireIfLate(Clock::time_point now) {
+    if (state_ != State::kAuthenticated && state_ != State::kConnected) return;
+    if (calls_ > 0 || streaming_ || now - last_call_ < times_.call) return;
+    if (told_done_) {
+        EndUpdate();  // done; QBWC never closed it
+        return;
+    }
+    const std::string waited = Seconds(times_.call);
+    EndUpdate("The service waited " + waited + " for the Web Connector's next call after its " + last_method_ +
+                  " and gave the update up (CallSeconds).",
+              "The QuickBooks Web Connector made no call within " + waited + " after its " + last_method_ +
+                  " (CallSeconds), so its update was given up" +
+                  (in_flight_ ? "; whether QuickBooks carried out the request is not known." : "."));
 }
 
-int Bridge::Percent() const { return std::min(99, answered_); }
+Clock::time_point Bridge::LingerEnd() const { return last_work_ + times_.linger; }
 
-void Bridge::EndQbwcSession() {
-    state_ = State::kDone;
+bool Bridge::Working(Clock::time_point now) const {
+    return waiters_ > 0 || exchanges_ > 0 || (!finishing_ && now < LingerEnd());
+}
+
+void Bridge::EndUpdate(const std::optional<std::string>& why, const std::string& forLibrary) {
+    ended_ticket_ = why ? ticket_ : std::string();
+    ended_why_ = why.value_or("");
+    ended_update_ = update_;
+    ended_for_library_ = forLibrary;
+    last_ended_done_ = !why && told_done_;
+    state_ = State::kNone;
     ticket_.clear();
     request_.reset();
     in_flight_ = false;
+    failed_.reset();
+    last_failure_.reset();
     changed_.notify_all();
+}
+
+int Bridge::Conclude() {
+    if (last_failure_) {
+        const std::string why = *last_failure_;
+        EndUpdate(why);
+        return kFailedAnswer;
+    }
+    told_done_ = true;
+    last_error_ = kDoneMessage;
+    changed_.notify_all();
+    return 100;
+}
+
+int Bridge::Percent() {
+    int estimate = 0;
+    if (work_total_ > 0) {
+        estimate = static_cast<int>(std::min<std::uint64_t>(99, std::min(work_done_, work_total_) * 100 / work_total_));
+    } else {
+        // Without reports, a share that rises with each answer and never
+        // reaches the end.
+        estimate = 99 * answered_ / (answered_ + 10);
+    }
+    shown_percent_ = std::clamp(std::max(shown_percent_, estimate), 0, 99);
+    return shown_percent_;
 }
 
 std::vector<std::string> Bridge::Authenticate(const std::string& userName, const std::string& password) {
     // Both checks always run, so the time taken tells nothing of which failed.
     const bool userMatches = !credentials_.userName.empty() && SameTicket(userName, credentials_.userName);
     const bool passwordMatches = VerifyPassword(password, credentials_.passwordHash);
-    if (!userMatches || !passwordMatches) return {NewTicket(), "nvu"};
     std::lock_guard lock(mutex_);
     const Clock::time_point now = Clock::now();
-    if (SessionAlive(now)) return {NewTicket(), "busy"};
+    if (!userMatches || !passwordMatches) {
+        rejected_ = now;
+        ever_rejected_ = true;
+        changed_.notify_all();
+        return {NewTicket(), "nvu"};
+    }
+    ExpireIfLate(now);
+    if (Running()) return {NewTicket(), "busy"};
+    if (!Working(now)) return {NewTicket(), "none"};
+    // An update told done that QBWC never closed, or one whose QuickBooks
+    // could not be opened, gives way to the new one.
+    if (state_ != State::kNone) EndUpdate();
+    ++update_;
     ticket_ = NewTicket();
     state_ = State::kAuthenticated;
     last_call_ = now;
+    last_method_ = "authenticate";
     facts_ = {};
     failure_hresult_.clear();
     failure_message_.clear();
@@ -103,8 +204,11 @@ std::vector<std::string> Bridge::Authenticate(const std::string& userName, const
     told_done_ = false;
     noop_ = false;
     last_error_.clear();
+    failed_.reset();
+    last_failure_.reset();
+    shown_percent_ = 0;
     answered_ = 0;
-    if (library_sessions_ == 0) library_left_ = now;
+    work_done_ = work_total_ = 0;
     changed_.notify_all();
     return {ticket_, company_path_};
 }
@@ -112,8 +216,12 @@ std::vector<std::string> Bridge::Authenticate(const std::string& userName, const
 std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpResponse, std::string companyFile,
                                    std::string country, std::int32_t major, std::int32_t minor) {
     std::unique_lock lock(mutex_);
+    ExpireIfLate(Clock::now());
+    if (EndedTicket(ticket)) return "";  // getLastError says why
     RequireTicket(ticket);
     if (state_ == State::kFailed) throw RefusedCall("QuickBooks could not be reached for this session.");
+    Call call(*this, "sendRequestXML");
+    const std::uint64_t update = update_;
     if (state_ == State::kAuthenticated) {
         facts_ = {std::move(hcpResponse), std::move(companyFile), std::move(country), major, minor};
         state_ = State::kConnected;
@@ -122,16 +230,19 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
     noop_ = false;
     if (in_flight_) {
         // The answer to the request sent last never came: the exchange broke.
-        in_flight_ = false;
-        reply_ = Reply{{}, "0x80040401", "The QuickBooks Web Connector asked for a new request without answering "
-                                         "the last one; whether QuickBooks carried it out is not known."};
-        changed_.notify_all();
+        EndUpdate("The Web Connector asked for a new request without answering the last one, so the application "
+                  "stopped its work: whether QuickBooks carried out the last request is not known.",
+                  "The QuickBooks Web Connector asked for a new request without answering the last one; whether "
+                  "QuickBooks carried it out is not known.");
+        return "";
     }
     const Clock::time_point deadline = Clock::now() + times_.longPoll;
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (state_ != State::kConnected || !SameTicket(ticket, ticket_) || closed_) {
-            last_error_ = "The session has ended.";
+        if (update_ != update || state_ != State::kConnected || closed_) return "";
+        if (failed_) {
+            const std::string why = *failed_;
+            EndUpdate(why);
             return "";
         }
         if (request_) {
@@ -140,9 +251,9 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
             in_flight_ = true;
             return request;
         }
-        if (told_done_ || LibraryGone(now)) {
-            told_done_ = true;
-            last_error_ = kDoneMessage;
+        if (told_done_) return "";
+        if (!Working(now)) {
+            Conclude();  // the done message, or the failure, for getLastError
             return "";
         }
         if (now >= deadline) {
@@ -150,7 +261,7 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
             return "";
         }
         Clock::time_point until = deadline;
-        if (library_sessions_ == 0 && waiters_ == 0) until = std::min(until, library_left_ + times_.linger);
+        if (waiters_ == 0 && exchanges_ == 0) until = std::min(until, LingerEnd());
         changed_.wait_until(lock, until);
     }
 }
@@ -158,13 +269,17 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
 int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePieces response, const std::string& hresult,
                                const std::string& message) {
     std::unique_lock lock(mutex_);
+    ExpireIfLate(Clock::now());
+    if (EndedTicket(ticket)) return kFailedAnswer;
     RequireTicket(ticket);
+    Call call(*this, "receiveResponseXML");
+    const std::uint64_t update = update_;
+    streaming_ = false;
     if (!in_flight_) {
         last_error_ = "The service sent no request for this answer.";
-        return -1;
+        return kFailedAnswer;
     }
     in_flight_ = false;
-    streaming_ = false;
     ++answered_;
     Reply reply;
     if (hresult.empty()) reply.pieces = std::move(response);
@@ -172,26 +287,35 @@ int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePiec
     reply.message = message;
     reply_ = std::move(reply);
     changed_.notify_all();
-    // The library's next move decides what QBWC does next.
-    const Clock::time_point deadline = Clock::now() + times_.hold;
+    // The library's next move decides what QBWC does next: a request (more),
+    // the end of its work (done, or its failure), or, after the hold, more.
+    const Clock::time_point began = Clock::now();
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (request_ || state_ != State::kConnected || now >= deadline || closed_) return Percent();
-        if (LibraryGone(now)) {
-            told_done_ = true;
-            return 100;
+        if (update_ != update || state_ != State::kConnected || closed_) {
+            return EndedTicket(ticket) ? kFailedAnswer : Percent();
         }
+        if (failed_) {
+            const std::string why = *failed_;
+            EndUpdate(why);
+            return kFailedAnswer;
+        }
+        if (request_) return Percent();
+        if (!Working(now)) return Conclude();
+        const Clock::time_point deadline = std::max(began, last_work_) + times_.hold;
+        if (now >= deadline) return Percent();
         Clock::time_point until = deadline;
-        if (library_sessions_ == 0 && waiters_ == 0) until = std::min(until, library_left_ + times_.linger);
+        if (waiters_ == 0 && exchanges_ == 0) until = std::min(until, LingerEnd());
         changed_.wait_until(lock, until);
     }
 }
 
 std::string Bridge::ConnectionError(const std::string& ticket, const std::string& hresult, const std::string& message) {
     std::lock_guard lock(mutex_);
+    ExpireIfLate(Clock::now());
     RequireTicket(ticket);
     if (state_ == State::kAuthenticated) {
-        failure_hresult_ = hresult.empty() ? "0x80040408" : hresult;
+        failure_hresult_ = hresult.empty() ? Hex(errors::kCouldNotStartQuickBooks) : hresult;
         failure_message_ = message;
         state_ = State::kFailed;
         changed_.notify_all();
@@ -201,20 +325,32 @@ std::string Bridge::ConnectionError(const std::string& ticket, const std::string
 
 std::string Bridge::GetLastError(const std::string& ticket) {
     std::lock_guard lock(mutex_);
+    ExpireIfLate(Clock::now());
+    if (EndedTicket(ticket)) return ended_why_;
     RequireTicket(ticket);
     if (noop_) {
         noop_ = false;
         return "NoOp";
     }
-    return last_error_.empty() ? std::string(kDoneMessage) : last_error_;
+    if (!last_error_.empty()) return last_error_;
+    return state_ == State::kFailed ? "QuickBooks could not be opened for this update." : "No error occurred.";
 }
 
 std::string Bridge::CloseConnection(const std::string& ticket) {
     std::lock_guard lock(mutex_);
-    const bool known = state_ == State::kAuthenticated || state_ == State::kConnected || state_ == State::kFailed;
-    if (!known || !SameTicket(ticket, ticket_)) return "";
-    EndQbwcSession();
-    return "Complete";
+    if (EndedTicket(ticket)) {
+        const std::string why = ended_why_;
+        ended_ticket_.clear();
+        changed_.notify_all();
+        return why;
+    }
+    if (!LiveTicket(ticket)) return "";
+    const bool done = told_done_;
+    const bool opened = state_ != State::kFailed;
+    EndUpdate(std::nullopt, done ? "" : "The QuickBooks Web Connector ended its update before QuickBooks answered.");
+    if (done) return "Complete";
+    return opened ? "The update ended before the application's work was done."
+                  : "QuickBooks could not be opened for this update.";
 }
 
 std::string WaitMessage(const std::string& url) {
@@ -222,12 +358,17 @@ std::string WaitMessage(const std::string& url) {
            ": run Update Selected in the Web Connector on the QuickBooks computer";
 }
 
-SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
-                                         const WaitNotice& notice) {
-    std::unique_lock lock(mutex_);
-    const Clock::time_point deadline = Clock::now() + wait;
+std::string WrongPasswordMessage(const std::string& url) {
+    return "The QuickBooks Web Connector called " + url +
+           " with a user name or password that does not match (QBWC1040 on the QuickBooks computer): type the "
+           "password stored with \"quadrel-webconnector password\" into the Web Connector and run Update Selected "
+           "again";
+}
+
+void Bridge::AwaitUpdate(std::unique_lock<std::mutex>& lock, std::chrono::seconds wait, const WaitNotice& notice) {
+    const Clock::time_point began = Clock::now();
+    const Clock::time_point deadline = began + wait;
     ++waiters_;
-    company_path_ = companyPath;
     struct Leave {
         Bridge& bridge;
         ~Leave() {
@@ -237,10 +378,8 @@ SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::ch
     } leave{*this};
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (state_ == State::kConnected && SessionAlive(now) && !told_done_) {
-            ++library_sessions_;
-            return facts_;
-        }
+        ExpireIfLate(now);
+        if (state_ == State::kConnected && Running()) return;
         // Also when QBWC reported it, and closed, before this wait began.
         if (!failure_hresult_.empty()) {
             const std::uint32_t number = ParseHresult(failure_hresult_);
@@ -248,31 +387,63 @@ SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::ch
                                          failure_hresult_ + (failure_message_.empty() ? "" : ": " + failure_message_) +
                                          ").";
             failure_hresult_.clear();
-            if (number == kNoCompanyFileOpen || number == kNoCompanyFileNoQuickBooks) {
-                throw quadrel::Error(number, kSource, std::string(kNoCompanyFileText) + " " + reported);
+            if (number == errors::kQuickBooksNotRunning || number == errors::kCompanyFileNotOpen) {
+                throw quadrel::Error(number, kSource,
+                                     std::string(platform::ProcessorErrorText(number)) + " " + reported);
             }
-            throw quadrel::Error(kCouldNotStartQuickBooks, kSource, std::string(kCouldNotStartText) + " " + reported);
+            throw quadrel::Error(errors::kCouldNotStartQuickBooks, kSource,
+                                 std::string(errors::kCouldNotStartQuickBooksText) + " " + reported);
         }
+        // Refused since the wait began, or just before (QBWC called as the
+        // program started).
+        const bool refused = ever_rejected_ && rejected_ + times_.linger >= began;
         if (now >= deadline) {
-            CannotAccess("The QuickBooks Web Connector did not call " + url_ + " within " +
-                         std::to_string(wait.count()) + " seconds.");
+            const std::string within = " within " + std::to_string(wait.count()) + " seconds";
+            if (refused) {
+                CannotAccess("The QuickBooks Web Connector called " + url_ + within +
+                             " only with a user name or password that does not match (QBWC1040 on the QuickBooks "
+                             "computer): type the password stored with \"quadrel-webconnector password\" into the "
+                             "Web Connector.");
+            }
+            CannotAccess("The QuickBooks Web Connector did not call " + url_ + within + ".");
         }
-        const std::string text = WaitMessage(url_);
+        const std::string text = refused ? WrongPasswordMessage(url_) : WaitMessage(url_);
         lock.unlock();
         const bool goOn = !notice || notice(text);
         lock.lock();
         if (!goOn) CannotAccess("The wait for the QuickBooks Web Connector on " + url_ + " was cancelled by the user.");
-        changed_.wait_until(lock, std::min(deadline, Clock::now() + Milliseconds(250)));
+        changed_.wait_until(lock, std::min(deadline, Clock::now() + kLook));
     }
 }
 
-void Bridge::ReportWork(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
+                                         const WaitNotice& notice) {
+    std::unique_lock lock(mutex_);
+    company_path_ = companyPath;
+    AwaitUpdate(lock, wait, notice);
+    ++library_sessions_;
+    last_work_ = Clock::now();
+    return facts_;
+}
 
-void Bridge::FailLibrarySession(const std::string& /*why*/) {}
+void Bridge::ReportWork(std::uint64_t done, std::uint64_t total) {
+    std::lock_guard lock(mutex_);
+    work_done_ = done;
+    work_total_ = total;
+}
+
+void Bridge::FailLibrarySession(const std::string& why) {
+    std::lock_guard lock(mutex_);
+    if (!Running()) return;
+    // The failed request's own account, with QuickBooks' number, says more.
+    failed_ = last_failure_.value_or(why);
+    changed_.notify_all();
+}
 
 void Bridge::EndLibrarySession() {
     std::lock_guard lock(mutex_);
-    if (library_sessions_ > 0 && --library_sessions_ == 0) library_left_ = Clock::now();
+    if (library_sessions_ > 0) --library_sessions_;
+    last_work_ = Clock::now();
     changed_.notify_all();
 }
 
@@ -284,66 +455,104 @@ constexpr std::size_t kPiecesAhead = 2;
 
 }  // namespace
 
-void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink) {
+void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin) {
     std::lock_guard one(exchange_mutex_);
     std::unique_lock lock(mutex_);
-    if (state_ != State::kConnected || !SessionAlive(Clock::now()) || told_done_) {
-        CannotAccess("The session of the QuickBooks Web Connector has ended.");
-    }
-    request_ = request;
-    reply_.reset();
-    streamed_.clear();
-    broken_.reset();
-    reading_ = true;
-    bool streamed = false;  // pieces went to `sink` before the call was whole
-    // However the exchange ends, a call still handing pieces stops waiting.
+    // However the exchange ends, it counts as the library's work, and a
+    // call still handing pieces stops waiting.
+    ++exchanges_;
     struct Done {
         Bridge& bridge;
         std::unique_lock<std::mutex>& lock;
         ~Done() {
             if (!lock.owns_lock()) lock.lock();
+            --bridge.exchanges_;
+            bridge.last_work_ = Clock::now();
             bridge.reading_ = false;
             bridge.streamed_.clear();
             bridge.changed_.notify_all();
         }
     } done{*this, lock};
+    ExpireIfLate(Clock::now());
+    if (state_ != State::kConnected || !Running()) {
+        // An update that ended after the work was done is waited for anew;
+        // one that broke or was closed early fails the exchange.
+        const bool afterWork = told_done_ || last_ended_done_;
+        if (!afterWork || rejoin.wait.count() <= 0) {
+            CannotAccess(ended_for_library_.empty() ? "The update of the QuickBooks Web Connector has ended."
+                                                    : ended_for_library_);
+        }
+        AwaitUpdate(lock, rejoin.wait, rejoin.notice);
+        if (!rejoin.companyFile.empty() && facts_.companyFile != rejoin.companyFile) {
+            CannotAccess("The QuickBooks Web Connector's new update has " + facts_.companyFile + " open, not " +
+                         rejoin.companyFile + ", the company file this session began on.");
+        }
+    }
+    const std::uint64_t update = update_;
+    request_ = request;
+    reply_.reset();
+    streamed_.clear();
+    reading_ = true;
     changed_.notify_all();
-    for (;;) {
-        if (!streamed_.empty()) {
-            std::string piece = std::move(streamed_.front());
-            streamed_.pop_front();
-            streamed = true;
-            changed_.notify_all();
-            lock.unlock();
-            sink.Take(std::move(piece));
-            lock.lock();
-            continue;
+    // The library's own failures while the update runs are told to QBWC at
+    // the end of the work, unless a later exchange succeeds.
+    const auto failed = [&](const std::string& why) {
+        if (!lock.owns_lock()) lock.lock();
+        if (update_ == update && Running()) last_failure_ = why;
+    };
+    bool streamed = false;  // pieces went to `sink` before the call was whole
+    try {
+        for (;;) {
+            if (!streamed_.empty()) {
+                std::string piece = std::move(streamed_.front());
+                streamed_.pop_front();
+                streamed = true;
+                changed_.notify_all();
+                lock.unlock();
+                sink.Take(std::move(piece));
+                lock.lock();
+                continue;
+            }
+            if (reply_ && !streaming_) break;
+            if (update_ != update || state_ != State::kConnected) {
+                if (update_ == update && !in_flight_ && !reply_) request_.reset();
+                CannotAccess(ended_update_ == update && !ended_for_library_.empty()
+                                 ? ended_for_library_
+                                 : "The update of the QuickBooks Web Connector ended before QuickBooks answered.");
+            }
+            changed_.wait_for(lock, kLook);
+            ExpireIfLate(Clock::now());
         }
-        if (broken_) {
-            request_.reset();
-            CannotAccess("QuickBooks' answer broke off as it arrived through the QuickBooks Web Connector: " +
-                         *broken_);
-        }
-        if (reply_ && !streaming_) break;
-        if (state_ != State::kConnected || !SessionAlive(Clock::now())) {
-            request_.reset();
-            CannotAccess("The session of the QuickBooks Web Connector ended before QuickBooks answered.");
-        }
-        changed_.wait_for(lock, Milliseconds(500));
+    } catch (const quadrel::Error& error) {
+        failed("The application failed: " + error.Description());
+        throw;
+    } catch (const std::exception& error) {
+        failed(std::string("The application stopped reading QuickBooks' answer: ") + error.what());
+        throw;
     }
     Reply reply = std::move(*reply_);
     reply_.reset();
     if (reply.hresult.empty()) {
-        if (!streamed) sink.Expect(platform::SizeOf(reply.pieces));
+        last_failure_.reset();
         lock.unlock();
-        for (; !reply.pieces.empty(); reply.pieces.pop_front()) sink.Take(std::move(reply.pieces.front()));
+        try {
+            if (!streamed) sink.Expect(platform::SizeOf(reply.pieces));
+            for (; !reply.pieces.empty(); reply.pieces.pop_front()) sink.Take(std::move(reply.pieces.front()));
+        } catch (const quadrel::Error& error) {
+            failed("The application failed: " + error.Description());
+            throw;
+        } catch (const std::exception& error) {
+            failed(std::string("The application stopped reading QuickBooks' answer: ") + error.what());
+            throw;
+        }
         return;
     }
     std::uint32_t number = ParseHresult(reply.hresult);
-    if (number == 0) number = platform::processor_errors::kCouldNotAccessQuickBooks;
+    if (number == 0) number = errors::kCouldNotAccessQuickBooks;
     std::string description = reply.message;
     if (description.empty()) description = std::string(platform::ProcessorErrorText(number));
     if (description.empty()) description = "QuickBooks failed with " + reply.hresult + ".";
+    last_failure_ = "QuickBooks could not carry out the application's request (" + reply.hresult + "): " + description;
     throw quadrel::Error(number, kSource, description);
 }
 
@@ -353,28 +562,29 @@ bool Bridge::StreamAnswer(const std::string& ticket) {
         return false;
     }
     last_call_ = Clock::now();
+    last_method_ = "receiveResponseXML";
     streaming_ = true;
     return true;
 }
 
 void Bridge::StreamPiece(std::string&& piece) {
     std::unique_lock lock(mutex_);
+    last_call_ = Clock::now();
     while (streaming_ && reading_ && !closed_ && streamed_.size() >= kPiecesAhead) changed_.wait(lock);
-    // An exchange that has ended (failed, or its session over) takes no more.
+    // An exchange that has ended (failed, or its update over) takes no more.
     if (!streaming_ || !reading_) return;
     streamed_.push_back(std::move(piece));
+    last_call_ = Clock::now();
     changed_.notify_all();
 }
 
-void Bridge::BreakAnswer(const std::string& why, bool piecesWent) {
+void Bridge::BreakAnswer(const std::string& why, bool /*piecesWent*/) {
     std::lock_guard lock(mutex_);
     if (!streaming_) return;
+    // Part of the call was sent: QBWC cannot send it again, pieces read or not.
     streaming_ = false;
-    if (piecesWent) {
-        in_flight_ = false;
-        broken_ = why;
-    }
-    changed_.notify_all();
+    EndUpdate("The answer to the application's last request broke off as it arrived: " + why,
+              "QuickBooks' answer broke off as it arrived through the QuickBooks Web Connector: " + why);
 }
 
 void Bridge::Finish() {
@@ -382,8 +592,15 @@ void Bridge::Finish() {
     finishing_ = true;
     changed_.notify_all();
     if (library_sessions_ > 0) return;
+    // Also the closeConnection of an update that fails now (the program's
+    // failure told on QBWC's pending call).
+    const std::string failedBefore = ended_ticket_;
     const Clock::time_point deadline = Clock::now() + times_.closeWait;
-    while (SessionAlive(Clock::now()) && Clock::now() < deadline) changed_.wait_until(lock, deadline);
+    const auto open = [&] {
+        return state_ == State::kAuthenticated || state_ == State::kConnected ||
+               (!ended_ticket_.empty() && ended_ticket_ != failedBefore);
+    };
+    while (open() && Clock::now() < deadline) changed_.wait_until(lock, deadline);
 }
 
 void Bridge::Close() {

@@ -5,18 +5,32 @@
 // So the library's BeginSession waits until QBWC has authenticated and
 // asked for its first request; ProcessRequest leaves its message set for
 // QBWC's next sendRequestXML and waits for the receiveResponseXML that
-// brings the answer. Between requests QBWC is kept in its session: a
+// brings the answer. Between requests QBWC is kept in its update: a
 // sendRequestXML waits a bounded time for a request and then answers ""
 // with getLastError "NoOp" (QBWC pauses and asks again); a
 // receiveResponseXML waits a bounded time for the library's next move, so
 // that the end of the library's work is told to QBWC there (100: done).
 //
-// One QBWC session at a time, with a ticket of its own; the library's
+// One QBWC update at a time, with a ticket of its own; the library's
 // sessions (several may share it: a retrieval's new connection, the
-// auto-numbering session) are counted. When the last one ends the QBWC
-// session lingers for a while, so that a connection made right after
-// joins it, then QBWC is told it is done. Every call QBWC makes is checked
-// against the ticket; a call that is not the session's forwards nothing.
+// auto-numbering session) join it. The update lasts while the library
+// works: while a session waits for it or a message set is under way, and
+// for the linger time after the library's last work (a session begun or
+// ended, an answer taken), so that a connection made right after joins it;
+// then QBWC is told it is done, also when a session stays open (a window
+// keeps its connection between retrievals). A session that has work again
+// after that waits for QBWC's next update.
+//
+// Every failure ends the update on both sides. QBWC not calling again
+// within the call time, a call cut off as its answer arrived, a request
+// asked again without its answer: the library's waiting request fails,
+// saying what broke, and the ticket ends (its getLastError and
+// closeConnection still say why), so that the next authenticate starts
+// afresh. The program failing (FailLibrarySession, or its last message set
+// failed when its work ends): QBWC's call is answered with a negative
+// number and getLastError says what failed. Every call QBWC makes is
+// checked against the ticket; a call that is not the update's forwards
+// nothing.
 #pragma once
 
 #include <chrono>
@@ -44,9 +58,13 @@ using WaitNotice = std::function<bool(const std::string& message)>;
 // The service's bounds of time; tests shorten them.
 struct BridgeTimes {
     Milliseconds longPoll{20000};      // a sendRequestXML waits this long for a request
-    Milliseconds hold{20000};          // a receiveResponseXML waits this long for the next move
-    Milliseconds linger{30000};        // a session kept after the library's last one ended
-    Milliseconds idle{1800000};        // a ticket without calls this long has ended
+    // A receiveResponseXML waits at most this long after the library took
+    // its answer for the library's next move; longer than any linger, so
+    // that the end of an update is told there (100), and well within the
+    // 100 seconds a .NET client waits for an answer.
+    Milliseconds hold{65000};
+    Milliseconds linger{30000};        // LingerSeconds: an update kept after the library's last work
+    Milliseconds call{300000};         // CallSeconds: QBWC's next call awaited this long
     Milliseconds closeWait{10000};     // the end of the service waits this long for QBWC's closeConnection
 
     bool operator==(const BridgeTimes&) const = default;
@@ -54,6 +72,8 @@ struct BridgeTimes {
 
 // The text a session's start shows while it waits for QBWC to call `url`.
 std::string WaitMessage(const std::string& url);
+// The text it shows once QBWC called `url` with a wrong user name or password.
+std::string WrongPasswordMessage(const std::string& url);
 
 // Who may authenticate.
 struct Credentials {
@@ -68,6 +88,15 @@ struct SessionFacts {
     std::string country;       // qbXMLCountry
     std::int32_t major = 0;    // qbXMLMajorVers
     std::int32_t minor = 0;    // qbXMLMinorVers
+};
+
+// How an exchange whose update has ended after its work was done waits for
+// QBWC's next update: at most `wait` (0: it fails at once), telling
+// `notice`; the next update must have `companyFile` open (when not empty).
+struct Rejoin {
+    std::chrono::seconds wait{0};
+    WaitNotice notice;
+    std::string companyFile;
 };
 
 // A call QBWC may not make (no ticket, an unknown or ended one): answered
@@ -86,6 +115,9 @@ public:
     // --- QBWC's side: the methods of the service ---------------------------
     std::string ServerVersion() const;
     std::string ClientVersion(const std::string& version) const;
+    // A wrong user or password: "nvu" (a waiting session is told); no
+    // library session waiting, working or lingering: "none"; an update
+    // that runs: "busy"; else a new update.
     std::vector<std::string> Authenticate(const std::string& userName, const std::string& password);
     std::string SendRequestXml(const std::string& ticket, std::string hcpResponse, std::string companyFile,
                                std::string country, std::int32_t major, std::int32_t minor);
@@ -94,11 +126,11 @@ public:
     // A receiveResponseXML whose answer is handed over as it arrives, before
     // the call is whole: StreamAnswer is asked as its text begins, with the
     // ticket its opening names; when it says yes (the ticket is the
-    // session's and an answer is awaited), each piece goes to the waiting
+    // update's and an answer is awaited), each piece goes to the waiting
     // exchange through StreamPiece, and ReceiveResponseXml brings the rest.
-    // A call that turns out unreadable ends its streaming with BreakAnswer:
-    // when pieces went, the exchange fails with `why`, since what was read
-    // cannot be taken back; else the answer is still awaited.
+    // A call that turns out unreadable or breaks off after StreamAnswer said
+    // yes ends with BreakAnswer: part of the call was sent, so QBWC cannot
+    // send it again; the exchange fails with `why` and the update ends.
     bool StreamAnswer(const std::string& ticket);
     // Waits while the library has a few pieces still to read (the body then
     // arrives no faster than the library reads it).
@@ -109,44 +141,65 @@ public:
     std::string CloseConnection(const std::string& ticket);
 
     // --- the library's side ----------------------------------------------
-    // Waits until a QBWC session can carry a library session (joining one
+    // A program connected: a session is about to begin, so an authenticate
+    // now starts an update (the linger counts from here).
+    void NoteConnection();
+    // Waits until a QBWC update can carry a library session (joining one
     // that runs), at most `wait`; `companyPath` (empty: the file open in
     // QuickBooks) is what authenticate tells QBWC to open. `notice` is
     // called about every quarter second with the text to show the user (the
-    // wait's, or what went wrong meanwhile, e.g. a wrong password); false
+    // wait's, or, once QBWC called with a wrong password, that); false
     // cancels. Raises quadrel::Error.
     SessionFacts BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
                                      const WaitNotice& notice);
     void EndLibrarySession();
     // How much of the library's work is done, for the percent QBWC shows.
     void ReportWork(std::uint64_t done, std::uint64_t total);
-    // The program failed while its session ran: QBWC is told so (a negative
-    // receiveResponseXML, getLastError saying `why`).
+    // The program failed while its session ran: QBWC is told so at once (a
+    // negative receiveResponseXML, getLastError saying `why`).
     void FailLibrarySession(const std::string& why);
     // One message set to QuickBooks and its answer, handed to `sink` piece
     // by piece as it arrives. Raises quadrel::Error with QBWC's number and
-    // message when QuickBooks could not answer.
-    void Exchange(const std::string& request, platform::ResponseSink& sink);
-    // The end of the service's use: tells QBWC it is done (when a session
-    // runs and no library session is left) and waits a bounded time for its
-    // closeConnection.
+    // message when QuickBooks could not answer, and with what broke when
+    // the update ended first. An update that ended after the library's work
+    // was done is waited for again as `rejoin` says.
+    void Exchange(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin = {});
+    // The end of the service's use: tells QBWC it is done, or that the
+    // program failed (when an update runs), and waits a bounded time for
+    // its closeConnection.
     void Finish();
     // Every wait of QBWC's calls ends at once (the service stops).
     void Close();
 
 private:
-    enum class State { kNone, kAuthenticated, kConnected, kFailed, kDone };
+    enum class State { kNone, kAuthenticated, kConnected, kFailed };
     struct Reply {
         platform::ResponsePieces pieces;
         std::string hresult, message;
     };
+    // A QBWC call of the update under way, for the call time: QBWC is late
+    // only while none is.
+    class Call;
 
-    bool SessionAlive(Clock::time_point now) const;  // with the mutex held
-    bool LiveTicket(const std::string& ticket) const;  // the session's, not idle; with the mutex held
-    void RequireTicket(const std::string& ticket);   // with the mutex held
-    bool LibraryGone(Clock::time_point now) const;   // no library session, the linger over
-    void EndQbwcSession();                           // with the mutex held
-    int Percent() const;
+    // All with the mutex held.
+    bool Running() const;                               // authenticated or connected, not yet told done
+    bool LiveTicket(const std::string& ticket) const;   // the update's
+    bool EndedTicket(const std::string& ticket) const;  // the update's that failed, its end not yet closed
+    void RequireTicket(const std::string& ticket);
+    void ExpireIfLate(Clock::time_point now);           // QBWC did not call within the call time
+    bool Working(Clock::time_point now) const;          // a session waits or works, or the linger runs
+    Clock::time_point LingerEnd() const;
+    // The update ends: `why` set, as a failure (the library's waiting
+    // exchange fails with `forLibrary`, QBWC's getLastError says `why`).
+    void EndUpdate(const std::optional<std::string>& why = std::nullopt, const std::string& forLibrary = {});
+    // What QBWC is told at the end of the library's work: 100 and done, or
+    // the program's failure (-1; the update ended).
+    int Conclude();
+    int Percent();
+    // The wait of a session's start or of an exchange's rejoin; with the
+    // lock held, returns with a running, connected update that is not told
+    // done.
+    void AwaitUpdate(std::unique_lock<std::mutex>& lock, std::chrono::seconds wait, const WaitNotice& notice);
 
     const Credentials credentials_;
     const BridgeTimes times_;
@@ -156,30 +209,51 @@ private:
     std::condition_variable changed_;
     State state_ = State::kNone;
     std::string ticket_;
-    Clock::time_point last_call_{};
+    std::uint64_t update_ = 0;              // counts the updates begun
+    int calls_ = 0;                          // QBWC's calls of the update under way
+    Clock::time_point last_call_{};          // when QBWC's last call of the update began or ended
+    std::string last_method_;                // that call's method
     SessionFacts facts_;
-    std::string company_path_;  // for authenticate's answer
+    std::string company_path_;               // for authenticate's answer
     std::string failure_hresult_, failure_message_;  // connectionError's
+    Clock::time_point rejected_{};           // QBWC's last authenticate with wrong credentials
+    bool ever_rejected_ = false;
     int library_sessions_ = 0;
-    int waiters_ = 0;                        // BeginLibrarySession calls waiting
+    int waiters_ = 0;                        // BeginLibrarySession calls and rejoins waiting
+    int exchanges_ = 0;                      // Exchange calls under way
     std::mutex exchange_mutex_;              // one message set at a time
     bool closed_ = false;                    // the service stops
     bool finishing_ = false;                 // the service is closing: no linger
-    Clock::time_point library_left_{};       // when the last library session ended
+    Clock::time_point last_work_{};          // the library's last work (a session begun or ended, an answer taken)
     std::optional<std::string> request_;     // for the next sendRequestXML
     bool in_flight_ = false;                 // sent, its answer awaited
     std::optional<Reply> reply_;             // for the waiting Exchange
     // The pieces of the answer handed over as it arrives, for the waiting
-    // Exchange; `streaming_` while a call hands them, `broken_` when that
-    // call could not be read, `reading_` while an Exchange takes them.
+    // Exchange; `streaming_` while a call hands them, `reading_` while an
+    // Exchange takes them.
     std::deque<std::string> streamed_;
     bool streaming_ = false;
     bool reading_ = false;
-    std::optional<std::string> broken_;
     bool told_done_ = false;                 // QBWC was told the work is done
     bool noop_ = false;                      // getLastError answers "NoOp"
     std::string last_error_;                 // what getLastError says otherwise
+    // The program's failure: `failed_` told by FailLibrarySession (the
+    // update ends at once); `last_failure_` the last exchange's (told at
+    // the end of the work, unless an exchange succeeds after it).
+    std::optional<std::string> failed_;
+    std::optional<std::string> last_failure_;
+    // The update that ended by a failure: its ticket and getLastError's
+    // text, until QBWC closes it; the library's error for it.
+    std::string ended_ticket_;
+    std::string ended_why_;
+    std::uint64_t ended_update_ = 0;
+    std::string ended_for_library_;
+    bool last_ended_done_ = false;           // the last update ended after the library's work was done
+    // The percent QBWC was shown, the answers of the update and the work
+    // the library reported.
+    int shown_percent_ = 0;
     int answered_ = 0;
+    std::uint64_t work_done_ = 0, work_total_ = 0;
 };
 
 }  // namespace webconnector

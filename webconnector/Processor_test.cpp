@@ -17,6 +17,7 @@
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/SessionWait.h"
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
@@ -102,6 +103,7 @@ TEST_F(ProcessorTest, ASessionTakesQuickBooksFactsFromQbwcAndEndsWithDoneAndClos
 
 TEST_F(ProcessorTest, BetweenRequestsQbwcIsKeptInItsSessionByNoOp) {
     service_.options.times.hold = std::chrono::milliseconds(50);
+    service_.options.times.linger = std::chrono::milliseconds(2000);  // the pause below is within it
     Open();
     qbwc_->Start();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
@@ -450,6 +452,264 @@ TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
     Digest digest;
     for (const std::string& piece : bridged) digest.Add(piece);
     EXPECT_EQ(digest.value, noted[1].second);
+}
+
+// What the stand-in's QBWC did when the program's side failed: a negative
+// answer, getLastError saying why, and no "Complete".
+void ExpectToldFailure(const UpdateLog& log, const std::string& why) {
+    ASSERT_FALSE(log.results.empty()) << log.failure;
+    EXPECT_LT(log.results.back(), 0);
+    EXPECT_NE(log.lastError.find(why), std::string::npos) << log.lastError;
+    EXPECT_EQ(log.lastError.find("Done"), std::string::npos) << log.lastError;
+    EXPECT_NE(log.closeAnswer, "Complete");
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+}
+
+// QBWC's call broken off, or QBWC gone: the program's request fails at once
+// or within the call time, saying what broke; the next update is a new one
+// and carries a retry.
+struct BrokenUpdateCase {
+    const char* what;
+    enum Break { kCut, kGone, kAskedAgain } how;  // the answer's call cut off half way; QBWC silent; a lost answer
+    const char* says;                           // in the request's error
+};
+
+class BrokenUpdateTest : public ProcessorTest, public ::testing::WithParamInterface<BrokenUpdateCase> {};
+
+TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfresh) {
+    const BrokenUpdateCase& c = GetParam();
+    service_.options.times.call = std::chrono::milliseconds(1000);
+    service_.options.limits.readTimeout = std::chrono::milliseconds(2000);
+    Open();
+    testing::StandInOptions options = standIn();
+    const auto broken = [](const std::string& request) { return request.find("<!--Broken-->") != std::string::npos; };
+    switch (c.how) {
+        case BrokenUpdateCase::kCut: options.cutAnswer = broken; break;
+        case BrokenUpdateCase::kGone: options.vanishAfter = broken; break;
+        case BrokenUpdateCase::kAskedAgain: options.askAgain = broken; break;
+    }
+    qbwc_ = std::make_unique<QbwcStandIn>(options);
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    const Clock::time_point asked = Clock::now();
+    try {
+        std::string request = kHostQuery;
+        processor_->ProcessRequest(ticket, request.insert(request.find("<HostQueryRq"), "<!--Broken-->"));
+        ADD_FAILURE() << "the request went through";
+    } catch (const quadrel::Error& error) {
+        EXPECT_EQ(error.Number(), platform::processor_errors::kCouldNotAccessQuickBooks);
+        EXPECT_NE(error.Description().find(c.says), std::string::npos) << error.Description();
+    }
+    EXPECT_LT(Clock::now() - asked, service_.options.times.call + std::chrono::milliseconds(1500));
+    const UpdateLog broke = qbwc_->Wait();
+    EXPECT_EQ(broke.vanished, c.how == BrokenUpdateCase::kGone);
+    if (c.how == BrokenUpdateCase::kAskedAgain) {
+        EXPECT_NE(broke.lastError.find("without answering the last one"), std::string::npos) << broke.lastError;
+        EXPECT_EQ(broke.closeAnswer, broke.lastError);
+    }
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+
+    // The next update has a ticket of its own, and a retry goes through it.
+    Open();
+    qbwc_->Start();
+    const std::string retry = processor_->BeginSession("", platform::kOpenModeDontCare);
+    EXPECT_NE(processor_->ProcessRequest(retry, kHostQuery).find("<HostRet>"), std::string::npos);
+    processor_->EndSession(retry);
+    processor_->CloseConnection();
+    const UpdateLog log = qbwc_->Wait();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(log.authenticateAnswer, "");
+    EXPECT_NE(log.ticket, broke.ticket);
+    EXPECT_EQ(log.results.back(), 100);
+    EXPECT_EQ(log.closeAnswer, "Complete");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, BrokenUpdateTest,
+    ::testing::Values(
+        BrokenUpdateCase{"cut", BrokenUpdateCase::kCut, "QuickBooks' answer broke off as it arrived"},
+        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "made no call within 1 seconds after its sendRequestXML"},
+        BrokenUpdateCase{"askedAgain", BrokenUpdateCase::kAskedAgain, "asked for a new request without answering"}),
+    [](const ::testing::TestParamInfo<BrokenUpdateCase>& info) { return std::string(info.param.what); });
+
+// The program's side failing reaches QBWC as a failure: QuickBooks refusing
+// a request (an HRESULT) that ends the program's work, and a program that
+// stops reading an answer (cancelled) and lets its processor go.
+TEST_F(ProcessorTest, AProgramsFailureIsToldToQbwcAsOne) {
+    struct Cancelling final : platform::ResponseSink {
+        void Take(std::string&&) override { throw std::runtime_error("the retrieval was cancelled by the user"); }
+    };
+    struct Case {
+        const char* what;
+        bool cancel;
+        const char* told;
+    };
+    service_.options.times.linger = std::chrono::milliseconds(2000);
+    service_.options.times.hold = std::chrono::milliseconds(3000);
+    for (const Case& c : {Case{"hresult", false, "(0x80040400): QuickBooks found an error when parsing"},
+                          Case{"cancel", true, "the retrieval was cancelled by the user"}}) {
+        SCOPED_TRACE(c.what);
+        Open();
+        testing::StandInOptions options = standIn();
+        options.failRequest = [](const std::string& request) -> std::optional<testing::QuickBooksFailure> {
+            if (request.find("<Broken") == std::string::npos) return std::nullopt;
+            return testing::QuickBooksFailure{"0x80040400", std::string(platform::processor_errors::kParseErrorText)};
+        };
+        qbwc_ = std::make_unique<QbwcStandIn>(options);
+        qbwc_->Start();
+        const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+        if (c.cancel) {
+            Cancelling cancelling;
+            EXPECT_THROW(processor_->ProcessRequestInto(ticket, kHostQuery, cancelling), std::runtime_error);
+        } else {
+            EXPECT_THROW(processor_->ProcessRequest(ticket, "<Broken/>"), quadrel::Error);
+        }
+        const Clock::time_point let = Clock::now();
+        processor_.reset();  // let go, its session open
+        const UpdateLog log = qbwc_->Wait();
+        EXPECT_LT(Clock::now() - let, service_.options.times.linger);  // told at once, not after the linger
+        ExpectToldFailure(log, c.told);
+    }
+}
+
+// A wrong password: the waiting program is told at once, and waits on for
+// a right one; a wait that ends meanwhile says why.
+TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
+    service_.settings.wait = std::chrono::seconds(3);
+    Open();
+    testing::StandInOptions wrong = standIn();
+    wrong.password = "Tr0ub4dor&3";
+    QbwcStandIn wrongQbwc(wrong);
+    std::vector<std::pair<Clock::time_point, std::string>> shown;
+    platform::SetSessionWaitObserver([&shown](const std::string& text) {
+        if (shown.empty() || shown.back().second != text) shown.emplace_back(Clock::now(), text);
+        return true;
+    });
+    std::optional<Clock::time_point> rejected;  // the end of QBWC's update, just after its "nvu"
+    std::thread qbwc([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(wrongQbwc.RunUpdate().authenticateAnswer, "nvu");
+        rejected = Clock::now();
+    });
+    try {
+        processor_->BeginSession("", platform::kOpenModeDontCare);
+        ADD_FAILURE() << "a session began";
+    } catch (const quadrel::Error& error) {
+        EXPECT_NE(error.Description().find("only with a user name or password that does not match (QBWC1040"),
+                  std::string::npos) << error.Description();
+    }
+    qbwc.join();
+    ASSERT_TRUE(rejected);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].second.rfind("Waiting for QuickBooks Web Connector", 0), 0u);
+    const std::string url = "https://localhost:" + std::to_string(processor_->Port()) + "/qbwc";
+    EXPECT_EQ(shown[1].second, WrongPasswordMessage(url));
+    EXPECT_LT(shown[1].first, *rejected + std::chrono::seconds(1));
+
+    // Told, the wait goes on until a right password comes.
+    service_.settings.wait = std::chrono::seconds(30);
+    processor_ = service_.NewProcessor();
+    processor_->OpenConnection("", "test");
+    shown.clear();
+    std::thread again([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wrongQbwc.RunUpdate();
+        qbwc_->Start();
+    });
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    again.join();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().second.rfind("The QuickBooks Web Connector called", 0), 0u);
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+    EXPECT_EQ(qbwc_->Wait().closeAnswer, "Complete");
+}
+
+// A window keeps its connection and session open after a retrieval: QBWC
+// is told done within the linger all the same (100 on its last answer),
+// Auto-Run then finds no work, and a later request waits for QBWC's next
+// update, saying so, and goes through it.
+TEST_F(ProcessorTest, AnUpdateEndsWithinTheLingerThoughTheWindowKeepsItsSessionOpen) {
+    service_.options.times.linger = std::chrono::milliseconds(500);
+    Open();
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    processor_->ProcessRequest(ticket, kHostQuery);
+    const Clock::time_point answered = Clock::now();
+    const UpdateLog log = qbwc_->Wait();
+    EXPECT_LT(Clock::now() - answered, service_.options.times.linger + std::chrono::milliseconds(500));
+    ASSERT_EQ(log.results.size(), 1u);
+    EXPECT_EQ(log.results.back(), 100);
+    EXPECT_EQ(log.closeAnswer, "Complete");
+    EXPECT_TRUE(log.lastError.empty() || log.lastError == "NoOp") << log.lastError;
+
+    QbwcStandIn autoRun(standIn());
+    const std::vector<UpdateLog> runs = autoRun.RunUpdates(2, std::chrono::milliseconds(100));
+    for (const UpdateLog& run : runs) EXPECT_EQ(run.authenticateAnswer, "none");
+
+    std::vector<std::string> shown;
+    platform::SetSessionWaitObserver([&shown](const std::string& text) {
+        shown.push_back(text);
+        return true;
+    });
+    qbwc_ = std::make_unique<QbwcStandIn>(standIn());
+    std::thread later([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        qbwc_->Start();
+    });
+    EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
+    later.join();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().rfind("Waiting for QuickBooks Web Connector", 0), 0u) << shown.front();
+    processor_->CloseConnection();
+    EXPECT_EQ(qbwc_->Wait().results.back(), 100);
+}
+
+TEST_F(ProcessorTest, TheWebConnectorFindsNoDataExchangeWithoutWork) {
+    service_.options.times.linger = std::chrono::milliseconds(100);
+    Open();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const UpdateLog log = QbwcStandIn(standIn()).RunUpdate();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(log.authenticateAnswer, "none");
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+}
+
+// The percent QBWC shows rises with the answers and is 100 only at the end.
+TEST_F(ProcessorTest, ThePercentRisesAndIsAHundredOnlyAtTheEnd) {
+    Open();
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    for (int i = 0; i < 12; ++i) processor_->ProcessRequest(ticket, kHostQuery);
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+    const UpdateLog log = qbwc_->Wait();
+    ASSERT_EQ(log.results.size(), 12u);
+    for (std::size_t i = 0; i + 1 < log.results.size(); ++i) {
+        EXPECT_GT(log.results[i], i == 0 ? 0 : log.results[i - 1]) << i;
+        EXPECT_LT(log.results[i], 100) << i;
+    }
+    EXPECT_EQ(log.results.back(), 100);
+}
+
+// With the work reported, the percent is its share done: never falling,
+// never 100 before the end.
+TEST_F(ProcessorTest, ThePercentIsTheShareOfTheWorkReported) {
+    Bridge bridge(Credentials{testing::kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), "");
+    Service service(service_.settings, bridge);
+    QbwcStandIn qbwc(service_.StandIn(service.Port()));
+    qbwc.Start();
+    bridge.BeginLibrarySession("", std::chrono::seconds(10), {});
+    for (const std::uint64_t done : {10u, 40u, 20u, 100u}) {
+        platform::PieceCollector answer;
+        bridge.Exchange(kHostQuery, answer);
+        bridge.ReportWork(done, 100);
+    }
+    bridge.EndLibrarySession();
+    EXPECT_EQ(qbwc.Wait().results, (std::vector<int>{10, 40, 40, 100}));
+    bridge.Close();
 }
 
 }  // namespace

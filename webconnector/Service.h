@@ -3,29 +3,44 @@
 // answers them through the bridge.
 //
 // A call larger than the body limit is answered 413; a call that is not a
-// SOAP envelope of the service's namespace, an unknown method or a call the
-// session does not know is answered with a SOAP fault (HTTP 500); either
-// way the service goes on. A client that stops sending is cut after the
-// read timeout. Without a certificate and key the service listens on a
-// loopback address only. Nothing of a call is logged. Stopping waits for
-// the calls under way and for connections QBWC keeps open (at most the
-// keep-alive time, a few seconds longer than QBWC's pause after "NoOp").
+// SOAP envelope of the service's namespace, not UTF-8, an unknown method
+// or a call the session does not know is answered with a SOAP fault (HTTP
+// 500); either way the service goes on. The service holds a network's
+// clients: each connection is served on a thread of its own, so that no
+// client waits for another; an address gets at most so many connections
+// and all together so many more (those past the bound are closed at once);
+// a request's headers, its body and the whole call each have a deadline,
+// and a client that sends nothing for the read timeout is cut. Without a
+// certificate and key the service listens on a loopback address only; over
+// TLS it speaks 1.3, and 1.2 with forward-secret AEAD suites only. A port
+// another program listens on is refused, never shared. Nothing of a call
+// is logged. Stopping lets the answers of the calls under way go out (two
+// seconds at most, the bridge's waits having been ended first), then ends
+// every connection at once.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <thread>
 
 #include "webconnector/Bridge.h"
 #include "webconnector/Settings.h"
 
 namespace webconnector {
 
+// The service's bounds; tests shorten them. Times of connections count in
+// whole seconds (at least one) for the read timeout.
 struct ServiceLimits {
     std::size_t bodyLimit = std::size_t{2} << 30;   // bytes of one call
-    Milliseconds readTimeout{30000};               // a client that stops sending
+    Milliseconds readTimeout{30000};               // a client that sends or reads nothing this long
+    // A request's headers, from the connection's start or the answer
+    // before on the same connection (longer than QBWC's pause after "NoOp").
+    Milliseconds headerTimeout{15000};
+    Milliseconds bodyTimeout{240000};              // a request's body, from its headers
+    Milliseconds callLimit{300000};                // one call, from its headers to its answer's end
+    unsigned connectionsPerAddress = 16;
+    unsigned connections = 1000;                   // in all
 
     bool operator==(const ServiceLimits&) const = default;
 };
@@ -43,9 +58,8 @@ public:
     void Stop();
 
 private:
-    struct Listener;
+    class Listener;
     std::unique_ptr<Listener> listener_;
-    std::thread thread_;
     std::uint16_t port_ = 0;
 };
 

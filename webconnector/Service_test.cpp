@@ -1,23 +1,32 @@
 // The service as QBWC and worse callers meet it: QBWC's own request forms,
-// answers that validate against the WSDL's schema, and the refusals of the
-// security and bad-input rules, after each of which the service goes on.
+// answers that validate against the WSDL's schema, the refusals of the
+// security and bad-input rules, after each of which the service goes on,
+// and a network's slow, idle and greedy clients, who never hold QBWC's calls.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <poll.h>
 #include <pugixml.hpp>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <cstring>
 #include <future>
+#include <mutex>
 #include <sstream>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
+#include "webconnector/Service.h"
 #include "webconnector/SoapEnvelope.h"
 #include "webconnector/Ticket.h"
 #include "webconnector/testing/TestService.h"
@@ -33,20 +42,39 @@ using testing::QbwcEnvelope;
 
 // One HTTP/1.1 connection written and read by hand, as QBWC's .NET client
 // sends: headers first, the body after "100 Continue".
+// A socket connected to the service on loopback from `from` (another
+// loopback address is another client of the network); blocking or not.
+int ConnectFrom(std::uint16_t port, const char* from, bool blocking = true) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | (blocking ? 0 : SOCK_NONBLOCK), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &address.sin_addr);
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
 class RawHttp {
 public:
-    explicit RawHttp(std::uint16_t port) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        timeval timeout{5, 0};
-        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    explicit RawHttp(std::uint16_t port, const char* from = "127.0.0.1") : socket_(ConnectFrom(port, from)) {
+        connected_ = socket_ >= 0;
+        Wait(Milliseconds(5000));
     }
     ~RawHttp() { ::close(socket_); }
     bool Connected() const { return connected_; }
+    // How long Read waits for the service's next bytes.
+    void Wait(Milliseconds time) {
+        timeval timeout{static_cast<time_t>(time.count() / 1000), static_cast<suseconds_t>(time.count() % 1000 * 1000)};
+        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    }
 
     void Send(std::string_view text) {
         while (!text.empty()) {
@@ -89,6 +117,22 @@ public:
         EXPECT_EQ(interim, "HTTP/1.1 100 Continue") << method;
         Send(body);
         return Read();
+    }
+    // A call sent whole, headers and body together.
+    std::pair<std::string, std::string> Post(const std::string& method, const std::string& body) {
+        Send("POST /qbwc HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nSOAPAction: "
+             "\"http://developer.intuit.com/" + method + "\"\r\nHost: 127.0.0.1\r\nContent-Length: " +
+             std::to_string(body.size()) + "\r\n\r\n" + body);
+        return Read();
+    }
+    // Whether the service has closed the connection (waiting at most the
+    // receive time for it to).
+    bool Closed() {
+        char chunk[4096];
+        ssize_t got;
+        while ((got = ::recv(socket_, chunk, sizeof chunk, 0)) > 0) {
+        }
+        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
     }
 
 private:
@@ -138,6 +182,26 @@ std::filesystem::path WriteSchema(const std::filesystem::path& folder) {
     return file;
 }
 
+// Runs a program, its input empty and its output (both streams) into
+// `report`: its exit status, -1 when it did not run or end.
+int RunProgram(std::vector<std::string> arguments, const std::filesystem::path& report) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // xmllint's verdict on the element the answer's Body holds; "" when valid.
 std::string SchemaVerdict(const std::filesystem::path& schema, const std::filesystem::path& folder,
                           const std::string& answer) {
@@ -147,29 +211,116 @@ std::string SchemaVerdict(const std::filesystem::path& schema, const std::filesy
     const std::filesystem::path file = folder / "answer.xml";
     element.save_file(file.c_str());
     const std::filesystem::path report = folder / "xmllint.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> arguments{"xmllint", "--noout", "--schema", schema.string(), file.string()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "xmllint", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return "xmllint did not run";
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    const int status = RunProgram({"xmllint", "--noout", "--schema", schema.string(), file.string()}, report);
+    if (status == 0) return "";
+    if (status < 0) return "xmllint did not run";
     return platform::ReadFileBytes(report) + "\n" + platform::ReadFileBytes(file);
 }
 
-bool HaveXmllint() {
-    for (const char* folder : {"/usr/bin/xmllint", "/usr/local/bin/xmllint", "/bin/xmllint"}) {
-        if (::access(folder, X_OK) == 0) return true;
+bool Have(const char* program) {
+    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+        if (::access((std::string(folder) + program).c_str(), X_OK) == 0) return true;
     }
     return false;
 }
+
+// The stored form of kTestPassword at the fewest iterations the service
+// trusts, so that the slow hash does not take most of a call's second.
+std::string QuickPasswordHash() {
+    constexpr int kIterations = 10'000;
+    unsigned char salt[16], hash[32];
+    RAND_bytes(salt, sizeof salt);
+    PKCS5_PBKDF2_HMAC(kTestPassword, static_cast<int>(std::strlen(kTestPassword)), salt, sizeof salt, kIterations,
+                      EVP_sha256(), sizeof hash, hash);
+    const auto base64 = [](const unsigned char* bytes, int size) {
+        std::string text(4 * ((size + 2) / 3) + 1, '\0');
+        text.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes, size));
+        return text;
+    };
+    return "pbkdf2-sha256$" + std::to_string(kIterations) + "$" + base64(salt, sizeof salt) + "$" +
+           base64(hash, sizeof hash);
+}
+
+// Enough open files for a test's crowd of connections and the service's;
+// false when the process may not open that many.
+bool AllowFiles(rlim_t wanted) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < wanted) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    return files.rlim_cur == RLIM_INFINITY || files.rlim_cur >= wanted;
+}
+
+// Clients of the network that hold connections and make no call: each
+// connects from its own loopback address at once; a trickler then sends a
+// byte of a request's headers every `every`, an idle one nothing. At most
+// a minute.
+class Crowd {
+public:
+    Crowd(std::uint16_t port, Milliseconds every = Milliseconds(3000)) : port_(port), every_(every) {}
+    ~Crowd() { Leave(); }
+
+    void Join(const std::string& from, bool trickles) {
+        members_.push_back({ConnectFrom(port_, from.c_str(), false), trickles, 0});
+        ASSERT_GE(members_.back().socket, 0) << from;
+    }
+    void Start() {
+        thread_ = std::thread([this] {
+            const std::string headers = "POST /qbwc HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 'x');
+            const auto end = Clock::now() + std::chrono::seconds(60);
+            while (!leaving_ && Clock::now() < end) {
+                for (Member& member : members_) {
+                    if (member.trickles && member.sent < headers.size() &&
+                        ::send(member.socket, headers.data() + member.sent, 1, MSG_NOSIGNAL) == 1) {
+                        ++member.sent;
+                    }
+                }
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, every_, [this] { return leaving_; });
+            }
+        });
+    }
+    // The members the service has not closed; the crowd stops sending.
+    std::size_t StillOpen() {
+        Stop();
+        std::size_t open = 0;
+        for (const Member& member : members_) {
+            char byte;
+            const ssize_t got = ::recv(member.socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            open += got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+        return open;
+    }
+    void Leave() {
+        Stop();
+        for (const Member& member : members_) ::close(member.socket);
+        members_.clear();
+    }
+
+private:
+    struct Member {
+        int socket;
+        bool trickles;
+        std::size_t sent;
+    };
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            leaving_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+    const std::uint16_t port_;
+    const Milliseconds every_;
+    std::vector<Member> members_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool leaving_ = false;
+    std::thread thread_;
+};
 
 class ServiceTest : public ::testing::Test {
 protected:
@@ -289,7 +440,7 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
     }
     EXPECT_EQ(written.find(kTestPassword), std::string::npos);
 
-    if (!HaveXmllint()) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed: the answers were not validated";
+    if (!Have("xmllint")) GTEST_SKIP() << "xmllint (libxml2-utils) is not installed: the answers were not validated";
     const std::filesystem::path schema = WriteSchema(folder_.Path());
     ASSERT_FALSE(schema.empty()) << "the WSDL " << QUADREL_WEBCONNECTOR_WSDL << " cannot be read";
     // The connectionError answer, from a session of its own.
@@ -298,6 +449,7 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
 }
 
 TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
+    service_.options.times.linger = Milliseconds(5000);  // the update outlasts the slow password checks below
     Open();
     testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
     std::future<std::string> begun =
@@ -342,9 +494,10 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
                                                                        {"hresult", ""}, {"message", ""}}));
     EXPECT_EQ(answered.get(), "<QBXML>ok</QBXML>");
 
-    // Ended by closeConnection: the ticket is refused from then on.
+    // Ended by closeConnection while the program works (no complete update):
+    // the ticket is refused from then on, and the program's next request fails.
     EXPECT_EQ(ResultOf(qbwc.Post("closeConnection", QbwcEnvelope("closeConnection", {{"ticket", ticket}})).second,
-                       "closeConnection"), "Complete");
+                       "closeConnection"), "The update ended before the application's work was done.");
     EXPECT_TRUE(IsClientFault(qbwc.Post("sendRequestXML", send(ticket))));
     EXPECT_THROW(processor_->ProcessRequest(libraryTicket, "<QBXML/>"), quadrel::Error);
 }
@@ -394,8 +547,9 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
 }
 
 TEST_F(ServiceTest, AnIdleTicketEnds) {
-    service_.options.times.idle = Milliseconds(200);
+    service_.options.times.call = Milliseconds(200);
     service_.options.times.closeWait = Milliseconds(200);
+    service_.options.times.linger = Milliseconds(5000);  // the program's connection counts as work to come
     Open();
     RawHttp http(processor_->Port());
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
@@ -403,13 +557,14 @@ TEST_F(ServiceTest, AnIdleTicketEnds) {
     std::this_thread::sleep_for(Milliseconds(300));
     EXPECT_EQ(StringsOf(Authenticate(http))[1], "");  // the first session is gone: not busy
     const auto [status, body] = http.Call("getLastError", QbwcEnvelope("getLastError", {{"ticket", auth[0]}}));
-    EXPECT_EQ(status, "HTTP/1.1 500 Internal Server Error") << body;
+    EXPECT_NE(ResultOf(body, "getLastError").find("CallSeconds"), std::string::npos) << status << body;
 }
 
 struct BadCall {
     const char* what;
     std::string body;
     int status;
+    const char* says = "";  // in the fault
 };
 
 TEST_F(ServiceTest, BadCallsGetAnHttpErrorOrASoapFaultAndTheServiceGoesOn) {
@@ -439,12 +594,18 @@ TEST_F(ServiceTest, BadCallsGetAnHttpErrorOrASoapFaultAndTheServiceGoesOn) {
                            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
                            "<clientVersion xmlns=\"http://developer.intuit.com/\"><strVersion>&c;</strVersion>"
                            "</clientVersion></soap:Body></soap:Envelope>", 500},
+        {"Windows-1252 text", QbwcEnvelope("clientVersion", {{"strVersion", "2.3 caf\xE9"}}), 500, "not UTF-8"},
+        {"an answer in Latin-1",
+         QbwcEnvelope("receiveResponseXML", {{"ticket", "t"}, {"response", "<QBXML>Z\xFCrich</QBXML>"},
+                                             {"hresult", ""}, {"message", ""}}), 500, "not UTF-8"},
+        {"an overlong form", QbwcEnvelope("clientVersion", {{"strVersion", "\xC0\xBC"}}), 500, "not UTF-8"},
     };
     for (const BadCall& bad : calls) {
         const auto [status, body] = qbwc.Post("x", bad.body);
         EXPECT_EQ(status, bad.status) << bad.what << "\n" << body;
         if (status == 500) {
             EXPECT_NE(body.find("<soap:Fault>"), std::string::npos) << bad.what;
+            EXPECT_NE(body.find(bad.says), std::string::npos) << bad.what << "\n" << body;
         }
         EXPECT_EQ(qbwc.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first, 200) << "after " << bad.what;
     }
@@ -459,6 +620,204 @@ TEST_F(ServiceTest, AStalledClientIsCutAndTheServiceGoesOn) {
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(4));
     RawHttp next(processor_->Port());
     EXPECT_EQ(next.Call("serverVersion", QbwcEnvelope("serverVersion", {})).first, "HTTP/1.1 200 OK");
+}
+
+// 64 clients sending a byte every 3 s and 500 idle connections, from other
+// addresses of the network, none cut by a timeout while the test runs:
+// every call of QBWC's update is answered within a second, and the crowd
+// is still connected at the end (it was held beside QBWC, not shed).
+TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
+    if (!AllowFiles(2048)) GTEST_SKIP() << "the process may not open the 2,048 files the crowd and the service need";
+    service_.options.limits.readTimeout = Milliseconds(30000);
+    service_.settings.passwordHash = QuickPasswordHash();
+    Open();
+    Crowd crowd(processor_->Port());
+    for (int i = 0; i < 64; ++i) crowd.Join("127.0.0." + std::to_string(2 + i), true);
+    for (int i = 0; i < 500; ++i) crowd.Join("127.0.1." + std::to_string(1 + i / 10), false);
+    crowd.Start();
+    std::this_thread::sleep_for(Milliseconds(300));
+
+    RawHttp http(processor_->Port());
+    ASSERT_TRUE(http.Connected());
+    using Parameters = std::vector<std::pair<std::string, std::string>>;
+    const auto call = [&](const std::string& method, const Parameters& parameters) {
+        const auto started = Clock::now();
+        auto [status, answer] = http.Call(method, QbwcEnvelope(method, parameters));
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(1)) << method;
+        EXPECT_EQ(status, "HTTP/1.1 200 OK") << method << "\n" << answer;
+        return answer;
+    };
+    call("serverVersion", {});
+    call("clientVersion", {{"strVersion", "2.3.0.215"}});
+    std::future<std::string> begun =
+        std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
+    const std::vector<std::string> auth =
+        StringsOf(call("authenticate", {{"strUserName", kTestUser}, {"strPassword", kTestPassword}}));
+    ASSERT_EQ(auth.size(), 2u);
+    const Parameters send = {
+        {"ticket", auth[0]}, {"strHCPResponse", ""}, {"strCompanyFileName", "C:\\a.QBW"},
+        {"qbXMLCountry", "US"}, {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}};
+    call("sendRequestXML", send);
+    const std::string libraryTicket = begun.get();
+    EXPECT_EQ(ResultOf(call("getLastError", {{"ticket", auth[0]}}), "getLastError"), "NoOp");
+    std::future<std::string> answered = std::async(std::launch::async, [&] {
+        return processor_->ProcessRequest(libraryTicket, "<QBXML>request</QBXML>");
+    });
+    EXPECT_EQ(ResultOf(call("sendRequestXML", send), "sendRequestXML"), "<QBXML>request</QBXML>");
+    std::future<std::string> percent = std::async(std::launch::async, [&] {
+        return ResultOf(call("receiveResponseXML", {{"ticket", auth[0]}, {"response", "<QBXML>ok</QBXML>"},
+                                                    {"hresult", ""}, {"message", ""}}),
+                        "receiveResponseXML");
+    });
+    EXPECT_EQ(answered.get(), "<QBXML>ok</QBXML>");
+    processor_->EndSession(libraryTicket);
+    std::thread closing([this] { processor_->CloseConnection(); });
+    EXPECT_EQ(percent.get(), "100");
+    EXPECT_EQ(ResultOf(call("closeConnection", {{"ticket", auth[0]}}), "closeConnection"), "Complete");
+    closing.join();
+    processor_.reset();
+    EXPECT_EQ(crowd.StillOpen(), 564u);
+}
+
+// An address that opens more connections than its bound gets no more,
+// while another address is served; past the bound in all, nobody new is.
+TEST_F(ServiceTest, AnAddressPastItsBoundGetsNoMoreConnections) {
+    service_.options.limits.readTimeout = Milliseconds(30000);
+    service_.options.limits.connectionsPerAddress = 4;
+    service_.options.limits.connections = 8;
+    Open();
+    const std::uint16_t port = processor_->Port();
+    Crowd greedy(port);
+    for (int i = 0; i < 10; ++i) greedy.Join("127.0.0.9", false);
+    std::this_thread::sleep_for(Milliseconds(300));
+    RawHttp other(port, "127.0.0.10");
+    EXPECT_EQ(other.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first, "HTTP/1.1 200 OK");
+    EXPECT_EQ(greedy.StillOpen(), 4u);
+
+    // Eight in all: four from 127.0.0.9, four from 127.0.0.10.
+    Crowd more(port);
+    for (int i = 0; i < 3; ++i) more.Join("127.0.0.10", false);
+    std::this_thread::sleep_for(Milliseconds(300));
+    {
+        RawHttp late(port, "127.0.0.11");
+        late.Wait(Milliseconds(500));
+        EXPECT_EQ(late.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first, "");
+    }
+    greedy.Leave();
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    std::string status;
+    while (status.empty() && Clock::now() < until) {
+        RawHttp late(port, "127.0.0.11");
+        late.Wait(Milliseconds(500));
+        status = late.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first;
+    }
+    EXPECT_EQ(status, "HTTP/1.1 200 OK");
+}
+
+// A client that keeps sending, a byte at a time, is cut when its headers
+// or its body are not in by their deadline, and a kept connection with no
+// next call when its headers are not; long before the read timeout.
+TEST_F(ServiceTest, HeadersAndBodiesPastTheirDeadlinesAreCut) {
+    service_.options.limits.readTimeout = Milliseconds(30000);
+    service_.options.limits.headerTimeout = Milliseconds(600);
+    service_.options.limits.bodyTimeout = Milliseconds(600);
+    Open();
+    const std::string body = QbwcEnvelope("serverVersion", {});
+    struct Slow {
+        const char* what;
+        std::string first;    // sent at once
+        std::string trickled; // then a byte every 100 ms
+    };
+    const Slow clients[] = {
+        {"headers", "", "POST /qbwc HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(100, 'x')},
+        {"a body", "POST /qbwc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n", std::string(100, ' ')},
+        {"no next call", "POST /qbwc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body, ""},
+    };
+    for (const Slow& slow : clients) {
+        RawHttp http(processor_->Port());
+        http.Wait(Milliseconds(100));
+        const auto started = Clock::now();
+        http.Send(slow.first);
+        bool closed = false;
+        for (std::size_t i = 0; !closed && Clock::now() - started < std::chrono::seconds(3); ++i) {
+            if (i < slow.trickled.size()) http.Send(slow.trickled.substr(i, 1));
+            closed = http.Closed();
+        }
+        const auto took = Clock::now() - started;
+        EXPECT_TRUE(closed) << slow.what;
+        EXPECT_GE(took, Milliseconds(500)) << slow.what;
+        EXPECT_LT(took, Milliseconds(1500)) << slow.what;
+    }
+    RawHttp next(processor_->Port());
+    EXPECT_EQ(next.Call("serverVersion", body).first, "HTTP/1.1 200 OK");
+}
+
+// Over TLS the service speaks 1.3, and 1.2 with ephemeral elliptic-curve
+// keys and AEAD ciphers only: a client that offers only static-RSA, CBC
+// or finite-field Diffie-Hellman suites does not connect.
+TEST_F(ServiceTest, TlsTakesOnlyForwardSecretAeadSuites) {
+    if (!Have("openssl")) GTEST_SKIP() << "the openssl program is not installed";
+    const std::filesystem::path ec = folder_ / "ec", rsa = folder_ / "rsa";
+    std::filesystem::create_directories(ec);
+    std::filesystem::create_directories(rsa);
+    const testing::TestCertificate ecPair = testing::MakeTestCertificate(ec);
+    const testing::TestCertificate rsaPair{rsa / "cert.pem", rsa / "key.pem"};
+    ASSERT_EQ(RunProgram({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                          rsaPair.privateKey.string(), "-out", rsaPair.certificate.string(), "-days", "1", "-subj",
+                          "/CN=localhost"},
+                         rsa / "req.txt"),
+              0)
+        << platform::ReadFileBytes(rsa / "req.txt");
+    struct Offer {
+        std::vector<std::string> arguments;
+        bool connects;
+    };
+    const auto tls12 = [](const char* suite) { return std::vector<std::string>{"-tls1_2", "-cipher", suite}; };
+    const std::vector<std::pair<testing::TestCertificate, std::vector<Offer>>> servers = {
+        {ecPair, {{tls12("ECDHE-ECDSA-AES128-GCM-SHA256"), true}, {tls12("ECDHE-ECDSA-AES256-GCM-SHA384"), true},
+                  {tls12("ECDHE-ECDSA-CHACHA20-POLY1305"), true}, {{"-tls1_3"}, true},
+                  {tls12("ECDHE-ECDSA-AES128-SHA"), false}, {tls12("ECDHE-ECDSA-AES256-SHA384"), false}}},
+        {rsaPair, {{tls12("ECDHE-RSA-AES128-GCM-SHA256"), true}, {tls12("ECDHE-RSA-CHACHA20-POLY1305"), true},
+                   {{"-tls1_3"}, true}, {tls12("AES128-GCM-SHA256"), false}, {tls12("AES256-SHA"), false},
+                   {tls12("ECDHE-RSA-AES128-SHA256"), false}, {tls12("DHE-RSA-AES128-GCM-SHA256"), false}}},
+    };
+    for (const auto& [pair, offers] : servers) {
+        Settings settings = service_.settings;
+        settings.certificate = pair.certificate;
+        settings.privateKey = pair.privateKey;
+        Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url());
+        Service service(settings, bridge, service_.options.limits);
+        for (const Offer& offer : offers) {
+            std::vector<std::string> command = {"openssl", "s_client", "-connect",
+                                                "127.0.0.1:" + std::to_string(service.Port()), "-CAfile",
+                                                pair.certificate.string(), "-verify_return_error"};
+            command.insert(command.end(), offer.arguments.begin(), offer.arguments.end());
+            const std::filesystem::path report = folder_ / "s_client.txt";
+            EXPECT_EQ(RunProgram(command, report) == 0, offer.connects)
+                << pair.certificate << " " << offer.arguments.back() << "\n" << platform::ReadFileBytes(report);
+        }
+    }
+}
+
+// Never two listeners on one port: a second service on the port the first
+// holds is refused, naming the address and the port, and the first goes on.
+TEST_F(ServiceTest, ASecondServiceOnAPortInUseIsRefused) {
+    Open();
+    Settings settings = service_.settings;
+    settings.port = processor_->Port();
+    Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url());
+    try {
+        Service second(settings, bridge, service_.options.limits);
+        ADD_FAILURE() << "a second service listened on the port";
+    } catch (const quadrel::Error& error) {
+        EXPECT_NE(error.Description().find("The Web Connector service cannot listen on 127.0.0.1 port " +
+                                           std::to_string(settings.port) + ": another program listens on that port."),
+                  std::string::npos)
+            << error.Description();
+    }
+    RawHttp http(processor_->Port());
+    EXPECT_EQ(http.Call("serverVersion", QbwcEnvelope("serverVersion", {})).first, "HTTP/1.1 200 OK");
 }
 
 TEST_F(ServiceTest, TheServiceListensBeyondLoopbackOnlyWithACertificateAndKey) {

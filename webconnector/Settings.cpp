@@ -236,12 +236,26 @@ Settings LoadSettings(const fs::path& file) {
         RaiseWrongValue(file, keyMissing ? "Certificate" : "PrivateKey", given,
                         keyMissing ? "a certificate needs its PrivateKey too." : "a private key needs its Certificate too.");
     }
-    if (auto value = values.Find("WaitSeconds")) {
-        const auto number = WholeNumber(*value);
-        if (!number || *number < 1 || *number > 86400) {
-            RaiseWrongValue(file, "WaitSeconds", *value, "it is a number of seconds from 1 to 86400.");
+    // The linger ends within the hold of QBWC's last receiveResponseXML
+    // (BridgeTimes), so that the end is told there; QBWC calls at least
+    // every 25 seconds while it waits for work (a long poll and its pause).
+    struct SecondsKey {
+        const char* key;
+        long long least, most;
+        std::chrono::seconds* member;
+    };
+    for (const SecondsKey& key : {SecondsKey{"WaitSeconds", 1, 86400, &settings.wait},
+                                  SecondsKey{"LingerSeconds", 1, 60, &settings.linger},
+                                  SecondsKey{"CallSeconds", 30, 86400, &settings.call}}) {
+        if (auto value = values.Find(key.key)) {
+            const auto number = WholeNumber(*value);
+            if (!number || *number < key.least || *number > key.most) {
+                RaiseWrongValue(file, key.key, *value,
+                                "it is a number of seconds from " + std::to_string(key.least) + " to " +
+                                    std::to_string(key.most) + ".");
+            }
+            *key.member = std::chrono::seconds(*number);
         }
-        settings.wait = std::chrono::seconds(*number);
     }
     if (auto value = values.Find("PageSize")) {
         const auto number = WholeNumber(*value);

@@ -51,6 +51,8 @@ TEST_F(webconnector_Settings, AMissingFileGivesTheDefaultsAndAFileIdMadeOnce) {
     EXPECT_EQ(settings.passwordHash, "");
     EXPECT_TRUE(settings.certificate.empty());
     EXPECT_EQ(settings.wait, std::chrono::seconds(120));
+    EXPECT_EQ(settings.linger, std::chrono::seconds(30));
+    EXPECT_EQ(settings.call, std::chrono::seconds(300));
     EXPECT_EQ(settings.appName, "Tessaly Exporter");
     EXPECT_EQ(settings.ownerId, kDefaultOwnerId);
     ASSERT_EQ(settings.fileId.size(), 38u);
@@ -72,6 +74,8 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
           "PrivateKey=/etc/quadrel/bridge.key\n"
           "WaitSeconds=30\n"
           "PageSize=200\n"
+          "lingerseconds = 45\n"
+          "CallSeconds=600\n"
           "AppName=Ann's Exporter\n"
           "OwnerID={11111111-2222-3333-4444-555555555555}\n"
           "FileID={ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEFA}\n"
@@ -86,6 +90,8 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
     EXPECT_EQ(settings.privateKey, "/etc/quadrel/bridge.key");
     EXPECT_EQ(settings.wait, std::chrono::seconds(30));
     EXPECT_EQ(settings.pageSize, 200u);
+    EXPECT_EQ(settings.linger, std::chrono::seconds(45));
+    EXPECT_EQ(settings.call, std::chrono::seconds(600));
     EXPECT_EQ(settings.appName, "Ann's Exporter");
     EXPECT_EQ(settings.ownerId, "{11111111-2222-3333-4444-555555555555}");
     EXPECT_EQ(settings.fileId, "{ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEFA}");
@@ -123,7 +129,9 @@ TEST_F(webconnector_Settings, AWrongValueNamesItsKeyValueAndFile) {
     for (const Case& c : {Case{"RequestProcessor=quickbooks", "RequestProcessor"}, Case{"Address=qb bridge", "Address"},
                           Case{"Port=0", "Port"}, Case{"Port=65536", "Port"}, Case{"Port=84x3", "Port"},
                           Case{"Path=qbwc", "Path"}, Case{"Path=/qb wc", "Path"}, Case{"WaitSeconds=-1", "WaitSeconds"},
-                          Case{"WaitSeconds=soon", "WaitSeconds"}, Case{"PageSize=0", "PageSize"},
+                          Case{"WaitSeconds=soon", "WaitSeconds"}, Case{"LingerSeconds=0", "LingerSeconds"},
+                          Case{"LingerSeconds=61", "LingerSeconds"}, Case{"CallSeconds=29", "CallSeconds"},
+                          Case{"CallSeconds=86401", "CallSeconds"}, Case{"PageSize=0", "PageSize"},
                           Case{"PageSize=many", "PageSize"}, Case{"OwnerID=1234", "OwnerID"},
                           Case{"FileID={ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEF}", "FileID"},
                           Case{"Certificate=bridge.crt", "Certificate"}, Case{"PrivateKey=bridge.key", "PrivateKey"},

@@ -104,6 +104,7 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
     for (const std::shared_ptr<ServiceHost>& host : Hosts()) {
         if (host->Serves(settings, options)) {
             ++host->connections;
+            host->Connector().NoteConnection();
             return host;
         }
     }
@@ -113,6 +114,31 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
     return host;
 }
 
+// The link of a connection's library sessions to the service this process
+// runs: the bridge's library side, called in this process.
+class HostedLink final : public SessionLink {
+public:
+    explicit HostedLink(std::shared_ptr<ServiceHost> host) : host_(std::move(host)) {}
+
+    SessionFacts Begin(const std::string& companyPath, std::chrono::seconds wait, const WaitNotice& notice) override {
+        SessionFacts facts = host_->Connector().BeginLibrarySession(companyPath, wait, notice);
+        // An exchange after its update ended waits, as the start did, for
+        // the next update on the same company file.
+        rejoin_ = Rejoin{wait, notice, facts.companyFile};
+        return facts;
+    }
+    void Exchange(const std::string& request, platform::ResponseSink& sink) override {
+        host_->Connector().Exchange(request, sink, rejoin_);
+    }
+    void ReportWork(std::uint64_t done, std::uint64_t total) override { host_->Connector().ReportWork(done, total); }
+    void Fail(const std::string& why) override { host_->Connector().FailLibrarySession(why); }
+    void End() override { host_->Connector().EndLibrarySession(); }
+
+private:
+    std::shared_ptr<ServiceHost> host_;
+    Rejoin rejoin_;
+};
+
 [[noreturn]] void InvalidTicket() {
     platform::RaiseProcessorError(platform::processor_errors::kInvalidTicket, kSource);
 }
@@ -121,7 +147,14 @@ std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOpti
 
 std::string WaitMessage(const Settings& settings) { return WaitMessage(settings.Url()); }
 
-WebConnectorProcessor::WebConnectorProcessor() {
+BridgeTimes SettingsTimes(const Settings& settings) {
+    BridgeTimes times;
+    times.linger = settings.linger;
+    times.call = settings.call;
+    return times;
+}
+
+WebConnectorProcessor::WebConnectorProcessor() : timesFromSettings_(true) {
     options_.qwcFile = SettingsPath().parent_path() / "webconnector.qwc";
 }
 
@@ -141,8 +174,15 @@ WebConnectorProcessor::~WebConnectorProcessor() {
 // within the linger time joins it, and then QBWC is told it is done.
 void WebConnectorProcessor::Release() {
     if (!host_) return;
-    for (std::size_t i = 0; i < sessions_.size(); ++i) host_->Connector().EndLibrarySession();
+    if (link_) {
+        // Let go after a failed request: the program gave up, and QBWC is
+        // told so at once.
+        if (failure_ && !sessions_.empty()) link_->Fail(*failure_);
+        for (std::size_t i = 0; i < sessions_.size(); ++i) link_->End();
+        link_.reset();
+    }
     sessions_.clear();
+    failure_.reset();
     std::shared_ptr<ServiceHost> host = std::move(host_);
     std::lock_guard lock(HostsMutex());
     if (--host->connections > 0) return;
@@ -153,7 +193,12 @@ void WebConnectorProcessor::Release() {
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
     if (host_) return;
     if (!settings_) settings_ = LoadSettings();
+    if (timesFromSettings_) options_.times = SettingsTimes(*settings_);
     host_ = Acquire(*settings_, options_);
+    // The library's sessions reach QBWC's update through this link: here
+    // the service this process runs. (When a standing service answers, its
+    // link is made here instead.)
+    link_ = std::make_unique<HostedLink>(host_);
 }
 
 void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std::string& appName,
@@ -176,8 +221,8 @@ std::string WebConnectorProcessor::BeginSession(const std::string& path, std::in
             platform::WriteFileAtomically(options_.qwcFile, text);
         }
     }
-    SessionFacts facts = host_->Connector().BeginLibrarySession(
-        path, used.wait, [](const std::string& message) { return platform::NotifySessionWait(message); });
+    SessionFacts facts =
+        link_->Begin(path, used.wait, [](const std::string& message) { return platform::NotifySessionWait(message); });
     std::string ticket = NewTicket();
     preferences_.SetWasObeyed(true);
     last_ = facts;
@@ -196,7 +241,9 @@ void WebConnectorProcessor::EndSession(const std::string& ticket) {
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         if (SameTicket(ticket, it->first)) {
             sessions_.erase(it);
-            host_->Connector().EndLibrarySession();
+            if (failure_) link_->Fail(*failure_);
+            failure_.reset();
+            link_->End();
             return;
         }
     }
@@ -242,11 +289,21 @@ platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std
 void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
                                                platform::ResponseSink& sink) {
     const SessionFacts& facts = SessionOf(ticket);
-    Bridge& bridge = host_->Connector();
     const PagingRules rules{settings_->pageSize, std::to_string(facts.major) + "." + std::to_string(facts.minor)};
-    ExchangeInPages(
-        request, rules, [&bridge](const std::string& page, platform::ResponseSink& to) { bridge.Exchange(page, to); },
-        sink, [&bridge](std::uint64_t done, std::uint64_t total) { bridge.ReportWork(done, total); });
+    // A failed request is the program's failure once it ends its session
+    // without another that succeeds.
+    try {
+        ExchangeInPages(
+            request, rules, [this](const std::string& page, platform::ResponseSink& to) { link_->Exchange(page, to); },
+            sink, [this](std::uint64_t done, std::uint64_t total) { link_->ReportWork(done, total); });
+        failure_.reset();
+    } catch (const quadrel::Error& error) {
+        failure_ = "The application failed: " + error.Description();
+        throw;
+    } catch (const std::exception& error) {
+        failure_ = std::string("The application failed: ") + error.what();
+        throw;
+    }
 }
 
 std::string WebConnectorProcessor::ProcessSubscription(const std::string& /*request*/) {

@@ -7,16 +7,25 @@
 // request (telling the program through platform::NotifySessionWait), and
 // takes the company file, the country and the versions from what QBWC
 // brings. ProcessRequest hands its message set to QBWC and returns
-// QuickBooks' answer. EndSession and CloseConnection let QBWC end its
-// update cleanly, but not at once: the program connects afresh for each
-// step (its start-up, then each retrieval), so after the last connection
-// is closed (or its processor let go) QBWC's update lingers for the
-// linger time (BridgeTimes), and a connection that begins a session within
-// it joins the same update; one user's "Update Selected" carries the whole
-// run. When the linger ends with no session, the service tells QBWC it is
-// done on QBWC's pending call (100, or "" and a done message) and QBWC
-// closes. When the process ends with an update lingering, QBWC is told at
-// once and its closeConnection awaited a bounded time (closeWait).
+// QuickBooks' answer. The processor reaches QBWC's update through a
+// SessionLink made at OpenConnection (SessionLink.h).
+//
+// QBWC's update lasts as long as the program works, not as long as its
+// connection is open: the program connects afresh for each step (its
+// start-up, then each retrieval), and a window keeps its last connection
+// open between retrievals. So the update lingers for the linger time
+// (LingerSeconds) after the program's last work (a connection opened, a
+// session begun or ended, an answer taken), and a connection that begins a
+// session within it joins the same update; one user's "Update Selected"
+// carries the whole run. When the linger ends, the service tells QBWC it
+// is done on QBWC's pending call (100) and QBWC closes; a later request on
+// a session still open waits, as BeginSession does, for QBWC's next
+// update. A request that failed, followed by the end of the session
+// (EndSession, CloseConnection, the processor let go) without another that
+// succeeded, is the program's failure: QBWC is told at once (a negative
+// receiveResponseXML, getLastError saying what failed). When the process
+// ends with an update lingering, QBWC is told at once and its
+// closeConnection awaited a bounded time (closeWait).
 //
 // The .qwc file: BeginSession writes the .qwc text for the authorisation
 // preferences set before it (QwcText) to the options' qwcFile, when that
@@ -36,6 +45,7 @@
 #include "platform/requestprocessor/RequestProcessor.h"
 #include "webconnector/Bridge.h"
 #include "webconnector/Service.h"
+#include "webconnector/SessionLink.h"
 #include "webconnector/Settings.h"
 
 namespace webconnector {
@@ -48,6 +58,10 @@ struct ServiceOptions {
 
 // The text BeginSession shows while it waits.
 std::string WaitMessage(const Settings& settings);
+
+// The service's times as the settings set them (LingerSeconds,
+// CallSeconds), the others their defaults.
+BridgeTimes SettingsTimes(const Settings& settings);
 
 class ServiceHost;
 
@@ -85,8 +99,11 @@ private:
 
     std::optional<Settings> settings_;
     ServiceOptions options_;
+    bool timesFromSettings_ = false;  // the settings' LingerSeconds and CallSeconds, read at OpenConnection
     std::shared_ptr<ServiceHost> host_;
+    std::unique_ptr<SessionLink> link_;             // the library's side of QBWC's update
     std::map<std::string, SessionFacts> sessions_;  // by the library's ticket
+    std::optional<std::string> failure_;            // the last request's failure, none after one succeeded
     std::optional<SessionFacts> last_;
     platform::AuthPreferences preferences_;
 };

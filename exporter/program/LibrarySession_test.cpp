@@ -24,7 +24,7 @@ namespace {
 class RefusingProcessor : public qbsandbox::SandboxProcessor {
 public:
     std::string BeginSession(const std::string&, std::int32_t) override {
-        platform::RaiseProcessorError(platform::processor_errors::kNoCompanyFileOpen, "QBXMLRP2.RequestProcessor");
+        platform::RaiseProcessorError(platform::processor_errors::kQuickBooksNotRunning, "QBXMLRP2.RequestProcessor");
     }
 };
 

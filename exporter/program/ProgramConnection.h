@@ -14,8 +14,9 @@
 //
 // A processor that waits for QuickBooks to call in while its session
 // begins (the Web Connector) says so while the program connects: the text
-// goes to standard error once and stands in the splash or the status bar
-// with a Cancel (UserInterface::ShowSessionWait). A connection that failed
+// goes to standard error when the wait begins and again whenever it changes
+// (QBWC called with a wrong password), and stands in the splash or the
+// status bar with a Cancel (UserInterface::ShowSessionWait). A connection that failed
 // after such a wait is told apart (SessionWaitEnded), so that an unattended
 // run ends with the status of a program that found no QuickBooks session.
 #pragma once

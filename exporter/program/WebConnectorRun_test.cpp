@@ -47,7 +47,7 @@ protected:
     }
 
     // The same through the Web Connector; the stand-in's update checked
-    // (when the export is to succeed) and kept in `update`.
+    // (when the export is to succeed) and kept in `log_`.
     std::string ExportThroughWebConnector(std::string_view exportType, bool fails = false) {
         std::string text;
         ThroughWebConnector([&] { text = ExportText(exportType, fails); }, fails);
@@ -73,7 +73,7 @@ protected:
         webconnector::testing::QbwcStandIn qbwc(options);
         qbwc.Start();
         run();
-        const webconnector::testing::UpdateLog log = update = qbwc.Wait();
+        const webconnector::testing::UpdateLog log = log_ = qbwc.Wait();
         qbsandbox::RegisterSandboxProcessors();
         if (fails) return;
         EXPECT_TRUE(log.failure.empty()) << log.failure;
@@ -83,9 +83,36 @@ protected:
         EXPECT_EQ(log.calls.back(), "closeConnection");
     }
 
+    // The unattended run of invoices against a QBWC the options make: its
+    // start (true when the program could start) and, when it started, its
+    // exit code; whether it wrote its file.
+    bool ExportAgainst(webconnector::testing::StandInOptions options, bool starts, int exitCode = kExitOk) {
+        service_.settings.port = webconnector::testing::FreeLoopbackPort();
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [this] { return service_.NewProcessor(); });
+        }
+        options.port = service_.settings.port;
+        options.awaitService = std::chrono::seconds(30);
+        webconnector::testing::QbwcStandIn qbwc(options);
+        qbwc.Start();
+        const auto output = home_ / "export.csv";
+        std::filesystem::remove(output);
+        MakeModel({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
+        const bool started = model_->Init() == MainWindowModel::InitResult::Ready;
+        EXPECT_EQ(started, starts);
+        if (started) {
+            model_->Activate();
+            EXPECT_EQ(model_->ExitCode(), exitCode) << (ui_.boxes.empty() ? "" : ui_.boxes.back().text);
+        }
+        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+        log_ = qbwc.Wait();
+        qbsandbox::RegisterSandboxProcessors();
+        return std::filesystem::exists(output);
+    }
+
     webconnector::testing::TestService service_{home_.Path()};
     std::function<void(webconnector::testing::StandInOptions&)> configure_;  // the stand-in's options
-    webconnector::testing::UpdateLog update;
+    webconnector::testing::UpdateLog log_;
 };
 
 // A generated company of 20,000 invoices, made once for the test program.
@@ -128,6 +155,30 @@ private:
     int continued_ = 0;
 };
 
+// QBWC signing in with a wrong password: the run says so on standard error
+// at once, waits on, and ends as a program that could not start (status 5)
+// with that reason; nothing written.
+TEST_F(WebConnectorRunTest, AWrongPasswordIsSaidAndEndsTheRunWithItsReason) {
+    service_.settings.wait = std::chrono::seconds(2);
+    webconnector::testing::StandInOptions options = service_.StandIn(0);
+    options.password = "not the password";
+    EXPECT_FALSE(ExportAgainst(options, false));
+    EXPECT_EQ(log_.authenticateAnswer, "nvu");
+    const std::string url = "https://localhost:" + std::to_string(service_.settings.port) + "/qbwc";
+    EXPECT_NE(std::find(ui_.logged.begin(), ui_.logged.end(), webconnector::WrongPasswordMessage(url)),
+              ui_.logged.end());
+    ASSERT_FALSE(ui_.boxes.empty());
+    EXPECT_NE(ui_.boxes.back().text.find("does not match (QBWC1040"), std::string::npos) << ui_.boxes.back().text;
+}
+
+// A retrieval whose answer is cut off half way fails the run; nothing is written.
+TEST_F(WebConnectorRunTest, ARetrievalCutOffWritesNothing) {
+    webconnector::testing::StandInOptions options = service_.StandIn(0);
+    options.cutAnswer = [](const std::string& request) { return request.find("<InvoiceQueryRq") != std::string::npos; };
+    EXPECT_FALSE(ExportAgainst(options, true, kExitFailed));
+    EXPECT_FALSE(log_.failure.empty());
+}
+
 TEST_F(WebConnectorRunTest, ExportsWriteTheSameBytesAsAgainstTheSandbox) {
     for (const char* exportType : {"Invoice", "Customer List", "Transaction Detail Report"}) {
         const std::string direct = ExportText(exportType);
@@ -151,9 +202,9 @@ TEST_F(WebConnectorRunTest, ALargeCompanyComesInPagesWithinTheWebConnectorsLimit
         const std::string direct = ExportText(exportType);
         ASSERT_FALSE(direct.empty()) << exportType;
         EXPECT_EQ(ExportThroughWebConnector(exportType), direct) << exportType;
-        EXPECT_LE(update.largestBody, kLargestBody) << exportType;
+        EXPECT_LE(log_.largestBody, kLargestBody) << exportType;
         if (std::string_view(exportType) == "Invoice") {
-            const std::vector<std::string> pages = RequestsWith(update, "<InvoiceQueryRq");
+            const std::vector<std::string> pages = RequestsWith(log_, "<InvoiceQueryRq");
             ASSERT_EQ(pages.size(), 40u);
             EXPECT_NE(pages[0].find("iterator=\"Start\"><MaxReturned>500</MaxReturned>"), std::string::npos)
                 << pages[0];
@@ -163,7 +214,7 @@ TEST_F(WebConnectorRunTest, ALargeCompanyComesInPagesWithinTheWebConnectorsLimit
             }
         }
         if (std::string_view(exportType) == "Transaction Detail Report") {
-            const std::vector<std::string> reports = RequestsWith(update, "ReportQueryRq");
+            const std::vector<std::string> reports = RequestsWith(log_, "ReportQueryRq");
             ASSERT_FALSE(reports.empty());
             for (const std::string& report : reports) EXPECT_EQ(report.find("iterator"), std::string::npos) << report;
         }
@@ -194,7 +245,7 @@ TEST_F(WebConnectorRunTest, ALibraryClientsQueriesGetWhatTheyGetDirectly) {
     });
     EXPECT_EQ(bridged, every);
     EXPECT_EQ(bridgedFirst, first);
-    const std::vector<std::string> queries = RequestsWith(update, "<CustomerQueryRq");
+    const std::vector<std::string> queries = RequestsWith(log_, "<CustomerQueryRq");
     ASSERT_EQ(queries.size(), 4u + 1u);
     EXPECT_NE(queries[0].find("iterator=\"Start\"><MaxReturned>5</MaxReturned>"), std::string::npos) << queries[0];
     EXPECT_EQ(queries[4].find("iterator"), std::string::npos) << queries[4];
@@ -225,10 +276,10 @@ TEST_F(WebConnectorRunTest, TheCountOfAPagedQueryRisesAndQbwcsPercentWithIt) {
     }
     EXPECT_EQ(invoices, bar);
     // QBWC's percent never falls, and is 100 only at the end.
-    ASSERT_FALSE(update.results.empty());
-    EXPECT_TRUE(std::is_sorted(update.results.begin(), update.results.end()));
-    EXPECT_EQ(update.results.back(), 100);
-    EXPECT_LT(update.results[update.results.size() - 2], 100);
+    ASSERT_FALSE(log_.results.empty());
+    EXPECT_TRUE(std::is_sorted(log_.results.begin(), log_.results.end()));
+    EXPECT_EQ(log_.results.back(), 100);
+    EXPECT_LT(log_.results[log_.results.size() - 2], 100);
 }
 
 TEST_F(WebConnectorRunTest, APageRefusedOrLostFailsTheExportAndNothingIsWritten) {
@@ -243,21 +294,24 @@ TEST_F(WebConnectorRunTest, APageRefusedOrLostFailsTheExportAndNothingIsWritten)
     EXPECT_NE(ui_.boxes.back().text.find("3000"), std::string::npos) << ui_.boxes.back().text;
     EXPECT_NE(ui_.boxes.back().text.find("{forgotten}"), std::string::npos) << ui_.boxes.back().text;
 
-    // The connection lost while the third page's answer is sent: the
-    // service hears nothing more from QBWC and the ticket idles out.
+    // The connection lost while the third page's answer is sent, before
+    // any of it was handed on: the export fails at once, well within the
+    // time the service awaits QBWC's next call.
     ui_.boxes.clear();
-    service_.options.times.idle = std::chrono::milliseconds(1500);
+    service_.options.times.call = std::chrono::seconds(30);
     configure_ = [](webconnector::testing::StandInOptions& options) {
         auto pages = std::make_shared<int>(0);
-        options.loseAnswer = [pages](const std::string& request) {
+        options.cutAnswer = [pages](const std::string& request) {
             return request.find("<InvoiceQueryRq") != std::string::npos && ++*pages == 3;
         };
     };
+    const auto began = std::chrono::steady_clock::now();
     EXPECT_EQ(ExportThroughWebConnector("Invoice", true), "");
     EXPECT_FALSE(std::filesystem::exists(home_ / "export.csv"));
-    EXPECT_FALSE(update.failure.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15));
+    EXPECT_FALSE(log_.failure.empty());
     ASSERT_FALSE(ui_.boxes.empty());
-    EXPECT_NE(ui_.boxes.back().text.find("Web Connector"), std::string::npos) << ui_.boxes.back().text;
+    EXPECT_NE(ui_.boxes.back().text.find("broke off as it arrived"), std::string::npos) << ui_.boxes.back().text;
 }
 
 }  // namespace

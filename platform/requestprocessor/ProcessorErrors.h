@@ -10,13 +10,15 @@
 namespace platform {
 
 namespace processor_errors {
-#define PROCESSOR_ERROR(name, number, text) inline constexpr std::uint32_t k##name = number;
+#define PROCESSOR_ERROR(name, number, text)          \
+    inline constexpr std::uint32_t k##name = number; \
+    inline constexpr std::string_view k##name##Text = text;
 #include "platform/requestprocessor/ProcessorErrors.def"
 #undef PROCESSOR_ERROR
 }  // namespace processor_errors
 
-// The documented description of a processor error number; empty when the
-// number is not one of the table's.
+// The documented description of a processor error number (the first row
+// of that number); empty when the number is not one of the table's.
 std::string_view ProcessorErrorText(std::uint32_t number);
 
 // Raises quadrel::Error with the number, the source and the table's text,

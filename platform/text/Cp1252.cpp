@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "platform/text/Utf8.h"
+
 namespace platform {
 namespace {
 
@@ -86,18 +88,9 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
 }
 
 bool IsValidUtf8(std::string_view bytes) noexcept {
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        char32_t ignored;
-        const std::size_t length = ReadSequence(bytes, pos, ignored);
-        if (length == 0) return false;
-        pos += length;
-    }
-    return true;
+    Utf8Validator check;
+    check.Add(bytes);
+    return check.Finish();
 }
 
 char32_t DecodeUtf8(std::string_view text, std::size_t& pos) noexcept {

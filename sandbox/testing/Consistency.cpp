@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string_view>
@@ -20,14 +19,7 @@
 namespace qbsandbox::testing {
 namespace {
 
-// Amounts closer than this are one amount (they print alike).
-constexpr double kCent = 0.005;
-
-bool Same(double a, double b) { return std::abs(a - b) < kCent; }
-
-double Amount(pugi::xml_node node, std::string_view element) {
-    return ParseAmount(ChildText(node, std::string(element).c_str()));
-}
+Money Amount(pugi::xml_node node, std::string_view element) { return AmountIn(node, std::string(element).c_str()); }
 
 // A transaction that is open until paid or used: the reference to its name,
 // what is open of it, what was applied to it (an invoice's AppliedAmount,
@@ -103,8 +95,8 @@ struct Application {
     const PaymentRow* row;
     pugi::xml_node line;
     const Record* target;
-    double pays;  // its amount and discount
-    std::vector<std::pair<const Record*, double>> credits;
+    Money pays;  // its amount and discount
+    std::vector<std::pair<const Record*, Money>> credits;
 };
 
 // The order payments were entered in.
@@ -154,11 +146,11 @@ private:
             Fault(record, where + name + " is " + std::string(held) + "; its records make it " + expected);
         }
     }
-    void ExpectAmount(const Record& record, pugi::xml_node node, std::string_view element, double expected,
+    void ExpectAmount(const Record& record, pugi::xml_node node, std::string_view element, Money expected,
                       const std::string& where = "") {
         const std::string name(element);
-        if (node.child(name.c_str()) && Same(Amount(node, name), expected)) return;
-        Expect(record, node, element, FormatAmount(expected), where);
+        if (node.child(name.c_str()) && Amount(node, name) == expected) return;
+        Expect(record, node, element, expected.Text(), where);
     }
 
     // The elements QuickBooks always answers.
@@ -182,18 +174,18 @@ private:
         if (kind.name == "Charge") CheckQuantityTimes(record, record.node, "Rate", "");
         if (kind.name == "JournalEntry") {
             // A journal entry's debits are its credits.
-            double debits = 0, credits = 0;
+            Money debits, credits;
             for (pugi::xml_node line : record.node.children("JournalDebitLine")) debits += Amount(line, "Amount");
             for (pugi::xml_node line : record.node.children("JournalCreditLine")) credits += Amount(line, "Amount");
-            if (!Same(debits, credits)) {
-                Fault(record, "debits " + FormatAmount(debits) + " and credits " + FormatAmount(credits));
+            if (debits != credits) {
+                Fault(record, "debits " + debits.Text() + " and credits " + credits.Text());
             }
         }
         if (kind.total.empty() || IsPaymentKind(kind)) return;
         bool has_lines = false;
         for (pugi::xml_node child : record.node.children()) has_lines = has_lines || kind.LineByRet(child.name()) != nullptr;
         if (!has_lines && !kind.lines.empty()) {
-            if (!Same(Amount(record.node, kind.total), 0)) {
+            if (!Amount(record.node, kind.total).IsZero()) {
                 Fault(record, kind.total + " is " + std::string(ChildText(record.node, kind.total.c_str())) +
                                   " with no lines to make it");
             }
@@ -208,7 +200,7 @@ private:
         if (taxed == nullptr && record.node.child("Subtotal")) {
             // A sales form of another edition keeps its own tax: its
             // subtotal is its lines' sum, its total that with the tax.
-            double lines = 0;
+            Money lines;
             for (pugi::xml_node child : worked.children()) {
                 if (const LineInfo* info = kind.LineByRet(child.name())) {
                     lines += Amount(child, info->child.empty() ? "Amount" : "TotalAmount");
@@ -229,7 +221,8 @@ private:
         for (const std::string& element : elements) {
             const std::string_view expected = ChildText(worked, element.c_str());
             // A form without tax may leave its zero tax out.
-            if (!record.node.child(element.c_str()) && element.starts_with("SalesTax") && Same(ParseAmount(expected), 0)) {
+            if (!record.node.child(element.c_str()) && element.starts_with("SalesTax") &&
+                Money::Parse(expected).IsZero()) {
                 continue;
             }
             Expect(record, record.node, element, std::string(expected));
@@ -270,15 +263,14 @@ private:
     }
     void CheckQuantityTimes(const Record& record, pugi::xml_node line, const char* price, const std::string& where) {
         if (!line.child("Quantity") || !line.child(price) || !line.child("Amount")) return;
-        const double amount = ParseAmount(ChildText(line, "Quantity")) * ParseAmount(ChildText(line, price));
-        ExpectAmount(record, line, "Amount", std::round(amount * 100) / 100, where);
+        ExpectAmount(record, line, "Amount", AmountAt(DecimalIn(line, "Quantity"), DecimalIn(line, price)), where);
     }
 
     // What a transaction is for: its total with its tax; for a check, a
     // journal entry or a deposit, what its A/R lines charge each customer.
-    double Owed(const Record& record) const {
+    Money Owed(const Record& record) const {
         if (RowOf(kOpenRows, record.kind->name) == nullptr) {
-            double owed = 0;
+            Money owed;
             for (const auto& [customer, amount] : ReceivableLines(record)) owed += amount;
             return owed;
         }
@@ -294,9 +286,9 @@ private:
 
     // The A/R lines of a check (charging its customer), a journal entry (a
     // debit charges, a credit credits) or a deposit (crediting), by customer.
-    std::vector<std::pair<const Record*, double>> ReceivableLines(const Record& record) const {
-        std::vector<std::pair<const Record*, double>> lines;
-        const auto add = [&](pugi::xml_node line, const char* name, double sign) {
+    std::vector<std::pair<const Record*, Money>> ReceivableLines(const Record& record) const {
+        std::vector<std::pair<const Record*, Money>> lines;
+        const auto add = [&](pugi::xml_node line, const char* name, int sign) {
             if (!IsReceivable(line.child("AccountRef")) || line.child("TxnID")) return;
             pugi::xml_node ref = line.child(name);
             if (!ref) ref = record.node.child("PayeeEntityRef");
@@ -342,7 +334,7 @@ private:
     void CollectApplications(const Record& payment) {
         const PaymentRow& row = *RowOf(kPaymentRows, payment.kind->name);
         const std::string line_name(row.line);
-        double applied = 0;
+        Money applied;
         for (pugi::xml_node line : payment.node.children(line_name.c_str())) {
             const std::string where = line_name + " to " + std::string(ChildText(line, "TxnID")) + ": ";
             applied += Amount(line, row.amount);
@@ -380,12 +372,12 @@ private:
             }
             applications_.push_back(std::move(application));
         }
-        const double total = Amount(payment.node, row.total);
+        const Money total = Amount(payment.node, row.total);
         if (!row.unused.empty()) {
             ExpectAmount(payment, payment.node, row.unused, total - applied);
-        } else if (!Same(total, applied)) {
-            Fault(payment, std::string(row.total) + " is " + FormatAmount(total) + " but its applications come to " +
-                               FormatAmount(applied));
+        } else if (total != applied) {
+            Fault(payment, std::string(row.total) + " is " + total.Text() + " but its applications come to " +
+                               applied.Text());
         }
     }
 
@@ -395,11 +387,11 @@ private:
         std::stable_sort(applications_.begin(), applications_.end(), [](const Application& a, const Application& b) {
             return EntryOrder(*a.payment) < EntryOrder(*b.payment);
         });
-        std::unordered_map<const Record*, double> left;
+        std::unordered_map<const Record*, Money> left;
         for (const Application& application : applications_) {
-            auto [at, fresh] = left.try_emplace(application.target, 0.0);
+            auto [at, fresh] = left.try_emplace(application.target);
             if (fresh) at->second = Owed(*application.target);
-            double takes = application.pays;
+            Money takes = application.pays;
             for (const auto& [credit, amount] : application.credits) {
                 takes += amount;
                 taken_[credit] += amount;
@@ -411,7 +403,7 @@ private:
             links_[application.target][{application.payment->kind->name, application.payment->id}] -= application.pays;
             ExpectAmount(*application.payment, application.line, application.row->balance_after, at->second,
                          std::string(application.row->line) + " to " + application.target->id + ": ");
-            if (at->second < -kCent) {
+            if (at->second < Money()) {
                 Fault(*application.payment, "pays " + Describe(*application.target) + " more than it is for");
             }
         }
@@ -421,14 +413,16 @@ private:
     // and its links to the payments and credits applied.
     void CheckOpen(const Record& record) {
         const OpenRow& row = *RowOf(kOpenRows, record.kind->name);
-        const double taken = taken_.contains(&record) ? taken_[&record] : 0.0;
-        const double open = Owed(record) - taken;
+        const Money taken = taken_.contains(&record) ? taken_[&record] : Money();
+        const Money open = Owed(record) - taken;
         ExpectAmount(record, record.node, row.open, open);
         if (!row.applied.empty() && record.node.child(std::string(row.applied).c_str())) {
             ExpectAmount(record, record.node, row.applied, -taken);
         }
-        if (row.paid && record.node.child("IsPaid")) Expect(record, record.node, "IsPaid", open < kCent ? "true" : "false");
-        std::map<std::pair<std::string, std::string>, double> expected = links_[&record];
+        if (row.paid && record.node.child("IsPaid")) {
+            Expect(record, record.node, "IsPaid", open <= Money() ? "true" : "false");
+        }
+        std::map<std::pair<std::string, std::string>, Money> expected = links_[&record];
         for (pugi::xml_node link : record.node.children("LinkedTxn")) {
             const std::string type(ChildText(link, "TxnType"));
             if (RowOf(kPaymentRows, type) == nullptr && RowOf(kOpenRows, type) == nullptr) continue;
@@ -444,7 +438,7 @@ private:
         }
         for (const auto& [key, amount] : expected) {
             Fault(record, "no LinkedTxn to " + key.first + " " + key.second + ", which applies " +
-                              FormatAmount(-amount) + " to it");
+                              (-amount).Text() + " to it");
         }
     }
 
@@ -470,7 +464,7 @@ private:
 
     // Customers' and vendors' balances from their open transactions.
     void CheckNameBalances() {
-        std::unordered_map<const Record*, double> own;
+        std::unordered_map<const Record*, Money> own;
         std::unordered_map<const Record*, std::vector<const Record*>> jobs;
         for (const Record* record : records_) {
             const std::string& kind = record->kind->name;
@@ -479,7 +473,7 @@ private:
                     jobs[parent].push_back(record);
                 }
             } else if (const OpenRow* row = RowOf(kOpenRows, kind)) {
-                const double sign = kind == "CreditMemo" || kind == "VendorCredit" ? -1 : 1;
+                const int sign = kind == "CreditMemo" || kind == "VendorCredit" ? -1 : 1;
                 own[NameOf(*record, row->name)] += sign * Amount(record->node, row->open);
             } else if (kind == "ReceivePayment") {
                 own[NameOf(*record, "CustomerRef")] -= Amount(record->node, "UnusedPayment");
@@ -489,8 +483,8 @@ private:
                 if (!lines.empty() && taken_.contains(record)) own[lines.front().first] -= taken_[record];
             }
         }
-        const auto total = [&](const auto& self, const Record* customer) -> double {
-            double sum = own[customer];
+        const auto total = [&](const auto& self, const Record* customer) -> Money {
+            Money sum = own[customer];
             for (const Record* job : jobs[customer]) sum += self(self, job);
             return sum;
         };
@@ -509,10 +503,10 @@ private:
     const MessageDefinitions* form_;
     std::vector<const Record*> records_;
     std::vector<Application> applications_;
-    std::unordered_map<const Record*, double> taken_;
+    std::unordered_map<const Record*, Money> taken_;
     // The links each transaction holds to the payments and credits applied
     // to it, by the other's type and id: the amounts, negative.
-    std::unordered_map<const Record*, std::map<std::pair<std::string, std::string>, double>> links_;
+    std::unordered_map<const Record*, std::map<std::pair<std::string, std::string>, Money>> links_;
     std::vector<std::string> faults_;
 };
 

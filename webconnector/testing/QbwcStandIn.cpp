@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -73,12 +74,14 @@ public:
     }
 
     std::size_t Size() const noexcept { return size_; }
+    // Only half the body goes out; then the call is cut off.
+    void CutHalfWay() noexcept { cut_ = size_ / 2; }
     // Whether any of the answer has been taken to be sent (it cannot be sent again).
     bool Begun() const noexcept { return begun_; }
 
     // Writes the bytes from `offset`, the next after those written, to `sink`.
     bool Write(std::size_t offset, httplib::DataSink& sink) {
-        if (offset != written_) return false;
+        if (offset != written_ || written_ >= cut_) return false;
         begun_ = true;
         std::string_view out;
         if (offset == 0) {
@@ -96,6 +99,7 @@ public:
         } else {
             out = tail_;
         }
+        out = out.substr(0, std::min(out.size(), cut_ - written_));
         written_ += out.size();
         return sink.write(out.data(), out.size());
     }
@@ -109,6 +113,7 @@ private:
     std::size_t size_ = 0;
     std::size_t at_ = 0;  // in the first piece
     std::size_t written_ = 0;
+    std::size_t cut_ = SIZE_MAX;
     bool begun_ = false;
     std::unique_ptr<char[]> slice_ = std::make_unique_for_overwrite<char[]>(5 * kSlice);  // a slice escaped
 };
@@ -234,20 +239,18 @@ std::pair<int, std::string> QbwcStandIn::Post(const std::string& method, const s
 }
 
 std::pair<int, std::string> QbwcStandIn::PostAnswer(const std::string& ticket, platform::ResponsePieces pieces,
-                                                    bool lose, UpdateLog& log) {
+                                                    bool cut, UpdateLog& log) {
     AnswerEnvelope envelope(ticket, std::move(pieces));
-    const std::size_t half = envelope.Size() / 2;
+    if (cut) envelope.CutHalfWay();
     return Measured(
         envelope.Size(),
         [&] {
             return Send(
                 *client_->http, options_.path, "receiveResponseXML", envelope.Size(),
-                [&envelope, lose, half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                    // A connection lost: the call breaks off with half its body sent.
-                    if (lose && offset >= half) return false;
+                [&envelope](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                     return envelope.Write(offset, sink);
                 },
-                [&envelope, lose] { return !lose && !envelope.Begun(); });
+                [&envelope] { return !envelope.Begun(); });
         },
         log);
 }
@@ -278,6 +281,15 @@ void QbwcStandIn::Start() {
 UpdateLog QbwcStandIn::Wait() {
     if (thread_.joinable()) thread_.join();
     return log_;
+}
+
+std::vector<UpdateLog> QbwcStandIn::RunUpdates(int count, std::chrono::milliseconds every) {
+    std::vector<UpdateLog> logs;
+    for (int i = 0; i < count && !stop_; ++i) {
+        if (i > 0) std::this_thread::sleep_for(every);
+        logs.push_back(RunUpdate());
+    }
+    return logs;
 }
 
 UpdateLog QbwcStandIn::RunUpdate() {
@@ -387,6 +399,12 @@ UpdateLog QbwcStandIn::RunUpdate() {
             break;
         }
         log.requests.push_back(request);
+        if (options_.vanishAfter && options_.vanishAfter(request)) {
+            log.vanished = true;
+            client_->http->stop();
+            return log;
+        }
+        if (options_.askAgain && options_.askAgain(request)) continue;
         std::optional<QuickBooksFailure> failed = options_.failRequest ? options_.failRequest(request) : std::nullopt;
         platform::ResponsePieces pieces;
         if (!failed) {
@@ -399,14 +417,11 @@ UpdateLog QbwcStandIn::RunUpdate() {
         if (!failed && options_.pacePerRecord.count() > 0) {
             std::this_thread::sleep_for(options_.pacePerRecord * static_cast<long>(RecordsIn(pieces)));
         }
-        const bool lose = !failed && options_.loseAnswer && options_.loseAnswer(request);
-        std::optional<std::string> received;
-        if (failed) {
-            received = call("receiveResponseXML", {{"ticket", log.ticket}, {"response", ""}, {"hresult", failed->hresult},
-                                                   {"message", failed->message}});
-        } else {
-            received = noted("receiveResponseXML", PostAnswer(log.ticket, std::move(pieces), lose, log));
-        }
+        const bool cut = !failed && options_.cutAnswer && options_.cutAnswer(request);
+        const std::optional<std::string> received =
+            failed ? call("receiveResponseXML", {{"ticket", log.ticket}, {"response", ""}, {"hresult", failed->hresult},
+                                                 {"message", failed->message}})
+                   : noted("receiveResponseXML", PostAnswer(log.ticket, std::move(pieces), cut, log));
         if (!received) return log;
         const int result = std::atoi(Result(*received, "receiveResponseXML").value_or("-1").c_str());
         log.results.push_back(result);

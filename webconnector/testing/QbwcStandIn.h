@@ -11,7 +11,9 @@
 // the end. Every call is noted in order, with the largest body and the
 // longest call. QuickBooks may be given a pace (time per record), and QBWC
 // its limits (the longest call, the largest body), which fail a call over
-// them as QBWC's HTTP client does.
+// them as QBWC's HTTP client does. A test may have it cut an answer off
+// half way, stop calling, or run updates one after another as Auto-Run
+// does.
 #pragma once
 
 #include <atomic>
@@ -64,9 +66,15 @@ struct StandInOptions {
     // fails it (a time-out; an answer it cannot send), and the update ends.
     std::chrono::milliseconds longestCall{0};
     std::size_t largestBody = 0;
-    // The connection lost: the answer to a request this says yes to breaks
-    // off halfway, and the update ends.
-    std::function<bool(const std::string& request)> loseAnswer;
+    // The receiveResponseXML of a request this says yes to is cut off half
+    // way: its connection closes after half the body (a network that drops).
+    std::function<bool(const std::string& request)> cutAnswer;
+    // After a request this says yes to is taken, the stand-in calls no more
+    // (a QBWC whose computer went away), the request unanswered.
+    std::function<bool(const std::string& request)> vanishAfter;
+    // A request this says yes to is not answered: sendRequestXML is called
+    // again (its answer lost on the way).
+    std::function<bool(const std::string& request)> askAgain;
 };
 
 struct UpdateLog {
@@ -81,6 +89,7 @@ struct UpdateLog {
     std::string failure;  // a call that was not answered 200 (its status and text)
     std::size_t largestBody = 0;  // the largest SOAP body posted or answered
     std::chrono::milliseconds longestCall{0};  // the longest call, from its start to its answer
+    bool vanished = false;  // it stopped calling as vanishAfter said
 };
 
 // The envelope QBWC sends for `method` with its parameters, in order.
@@ -93,6 +102,9 @@ public:
 
     // One update (the user's "Update Selected"), on this thread.
     UpdateLog RunUpdate();
+    // `count` updates one after another, as Auto-Run starts them, the next
+    // `every` after the last ended.
+    std::vector<UpdateLog> RunUpdates(int count, std::chrono::milliseconds every);
     // The same on a thread of its own; Wait gives its log.
     void Start();
     UpdateLog Wait();
@@ -104,8 +116,8 @@ public:
 
 private:
     // receiveResponseXML bringing QuickBooks' answer in pieces, let go as
-    // they are sent; `lose` breaks it off halfway.
-    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces, bool lose,
+    // they are sent; with `cut`, the connection closes after half the body.
+    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces, bool cut,
                                            UpdateLog& log);
     // One call timed and measured against QBWC's limits, noted in `log`.
     std::pair<int, std::string> Measured(std::size_t size, const std::function<std::pair<int, std::string>()>& post,

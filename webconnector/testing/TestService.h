@@ -35,7 +35,7 @@ inline BridgeTimes ShortTimes() {
     times.longPoll = Milliseconds(150);
     times.hold = Milliseconds(1000);
     times.linger = Milliseconds(200);
-    times.idle = Milliseconds(60000);
+    times.call = Milliseconds(60000);
     times.closeWait = Milliseconds(5000);
     return times;
 }
