@@ -368,7 +368,58 @@ private:
     std::vector<std::pair<std::size_t, std::uint64_t>>& noted_;
 };
 
+TEST_F(ProcessorTest, QueriesThroughTheBridgeGetWhatTheyGetDirectly) {
+    service_.settings.pageSize = 5;
+    Open();
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    const auto set = [](const std::string& request) {
+        return "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+               request + "</QBXMLMsgsRq></QBXML>";
+    };
+    qbsandbox::SandboxProcessor direct;
+    direct.OpenConnection("", "direct");
+    const std::string directTicket = direct.BeginSession("", platform::kOpenModeDontCare);
+    struct Case {
+        std::string request;
+        bool paged;
+    };
+    const Case cases[] = {
+        {set("<CustomerQueryRq requestID=\"1\"/>"), true},
+        {set("<InvoiceQueryRq requestID=\"2\"><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"), true},
+        {set("<CustomerQueryRq requestID=\"3\"><MaxReturned>4</MaxReturned></CustomerQueryRq>"), false},
+        {set("<CustomerQueryRq requestID=\"4\" iterator=\"Start\"><MaxReturned>3</MaxReturned>"
+             "</CustomerQueryRq>"), false},
+    };
+    for (const Case& c : cases) {
+        std::string bridged = processor_->ProcessRequest(ticket, c.request);
+        std::string expected = direct.ProcessRequest(directTicket, c.request);
+        // The caller's own iterator is its own: QuickBooks' id for it comes back (each session names its own).
+        for (std::string* text : {&bridged, &expected}) {
+            const std::size_t at = text->find("iteratorID=\"");
+            if (at != std::string::npos) text->erase(at, text->find('"', at + 12) + 1 - at);
+        }
+        EXPECT_EQ(bridged, expected) << c.request;
+        if (c.paged) {
+            EXPECT_EQ(bridged.find("iteratorRemainingCount"), std::string::npos) << bridged;
+        }
+    }
+    direct.EndSession(directTicket);
+    direct.CloseConnection();
+    processor_->EndSession(ticket);
+    processor_->CloseConnection();
+    const UpdateLog log = qbwc_->Wait();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    // The sample's 17 customers in four pages, its 7 invoices in two; the
+    // caller's own limit and iterator as they were.
+    ASSERT_EQ(log.requests.size(), 4u + 2u + 1u + 1u);
+    EXPECT_NE(log.requests[0].find("iterator=\"Start\"><MaxReturned>5</MaxReturned>"), std::string::npos);
+    EXPECT_EQ(log.requests[6], cases[2].request);
+    EXPECT_EQ(log.requests[7], cases[3].request);
+}
+
 TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
+    service_.settings.pageSize = 0;  // no pages: the whole answer streams through the bridge
     qbsandbox::GeneratorOptions options;
     options.invoices = 100000;
     options.lines = 1;

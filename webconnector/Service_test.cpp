@@ -357,6 +357,7 @@ protected:
 // answer checked against the WSDL's schema; the password and its hash
 // reach no answer and nothing the service writes.
 TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
+    service_.settings.pageSize = 0;  // the query goes to QBWC as it is
     Open();
     auto connection = std::make_unique<RawHttp>(processor_->Port());
     RawHttp& http = *connection;

@@ -257,6 +257,13 @@ Settings LoadSettings(const fs::path& file) {
             *key.member = std::chrono::seconds(*number);
         }
     }
+    if (auto value = values.Find("PageSize")) {
+        const auto number = WholeNumber(*value);
+        if (!number || *number < 1 || *number > 100000) {
+            RaiseWrongValue(file, "PageSize", *value, "it is a number of records from 1 to 100000.");
+        }
+        settings.pageSize = static_cast<std::uint32_t>(*number);
+    }
     if (auto value = values.Find("AppName")) settings.appName = *value;
     for (auto [key, member] : {std::pair{"OwnerID", &settings.ownerId}, std::pair{"FileID", &settings.fileId}}) {
         if (auto value = values.Find(key)) {

@@ -46,6 +46,7 @@ struct Settings {
     std::chrono::seconds wait{120};        // WaitSeconds: how long BeginSession waits
     std::chrono::seconds linger{30};       // LingerSeconds: an update kept after the program's last work
     std::chrono::seconds call{300};        // CallSeconds: how long QBWC's next call is awaited
+    std::uint32_t pageSize = 500;          // PageSize: records a page of a query (QueryPages.h)
     std::string appName = "Tessaly Exporter";  // AppName (for the .qwc and OpenConnection)
     std::string ownerId = kDefaultOwnerId; // OwnerID, a GUID in braces
     std::string fileId;                    // FileID, a GUID in braces (default: made once and stored)

@@ -73,6 +73,7 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
           "Certificate=tls/bridge.crt\n"
           "PrivateKey=/etc/quadrel/bridge.key\n"
           "WaitSeconds=30\n"
+          "PageSize=200\n"
           "lingerseconds = 45\n"
           "CallSeconds=600\n"
           "AppName=Ann's Exporter\n"
@@ -88,6 +89,7 @@ TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {
     EXPECT_EQ(settings.certificate, file_.parent_path() / "tls" / "bridge.crt");
     EXPECT_EQ(settings.privateKey, "/etc/quadrel/bridge.key");
     EXPECT_EQ(settings.wait, std::chrono::seconds(30));
+    EXPECT_EQ(settings.pageSize, 200u);
     EXPECT_EQ(settings.linger, std::chrono::seconds(45));
     EXPECT_EQ(settings.call, std::chrono::seconds(600));
     EXPECT_EQ(settings.appName, "Ann's Exporter");
@@ -129,7 +131,8 @@ TEST_F(webconnector_Settings, AWrongValueNamesItsKeyValueAndFile) {
                           Case{"Path=qbwc", "Path"}, Case{"Path=/qb wc", "Path"}, Case{"WaitSeconds=-1", "WaitSeconds"},
                           Case{"WaitSeconds=soon", "WaitSeconds"}, Case{"LingerSeconds=0", "LingerSeconds"},
                           Case{"LingerSeconds=61", "LingerSeconds"}, Case{"CallSeconds=29", "CallSeconds"},
-                          Case{"CallSeconds=86401", "CallSeconds"}, Case{"OwnerID=1234", "OwnerID"},
+                          Case{"CallSeconds=86401", "CallSeconds"}, Case{"PageSize=0", "PageSize"},
+                          Case{"PageSize=many", "PageSize"}, Case{"OwnerID=1234", "OwnerID"},
                           Case{"FileID={ABCDEFAB-CDEF-4BCD-8EFA-BCDEFABCDEF}", "FileID"},
                           Case{"Certificate=bridge.crt", "Certificate"}, Case{"PrivateKey=bridge.key", "PrivateKey"},
                           Case{"PasswordHash=secret", "PasswordHash"}}) {

@@ -11,6 +11,7 @@
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/SessionWait.h"
+#include "webconnector/QueryPages.h"
 #include "webconnector/QwcFile.h"
 #include "webconnector/StandingService.h"
 #include "webconnector/Ticket.h"
@@ -308,11 +309,14 @@ platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std
 
 void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
                                                platform::ResponseSink& sink) {
-    SessionOf(ticket);
+    const SessionFacts& facts = SessionOf(ticket);
+    const PagingRules rules{settings_->pageSize, std::to_string(facts.major) + "." + std::to_string(facts.minor)};
     // A failed request is the program's failure once it ends its session
     // without another that succeeds.
     try {
-        link_->Exchange(request, sink);
+        ExchangeInPages(
+            request, rules, [this](const std::string& page, platform::ResponseSink& to) { link_->Exchange(page, to); },
+            sink, [this](std::uint64_t done, std::uint64_t total) { link_->ReportWork(done, total); });
         failure_.reset();
     } catch (const quadrel::Error& error) {
         failure_ = "The application failed: " + error.Description();

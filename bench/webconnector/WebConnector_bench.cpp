@@ -1,6 +1,7 @@
 // The unattended invoice export of a generated company of 100,000 invoices
-// of five lines (seed 1, 1,000 customers) through the Web Connector bridge
-// beside the same export directly against the sandbox host.
+// of five lines (seed 1, 1,000 customers) through the Web Connector bridge,
+// its query in pages of the setting PageSize (500), beside the same export
+// directly against the sandbox host.
 //
 // Through the bridge the program's processor is the Web Connector
 // processor: its service listens on loopback HTTPS (a certificate made for
@@ -11,11 +12,14 @@
 //   /AUTORUN /TXN=Invoice /EXPORTFORMAT=CSV /NOEXCEL /FILENAME=<file>
 // with the clock from the main window's activation to the written file,
 // each side in a process of its own (bench_webconnector --side=direct|bridge
-// N, printing "<seconds> <rows> <VmHWM kB>"), the best of a few runs. The
+// N, printing "<seconds> <rows> <VmHWM kB> <largest SOAP body>"), the best of
+// a few runs; the largest SOAP body is the largest the stand-in posted or
+// was answered in the update (0 directly). The
 // peaks count from the start of the clock and hold the host's company in
-// both; through the bridge they also hold the answer as the stand-in sends
-// it and as the service receives it. A benchmark is not a test: nothing
+// both; through the bridge they also hold the pages as the stand-in sends
+// them and as the service receives them. A benchmark is not a test: nothing
 // fails on a figure.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,14 +111,16 @@ int MeasureSide(const std::string& side, long invoices) {
     if (model.ExitCode() != kExitOk) return 1;
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
     if (probe) probe->CloseConnection();
+    std::size_t largestBody = 0;
     if (qbwc) {
-        const std::string failure = qbwc->Wait().failure;
-        if (!failure.empty()) {
-            std::fprintf(stderr, "bench_webconnector: the QBWC stand-in failed: %s\n", failure.c_str());
+        const webconnector::testing::UpdateLog log = qbwc->Wait();
+        if (!log.failure.empty()) {
+            std::fprintf(stderr, "bench_webconnector: the QBWC stand-in failed: %s\n", log.failure.c_str());
             return 1;
         }
+        largestBody = log.largestBody;
     }
-    std::printf("%.6f %zu %ld\n", seconds, quadrel::bench::CountCsvRows(output) - 1, peak);
+    std::printf("%.6f %zu %ld %zu\n", seconds, quadrel::bench::CountCsvRows(output) - 1, peak, largestBody);
     return 0;
 }
 
@@ -122,23 +128,33 @@ struct Run {
     double seconds = 0;
     std::size_t rows = 0;
     long peak_kb = 0;
+    std::size_t largest_body = 0;
 };
 
-bool BestOf(const char* self, const std::string& side, int repeats, Run& best) {
-    for (int i = 0; i < repeats; ++i) {
-        const auto answer = quadrel::bench::RunMeasuringProcess(self, {"--side=" + side, std::to_string(kInvoices)});
-        Run run;
-        if (!answer || std::sscanf(answer->c_str(), "%lf %zu %ld", &run.seconds, &run.rows, &run.peak_kb) != 3) {
-            return false;
-        }
-        if (i == 0 || run.seconds < best.seconds) best = run;
-    }
-    return true;
+// One run of `side` in a process of its own.
+bool RunSide(const char* self, const std::string& side, Run& run) {
+    const auto answer = quadrel::bench::RunMeasuringProcess(self, {"--side=" + side, std::to_string(kInvoices)});
+    return answer && std::sscanf(answer->c_str(), "%lf %zu %ld %zu", &run.seconds, &run.rows, &run.peak_kb,
+                                 &run.largest_body) == 4;
 }
 
-void PrintBar(const char* what, double value, double bar, const char* detail) {
-    std::printf("  %-42s %6.2f x  (bar %.2f x)  %-6s  %s\n", what, value, bar, value <= bar ? "within" : "OVER",
-                detail);
+// The best time and the best peak of the runs so far; the largest body of any.
+void Fold(Run& best, const Run& run, bool first) {
+    if (first) {
+        best = run;
+        return;
+    }
+    if (run.seconds < best.seconds) {
+        best.seconds = run.seconds;
+        best.rows = run.rows;
+    }
+    best.peak_kb = std::min(best.peak_kb, run.peak_kb);
+    best.largest_body = std::max(best.largest_body, run.largest_body);
+}
+
+void PrintBar(const char* what, double value, double bar, const char* detail, const char* unit = "x") {
+    std::printf("  %-42s %6.2f %s  (bar %.2f %s)  %-6s  %s\n", what, value, unit, bar, unit,
+                value <= bar ? "within" : "OVER", detail);
 }
 
 }  // namespace
@@ -149,22 +165,29 @@ int main(int argc, char** argv) {
     if (repeats == 0) return 2;
     Run direct, bridge;
     std::printf("Invoice export of %ld invoices of five lines, directly and through the Web Connector bridge "
-                "(best of %d runs per side)\n", kInvoices, repeats);
-    if (!BestOf("/proc/self/exe", "direct", repeats, direct) || !BestOf("/proc/self/exe", "bridge", repeats, bridge)) {
-        std::printf("  a measuring process failed\n");
-        return 1;
+                "in pages (best of %d runs per side, taken in turn)\n", kInvoices, repeats);
+    for (int i = 0; i < repeats; ++i) {
+        Run directRun, bridgeRun;
+        if (!RunSide("/proc/self/exe", "direct", directRun) || !RunSide("/proc/self/exe", "bridge", bridgeRun)) {
+            std::printf("  a measuring process failed\n");
+            return 1;
+        }
+        Fold(direct, directRun, i == 0);
+        Fold(bridge, bridgeRun, i == 0);
     }
     std::printf("  directly:           %8.1f ms, %zu rows, VmHWM %6.0f MB\n", direct.seconds * 1000, direct.rows,
                 direct.peak_kb / 1024.0);
-    std::printf("  through the bridge: %8.1f ms, %zu rows, VmHWM %6.0f MB\n", bridge.seconds * 1000, bridge.rows,
-                bridge.peak_kb / 1024.0);
+    std::printf("  through the bridge: %8.1f ms, %zu rows, VmHWM %6.0f MB, largest SOAP body %zu bytes\n",
+                bridge.seconds * 1000, bridge.rows, bridge.peak_kb / 1024.0, bridge.largest_body);
     if (bridge.rows != direct.rows) std::printf("  (the two sides wrote different row counts)\n");
     char detail[160];
     std::printf("\nThe bars at %ld invoices:\n", kInvoices);
     std::snprintf(detail, sizeof detail, "%.1f ms against %.1f ms", bridge.seconds * 1000, direct.seconds * 1000);
-    PrintBar("export time, bridge / direct", bridge.seconds / direct.seconds, 1.5, detail);
+    PrintBar("export time, bridge / direct", bridge.seconds / direct.seconds, 1.15, detail);
     std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB", bridge.peak_kb / 1024.0,
                   direct.peak_kb / 1024.0);
-    PrintBar("peak memory, bridge / direct", static_cast<double>(bridge.peak_kb) / direct.peak_kb, 2.0, detail);
+    PrintBar("peak memory, bridge / direct", static_cast<double>(bridge.peak_kb) / direct.peak_kb, 1.0, detail);
+    std::snprintf(detail, sizeof detail, "%zu bytes", bridge.largest_body);
+    PrintBar("largest SOAP body of the update, MB", bridge.largest_body / (1024.0 * 1024.0), 2.0, detail, "MB");
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "exporter/text/DateText.h"
 #include "exporter/userinterface/ErrorBox.h"
 #include "platform/error/Error.h"
+#include "platform/requestprocessor/ReceiveProgress.h"
 #include "platform/text/TextLines.h"
 
 namespace tessaly {
@@ -30,6 +31,7 @@ public:
     void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
     void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
     void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+    void SetProgress(std::uint64_t done, std::uint64_t total) override { inner_.SetProgress(done, total); }
     void Log(std::string_view line) override { inner_.Log(line); }
     bool ShowSessionWait(std::string_view text) override { return inner_.ShowSessionWait(text); }
     void EndSessionWait() override { inner_.EndSessionWait(); }
@@ -67,23 +69,62 @@ std::string Megabytes(std::size_t bytes) {
     return text;
 }
 
-// Shows each exchange of a retrieval in the status bar, a text once.
+// Shows each exchange of a retrieval in the status bar, a text once. A
+// query that QuickBooks brings in pages counts its records instead, of the
+// total the first page tells, in the status and its progress bar, and an
+// unattended run writes the count on standard error as it passes each
+// tenth of the total (and at its first and last page).
 class ExchangeStatusWatch {
 public:
-    ExchangeStatusWatch(ProgramSession& session, UserInterface& ui) : session_(session) {
-        session_.WatchExchanges([&ui, shown = std::string()](const ExchangeProgress& progress) mutable {
-            std::string text = ExchangeStatus(progress);
-            if (text == shown) return;
-            shown = std::move(text);
-            ui.SetStatus(shown);
+    ExchangeStatusWatch(ProgramSession& session, UserInterface& ui, bool unattended)
+        : session_(session), ui_(ui), unattended_(unattended) {
+        session_.WatchExchanges([this](const ExchangeProgress& progress) {
+            if (!progress.answered) EndCount();
+            if (counting_) return;
+            Show(ExchangeStatus(progress));
+        });
+        platform::SetReceiveProgressObserver([this](const platform::ReceiveProgress& progress) {
+            counting_ = true;
+            Show(ReceiveStatus(progress));
+            ui_.SetProgress(progress.received, progress.total);
+            const std::uint64_t tenth = progress.total == 0 ? 10 : progress.received * 10 / progress.total;
+            if (unattended_ && (tenth != loggedTenth_ || progress.received == progress.total)) {
+                loggedTenth_ = tenth;
+                if (progress.received != loggedReceived_) ui_.Log(shown_);
+                loggedReceived_ = progress.received;
+            }
         });
     }
-    ~ExchangeStatusWatch() { session_.WatchExchanges({}); }
+    ~ExchangeStatusWatch() {
+        platform::SetReceiveProgressObserver({});
+        session_.WatchExchanges({});
+        EndCount();
+    }
     ExchangeStatusWatch(const ExchangeStatusWatch&) = delete;
     ExchangeStatusWatch& operator=(const ExchangeStatusWatch&) = delete;
 
 private:
+    void Show(std::string text) {
+        if (text == shown_) return;
+        shown_ = std::move(text);
+        ui_.SetStatus(shown_);
+    }
+    void EndCount() {
+        if (!counting_) return;
+        counting_ = false;
+        loggedTenth_ = kNone;
+        loggedReceived_ = kNone;
+        ui_.SetProgress(0, 0);
+    }
+
+    static constexpr std::uint64_t kNone = ~std::uint64_t{0};
     ProgramSession& session_;
+    UserInterface& ui_;
+    const bool unattended_;
+    std::string shown_;
+    bool counting_ = false;
+    std::uint64_t loggedTenth_ = kNone;
+    std::uint64_t loggedReceived_ = kNone;
 };
 
 // What the dispatch conditions read, once per retrieval.
@@ -192,7 +233,7 @@ RetrievalOutcome Retrieval::Run() {
     std::optional<BusyCursor> busy(std::in_place, ui_);
     if (!r_.reconnect()) return RetrievalOutcome::Failed;
     // Every request of the retrieval shows how its answer comes along.
-    std::optional<ExchangeStatusWatch> exchanges(std::in_place, r_.session, ui_);
+    std::optional<ExchangeStatusWatch> exchanges(std::in_place, r_.session, ui_, r_.options.AutoRunMode);
 
     bool buttonsLocked = false;
     bool drawingOff = false;
@@ -367,6 +408,12 @@ std::string ExchangeStatus(const ExchangeProgress& progress) {
     }
     if (progress.received == 0) return receiving + ": " + Megabytes(progress.size) + " MB..";
     return receiving + ": " + Megabytes(progress.received) + " of " + Megabytes(progress.size) + " MB..";
+}
+
+std::string ReceiveStatus(const platform::ReceiveProgress& progress) {
+    return "Receiving " + RecordsOf(progress.request) + " from QuickBooks: " +
+           WithThousands(static_cast<long>(progress.received)) + " of " +
+           WithThousands(static_cast<long>(progress.total)) + "..";
 }
 
 RetrievalOutcome RetrievalDriver::Retrieve(RetrievalRequest& request) {

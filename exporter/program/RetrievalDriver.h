@@ -39,6 +39,7 @@
 #include "exporter/readers/ReaderContext.h"
 #include "exporter/settings/ProgramFolders.h"
 #include "exporter/userinterface/UserInterface.h"
+#include "platform/requestprocessor/ReceiveProgress.h"
 
 namespace tessaly {
 
@@ -81,6 +82,10 @@ enum class RetrievalOutcome {
 // 12.5 of 40.1 MB..", or "12.5 MB.." while QuickBooks is still writing an
 // answer of a size not yet known); the readers' "Loading i of n" follows.
 std::string ExchangeStatus(const ExchangeProgress& progress);
+
+// The status while a query QuickBooks brings in pages comes in: "Receiving
+// Invoice records from QuickBooks: 12,500 of 30,000..".
+std::string ReceiveStatus(const platform::ReceiveProgress& progress);
 
 inline constexpr std::string_view kIncompleteRetrievalStatus =
     "The retrieval failed: the rows shown are incomplete.";

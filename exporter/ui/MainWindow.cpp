@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -117,7 +118,14 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     cmdCancelWait->setObjectName("cmdCancelWait");
     cmdCancelWait->hide();
     statusBar()->addPermanentWidget(cmdCancelWait);
+    // The records of a query coming in pages, beside the status.
+    pgbReceive = new QProgressBar(this);
+    pgbReceive->setObjectName("pgbReceive");
+    pgbReceive->setMaximumWidth(160);
+    pgbReceive->hide();
+    statusBar()->addPermanentWidget(pgbReceive);
     ui_.Attach(this, sta);
+    ui_.AttachProgress(pgbReceive);
     // While QuickBooks is awaited only the status bar's Cancel and Exit take
     // input.
     ui_.AttachSessionWait(cmdCancelWait, central, {cmdExit});

@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -80,6 +81,8 @@ public:
     QLabel* sta = nullptr;
     // Beside the status while the program waits for QuickBooks to call in.
     QPushButton* cmdCancelWait = nullptr;
+    // Beside the status while a query's records come in pages.
+    QProgressBar* pgbReceive = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

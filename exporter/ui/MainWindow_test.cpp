@@ -9,7 +9,8 @@
 // passes each grid in one step; an export loaded as a map is not replaced
 // without asking, nor a map of another export type; "get all" gets every
 // record; a keyboard-only export writes the format shown checked; a long
-// retrieval paints each phase as it goes; refused switches are shown whole;
+// retrieval paints each phase as it goes, and one in pages through the Web
+// Connector its count and progress bar; refused switches are shown whole;
 // a wait for QuickBooks to call in stands in the splash or the status bar
 // with a Cancel that ends it, takes the keyboard (Escape, Return, Space,
 // closing the splash end it), keeps the rows and the filter display on
@@ -28,6 +29,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -55,6 +57,7 @@
 #include "exporter/ui/testing/WindowTestSupport.h"
 #include "platform/files/Files.h"
 #include "sandbox/Generator.h"
+#include "webconnector/testing/TestService.h"
 
 namespace tessaly::ui {
 namespace {
@@ -847,6 +850,70 @@ TEST_F(MainWindowTest, ALongRetrievalPaintsItsCountAsItGoes) {
         return text.startsWith("Receiving Invoice records from QuickBooks: ") && text.contains(" of ");
     });
     EXPECT_GE(sizes, 1) << painted.texts.join(" | ").toStdString();
+}
+
+// The values the progress bar showed each time it was painted.
+class PaintedValues : public QObject {
+public:
+    explicit PaintedValues(QProgressBar* bar) : bar_(bar) { bar_->installEventFilter(this); }
+    std::vector<int> values;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == bar_ && event->type() == QEvent::Paint && bar_->isVisible()) {
+            if (values.empty() || values.back() != bar_->value()) values.push_back(bar_->value());
+        }
+        return false;
+    }
+
+private:
+    QProgressBar* bar_;
+};
+
+// Through the Web Connector (the QBWC stand-in on loopback HTTPS, QuickBooks
+// a sandbox host that takes its time per record), the sample's seven
+// invoices in pages of two: the status bar and its progress bar paint the
+// count as each page comes, and QBWC's percent rises, 100 only at the end.
+TEST_F(MainWindowTest, ARetrievalInPagesPaintsItsCountAndProgressAsThePagesCome) {
+    webconnector::testing::TestService service(home_.Path());
+    service.settings.pageSize = 2;
+    service.settings.port = webconnector::testing::FreeLoopbackPort();
+    // The window's start and its retrieval connect one after the other: the second joins the update.
+    service.options.times.linger = std::chrono::milliseconds(3000);
+    service.options.times.hold = std::chrono::milliseconds(4000);
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+        platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
+    }
+    webconnector::testing::StandInOptions options = service.StandIn(service.settings.port);
+    options.awaitService = std::chrono::seconds(30);
+    options.pacePerRecord = std::chrono::milliseconds(40);  // a page of two takes longer than a paint's interval
+    webconnector::testing::QbwcStandIn qbwc(options);
+    qbwc.Start();
+    OpenWindow();
+    ChooseExportType("Invoice");
+    PaintedTexts painted(W().sta);
+    PaintedValues bar(W().pgbReceive);
+    RetrieveEverything();
+    quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+    const webconnector::testing::UpdateLog log = qbwc.Wait();
+    qbsandbox::RegisterSandboxProcessors();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+
+    QStringList counts;
+    for (const QString& text : painted.texts) {
+        if (text.startsWith("Receiving Invoice records from QuickBooks: ") && !counts.contains(text)) counts << text;
+    }
+    EXPECT_EQ(counts, QStringList({"Receiving Invoice records from QuickBooks: 2 of 7..",
+                                   "Receiving Invoice records from QuickBooks: 4 of 7..",
+                                   "Receiving Invoice records from QuickBooks: 6 of 7..",
+                                   "Receiving Invoice records from QuickBooks: 7 of 7.."}))
+        << painted.texts.join(" | ").toStdString();
+    EXPECT_EQ(bar.values, (std::vector<int>{285, 571, 857, 1000}));
+    EXPECT_FALSE(W().pgbReceive->isVisible());
+    ASSERT_GE(log.results.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(log.results.begin(), log.results.end()));
+    EXPECT_LT(log.results[log.results.size() - 2], 100);
+    EXPECT_EQ(log.results.back(), 100);
 }
 
 TEST_F(MainWindowTest, EveryRefusedSwitchIsShownWhole) {

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -37,6 +38,8 @@ void QtUserInterface::AttachSessionWait(QPushButton* cancel, QWidget* held, QLis
         QObject::connect(cancel, &QPushButton::clicked, cancel, [this] { waitCancelled_ = true; });
     }
 }
+
+void QtUserInterface::AttachProgress(QProgressBar* progress) { progress_ = progress; }
 
 void QtUserInterface::AttachSplash(SplashWindow* splash) {
     splash_ = splash;
@@ -236,6 +239,24 @@ void QtUserInterface::SetStatus(std::string_view text) {
         paintedText_ = shown;
         statusPainted_.start();
     }
+}
+
+void QtUserInterface::SetProgress(std::uint64_t done, std::uint64_t total) {
+    if (!progress_) return;
+    if (total == 0) {
+        progress_->hide();
+        return;
+    }
+    // Per mille of the total: a bar's range is an int, a company's records may not be.
+    progress_->setRange(0, 1000);
+    progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
+    if (!progress_->isVisible()) {
+        progress_->show();
+        // Laid out in the bar now: only the layout's own events are handled.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    // Painted as the status is, while the retrieval keeps the event loop from running.
+    progress_->repaint();
 }
 
 void QtUserInterface::SetBusy(bool busy) {

@@ -4,7 +4,8 @@
 // Boxes are sized to their title. The status bar paints a new status at
 // once, also while a retrieval keeps the event loop from running, and a
 // moving count at most every 50 ms; a status of several messages, or a
-// long one, is held whole in its tooltip.
+// long one, is held whole in its tooltip. Its progress bar shows while a
+// query's records come in pages, painted with the count.
 //
 // In an unattended run (or without a display) a box never waits: its
 // title and text go to standard error and a question takes its default
@@ -37,6 +38,7 @@
 #include "exporter/userinterface/UserInterface.h"
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -56,11 +58,14 @@ public:
     void AttachSessionWait(QPushButton* cancel, QWidget* held, QList<QWidget*> usable = {});
     // The splash window, which shows a wait at start.
     void AttachSplash(SplashWindow* splash);
+    // The status bar's progress bar of a query's records.
+    void AttachProgress(QProgressBar* progress);
     bool Unattended() const noexcept { return unattended_; }
 
     std::string ChooseFile(const FileDialog& dialog) override;
     void SetStatus(std::string_view text) override;
     void SetBusy(bool busy) override;
+    void SetProgress(std::uint64_t done, std::uint64_t total) override;
     bool ShowSessionWait(std::string_view text) override;
     void EndSessionWait() override;
 
@@ -85,6 +90,7 @@ private:
     QPointer<QWidget> waitHeld_;
     QList<QPointer<QWidget>> waitUsable_;
     QPointer<SplashWindow> splash_;
+    QPointer<QProgressBar> progress_;
     bool waiting_ = false;
     bool waitCancelled_ = false;
     bool leaving_ = false;                 // the window closes once the wait is over

@@ -1,5 +1,5 @@
 // What the exporter core asks of its user interface: message boxes, file
-// dialogs, the status bar and the wait cursor.
+// dialogs, the status bar, its progress bar and the wait cursor.
 //
 // The core never draws anything itself. The windows implement this with
 // QMessageBox, QFileDialog and QStatusBar (and standard error for Log); an unattended run or a machine
@@ -13,6 +13,7 @@
 // and no Qt: the windows' implementation is in exporter/ui/.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,13 @@ public:
     virtual void SetStatusPanel(std::string_view text) { SetStatus(text); }
     // The wait cursor on or off.
     virtual void SetBusy(bool busy) = 0;
+    // The progress bar beside the status: `done` of `total` (records of a
+    // query as they come); a total of 0 takes it away. Where there is no
+    // bar, nothing.
+    virtual void SetProgress(std::uint64_t done, std::uint64_t total) {
+        (void)done;
+        (void)total;
+    }
 
     // A line for whoever started the program, on standard error: the
     // unattended run's status lines, the switches the program could not

@@ -162,6 +162,20 @@ std::vector<std::string> ArrayResult(const std::string& body) {
     return strings;
 }
 
+// The records of an answer: the elements within its responses.
+std::size_t RecordsIn(const platform::ResponsePieces& pieces) {
+    const std::string text = platform::JoinPieces(pieces);
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size())) return 0;
+    std::size_t records = 0;
+    for (pugi::xml_node response : document.child("QBXML").child("QBXMLMsgsRs").children()) {
+        for (pugi::xml_node record = response.first_child(); record; record = record.next_sibling()) {
+            records += record.type() == pugi::node_element;
+        }
+    }
+    return records;
+}
+
 std::string Hex(std::uint32_t number) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08X", number);
@@ -202,8 +216,10 @@ QbwcStandIn::QbwcStandIn(StandInOptions options) : options_(std::move(options)),
     }
     client_->http->set_keep_alive(true);
     client_->http->set_tcp_nodelay(true);
-    client_->http->set_read_timeout(300, 0);
-    client_->http->set_write_timeout(300, 0);
+    // QBWC's HTTP client gives up on a call that takes longer than its limit.
+    const long long limit = options_.longestCall.count() > 0 ? options_.longestCall.count() : 300000;
+    client_->http->set_read_timeout(static_cast<time_t>(limit / 1000), static_cast<time_t>(limit % 1000 * 1000));
+    client_->http->set_write_timeout(static_cast<time_t>(limit / 1000), static_cast<time_t>(limit % 1000 * 1000));
     client_->http->set_connection_timeout(10, 0);
 }
 
@@ -223,13 +239,39 @@ std::pair<int, std::string> QbwcStandIn::Post(const std::string& method, const s
 }
 
 std::pair<int, std::string> QbwcStandIn::PostAnswer(const std::string& ticket, platform::ResponsePieces pieces,
-                                                    bool cut) {
+                                                    bool cut, UpdateLog& log) {
     AnswerEnvelope envelope(ticket, std::move(pieces));
     if (cut) envelope.CutHalfWay();
-    return Send(
-        *client_->http, options_.path, "receiveResponseXML", envelope.Size(),
-        [&envelope](std::size_t offset, std::size_t, httplib::DataSink& sink) { return envelope.Write(offset, sink); },
-        [&envelope] { return !envelope.Begun(); });
+    return Measured(
+        envelope.Size(),
+        [&] {
+            return Send(
+                *client_->http, options_.path, "receiveResponseXML", envelope.Size(),
+                [&envelope](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    return envelope.Write(offset, sink);
+                },
+                [&envelope] { return !envelope.Begun(); });
+        },
+        log);
+}
+
+std::pair<int, std::string> QbwcStandIn::Measured(std::size_t size,
+                                                  const std::function<std::pair<int, std::string>()>& post,
+                                                  UpdateLog& log) {
+    if (options_.largestBody > 0 && size > options_.largestBody) {
+        return {0, "the body of " + std::to_string(size) + " bytes is over the Web Connector's limit of " +
+                       std::to_string(options_.largestBody) + " bytes"};
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::pair<int, std::string> answer = post();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    log.longestCall = std::max(log.longestCall, took);
+    log.largestBody = std::max({log.largestBody, size, answer.second.size()});
+    if (options_.longestCall.count() > 0 && took > options_.longestCall && answer.first != 0) {
+        return {0, "no answer: the call took " + std::to_string(took.count()) + " ms, over the Web Connector's limit of " +
+                       std::to_string(options_.longestCall.count()) + " ms"};
+    }
+    return answer;
 }
 
 void QbwcStandIn::Start() {
@@ -263,7 +305,8 @@ UpdateLog QbwcStandIn::RunUpdate() {
         return std::move(answer);
     };
     const auto call = [&](const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters) {
-        return noted(method, Post(method, QbwcEnvelope(method, parameters)));
+        const std::string body = QbwcEnvelope(method, parameters);
+        return noted(method, Measured(body.size(), [&] { return Post(method, body); }, log));
     };
     const auto close = [&] {
         if (auto answer = call("closeConnection", {{"ticket", log.ticket}})) {
@@ -371,11 +414,14 @@ UpdateLog QbwcStandIn::RunUpdate() {
                 failed = QuickBooksFailure{Hex(error.Number()), error.Description()};
             }
         }
-        const bool cut = options_.cutAnswer && options_.cutAnswer(request);
+        if (!failed && options_.pacePerRecord.count() > 0) {
+            std::this_thread::sleep_for(options_.pacePerRecord * static_cast<long>(RecordsIn(pieces)));
+        }
+        const bool cut = !failed && options_.cutAnswer && options_.cutAnswer(request);
         const std::optional<std::string> received =
             failed ? call("receiveResponseXML", {{"ticket", log.ticket}, {"response", ""}, {"hresult", failed->hresult},
                                                  {"message", failed->message}})
-                   : noted("receiveResponseXML", PostAnswer(log.ticket, std::move(pieces), cut));
+                   : noted("receiveResponseXML", PostAnswer(log.ticket, std::move(pieces), cut, log));
         if (!received) return log;
         const int result = std::atoi(Result(*received, "receiveResponseXML").value_or("-1").c_str());
         log.results.push_back(result);

@@ -8,13 +8,17 @@
 // failure) brought back with receiveResponseXML; after "" and getLastError
 // "NoOp" a pause (shortened for tests) and sendRequestXML again; 0-99 for
 // more, 100 for done, a negative number for an error; closeConnection at
-// the end. Every call is noted in order. A test may have it cut an answer
-// off half way, stop calling, or run updates one after another as Auto-Run
+// the end. Every call is noted in order, with the largest body and the
+// longest call. QuickBooks may be given a pace (time per record), and QBWC
+// its limits (the longest call, the largest body), which fail a call over
+// them as QBWC's HTTP client does. A test may have it cut an answer off
+// half way, stop calling, or run updates one after another as Auto-Run
 // does.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,6 +58,14 @@ struct StandInOptions {
     std::optional<QuickBooksFailure> connectionFailure;
     // A request QuickBooks fails instead of answering, when this says so.
     std::function<std::optional<QuickBooksFailure>(const std::string& request)> failRequest;
+    // QuickBooks' pace: the time it takes for each record of an answer
+    // (none when zero; real QuickBooks takes milliseconds, tests less).
+    std::chrono::microseconds pacePerRecord{0};
+    // QBWC's limits, none when zero: the longest a call may take and the
+    // largest body it posts. A call over one fails as QBWC's HTTP client
+    // fails it (a time-out; an answer it cannot send), and the update ends.
+    std::chrono::milliseconds longestCall{0};
+    std::size_t largestBody = 0;
     // The receiveResponseXML of a request this says yes to is cut off half
     // way: its connection closes after half the body (a network that drops).
     std::function<bool(const std::string& request)> cutAnswer;
@@ -75,6 +87,8 @@ struct UpdateLog {
     std::string connectionErrorAnswer;
     std::string closeAnswer;
     std::string failure;  // a call that was not answered 200 (its status and text)
+    std::size_t largestBody = 0;  // the largest SOAP body posted or answered
+    std::chrono::milliseconds longestCall{0};  // the longest call, from its start to its answer
     bool vanished = false;  // it stopped calling as vanishAfter said
 };
 
@@ -103,8 +117,11 @@ public:
 private:
     // receiveResponseXML bringing QuickBooks' answer in pieces, let go as
     // they are sent; with `cut`, the connection closes after half the body.
-    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces,
-                                           bool cut = false);
+    std::pair<int, std::string> PostAnswer(const std::string& ticket, platform::ResponsePieces pieces, bool cut,
+                                           UpdateLog& log);
+    // One call timed and measured against QBWC's limits, noted in `log`.
+    std::pair<int, std::string> Measured(std::size_t size, const std::function<std::pair<int, std::string>()>& post,
+                                         UpdateLog& log);
 
     struct Client;
     StandInOptions options_;

@@ -5,8 +5,10 @@
 // scripted path return the preset name.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exporter/settings/ProgramInfo.h"
@@ -23,6 +25,7 @@ public:
     std::vector<FileDialog> dialogs;
     std::vector<std::string> statuses;
     std::vector<std::string> logged;  // the lines for standard error
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;  // the progress bar: done, total
     std::deque<BoxAnswer> answers;     // taken from the front, one per box
     std::deque<std::string> chosenFiles;  // taken from the front, one per dialog
     int busyDepth = 0;
@@ -36,6 +39,7 @@ public:
     }
     void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
     void SetBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
+    void SetProgress(std::uint64_t done, std::uint64_t total) override { progress.emplace_back(done, total); }
     void Log(std::string_view line) override { logged.emplace_back(line); }
     bool Logged(std::string_view line) const {
         for (const std::string& entry : logged) {
