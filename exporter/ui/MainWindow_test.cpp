@@ -97,6 +97,15 @@ protected:
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
+    // As the program starts with its splash shown: the model and the window
+    // made behind it, the start itself left to the test.
+    void MakeUnderSplash(SplashWindow& splash) {
+        qtUi_.AttachSplash(&splash);
+        splash.show();
+        modelUi_ = &qtUi_;
+        MakeModel({});
+        window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+    }
     void TearDown() override {
         if (window_) window_->close();
         window_.reset();
@@ -956,11 +965,7 @@ void WhenBox(QString& text, std::string what) {
 TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedAtStartTheSplashShowsTheWaitWithACancel) {
     const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
     SplashWindow splash(SplashTextsFor(ProgramEdition{}));
-    qtUi_.AttachSplash(&splash);
-    splash.show();
-    modelUi_ = &qtUi_;
-    MakeModel({});
-    window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+    MakeUnderSplash(splash);
     QString shown;
     QString status;
     WhenCancelShown(splash.cancel, [&] {
@@ -1018,11 +1023,7 @@ TEST_F(MainWindowTest, TheSplashWaitTakesTheKeyboardAndEndsByKeyOrClose) {
         SCOPED_TRACE(c.how);
         const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
         SplashWindow splash(SplashTextsFor(ProgramEdition{}));
-        qtUi_.AttachSplash(&splash);
-        splash.show();
-        modelUi_ = &qtUi_;
-        MakeModel({});
-        window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+        MakeUnderSplash(splash);
         QString shown;
         bool focused = false;
         WhenCancelShown(splash.cancel, [&] {
@@ -1262,11 +1263,7 @@ TEST_F(MainWindowTest, TheWaitsNewWordsShowAtOnceInTheSplashAndTheStatusBar) {
     }
     const QString wrong = kWrongPasswordText;
     SplashWindow splash(SplashTextsFor(ProgramEdition{}));
-    qtUi_.AttachSplash(&splash);
-    splash.show();
-    modelUi_ = &qtUi_;
-    MakeModel({});
-    window_ = std::make_unique<MainWindow>(*model_, qtUi_);
+    MakeUnderSplash(splash);
     bool whole = false;
     QString status;
     WhenShown([&] { return splash.waiting->text() == wrong; }, splash.cancel, [&] {
