@@ -27,6 +27,7 @@ namespace qbsandbox {
 // An iterated query that has records left to hand out.
 struct IteratorState {
     std::vector<std::uint64_t> remaining;  // record sequence numbers, in answer order
+    std::size_t next = 0;                  // the first of them not yet answered
 };
 
 // What the dispatcher keeps per session between message sets.

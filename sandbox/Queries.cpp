@@ -245,14 +245,15 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
             response.status = status::InvalidObjectId(iteratorId, "iteratorID");
             return response;
         }
-        std::vector<std::uint64_t>& queue = state->second.remaining;
-        std::size_t taken = 0;
-        while (taken < queue.size() && (query.max_returned < 0 || records.size() < static_cast<std::size_t>(query.max_returned))) {
-            if (const Record* record = company.FindBySeq(queue[taken])) records.push_back(record);
-            ++taken;
+        // The queue is read from its front without moving the rest: a query
+        // in many pages costs each page only its own records.
+        const std::vector<std::uint64_t>& queue = state->second.remaining;
+        std::size_t& next = state->second.next;
+        while (next < queue.size() && (query.max_returned < 0 || records.size() < static_cast<std::size_t>(query.max_returned))) {
+            if (const Record* record = company.FindBySeq(queue[next])) records.push_back(record);
+            ++next;
         }
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
-        remaining = queue.size();
+        remaining = queue.size() - next;
         if (remaining == 0) context.session.iterators.erase(state);
     } else {
         records = Collect(company, kinds, query, response.status);
@@ -261,6 +262,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
             iteratorId = NewIteratorId(context.session);
             if (query.max_returned >= 0 && records.size() > static_cast<std::size_t>(query.max_returned)) {
                 IteratorState state;
+                state.remaining.reserve(records.size() - static_cast<std::size_t>(query.max_returned));
                 for (std::size_t i = static_cast<std::size_t>(query.max_returned); i < records.size(); ++i) {
                     state.remaining.push_back(records[i]->seq);
                 }
