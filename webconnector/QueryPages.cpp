@@ -8,7 +8,6 @@
 // found, and the records between them handed on untouched.
 #include "webconnector/QueryPages.h"
 
-#include <malloc.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -603,10 +602,6 @@ public:
                 merged.Take(std::move(next.body));
             }
         }
-        // The pages' room was taken on the threads that carried them and let
-        // go on this one: the allocator keeps such room for those threads
-        // unless it is told to give it back to the system.
-        if (received > rules_.pageSize) malloc_trim(0);
         merged.Take(std::move(closing));
         return error;
     }

@@ -347,9 +347,10 @@ void SoapCallReader::Out(const char* text, std::size_t size) {
     while (size > 0) {
         if (piece_.empty()) {
             // Room for a whole piece, or for what is left of the body when
-            // that is less (the text is never longer than its escaped form).
+            // that is less (the text is never longer than its escaped form),
+            // of its own: the piece is let go on the thread that reads it.
             const std::size_t left = expected_ > part_start_ ? expected_ - part_start_ : 0;
-            platform::ReserveLargeText(piece_, left > 0 ? std::min(piece_size_, left) : piece_size_);
+            platform::ReserveRoomOfItsOwn(piece_, left > 0 ? std::min(piece_size_, left) : piece_size_);
         }
         const std::size_t take = std::min(size, piece_size_ - piece_.size());
         piece_.append(text, take);

@@ -10,21 +10,33 @@ namespace platform {
 namespace {
 
 constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-// Smaller room is left as the allocator gives it: it may share its pages
-// with other allocations.
+// Room this large the allocator maps apart from its pools, whatever it has
+// learnt of the sizes a program frees (glibc's threshold for that rises
+// with them, at most to 32 MB on a 64-bit system). Smaller room is left as
+// the allocator gives it, large pages unasked: it may share its pages with
+// other allocations.
 constexpr std::size_t kLargeRoom = std::size_t{32} << 20;
+
+// Asks for large pages for the room of `text`: only whole large pages
+// inside it; a refusal (no large pages on this system) leaves the room as
+// it is.
+void AdviseLargePages(const std::string& text) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + text.capacity()) & ~(kLargePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
 void ReserveLargeText(std::string& text, std::size_t size) {
     text.reserve(size);
-    if (text.capacity() < kLargeRoom) return;
-    // Only whole large pages inside the room; a refusal (no large pages on
-    // this system) leaves the room as it is.
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t last = (begin + text.capacity()) & ~(kLargePage - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    if (text.capacity() >= kLargeRoom) AdviseLargePages(text);
+}
+
+void ReserveRoomOfItsOwn(std::string& text, std::size_t size) {
+    text.reserve(std::max(size, kLargeRoom));
+    if (size >= kLargePage) AdviseLargePages(text);
 }
 
 void ReleaseReadLargeText(std::string& text, std::size_t read) {

@@ -3,7 +3,9 @@
 // large pages, so that the first write to each part of it costs one fault
 // per two megabytes instead of one per four kilobytes (most of the time of
 // writing such a text is otherwise spent in those faults). A large text
-// read from front to back can give its room back as it is read.
+// read from front to back can give its room back as it is read. A text
+// written on one thread and let go on another can be given room of its own,
+// which goes back to the system when the text goes.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,17 @@ namespace platform {
 
 // Reserves room for `size` characters in `text` (what it holds is kept).
 void ReserveLargeText(std::string& text, std::size_t size);
+
+// Reserves room for `size` characters in `text` (what it holds is kept) that
+// is a mapping of its own, however small `size` is: the allocator maps room
+// that large apart from its pools and unmaps it when the text is let go. A
+// text written on one thread and let go on another (a page of an answer
+// carried from the thread that read it off the network to the one that
+// reads its records) would otherwise leave its room in the pool of the
+// thread that wrote it, where no other thread's allocations can use it and
+// from which the allocator gives nothing back. Only what is written of the
+// room is ever resident.
+void ReserveRoomOfItsOwn(std::string& text, std::size_t size);
 
 // Gives the system back the large pages of `text`'s room that lie wholly
 // before position `read`: the characters there have been read and are

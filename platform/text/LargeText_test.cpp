@@ -1,22 +1,48 @@
 // Room for a large text keeps what the text holds, large or small.
 #include "platform/text/LargeText.h"
 
+#include <malloc.h>
+
+#include <string>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace platform {
 namespace {
 
 TEST(LargeTextTest, ReservingKeepsTheTextAndGivesTheRoom) {
-    for (const std::size_t size : {std::size_t{100}, std::size_t{80} << 20}) {
-        std::string text = "<QBXML>";
-        ReserveLargeText(text, size);
-        EXPECT_EQ(text, "<QBXML>");
-        EXPECT_GE(text.capacity(), size);
-        text.append(size - text.size(), 'x');  // the whole room can be written
-        EXPECT_EQ(text.size(), size);
-        EXPECT_EQ(text.front(), '<');
+    for (const auto reserve : {ReserveLargeText, ReserveRoomOfItsOwn}) {
+        for (const std::size_t size : {std::size_t{100}, std::size_t{3} << 20, std::size_t{80} << 20}) {
+            std::string text = "<QBXML>";
+            reserve(text, size);
+            EXPECT_EQ(text, "<QBXML>");
+            EXPECT_GE(text.capacity(), size);
+            text.append(size - text.size(), 'x');  // the whole room can be written
+            EXPECT_EQ(text.size(), size);
+            EXPECT_EQ(text.front(), '<');
+        }
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A page of an answer written on one thread and let go on another leaves
+// no room behind: its room was mapped apart and goes back to the system.
+TEST(LargeTextTest, RoomOfItsOwnWrittenOnOneThreadGoesBackWhenLetGoOnAnother) {
+    // Once a page of that size has come and gone, the allocator serves the
+    // next from its pools.
+    std::string().reserve(std::size_t{2} << 20);
+    const std::size_t mappedBefore = mallinfo2().hblkhd;
+    std::string page;
+    std::thread([&page] {
+        ReserveRoomOfItsOwn(page, std::size_t{1} << 20);
+        page.assign(std::size_t{1} << 20, 'x');
+    }).join();
+    EXPECT_GE(mallinfo2().hblkhd, mappedBefore + (std::size_t{1} << 20));
+    std::string().swap(page);
+    EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+}
+#endif
 
 TEST(LargeTextTest, ReadRoomGivenBackLeavesWhatIsNotYetRead) {
     const auto letter = [](std::size_t at) { return static_cast<char>('a' + at % 26); };
