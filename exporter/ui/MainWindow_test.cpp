@@ -124,6 +124,13 @@ protected:
         ASSERT_EQ(model_->choices.ExportType(), type.toStdString());
     }
 
+    // A click on the names filter's tab; the list of names it shows.
+    QListWidget* ShowNamesFilter() {
+        QTabBar* tabs = W().tabFilter->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
+        return W().filterLists[0];
+    }
+
     // "Retrieve Data" with the option "Ref No" and both boxes empty: the
     // question whether to get every record, answered Yes with the mouse.
     // The range that answer leaves in the boxes gets every record unasked.
@@ -407,9 +414,7 @@ TEST_F(MainWindowTest, UnderTheCLocaleSlashedDatesAreReadMonthFirst) {
 TEST_F(MainWindowTest, AFilterEntryChangesOnceAClickWhereverItIsClicked) {
     OpenWindow();
     ChooseExportType("Invoice");
-    QTabBar* tabs = W().tabFilter->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
-    QListWidget* names = W().filterLists[0];
+    QListWidget* names = ShowNamesFilter();
     ASSERT_GT(names->count(), 1);
     const auto textOf = [names](int row) {
         const QRect entry = names->visualItemRect(names->item(row));
@@ -1066,8 +1071,7 @@ TEST_F(MainWindowTest, ARetrievalWaitCancelledByEscapeLeavesTheWindowAsItWas) {
     // makes it); the user looks at the names filter, then retrieves again.
     W().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
-    QTabBar* tabs = W().tabFilter->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
+    ShowNamesFilter();
     const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
     bool cancelFocused = false;
     bool held = false;
@@ -1206,9 +1210,7 @@ TEST_F(MainWindowTest, ReturnAfterAMouseStartedRetrievalNeverClearsTheFilters) {
 TEST_F(MainWindowTest, FiltersClearedIsSaidOverListsShownCleared) {
     OpenWindow();
     ChooseExportType("Invoice");
-    QTabBar* tabs = W().tabFilter->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
-    QListWidget* names = W().filterLists[0];
+    QListWidget* names = ShowNamesFilter();
     ASSERT_GT(names->count(), 0);
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(0)).center());
     ASSERT_EQ(names->item(0)->checkState(), Qt::Checked);
