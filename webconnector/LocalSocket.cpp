@@ -22,9 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSource = "QBWebConnector";
-// A body this large (a piece of an answer, most often) is read into room of
-// its own: its reader may let it go on another thread than this one.
-constexpr std::size_t kOwnRoomFrom = std::size_t{128} << 10;
 
 [[noreturn]] void RaiseSocketError(const std::string& what) {
     throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource, what);
@@ -182,8 +179,10 @@ LocalMessage LocalConnection::Receive() {
         throw PeerGone("a message of " + std::to_string(length) + " bytes is not one of the standing service's socket");
     }
     ReadFully(fd_, reinterpret_cast<char*>(head + 4), 1, false);
+    // A large body (a piece of an answer, most often) may be let go on
+    // another thread than this one.
     std::string body;
-    if (length - 1 >= kOwnRoomFrom) platform::ReserveRoomOfItsOwn(body, length - 1);
+    platform::ReserveRoomOfItsOwn(body, length - 1);
     body.resize(length - 1);
     ReadFully(fd_, body.data(), body.size(), false);
     return LocalMessage::FromBody(head[4], std::move(body));

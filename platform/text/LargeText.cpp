@@ -17,6 +17,10 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
 // other allocations.
 constexpr std::size_t kLargeRoom = std::size_t{32} << 20;
 
+// Room smaller than this ReserveRoomOfItsOwn leaves to the pools: what a
+// pool keeps of texts that small is little.
+constexpr std::size_t kOwnRoomFrom = std::size_t{128} << 10;
+
 // Asks for large pages for the room of `text`: only whole large pages
 // inside it; a refusal (no large pages on this system) leaves the room as
 // it is.
@@ -35,6 +39,10 @@ void ReserveLargeText(std::string& text, std::size_t size) {
 }
 
 void ReserveRoomOfItsOwn(std::string& text, std::size_t size) {
+    if (size < kOwnRoomFrom) {
+        text.reserve(size);
+        return;
+    }
     text.reserve(std::max(size, kLargeRoom));
     if (size >= kLargePage) AdviseLargePages(text);
 }

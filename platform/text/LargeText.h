@@ -17,14 +17,15 @@ namespace platform {
 void ReserveLargeText(std::string& text, std::size_t size);
 
 // Reserves room for `size` characters in `text` (what it holds is kept) that
-// is a mapping of its own, however small `size` is: the allocator maps room
-// that large apart from its pools and unmaps it when the text is let go. A
-// text written on one thread and let go on another (a page of an answer
-// carried from the thread that read it off the network to the one that
-// reads its records) would otherwise leave its room in the pool of the
-// thread that wrote it, where no other thread's allocations can use it and
-// from which the allocator gives nothing back. Only what is written of the
-// room is ever resident.
+// is a mapping of its own when `size` is 128 KB or more: the allocator maps
+// room that large apart from its pools and unmaps it when the text is let
+// go. A text written on one thread and let go on another (a page of an
+// answer carried from the thread that read it off the network to the one
+// that reads its records) would otherwise leave its room in the pool of
+// the thread that wrote it, where no other thread's allocations can use it
+// and from which the allocator gives nothing back. Only what is written of
+// the room is ever resident. Smaller room is reserved as ReserveLargeText
+// reserves it: what a pool keeps of texts that small is little.
 void ReserveRoomOfItsOwn(std::string& text, std::size_t size);
 
 // Gives the system back the large pages of `text`'s room that lie wholly
