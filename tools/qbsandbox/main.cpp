@@ -24,11 +24,12 @@
 
 namespace {
 
-constexpr std::string_view kVersionText = "QuickBooks sandbox host (qbsandbox) " QUADREL_VERSION "\n";
+// "program (package) version", as tessaly-exporter says it and help2man reads it.
+constexpr std::string_view kVersionText = "qbsandbox (Quadrel) " QUADREL_VERSION "\n";
 
 constexpr std::string_view kHelpText =
     "Usage: qbsandbox [--company FILE] [--save] [--strict] [REQUEST-FILE]\n"
-    "       qbsandbox --help | --version\n"
+    "  or:  qbsandbox --help | --version\n"
     "Answers one qbXML request (REQUEST-FILE, or standard input) from a company file\n"
     "as QuickBooks would, and prints the response on standard output.\n"
     "\n"

@@ -129,7 +129,7 @@ TEST_F(sandbox_Tool, HelpExplainsEachOptionAndVersionNamesTheProgram) {
     EXPECT_TRUE(wrong.err.starts_with("qbsandbox: \"--saev\" is not an option.")) << wrong.err;
     const ToolRun version = RunTool({"--version"}, folder.Path());
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_TRUE(version.out.starts_with("QuickBooks sandbox host (qbsandbox) ")) << version.out;
+    EXPECT_TRUE(version.out.starts_with("qbsandbox (Quadrel) ")) << version.out;
 }
 
 // A message set of `version` around `requests`.

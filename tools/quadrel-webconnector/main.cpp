@@ -46,14 +46,15 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 constexpr int kNotSetUp = EX_CONFIG;  // 78: serve cannot run until the user sets it up
 
-constexpr std::string_view kVersionText = "QuickBooks Web Connector service (quadrel-webconnector) " QUADREL_VERSION "\n";
+// "program (package) version", as tessaly-exporter says it and help2man reads it.
+constexpr std::string_view kVersionText = "quadrel-webconnector (Quadrel) " QUADREL_VERSION "\n";
 
 constexpr std::string_view kUsageText =
     "Usage: quadrel-webconnector password [--user NAME]\n"
-    "       quadrel-webconnector qwc [FILE]\n"
-    "       quadrel-webconnector check\n"
-    "       quadrel-webconnector serve\n"
-    "       quadrel-webconnector --help | --version\n"
+    "  or:  quadrel-webconnector qwc [FILE]\n"
+    "  or:  quadrel-webconnector check\n"
+    "  or:  quadrel-webconnector serve\n"
+    "  or:  quadrel-webconnector --help | --version\n"
     "Sets up and runs the service that the QuickBooks Web Connector (QBWC) on the\n"
     "QuickBooks computer calls, through which this user's programs reach QuickBooks.\n"
     "\n"

@@ -399,7 +399,7 @@ TEST_F(webconnector_Tool, HelpAndVersion) {
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
     const ToolRun version = Run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.starts_with("QuickBooks Web Connector service (quadrel-webconnector) ")) << version.out;
+    EXPECT_TRUE(version.out.starts_with("quadrel-webconnector (Quadrel) ")) << version.out;
     EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos) << version.out;
 }
 
