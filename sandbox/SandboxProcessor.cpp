@@ -202,7 +202,7 @@ SandboxProcessor::~SandboxProcessor() {
 }
 
 void SandboxProcessor::RequireConnection() const {
-    if (!connected_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
+    if (!connected_) platform::RaiseConnectionNotOpen(kSource);
 }
 
 void SandboxProcessor::OpenConnection(const std::string& appId, const std::string& appName) {

@@ -68,7 +68,7 @@ TEST_F(sandbox_Processor, RegisteredUnderEveryProcessorName) {
 TEST_F(sandbox_Processor, SessionsNeedAConnectionAndAValidTicket) {
     SandboxProcessor processor;
     EXPECT_EQ(FailureNumber([&] { processor.BeginSession(company.string(), platform::kOpenModeDontCare); }),
-              platform::processor_errors::kConnectionNotOpen);
+              platform::processor_errors::kCouldNotStartQuickBooks);
     processor.OpenConnection("", "Test");
     EXPECT_EQ(FailureNumber([&] { processor.ProcessRequest("{bogus}", Find("x")); }),
               platform::processor_errors::kInvalidTicket);
@@ -189,7 +189,7 @@ TEST_F(sandbox_Processor, SubscriptionsNeedAConnectionButNoSession) {
         "<COMCallbackInfo><AppName>App</AppName><ProgID>App.Menu</ProgID></COMCallbackInfo>"
         "<MenuExtensionSubscription><AddToMenu>Customers</AddToMenu><MenuItem><MenuText>Export</MenuText>"
         "<EventTag>export</EventTag></MenuItem></MenuExtensionSubscription></UIExtensionSubscriptionAdd></UIExtensionSubscriptionAddRq></QBXMLSubscriptionMsgsRq></QBXML>";
-    EXPECT_EQ(FailureNumber([&] { processor.ProcessSubscription(request); }), platform::processor_errors::kConnectionNotOpen);
+    EXPECT_EQ(FailureNumber([&] { processor.ProcessSubscription(request); }), platform::processor_errors::kCouldNotStartQuickBooks);
     processor.OpenConnection("", "App");
     EXPECT_EQ(testing::ParseAnswer(processor.ProcessSubscription(request))->Status(), 0);
     EXPECT_NE(platform::ReadFileBytes(company).find("{6B4C3D2E-1111-4F60-9BAC-1D2E3F4A5B6C}"), std::string::npos);

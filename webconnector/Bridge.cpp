@@ -104,6 +104,11 @@ bool Bridge::EndedTicket(const std::string& ticket) const {
     return !ended_ticket_.empty() && SameTicket(ticket, ended_ticket_);
 }
 
+bool Bridge::KnowsTicket(const std::string& ticket) const {
+    std::lock_guard lock(mutex_);
+    return LiveTicket(ticket) || EndedTicket(ticket);
+}
+
 void Bridge::RequireTicket(const std::string& ticket) {
     if (!LiveTicket(ticket)) {
         throw RefusedCall("The ticket is not that of a session of this service, or its session has ended.");

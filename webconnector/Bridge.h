@@ -135,6 +135,9 @@ public:
     // yes ends with BreakAnswer: part of the call was sent, so QBWC cannot
     // send it again; the exchange fails with `why` and the update ends.
     bool StreamAnswer(const std::string& ticket);
+    // Whether `ticket` is one QBWC may still call with: the update's, or
+    // that of the update that failed, until QBWC closes it.
+    bool KnowsTicket(const std::string& ticket) const;
     // Waits while the library has a few pieces still to read (the body then
     // arrives no faster than the library reads it).
     void StreamPiece(std::string&& piece);

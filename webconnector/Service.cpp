@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -30,6 +31,7 @@
 #include "platform/text/Utf8.h"
 #include "webconnector/SoapCallReader.h"
 #include "webconnector/SoapEnvelope.h"
+#include "webconnector/TlsFiles.h"
 
 namespace webconnector {
 namespace {
@@ -66,13 +68,49 @@ std::int32_t Integer(const SoapCall& call, std::string_view name) {
     return static_cast<std::int32_t>(value);
 }
 
-// The answer to one call.
-std::string Answer(Bridge& bridge, SoapCall call) {
+// A text a caller chose (UTF-8), fit for one line of a log, in quotes:
+// control characters written as \xNN (no line can be forged), cut after 64
+// bytes at a character's start.
+std::string ForLog(std::string_view text) {
+    constexpr std::size_t kLongest = 64;
+    std::size_t kept = std::min(text.size(), kLongest);
+    while (kept > 0 && kept < text.size() && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
+    std::string out = "\"";
+    for (std::size_t i = 0; i < kept; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + (kept < text.size() ? "...\"" : "\"");
+}
+
+// The client's address, as digits.
+std::string ClientAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info == nullptr || info->client_addr == nullptr) return "an unknown address";
+    const sockaddr* address = info->client_addr;
+    const socklen_t size = address->sa_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    char host[NI_MAXHOST];
+    if (::getnameinfo(address, size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) return "an unknown address";
+    return host;
+}
+
+// The answer to one call; `refused` is told the user name of an
+// authenticate the bridge refused.
+std::string Answer(Bridge& bridge, SoapCall call, const std::function<void(const std::string&)>& refused) {
     const std::string& m = call.method;
     if (m == "serverVersion") return WriteStringResult(m, bridge.ServerVersion());
     if (m == "clientVersion") return WriteStringResult(m, bridge.ClientVersion(call.Text("strVersion")));
     if (m == "authenticate") {
-        return WriteArrayResult(m, bridge.Authenticate(call.Text("strUserName"), call.Text("strPassword")));
+        const std::string user = call.Text("strUserName");
+        const std::vector<std::string> answer = bridge.Authenticate(user, call.Text("strPassword"));
+        if (answer.size() > 1 && answer[1] == "nvu") refused(user);
+        return WriteArrayResult(m, answer);
     }
     if (m == "sendRequestXML") {
         const std::int32_t major = Integer(call, "qbXMLMajorVers");
@@ -266,8 +304,8 @@ MHD_Result Reply(MHD_Connection* connection, unsigned status, const std::string&
 
 class Service::Listener {
 public:
-    Listener(const Settings& settings, Bridge& bridge, const ServiceLimits& limits)
-        : bridge_(bridge), limits_(limits), path_(settings.path),
+    Listener(const Settings& settings, Bridge& bridge, const ServiceLimits& limits, ServiceLog log)
+        : bridge_(bridge), limits_(limits), log_(std::move(log)), path_(settings.path),
           appSupport_(settings.appName + ": the QuickBooks Web Connector service of this computer.\n") {
         if (settings.UsesTls()) {
             certificate_ = platform::ReadFileBytes(settings.certificate);
@@ -445,7 +483,12 @@ private:
         }
         try {
             if (call.fault) throw *call.fault;
-            std::string answer = Answer(bridge_, call.reader.Finish());
+            std::string answer = Answer(bridge_, call.reader.Finish(), [this, connection](const std::string& user) {
+                if (log_) {
+                    log_("refused an authenticate from " + ClientAddress(connection) + " as " + ForLog(user) +
+                         ": the user name or password is not the stored one.");
+                }
+            });
             call.settled = true;
             return Reply(connection, MHD_HTTP_OK, answer, kContentType);
         } catch (const SoapFault& fault) {
@@ -474,13 +517,18 @@ private:
         }
         const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
         const std::size_t expected = length == nullptr ? 0 : std::strtoull(length, nullptr, 10);
-        if (expected > limits_.bodyLimit) {
+        if (expected > std::max({limits_.ticketlessBody, limits_.ticketBody, limits_.answerBody})) {
             return Reply(connection, MHD_HTTP_CONTENT_TOO_LARGE, "The call is larger than the service takes.\n",
                          "text/plain");
         }
         const Clock::time_point now = Clock::now();
-        auto* call = new Call(limits_.bodyLimit, expected, now);
+        auto* call = new Call(limits_.ticketlessBody, expected, now);
         *context = call;
+        // Past the small limit only with a ticket the service gave.
+        call->reader.LimitByTicket([this](std::string_view method, const std::string& ticket) {
+            if (!bridge_.KnowsTicket(ticket)) return limits_.ticketlessBody;
+            return method == "receiveResponseXML" ? limits_.answerBody : limits_.ticketBody;
+        });
         call->reader.HandPiecesOver([this](const std::string& ticket) { return bridge_.StreamAnswer(ticket); },
                                     [this](std::string&& piece) { bridge_.StreamPiece(std::move(piece)); });
         deadlines_.Set(ConnectionOf(connection), std::min(now + limits_.bodyTimeout, now + limits_.callLimit));
@@ -489,6 +537,7 @@ private:
 
     Bridge& bridge_;
     const ServiceLimits limits_;
+    const ServiceLog log_;
     const std::string path_;
     const std::string appSupport_;
     std::string certificate_, key_;  // PEM, as the library takes them
@@ -502,7 +551,15 @@ private:
     std::string start_log_;  // what the library said while it started
 };
 
-Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits) {
+std::size_t AnswerLimit(std::uint32_t pageSize) {
+    constexpr std::size_t kRecord = std::size_t{1} << 20;
+    constexpr std::size_t kLeast = std::size_t{64} << 20;
+    constexpr std::size_t kMost = std::size_t{2} << 30;
+    if (pageSize == 0) return kMost;
+    return std::clamp(std::size_t{pageSize} * kRecord, kLeast, kMost);
+}
+
+Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits, ServiceLog log) {
     if (!settings.IsLoopback() && !settings.UsesTls()) {
         CannotListen("The Web Connector service listens on " + settings.address +
                      " only over HTTPS: set Certificate and PrivateKey (or listen on 127.0.0.1).");
@@ -511,8 +568,14 @@ Service::Service(const Settings& settings, Bridge& bridge, ServiceLimits limits)
         for (const std::filesystem::path* file : {&settings.certificate, &settings.privateKey}) {
             if (!platform::FileExists(*file)) CannotListen("The file " + file->string() + " does not exist.");
         }
+        const TlsFilesCheck check = CheckTlsFiles(settings);
+        if (!check.problems.empty()) {
+            std::string why = "The Web Connector service does not serve HTTPS with these files:";
+            for (const std::string& problem : check.problems) why += " " + problem;
+            CannotListen(why);
+        }
     }
-    listener_ = std::make_unique<Listener>(settings, bridge, limits);
+    listener_ = std::make_unique<Listener>(settings, bridge, limits, std::move(log));
     const Bound bound = Listen(settings.address, settings.port);
     port_ = bound.port;
     listener_->Start(bound, settings);

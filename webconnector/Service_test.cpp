@@ -77,12 +77,14 @@ public:
         ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     }
 
-    void Send(std::string_view text) {
+    // False once the service takes no more.
+    bool Send(std::string_view text) {
         while (!text.empty()) {
             const ssize_t sent = ::send(socket_, text.data(), text.size(), MSG_NOSIGNAL);
-            if (sent <= 0) return;
+            if (sent <= 0) return false;
             text.remove_prefix(static_cast<std::size_t>(sent));
         }
+        return true;
     }
     // The next response: its status line and body (by Content-Length); an
     // empty status when the connection closed.
@@ -329,7 +331,8 @@ protected:
         environment_.Set("HOME", folder_.Path().string());
         environment_.Set("XDG_CONFIG_HOME", (folder_ / "config").string());
         service_.options.times.longPoll = Milliseconds(100);
-        service_.options.limits.bodyLimit = 64 * 1024;
+        service_.options.limits.ticketBody = 64 * 1024;
+        service_.options.limits.answerBody = 64 * 1024;
         service_.options.limits.readTimeout = Milliseconds(300);
     }
     void Open() {
@@ -507,7 +510,7 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
 // library has read some of it fails the exchange at once, saying so: what
 // was read cannot be taken back, so no later answer to the request is taken.
 TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
-    service_.options.limits.bodyLimit = std::size_t{80} << 20;
+    service_.options.limits.answerBody = std::size_t{80} << 20;
     Open();
     testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
     std::future<std::string> begun =
@@ -609,6 +612,57 @@ TEST_F(ServiceTest, BadCallsGetAnHttpErrorOrASoapFaultAndTheServiceGoesOn) {
             EXPECT_NE(body.find(bad.says), std::string::npos) << bad.what << "\n" << body;
         }
         EXPECT_EQ(qbwc.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first, 200) << "after " << bad.what;
+    }
+}
+
+// Before it names a ticket the service gave, a call is held to a few
+// kilobytes, whatever its Content-Length says: a client that has not signed
+// in makes the service hold no more, and the service goes on. A refused
+// sign-in is one line of log, with the client's address and the user name
+// (a line end in it cannot start a line of its own), never the password.
+TEST_F(ServiceTest, ACallWithoutATicketIsHeldToAFewKilobytesAndARefusedSignInIsLogged) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    Settings settings = service_.settings;
+    Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url());
+    Service service(settings, bridge, ServiceLimits{}, [&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+    });
+    const auto opening = [](const std::string& envelope) { return envelope.substr(0, envelope.find('@')); };
+    const std::vector<std::pair<const char*, std::string>> calls = {
+        {"an authenticate", opening(QbwcEnvelope("authenticate", {{"strUserName", kTestUser}, {"strPassword", "@"}}))},
+        {"an answer of a ticket the service never gave",
+         opening(QbwcEnvelope("receiveResponseXML", {{"ticket", "0123456789abcdef0123456789abcdef"}, {"response", "@"}}))},
+    };
+    const std::size_t length = std::size_t{200} << 20;
+    const std::string chunk(64 * 1024, 'x');
+    for (const auto& [what, head] : calls) {
+        RawHttp big(service.Port());
+        const auto started = Clock::now();
+        std::size_t sent = 0;
+        if (big.Send("POST /qbwc HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nHost: 127.0.0.1\r\n"
+                     "Content-Length: " + std::to_string(length) + "\r\n\r\n" + head)) {
+            while (sent < length && big.Send(chunk)) sent += chunk.size();
+        }
+        // What the sockets' buffers hold, at most, was sent before the service cut it.
+        EXPECT_LT(sent, std::size_t{32} << 20) << what;
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(10)) << what;
+    }
+
+    RawHttp http(service.Port());
+    EXPECT_EQ(StringsOf(Authenticate(http, kTestUser, "wrong horse"))[1], "nvu");
+    EXPECT_EQ(StringsOf(Authenticate(http, "ann\nforged line", "battery staple"))[1], "nvu");
+    EXPECT_EQ(StringsOf(Authenticate(http))[1], "none");  // signed in: nothing logged
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "refused an authenticate from 127.0.0.1 as \"" + std::string(kTestUser) +
+                            "\": the user name or password is not the stored one.");
+    EXPECT_NE(lines[1].find("as \"ann\\x0Aforged line\""), std::string::npos) << lines[1];
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find("wrong horse"), std::string::npos);
+        EXPECT_EQ(line.find("battery"), std::string::npos);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
     }
 }
 

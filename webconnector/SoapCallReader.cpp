@@ -81,10 +81,33 @@ bool Resolve(std::string_view name, std::string& out) {
 }  // namespace
 
 SoapCallReader::SoapCallReader(std::size_t limit, std::size_t expected, std::size_t pieceSize)
-    : limit_(limit), expected_(std::min(expected, limit)), piece_size_(std::max<std::size_t>(pieceSize, 1)) {}
+    : limit_(limit), content_length_(expected), expected_(std::min(expected, limit)),
+      piece_size_(std::max<std::size_t>(pieceSize, 1)) {}
+
+void SoapCallReader::LimitByTicket(LimitOf limitOf) { limit_of_ = std::move(limitOf); }
+
+void SoapCallReader::Relimit(std::size_t limit) {
+    limit_ = limit;
+    expected_ = std::min(content_length_, limit);
+    if (received_ > limit || content_length_ > limit) over_ = true;
+}
 
 bool SoapCallReader::Add(std::string_view bytes) {
-    if (bytes.size() > limit_ - received_) return false;
+    // Read up to the limit: the ticket read there may raise it for the rest.
+    while (!bytes.empty() && !over_) {
+        const std::size_t room = limit_ - received_;
+        if (room == 0) {
+            over_ = true;
+            break;
+        }
+        const std::string_view part = bytes.substr(0, room);
+        AddPart(part);
+        bytes.remove_prefix(part.size());
+    }
+    return !over_;
+}
+
+void SoapCallReader::AddPart(std::string_view bytes) {
     part_start_ = received_;
     received_ += bytes.size();
     switch (mode_) {
@@ -97,7 +120,6 @@ bool SoapCallReader::Add(std::string_view bytes) {
         case Mode::kTail: tail_.append(bytes); break;
         case Mode::kFailed: break;
     }
-    return true;
 }
 
 // The envelope's opening is scanned here rather than by the record
@@ -140,7 +162,11 @@ void SoapCallReader::ScanHead() {
                 if (open_.empty()) return readWhole();
                 if (open_.size() == 4 && open_.back() == "ticket" && ticket_start_ != std::string::npos) {
                     const std::string_view text = std::string_view(kept_).substr(ticket_start_, scan_ - ticket_start_);
-                    if (text.find_first_of("&<") == std::string_view::npos) ticket_ = std::string(text);
+                    if (text.find_first_of("&<") == std::string_view::npos) {
+                        ticket_ = std::string(text);
+                        if (limit_of_) Relimit(limit_of_(open_[2], *ticket_));
+                        if (over_) return;
+                    }
                 }
                 open_.pop_back();
             }
@@ -150,8 +176,9 @@ void SoapCallReader::ScanHead() {
                 std::size_t nameEnd = scan_ + 1;
                 while (nameEnd < end && !IsNameEnd(kept_[nameEnd])) ++nameEnd;
                 const std::string_view local = LocalName(std::string_view(kept_).substr(scan_ + 1, nameEnd - scan_ - 1));
-                const bool inCall = open_.size() == 3 && open_[1] == "Body" && open_[2] == "receiveResponseXML";
-                if (inCall && local == "ticket") ticket_start_ = end + 1;
+                const bool inMethod = open_.size() == 3 && open_[1] == "Body";
+                const bool inCall = inMethod && open_[2] == "receiveResponseXML";
+                if (inMethod && local == "ticket") ticket_start_ = end + 1;
                 if (inCall && local == "response") {
                     // The answer's text begins: what follows of the body so far
                     // is its first part.

@@ -33,12 +33,19 @@ public:
     // taken in large pages (platform/text/LargeText.h).
     static constexpr std::size_t kPieceSize = std::size_t{32} << 20;
 
-    // `limit`: the bytes the body may hold; `expected`: its Content-Length,
-    // 0 when not known.
+    // `limit`: the bytes the body may hold (until LimitByTicket's says
+    // otherwise); `expected`: its Content-Length, 0 when not known.
     SoapCallReader(std::size_t limit, std::size_t expected, std::size_t pieceSize = kPieceSize);
 
-    // The body's next bytes; false (and nothing more is read) when they
-    // take it past the limit.
+    // The limit once the call's opening has named its ticket (in plain
+    // characters): `limitOf` is asked with the method and the ticket. A call
+    // that names none keeps the first limit, so the bytes before its ticket
+    // (the first parameter of the calls that carry one) are within it.
+    using LimitOf = std::function<std::size_t(std::string_view method, const std::string& ticket)>;
+    void LimitByTicket(LimitOf limitOf);
+
+    // The body's next bytes; false (and nothing more is read) when they, or
+    // its Content-Length, take it past the limit.
     bool Add(std::string_view bytes);
     // The call, once the body has arrived. Raises SoapFault (client) when
     // the body is not a call of the service.
@@ -58,6 +65,7 @@ private:
     // Where the streamed text stands between two bytes.
     enum class Within { kChars, kReference, kMarkup, kComment, kInstruction, kCdata };
 
+    void AddPart(std::string_view bytes);  // within the limit
     void ScanHead();
     void AddText(const char* at, const char* end);
     // One part of the text: each returns where it stopped.
@@ -73,10 +81,14 @@ private:
     void StartNode();
     void EndRun();
     void Fail(std::string why);
+    void Relimit(std::size_t limit);
 
-    const std::size_t limit_;
-    const std::size_t expected_;
+    std::size_t limit_;
+    const std::size_t content_length_;  // 0: not known
+    std::size_t expected_;              // the Content-Length within the limit
     const std::size_t piece_size_;
+    LimitOf limit_of_;
+    bool over_ = false;                 // past the limit: nothing more is read
     std::size_t received_ = 0;
     std::size_t part_start_ = 0;  // the bytes received before the part being read
     Mode mode_ = Mode::kHead;

@@ -198,6 +198,10 @@ std::string WriteFault(const SoapFault& fault) {
     pugi::xml_node node = envelope.append_child("soap:Body").append_child("soap:Fault");
     node.append_child("faultcode").text().set(fault.Client() ? "soap:Client" : "soap:Server");
     node.append_child("faultstring").text().set(fault.what());
+    // Every fault here is about the call in the Body (the service reads no
+    // header), which SOAP 1.1 says with a detail element: without it a .NET
+    // client takes the fault for a header's and raises SoapHeaderException.
+    node.append_child("detail");
     return Save(document);
 }
 

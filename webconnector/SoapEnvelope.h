@@ -66,6 +66,9 @@ SoapCall ReadSoapCall(std::string body);
 std::string WriteStringResult(std::string_view method, std::string_view result);
 std::string WriteIntResult(std::string_view method, int result);
 std::string WriteArrayResult(std::string_view method, const std::vector<std::string>& result);
+// A fault in SOAP 1.1's form for a call's body, as ASP.NET writes it
+// (faultcode, faultstring, an empty detail), which a .NET client raises as a
+// plain SoapException.
 std::string WriteFault(const SoapFault& fault);
 
 }  // namespace webconnector

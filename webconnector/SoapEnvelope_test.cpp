@@ -73,5 +73,16 @@ TEST(SoapEnvelope, AnswersInTheWsdlsForm) {
     EXPECT_EQ(ReadSoapCall(WriteIntResult("receiveResponseXML", -101)).Text("receiveResponseXMLResult"), "-101");
 }
 
+// A .NET client reads a fault without a detail element as a header's
+// (SoapHeaderException): every fault carries one, empty, its other
+// children unqualified.
+TEST(SoapEnvelope, FaultsAreOfTheBodyInSoap11sForm) {
+    EXPECT_EQ(WriteFault(SoapFault(true, "The call <x> is wrong.")),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/"
+              "envelope/\"><soap:Body><soap:Fault><faultcode>soap:Client</faultcode><faultstring>The call &lt;x&gt; is "
+              "wrong.</faultstring><detail/></soap:Fault></soap:Body></soap:Envelope>");
+    EXPECT_NE(WriteFault(SoapFault(false, "x")).find("<faultcode>soap:Server</faultcode>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace webconnector

@@ -264,7 +264,7 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
         : settings(std::move(served)),
           listener(std::move(socket)),
           bridge(Credentials{settings.userName, settings.passwordHash}, times, settings.Url()),
-          service(settings, bridge, limits),
+          service(settings, bridge, limits, logTo),
           turns(times.linger),
           log(std::move(logTo)) {
         settings.port = service.Port();

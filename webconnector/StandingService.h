@@ -40,7 +40,8 @@ class StandingService {
 public:
     // Listens at once on the settings' address (port 0: any free one) and on
     // `socket`; raises quadrel::Error when either cannot be had. `log` (may
-    // be empty) is told each program's sessions, one line each.
+    // be empty) is told each program's sessions, one line each, and each refused
+    // authenticate (Service.h).
     StandingService(Settings settings, BridgeTimes times, ServiceLimits limits, std::filesystem::path socket,
                     std::function<void(const std::string&)> log = {});
     // Stop().

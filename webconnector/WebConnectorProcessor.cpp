@@ -161,6 +161,7 @@ ServiceLimits SettingsLimits(const Settings& settings) {
     ServiceLimits limits;
     const Milliseconds held = SettingsTimes(settings).hold + Milliseconds(5000);
     limits.callLimit = std::max<Milliseconds>(settings.call, held);
+    limits.answerBody = AnswerLimit(settings.pageSize);
     return limits;
 }
 
@@ -230,7 +231,7 @@ std::uint16_t WebConnectorProcessor::Port() const {
 }
 
 std::string WebConnectorProcessor::BeginSession(const std::string& path, std::int32_t /*openMode*/) {
-    if (!link_) platform::RaiseProcessorError(platform::processor_errors::kConnectionNotOpen, kSource);
+    if (!link_) platform::RaiseConnectionNotOpen(kSource);
     const Settings& used = host_ ? host_->Used() : *settings_;
     if (!options_.qwcFile.empty()) {
         const QwcPreferences preferences{preferences_.GetIsReadOnly(), preferences_.GetPersonalDataPref(),

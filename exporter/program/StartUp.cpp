@@ -44,7 +44,8 @@ std::string HelpText(std::string_view programName) {
 
 std::string VersionText() {
     const ProgramVersion version = CurrentProgramVersion();
-    return std::string(kProgramTitle) + " (tessaly-exporter) " + std::to_string(version.major) + "." +
+    // "program (package) version", as GNU programs say it and help2man reads it.
+    return "tessaly-exporter (" + std::string(kProgramTitle) + ") " + std::to_string(version.major) + "." +
            std::to_string(version.minor) + "." + std::to_string(version.revision) + "\n";
 }
 

@@ -66,7 +66,7 @@ TEST_F(ProgramRunTest, HelpAndVersionPrintWithoutADisplay) {
     }
     const ProgramRun version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(version.out.starts_with("Tessaly Exporter 5.0 (tessaly-exporter) ")) << version.out;
+    EXPECT_TRUE(version.out.starts_with("tessaly-exporter (Tessaly Exporter 5.0) ")) << version.out;
 }
 
 TEST_F(ProgramRunTest, ASwitchValueItDoesNotTakeIsNamedAndNothingIsWritten) {

@@ -17,13 +17,17 @@ namespace processor_errors {
 #undef PROCESSOR_ERROR
 }  // namespace processor_errors
 
-// The documented description of a processor error number (the first row
-// of that number); empty when the number is not one of the table's.
+// The documented description of a processor error number; empty when the
+// number is not one of the table's.
 std::string_view ProcessorErrorText(std::uint32_t number);
 
 // Raises quadrel::Error with the number, the source and the table's text,
 // followed by `detail` (after a blank) when it is not empty.
 [[noreturn]] void RaiseProcessorError(std::uint32_t number, std::string_view source,
                                       std::string_view detail = {});
+
+// What a processor raises for a session begun (or a request sent) before its
+// connection was opened: kCouldNotStartQuickBooks, its text followed by why.
+[[noreturn]] void RaiseConnectionNotOpen(std::string_view source);
 
 }  // namespace platform

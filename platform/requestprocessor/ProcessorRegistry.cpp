@@ -51,6 +51,17 @@ constexpr ErrorRow kErrorRows[] = {
 #undef PROCESSOR_ERROR
 };
 
+// A number has one name and one description.
+constexpr bool NumbersAreUnique() {
+    for (std::size_t i = 0; i < std::size(kErrorRows); ++i) {
+        for (std::size_t j = i + 1; j < std::size(kErrorRows); ++j) {
+            if (kErrorRows[i].number == kErrorRows[j].number) return false;
+        }
+    }
+    return true;
+}
+static_assert(NumbersAreUnique(), "ProcessorErrors.def gives a number two rows");
+
 }  // namespace
 
 std::string_view ProcessorErrorText(std::uint32_t number) {
@@ -67,6 +78,11 @@ void RaiseProcessorError(std::uint32_t number, std::string_view source, std::str
         description += detail;
     }
     throw quadrel::Error(number, std::string(source), std::move(description));
+}
+
+void RaiseConnectionNotOpen(std::string_view source) {
+    RaiseProcessorError(processor_errors::kCouldNotStartQuickBooks, source,
+                        "OpenConnection has not been called, or it did not succeed.");
 }
 
 void RegisterRequestProcessor(std::string_view progId, RequestProcessorFactory factory) {

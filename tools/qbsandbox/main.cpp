@@ -1,7 +1,5 @@
 // qbsandbox: answers one qbXML request from a company file, as QuickBooks
-// would, and prints the response.
-//
-//   qbsandbox [--company FILE] [--save] [--strict] [REQUEST-FILE]
+// would, and prints the response (kHelpText below says each option).
 //
 // The request is read from REQUEST-FILE, or standard input. The company is
 // FILE, else the company open in QuickBooks (QBSANDBOX_COMPANY, else the
@@ -15,6 +13,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
@@ -25,8 +24,39 @@
 
 namespace {
 
-int Usage() {
-    std::cerr << "usage: qbsandbox [--company FILE] [--save] [--strict] [REQUEST-FILE]\n";
+// "program (package) version", as tessaly-exporter says it and help2man reads it.
+constexpr std::string_view kVersionText = "qbsandbox (Quadrel) " QUADREL_VERSION "\n";
+
+constexpr std::string_view kHelpText =
+    "Usage: qbsandbox [--company FILE] [--save] [--strict] [REQUEST-FILE]\n"
+    "  or:  qbsandbox --help | --version\n"
+    "Answers one qbXML request (REQUEST-FILE, or standard input) from a company file\n"
+    "as QuickBooks would, and prints the response on standard output.\n"
+    "\n"
+    "Options:\n"
+    "  --company FILE  the company file to answer from; without it, the company open\n"
+    "                  in QuickBooks: the file QBSANDBOX_COMPANY names, else the\n"
+    "                  sample company installed with the program\n"
+    "  --save          write the changes the request made back into the company file\n"
+    "                  (without it the file is left as it was)\n"
+    "  --strict        answer nothing unless Intuit's qbXML definitions can be read\n"
+    "                  to check the request against (without it, a request is then\n"
+    "                  checked for well-formed XML only, and standard error says so)\n"
+    "  -h, --help      print this help and end\n"
+    "  --version       print the program's name and version and end\n"
+    "\n"
+    "Environment:\n"
+    "  QBSANDBOX_COMPANY    the company open in QuickBooks (a company file)\n"
+    "  QBSANDBOX_QBXML_DIR  the folder of Intuit's qbXML definitions (set but empty:\n"
+    "                       none); default: those installed with the program\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the request was answered (the response may still carry QuickBooks' status)\n"
+    "  1  it could not be processed (the processor's error is printed)\n"
+    "  2  the command line was wrong\n";
+
+int Usage(std::string_view why) {
+    std::cerr << "qbsandbox: " << why << "\n\n" << kHelpText;
     return 2;
 }
 
@@ -44,12 +74,19 @@ int main(int argc, char** argv) {
         } else if (argument == "--strict") {
             strict = true;
         } else if (argument == "--help" || argument == "-h") {
-            Usage();
+            std::cout << kHelpText;
+            return 0;
+        } else if (argument == "--version") {
+            std::cout << kVersionText;
             return 0;
         } else if (!argument.starts_with("--") && requestPath.empty()) {
             requestPath = argument;
+        } else if (argument == "--company") {
+            return Usage("--company needs a FILE.");
+        } else if (!argument.starts_with("--")) {
+            return Usage("one REQUEST-FILE only; \"" + argument + "\" is a second.");
         } else {
-            return Usage();
+            return Usage("\"" + argument + "\" is not an option.");
         }
     }
     try {

@@ -114,6 +114,24 @@ TEST_F(sandbox_Tool, MalformedRequestExitsNonZeroAndLeavesTheFile) {
     EXPECT_NE(RunTool({"--bogus"}, folder.Path()).exit_code, 0);
 }
 
+// --help explains every option (help2man makes the manual of it), a wrong
+// command line names what is wrong, --version says the name and version.
+TEST_F(sandbox_Tool, HelpExplainsEachOptionAndVersionNamesTheProgram) {
+    const ToolRun help = RunTool({"--help"}, folder.Path());
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: qbsandbox ")) << help.out;
+    for (const char* option : {"--company FILE", "--save", "--strict", "-h, --help", "--version", "QBSANDBOX_COMPANY",
+                               "QBSANDBOX_QBXML_DIR", "Exit status:"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+    const ToolRun wrong = RunTool({"--saev"}, folder.Path());
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_TRUE(wrong.err.starts_with("qbsandbox: \"--saev\" is not an option.")) << wrong.err;
+    const ToolRun version = RunTool({"--version"}, folder.Path());
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(version.out.starts_with("qbsandbox (Quadrel) ")) << version.out;
+}
+
 // A message set of `version` around `requests`.
 std::string Message(const std::string& requests, const std::string& version = "13.0") {
     return "<?xml version=\"1.0\"?><?qbxml version=\"" + version +

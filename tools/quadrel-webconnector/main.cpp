@@ -1,28 +1,26 @@
-// quadrel-webconnector: sets up the QuickBooks Web Connector service.
-//
-//   quadrel-webconnector password [--user NAME]   stores the user name and the password's hash
-//   quadrel-webconnector qwc [FILE]               writes the .qwc file to add in QBWC
-//   quadrel-webconnector check                    says whether the settings, certificate and
-//                                                 key are usable, and the URL QBWC calls
-//   quadrel-webconnector serve                    runs the standing service until SIGTERM or
-//                                                 SIGINT (the systemd user unit runs it)
+// quadrel-webconnector: sets up the QuickBooks Web Connector service and
+// runs it (kUsageText below says each command and option).
 //
 // The settings are webconnector.ini of the user's configuration folder
 // (webconnector/Settings.h). `password` reads the password twice from the
 // terminal without echo, or one line from standard input when that is not a
 // terminal; without --user it keeps the stored user name, and asks for one
-// on a terminal when none is stored. Exit statuses: 0 done, 1 failed (the
-// message says why), 2 the command line was wrong.
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
+// on a terminal when none is stored. `check` and `serve` refuse alike what
+// is not set up yet (no password stored; HTTPS needed but no certificate;
+// a certificate or key TLS or its owner should refuse: TlsFiles.h); `serve`
+// then ends with EX_CONFIG (78), which the systemd unit does not restart.
+// Under the journal (JOURNAL_STREAM names standard error) the lines carry
+// no program name: the journal adds it.
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sysexits.h>
+#include <systemd/sd-daemon.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -38,6 +36,7 @@
 #include "webconnector/QwcFile.h"
 #include "webconnector/Settings.h"
 #include "webconnector/StandingService.h"
+#include "webconnector/TlsFiles.h"
 #include "webconnector/WebConnectorProcessor.h"
 
 namespace {
@@ -45,37 +44,80 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr int kNotSetUp = EX_CONFIG;  // 78: serve cannot run until the user sets it up
+
+// "program (package) version", as tessaly-exporter says it and help2man reads it.
+constexpr std::string_view kVersionText = "quadrel-webconnector (Quadrel) " QUADREL_VERSION "\n";
 
 constexpr std::string_view kUsageText =
     "Usage: quadrel-webconnector password [--user NAME]\n"
-    "       quadrel-webconnector qwc [FILE]\n"
-    "       quadrel-webconnector check\n"
-    "       quadrel-webconnector serve\n"
+    "  or:  quadrel-webconnector qwc [FILE]\n"
+    "  or:  quadrel-webconnector check\n"
+    "  or:  quadrel-webconnector serve\n"
+    "  or:  quadrel-webconnector --help | --version\n"
+    "Sets up and runs the service that the QuickBooks Web Connector (QBWC) on the\n"
+    "QuickBooks computer calls, through which this user's programs reach QuickBooks.\n"
     "\n"
-    "  password  stores the Web Connector user name and a salted hash of its password in the\n"
-    "            settings file; the password is read twice from the terminal (not shown), or\n"
-    "            as one line from standard input when that is not a terminal. Without --user\n"
-    "            the stored user name is kept (asked for on a terminal when there is none).\n"
-    "  qwc       writes the .qwc file to add in the QuickBooks Web Connector (to standard\n"
-    "            output without FILE).\n"
-    "  check     says whether the settings, the certificate and the private key are usable,\n"
-    "            and the URL the Web Connector must call.\n"
-    "  serve     runs the standing service until stopped (SIGTERM or SIGINT): it answers the\n"
-    "            Web Connector's every call, \"none\" when no program has work, and serves the\n"
-    "            programs of this user one update at a time, through a socket under\n"
-    "            $XDG_RUNTIME_DIR (unset: /run/user/UID when it is this user's, mode 0700).\n"
-    "            The systemd user unit quadrel-webconnector runs it.\n"
+    "Commands:\n"
+    "  password     store the QBWC user name and a salted hash of its password in\n"
+    "               the settings file; the password is read twice from the\n"
+    "               terminal (not shown), or as one line from standard input when\n"
+    "               that is not a terminal\n"
+    "  qwc [FILE]   write the .qwc file to add in QBWC (Add an application) into\n"
+    "               FILE, or to standard output\n"
+    "  check        say whether the settings, the certificate and the private key\n"
+    "               are usable, and print the URL QBWC must call\n"
+    "  serve        run the standing service until stopped (SIGTERM or SIGINT): it\n"
+    "               answers QBWC's every call (\"none\" while no program has work)\n"
+    "               and serves this user's programs one update at a time, through\n"
+    "               a socket under $XDG_RUNTIME_DIR (unset: /run/user/UID when it\n"
+    "               is this user's, mode 0700); the systemd user unit\n"
+    "               quadrel-webconnector runs it and is told when it listens\n"
     "\n"
-    "Settings file: $XDG_CONFIG_HOME/quadrel/webconnector.ini (default ~/.config/quadrel/...).\n"
-    "Exit status: 0 done, 1 failed (the message says why), 2 wrong command line.\n";
+    "Options:\n"
+    "  --user NAME  (password) the user name QBWC sends; without it the stored one is\n"
+    "               kept, and asked for on a terminal when none is stored\n"
+    "  -h, --help   print this help and end\n"
+    "  --version    print the program's name and version and end\n"
+    "\n"
+    "Settings file: $XDG_CONFIG_HOME/quadrel/webconnector.ini (default\n"
+    "~/.config/quadrel/webconnector.ini).\n"
+    "\n"
+    "Exit status:\n"
+    "  0   done\n"
+    "  1   failed (the message says why; check: the settings are not usable yet)\n"
+    "  2   the command line was wrong\n"
+    "  78  serve: the service is not set up yet (no password stored, no certificate\n"
+    "      where HTTPS is needed, a certificate or key TLS refuses, a key others can\n"
+    "      read); the message says what to do\n";
+
+// Standard error is the journal's stream (systemd.exec(5): JOURNAL_STREAM
+// holds its device and inode): the journal names the program itself.
+bool ToTheJournal() {
+    const char* stream = std::getenv("JOURNAL_STREAM");
+    unsigned long long device = 0, inode = 0;
+    if (stream == nullptr || std::sscanf(stream, "%llu:%llu", &device, &inode) != 2) return false;
+    struct stat status{};
+    return ::fstat(STDERR_FILENO, &status) == 0 && status.st_dev == device && status.st_ino == inode;
+}
+
+// One line of the program's own on standard error, whole among the lines
+// the service's threads write.
+void Say(std::string_view line) {
+    static const bool journal = ToTheJournal();
+    static std::mutex mutex;
+    std::lock_guard lock(mutex);
+    std::cerr << (journal ? "" : "quadrel-webconnector: ") << line << std::endl;
+}
 
 int Usage(std::string_view why) {
-    std::cerr << "quadrel-webconnector: " << why << "\n\n" << kUsageText;
+    Say(why);
+    std::cerr << '\n' << kUsageText;
     return kUsage;
 }
 
 int Fail(std::string_view why) {
-    std::cerr << "quadrel-webconnector: " << why << '\n';
+    Say(why);
     return kFailed;
 }
 
@@ -171,91 +213,21 @@ int Password(const std::vector<std::string_view>& arguments) {
 
 // --- check -----------------------------------------------------------------------------------
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-struct X509Free {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-
-std::string OpenSslReason() {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (code == 0) return "not a PEM file of that kind";
-    char text[256];
-    ERR_error_string_n(code, text, sizeof text);
-    return text;
-}
-
-// The problems of the certificate and key, none when they are usable.
-std::vector<std::string> CheckTls(const webconnector::Settings& settings, std::vector<std::string>& notes) {
-    std::vector<std::string> problems;
-    std::unique_ptr<std::FILE, FileCloser> certificateFile(std::fopen(settings.certificate.c_str(), "r"));
-    if (!certificateFile) {
-        problems.push_back("the Certificate file " + settings.certificate.string() + " cannot be read.");
-        return problems;
-    }
-    std::unique_ptr<X509, X509Free> certificate(PEM_read_X509(certificateFile.get(), nullptr, nullptr, nullptr));
-    if (!certificate) {
-        problems.push_back("the Certificate file " + settings.certificate.string() +
-                           " holds no PEM certificate: " + OpenSslReason() + ".");
-        return problems;
-    }
-    std::unique_ptr<std::FILE, FileCloser> keyFile(std::fopen(settings.privateKey.c_str(), "r"));
-    if (!keyFile) {
-        problems.push_back("the PrivateKey file " + settings.privateKey.string() + " cannot be read.");
-        return problems;
-    }
-    // No pass phrase: the service starts without anybody to type one.
-    const auto noPassPhrase = [](char*, int, int, void*) { return 0; };
-    std::unique_ptr<EVP_PKEY, KeyFree> key(PEM_read_PrivateKey(keyFile.get(), nullptr, noPassPhrase, nullptr));
-    if (!key) {
-        problems.push_back("the PrivateKey file " + settings.privateKey.string() +
-                           " holds no PEM private key without a pass phrase: " + OpenSslReason() + ".");
-        return problems;
-    }
-    if (X509_check_private_key(certificate.get(), key.get()) != 1) {
-        ERR_clear_error();
-        problems.push_back("the private key " + settings.privateKey.string() + " does not belong to the certificate " +
-                           settings.certificate.string() + ".");
-    }
-    if (X509_cmp_current_time(X509_get0_notBefore(certificate.get())) > 0) {
-        problems.push_back("the certificate " + settings.certificate.string() + " is not valid yet.");
-    }
-    if (X509_cmp_current_time(X509_get0_notAfter(certificate.get())) < 0) {
-        problems.push_back("the certificate " + settings.certificate.string() + " has expired.");
-    }
-    const std::string host = settings.UrlHost();
-    if (X509_check_host(certificate.get(), host.c_str(), host.size(), 0, nullptr) != 1) {
-        notes.push_back("the certificate does not name " + host +
-                        ": the Web Connector cannot verify the service (QBWC1048) unless it calls a name the "
-                        "certificate holds.");
-    }
-    if (X509_check_issued(certificate.get(), certificate.get()) == X509_V_OK) {
-        notes.push_back("the certificate is self-signed: install it as trusted on the QuickBooks computer.");
-    }
-    return problems;
-}
-
 bool IsIpAddress(const std::string& host) {
     return !host.empty() && (host.front() == '[' || host.find_first_not_of("0123456789.") == std::string::npos);
 }
 
-int Check(const std::vector<std::string_view>& arguments) {
-    if (!arguments.empty()) return Usage("check takes no arguments.");
-    const std::filesystem::path file = webconnector::SettingsPath();
-    const webconnector::Settings settings = webconnector::LoadSettings(file);
+// What keeps the service from serving as set, each a sentence; `notes` is
+// told what is worth knowing.
+std::vector<std::string> SetUpProblems(const webconnector::Settings& settings, std::vector<std::string>& notes) {
     std::vector<std::string> problems;
-    std::vector<std::string> notes;
     if (settings.userName.empty() || settings.passwordHash.empty()) {
         problems.push_back("no user name and password are stored: run \"quadrel-webconnector password\".");
     }
     if (settings.UsesTls()) {
-        const std::vector<std::string> tls = CheckTls(settings, notes);
-        problems.insert(problems.end(), tls.begin(), tls.end());
+        webconnector::TlsFilesCheck tls = webconnector::CheckTlsFiles(settings);
+        problems.insert(problems.end(), tls.problems.begin(), tls.problems.end());
+        notes.insert(notes.end(), tls.notes.begin(), tls.notes.end());
     } else if (!settings.IsLoopback()) {
         problems.push_back("the service listens on " + settings.address +
                            ", which is not loopback, so it needs Certificate and PrivateKey (HTTPS): "
@@ -265,11 +237,20 @@ int Check(const std::vector<std::string_view>& arguments) {
         notes.push_back("the Web Connector takes no IP address in the URL (QBWC1001): set Address to the "
                         "computer's name.");
     }
+    return problems;
+}
+
+int Check(const std::vector<std::string_view>& arguments) {
+    if (!arguments.empty()) return Usage("check takes no arguments.");
+    const std::filesystem::path file = webconnector::SettingsPath();
+    const webconnector::Settings settings = webconnector::LoadSettings(file);
+    std::vector<std::string> notes;
+    const std::vector<std::string> problems = SetUpProblems(settings, notes);
     std::cout << "Settings file: " << file.string() << '\n';
     for (const std::string& note : notes) std::cout << "Note: " << note << '\n';
     if (!problems.empty()) {
-        for (const std::string& problem : problems) std::cerr << "quadrel-webconnector: " << problem << '\n';
-        std::cerr << "quadrel-webconnector: the settings are not usable yet.\n";
+        for (const std::string& problem : problems) Say(problem);
+        Say("the settings are not usable yet.");
         return kFailed;
     }
     std::cout << "The settings are usable. The Web Connector must call " << settings.Url() << '\n';
@@ -290,8 +271,7 @@ int Qwc(const std::vector<std::string_view>& arguments) {
                     "(QBWC1010); no .qwc was written.");
     }
     if (IsIpAddress(settings.UrlHost())) {
-        std::cerr << "quadrel-webconnector: note: the Web Connector takes no IP address in the URL (QBWC1001): "
-                     "set Address to the computer's name.\n";
+        Say("note: the Web Connector takes no IP address in the URL (QBWC1001): set Address to the computer's name.");
     }
     const std::string text = webconnector::QwcText(settings);
     if (arguments.empty()) {
@@ -310,9 +290,15 @@ int Qwc(const std::vector<std::string_view>& arguments) {
 int Serve(const std::vector<std::string_view>& arguments) {
     if (!arguments.empty()) return Usage("serve takes no arguments.");
     const webconnector::Settings settings = webconnector::LoadSettings();
-    if (settings.userName.empty() || settings.passwordHash.empty()) {
-        return Fail("no user name and password are stored: run \"quadrel-webconnector password\" first.");
+    std::vector<std::string> notes;
+    const std::vector<std::string> problems = SetUpProblems(settings, notes);
+    if (!problems.empty()) {
+        for (const std::string& problem : problems) Say(problem);
+        Say("the service is not set up yet: mend the above (\"quadrel-webconnector check\" tells when it is), then "
+            "start it again (systemctl --user restart quadrel-webconnector).");
+        return kNotSetUp;
     }
+    for (const std::string& note : notes) Say("note: " + note);
     const std::filesystem::path socket = webconnector::StandingSocketPath();
     if (socket.empty()) {
         return Fail("XDG_RUNTIME_DIR is not set and /run/user/" + std::to_string(::geteuid()) +
@@ -328,20 +314,19 @@ int Serve(const std::vector<std::string_view>& arguments) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    std::mutex logMutex;
-    const auto log = [&logMutex](const std::string& line) {
-        std::lock_guard lock(logMutex);
-        std::cerr << "quadrel-webconnector: " << line << std::endl;
-    };
     webconnector::StandingService service(settings, webconnector::SettingsTimes(settings),
-                                          webconnector::SettingsLimits(settings), socket, log);
-    log("the standing service answers the Web Connector at " + service.Used().Url() + " and this user's programs at " +
+                                          webconnector::SettingsLimits(settings), socket, Say);
+    Say("the standing service answers the Web Connector at " + service.Used().Url() + " and this user's programs at " +
         socket.string() + ".");
+    // The port and the socket listen: a unit of Type=notify has started
+    // (nothing is sent without NOTIFY_SOCKET).
+    sd_notify(0, "READY=1");
     int received = 0;
     sigwait(&stop, &received);
-    log("stopping: a lingering update is told it is done.");
+    sd_notify(0, "STOPPING=1");
+    Say("stopping: a lingering update is told it is done.");
     service.Stop();
-    log("stopped.");
+    Say("stopped.");
     return kDone;
 }
 
@@ -354,6 +339,10 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsageText;
+        return kDone;
+    }
+    if (command == "--version") {
+        std::cout << kVersionText;
         return kDone;
     }
     try {

@@ -9,6 +9,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,9 +45,12 @@ struct MadeCertificate {
     fs::path key;
 };
 
+// An EC P-256 key unless `rsaBits` asks for RSA; the key file of `keyMode`.
 MadeCertificate MakeCertificate(const fs::path& folder, const std::string& name, const std::string& host,
-                                long validFromSeconds, long validToSeconds) {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
+                                long validFromSeconds, long validToSeconds, unsigned rsaBits = 0,
+                                fs::perms keyMode = fs::perms::owner_read | fs::perms::owner_write) {
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        rsaBits == 0 ? EVP_EC_gen("P-256") : EVP_RSA_gen(rsaBits), EVP_PKEY_free);
     std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
     X509_set_version(certificate.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
@@ -68,6 +74,7 @@ MadeCertificate MakeCertificate(const fs::path& folder, const std::string& name,
     file = std::fopen(made.key.c_str(), "w");
     PEM_write_PrivateKey(file, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
     std::fclose(file);
+    fs::permissions(made.key, keyMode);
     return made;
 }
 
@@ -79,8 +86,10 @@ protected:
         env_.Set(webconnector::kProcessorVariable, std::nullopt);
     }
 
-    // Runs the program with `args`, standard input from `input`.
-    ToolRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+    // Runs the program with `args`, standard input from `input`; with
+    // `journal`, its standard error is what JOURNAL_STREAM names, as under
+    // systemd.
+    ToolRun Run(const std::vector<std::string>& args, const std::string& input = "", bool journal = false) {
         const fs::path inPath = home_ / "stdin.txt";
         const fs::path outPath = home_ / "stdout.txt";
         const fs::path errPath = home_ / "stderr.txt";
@@ -93,6 +102,13 @@ protected:
             ::dup2(in, 0);
             ::dup2(out, 1);
             ::dup2(err, 2);
+            struct stat stream{};
+            if (journal && ::fstat(2, &stream) == 0) {
+                const std::string named = std::to_string(stream.st_dev) + ":" + std::to_string(stream.st_ino);
+                ::setenv("JOURNAL_STREAM", named.c_str(), 1);
+            } else {
+                ::unsetenv("JOURNAL_STREAM");
+            }
             std::string tool = QUADREL_WEBCONNECTOR_TOOL;
             std::vector<std::string> copies = args;
             std::vector<char*> argv{tool.data()};
@@ -265,7 +281,7 @@ TEST_F(webconnector_Tool, CheckTellsUsableSettingsFromBrokenOnes) {
         {credentials + "Address=qb-bridge.example.lan\n" + tls(elsewhere), 0, "https://qb-bridge.example.lan:8443/qbwc"},
         {credentials + "Certificate=" + good.certificate.string() + "\nPrivateKey=" + other.key.string() + "\n", 1,
          "does not belong to the certificate"},
-        {credentials + tls(expired), 1, "has expired"},
+        {credentials + tls(expired), 1, "expired on"},
         {credentials + "Certificate=" + (folder / "garbage.crt").string() + "\nPrivateKey=" + good.key.string() + "\n", 1,
          "holds no PEM certificate"},
         {credentials + "Certificate=" + (folder / "missing.crt").string() + "\nPrivateKey=" + good.key.string() + "\n", 1,
@@ -286,6 +302,105 @@ TEST_F(webconnector_Tool, CheckTellsUsableSettingsFromBrokenOnes) {
     const ToolRun noted = Run({"check"});
     EXPECT_EQ(noted.exitCode, 0);
     EXPECT_NE(noted.out.find("QBWC1048"), std::string::npos) << noted.out;
+}
+
+// What TLS or a private key's owner should refuse, check calls unusable
+// and serve does not serve (not set up: 78), each saying how to mend it.
+TEST_F(webconnector_Tool, CheckAndServeRefuseWhatTlsAndAKeysOwnerShould) {
+    const fs::path folder = home_.Path();
+    const std::string credentials = "UserName=ann\nPasswordHash=" + webconnector::HashPassword("pw") + "\n";
+    const auto tls = [](const MadeCertificate& made) {
+        return "Certificate=" + made.certificate.string() + "\nPrivateKey=" + made.key.string() + "\n";
+    };
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case {
+        const char* what;
+        MadeCertificate files;
+        const char* says;   // empty: taken
+        const char* mends;  // how to make a new key and certificate, or to mend this one
+    };
+    const std::vector<Case> cases = {
+        {"RSA of 2048 bits", MakeCertificate(folder, "rsa2048", "localhost", 0, 86400, 2048), "", ""},
+        {"RSA of 1024 bits", MakeCertificate(folder, "rsa1024", "localhost", 0, 86400, 1024),
+         "is an RSA key of 1024 bits", "openssl req -x509 -newkey rsa:3072"},
+        {"a key others can read",
+         MakeCertificate(folder, "open", "localhost", 0, 86400, 0, ownerOnly | fs::perms::group_read | fs::perms::others_read),
+         "may be read or changed by others (mode 0644)", "chmod 600"},
+        {"an expired certificate", MakeCertificate(folder, "old", "localhost", -7200, -3600), "expired on",
+         "openssl req -x509"},
+        {"a certificate not valid yet", MakeCertificate(folder, "future", "localhost", 3600, 7200), "is valid only from",
+         "openssl req -x509"},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(credentials + tls(c.files));
+        const ToolRun check = Run({"check"});
+        if (*c.says == '\0') {
+            EXPECT_EQ(check.exitCode, 0) << c.what << "\n" << check.err;
+            continue;
+        }
+        const ToolRun serve = Run({"serve"});
+        EXPECT_EQ(check.exitCode, 1) << c.what;
+        EXPECT_EQ(serve.exitCode, 78) << c.what << "\n" << serve.err;
+        for (const ToolRun* run : {&check, &serve}) {
+            EXPECT_NE(run->err.find(c.says), std::string::npos) << c.what << "\n" << run->err;
+            EXPECT_NE(run->err.find(c.mends), std::string::npos) << c.what << "\n" << run->err;
+        }
+    }
+}
+
+// serve on a home that is not set up ends at once with EX_CONFIG (78), the
+// unit's sign not to start it again, and says what is missing; under the
+// journal its lines do not repeat the program's name.
+TEST_F(webconnector_Tool, ServeNotSetUpEndsWithExConfig) {
+    const std::string credentials = "UserName=ann\nPasswordHash=" + webconnector::HashPassword("pw") + "\n";
+    struct Case {
+        const char* what;
+        std::optional<std::string> settings;  // none: no settings file at all
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"an empty home", std::nullopt, "no user name and password are stored: run \"quadrel-webconnector password\""},
+        {"no certificate off loopback", credentials + "Address=0.0.0.0\n", "needs Certificate and PrivateKey"},
+        {"a certificate file that is not there",
+         credentials + "Certificate=" + (home_ / "none.crt").string() + "\nPrivateKey=" + (home_ / "none.key").string() +
+             "\n",
+         "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        if (c.settings) {
+            WriteSettings(*c.settings);
+        } else {
+            fs::remove_all(home_ / "config");
+        }
+        const ToolRun run = Run({"serve"});
+        EXPECT_EQ(run.exitCode, 78) << c.what << "\n" << run.err;
+        EXPECT_TRUE(run.err.starts_with("quadrel-webconnector: ")) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("not set up yet"), std::string::npos) << run.err;
+        const ToolRun journal = Run({"serve"}, "", true);
+        EXPECT_EQ(journal.exitCode, 78) << c.what;
+        std::string unnamed = run.err;
+        for (std::size_t at; (at = unnamed.find("quadrel-webconnector: ")) != std::string::npos;) unnamed.erase(at, 22);
+        EXPECT_EQ(journal.err, unnamed);
+    }
+}
+
+// --help says every command, option and exit status in lines help2man
+// reads; --version the name and version, as tessaly-exporter does.
+TEST_F(webconnector_Tool, HelpAndVersion) {
+    const ToolRun help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: quadrel-webconnector ")) << help.out;
+    for (const char* named : {"password", "qwc [FILE]", "check", "serve", "--user NAME", "-h, --help", "--version",
+                              "Exit status:", "  78  "}) {
+        EXPECT_NE(help.out.find(named), std::string::npos) << named;
+    }
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    const ToolRun version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.starts_with("quadrel-webconnector (Quadrel) ")) << version.out;
+    EXPECT_NE(version.out.find_first_of("0123456789"), std::string::npos) << version.out;
 }
 
 }  // namespace

@@ -9,14 +9,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -321,6 +325,84 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     EXPECT_FALSE(Written("next.csv").empty());
     EXPECT_FALSE(fs::exists(home_ / "killed.csv"));
     StopAutoRun();
+}
+
+// serve tells systemd (NOTIFY_SOCKET) READY=1 once it listens and
+// STOPPING=1 when stopped. A 200 MB authenticate is cut after a few
+// kilobytes, the service's memory never near its size; a refused sign-in is
+// one line of its log, without the password.
+TEST_F(ServeTest, ItTellsSystemdWhenItListensAndHoldsCallsBeforeATicketSmall) {
+    const fs::path notify = home_ / "notify";
+    const int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(notify.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, notify.c_str());
+    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const timeval wait{20, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const auto told = [socket] {
+        char message[256];
+        const ssize_t got = ::recv(socket, message, sizeof message, 0);
+        return got > 0 ? std::string(message, static_cast<std::size_t>(got)) : std::string();
+    };
+    std::map<std::string, std::string> environment = Environment();
+    environment["NOTIFY_SOCKET"] = notify.string();
+    Process serve(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, environment, home_ / "serve");
+    EXPECT_EQ(told(), "READY=1") << serve.Err();
+    EXPECT_EQ(AppSupportStatus(), 200);
+
+    // The service cuts the call while it is written: a failed write, not a signal.
+    struct IgnorePipe {
+        IgnorePipe() : before(::signal(SIGPIPE, SIG_IGN)) {}
+        ~IgnorePipe() { ::signal(SIGPIPE, before); }
+        sighandler_t before;
+    } ignore;
+    httplib::SSLClient client("127.0.0.1", port_);
+    client.set_ca_cert_path(certificate_.certificate.c_str());
+    client.enable_server_certificate_verification(true);
+    client.set_write_timeout(10, 0);
+    const std::string envelope = webconnector::testing::QbwcEnvelope(
+        "authenticate", {{"strUserName", webconnector::testing::kTestUser}, {"strPassword", "@"}});
+    const std::string head = envelope.substr(0, envelope.find('@'));
+    const std::size_t length = std::size_t{200} << 20;
+    const std::string chunk(64 * 1024, 'x');
+    std::size_t sent = 0;
+    const Clock::time_point started = Clock::now();
+    const httplib::Result big = client.Post(
+        "/qbwc", length,
+        [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            const std::string_view part = offset == 0 ? std::string_view(head) : std::string_view(chunk);
+            const std::size_t size = std::min(part.size(), length - offset);
+            if (!sink.write(part.data(), size)) return false;
+            sent += size;
+            return true;
+        },
+        "text/xml; charset=utf-8");
+    EXPECT_FALSE(big && big->status == 200);
+    EXPECT_LT(sent, std::size_t{32} << 20);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+    const std::string status = platform::ReadFileBytes("/proc/" + std::to_string(serve.Pid()) + "/status");
+    const std::size_t peak = status.find("VmHWM:");
+    ASSERT_NE(peak, std::string::npos);
+    EXPECT_LT(std::stoul(status.substr(peak + 6)), 64u * 1024) << "kB at the peak";
+
+    const std::string wrong = webconnector::testing::QbwcEnvelope(
+        "authenticate", {{"strUserName", "mallory"}, {"strPassword", "not the password"}});
+    const httplib::Result refused = client.Post("/qbwc", wrong, "text/xml; charset=utf-8");
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->body.find("nvu"), std::string::npos) << refused->body;
+    const std::string line = "refused an authenticate from 127.0.0.1 as \"mallory\"";
+    for (int tries = 0; tries < 500 && serve.Err().find(line) == std::string::npos; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_NE(serve.Err().find("quadrel-webconnector: " + line), std::string::npos) << serve.Err();
+    EXPECT_EQ(serve.Err().find("not the password"), std::string::npos) << serve.Err();
+
+    serve.Signal(SIGTERM);
+    EXPECT_EQ(told(), "STOPPING=1");
+    EXPECT_EQ(serve.Wait(std::chrono::seconds(15)), 0) << serve.Err();
+    ::close(socket);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <memory>
@@ -53,6 +54,7 @@ TestCertificate MakeTestCertificate(const std::filesystem::path& folder) {
     std::unique_ptr<std::FILE, FileCloser> keyFile(std::fopen(files.privateKey.c_str(), "w"));
     Check(certFile && keyFile, "the files");
     Check(PEM_write_X509(certFile.get(), cert.get()) == 1, "writing the certificate");
+    Check(::fchmod(::fileno(keyFile.get()), 0600) == 0, "the key's mode");  // the service takes no key others read
     Check(PEM_write_PrivateKey(keyFile.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "writing the key");
     return files;
 }
