@@ -11,19 +11,43 @@
 #include "exporter/text/DateText.h"
 #include "exporter/userinterface/ErrorBox.h"
 #include "platform/files/Files.h"
+#include "platform/text/CaseFold.h"
 
 namespace tessaly {
 namespace {
 constexpr std::string_view kWhere = "frmMain: Sub cmdExportTxns_Click";
+
+// Each format's file: the dialog's filter, the extension that names it,
+// and the words the status bar says it in.
+struct ExportFileKind {
+    ExportFormat format;
+    std::string_view filter;
+    std::string_view extension;
+    std::string_view words;
+};
+constexpr ExportFileKind kExportFileKinds[] = {
+    {ExportFormat::Csv, "Comma Delimited Text (*.csv)|*.csv", ".csv", "comma text"},
+    {ExportFormat::Tab, "Tab Delimited Text (*.tab)|*.tab", ".tab", "tab text"},
+    {ExportFormat::Excel, "Microsoft Office Excel (*.xlsx)|*.xlsx", ".xlsx", "an Excel workbook"},
+};
+
+const ExportFileKind& KindOf(ExportFormat format) noexcept {
+    for (const ExportFileKind& kind : kExportFileKinds) {
+        if (kind.format == format) return kind;
+    }
+    return kExportFileKinds[0];
 }
 
-std::string_view ExportFileFilter(ExportFormat format) noexcept {
-    switch (format) {
-        case ExportFormat::Csv: return "Comma Delimited Text (*.csv)|*.csv";
-        case ExportFormat::Tab: return "Tab Delimited Text (*.tab)|*.tab";
-        case ExportFormat::Excel: return "Microsoft Office Excel (*.xlsx)|*.xlsx";
+}  // namespace
+
+std::string_view ExportFileFilter(ExportFormat format) noexcept { return KindOf(format).filter; }
+
+std::optional<ExportFormat> FormatNamedBy(std::string_view fileName) {
+    const std::string extension = std::filesystem::path(fileName).extension().string();
+    for (const ExportFileKind& kind : kExportFileKinds) {
+        if (platform::EqualsNoCase(extension, kind.extension)) return kind.format;
     }
-    return {};
+    return std::nullopt;
 }
 
 bool ExportWriter::WriteFile(const ExportGrid& grid, const std::string& path, ExportFormat format,
@@ -79,19 +103,27 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
     std::filesystem::path folder = ChooserFolder(store_, folders_, FileChooser::Export);
     for (;;) {
         if (saveSettings) saveSettings();
-        const ExportFormat format = choices.format;
+        bool namedFormat = false;
         if (!options.AutoRunMode) {
             FileDialog dialog;
             dialog.kind = FileDialog::Kind::Save;
-            dialog.filter = std::string(ExportFileFilter(format));
+            dialog.filter = std::string(ExportFileFilter(choices.format));
             dialog.fileName = fileName;
             dialog.folder = folder.string();
             fileName = ui_.ChooseFile(dialog);
+            // The name's own format wins over the one chosen before: a file
+            // named "win.xlsx" is a workbook, never tab text under that name.
+            if (const auto named = FormatNamedBy(fileName); named && *named != choices.format) {
+                choices.format = *named;
+                namedFormat = true;
+                if (saveSettings) saveSettings();
+            }
         }
         if (fileName.empty()) {
             ui_.SetStatus(kStatusIdle);
             return ExportOutcome::Cancelled;
         }
+        const ExportFormat format = choices.format;
         const std::string chosenName = fileName;
         if (format == ExportFormat::Excel) {
             fileName = WorkbookFileName(fileName);
@@ -112,9 +144,14 @@ ExportOutcome ExportWriter::Export(ExportGrid& grid, ExportChoices& choices,
             return outcome;
         }
         if (!options.AutoRunMode) RememberChooserFolder(store_, FileChooser::Export, fileName);
-        // The name the user gave is not the file's: say which file it is.
-        const std::string doneStatus =
-            fileName == chosenName ? std::string(kStatusIdle) : "Written as " + fileName;
+        // The name the user gave is not the file's, or named another format
+        // than the one chosen: say which file it is, and in what.
+        std::string doneStatus(kStatusIdle);
+        if (namedFormat) {
+            doneStatus = "Written as " + std::string(KindOf(format).words) + ", as its name says: " + fileName;
+        } else if (fileName != chosenName) {
+            doneStatus = "Written as " + fileName;
+        }
         RecordExportTime(choices, options);
         // The bank deposit file opens in a windowed run whatever "NOEXCEL"
         // says; an unattended run with "NOEXCEL" opens nothing at all.

@@ -13,9 +13,13 @@
 // grid that no completed retrieval filled records nothing. Under
 // the unattended run no dialog and no question is shown: the file name is
 // "FILENAME" alone, and an existing file is overwritten. The save dialog
-// opens in the folder of the last export (ChooserFolders). An Excel
-// workbook named ".xls" is written as ".xlsx" (WorkbookFileName), and the
-// status bar then names the file written.
+// opens in the folder of the last export (ChooserFolders), offering the
+// chosen format's file type. A name the user gives with the extension of
+// another of the three formats (FormatNamedBy) is written in the format its
+// name says, which becomes the chosen one, and the status bar says so: a
+// file is never written in a format its name denies. An Excel workbook
+// named ".xls" is written as ".xlsx" (WorkbookFileName), and the status bar
+// then names the file written.
 //
 // exporter/output/: this writer and the files the program writes: comma
 // and tab text (DelimitedText), the workbook (XlsxWorkbook), the bank
@@ -27,6 +31,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "exporter/grid/ExportGrid.h"
@@ -41,6 +46,11 @@ namespace tessaly {
 
 // The save dialog's filter of each format.
 std::string_view ExportFileFilter(ExportFormat format) noexcept;
+
+// The format a file name says by its extension (any case): ".csv" comma
+// text, ".tab" tab text, ".xlsx" an Excel workbook; none for any other name
+// (".txt", the old ".xls", none at all).
+std::optional<ExportFormat> FormatNamedBy(std::string_view fileName);
 
 enum class ExportOutcome {
     NoData,      // only the title row: "No data to export!", nothing else

@@ -370,6 +370,62 @@ TEST_F(exporter_ExportWriter, AWorkbookNamedAsOfOldIsWrittenUnderTheWorkbookName
     EXPECT_EQ(ui_.LastStatus(), "Idle");
 }
 
+// A name with the extension of one of the three formats is written in the
+// format it says, whichever was chosen, and that format becomes the chosen
+// one (kept in the settings) and is named in the status bar.
+TEST_F(exporter_ExportWriter, AFileIsWrittenInTheFormatItsNameSays) {
+    ExportGrid grid = MakeGrid({"Ref", "Memo"}, {{"1", "a"}});
+    choices_.openExcel = false;
+    const struct {
+        const char* name;
+        ExportFormat format;
+        const char* words;
+    } names[] = {
+        {"out.csv", ExportFormat::Csv, "comma text"},
+        {"out.TAB", ExportFormat::Tab, "tab text"},
+        {"out.xlsx", ExportFormat::Excel, "an Excel workbook"},
+    };
+    for (const ExportFormat chosen : {ExportFormat::Csv, ExportFormat::Tab, ExportFormat::Excel}) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(std::string(name.name) + " with format " + std::to_string(int(chosen)));
+            std::filesystem::remove(Path(name.name));
+            choices_.format = chosen;
+            ui_.chosenFiles = {Path(name.name)};
+            ui_.dialogs.clear();
+            const int saves = saves_;
+            ASSERT_EQ(Export(grid), ExportOutcome::Written);
+            ASSERT_EQ(ui_.dialogs.size(), 1u);
+            EXPECT_EQ(ui_.dialogs[0].filter, ExportFileFilter(chosen)) << "the dialog offers the chosen format";
+            EXPECT_EQ(choices_.format, name.format);
+            switch (name.format) {
+                case ExportFormat::Csv:
+                    EXPECT_EQ(platform::ReadFileBytes(Path(name.name)), "Ref,Memo\r\n1,a\r\n");
+                    break;
+                case ExportFormat::Tab:
+                    EXPECT_EQ(platform::ReadFileBytes(Path(name.name)), "Ref\tMemo\r\n1\ta\r\n");
+                    break;
+                case ExportFormat::Excel:
+                    EXPECT_EQ(ReadSheet(Path(name.name)).at("B2").value, "a");
+                    break;
+            }
+            if (chosen == name.format) {
+                EXPECT_EQ(ui_.LastStatus(), "Idle");
+                EXPECT_EQ(saves_, saves + 1);
+            } else {
+                EXPECT_EQ(ui_.LastStatus(), "Written as " + std::string(name.words) + ", as its name says: " +
+                                                Path(name.name));
+                EXPECT_EQ(saves_, saves + 2) << "the format the name chose is kept";
+            }
+        }
+    }
+    // Any other name is written in the chosen format.
+    choices_.format = ExportFormat::Tab;
+    ui_.chosenFiles = {Path("out.txt")};
+    ASSERT_EQ(Export(grid), ExportOutcome::Written);
+    EXPECT_EQ(platform::ReadFileBytes(Path("out.txt")), "Ref\tMemo\r\n1\ta\r\n");
+    EXPECT_EQ(choices_.format, ExportFormat::Tab);
+}
+
 TEST_F(exporter_ExportWriter, TheDialogOpensInTheFolderOfTheLastExport) {
     ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
     choices_.openExcel = false;

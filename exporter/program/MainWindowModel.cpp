@@ -335,6 +335,7 @@ RetrievalOutcome MainWindowModel::RetrieveData() {
     const ExportChoices choicesShown = choices;
     const LayoutCaptions captionsShown = captions;
     const GridLayout layoutShown = layout_;
+    const std::optional<DateTime> startShown = options.RetrievalStart;
     shownBefore_.emplace(std::exchange(grid, ExportGrid()));
     RetrievalOutcome outcome = RetrievalOutcome::Failed;
     RetrievalRequest request{grid,
@@ -354,12 +355,11 @@ RetrievalOutcome MainWindowModel::RetrieveData() {
                              [this] { return connection_.Reconnect(); },
                              [this](bool enabled) { enabled ? EnableButtons() : DisableButtons(); },
                              [this](bool on) {
-                                 // Drawing comes back once the reader and the
-                                 // filters are done: the new rows stand.
-                                 if (on) ShowRetrievedRows();
                                  if (hooks.redraw) hooks.redraw(on);
                              },
-                             [this] { SaveSettings(); }};
+                             [this] { SaveSettings(); },
+                             [this] { ShowRetrievedRows(); },
+                             {}};
     try {
         outcome = services_.driver.Retrieve(request);
     } catch (...) {
@@ -368,14 +368,17 @@ RetrievalOutcome MainWindowModel::RetrieveData() {
         EnableButtons();
     }
     if (shownBefore_) {
-        // Nothing new came: the window stays as it was.
+        // Nothing new came: the window stays as it was, and the export of
+        // its rows records the start of the retrieval that brought them.
         grid = std::move(*shownBefore_);
         shownBefore_.reset();
         choices = choicesShown;
         captions = captionsShown;
         layout_ = layoutShown;
+        options.RetrievalStart = startShown;
         if (outcome == RetrievalOutcome::Failed) {
-            const std::string& why = connection_.Failure();
+            // Why: the failure after connecting, else the connection's own.
+            const std::string& why = request.failure.empty() ? connection_.Failure() : request.failure;
             services_.ui.SetStatus(std::string(kNothingRetrievedStatus) + (why.empty() ? "." : ": " + why));
         }
     }
@@ -396,7 +399,9 @@ void MainWindowModel::SaveSettings() {
 }
 
 ExportOutcome MainWindowModel::ExportToFile() {
-    ExportWriter writer(services_.ui, services_.opener, services_.store, services_.folders);
+    // The overwrite question comes over the format the file's name chose.
+    ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
+    ExportWriter writer(ui, services_.opener, services_.store, services_.folders);
     const ExportOutcome outcome = writer.Export(grid, choices, options, [this] { SaveSettings(); });
     GridChanged();
     StateChanged();
@@ -460,6 +465,7 @@ void MainWindowModel::GridKeyDown(int keyCode) {
 }
 
 void MainWindowModel::ClearFilters() {
+    if (!buttons.filters) return;  // a retrieval reads the lists
     ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
     tessaly::ClearFilters(lists, ui);
     StateChanged();
@@ -475,7 +481,7 @@ void MainWindowModel::ShowFilterTab(int tab) {
 }
 
 void MainWindowModel::Requery(int tab) {
-    if (services_.filterSource == nullptr) return;
+    if (services_.filterSource == nullptr || !buttons.filters) return;
     FilterSource& source = *services_.filterSource;
     ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
     try {
@@ -501,7 +507,7 @@ void MainWindowModel::EnableButtons() {
 }
 
 void MainWindowModel::DisableButtons() {
-    buttons = CommandButtons{false, false, false, false, false};
+    buttons = CommandButtons{false, false, false, false, false, false};
     StateChanged();
 }
 

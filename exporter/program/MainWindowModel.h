@@ -40,13 +40,16 @@
 
 namespace tessaly {
 
-// The five command buttons `enableButtons` and `disableButtons` handle.
+// The five command buttons `enableButtons` and `disableButtons` handle,
+// and the filter's own commands they lock with them, so that nothing
+// changes the filter lists a retrieval reads while it runs.
 struct CommandButtons {
     bool exit = true;         // "E&xit"
     bool exportTxns = true;   // "&Export to File"
     bool retrieve = true;     // "Retrieve &Data"
     bool about = true;        // "&About"
     bool selectFields = true; // "Select &Fields"
+    bool filters = true;      // "&Clear Filters" and each filter tab's "Requery"
 };
 
 struct MainWindowHooks {
@@ -181,9 +184,11 @@ public:
     // The rows, the layout and the filter display on screen stay until the
     // retrieval's rows stand (when drawing comes back after its reader and
     // filters); a retrieval that ends before, because the user did not want
-    // every record or the session did not open (a wait for the Web
-    // Connector cancelled, run out or refused), leaves them as they were and
-    // says in the status bar why nothing new came.
+    // every record, the session did not open (a wait for the Web Connector
+    // cancelled, run out or refused) or the retrieval failed before any row
+    // came (QuickBooks refused the query, the Web Connector stopped
+    // calling), leaves them as they were and says in the status bar why
+    // nothing new came: "Nothing new was retrieved: " and the failure.
     RetrievalOutcome RetrieveData();               // cmdRetrieveTxns_Click
     ExportOutcome ExportToFile();                  // cmdExportTxns_Click
     void SelectFields();                           // cmdSelectFields_Click

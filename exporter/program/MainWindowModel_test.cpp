@@ -172,9 +172,10 @@ TEST_F(MainWindowModelTest, RetrievalLocksAndFreesTheButtons) {
 }
 
 // The rows on screen stay until a retrieval's rows stand: a retrieval that
-// ends before (no session, or no "get all") leaves grid, layout and filter
-// display as they were, and the status says why nothing new came; one that
-// finds nothing shows its empty grid before it says so.
+// ends before (no session, a failure before any row came, or no "get all")
+// leaves grid, layout and filter display as they were, and the status says
+// why nothing new came; one that finds nothing shows its empty grid before
+// it says so.
 TEST_F(MainWindowModelTest, TheRowsShownStayUntilARetrievalsRowsStand) {
     Make({});
     model_->Init();
@@ -197,22 +198,37 @@ TEST_F(MainWindowModelTest, TheRowsShownStayUntilARetrievalsRowsStand) {
     std::vector<std::pair<std::size_t, std::size_t>> shown;
     model_->hooks.gridChanged = [&] { shown.emplace_back(model_->ShownGrid().DataRowCount(), ui_.boxes.size()); };
 
+    model_->options.RetrievalStart = DateTime{{2024, 3, 1}, 9, 0, 0};
+    const std::optional<DateTime> started = model_->options.RetrievalStart;
     struct Failure {
+        bool connecting;  // the session fails to open, else the reader
         quadrel::Error error;
         std::string status;
     };
     const Failure failures[] = {
-        {quadrel::Error(0x80040401, "WebConnector",
+        {true,
+         quadrel::Error(0x80040401, "WebConnector",
                         "Could not access QuickBooks. The wait for the QuickBooks Web Connector was cancelled."),
          "Nothing new was retrieved: Could not access QuickBooks. The wait for the QuickBooks Web Connector was "
          "cancelled."},
-        {quadrel::Error(0x80040416, "QBXMLRP2", "If QuickBooks is not running, a company file must be specified."),
+        {true, quadrel::Error(0x80040416, "QBXMLRP2", "If QuickBooks is not running, a company file must be specified."),
          "Nothing new was retrieved: Please start QuickBooks and open a company file before starting this utility"},
+        // QuickBooks refuses the query; the Web Connector stops calling.
+        {false, quadrel::Error(3250, "QBXMLRP2", "This feature is not enabled or not available in this version\r\nof QuickBooks."),
+         "Nothing new was retrieved: This feature is not enabled or not available in this version of QuickBooks. "
+         "(Error #3250)"},
+        {false,
+         quadrel::Error(0x80040401, "WebConnector", "The QuickBooks Web Connector stopped calling."),
+         "Nothing new was retrieved: The QuickBooks Web Connector stopped calling. (Error #-2147220479)"},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.status);
         model_->ShowFilterTab(kNamesFilterTab);
-        session_.connectFailures.push_back(failure.error);
+        if (failure.connecting) {
+            session_.connectFailures.push_back(failure.error);
+        } else {
+            driver_.onRead = [&failure](ReaderContext&) { throw failure.error; };
+        }
         shown.clear();
         EXPECT_EQ(model_->RetrieveData(), RetrievalOutcome::Failed);
         same();
@@ -221,6 +237,8 @@ TEST_F(MainWindowModelTest, TheRowsShownStayUntilARetrievalsRowsStand) {
         EXPECT_EQ(model_->choices.refTo, "9");
         EXPECT_EQ(ui_.LastStatus(), failure.status);
         EXPECT_TRUE(model_->buttons.retrieve && model_->buttons.exit);
+        EXPECT_EQ(model_->options.RetrievalStart, started) << "the rows shown keep the time they were asked at";
+        driver_.onRead = nullptr;
     }
     // The user does not want every record: nothing is asked, nothing goes.
     model_->choices.refFrom.clear();

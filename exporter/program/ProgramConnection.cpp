@@ -177,13 +177,7 @@ bool ProgramConnection::Reconnect() {
         } catch (...) {
         }
         const RetrievalFailureRow* row = FindRetrievalFailure(number);
-        // On one line: a run of line ends becomes a blank.
-        const std::string told = row != nullptr ? std::string(row->text) : DescribeFailure(failure).description;
-        for (const char c : told) {
-            const bool lineEnd = c == '\r' || c == '\n';
-            if (!lineEnd) failure_ += c;
-            else if (!failure_.empty() && failure_.back() != ' ') failure_ += ' ';
-        }
+        failure_ = OnOneLine(row != nullptr ? std::string_view(row->text) : DescribeFailure(failure).description);
         if (row == nullptr) {
             ShowErrorBox(ui_, "frmMain: Function fnQBConnect", failure);
         } else if (row->kind == ConnectFailureKind::Download) {

@@ -19,13 +19,15 @@ namespace tessaly {
 namespace {
 
 // The window's user interface for one retrieval: everything goes through,
-// and a standard error box ("Error in ...") is noted, so that a failure a
-// reader or a load showed and trapped still fails the retrieval.
+// and a standard error box ("Error in ...") is noted, with the words of the
+// first, so that a failure a reader or a load showed and trapped still
+// fails the retrieval and the status can say why.
 class WatchedUserInterface : public UserInterface {
 public:
     explicit WatchedUserInterface(UserInterface& inner) : UserInterface(inner.ProgramTitle()), inner_(inner) {}
 
     bool FailureShown() const noexcept { return failureShown_; }
+    const std::string& FirstFailure() const noexcept { return firstFailure_; }
 
     std::string ChooseFile(const FileDialog& dialog) override { return inner_.ChooseFile(dialog); }
     void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
@@ -38,13 +40,17 @@ public:
 
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override {
-        if (box.title.starts_with("Error in ")) failureShown_ = true;
+        if (box.title.starts_with("Error in ")) {
+            if (!failureShown_) firstFailure_ = OnOneLine(box.text);
+            failureShown_ = true;
+        }
         return inner_.Show(box);
     }
 
 private:
     UserInterface& inner_;
     bool failureShown_ = false;
+    std::string firstFailure_;
 };
 
 // "Invoice records" of "InvoiceQueryRq", "Sales Receipt records" of
@@ -209,6 +215,11 @@ private:
     void SaveOrOfferFilterSelections();
     void Dispatch(const GridLayout& layout);
     void Load(LookupKind table, bool withCurrency);
+    // The retrieval fails; the first failure says why.
+    void Fail(const std::string& why) {
+        if (!failed_) r_.failure = why;
+        failed_ = true;
+    }
 
     RetrievalRequest& r_;
     LookupSource& source_;
@@ -223,9 +234,10 @@ private:
 RetrievalOutcome Retrieval::Run() {
     const DateTime started = LocalNow();
     r_.options.RetrievalStart.reset();
+    r_.failure.clear();
     // 1. The grid laid out afresh.
     const GridLayout& layout = r_.layOut();
-    failed_ = !layout.Completed();
+    if (!layout.Completed()) Fail(OnOneLine(layout.failure->description));
     exportType_ = r_.choices.ExportType();
     // 2. The filter.
     if (!AskForEverything()) return RetrievalOutcome::Cancelled;
@@ -269,12 +281,16 @@ RetrievalOutcome Retrieval::Run() {
         ShowErrorBox(ui_, "frmMain: Sub cmdRetrieveTxns_Click");
         driverFailed = true;
     }
-    // 13. Drawing, pointer and status back.
+    // 13. Drawing, pointer and status back; the rows shown, unless the
+    // retrieval failed before any came.
     exchanges.reset();
+    if (ui_.FailureShown()) Fail(ui_.FirstFailure());
+    const bool rowsCame = r_.grid.DataRowCount() > 0;
+    if (!failed_ || rowsCame) r_.showRows();
     if (drawingOff) r_.redraw(true);
     busy.reset();
-    failed_ = failed_ || driverFailed || ui_.FailureShown();
-    ui_.SetStatus(failed_ && r_.grid.DataRowCount() > 0 ? kIncompleteRetrievalStatus : kStatusIdle);
+    if (!failed_) ui_.SetStatus(kStatusIdle);
+    else if (rowsCame) ui_.SetStatus(kIncompleteRetrievalStatus);
     // 14. Settings, buttons.
     if (!driverFailed) r_.saveSettings();
     if (buttonsLocked) r_.enableButtons(true);
@@ -345,9 +361,9 @@ void Retrieval::Dispatch(const GridLayout& layout) {
     if (row == nullptr) return;  // no reader; the steps after still run
     const ReaderEntry* reader = FindReader(readers_, ChosenReader(*row, conditions_));
     if (reader == nullptr) {
-        Tell(ui_, "Retrieving \"" + exportType_ + "\" records is not available in this build.",
-             BoxIcon::Exclamation);
-        failed_ = true;
+        const std::string refusal = "Retrieving \"" + exportType_ + "\" records is not available in this build.";
+        Tell(ui_, refusal, BoxIcon::Exclamation);
+        Fail(refusal);
         return;
     }
     for (const TableLoad& load : row->loads) {

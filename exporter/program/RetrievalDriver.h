@@ -21,8 +21,12 @@
 // A retrieval in which any error box showed (a load, the reader, the
 // filter, the driver itself) ends Failed, never as "no records": the rows
 // read before the failure stay in the grid, and the status bar says that
-// they are incomplete; an unattended run then writes no file. Pointer,
-// drawing, buttons and the status text are restored on every way out.
+// they are incomplete; an unattended run then writes no file. One that
+// failed before any row came (QuickBooks refused the query, the Web
+// Connector stopped calling) never shows its empty grid: the rows shown
+// before stay, and the request carries why it failed in the words of its
+// box. Pointer, drawing, buttons and the status text are restored on every
+// way out.
 #pragma once
 
 #include <functional>
@@ -67,6 +71,14 @@ struct RetrievalRequest {
     std::function<void(bool)> redraw;
     // `frmMain.SaveSettings`.
     std::function<void()> saveSettings;
+    // The retrieval's rows stand (just before drawing comes back): the
+    // window shows them in place of the rows it showed before. Not called
+    // for a retrieval that failed before any row came.
+    std::function<void()> showRows;
+
+    // Set by the retrieval: why it failed, on one line, in the words of the
+    // first failure it showed; empty when it did not fail after connecting.
+    std::string failure;
 };
 
 enum class RetrievalOutcome {
@@ -75,7 +87,6 @@ enum class RetrievalOutcome {
     Failed,     // the connection failed, or a failure was shown on the way
 };
 
-// The status text of a failed retrieval that leaves rows in the grid.
 // The status while QuickBooks answers a request of the retrieval: asking
 // ("Asking QuickBooks for Invoice records.."), the answer's size once in,
 // then how much of it is read ("Receiving Invoice records from QuickBooks:
@@ -87,6 +98,7 @@ std::string ExchangeStatus(const ExchangeProgress& progress);
 // Invoice records from QuickBooks: 12,500 of 30,000..".
 std::string ReceiveStatus(const platform::ReceiveProgress& progress);
 
+// The status text of a failed retrieval that leaves rows in the grid.
 inline constexpr std::string_view kIncompleteRetrievalStatus =
     "The retrieval failed: the rows shown are incomplete.";
 

@@ -303,7 +303,7 @@ TEST_F(InvoiceExportTest, ARefusedQueryFailsTheRetrievalAndTheUnattendedRun) {
             EXPECT_NE(box.text.find("(Error #3250)"), std::string::npos) << box.text;
         }
     }
-    EXPECT_EQ(ui_.LastStatus(), "Idle");
+    EXPECT_EQ(ui_.LastStatus(), NotEnabledStatus());
 
     const auto output = home_ / "invoices.csv";
     closed_ = false;

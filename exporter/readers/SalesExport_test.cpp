@@ -513,7 +513,7 @@ TEST_F(SalesExportTest, AFailedChargeQueryFailsTheRetrievalInTheDriversBox) {
         shown = shown || box.title == "Error in frmMain: Sub cmdRetrieveTxns_Click";
     }
     EXPECT_TRUE(shown);
-    EXPECT_EQ(ui_.LastStatus(), "Idle");
+    EXPECT_EQ(ui_.LastStatus(), NotEnabledStatus());
     EXPECT_TRUE(model_->buttons.retrieve && model_->buttons.exportTxns && model_->buttons.exit);
     EXPECT_EQ(model_->grid.RowCount(), 1u);
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
@@ -635,7 +635,7 @@ TEST_F(SalesExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
             }
         }
         EXPECT_TRUE(shown);
-        EXPECT_EQ(ui_.LastStatus(), "Idle");
+        EXPECT_EQ(ui_.LastStatus(), NotEnabledStatus());
         quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
     }
 }

@@ -17,8 +17,19 @@ class GridView : public QTableView {
 public:
     explicit GridView(QWidget* parent = nullptr);
 
+    // Rows from now on as high as the platform's style makes one line of
+    // the grid's font (its text and margins), also after the font or the
+    // style changes: a screen shows as many rows as it can.
+    void FitRowsToOneLine();
+    // That height, in pixels.
+    int OneLineRowHeight() const;
+
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool rowsFitted_ = false;
 };
 
 }  // namespace tessaly::ui

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -68,6 +69,25 @@ protected:
                 if (stop == nullptr || stop == option) break;
                 stop->setFocus(reason);
                 return true;  // the option passed over does not take this focus
+            }
+            case QEvent::KeyPress: {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) break;
+                int step = 0;
+                if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Right) step = 1;
+                if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Left) step = -1;
+                if (step == 0) break;
+                const QList<QAbstractButton*> members = GroupOf(option);
+                const qsizetype count = members.size();
+                const qsizetype at = members.indexOf(option);
+                for (qsizetype moved = 1; at >= 0 && moved < count; ++moved) {
+                    QAbstractButton* next = members[((at + step * moved) % count + count) % count];
+                    if (!Usable(next)) continue;
+                    next->click();
+                    next->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+                return true;
             }
             case QEvent::EnabledChange:
             case QEvent::ShowToParent:

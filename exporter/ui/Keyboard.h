@@ -5,6 +5,10 @@
 // enter it on its checked option, so that Space or an arrow key changes
 // nothing the user did not see chosen. Without a checked option (or with
 // it disabled or hidden), the group's first usable option is its stop.
+// Inside the group every arrow key chooses: Down and Right the next usable
+// option, Up and Left the one before, round from the last to the first, as
+// the options stand in their group (a row of options answers Down as a
+// column answers Right).
 //
 // Return (and Enter) on a focused push button presses it, as Space does.
 #pragma once

@@ -37,7 +37,9 @@
 #include "exporter/ui/GridModel.h"
 #include "exporter/ui/GridView.h"
 #include "exporter/ui/Keyboard.h"
+#include "exporter/ui/Placement.h"
 #include "exporter/ui/QtUserInterface.h"
+#include "exporter/ui/TypeAheadList.h"
 
 namespace tessaly::ui {
 
@@ -73,7 +75,7 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     auto* layout = new QGridLayout(central);
 
     layout->addWidget(BoldLabel("Select Export Type", central), 0, 0);
-    lstTxn = new QListWidget(central);
+    lstTxn = new TypeAheadList(central);
     lstTxn->setObjectName("lstTxn");
     lstTxn->setToolTip("Select an export type from the list");
     lstTxn->setMaximumWidth(220);
@@ -95,7 +97,9 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
         2, 0, 1, 2);
     layout->addWidget(BuildCommands(), 3, 0, 1, 2);
 
-    fg = new GridView(central);
+    auto* grid = new GridView(central);
+    grid->FitRowsToOneLine();
+    fg = grid;
     fg->setObjectName("fg");
     gridModel_ = new GridModel([this]() -> const ExportGrid& { return model_.ShownGrid(); }, this);
     fg->setModel(gridModel_);
@@ -231,10 +235,14 @@ QWidget* MainWindow::BuildListTab(int tab, const char* caption) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(new QLabel(caption, page));
-    auto* list = new QListWidget(page);
+    auto* list = new TypeAheadList(page);
+    // The list takes the room the search filter's controls leave: its own
+    // wish for height would take the grid's rows.
+    list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     filterLists[tab - kNamesFilterTab] = list;
     layout->addWidget(list, 1);
     auto* requery = new QPushButton("Requery", page);
+    cmdRequery[tab - kNamesFilterTab] = requery;
     layout->addWidget(requery, 0, Qt::AlignRight);
     connect(requery, &QPushButton::clicked, this, [this, tab] { model_.Requery(tab); });
     connect(list, &QListWidget::itemChanged, this, [this, tab, list](QListWidgetItem* item) {
@@ -431,25 +439,22 @@ void MainWindow::Refresh() {
     // A focused button that is locked would hand the keyboard to the next
     // control in the Tab order ("Clear Filters", whose Return clears the
     // filters): it rests on the grid instead.
-    const std::pair<QPushButton*, bool> states[] = {{cmdExit, b.exit},         {cmdExportTxns, b.exportTxns},
-                                                    {cmdRetrieveTxns, b.retrieve}, {cmdAbout, b.about},
-                                                    {cmdSelectFields, b.selectFields}};
+    const std::pair<QPushButton*, bool> states[] = {
+        {cmdExit, b.exit},       {cmdExportTxns, b.exportTxns},     {cmdRetrieveTxns, b.retrieve},
+        {cmdAbout, b.about},     {cmdSelectFields, b.selectFields}, {cmdClearFilters, b.filters},
+        {cmdRequery[0], b.filters}, {cmdRequery[1], b.filters},     {cmdRequery[2], b.filters}};
     for (const auto& [button, enabled] : states) {
         if (!enabled && button == focusWidget()) fg->setFocus(Qt::OtherFocusReason);
     }
-    cmdExit->setEnabled(b.exit);
-    cmdExportTxns->setEnabled(b.exportTxns);
+    for (const auto& [button, enabled] : states) button->setEnabled(enabled);
     cmdExportTxns->setToolTip(Q(model_.ExportButtonTooltip()));
-    cmdRetrieveTxns->setEnabled(b.retrieve);
-    cmdAbout->setEnabled(b.about);
-    cmdSelectFields->setEnabled(b.selectFields);
     refreshing_ = false;
     repaint();
 }
 
 void MainWindow::ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, bool modal) {
     if (modal) {
-        FieldMapWindow window(session, this);
+        CentredOverParent<FieldMapWindow> window(session, this);
         fieldMapWindow_ = &window;
         window.exec();
         fieldMapWindow_ = nullptr;
@@ -457,7 +462,7 @@ void MainWindow::ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, b
     }
     // Unattended: without an owner and without waiting; the run applies the
     // map through the window's OK.
-    auto* window = new FieldMapWindow(session, nullptr);
+    auto* window = new CentredOverParent<FieldMapWindow>(session, nullptr);
     window->setAttribute(Qt::WA_DeleteOnClose);
     fieldMapWindow_ = window;
     connect(window, &QObject::destroyed, this, [this] { fieldMapWindow_ = nullptr; });
@@ -465,12 +470,17 @@ void MainWindow::ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, b
 }
 
 void MainWindow::ShowAbout() {
-    AboutBox box(model_.Edition(), DefaultMakerAddresses(), this);
+    CentredOverParent<AboutBox> box(model_.Edition(), DefaultMakerAddresses(), this);
     box.exec();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    if (!placed_) {
+        // The first show: the screen's room for rows, in the middle of it.
+        placed_ = true;
+        FillAvailableArea(this);
+    }
     if (activated_) return;
     activated_ = true;
     QTimer::singleShot(0, this, [this] {

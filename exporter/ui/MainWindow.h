@@ -13,7 +13,13 @@
 // a focused button that is locked hands it to the grid, never to the next
 // button. While QuickBooks is awaited the window is held but for the
 // status bar's Cancel and Exit (QtUserInterface); Exit and the window's
-// close then end the program once the wait has given up.
+// close then end the program once the wait has given up. While a
+// retrieval runs, Clear Filters and the filter tabs' Requery are locked
+// with the command buttons. At its first show the window takes the
+// available area of its screen and stands in its middle (Placement.h), its
+// grid's rows one line of the grid's font high (GridView), so that the
+// screen shows as many rows as it has room for; typing a name in a list
+// chooses the entry of that name (TypeAheadList).
 #pragma once
 
 #include <QMainWindow>
@@ -69,6 +75,7 @@ public:
     QCheckBox* chkIncludeAcctNo = nullptr;
     QLabel* lblCustAcctNo = nullptr;
     QListWidget* filterLists[3] = {};  // names, accounts, classes
+    QPushButton* cmdRequery[3] = {};   // their "Requery" buttons
     QPushButton* cmdRetrieveTxns = nullptr;
     QPushButton* cmdSelectFields = nullptr;
     QPushButton* cmdClearFilters = nullptr;
@@ -109,6 +116,7 @@ private:
     FieldMapWindow* fieldMapWindow_ = nullptr;
     QListWidgetItem* pressedEntry_ = nullptr;  // where the button went down in a filter list
     QString dateRefusal_;                       // why a typed date was last refused
+    bool placed_ = false;  // sized and centred for its first show
     bool activated_ = false;
     bool refreshing_ = false;
 };

@@ -17,7 +17,11 @@
 // screen when it is cancelled, lets Exit and the window's close end the
 // program, and shows each new text of the wait at once; the keyboard goes
 // back to Retrieve Data after a retrieval, never to Clear Filters, and
-// "Filters cleared." comes over lists shown cleared.
+// "Filters cleared." comes over lists shown cleared; a retrieval that fails
+// before its rows come says why over the rows shown before; a file saved
+// under a name of one of the three formats is written in that format, shown
+// chosen; Clear Filters changes nothing while a retrieval runs; every box
+// comes up over the middle of its window.
 #include <gtest/gtest.h>
 
 #include <QCalendarWidget>
@@ -30,6 +34,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -44,10 +49,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <optional>
 #include <thread>
 
 #include "exporter/grid/MapFile.h"
+#include "exporter/output/ExportWriter.h"
 #include "exporter/readers/testing/SandboxExportTest.h"
 #include "exporter/ui/DatePicker.h"
 #include "exporter/ui/FieldMapWindow.h"
@@ -779,13 +786,97 @@ TEST_F(MainWindowTest, AKeyboardOnlyExportWritesTheFormatShownChecked) {
     EXPECT_NE(tabText.find('\t'), std::string::npos);
     EXPECT_FALSE(tabText.starts_with("PK"));
 
-    // An arrow key moves the choice to "Excel", shown checked: a workbook.
+    // An arrow key, any of them, moves the choice at the first press, round
+    // the row: Down to "Excel", shown checked, writes a workbook.
     tabTo(W().optExport[1], Qt::Key_Backtab);
+    QTest::keyClick(focus(), Qt::Key_Up);
+    EXPECT_TRUE(W().optExport[0]->isChecked());
+    QTest::keyClick(focus(), Qt::Key_Left);
+    EXPECT_TRUE(W().optExport[2]->isChecked()) << "from the first round to the last";
     QTest::keyClick(focus(), Qt::Key_Right);
+    EXPECT_TRUE(W().optExport[0]->isChecked());
+    QTest::keyClick(focus(), Qt::Key_Down);
+    QTest::keyClick(focus(), Qt::Key_Down);
     ASSERT_TRUE(W().optExport[2]->isChecked());
     EXPECT_EQ(focus(), W().optExport[2]);
     EXPECT_EQ(model_->choices.format, ExportFormat::Excel);
     EXPECT_TRUE(exportByKeys("keys.xlsx").starts_with("PK"));
+}
+
+// A Save As with each format chosen and a name of each format typed writes
+// the format the name says and shows it chosen; the file reads back as its
+// name says, here and (where python3 is installed) in Python's csv module
+// or, for a workbook, openpyxl where installed, else its zip.
+TEST_F(MainWindowTest, SaveAsWritesTheFormatItsNameSaysAndShowsItChosen) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    if (W().chkOpenExcel->isChecked()) ClickButton(W().chkOpenExcel);
+    const std::size_t rows = model_->grid.RowCount();
+    const std::size_t columns = model_->grid.ColumnCount();
+    // Read back by Python, all in one run (its start is slow on a busy
+    // machine): each file's rows, its fewest and most cells and its first
+    // title, or for a workbook without openpyxl whether its zip holds one.
+    const char* const reader =
+        "import sys, csv, zipfile\n"
+        "for path in sys.argv[1:]:\n"
+        "    if path.endswith('.xlsx'):\n"
+        "        try:\n"
+        "            import openpyxl\n"
+        "        except ImportError:\n"
+        "            print('workbook' if 'xl/workbook.xml' in zipfile.ZipFile(path).namelist() else 'none')\n"
+        "            continue\n"
+        "        table = [list(r) for r in openpyxl.load_workbook(path, read_only=True).active.iter_rows(values_only=True)]\n"
+        "    else:\n"
+        "        with open(path, newline='', encoding='utf-8') as f:\n"
+        "            table = list(csv.reader(f, delimiter='\\t' if path.endswith('.tab') else ','))\n"
+        "    print(len(table), min(len(r) for r in table), max(len(r) for r in table), table[0][0])\n";
+    const char* const extensions[] = {".csv", ".tab", ".xlsx"};
+    QStringList written;
+    for (int chosen = 0; chosen < 3; ++chosen) {
+        for (int named = 0; named < 3; ++named) {
+            const std::string name = "saved-from-" + W().optExport[chosen]->text().toStdString() + extensions[named];
+            SCOPED_TRACE(name);
+            const std::filesystem::path file = folders_.documents / name;
+            ClickButton(W().optExport[chosen]);
+            ASSERT_TRUE(W().optExport[chosen]->isChecked());
+            QString offered;
+            WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+                offered = dialog.selectedNameFilter();
+                dialog.setDirectory(Q(folders_.documents));
+                ChooseInDialog(dialog, file.filename());
+            }, "the save dialog");
+            QTest::mouseClick(W().cmdExportTxns, Qt::LeftButton);
+            EXPECT_EQ(offered, QtNameFilter(ExportFileFilter(ExportFormat(chosen)))) << "the chosen format's type";
+            EXPECT_TRUE(W().optExport[named]->isChecked()) << "the format the name says is shown chosen";
+            EXPECT_EQ(model_->choices.format, ExportFormat(named));
+            if (chosen != named) {
+                EXPECT_TRUE(W().sta->text().contains("as its name says")) << W().sta->text().toStdString();
+            }
+            const std::string bytes = platform::ReadFileBytes(file);
+            if (named == 2) {
+                EXPECT_TRUE(bytes.starts_with("PK")) << "a zip";
+                EXPECT_NE(bytes.find("xl/workbook.xml"), std::string::npos) << "a workbook";
+            } else {
+                const std::string title = bytes.substr(0, bytes.find("\r\n"));
+                EXPECT_EQ(std::size_t(std::count(title.begin(), title.end(), named == 0 ? ',' : '\t')), columns - 1)
+                    << title;
+            }
+            written << Q(file);
+        }
+    }
+    const QString python = QStandardPaths::findExecutable("python3");
+    if (python.isEmpty()) GTEST_SKIP() << "python3 is not installed: the files were not read back in Python";
+    QProcess read;
+    read.start(python, QStringList{"-c", reader} + written);
+    ASSERT_TRUE(read.waitForFinished(120000));
+    const QStringList said = QString::fromUtf8(read.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(said.size(), written.size()) << QString::fromUtf8(read.readAllStandardError()).toStdString();
+    const QString whole = QString("%1 %2 %2 ").arg(rows).arg(columns) + Q(model_->grid.Title(0));
+    for (qsizetype i = 0; i < said.size(); ++i) {
+        if (written[i].endsWith(".xlsx") && said[i] == "workbook") continue;  // without openpyxl: its zip
+        EXPECT_EQ(said[i], whole) << written[i].toStdString();
+    }
 }
 
 // Under en_GB the picker reads and shows dates month first, as the grid
@@ -1115,6 +1206,71 @@ TEST_F(MainWindowTest, ARetrievalWaitCancelledByEscapeLeavesTheWindowAsItWas) {
     EXPECT_EQ(W().sta->text(), "Idle");
 }
 
+// QuickBooks behind a Web Connector that stops calling once the session is
+// open: every request fails as the Web Connector processor's then fails.
+class StoppedCallingSandbox : public qbsandbox::SandboxProcessor {
+public:
+    platform::ResponsePieces Answer(const std::string&, const std::string&, platform::ResponseSink*) override {
+        platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, "WebConnector",
+                                      "The QuickBooks Web Connector stopped calling https://localhost:8443/qbwc.");
+    }
+};
+
+// However a retrieval fails before its rows come (QuickBooks refuses the
+// query, the Web Connector stops calling, the wait for it is cancelled),
+// the status bar says that nothing new came and why, over the rows shown
+// before.
+TEST_F(MainWindowTest, ARetrievalThatFailsSaysWhyOverTheRowsShownBefore) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t r = 0; r < model_->grid.RowCount(); ++r) rows.push_back(Row(r));
+    const int shownRows = W().fg->model()->rowCount();
+    const auto register_ = [](const platform::RequestProcessorFactory& make) {
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, make);
+        }
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> arrange;
+        const char* reason;
+    };
+    const auto requests = std::make_shared<std::vector<std::string>>();
+    const Case cases[] = {
+        {"QuickBooks refuses the query",
+         [&] {
+             register_([requests] { return std::make_shared<WatchedSandbox>("InvoiceQueryRq", kNotEnabled, requests); });
+         },
+         kNotEnabled.message},
+        {"the Web Connector stops calling",
+         [&] { register_([] { return std::make_shared<StoppedCallingSandbox>(); }); },
+         "The QuickBooks Web Connector stopped calling"},
+        {"the wait is cancelled",
+         [&] {
+             AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+             WhenCancelShown(W().cmdCancelWait, [] {});
+         },
+         "cancelled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.arrange();
+        QString told;
+        WhenBox(told, "the box of the failure");
+        ClickRetrieve(W());
+        EXPECT_TRUE(told.contains(c.reason)) << told.toStdString();
+        const QString status = W().sta->text();
+        EXPECT_TRUE(status.startsWith("Nothing new was retrieved: ")) << status.toStdString();
+        EXPECT_TRUE(status.contains(c.reason)) << status.toStdString();
+        ASSERT_EQ(model_->grid.RowCount(), rows.size());
+        for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(Row(r), rows[r]) << "row " << r;
+        EXPECT_EQ(W().fg->model()->rowCount(), shownRows);
+        qbsandbox::RegisterSandboxProcessors();
+    }
+}
+
 TEST_F(MainWindowTest, ExitOrClosingWhileQuickBooksIsAwaitedEndsTheProgram) {
     for (const bool byExit : {true, false}) {
         SCOPED_TRACE(byExit ? "Exit" : "the window's close");
@@ -1158,6 +1314,25 @@ TEST_F(MainWindowTest, ExitOrClosingWhileQuickBooksIsAwaitedEndsTheProgram) {
     }
 }
 
+// Notes and answers every box that comes while it lives: Yes where the box
+// has it, else OK.
+class EveryBoxAnswered {
+public:
+    EveryBoxAnswered() {
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(box->standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
+            }
+        });
+        watch_.start(10);
+    }
+    QStringList texts;
+
+private:
+    QTimer watch_;
+};
+
 TEST_F(MainWindowTest, ReturnAfterAMouseStartedRetrievalNeverClearsTheFilters) {
     OpenWindow();
     ChooseExportType("Invoice");
@@ -1170,15 +1345,8 @@ TEST_F(MainWindowTest, ReturnAfterAMouseStartedRetrievalNeverClearsTheFilters) {
     RetrieveEverything();
     ASSERT_EQ(retrievals, 1);
     // Any box that comes from here on is noted and answered.
-    QStringList boxes;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&boxes] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes << box->text();
-            box->done(box->standardButtons() & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
-        }
-    });
-    watch.start(10);
+    EveryBoxAnswered answered;
+    QStringList& boxes = answered.texts;
     W().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&W()));
     EXPECT_EQ(QApplication::focusWidget(), W().cmdRetrieveTxns) << "back where the click left it";
@@ -1204,7 +1372,109 @@ TEST_F(MainWindowTest, ReturnAfterAMouseStartedRetrievalNeverClearsTheFilters) {
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     EXPECT_EQ(retrievals, 2);
     EXPECT_EQ(model_->grid.RowCount(), rows);
-    watch.stop();
+}
+
+// Clear Filters and Requery are locked while a retrieval runs: a press on
+// them then changes neither the filter the retrieval reads nor its rows.
+TEST_F(MainWindowTest, ClearFiltersDuringARetrievalChangesNothingItAskedFor) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    const auto customer = model_->grid.FindColumn("Customer");
+    ASSERT_TRUE(customer.has_value());
+    const std::string name(model_->grid.Cell(1, *customer));
+    // The invoices of one customer.
+    QListWidget* names = ShowNamesFilter();
+    QListWidgetItem* entry = names->findItems(QString::fromStdString(name), Qt::MatchStartsWith).value(0);
+    ASSERT_NE(entry, nullptr) << name;
+    names->scrollToItem(entry);
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(entry).center());
+    ASSERT_EQ(entry->checkState(), Qt::Checked);
+    const int checked = names->row(entry);
+    bool lockedMidway = false;
+    EveryBoxAnswered answered;
+    const QStringList& boxes = answered.texts;
+    const auto redraw = model_->hooks.redraw;
+    model_->hooks.redraw = [&, redraw](bool on) {
+        if (!on) {
+            lockedMidway = !W().cmdClearFilters->isEnabled() && !W().cmdRequery[0]->isEnabled();
+            ClickButton(W().cmdClearFilters);
+            model_->ClearFilters();
+            model_->Requery(kNamesFilterTab);
+        }
+        redraw(on);
+    };
+    ClickRetrieve(W());
+    EXPECT_TRUE(lockedMidway);
+    EXPECT_FALSE(boxes.contains("Filters cleared.")) << boxes.join(" | ").toStdString();
+    EXPECT_TRUE(model_->lists.names.IsChecked(std::size_t(checked)));
+    EXPECT_EQ(names->item(checked)->checkState(), Qt::Checked);
+    ASSERT_GT(model_->grid.DataRowCount(), 0u);
+    for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) EXPECT_EQ(model_->grid.Cell(r, *customer), name);
+    EXPECT_TRUE(W().cmdClearFilters->isEnabled() && W().cmdRequery[0]->isEnabled()) << "free again after it";
+}
+
+// Every box comes up over the middle of the window it belongs to: the
+// splash while the program starts (itself in the middle of the screen),
+// the main window after, which comes up on the screen's available area.
+TEST_F(MainWindowTest, EveryBoxComesUpOverTheMiddleOfItsWindow) {
+    const auto offCentre = [](const QWidget& box, const QWidget& window) {
+        return (box.frameGeometry().center() - window.frameGeometry().center()).manhattanLength();
+    };
+    constexpr int kFewPixels = 4;
+    AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+    SplashWindow splash(SplashTextsFor(ProgramEdition{}));
+    MakeUnderSplash(splash);
+    EXPECT_LE((splash.frameGeometry().center() - splash.screen()->availableGeometry().center()).manhattanLength(),
+              kFewPixels);
+    WhenCancelShown(splash.cancel, [] {});
+    int overSplash = -1;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        overSplash = offCentre(box, splash);
+        box.done(QMessageBox::Ok);
+    }, "the box of the cancelled wait");
+    EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+    EXPECT_GE(overSplash, 0);
+    EXPECT_LE(overSplash, kFewPixels) << "over the splash";
+    splash.close();
+    qtUi_.AttachSplash(nullptr);
+    model_->Unload();
+    window_.reset();
+    qbsandbox::RegisterSandboxProcessors();
+
+    OpenWindow();
+    EXPECT_TRUE(W().screen()->availableGeometry().contains(W().frameGeometry()));
+    ChooseExportType("Invoice");
+    std::map<std::string, int> off;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        off["a message box"] = offCentre(box, W());
+        box.done(QMessageBox::Ok);
+    }, "the box asking for records first");
+    ClickButton(W().cmdSelectFields);
+    RetrieveEverything();
+    WhenModal<QFileDialog>([&](QFileDialog& dialog) {
+        off["the save dialog"] = offCentre(dialog, W());
+        dialog.reject();
+    }, "the save dialog");
+    ClickButton(W().cmdExportTxns);
+    WhenModal<FieldMapWindow>([&](FieldMapWindow& window) {
+        off["the field map window"] = offCentre(window, W());
+        window.move(window.pos() + QPoint(40, 30));  // moved aside by the user
+        WhenModal<QMessageBox>([&](QMessageBox& box) {
+            off["a box of the field map window"] = offCentre(box, window);
+            box.reject();
+        }, "the Clear Map question");
+        QTest::mouseClick(window.cmdClearMap, Qt::LeftButton);
+        QTest::mouseClick(window.CancelButton, Qt::LeftButton);
+    }, "the field map window");
+    ClickButton(W().cmdSelectFields);
+    WhenModal<QDialog>([&](QDialog& about) {
+        off["the About box"] = offCentre(about, W());
+        about.accept();
+    }, "the About box");
+    ClickButton(W().cmdAbout);
+    ASSERT_EQ(off.size(), 5u);
+    for (const auto& [box, pixels] : off) EXPECT_LE(pixels, kFewPixels) << box;
 }
 
 TEST_F(MainWindowTest, FiltersClearedIsSaidOverListsShownCleared) {

@@ -1,6 +1,7 @@
 // Message boxes, file dialogs and the status bar in Qt.
 #include "exporter/ui/QtUserInterface.h"
 
+#include "exporter/ui/Placement.h"
 #include "exporter/ui/SplashWindow.h"
 
 #include <QApplication>
@@ -180,16 +181,29 @@ std::filesystem::path DialogStart(const FileDialog& dialog) {
     return std::filesystem::path(dialog.folder) / name;
 }
 
+QWidget* QtUserInterface::BoxOwner() const {
+    // A box asked for from a window that holds the program (the field map
+    // window) belongs to that window.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal->isVisible()) return modal;
+    if (splash_ && splash_->isVisible()) return splash_.data();
+    return owner_.data();
+}
+
 std::string QtUserInterface::ChooseFile(const FileDialog& dialog) {
     if (unattended_) return dialog.fileName;
     const QString filter = QtNameFilter(dialog.filter);
     const QString start = QString::fromStdString(DialogStart(dialog).string());
-    const QString path =
-        dialog.kind == FileDialog::Kind::Save
-            ? QFileDialog::getSaveFileName(owner_, QString(), start, filter, nullptr,
-                                           QFileDialog::DontConfirmOverwrite)
-            : QFileDialog::getOpenFileName(owner_, QString(), start, filter);
-    return path.toStdString();
+    CentredOverParent<QFileDialog> chooser(BoxOwner(), QString(), start, filter);
+    if (dialog.kind == FileDialog::Kind::Save) {
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setFileMode(QFileDialog::AnyFile);
+        chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+        chooser.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (chooser.exec() != QDialog::Accepted) return {};
+    return chooser.selectedFiles().value(0).toStdString();
 }
 
 namespace {
@@ -276,7 +290,7 @@ BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {
             case BoxButtons::YesNo: return BoxAnswer::No;
         }
     }
-    QMessageBox message(owner_);
+    CentredOverParent<QMessageBox> message(BoxOwner());
     const QString title = QString::fromStdString(box.title);
     message.setWindowTitle(title);
     message.setText(QString::fromStdString(box.text).replace("\r\n", "\n"));

@@ -1,7 +1,9 @@
 // The core's user interface in Qt: message boxes, file dialogs, the status
 // bar and the wait cursor.
 //
-// Boxes are sized to their title. The status bar paints a new status at
+// Boxes are sized to their title, and they and the file dialogs come up
+// centred over the window they belong to: the field map window for its own,
+// the splash while it is up, else the main window (Placement.h). The status bar paints a new status at
 // once, also while a retrieval keeps the event loop from running, and a
 // moving count at most every 50 ms; a status of several messages, or a
 // long one, is held whole in its tooltip. Its progress bar shows while a
@@ -83,6 +85,11 @@ protected:
     BoxAnswer ShowBox(const MessageBox& box) override;
 
 private:
+    // The window a box or dialog belongs to: the window that holds the
+    // program (the field map window) while one does, else the splash while
+    // it is up, else the main window.
+    QWidget* BoxOwner() const;
+
     bool unattended_;
     QPointer<QWidget> owner_;
     QPointer<QLabel> status_;

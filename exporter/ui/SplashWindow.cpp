@@ -2,11 +2,13 @@
 // for QuickBooks in it, with its keys.
 #include "exporter/ui/SplashWindow.h"
 
+#include "exporter/ui/Placement.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace tessaly::ui {
@@ -62,11 +64,13 @@ bool SplashWindow::Waiting() const { return !cancel->isHidden(); }
 
 void SplashWindow::FitAndCentre() {
     adjustSize();
-    if (const QScreen* on = screen()) {
-        QRect placed = frameGeometry();
-        placed.moveCenter(on->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    CentreOver(this, nullptr);
+}
+
+void SplashWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Centred on its screen: the boxes of the start come over its middle.
+    if (!event->spontaneous()) CentreOver(this, nullptr);
 }
 
 void SplashWindow::ShowWait(const QString& text) {

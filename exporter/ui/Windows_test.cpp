@@ -1,13 +1,18 @@
 // The windows on the offscreen platform, driven with Qt Test: the main
 // window shows the model's start state and hands clicks to it, the field
 // map window opens modal or modeless and its buttons work, the About box
-// shows its facts. Each window is also rendered to a PNG under the build
-// folder (screenshots/) so its look can be checked.
+// shows its facts, the main window's first size takes its screen's room for
+// rows, and typing a name in the list of export types chooses that entry.
+// Each window is also rendered to a PNG under the build folder
+// (screenshots/) so its look can be checked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -95,6 +100,83 @@ TEST_F(WindowsTest, MainWindowShowsTheStartState) {
     EXPECT_EQ(w.fg->model()->rowCount(), 2);
     QTest::mouseClick(w.cmdExit, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
+}
+
+// At its first show the window takes the available area of its screen,
+// never more, and its grid rows are one line of its font high: on a screen
+// of 1280x800 or more the grid shows at least 18 rows.
+TEST_F(WindowsTest, TheFirstSizeUsesTheScreensRoomForRows) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        SCOPED_TRACE(screen->name().toStdString());
+        Open({});
+        MainWindow& w = *window_;
+        ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
+        driver_.records = 60;
+        model_->RetrieveData();
+        w.move(screen->geometry().topLeft() + QPoint(20, 20));
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect area = screen->availableGeometry();
+        EXPECT_TRUE(area.contains(w.frameGeometry())) << "frame " << w.frameGeometry().width() << "x"
+                                                        << w.frameGeometry().height();
+        EXPECT_GE(w.frameGeometry().width(), area.width() - 8);
+        EXPECT_GE(w.frameGeometry().height(), area.height() - 40);
+        const int rowHeight = w.fg->rowHeight(0);
+        EXPECT_LE(rowHeight, w.fg->fontMetrics().height() + 8) << "one line of the grid's font";
+        const int lastShown = w.fg->rowAt(w.fg->viewport()->height() - 1);
+        const int rowsShown = lastShown < 0 ? w.fg->model()->rowCount() : lastShown;  // whole rows
+        if (area.height() >= 800) {
+            EXPECT_GE(rowsShown, 18) << "rows of " << rowHeight << " px";
+        }
+        QDir().mkpath(TESSALY_SCREENSHOT_DIR);
+        EXPECT_TRUE(w.grab().save(QString(TESSALY_SCREENSHOT_DIR) + "/first-size-" + screen->name() + ".png"));
+        w.close();
+        window_.reset();
+    }
+}
+
+// Typing a whole name in the list of export types chooses the entry of that
+// name, also the one chosen already; a retrieval then reads that type.
+TEST_F(WindowsTest, TypingANameChoosesTheEntryOfThatName) {
+    Open({});
+    MainWindow& w = *window_;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // One search however slowly the machine takes the keys.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(600000);
+    const auto click = [&w](const QString& type) {
+        QListWidgetItem* item = w.lstTxn->findItems(type, Qt::MatchExactly).value(0);
+        ASSERT_NE(item, nullptr);
+        w.lstTxn->scrollToItem(item);
+        QTest::mouseClick(w.lstTxn->viewport(), Qt::LeftButton, {}, w.lstTxn->visualItemRect(item).center());
+    };
+    const struct {
+        const char* chosen;
+        const char* typed;
+        const char* result;
+    } cases[] = {
+        {"Invoice", "Invoice", "Invoice"},
+        {"Invoice", "Invoice w/ Payments", "Invoice w/ Payments"},
+        {"Invoice w/ Payments", "Invoice", "Invoice"},
+        {"Account List", "item list", "Item List"},
+        {"Item List", "Item Receipt", "Item Receipt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " <- " + c.typed);
+        click(c.chosen);
+        ASSERT_EQ(model_->choices.ExportType(), c.chosen);
+        QTest::keyClicks(w.lstTxn, c.typed);
+        EXPECT_EQ(w.lstTxn->currentItem()->text(), c.result);
+        EXPECT_EQ(model_->choices.ExportType(), c.result);
+    }
+    driver_.called.clear();
+    model_->choices.refFrom = "1";
+    QTest::mouseClick(w.cmdRetrieveTxns, Qt::LeftButton);
+    EXPECT_EQ(driver_.called, std::vector<std::string>{"GetItemReceipts"});
+    QApplication::setKeyboardInputInterval(interval);
+    w.close();
 }
 
 TEST_F(WindowsTest, MainWindowPicturesOfSomeExportTypes) {

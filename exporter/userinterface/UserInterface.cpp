@@ -16,6 +16,17 @@ BoxAnswer DefaultAnswer(const MessageBox& box) noexcept {
     return BoxAnswer::Ok;
 }
 
+std::string OnOneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (const char c : text) {
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (!lineEnd) line += c;
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+    }
+    return line;
+}
+
 MessageBox OverwriteQuestion(std::string_view path) {
     MessageBox question;
     question.text = "Overwrite existing file?\r\n\r\n";

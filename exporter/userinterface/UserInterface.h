@@ -127,6 +127,10 @@ private:
 // Status texts the program shows.
 inline constexpr std::string_view kStatusIdle = "Idle";
 
+// The words of a box for the status bar's one line: each run of line ends
+// becomes one blank.
+std::string OnOneLine(std::string_view text);
+
 // "Overwrite existing file?" with the file it asks about, and the buttons
 // OK and Cancel.
 MessageBox OverwriteQuestion(std::string_view path);

@@ -184,6 +184,11 @@ struct WatchedAnswer {
 };
 inline constexpr WatchedAnswer kNotEnabled{
     "3250", "Error", "This feature is not enabled or not available in this version of QuickBooks."};
+// The status a retrieval refused with kNotEnabled ends with: the rows
+// shown before stay, and the refusal is said.
+inline std::string NotEnabledStatus() {
+    return std::string(kNothingRetrievedStatus) + ": " + kNotEnabled.message + " (Error #" + kNotEnabled.code + ")";
+}
 inline constexpr WatchedAnswer kObjectNotFound{
     "500", "Warn", "The query request has not been fully completed. There was a required element that could not "
                    "be found in QuickBooks."};

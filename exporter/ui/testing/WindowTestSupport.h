@@ -20,26 +20,58 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace tessaly::testing {
 
+// The offscreen screens of the window tests, side by side: the first (the
+// one windows open on) as a bookkeeper's laptop, then a smaller and a
+// larger one.
+struct TestScreen {
+    const char* name;
+    int x, width, height;
+};
+inline constexpr TestScreen kTestScreens[] = {
+    {"laptop", 0, 1280, 800},
+    {"netbook", 1280, 1024, 600},
+    {"desktop", 2304, 1920, 1080},
+};
+
 // One application for the whole test program, made before the first test
 // and ended before the program's own statics go (ending it in a static's
-// destructor would run after Qt's own globals are gone). Dates are in the
-// US form ("3/1/2024" is 1 March), whatever the machine's locale.
+// destructor would run after Qt's own globals are gone), on the screens
+// above. Dates are in the US form ("3/1/2024" is 1 March), whatever the
+// machine's locale.
 class QtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        screens_ = std::filesystem::temp_directory_path() /
+                   ("window-test-screens-" + std::to_string(QCoreApplication::applicationPid()) + ".json");
+        std::string config = "{\"screens\": [";
+        for (const TestScreen& screen : kTestScreens) {
+            if (config.back() == '}') config += ", ";
+            config += "{\"name\": \"" + std::string(screen.name) + "\", \"x\": " + std::to_string(screen.x) +
+                      ", \"y\": 0, \"width\": " + std::to_string(screen.width) +
+                      ", \"height\": " + std::to_string(screen.height) + "}";
+        }
+        config += "]}";
+        std::ofstream(screens_) << config;
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screens_.string().c_str());
         app_ = std::make_unique<QApplication>(argc_, argv_);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
-    void TearDown() override { app_.reset(); }
+    void TearDown() override {
+        app_.reset();
+        std::error_code ignored;
+        std::filesystem::remove(screens_, ignored);
+    }
 
 private:
+    std::filesystem::path screens_;
     int argc_ = 1;
     char name_[13] = "windows_test";
     char* argv_[2] = {name_, nullptr};
