@@ -135,7 +135,7 @@ public:
     std::optional<std::string> ReadToEnd(std::chrono::milliseconds within) {
         const Deadline deadline(within);
         while (!ended_) {
-            if (!ReadMore(deadline)) return std::nullopt;
+            if (!ReadMore(deadline) && !ended_) return std::nullopt;
         }
         return std::exchange(read_, {});
     }

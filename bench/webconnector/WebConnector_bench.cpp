@@ -13,15 +13,17 @@
 //   /AUTORUN /TXN=Invoice /EXPORTFORMAT=CSV /NOEXCEL /FILENAME=<file>
 // with the clock from the main window's activation to the written file,
 // each side in a process of its own (bench_webconnector --side=direct|bridge
-// N, printing "<seconds> <rows> <VmHWM kB> <CPU seconds> <largest SOAP body>
-// <the stand-in's CPU seconds> <the stand-in's VmHWM kB>"), the best of a
-// few runs; the largest SOAP body is the largest the stand-in posted or was
-// answered in the update (0 directly, as are the stand-in's figures). The
-// peaks and processor times are the side's process alone, from the start of
-// the clock: directly it holds the host and its company, through the bridge
-// the program alone (its service and the pages as it receives them), the
-// stand-in and its company being the helper's. A benchmark is not a test:
-// nothing fails on a figure.
+// N, printing "<seconds> <rows> <VmHWM kB> <CPU seconds> <of them after
+// activation> <largest SOAP body> <the stand-in's CPU seconds> <the
+// stand-in's VmHWM kB>"), the best of a few runs; the largest SOAP body is
+// the largest the stand-in posted or was answered in the update (0
+// directly, as are the stand-in's figures). The peaks and processor times
+// are the side's process alone: directly it holds the host and its
+// company, through the bridge the program alone (its service and the pages
+// as it receives them), the stand-in and its company being the helper's.
+// The peaks count from the start of the clock, the processor times from
+// the program's start-up (the session's opening is the run's work). A
+// benchmark is not a test: nothing fails on a figure.
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +111,10 @@ int MeasureSide(const std::string& side, long invoices) {
         qbsandbox::RegisterSandboxProcessors();
     }
 
+    // The run's processor time counts from the program's start-up: its
+    // session's opening (directly the host's opening of the company, through
+    // the bridge the wait for QBWC and its sign-in) is the program's work too.
+    const double cpuAtStartUp = CpuSeconds();
     const std::filesystem::path output = folder / "invoices.csv";
     ConsoleUserInterface ui("bench_webconnector", &std::cerr);
     quadrel::bench::UnattendedRun run({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL",
@@ -117,11 +123,11 @@ int MeasureSide(const std::string& side, long invoices) {
     MainWindowModel& model = run.Model();
     if (!run.Init()) return 1;
     ResetPeak();
-    const double cpuAtStart = CpuSeconds();
+    const double cpuAtActivation = CpuSeconds();
     const Clock::time_point start = Clock::now();
     model.Activate();
     const double seconds = Seconds(start, Clock::now());
-    const double cpu = CpuSeconds() - cpuAtStart;
+    const double cpuAtEnd = CpuSeconds();
     const long peak = PeakKilobytes();
     if (model.ExitCode() != kExitOk) return 1;
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
@@ -138,8 +144,8 @@ int MeasureSide(const std::string& side, long invoices) {
             return 1;
         }
     }
-    std::printf("%.6f %zu %ld %.6f %zu %.6f %ld\n", seconds, quadrel::bench::CountCsvRows(output) - 1, peak, cpu,
-                largestBody, standInCpu, standInPeak);
+    std::printf("%.6f %zu %ld %.6f %.6f %zu %.6f %ld\n", seconds, quadrel::bench::CountCsvRows(output) - 1, peak,
+                cpuAtEnd - cpuAtStartUp, cpuAtEnd - cpuAtActivation, largestBody, standInCpu, standInPeak);
     return 0;
 }
 
@@ -147,7 +153,8 @@ struct Run {
     double seconds = 0;
     std::size_t rows = 0;
     long peak_kb = 0;
-    double cpu_seconds = 0;
+    double cpu_seconds = 0;             // from the program's start-up
+    double activated_cpu_seconds = 0;   // of that, from the clock's start
     std::size_t largest_body = 0;
     double stand_in_cpu_seconds = 0;  // the QBWC stand-in's process, through the bridge
     long stand_in_peak_kb = 0;
@@ -156,9 +163,9 @@ struct Run {
 // One run of `side` in a process of its own.
 bool RunSide(const char* self, const std::string& side, Run& run) {
     const auto answer = quadrel::bench::RunMeasuringProcess(self, {"--side=" + side, std::to_string(kInvoices)});
-    return answer && std::sscanf(answer->c_str(), "%lf %zu %ld %lf %zu %lf %ld", &run.seconds, &run.rows,
-                                 &run.peak_kb, &run.cpu_seconds, &run.largest_body, &run.stand_in_cpu_seconds,
-                                 &run.stand_in_peak_kb) == 7;
+    return answer && std::sscanf(answer->c_str(), "%lf %zu %ld %lf %lf %zu %lf %ld", &run.seconds, &run.rows,
+                                 &run.peak_kb, &run.cpu_seconds, &run.activated_cpu_seconds, &run.largest_body,
+                                 &run.stand_in_cpu_seconds, &run.stand_in_peak_kb) == 8;
 }
 
 // The best time, peak and processor time of the runs so far (the stand-in's
@@ -175,6 +182,7 @@ void Fold(Run& best, const Run& run, bool first) {
     best.peak_kb = std::min(best.peak_kb, run.peak_kb);
     if (run.cpu_seconds < best.cpu_seconds) {
         best.cpu_seconds = run.cpu_seconds;
+        best.activated_cpu_seconds = run.activated_cpu_seconds;
         best.stand_in_cpu_seconds = run.stand_in_cpu_seconds;
     }
     best.stand_in_peak_kb = std::min(best.stand_in_peak_kb, run.stand_in_peak_kb);
@@ -204,11 +212,14 @@ int main(int argc, char** argv) {
         Fold(direct, directRun, i == 0);
         Fold(bridge, bridgeRun, i == 0);
     }
-    std::printf("  directly:           %8.1f ms, %zu rows, CPU %5.2f s, VmHWM %6.0f MB (the host's company in it)\n",
-                direct.seconds * 1000, direct.rows, direct.cpu_seconds, direct.peak_kb / 1024.0);
-    std::printf("  through the bridge: %8.1f ms, %zu rows, CPU %5.2f s, VmHWM %6.0f MB (the program alone), "
-                "largest SOAP body %zu bytes\n",
-                bridge.seconds * 1000, bridge.rows, bridge.cpu_seconds, bridge.peak_kb / 1024.0, bridge.largest_body);
+    std::printf("  directly:           %8.1f ms, %zu rows, CPU %5.2f s (%5.2f s of it after activation), VmHWM %6.0f MB "
+                "(the host and its company in it)\n",
+                direct.seconds * 1000, direct.rows, direct.cpu_seconds, direct.activated_cpu_seconds,
+                direct.peak_kb / 1024.0);
+    std::printf("  through the bridge: %8.1f ms, %zu rows, CPU %5.2f s (%5.2f s of it after activation), VmHWM %6.0f MB "
+                "(the program alone), largest SOAP body %zu bytes\n",
+                bridge.seconds * 1000, bridge.rows, bridge.cpu_seconds, bridge.activated_cpu_seconds,
+                bridge.peak_kb / 1024.0, bridge.largest_body);
     std::printf("  the QBWC stand-in and its QuickBooks, a process of their own: CPU %5.2f s, VmHWM %6.0f MB "
                 "(its whole run, the company's opening included)\n",
                 bridge.stand_in_cpu_seconds, bridge.stand_in_peak_kb / 1024.0);
