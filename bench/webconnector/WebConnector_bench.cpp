@@ -5,31 +5,41 @@
 //
 // Through the bridge the program's processor is the Web Connector
 // processor: its service listens on loopback HTTPS (a certificate made for
-// the run), and the QBWC stand-in plays the Web Connector in the same
-// process, handing each request to the sandbox host and bringing its
-// answer back through receiveResponseXML. Directly, the sandbox host is
-// the program's processor. Both run
+// the run), and the QBWC stand-in plays the Web Connector in a process of
+// its own (bench_qbwc, started by the side once its service listens and
+// ended by it), handing each request to its QuickBooks, the sandbox host
+// on the company, and bringing its answer back through receiveResponseXML.
+// Directly, the sandbox host is the program's processor. Both run
 //   /AUTORUN /TXN=Invoice /EXPORTFORMAT=CSV /NOEXCEL /FILENAME=<file>
 // with the clock from the main window's activation to the written file,
 // each side in a process of its own (bench_webconnector --side=direct|bridge
-// N, printing "<seconds> <rows> <VmHWM kB> <largest SOAP body>"), the best of
-// a few runs; the largest SOAP body is the largest the stand-in posted or
-// was answered in the update (0 directly). The
-// peaks count from the start of the clock and hold the host's company in
-// both; through the bridge they also hold the pages as the stand-in sends
-// them and as the service receives them. A benchmark is not a test: nothing
-// fails on a figure.
+// N, printing "<seconds> <rows> <VmHWM kB> <CPU seconds> <of them after
+// activation> <largest SOAP body> <the stand-in's CPU seconds> <the
+// stand-in's VmHWM kB>"), the best of a few runs; the largest SOAP body is
+// the largest the stand-in posted or was answered in the update (0
+// directly, as are the stand-in's figures). The peaks and processor times
+// are the side's process alone: directly it holds the host and its
+// company, through the bridge the program alone (its service and the pages
+// as it receives them), the stand-in and its company being the helper's.
+// The peaks count from the start of the clock, the processor times from
+// the program's start-up (the session's opening is the run's work). A
+// benchmark is not a test: nothing fails on a figure.
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/support/Measure.h"
 #include "bench/support/UnattendedRun.h"
+#include "bench/webconnector/StandInCommandLine.h"
 #include "exporter/output/testing/RecordingFileOpener.h"
 #include "exporter/program/LibraryLists.h"
 #include "exporter/program/LibrarySession.h"
@@ -50,12 +60,18 @@
 
 namespace {
 
+using quadrel::bench::ChildProcess;
 using quadrel::bench::Clock;
+using quadrel::bench::CpuSeconds;
 using quadrel::bench::PeakKilobytes;
 using quadrel::bench::ResetPeak;
 using quadrel::bench::Seconds;
 
 constexpr long kInvoices = 100000;
+// How long the stand-in's process may take to start, and to end its update
+// once the run is over (the service's linger and QBWC's last calls).
+constexpr std::chrono::milliseconds kStandInStart{10000};
+constexpr std::chrono::milliseconds kStandInEnd{60000};
 
 int MeasureSide(const std::string& side, long invoices) {
     using namespace tessaly;
@@ -73,7 +89,7 @@ int MeasureSide(const std::string& side, long invoices) {
 
     std::unique_ptr<webconnector::testing::TestService> service;
     std::shared_ptr<webconnector::WebConnectorProcessor> probe;
-    std::unique_ptr<webconnector::testing::QbwcStandIn> qbwc;
+    std::unique_ptr<ChildProcess> qbwc;  // let go first: a side that fails ends it
     if (side == "bridge") {
         service = std::make_unique<webconnector::testing::TestService>(folder.Path());
         service->options.times = webconnector::BridgeTimes{};  // the service's own waits
@@ -84,43 +100,52 @@ int MeasureSide(const std::string& side, long invoices) {
         }
         probe = service->NewProcessor();
         probe->OpenConnection("", "bench");
-        qbwc = std::make_unique<webconnector::testing::QbwcStandIn>(service->StandIn(probe->Port()));
-        qbwc->Start();
+        qbwc = std::make_unique<ChildProcess>(
+            BENCH_QBWC_PROGRAM, quadrel::bench::StandInArguments(::getpid(), service->StandIn(probe->Port())));
+        if (!qbwc->Started() || qbwc->ReadLine(kStandInStart) != "started") {
+            std::fprintf(stderr, "bench_webconnector: the QBWC stand-in (%s) did not start within %lld ms\n",
+                         BENCH_QBWC_PROGRAM, static_cast<long long>(kStandInStart.count()));
+            return 1;
+        }
     } else {
         qbsandbox::RegisterSandboxProcessors();
     }
 
+    // The run's processor time counts from the program's start-up: its
+    // session's opening (directly the host's opening of the company, through
+    // the bridge the wait for QBWC and its sign-in) is the program's work too.
+    const double cpuAtStartUp = CpuSeconds();
     const std::filesystem::path output = folder / "invoices.csv";
     ConsoleUserInterface ui("bench_webconnector", &std::cerr);
     quadrel::bench::UnattendedRun run({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL",
                                       "/FILENAME=" + output.string()},
                                      ui);
     MainWindowModel& model = run.Model();
-    if (!run.Init()) {
-        if (qbwc) {
-            qbwc->Stop();
-            std::fprintf(stderr, "bench_webconnector: the QBWC stand-in: %s\n", qbwc->Wait().failure.c_str());
-        }
-        return 1;
-    }
+    if (!run.Init()) return 1;
     ResetPeak();
+    const double cpuAtActivation = CpuSeconds();
     const Clock::time_point start = Clock::now();
     model.Activate();
     const double seconds = Seconds(start, Clock::now());
+    const double cpuAtEnd = CpuSeconds();
     const long peak = PeakKilobytes();
     if (model.ExitCode() != kExitOk) return 1;
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
     if (probe) probe->CloseConnection();
     std::size_t largestBody = 0;
+    double standInCpu = 0;
+    long standInPeak = 0;
     if (qbwc) {
-        const webconnector::testing::UpdateLog log = qbwc->Wait();
-        if (!log.failure.empty()) {
-            std::fprintf(stderr, "bench_webconnector: the QBWC stand-in failed: %s\n", log.failure.c_str());
+        const std::optional<std::string> figures = qbwc->ReadLine(kStandInEnd);
+        if (!qbwc->Finish(kStandInEnd) || !figures ||
+            std::sscanf(figures->c_str(), "%zu %lf %ld", &largestBody, &standInCpu, &standInPeak) != 3) {
+            std::fprintf(stderr, "bench_webconnector: the QBWC stand-in's update did not end well within %lld ms\n",
+                         static_cast<long long>(kStandInEnd.count()));
             return 1;
         }
-        largestBody = log.largestBody;
     }
-    std::printf("%.6f %zu %ld %zu\n", seconds, quadrel::bench::CountCsvRows(output) - 1, peak, largestBody);
+    std::printf("%.6f %zu %ld %.6f %.6f %zu %.6f %ld\n", seconds, quadrel::bench::CountCsvRows(output) - 1, peak,
+                cpuAtEnd - cpuAtStartUp, cpuAtEnd - cpuAtActivation, largestBody, standInCpu, standInPeak);
     return 0;
 }
 
@@ -128,17 +153,23 @@ struct Run {
     double seconds = 0;
     std::size_t rows = 0;
     long peak_kb = 0;
+    double cpu_seconds = 0;             // from the program's start-up
+    double activated_cpu_seconds = 0;   // of that, from the clock's start
     std::size_t largest_body = 0;
+    double stand_in_cpu_seconds = 0;  // the QBWC stand-in's process, through the bridge
+    long stand_in_peak_kb = 0;
 };
 
 // One run of `side` in a process of its own.
 bool RunSide(const char* self, const std::string& side, Run& run) {
     const auto answer = quadrel::bench::RunMeasuringProcess(self, {"--side=" + side, std::to_string(kInvoices)});
-    return answer && std::sscanf(answer->c_str(), "%lf %zu %ld %zu", &run.seconds, &run.rows, &run.peak_kb,
-                                 &run.largest_body) == 4;
+    return answer && std::sscanf(answer->c_str(), "%lf %zu %ld %lf %lf %zu %lf %ld", &run.seconds, &run.rows,
+                                 &run.peak_kb, &run.cpu_seconds, &run.activated_cpu_seconds, &run.largest_body,
+                                 &run.stand_in_cpu_seconds, &run.stand_in_peak_kb) == 8;
 }
 
-// The best time and the best peak of the runs so far; the largest body of any.
+// The best time, peak and processor time of the runs so far (the stand-in's
+// beside the side's); the largest body of any.
 void Fold(Run& best, const Run& run, bool first) {
     if (first) {
         best = run;
@@ -149,6 +180,12 @@ void Fold(Run& best, const Run& run, bool first) {
         best.rows = run.rows;
     }
     best.peak_kb = std::min(best.peak_kb, run.peak_kb);
+    if (run.cpu_seconds < best.cpu_seconds) {
+        best.cpu_seconds = run.cpu_seconds;
+        best.activated_cpu_seconds = run.activated_cpu_seconds;
+        best.stand_in_cpu_seconds = run.stand_in_cpu_seconds;
+    }
+    best.stand_in_peak_kb = std::min(best.stand_in_peak_kb, run.stand_in_peak_kb);
     best.largest_body = std::max(best.largest_body, run.largest_body);
 }
 
@@ -175,10 +212,17 @@ int main(int argc, char** argv) {
         Fold(direct, directRun, i == 0);
         Fold(bridge, bridgeRun, i == 0);
     }
-    std::printf("  directly:           %8.1f ms, %zu rows, VmHWM %6.0f MB\n", direct.seconds * 1000, direct.rows,
+    std::printf("  directly:           %8.1f ms, %zu rows, CPU %5.2f s (%5.2f s of it after activation), VmHWM %6.0f MB "
+                "(the host and its company in it)\n",
+                direct.seconds * 1000, direct.rows, direct.cpu_seconds, direct.activated_cpu_seconds,
                 direct.peak_kb / 1024.0);
-    std::printf("  through the bridge: %8.1f ms, %zu rows, VmHWM %6.0f MB, largest SOAP body %zu bytes\n",
-                bridge.seconds * 1000, bridge.rows, bridge.peak_kb / 1024.0, bridge.largest_body);
+    std::printf("  through the bridge: %8.1f ms, %zu rows, CPU %5.2f s (%5.2f s of it after activation), VmHWM %6.0f MB "
+                "(the program alone), largest SOAP body %zu bytes\n",
+                bridge.seconds * 1000, bridge.rows, bridge.cpu_seconds, bridge.activated_cpu_seconds,
+                bridge.peak_kb / 1024.0, bridge.largest_body);
+    std::printf("  the QBWC stand-in and its QuickBooks, a process of their own: CPU %5.2f s, VmHWM %6.0f MB "
+                "(its whole run, the company's opening included)\n",
+                bridge.stand_in_cpu_seconds, bridge.stand_in_peak_kb / 1024.0);
     if (bridge.rows != direct.rows) std::printf("  (the two sides wrote different row counts)\n");
     char detail[160];
     std::printf("\nThe bars at %ld invoices:\n", kInvoices);
@@ -186,7 +230,10 @@ int main(int argc, char** argv) {
     PrintBar("export time, bridge / direct", bridge.seconds / direct.seconds, 1.15, detail);
     std::snprintf(detail, sizeof detail, "VmHWM %.0f MB against %.0f MB", bridge.peak_kb / 1024.0,
                   direct.peak_kb / 1024.0);
-    PrintBar("peak memory, bridge / direct", static_cast<double>(bridge.peak_kb) / direct.peak_kb, 1.0, detail);
+    PrintBar("peak memory, the program's process / direct", static_cast<double>(bridge.peak_kb) / direct.peak_kb, 1.0,
+             detail);
+    std::snprintf(detail, sizeof detail, "%.2f s against %.2f s", bridge.cpu_seconds, direct.cpu_seconds);
+    PrintBar("CPU time, the program's process / direct", bridge.cpu_seconds / direct.cpu_seconds, 1.0, detail);
     std::snprintf(detail, sizeof detail, "%zu bytes", bridge.largest_body);
     PrintBar("largest SOAP body of the update, MB", bridge.largest_body / (1024.0 * 1024.0), 2.0, detail, "MB");
     return 0;
