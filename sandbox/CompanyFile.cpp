@@ -125,6 +125,7 @@ void Company::LoadRoot() {
             Record& record = NewRecord(node, *kind);
             Index(record);
             NoteIds(record);
+            if (kind->name == "Account") chart_.push_back(&record);
         }
     }
 }
