@@ -46,6 +46,11 @@ bool IsBelow(const Record& account, std::string_view ancestorKey) {
 
 }  // namespace
 
+bool IsChartKind(const KindInfo& kind) {
+    static const KindInfo* const account = KindByName("Account");
+    return &kind == account;
+}
+
 std::size_t DefaultChartPlace(const std::vector<Record*>& chart, const Record& account, bool numbered) {
     const std::string_view parent = ParentKey(account);
     const std::size_t type = TypeRank(account);

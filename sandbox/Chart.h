@@ -15,9 +15,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "sandbox/KindTable.h"
 #include "sandbox/RecordStore.h"
 
 namespace qbsandbox {
+
+// Whether records of `kind` make the chart (the accounts).
+bool IsChartKind(const KindInfo& kind);
 
 // Where `account` goes in `chart` (the accounts in chart order, without
 // it): the index of the account it goes before, or the chart's size.

@@ -55,11 +55,6 @@ void Point(ViewMap<Record*>& index, std::string_view key, Record* record) {
     }
 }
 
-bool IsAccount(const KindInfo& kind) {
-    static const KindInfo* const account = KindByName("Account");
-    return &kind == account;
-}
-
 }  // namespace
 
 std::string Company::FullNameOf(pugi::xml_node node, const KindInfo& kind) {
@@ -264,7 +259,7 @@ Record& Company::Insert(const KindInfo& kind, pugi::xml_node built) {
     Record& record = NewRecord(section.append_copy(built), kind);
     Index(record);
     NoteIds(record);
-    if (IsAccount(kind)) PlaceInChart(record, {});
+    if (IsChartKind(kind)) PlaceInChart(record, {});
     dirty_ = true;
     return record;
 }
@@ -278,7 +273,7 @@ void Company::Replace(Record& record, pugi::xml_node built) {
     parent.remove_child(record.node);
     record.node = copy;
     Index(record);
-    if (IsAccount(*record.kind)) {
+    if (IsChartKind(*record.kind)) {
         const auto parentOf = [](std::string_view key) { return key.substr(0, std::min(key.rfind(':'), key.size())); };
         if (parentOf(oldKey) != parentOf(record.name_key) || oldType != ChildText(record.node, "AccountType")) {
             // Its subaccounts (their names not yet following its own) go with it.
@@ -300,7 +295,7 @@ void Company::Replace(Record& record, pugi::xml_node built) {
 
 void Company::Remove(Record& record) {
     Unindex(record);
-    if (IsAccount(*record.kind)) std::erase(chart_, &record);
+    if (IsChartKind(*record.kind)) std::erase(chart_, &record);
     record.node.parent().remove_child(record.node);
     records_.Drop(record);
     dirty_ = true;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/text/CaseFold.h"
+#include "sandbox/Chart.h"
 #include "sandbox/Handlers.h"
 #include "sandbox/MessageDefinitions.h"
 #include "sandbox/QueryFilters.h"
@@ -105,7 +106,7 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
         if (!missing.empty()) status = status::NotFoundInList(missing);
         return found;
     }
-    if (lists && kinds.size() == 1 && kinds.front()->name == "Account") {
+    if (lists && kinds.size() == 1 && IsChartKind(*kinds.front())) {
         // The chart's own order (Company::Chart).
         for (const Record* account : company.Chart()) {
             if (MatchesFilters(*account, query, company)) found.push_back(account);

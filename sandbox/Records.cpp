@@ -134,8 +134,9 @@ void FillLineStartingValues(const Company& company, const LineInfo& info, pugi::
     const Record* item = nullptr;
     bool looked = false;
     for (const LineStartingValue& start : kLineStartingValues) {
+        if (start.line != info.ret) continue;
         const std::string element(start.element);
-        if (start.line != info.ret || line.child(element.c_str())) continue;
+        if (line.child(element.c_str())) continue;
         if (start.rule == LineStart::Text) {
             SetChildText(line, element.c_str(), start.value);
             continue;
