@@ -175,13 +175,16 @@ TEST(sandbox_AddAnswers, RefusalsReadAsQuickBooksWritesThem) {
              "<SalesOrderLineAdd><ItemRef><FullName>No Such Item</FullName></ItemRef></SalesOrderLineAdd>"
              "</SalesOrderAdd></SalesOrderAddRq>",
          3140, "There is an invalid reference to QuickBooks Item \"No Such Item\" in the SalesOrder line.  " + noRecord},
-        // An id a query names that no record holds refuses it; a name it
-        // cannot find leaves it incomplete.
+        // A ListID a query names that no record holds refuses it; a name
+        // or a TxnID it cannot find leaves it incomplete.
         {"<CustomerQueryRq><ListID>8000001B-1405768916</ListID></CustomerQueryRq>", 3120,
          "Object \"8000001B-1405768916\" specified in the request cannot be found.  " + noRecord},
         {"<CustomerQueryRq><FullName>bleech</FullName></CustomerQueryRq>", 500,
          "The query request has not been fully completed. There was a required element (\"bleech\") that could not be "
          "found in QuickBooks."},
+        {"<InvoiceQueryRq><TxnID>99999-1</TxnID></InvoiceQueryRq>", 500,
+         "The query request has not been fully completed. There was a required element (\"99999-1\") that could not "
+         "be found in QuickBooks."},
         {"<ItemNonInventoryAddRq><ItemNonInventoryAdd><Name>Consulting</Name><SalesOrPurchase><AccountRef>"
          "<FullName>Sales</FullName></AccountRef></SalesOrPurchase></ItemNonInventoryAdd></ItemNonInventoryAddRq>",
          3180, "There was an error when saving a Items list, element \"Consulting\".  QuickBooks error message: "

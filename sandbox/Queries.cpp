@@ -68,18 +68,19 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
                 missing = asked;
             }
         };
-        // An id that names no record of the kinds asked for refuses the
-        // query (QuickBooks' 3120, with its reason); a name it cannot find
-        // leaves the query incomplete (500), the records found still coming.
-        // A ListID is looked up in the list of the kinds asked for (the
-        // items' one list for an ItemQueryRq), a TxnID in the kind's own.
-        std::vector<std::size_t> lists;
+        // A ListID that names no record of the kinds asked for refuses the
+        // query (QuickBooks' 3120, with its reason); a TxnID or a name it
+        // cannot find leaves the query incomplete (500), the records found
+        // still coming. A ListID is looked up in the list of the kinds asked
+        // for (the items' one list for an ItemQueryRq), a TxnID in the
+        // kind's own.
+        std::vector<std::size_t> idLists;
         for (const KindInfo* kind : kinds) {
-            if (std::find(lists.begin(), lists.end(), kind->list) == lists.end()) lists.push_back(kind->list);
+            if (std::find(idLists.begin(), idLists.end(), kind->list) == idLists.end()) idLists.push_back(kind->list);
         }
         for (const std::string& id : query.ids) {
             const Record* record = nullptr;
-            for (std::size_t list : lists) {
+            for (std::size_t list : idLists) {
                 const Record* held = company.FindInList(list, id);
                 if (held != nullptr && Contains(kinds, held->kind)) {
                     record = held;
@@ -88,7 +89,7 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
             }
             take(record, id);
         }
-        if (!missing.empty()) {
+        if (lists && !missing.empty()) {
             status = status::QueriedIdNotFound(missing);
             return {};
         }
