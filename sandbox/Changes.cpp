@@ -197,6 +197,8 @@ Response AddRecord(Context& context, const KindInfo& kind) {
         response.status = *failure;
         return response;
     }
+    TakeCustomerAddresses(company, kind, record);
+    ComposeAddressBlocks(kind, record, {});
     if (kind.naming == Naming::Hierarchical) ComputeHierarchy(record);  // with the resolved parent name
     ComputeChoiceType(kind, body, record, true);
     if (kind.IsList()) {
@@ -262,6 +264,7 @@ Response ModifyRecord(Context& context, const KindInfo& kind) {
         response.status = *failure;
         return response;
     }
+    ComposeAddressBlocks(kind, record, body);
     ComputeChoiceType(kind, body, record, false);
     const std::string oldKey = target->name_key;
     if (kind.IsList()) {

@@ -262,7 +262,8 @@ TEST_F(sandbox_Changes, DeleteKeepsADeletedEntryAndRefusesEntriesInUse) {
     auto deleted = tiny.Send("<ListDelRq><ListDelType>Customer</ListDelType><ListID>" + id + "</ListID></ListDelRq>");
     ASSERT_EQ(deleted->Status(), 0);
     EXPECT_STREQ(deleted->Response().child_value("FullName"), "Short Lived");
-    EXPECT_EQ(tiny.Send("<CustomerQueryRq><ListID>" + id + "</ListID></CustomerQueryRq>")->Status(), 500);
+    // QuickBooks refuses a query for the ListID of a record that is gone.
+    EXPECT_EQ(tiny.Send("<CustomerQueryRq><ListID>" + id + "</ListID></CustomerQueryRq>")->Status(), 3120);
     auto entries = tiny.Send("<ListDeletedQueryRq><ListDelType>Customer</ListDelType></ListDeletedQueryRq>");
     EXPECT_EQ(entries->Texts(0, "ListID"), std::vector<std::string>{id});
     // Deleting twice: the entry is gone.

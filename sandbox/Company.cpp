@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/text/CaseFold.h"
+#include "sandbox/Chart.h"
 #include "sandbox/Dates.h"
 #include "sandbox/XmlText.h"
 
@@ -258,25 +259,67 @@ Record& Company::Insert(const KindInfo& kind, pugi::xml_node built) {
     Record& record = NewRecord(section.append_copy(built), kind);
     Index(record);
     NoteIds(record);
+    if (IsChartKind(kind)) PlaceInChart(record, {});
     dirty_ = true;
     return record;
 }
 
 void Company::Replace(Record& record, pugi::xml_node built) {
+    const std::string oldKey = record.name_key;
+    const std::string oldType(ChildText(record.node, "AccountType"));
     Unindex(record);
     pugi::xml_node parent = record.node.parent();
     pugi::xml_node copy = parent.insert_copy_after(built, record.node);
     parent.remove_child(record.node);
     record.node = copy;
     Index(record);
+    if (IsChartKind(*record.kind)) {
+        const auto parentOf = [](std::string_view key) { return key.substr(0, std::min(key.rfind(':'), key.size())); };
+        if (parentOf(oldKey) != parentOf(record.name_key) || oldType != ChildText(record.node, "AccountType")) {
+            // Its subaccounts (their names not yet following its own) go with it.
+            std::vector<Record*> subaccounts;
+            for (Record* account : chart_) {
+                if (account->name_key.size() > oldKey.size() && account->name_key.starts_with(oldKey) &&
+                    account->name_key[oldKey.size()] == ':') {
+                    subaccounts.push_back(account);
+                }
+            }
+            std::erase_if(chart_, [&](const Record* account) {
+                return account == &record || std::find(subaccounts.begin(), subaccounts.end(), account) != subaccounts.end();
+            });
+            PlaceInChart(record, subaccounts);
+        }
+    }
     dirty_ = true;
 }
 
 void Company::Remove(Record& record) {
     Unindex(record);
+    if (IsChartKind(*record.kind)) std::erase(chart_, &record);
     record.node.parent().remove_child(record.node);
     records_.Drop(record);
     dirty_ = true;
+}
+
+void Company::PlaceInChart(Record& account, const std::vector<Record*>& following) {
+    const bool numbered =
+        ChildText(Preferences().child("AccountingPreferences"), "IsUsingAccountNumbers") != "false";
+    const std::size_t place = DefaultChartPlace(chart_, account, numbered);
+    // The file keeps the chart's order: the account's node stands before
+    // the node of the account that follows it in the chart, else after the
+    // last account's.
+    pugi::xml_node section = account.node.parent();
+    if (place < chart_.size()) {
+        section.insert_move_before(account.node, chart_[place]->node);
+    } else if (!chart_.empty()) {
+        section.insert_move_after(account.node, chart_.back()->node);
+    }
+    chart_.insert(chart_.begin() + static_cast<std::ptrdiff_t>(place), &account);
+    std::size_t at = place;
+    for (Record* next : following) {
+        section.insert_move_after(next->node, chart_[at]->node);
+        chart_.insert(chart_.begin() + static_cast<std::ptrdiff_t>(++at), next);
+    }
 }
 
 void Company::Reindex(Record& record) {

@@ -89,6 +89,12 @@ public:
     std::vector<Record*> FindByRefNumber(const KindInfo& kind, std::string_view refNumber) const;
     Record* FindBySeq(std::uint64_t seq) const;
     const NameOrder& ListOrder(std::string_view nameSpace) const;
+    // The chart of accounts: the accounts in the order of the company file,
+    // as QuickBooks keeps the order its user gave the chart. A new account
+    // takes its place by the default order (Chart.h), in the file too; one
+    // a modify puts under another parent or type moves there with its
+    // subaccounts.
+    const std::vector<Record*>& Chart() const noexcept { return chart_; }
     // The records of a hierarchical kind below the full name `nameKey`
     // (folded), in list order.
     std::vector<Record*> Descendants(const KindInfo& kind, std::string_view nameKey) const;
@@ -135,6 +141,9 @@ private:
     void Index(Record& record);
     void Unindex(Record& record);
     void NoteIds(const Record& record);
+    // Puts an account (not in the chart) at its default place, its node
+    // with it, and `following` (its subaccounts, in order) right after it.
+    void PlaceInChart(Record& account, const std::vector<Record*>& following);
     TxnIndex& Dated(const KindInfo& kind) const;
     TxnIndex& Numbered(const KindInfo& kind) const;
 
@@ -149,6 +158,7 @@ private:
     std::vector<IdTable> by_id_ = std::vector<IdTable>(ListCount());  // by list
     TextMap<ViewMap<Record*>> by_name_;
     std::unordered_map<std::string, NameOrder> list_order_;
+    std::vector<Record*> chart_;  // the accounts, in the chart's order
     mutable std::vector<TxnIndex> txn_indexes_ = std::vector<TxnIndex>(ListCount());  // by the kind's list
     std::vector<long long> highest_ref_ = std::vector<long long>(ListCount());         // by the kind's list
     std::uint64_t next_list_ = 0x80000001;

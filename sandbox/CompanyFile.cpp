@@ -13,6 +13,8 @@
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/text/CaseFold.h"
 #include "sandbox/Company.h"
+
+#include "sandbox/Chart.h"
 #include "sandbox/XmlText.h"
 
 namespace qbsandbox {
@@ -125,6 +127,7 @@ void Company::LoadRoot() {
             Record& record = NewRecord(node, *kind);
             Index(record);
             NoteIds(record);
+            if (IsChartKind(*kind)) chart_.push_back(&record);
         }
     }
 }

@@ -399,13 +399,13 @@ std::optional<Status> PaymentChange::Work(const Company& company, const KindInfo
         found = Named(company, kinds, id);
         if (found == nullptr) {
             if (const Record* other = company.FindTxnById(id)) {
-                return status::InvalidReference(other->kind->name, id, kind.name);
+                return status::InvalidLineReference(other->kind->name, id, kind.name);
             }
             return status::ObjectNotFound(id);
         }
         const OpenKind* open = OpenKindOf(*found->kind);
         if (!OfPayee(company, payee, found->node.child(Name(open->entity).c_str()))) {
-            return status::InvalidReference(found->kind->name, id, kind.name);
+            return status::InvalidLineReference(found->kind->name, id, kind.name);
         }
         return std::nullopt;
     };

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/text/CaseFold.h"
+#include "sandbox/Chart.h"
 #include "sandbox/Handlers.h"
 #include "sandbox/MessageDefinitions.h"
 #include "sandbox/QueryFilters.h"
@@ -52,53 +53,6 @@ RecordView MakeView(const Company& company, const QuerySpec& query, bool transac
     return view;
 }
 
-// The account types in the order of QuickBooks' chart of accounts.
-constexpr std::string_view kChartTypes[] = {
-    "Bank", "AccountsReceivable", "OtherCurrentAsset", "FixedAsset", "OtherAsset", "AccountsPayable",
-    "CreditCard", "OtherCurrentLiability", "LongTermLiability", "Equity", "Income", "CostOfGoodsSold",
-    "Expense", "OtherIncome", "OtherExpense", "NonPosting",
-};
-
-// Puts accounts in the order of the chart of accounts: by type in the
-// chart's order, within a type by account number where the company uses
-// numbers (an account without one first) and by name, each subaccount
-// right after its parent and ordered so among its siblings. The chart is
-// small; the keys are made once per answer.
-void SortChartOfAccounts(const Company& company, std::vector<const Record*>& accounts) {
-    const bool numbered =
-        ChildText(company.Preferences().child("AccountingPreferences"), "IsUsingAccountNumbers") != "false";
-    const auto typeRank = [](const Record& account) {
-        const std::string_view type = ChildText(account.node, "AccountType");
-        const auto* found = std::find(std::begin(kChartTypes), std::end(kChartTypes), type);
-        return static_cast<char>('A' + (found - std::begin(kChartTypes)));
-    };
-    // The place of one account among its siblings.
-    const auto step = [&](const Record& account) {
-        std::string key = numbered ? std::string(ChildText(account.node, "AccountNumber")) : std::string();
-        key += '\x01';
-        key += account.name_key.substr(account.name_key.rfind(':') + 1);
-        key += '\x01';
-        return key;
-    };
-    std::vector<std::pair<std::string, const Record*>> keyed;
-    keyed.reserve(accounts.size());
-    for (const Record* account : accounts) {
-        // The account's path from the top of its tree: each ancestor's step, then its own.
-        std::string key(1, typeRank(*account));
-        std::vector<const Record*> path{account};
-        for (std::size_t cut = account->name_key.rfind(':'); cut != std::string::npos && cut > 0;
-             cut = account->name_key.rfind(':', cut - 1)) {
-            const Record* parent = company.FindByName(account->kind->name_space, account->name_key.substr(0, cut));
-            if (parent == nullptr) break;
-            path.push_back(parent);
-        }
-        for (auto it = path.rbegin(); it != path.rend(); ++it) key += step(**it);
-        keyed.emplace_back(std::move(key), account);
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t at = 0; at < keyed.size(); ++at) accounts[at] = keyed[at].second;
-}
-
 // The records a query matches, in answer order, and the status of any
 // lookup that found only part of what it named.
 std::vector<const Record*> Collect(const Company& company, const std::vector<const KindInfo*>& kinds,
@@ -114,15 +68,19 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
                 missing = asked;
             }
         };
-        // A ListID is looked up in the list of the kinds asked for (the
-        // items' one list for an ItemQueryRq), a TxnID in the kind's own.
-        std::vector<std::size_t> lists;
+        // A ListID that names no record of the kinds asked for refuses the
+        // query (QuickBooks' 3120, with its reason); a TxnID or a name it
+        // cannot find leaves the query incomplete (500), the records found
+        // still coming. A ListID is looked up in the list of the kinds asked
+        // for (the items' one list for an ItemQueryRq), a TxnID in the
+        // kind's own.
+        std::vector<std::size_t> idLists;
         for (const KindInfo* kind : kinds) {
-            if (std::find(lists.begin(), lists.end(), kind->list) == lists.end()) lists.push_back(kind->list);
+            if (std::find(idLists.begin(), idLists.end(), kind->list) == idLists.end()) idLists.push_back(kind->list);
         }
         for (const std::string& id : query.ids) {
             const Record* record = nullptr;
-            for (std::size_t list : lists) {
+            for (std::size_t list : idLists) {
                 const Record* held = company.FindInList(list, id);
                 if (held != nullptr && Contains(kinds, held->kind)) {
                     record = held;
@@ -130,6 +88,10 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
                 }
             }
             take(record, id);
+        }
+        if (lists && !missing.empty()) {
+            status = status::QueriedIdNotFound(missing);
+            return {};
         }
         for (const std::string& name : query.full_names) {
             take(company.FindByName(kinds.front()->name_space, name), name);
@@ -143,6 +105,13 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
             }
         }
         if (!missing.empty()) status = status::NotFoundInList(missing);
+        return found;
+    }
+    if (lists && kinds.size() == 1 && IsChartKind(*kinds.front())) {
+        // The chart's own order (Company::Chart).
+        for (const Record* account : company.Chart()) {
+            if (MatchesFilters(*account, query, company)) found.push_back(account);
+        }
         return found;
     }
     if (lists) {
@@ -159,7 +128,6 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
                 }
             }
         }
-        if (kinds.size() == 1 && kinds.front()->name == "Account") SortChartOfAccounts(company, found);
         return found;
     }
     for (const KindInfo* kind : kinds) {
@@ -257,6 +225,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
         if (remaining == 0) context.session.iterators.erase(state);
     } else {
         records = Collect(company, kinds, query, response.status);
+        if (response.status.IsError()) return response;
         if (iterator == "Start") {
             iterated = true;
             iteratorId = NewIteratorId(context.session);

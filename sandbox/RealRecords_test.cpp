@@ -229,27 +229,18 @@ TEST(sandbox_RealRecords, TheChartOfAccountsComesInQuickBooksOrder) {
     RealCompany byName(text);
     RealCompany rockCastle(text.replace(text.find(unnumbered), unnumbered.size(), numbered));
 
-    // By type in the chart's order, by number within a type (an account
-    // without a number first), each subaccount after its parent, record by
-    // record as QuickBooks answered. QuickBooks answers one account,
-    // Utilities:Water (65130), last of all, out of the chart's order; no
-    // order explains it, and the host keeps it with its siblings.
-    std::vector<std::string> real = RealRecords(kRockCastleAccounts);
+    // The chart as its company holds it, record by record as QuickBooks
+    // answered: Utilities:Water (65130) last of all, where the chart has it.
+    const std::vector<std::string> real = RealRecords(kRockCastleAccounts);
     ASSERT_EQ(real.size(), 116u);
-    const std::string water = real.back();
-    real.pop_back();
-    const auto telephone = std::find_if(real.begin(), real.end(), [](const std::string& record) {
-        return record.find("{Utilities:Telephone}") != std::string::npos;
-    });
-    ASSERT_NE(telephone, real.end());
-    real.insert(telephone + 1, water);
     const std::string all = "<AccountQueryRq><ActiveStatus>All</ActiveStatus></AccountQueryRq>";
     auto accounts = rockCastle.Send(all);
     ASSERT_EQ(accounts->Status(), 0);
     EXPECT_EQ(Records(*accounts), real);
+    EXPECT_EQ(Records(*byName.Send(all)), real);
 
     // A new account takes its place by its number, a new subaccount its
-    // place under its parent.
+    // place among its parent's.
     auto added = rockCastle.Send(
         "<AccountAddRq><AccountAdd><Name>Payroll Account</Name><AccountType>Bank</AccountType>"
         "<AccountNumber>10200</AccountNumber></AccountAdd></AccountAddRq>"
@@ -264,16 +255,15 @@ TEST(sandbox_RealRecords, TheChartOfAccountsComesInQuickBooksOrder) {
     const auto gas = std::find(names.begin(), names.end(), "Utilities:Gas and Electric");
     ASSERT_NE(gas, names.end());
     EXPECT_EQ(*(gas + 1), "Utilities:Sewer");
+    EXPECT_EQ(names.back(), "Utilities:Water");
 
-    // A company that uses no account numbers: by name within a type.
+    // A company that uses no account numbers places one by its name.
+    auto cash = byName.Send("<AccountAddRq><AccountAdd><Name>Cash Drawer</Name><AccountType>Bank</AccountType>"
+                            "<AccountNumber>10050</AccountNumber></AccountAdd></AccountAddRq>");
+    ASSERT_EQ(cash->Status(), 0);
     const std::vector<std::string> unnumberedNames = FullNames(*byName.Send(all));
-    ASSERT_EQ(unnumberedNames.size(), 116u);
     EXPECT_EQ(std::vector<std::string>(unnumberedNames.begin(), unnumberedNames.begin() + 4),
-              (std::vector<std::string>{"Checking", "Petty Cash", "Savings", "Accounts Receivable"}));
-    const auto vehicles = std::find(unnumberedNames.begin(), unnumberedNames.end(), "Vehicles");
-    ASSERT_NE(vehicles, unnumberedNames.end());
-    EXPECT_EQ(*(vehicles + 1), "Vehicles:Depreciation");
-    EXPECT_EQ(*(vehicles + 2), "Vehicles:Original Cost");
+              (std::vector<std::string>{"Cash Drawer", "Checking", "Savings", "Petty Cash"}));
 }
 
 TEST(sandbox_RealRecords, AStaleModifyIsAnsweredWithTheRecordAsItStands) {

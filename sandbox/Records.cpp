@@ -26,6 +26,23 @@ std::size_t ItemList() {
     return list;
 }
 
+// The item a reference names (by ListID, else by FullName).
+Record* ReferencedItem(const Company& company, pugi::xml_node ref) {
+    if (!ref) return nullptr;
+    Record* item = nullptr;
+    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindInList(ItemList(), id);
+    if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
+    return item;
+}
+
+// The first line (or custom field) of a record: what its header stands before.
+pugi::xml_node FirstLineOf(const KindInfo& kind, pugi::xml_node record) {
+    for (pugi::xml_node child : record.children()) {
+        if (kind.LineByRet(child.name()) != nullptr || std::string_view(child.name()) == "DataExtRet") return child;
+    }
+    return {};
+}
+
 // The line rows that may stand under `parent` of a record of `kind`.
 std::vector<const LineInfo*> LinesUnder(const KindInfo& kind, const LineInfo* parentLine) {
     if (parentLine == nullptr) return kind.lines;
@@ -56,18 +73,89 @@ const LineInfo* ByRet(const std::vector<const LineInfo*>& lines, std::string_vie
     return nullptr;
 }
 
-// Expands an item group added to a sales form into its component lines.
+// How QuickBooks starts a value of a new line (of an add, or one a modify
+// adds) that the request does not give: a fixed text, or the description
+// its item has for the form's side: a sales form's line takes the item's
+// sales description, a purchase form's its purchase description, a group
+// line its group's. Every row's element is one of the line's in Intuit's
+// definitions of its Ret.
+enum class LineStart { Text, ItemDescription };
+
+struct LineStartingValue {
+    std::string_view line, element;
+    LineStart rule;
+    // Text: the text; ItemDescription: "Sales" or "Purchase".
+    std::string_view value;
+};
+
+// A sales order's line starts with nothing invoiced and open, a purchase
+// order's with nothing received and open (as QuickBooks' answers show).
+constexpr LineStartingValue kLineStartingValues[] = {
+    {"InvoiceLineRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"InvoiceLineGroupRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"SalesReceiptLineRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"SalesReceiptLineGroupRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"CreditMemoLineRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"CreditMemoLineGroupRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"EstimateLineRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"EstimateLineGroupRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"SalesOrderLineRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"SalesOrderLineRet", "Invoiced", LineStart::Text, "0"},
+    {"SalesOrderLineRet", "IsManuallyClosed", LineStart::Text, "false"},
+    {"SalesOrderLineGroupRet", "Desc", LineStart::ItemDescription, "Sales"},
+    {"PurchaseOrderLineRet", "Desc", LineStart::ItemDescription, "Purchase"},
+    {"PurchaseOrderLineRet", "ReceivedQuantity", LineStart::Text, "0"},
+    {"PurchaseOrderLineRet", "IsManuallyClosed", LineStart::Text, "false"},
+    {"PurchaseOrderLineGroupRet", "Desc", LineStart::ItemDescription, "Purchase"},
+    {"ItemLineRet", "Desc", LineStart::ItemDescription, "Purchase"},
+    {"ItemGroupLineRet", "Desc", LineStart::ItemDescription, "Purchase"},
+};
+
+// The description an item has for one side of a form, "Sales" or
+// "Purchase": one for both sides (SalesOrPurchase, a group's, a discount's
+// ...), else the side's own.
+std::string_view ItemDescription(const Record& item, std::string_view side) {
+    const bool sales = side == "Sales";
+    const pugi::xml_node node = item.node;
+    if (pugi::xml_node both = node.child("SalesOrPurchase")) return ChildText(both, "Desc");
+    if (pugi::xml_node each = node.child("SalesAndPurchase")) {
+        return ChildText(each, sales ? "SalesDesc" : "PurchaseDesc");
+    }
+    if (pugi::xml_node one = node.child("ItemDesc")) return one.text().get();
+    if (sales && node.child("FixedAssetSalesInfo")) return ChildText(node.child("FixedAssetSalesInfo"), "SalesDesc");
+    return ChildText(node, sales ? "SalesDesc" : "PurchaseDesc");
+}
+
+// Gives a new line what QuickBooks starts it with where its request gave
+// none (kLineStartingValues).
+void FillLineStartingValues(const Company& company, const LineInfo& info, pugi::xml_node line) {
+    pugi::xml_node ref = line.child("ItemRef");
+    if (!ref) ref = line.child("ItemGroupRef");
+    const Record* item = nullptr;
+    bool looked = false;
+    for (const LineStartingValue& start : kLineStartingValues) {
+        if (start.line != info.ret) continue;
+        const std::string element(start.element);
+        if (line.child(element.c_str())) continue;
+        if (start.rule == LineStart::Text) {
+            SetChildText(line, element.c_str(), start.value);
+            continue;
+        }
+        if (!looked) item = ReferencedItem(company, ref);
+        looked = true;
+        if (item == nullptr) continue;
+        if (const std::string_view text = ItemDescription(*item, start.value); !text.empty()) {
+            InsertLeafAfter(line, ref, element.c_str(), text);
+        }
+    }
+}
+
+// Expands an item group added to a form into its component lines.
 void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& info) {
     if (info.child.empty()) return;
-    pugi::xml_node ref = groupLine.child("ItemGroupRef");
-    const Record* group = nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) group = company.FindInList(ItemList(), id);
-    if (group == nullptr) group = company.FindByName("Item", ChildText(ref, "FullName"));
+    const Record* group = ReferencedItem(company, groupLine.child("ItemGroupRef"));
     if (group == nullptr) return;
-    // The line shows the group's description and printing choice.
-    if (!groupLine.child("Desc") && group->node.child("ItemDesc")) {
-        InsertLeafAfter(groupLine, ref, "Desc", ChildText(group->node, "ItemDesc"));
-    }
+    // The line shows the group's printing choice.
     if (!groupLine.child("IsPrintItemsInGroup")) {
         const std::string_view print = ChildText(group->node, "IsPrintItemsInGroup");
         SetChildText(groupLine, "IsPrintItemsInGroup", print.empty() ? "false" : print);
@@ -76,30 +164,21 @@ void ExpandGroup(Company& company, pugi::xml_node groupLine, const LineInfo& inf
         if (info.child == child.name()) return;  // lines given
     }
     const Decimal groupQuantity = groupLine.child("Quantity") ? DecimalIn(groupLine, "Quantity") : Decimal::Whole(1);
+    const LineInfo* inner = LineInfoByRet(info.child);
     for (pugi::xml_node component : group->node.children("ItemGroupLine")) {
         pugi::xml_node line = groupLine.append_child(std::string(info.child).c_str());
-        if (const LineInfo* inner = LineInfoByRet(info.child); inner != nullptr && inner->has_id) {
-            line.append_child("TxnLineID").text().set(company.NewTxnLineId().c_str());
-        }
-        pugi::xml_node itemRef = line.append_copy(component.child("ItemRef"));
-        (void)itemRef;
+        if (inner != nullptr && inner->has_id) line.append_child("TxnLineID").text().set(company.NewTxnLineId().c_str());
+        line.append_copy(component.child("ItemRef"));
         const Decimal quantity =
             Times(component.child("Quantity") ? DecimalIn(component, "Quantity") : Decimal::Whole(1), groupQuantity);
         SetChildText(line, "Quantity", quantity.Text());
-        const Record* item = nullptr;
-        if (std::string_view id = ChildText(component.child("ItemRef"), "ListID"); !id.empty()) {
-            item = company.FindInList(ItemList(), id);
-        }
-        if (item == nullptr) item = company.FindByName("Item", ChildText(component.child("ItemRef"), "FullName"));
-        if (item != nullptr) {
+        if (const Record* item = ReferencedItem(company, component.child("ItemRef"))) {
             std::string_view price = ChildText(item->node.child("SalesOrPurchase"), "Price");
             if (price.empty()) price = ChildText(item->node.child("SalesAndPurchase"), "SalesPrice");
             if (price.empty()) price = ChildText(item->node, "SalesPrice");
             if (!price.empty()) SetChildText(line, "Rate", price);
-            std::string_view desc = ChildText(item->node.child("SalesOrPurchase"), "Desc");
-            if (desc.empty()) desc = ChildText(item->node.child("SalesAndPurchase"), "SalesDesc");
-            if (!desc.empty()) InsertLeafAfter(line, line.child("ItemRef"), "Desc", desc);
         }
+        if (inner != nullptr) FillLineStartingValues(company, *inner, line);
     }
 }
 
@@ -178,6 +257,33 @@ bool KeepUnderRecordNames(std::string_view record_name, pugi::xml_node child, pu
     return kept_any;
 }
 
+// Whether an element of an add or modify holds no value: an empty text or
+// aggregate, or a reference naming nothing (an empty FullName and ListID).
+// A modify's empty value clears its field; an add's is not kept.
+bool IsEmptyValue(pugi::xml_node child) {
+    if (!IsAggregate(child)) return child.text().empty() || std::string_view(child.text().get()).empty();
+    if (!std::string_view(child.name()).ends_with("Ref")) return false;
+    for (pugi::xml_node part : child.children()) {
+        if (part.type() == pugi::node_element && !std::string_view(part.text().get()).empty()) return false;
+    }
+    return true;
+}
+
+// Takes out of an element of an add what holds no value, within its
+// aggregates too: QuickBooks keeps no empty element of an add (an address
+// sent with an empty Addr2 is stored without it, one with nothing in it
+// not at all). False when nothing of `element` is left.
+bool DropEmptyValues(pugi::xml_node element) {
+    if (IsAggregate(element) && !IsEmptyValue(element)) {
+        for (pugi::xml_node child = element.first_child(); child;) {
+            const pugi::xml_node next = child.next_sibling();
+            if (child.type() == pugi::node_element && !DropEmptyValues(child)) element.remove_child(child);
+            child = next;
+        }
+    }
+    return !IsEmptyValue(element);
+}
+
 // A line that refers to another transaction names its type (a payment's
 // applications show more of what they pay: Payments.cpp).
 void DescribeLinkedTxn(const Company& company, pugi::xml_node line) {
@@ -200,14 +306,17 @@ void ConvertLine(Company& company, const KindInfo& kind, const LineInfo& info, p
             ConvertLine(company, kind, *innerLine, child, line, {});
         } else if (auto mods = ByMod(inner, name); !mods.empty()) {
             ConvertLine(company, kind, *mods.front(), child, line, {});
+        } else if (IsEmptyValue(child)) {
+            continue;
         } else if (const std::string_view kept = RecordName(info.ret, name); kept != name) {
             SetChildText(line, std::string(kept).c_str(), child.text().get());
-        } else {
-            line.append_copy(child);
+        } else if (pugi::xml_node copy = line.append_copy(child); !DropEmptyValues(copy)) {
+            line.remove_child(copy);
         }
     }
     if (line.child("TxnID")) DescribeLinkedTxn(company, line);
     ExpandGroup(company, line, info);
+    FillLineStartingValues(company, info, line);
 }
 
 std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const LineInfo* at,
@@ -263,16 +372,6 @@ std::optional<Status> RewriteLines(Company& company, const KindInfo& kind, const
     return std::nullopt;
 }
 
-// Whether a modify element clears its field: an empty value, or a
-// reference naming nothing (an empty FullName and ListID).
-bool ClearsField(pugi::xml_node child, std::string_view name) {
-    if (!IsAggregate(child)) return child.text().empty() || std::string_view(child.text().get()).empty();
-    if (!name.ends_with("Ref")) return false;
-    for (pugi::xml_node part : child.children()) {
-        if (part.type() == pugi::node_element && !std::string_view(part.text().get()).empty()) return false;
-    }
-    return true;
-}
 
 bool IsLineElement(const KindInfo& kind, std::string_view name) {
     return kind.LineByRet(name) != nullptr;
@@ -331,7 +430,7 @@ std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const Li
             }
             continue;
         }
-        if (ClearsField(child, name)) {
+        if (IsEmptyValue(child)) {
             // An empty value in a modify clears the field: QuickBooks then
             // leaves it out of the record.
             for (pugi::xml_node old = target.child(name.c_str()); old; old = target.child(name.c_str())) {
@@ -361,13 +460,7 @@ std::optional<Status> MergeNode(Company& company, const KindInfo& kind, const Li
         } else if (atStart) {
             copy = target.prepend_copy(child);
         } else {
-            pugi::xml_node firstLine;
-            for (pugi::xml_node sibling : target.children()) {
-                if (IsLineElement(kind, sibling.name()) || std::string_view(sibling.name()) == "DataExtRet") {
-                    firstLine = sibling;
-                    break;
-                }
-            }
+            const pugi::xml_node firstLine = FirstLineOf(kind, target);
             copy = firstLine ? target.insert_copy_before(child, firstLine) : target.append_copy(child);
         }
         inserted[name] = copy;
@@ -384,7 +477,9 @@ std::string TargetName(const std::vector<const KindInfo*>& targets, std::string_
     return targets.front()->name_space;
 }
 
-std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, pugi::xml_node node) {
+// Resolves the references below `node`; a refusal names where the
+// reference stands: the record, or a line of it (`inLine`).
+std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, pugi::xml_node node, bool inLine) {
     for (pugi::xml_node child : node.children()) {
         if (child.type() != pugi::node_element) continue;
         const std::string_view name = child.name();
@@ -416,7 +511,10 @@ std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, p
                 continue;
             }
             if (found == nullptr || std::find(targets.begin(), targets.end(), found->kind) == targets.end()) {
-                return status::InvalidReference(TargetName(targets, name), id.empty() ? full : id, owner.name);
+                const std::string target = TargetName(targets, name);
+                const std::string_view named = id.empty() ? full : id;
+                return inLine ? status::InvalidLineReference(target, named, owner.name)
+                              : status::InvalidReference(target, named, owner.name);
             }
             child.remove_children();
             child.append_child("ListID").text().set(found->id.c_str());
@@ -424,7 +522,8 @@ std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, p
             continue;
         }
         if (IsAggregate(child)) {
-            if (auto failure = ResolveIn(company, owner, child)) return failure;
+            const bool line = inLine || owner.LineByRet(name) != nullptr;
+            if (auto failure = ResolveIn(company, owner, child, line)) return failure;
         }
     }
     return std::nullopt;
@@ -434,12 +533,8 @@ std::optional<Status> ResolveIn(const Company& company, const KindInfo& owner, p
 
 pugi::xml_node ElementBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name) {
     if (pugi::xml_node existing = record.child(name)) return existing;
-    for (pugi::xml_node child : record.children()) {
-        if (kind.LineByRet(child.name()) != nullptr || std::string_view(child.name()) == "DataExtRet") {
-            return record.insert_child_before(name, child);
-        }
-    }
-    return record.append_child(name);
+    const pugi::xml_node lines = FirstLineOf(kind, record);
+    return lines ? record.insert_child_before(name, lines) : record.append_child(name);
 }
 
 void SetBeforeLines(const KindInfo& kind, pugi::xml_node record, const char* name, std::string_view text) {
@@ -455,13 +550,113 @@ Money AmountIn(pugi::xml_node node, const char* element) { return Money::Parse(C
 
 Decimal DecimalIn(pugi::xml_node node, const char* element) { return Decimal::Parse(ChildText(node, element)); }
 
+namespace {
+
+// The addresses of the sales forms, each with the block QuickBooks answers
+// beside it, and the customer's address a new form takes when its add
+// gives it none (its ship address the customer's bill address when the
+// customer has no ship address).
+struct SalesAddress {
+    std::string_view kind, address, block, from, from_else;
+};
+constexpr SalesAddress kSalesAddresses[] = {
+    {"Invoice", "BillAddress", "BillAddressBlock", "BillAddress", ""},
+    {"Invoice", "ShipAddress", "ShipAddressBlock", "ShipAddress", "BillAddress"},
+    {"SalesReceipt", "BillAddress", "BillAddressBlock", "BillAddress", ""},
+    {"SalesReceipt", "ShipAddress", "ShipAddressBlock", "ShipAddress", "BillAddress"},
+    {"CreditMemo", "BillAddress", "BillAddressBlock", "BillAddress", ""},
+    {"CreditMemo", "ShipAddress", "ShipAddressBlock", "ShipAddress", "BillAddress"},
+    {"Estimate", "BillAddress", "BillAddressBlock", "BillAddress", ""},
+    {"Estimate", "ShipAddress", "ShipAddressBlock", "ShipAddress", "BillAddress"},
+    {"SalesOrder", "BillAddress", "BillAddressBlock", "BillAddress", ""},
+    {"SalesOrder", "ShipAddress", "ShipAddressBlock", "ShipAddress", "BillAddress"},
+};
+
+constexpr const char* kBlockLines[] = {"Addr1", "Addr2", "Addr3", "Addr4", "Addr5"};
+
+std::string_view Part(pugi::xml_node address, const char* name) {
+    return platform::TrimXmlSpace(ChildText(address, name));
+}
+
+}  // namespace
+
+std::vector<AddressBlockLine> AddressBlockOf(pugi::xml_node address) {
+    // The address lines, each on its own line of the block.
+    std::vector<std::string_view> lines;
+    for (const char* name : kBlockLines) lines.push_back(Part(address, name));
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    // Then the city, the state (a county or province elsewhere) and the
+    // postal code on one line, then the country.
+    std::string place(Part(address, "City"));
+    std::string_view state = Part(address, "State");
+    if (state.empty()) state = Part(address, "Province");
+    if (state.empty()) state = Part(address, "County");
+    if (!state.empty()) place.append(place.empty() ? "" : ", ").append(state);
+    if (const std::string_view postal = Part(address, "PostalCode"); !postal.empty()) {
+        place.append(place.empty() ? "" : " ").append(postal);
+    }
+    std::vector<std::string_view> after;
+    if (!place.empty()) after.push_back(place);
+    if (const std::string_view country = Part(address, "Country"); !country.empty()) after.push_back(country);
+    // Five lines hold it: where the lines at their own places leave too
+    // little room, the empty ones are closed up; what still finds none stays
+    // in the address alone.
+    const std::size_t room = std::size(kBlockLines);
+    if (lines.size() + after.size() > room) std::erase(lines, std::string_view());
+    for (std::string_view more : after) {
+        if (lines.size() < room) lines.push_back(more);
+    }
+    std::vector<AddressBlockLine> block;
+    for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (!lines[at].empty()) block.push_back({kBlockLines[at], std::string(lines[at])});
+    }
+    return block;
+}
+
+void TakeCustomerAddresses(const Company& company, const KindInfo& kind, pugi::xml_node record) {
+    bool sales = false;
+    for (const SalesAddress& row : kSalesAddresses) {
+        if (row.kind != kind.name) continue;
+        if (record.child(std::string(row.address).c_str())) return;  // the add gives its own
+        sales = true;
+    }
+    if (!sales) return;
+    const Record* customer = company.FindReferenced(record.child("CustomerRef"), "Entity");
+    if (customer == nullptr) return;
+    for (const SalesAddress& row : kSalesAddresses) {
+        if (row.kind != kind.name) continue;
+        pugi::xml_node from = customer->node.child(std::string(row.from).c_str());
+        if (!from && !row.from_else.empty()) from = customer->node.child(std::string(row.from_else).c_str());
+        if (!from || AddressBlockOf(from).empty()) continue;
+        const pugi::xml_node lines = FirstLineOf(kind, record);
+        pugi::xml_node copy = lines ? record.insert_copy_before(from, lines) : record.append_copy(from);
+        copy.set_name(std::string(row.address).c_str());
+    }
+}
+
+void ComposeAddressBlocks(const KindInfo& kind, pugi::xml_node record, pugi::xml_node body) {
+    for (const SalesAddress& row : kSalesAddresses) {
+        if (row.kind != kind.name) continue;
+        const std::string address(row.address), block(row.block);
+        if (body && !body.child(address.c_str())) continue;  // a modify that leaves the address as it was
+        while (pugi::xml_node stale = record.child(block.c_str())) record.remove_child(stale);
+        const pugi::xml_node given = record.child(address.c_str());
+        const std::vector<AddressBlockLine> lines = AddressBlockOf(given);
+        if (lines.empty()) continue;
+        pugi::xml_node made = record.insert_child_after(block.c_str(), given);
+        for (const AddressBlockLine& line : lines) made.append_child(line.element).text().set(line.text.c_str());
+    }
+}
+
 void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, pugi::xml_node record) {
     for (pugi::xml_node child : body.children()) {
         if (child.type() != pugi::node_element) continue;
         if (const LineInfo* line = kind.LineByAdd(child.name())) {
             ConvertLine(company, kind, *line, child, record, {});
-        } else if (!KeepUnderRecordNames(kind.ret, child, record)) {
-            record.append_copy(child);
+        } else if (IsEmptyValue(child) || KeepUnderRecordNames(kind.ret, child, record)) {
+            continue;
+        } else if (pugi::xml_node copy = record.append_copy(child); !DropEmptyValues(copy)) {
+            record.remove_child(copy);
         }
     }
 }
@@ -472,7 +667,7 @@ std::optional<Status> MergeModBody(Company& company, const KindInfo& kind, pugi:
 }
 
 std::optional<Status> ResolveReferences(const Company& company, const KindInfo& kind, pugi::xml_node record) {
-    return ResolveIn(company, kind, record);
+    return ResolveIn(company, kind, record, false);
 }
 
 std::string PaymentKey(std::string_view txn_id, std::string_view line_id) {
@@ -495,11 +690,7 @@ std::unordered_set<std::string> DepositedPayments(const Company& company) {
 }
 
 const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line) {
-    const pugi::xml_node ref = line.child("ItemRef");
-    if (!ref) return nullptr;
-    const Record* item = nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindInList(ItemList(), id);
-    if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
+    const Record* item = ReferencedItem(company, line.child("ItemRef"));
     if (item == nullptr || item->kind->name != "ItemPayment") return nullptr;
     const pugi::xml_node depositTo = item->node.child("DepositToAccountRef");
     const bool undeposited =
@@ -516,7 +707,7 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
         const std::string paymentLineId(ChildText(line, "PaymentTxnLineID"));
         const Record* payment = company.FindTxnById(id);
         if (payment == nullptr || !deposited.insert(PaymentKey(id, paymentLineId)).second) {
-            return status::InvalidReference("payment", id, kind.name);
+            return status::InvalidLineReference("payment", id, kind.name);
         }
         // The payment line of an invoice, when one is named.
         pugi::xml_node source = payment->node;
@@ -527,7 +718,7 @@ std::optional<Status> FillDepositedPayments(const Company& company, const KindIn
                 if (ChildText(candidate, "TxnLineID") == paymentLineId) source = candidate;
             }
             if (source) paymentItem = UndepositedPaymentItem(company, source);
-            if (paymentItem == nullptr) return status::InvalidReference("payment line", paymentLineId, kind.name);
+            if (paymentItem == nullptr) return status::InvalidLineReference("payment line", paymentLineId, kind.name);
         }
         // The line as QuickBooks keeps it: the payment's own values, in
         // the record's order, whatever the add named besides the id.
@@ -575,15 +766,6 @@ std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_no
 
 namespace {
 
-// The item a reference names (by ListID, else by FullName).
-Record* ReferencedItem(const Company& company, pugi::xml_node ref) {
-    if (!ref) return nullptr;
-    Record* item = nullptr;
-    if (std::string_view id = ChildText(ref, "ListID"); !id.empty()) item = company.FindInList(ItemList(), id);
-    if (item == nullptr) item = company.FindByName("Item", ChildText(ref, "FullName"));
-    return item;
-}
-
 bool IsStockItem(const Record* item) {
     return item != nullptr && (item->kind->name == "ItemInventory" || item->kind->name == "ItemInventoryAssembly");
 }
@@ -617,7 +799,8 @@ std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pu
         for (pugi::xml_node line : record.children("InventoryAdjustmentLineRet")) {
             Record* item = ReferencedItem(company, line.child("ItemRef"));
             if (!IsStockItem(item)) {
-                return status::InvalidReference("inventory item", ChildText(line.child("ItemRef"), "FullName"), kind.name);
+                return status::InvalidLineReference("inventory item", ChildText(line.child("ItemRef"), "FullName"),
+                                                    kind.name);
             }
             const Decimal onHand = Quantity(item->node, "QuantityOnHand");
             const Decimal cost = Quantity(item->node, "AverageCost");

@@ -22,7 +22,13 @@
 namespace qbsandbox {
 
 // Turns an add body into a record body appended to `record` (which already
-// holds the id and time elements). New lines get TxnLineIDs.
+// holds the id and time elements). New lines get TxnLineIDs and what
+// QuickBooks starts a line with where the add gives none (a sales line its
+// item's sales description, a purchase line the purchase description, a
+// sales order's line Invoiced 0 and IsManuallyClosed false ...; a table in
+// Records.cpp; a modify's new lines the same). What holds no value (an
+// empty text or aggregate, a reference naming nothing) is not kept, as a
+// modify's empty value clears its field.
 void AppendAddBody(Company& company, const KindInfo& kind, pugi::xml_node body, pugi::xml_node record);
 
 // Merges a modify body into `record`: fields replace or merge, lines are
@@ -34,6 +40,28 @@ std::optional<Status> MergeModBody(Company& company, const KindInfo& kind, pugi:
 // Fills ListID and FullName of every checked reference; fails with 3140 for
 // a reference that names nothing.
 std::optional<Status> ResolveReferences(const Company& company, const KindInfo& kind, pugi::xml_node record);
+
+// One line of an address block: its element ("Addr1" ... "Addr5") and text.
+struct AddressBlockLine {
+    const char* element;
+    std::string text;
+};
+// The block QuickBooks answers beside a sales form's address: the address
+// lines, each on its own line, then city, state and postal code on one
+// ("Concord, MA 01742"), then the country; empty parts left out. Where
+// that needs more than five lines the empty address lines are closed up
+// first, and what still finds no room is left out (the address keeps it).
+// Empty for an address without content.
+std::vector<AddressBlockLine> AddressBlockOf(pugi::xml_node address);
+
+// A new sales form whose add gives neither address takes its customer's:
+// bill to bill, ship to ship (the bill address when the customer has no
+// ship address). References are resolved.
+void TakeCustomerAddresses(const Company& company, const KindInfo& kind, pugi::xml_node record);
+// Sets the address blocks of a sales form from its addresses (of those
+// `body` gives, when it is a modify's body; of all, when it is null): an
+// address with content gets its block, one without loses it.
+void ComposeAddressBlocks(const KindInfo& kind, pugi::xml_node record, pugi::xml_node body);
 
 // Turns each "LinkToTxnID" of an add body (an item receipt or a bill
 // against a purchase order, say) into the LinkedTxn QuickBooks answers for

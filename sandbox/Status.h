@@ -38,8 +38,14 @@ Status InvalidNumber(std::string_view value, std::string_view field);   // 3050
 Status StringTooLong(std::string_view value, std::string_view field);   // 3070
 Status NameInUse(std::string_view name);                          // 3100
 Status ObjectNotFound(std::string_view id);                       // 3120
+// 3120 with QuickBooks' reason, as it answers a query for a ListID that
+// names no record.
+Status QueriedIdNotFound(std::string_view id);                    // 3120
 Status InvalidReference(std::string_view targetKind, std::string_view name,
                         std::string_view ownerKind);              // 3140
+// 3140 for a reference on a line: "... in the SalesOrder line.  ...".
+Status InvalidLineReference(std::string_view targetKind, std::string_view name,
+                            std::string_view ownerKind);          // 3140
 Status ModifyFailed(std::string_view kind, std::string_view element,
                     std::string_view reason);                     // 3170
 Status SaveFailed(std::string_view list, std::string_view element,

@@ -29,7 +29,10 @@ void RaiseIfRefused(quadrel::yxErrors& errors, std::string_view source) {
 }
 
 bool FoundNoRecord(const quadrel::yxErrors& errors) {
-    return errors.Count() == 0 || (errors.Count() == 1 && errors.Item(1)->Number() == kObjectNotFound);
+    if (errors.Count() == 0) return true;
+    if (errors.Count() != 1) return false;
+    const auto number = errors.Item(1)->Number();
+    return number == kObjectNotFound || number == kQueriedIdNotFound;
 }
 
 void RaiseUnlessNotFound(quadrel::yxErrors& errors, std::string_view source) {

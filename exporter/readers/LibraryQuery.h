@@ -6,7 +6,8 @@
 // the first entry into a failure with QuickBooks' number and message, which
 // the reader, load or list that made the query shows in its error box.
 // A lookup of one record by name or id that finds none is answered with
-// "object not found": that alone means no such record (RaiseUnlessNotFound).
+// "object not found" (500; 3120 for a ListID): that alone means no such
+// record (RaiseUnlessNotFound).
 // FilterQuery is the query of the transaction readers: by reference
 // numbers, by dates, or since the last export, as the main window's filter
 // says.
@@ -29,8 +30,11 @@ void RaiseIfRefused(quadrel::yxErrors& errors, std::string_view source);
 
 // QuickBooks' status of a lookup by name or id that found no record.
 inline constexpr std::uint32_t kObjectNotFound = 500;
+// Its status of a lookup by ListID that found none ("Object ... specified
+// in the request cannot be found.").
+inline constexpr std::uint32_t kQueriedIdNotFound = 3120;
 // After a lookup by name or id that gave no record: true when QuickBooks
-// said it holds none (nothing recorded, or "object not found" alone); any
+// said it holds none (nothing recorded, or either "not found" alone); any
 // other answer is a refusal, not a missing record.
 bool FoundNoRecord(const quadrel::yxErrors& errors);
 // After such a lookup: returns when QuickBooks holds no such record and

@@ -117,6 +117,7 @@ public:
             CheckPresence(*record);
             if (record->kind->IsList()) continue;
             CheckTotals(*record);
+            CheckAddressBlocks(*record);
             if (RowOf(kPaymentRows, record->kind->name) != nullptr) CollectApplications(*record);
         }
         CheckApplications();
@@ -151,6 +152,26 @@ private:
         const std::string name(element);
         if (node.child(name.c_str()) && Amount(node, name) == expected) return;
         Expect(record, node, element, expected.Text(), where);
+    }
+
+    // A sales form's address blocks as QuickBooks composes them from its
+    // addresses (where the host's version has them).
+    void CheckAddressBlocks(const Record& record) {
+        pugi::xml_document scratch;
+        pugi::xml_node worked = scratch.append_copy(record.node);
+        ComposeAddressBlocks(*record.kind, worked, {});
+        WriteInHostForm(form_, worked);
+        const auto text = [](pugi::xml_node block) {
+            std::string lines;
+            for (pugi::xml_node line : block.children()) lines += std::string(line.name()) + "=" + line.child_value() + ";";
+            return lines;
+        };
+        for (const char* name : {"BillAddressBlock", "ShipAddressBlock"}) {
+            const std::string held = text(record.node.child(name)), composed = text(worked.child(name));
+            if (held != composed) {
+                Fault(record, std::string(name) + " is \"" + held + "\"; its address makes it \"" + composed + "\"");
+            }
+        }
     }
 
     // The elements QuickBooks always answers.
