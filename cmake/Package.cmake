@@ -31,7 +31,8 @@ file(GLOB _configured_ops "${QBSANDBOX_QBXML_DIR}/qbxmlops*.xml")
 set(_made ${PROJECT_BINARY_DIR}/package-made)
 file(MAKE_DIRECTORY ${_made})
 add_custom_command(OUTPUT ${_made}/changelog.gz
-                   COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${_made}/changelog.gz
+                   COMMAND sh -c "gzip -9 -n -c \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/packaging/changelog
+                           ${_made}/changelog.gz
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(quadrel_package_changelog ALL DEPENDS ${_made}/changelog.gz)
 set(_packages ${QUADREL_PACKAGES_OF})
@@ -43,7 +44,8 @@ endwhile()
 
 # The programs' man pages, made by help2man from each program's --help and
 # --version when the install runs (the programs are built then), gzipped as
-# Debian wants. Without help2man an install goes without them and says so.
+# Debian wants. Without help2man, or a program's answer to both, an install
+# goes without that page and says so (lintian then refuses the package).
 set(_man_pages exporter tessaly-exporter "export QuickBooks records to CSV, tab-separated or Excel files"
                exporter qbsandbox_tool "answer qbXML requests as QuickBooks does, from a company file"
                dev qbsandbox-gen "write a large made-up company file for the sandbox host"
@@ -67,19 +69,21 @@ while(_man_pages)
                               \"--version-string=${PROJECT_VERSION}\" \"--output=\${_page}\" \"\${_program}\"
                       RESULT_VARIABLE _status ERROR_VARIABLE _said)
       if(NOT _status EQUAL 0)
-        message(FATAL_ERROR \"help2man could not make the man page of \${_name} from its --help: \${_said}\")
+        message(WARNING \"help2man could not make the man page of \${_name} from its --help and --version, \"
+                        \"which it needs both: \${_said}\")
+      else()
+        # help2man names the page after the file it ran; the program is installed as \${_name}.
+        file(READ \"\${_page}\" _text)
+        string(REPLACE \"QBSANDBOX_TOOL\" \"QBSANDBOX\" _text \"\${_text}\")
+        string(REPLACE \"qbsandbox_tool\" \"qbsandbox\" _text \"\${_text}\")
+        file(WRITE \"\${_page}\" \"\${_text}\")
+        execute_process(COMMAND gzip -9 -n -f \"\${_page}\" RESULT_VARIABLE _status)
+        if(NOT _status EQUAL 0)
+          message(FATAL_ERROR \"gzip could not compress \${_page}\")
+        endif()
+        file(INSTALL \"\${_page}.gz\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
+             PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
       endif()
-      # help2man names the page after the file it ran; the program is installed as \${_name}.
-      file(READ \"\${_page}\" _text)
-      string(REPLACE \"QBSANDBOX_TOOL\" \"QBSANDBOX\" _text \"\${_text}\")
-      string(REPLACE \"qbsandbox_tool\" \"qbsandbox\" _text \"\${_text}\")
-      file(WRITE \"\${_page}\" \"\${_text}\")
-      execute_process(COMMAND gzip -9 -n -f \"\${_page}\" RESULT_VARIABLE _status)
-      if(NOT _status EQUAL 0)
-        message(FATAL_ERROR \"gzip could not compress \${_page}\")
-      endif()
-      file(INSTALL \"\${_page}.gz\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man1\"
-           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     endif()"
           COMPONENT ${_component})
 endwhile()
@@ -110,6 +114,8 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUADREL_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The source all the packages are built from, as their changelog names it.
+set(CPACK_DEBIAN_PACKAGE_SOURCE quadrel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The programs link the library of their own build, which dpkg-shlibdeps
 # finds there; each package that does depends on the library package of

@@ -437,7 +437,7 @@ TEST_F(AutoRunTest, TheFilterTheRunAppliesIsSaidAndWhereItComesFrom) {
     EXPECT_EQ(model_->ExitCode(), kExitNoRecords);
     EXPECT_TRUE(ui_.Logged("AutoRun - Filter: Date from 1990-01-01 to 1990-12-31 (the one the last run saved in "
                            "settings.ini; /FILTER, /RANGEFROM and /RANGETO set another)"))
-        << testing::PrintToString(ui_.logged);
+        << ::testing::PrintToString(ui_.logged);
 
     ui_.logged.clear();
     Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string(), "/TXN=Invoice", "/RANGEFROM=2024-01-01"});
@@ -445,7 +445,7 @@ TEST_F(AutoRunTest, TheFilterTheRunAppliesIsSaidAndWhereItComesFrom) {
     model_->Activate();
     EXPECT_TRUE(ui_.Logged("AutoRun - Filter: Date from 2024-01-01 to 1990-12-31 (the switches' filter, completed "
                            "by the one the last run saved in settings.ini)"))
-        << testing::PrintToString(ui_.logged);
+        << ::testing::PrintToString(ui_.logged);
 }
 
 TEST_F(AutoRunTest, TheFilterAskedForIsTheFilterUsed) {
