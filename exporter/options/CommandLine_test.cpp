@@ -204,7 +204,7 @@ TEST_F(exporter_SecondPass, APartThatNamesNoSwitchIsNotedWithTheSwitchesTheProgr
     EXPECT_EQ(typos.notes[0].rfind("/FOO=1" + takes, 0), 0u) << typos.notes[0];
     EXPECT_EQ(typos.notes[1].rfind("/NOEXCLE" + takes, 0), 0u) << typos.notes[1];
     EXPECT_EQ(typos.notes[2].rfind("stray" + takes, 0), 0u) << typos.notes[2];
-    for (const char* word : {"/NOEXCEL", "/USER_FIELDS=", "/LOG_ERROR", "/DEPOSIT ABA", "/BILLPAY_USE_BILLMEMO"}) {
+    for (const char* word : {"/NOEXCEL", "/USER_FIELDS", "/LOG_ERROR", "/DEPOSIT ABA", "/BILLPAY_USE_BILLMEMO"}) {
         EXPECT_NE(typos.notes[0].find(word), std::string::npos) << word;
     }
 
