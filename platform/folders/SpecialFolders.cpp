@@ -160,9 +160,11 @@ std::vector<fs::path> InstalledDataFolders() {
     };
     if (const fs::path executable = ExecutableFolder(); !executable.empty()) add(executable / QUADREL_BINDIR_TO_DATADIR);
     if (const fs::path library = LoadedLibraryFolder(); !library.empty()) {
+        // The loader may have found it through a link to the folder
+        // (/lib for /usr/lib on a merged /usr): the folder it stands in.
         std::error_code error;
-        const fs::path absolute = fs::absolute(library, error);
-        if (!error) add(absolute / QUADREL_LIBDIR_TO_DATADIR);
+        const fs::path folder = fs::canonical(library, error);
+        if (!error) add(folder / QUADREL_LIBDIR_TO_DATADIR);
     }
     add(fs::path(QUADREL_INSTALL_DATADIR));
     return folders;
