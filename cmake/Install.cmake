@@ -1,38 +1,42 @@
-# What `cmake --install` puts where, all in one place (README "Install").
+# What `cmake --install` puts where, all in one place (README "Install"),
+# by component (the Debian package each makes: cmake/Package.cmake). LIBDIR
+# is GNUInstallDirs' library folder (lib/<multiarch> under the prefix /usr).
 #
-#   lib/libQuadrel60TSY5.so.6.2.3 (.so.6, .so)   the object library
-#   lib/libquadrel_platform.a, lib/libqbsandbox.a the platform layer the library
-#                                                is built over, and the sandbox
-#                                                host for clients that run
-#                                                against it
-#   lib/libquadrel_webconnector.a                the Web Connector processor
-#                                                (a real QuickBooks through QBWC)
-#   include/quadrel/{library,platform,sandbox,webconnector}/  their public headers, in the
-#                                                tree's own layout
-#   lib/cmake/Quadrel60TSY5/                     find_package(Quadrel60TSY5):
+#   library       LIBDIR/libQuadrel60TSY5.so.6.2.3, .so.6   the object library
+#   dev           LIBDIR/libQuadrel60TSY5.so                its link for the linker
+#                 LIBDIR/libquadrel_platform.a, libqbsandbox.a, libquadrel_webconnector.a
+#                                                the platform layer the library is
+#                                                built over, the sandbox host for
+#                                                clients that run against it, the
+#                                                Web Connector processor
+#                 include/quadrel/{library,platform,sandbox,webconnector}/
+#                                                their public headers, in the tree's
+#                                                own layout
+#                 LIBDIR/cmake/Quadrel60TSY5/    find_package(Quadrel60TSY5):
 #                                                Quadrel60TSY5::Quadrel60TSY5,
 #                                                Quadrel60TSY5::qbsandbox,
 #                                                Quadrel60TSY5::webconnector
-#   lib/pkgconfig/Quadrel60TSY5.pc, Quadrel60TSY5-sandbox.pc
-#   bin/tessaly-exporter, bin/qbsandbox, bin/qbsandbox-gen,
-#   bin/quadrel-webconnector
-#   share/tessaly-exporter/fields.tsy            where the exporter looks
-#                                                (exporter/settings/ProgramFolders.h)
-#   share/qbsandbox/samples/sample-company.xml   where the sandbox host looks
-#                                                (sandbox/README.md)
-#   share/qbsandbox/qbxml/qbxmlops*.xml          Intuit's definitions, copied at
-#                                                install time from the folder the
-#                                                build was configured with
-#                                                (QBSANDBOX_QBXML_DIR), where
-#                                                installed programs look first
-#   share/applications/tessaly-exporter.desktop, share/icons/hicolor/scalable/apps/tessaly-exporter.svg
-#   lib/systemd/user/quadrel-webconnector.service the Web Connector's standing
-#                                                service as a systemd user unit,
-#                                                ExecStart naming bin/ of the
+#                 LIBDIR/pkgconfig/Quadrel60TSY5.pc, Quadrel60TSY5-sandbox.pc
+#                 bin/qbsandbox-gen
+#   exporter      bin/tessaly-exporter, bin/qbsandbox
+#                 share/tessaly-exporter/fields.tsy
+#                 share/qbsandbox/samples/sample-company.xml
+#                 share/applications/tessaly-exporter.desktop,
+#                 share/icons/hicolor/scalable/apps/tessaly-exporter.svg
+#   webconnector  bin/quadrel-webconnector
+#                 lib/systemd/user/quadrel-webconnector.service  the Web Connector's
+#                                                standing service as a systemd user
+#                                                unit, ExecStart naming bin/ of the
 #                                                prefix installed to
-#   share/doc/quadrel/copyright, changelog.gz    what the Debian package needs
-#                                                (cmake/Package.cmake)
+#   qbxml         share/qbsandbox/qbxml/qbxmlops*.xml  Intuit's definitions, copied
+#                                                at install time from the folder the
+#                                                build was configured with
+#                                                (QBSANDBOX_QBXML_DIR)
+#   each          share/doc/<package>/copyright, changelog.gz, and the programs'
+#                 share/man/man1/<program>.1.gz (cmake/Package.cmake)
 #
+# Programs and clients find the data folder from where they and the library
+# stand (platform::InstalledDataFolders); nothing installed names the build.
 # The headers keep the tree's layout because they include one another by
 # their tree path ("library/framework/Errors.h", "platform/xml/XmlDocument.h");
 # include/quadrel keeps those folders out of the shared include folder.
@@ -41,13 +45,14 @@ include(CMakePackageConfigHelpers)
 set(QUADREL_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/quadrel)
 set(QUADREL_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quadrel60TSY5)
 get_target_property(QUADREL_LIBRARY_VERSION Quadrel60TSY5 VERSION)
+get_target_property(QUADREL_LIBRARY_SOVERSION Quadrel60TSY5 SOVERSION)
 
 # --- the library and the sandbox host -------------------------------------------------
 set_target_properties(quadrel_platform PROPERTIES EXPORT_NAME platform)
 set_target_properties(quadrel_webconnector PROPERTIES EXPORT_NAME webconnector)
 install(TARGETS Quadrel60TSY5 quadrel_platform qbsandbox quadrel_webconnector EXPORT Quadrel60TSY5Targets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library NAMELINK_COMPONENT dev
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
 # A stripped install (`cmake --install --strip`, and the package) strips the
 # archives' debug information too, keeping their symbols, as Debian's own
 # packages do, and leaves no member's time or owner in them.
@@ -62,21 +67,22 @@ install(CODE "
         message(FATAL_ERROR \"${CMAKE_STRIP} could not strip \${_archive}\")
       endif()
     endforeach()
-  endif()")
+  endif()"
+        COMPONENT dev)
 foreach(_folder library platform sandbox webconnector)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${QUADREL_INCLUDE_DIR}/${_folder}
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${QUADREL_INCLUDE_DIR}/${_folder} COMPONENT dev
           FILES_MATCHING PATTERN "*.h" PATTERN "*.def"
           PATTERN "*_test*" EXCLUDE PATTERN "*Test*" EXCLUDE PATTERN "testing" EXCLUDE PATTERN "testdata" EXCLUDE)
 endforeach()
 
-install(EXPORT Quadrel60TSY5Targets NAMESPACE Quadrel60TSY5:: DESTINATION ${QUADREL_PACKAGE_DIR})
+install(EXPORT Quadrel60TSY5Targets NAMESPACE Quadrel60TSY5:: DESTINATION ${QUADREL_PACKAGE_DIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/Quadrel60TSY5Config.cmake.in
                               ${PROJECT_BINARY_DIR}/Quadrel60TSY5Config.cmake
                               INSTALL_DESTINATION ${QUADREL_PACKAGE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/Quadrel60TSY5ConfigVersion.cmake
                                  VERSION ${QUADREL_LIBRARY_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/Quadrel60TSY5Config.cmake ${PROJECT_BINARY_DIR}/Quadrel60TSY5ConfigVersion.cmake
-        DESTINATION ${QUADREL_PACKAGE_DIR})
+        DESTINATION ${QUADREL_PACKAGE_DIR} COMPONENT dev)
 
 # The pkg-config files name their prefix from where they stand, so that the
 # installed tree may move (and `cmake --install --prefix` is followed).
@@ -85,37 +91,46 @@ string(REGEX REPLACE "/$" "" _to_prefix "${_to_prefix}")
 set(QUADREL_PC_PREFIX "\${pcfiledir}/${_to_prefix}")
 foreach(_pc Quadrel60TSY5 Quadrel60TSY5-sandbox)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${_pc}.pc.in ${PROJECT_BINARY_DIR}/${_pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  install(FILES ${PROJECT_BINARY_DIR}/${_pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endforeach()
 
 # --- the programs and the files they look for ---------------------------------------------
 set_target_properties(tessaly-exporter PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-install(TARGETS tessaly-exporter qbsandbox_tool qbsandbox-gen quadrel-webconnector RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# Both programs look for these under "share" beside their "bin" folder.
-install(FILES ${PROJECT_SOURCE_DIR}/samples/fields.tsy DESTINATION share/tessaly-exporter)
-install(FILES ${PROJECT_SOURCE_DIR}/samples/sample-company.xml DESTINATION share/qbsandbox/samples)
+install(TARGETS tessaly-exporter qbsandbox_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT exporter)
+install(TARGETS quadrel-webconnector RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT webconnector)
+install(TARGETS qbsandbox-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
+# The programs look for these in the data folder beside their "bin" folder
+# (platform::InstalledDataFolders).
+install(FILES ${PROJECT_SOURCE_DIR}/samples/fields.tsy DESTINATION ${CMAKE_INSTALL_DATADIR}/tessaly-exporter
+        COMPONENT exporter)
+install(FILES ${PROJECT_SOURCE_DIR}/samples/sample-company.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/qbsandbox/samples
+        COMPONENT exporter)
 # The ops files are listed when the install runs: none of them is in the
 # tree or the build folder.
 install(CODE "
   file(GLOB _ops \"${QBSANDBOX_QBXML_DIR}/qbxmlops*.xml\")
   if(_ops)
-    file(INSTALL \${_ops} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/qbsandbox/qbxml\"
+    file(INSTALL \${_ops} DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/qbsandbox/qbxml\"
          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   else()
     message(WARNING \"${QBSANDBOX_QBXML_DIR} holds no qbxmlopsNN.xml files: the installed programs check \"
                     \"requests for well-formedness only (configure the build with QBSANDBOX_QBXML_DIR naming a folder of them)\")
-  endif()")
+  endif()"
+        COMPONENT qbxml)
 install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT exporter)
 install(FILES ${PROJECT_SOURCE_DIR}/exporter/ui/tessaly-exporter.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT exporter)
 # The unit is written when the install runs, as only then is the prefix
 # known (`cmake --install --prefix`, or CPack's /usr), in a folder of the
 # build for each prefix, so that installs that run together do not write
-# over each other's. It is a component of its own so that its test installs
-# it alone; a whole install takes it too. systemd looks in lib/systemd/user
+# over each other's. It goes with the program (the component webconnector,
+# which its test installs alone). systemd looks in lib/systemd/user
 # of /usr and /usr/local whatever the library folder is.
 set(_unit_in ${PROJECT_SOURCE_DIR}/tools/quadrel-webconnector/quadrel-webconnector.service.in)
+# The highest `systemd-analyze security` exposure the unit's sandboxing may
+# come to: its test and scripts/package-check hold the unit to it.
+set(QUADREL_UNIT_EXPOSURE_BOUND 2.0 CACHE INTERNAL "highest exposure level of the user unit")
 install(CODE "
   set(QUADREL_WEBCONNECTOR_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quadrel-webconnector\")
   string(MD5 _prefix_key \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
@@ -123,7 +138,39 @@ install(CODE "
   configure_file(\"${_unit_in}\" \"\${_unit_made}\" @ONLY)
   file(INSTALL \"\${_unit_made}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\"
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)"
-        COMPONENT webconnector-unit)
+        COMPONENT webconnector)
+
+# --- the build tree's own data ------------------------------------------------------------
+# A program finds its data in the share folder beside its own folder
+# (platform::InstalledDataFolders), installed or not: beside each folder of
+# the build that holds a program or a test, the build links that share
+# folder's qbsandbox/ to the tree's sample company and to the definitions
+# the build was configured with. Only the build tree holds these paths.
+_quadrel_targets_under(${PROJECT_SOURCE_DIR} _all_targets)  # cmake/TestSupport.cmake
+set(_program_folders "")
+foreach(_target IN LISTS _all_targets)
+  get_target_property(_type ${_target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    get_target_property(_binary ${_target} BINARY_DIR)
+    list(APPEND _program_folders ${_binary})
+  endif()
+endforeach()
+set(_build_data_folders "")
+foreach(_folder IN LISTS _program_folders)
+  cmake_path(APPEND _folder ${QUADREL_BINDIR_TO_DATADIR} qbsandbox OUTPUT_VARIABLE _data)
+  cmake_path(NORMAL_PATH _data)
+  list(APPEND _build_data_folders ${_data})
+endforeach()
+list(REMOVE_DUPLICATES _build_data_folders)
+foreach(_data IN LISTS _build_data_folders)
+  file(MAKE_DIRECTORY ${_data})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/samples ${_data}/samples SYMBOLIC)
+  if(QBSANDBOX_QBXML_DIR)
+    file(CREATE_LINK ${QBSANDBOX_QBXML_DIR} ${_data}/qbxml SYMBOLIC)
+  else()
+    file(REMOVE ${_data}/qbxml)
+  endif()
+endforeach()
 
 # --- the install test ---------------------------------------------------------------------
 # Installs this build into a prefix of its own and builds and runs the
@@ -146,14 +193,14 @@ if(QUADREL_BUILD_TESTS)
                    -P ${PROJECT_SOURCE_DIR}/cmake/InstallTest.cmake)
   set_tests_properties(install PROPERTIES TIMEOUT 600)
 
-  # Installs the unit alone into a prefix of its own and has systemd's own
+  # Installs the program and its unit into a prefix of its own and has systemd's own
   # check read it as a user unit.
   add_test(NAME webconnector_unit
            COMMAND ${CMAKE_COMMAND}
                    -DBUILD_DIR=${PROJECT_BINARY_DIR}
                    -DWORK_DIR=${PROJECT_BINARY_DIR}/unit-test
-                   -DPROGRAM=$<TARGET_FILE:quadrel-webconnector>
                    -DBINDIR=${CMAKE_INSTALL_BINDIR}
+                   -DEXPOSURE_BOUND=${QUADREL_UNIT_EXPOSURE_BOUND}
                    -P ${PROJECT_SOURCE_DIR}/cmake/UnitTest.cmake)
   set_tests_properties(webconnector_unit PROPERTIES TIMEOUT 60)
 endif()

@@ -3,8 +3,11 @@
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DGENERATOR=... -DCXX_COMPILER=...
 #         -DCXX_FLAGS=... -DLIBDIR=... -DQBXML_DIR=... -P InstallTest.cmake
 #
-# Installs the build into WORK_DIR/prefix and checks the layout, the qbXML
-# definitions copied from QBXML_DIR among it; asks the installed qbsandbox
+# Installs the build, stripped, into a prefix outside the tree and the build
+# folder and checks the layout, the qbXML definitions copied from QBXML_DIR
+# among it, and that no installed file names the tree or the build folder
+# (strings; not in an instrumented build, whose sanitizers keep source
+# names); asks the installed qbsandbox
 # for the host record (from the installed sample company) and, with no
 # environment pointing it at the definitions, has it refuse requests
 # QuickBooks refuses, from the definitions installed beside it; runs the
@@ -14,12 +17,23 @@
 # CMake package, installs it beside the programs and runs it (it must find
 # the sample company where the sandbox host looks and list the company's
 # classes); then compiles every installed header and links the client once
-# more with the flags of the pkg-config files.
+# more with the flags of the pkg-config files, and runs that one from a
+# folder of its own, where it must find the sample company and the
+# definitions beside the installed library.
 cmake_minimum_required(VERSION 3.25)
 
-set(prefix ${WORK_DIR}/prefix)
-file(REMOVE_RECURSE ${WORK_DIR})
-file(MAKE_DIRECTORY ${WORK_DIR}/home)
+# Outside the tree: a program there finds nothing of the build tree's own
+# data (cmake/Install.cmake links it beside the build's programs).
+if(DEFINED ENV{TMPDIR} AND IS_DIRECTORY "$ENV{TMPDIR}")
+  set(outside "$ENV{TMPDIR}")
+else()
+  set(outside /tmp)
+endif()
+string(MD5 _key "${WORK_DIR}")
+set(outside ${outside}/quadrel-install-test-${_key})
+set(prefix ${outside}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR} ${outside})
+file(MAKE_DIRECTORY ${WORK_DIR}/home ${outside}/elsewhere)
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -49,7 +63,7 @@ function(run_qbsandbox name)
 endfunction()
 
 # --- install and layout --------------------------------------------------------------------
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --strip)
 
 file(GLOB libraries RELATIVE ${prefix}/${LIBDIR} ${prefix}/${LIBDIR}/libQuadrel60TSY5.so*)
 list(SORT libraries)
@@ -81,8 +95,11 @@ foreach(file
     share/applications/tessaly-exporter.desktop
     share/icons/hicolor/scalable/apps/tessaly-exporter.svg
     lib/systemd/user/quadrel-webconnector.service
-    share/doc/quadrel/copyright
-    share/doc/quadrel/changelog.gz)
+    share/doc/libquadrel60tsy5-6/copyright
+    share/doc/libquadrel60tsy5-dev/changelog.gz
+    share/doc/tessaly-exporter/copyright
+    share/doc/quadrel-webconnector/copyright
+    share/doc/quadrel-qbxml-data/copyright)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "install test: ${file} was not installed")
   endif()
@@ -99,6 +116,27 @@ file(GLOB_RECURSE test_headers RELATIVE ${prefix}/include ${prefix}/include/*_te
      ${prefix}/include/*/testing/*)
 if(test_headers)
   message(FATAL_ERROR "install test: test files were installed: ${test_headers}")
+endif()
+
+# --- no installed file names the build machine's tree -----------------------------------------
+find_program(STRINGS strings REQUIRED)
+if(CXX_FLAGS STREQUAL "")
+  file(GLOB_RECURSE installed_files LIST_DIRECTORIES false ${prefix}/*)
+  set(naming "")
+  foreach(file IN LISTS installed_files)
+    if(IS_SYMLINK ${file})
+      continue()
+    endif()
+    execute_process(COMMAND ${STRINGS} -a ${file} OUTPUT_VARIABLE text ERROR_QUIET)
+    string(FIND "${text}" "${SOURCE_DIR}" in_tree)
+    string(FIND "${text}" "${BUILD_DIR}" in_build)
+    if(NOT in_tree EQUAL -1 OR NOT in_build EQUAL -1)
+      list(APPEND naming ${file})
+    endif()
+  endforeach()
+  if(naming)
+    message(FATAL_ERROR "install test: installed files name ${SOURCE_DIR} or ${BUILD_DIR}: ${naming}")
+  endif()
 endif()
 
 # --- the installed sandbox tool answers from the installed sample company --------------------
@@ -225,4 +263,16 @@ separate_arguments(flags UNIX_COMMAND "${flags}")
 separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
 run(${CXX_COMPILER} -std=c++20 ${extra} -fsyntax-only ${flags} ${WORK_DIR}/all-headers.cpp)
 run(${CXX_COMPILER} -std=c++20 ${extra} ${SOURCE_DIR}/samples/client/main.cpp ${flags}
-    -Wl,-rpath,${prefix}/${LIBDIR} -o ${WORK_DIR}/quadrel-list-classes-pc)
+    -Wl,-rpath,${prefix}/${LIBDIR} -o ${outside}/elsewhere/quadrel-list-classes-pc)
+
+# Standing in a folder of its own, the client finds the sample company and
+# the definitions beside the installed library it loaded.
+execute_process(COMMAND ${user_environment} ${outside}/elsewhere/quadrel-list-classes-pc
+                WORKING_DIRECTORY ${outside}/elsewhere
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "company: ${prefix}/share/qbsandbox/samples/sample-company.xml\n"
+   OR err MATCHES "${unchecked_warning}")
+  message(FATAL_ERROR "install test: the client linked through pkg-config, run from ${outside}/elsewhere, said "
+                      "(${status}):\n${out}\n${err}")
+endif()
+file(REMOVE_RECURSE ${outside})

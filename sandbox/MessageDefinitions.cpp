@@ -19,10 +19,6 @@
 #include "platform/text/Blank.h"
 #include "platform/text/TextLines.h"
 
-#ifndef QBSANDBOX_CONFIGURED_QBXML_DIR
-#define QBSANDBOX_CONFIGURED_QBXML_DIR ""
-#endif
-
 namespace qbsandbox {
 namespace fs = std::filesystem;
 namespace {
@@ -545,7 +541,7 @@ const OpsFile* Choose(const std::vector<OpsFile>& files, bool canadian, double n
 }
 
 constexpr const char* kSetting = "QBSANDBOX_QBXML_DIR";
-constexpr std::string_view kInstalledFolder = "../share/qbsandbox/qbxml";
+constexpr std::string_view kInstalledFolder = "qbsandbox/qbxml";
 
 // Where the definitions are looked for, and who says so.
 struct DefinitionsPlace {
@@ -553,19 +549,17 @@ struct DefinitionsPlace {
     std::string_view origin;   // for messages
 };
 
-// Where `cmake --install` puts the definitions for the running program.
-fs::path InstalledPlace() {
-    const fs::path executable = platform::ExecutableFolder();
-    return executable.empty() ? fs::path() : (executable / kInstalledFolder).lexically_normal();
-}
-
-// The installed folder when the program has one (an installed program;
-// one running from the build tree has none), else empty.
+// The first of the install's data folders that holds the definitions'
+// folder (an installed program, or a client of an installed package);
+// empty when none does.
 const fs::path& InstalledFolder() {
     static const fs::path folder = [] {
-        const fs::path installed = InstalledPlace();
-        std::error_code error;
-        return !installed.empty() && fs::exists(installed, error) ? installed : fs::path();
+        for (const fs::path& data : platform::InstalledDataFolders()) {
+            const fs::path installed = data / kInstalledFolder;
+            std::error_code error;
+            if (fs::exists(installed, error)) return installed;
+        }
+        return fs::path();
     }();
     return folder;
 }
@@ -574,15 +568,18 @@ DefinitionsPlace PlaceOfDefinitions() {
     if (const char* setting = std::getenv(kSetting); setting != nullptr) {
         return {fs::path(setting), "named by QBSANDBOX_QBXML_DIR"};
     }
-    if (const fs::path& installed = InstalledFolder(); !installed.empty()) return {installed, "installed beside the program"};
-    return {fs::path(QBSANDBOX_CONFIGURED_QBXML_DIR), "the folder this build was configured with"};
+    return {InstalledFolder(), "installed with the program"};
 }
 
 // Why a place without a folder has no definitions.
 std::string NoFolder() {
     if (std::getenv(kSetting) != nullptr) return "QBSANDBOX_QBXML_DIR is set but empty";
-    return "this build was configured without a folder of Intuit's ops files (QBSANDBOX_QBXML_DIR) and none "
-           "are installed beside the program (\"" + InstalledPlace().string() + "\")";
+    std::string looked;
+    for (const fs::path& data : platform::InstalledDataFolders()) {
+        looked += (looked.empty() ? "\"" : ", \"") + (data / kInstalledFolder).string() + "\"";
+    }
+    return "no folder of Intuit's ops files is installed with the program (" + looked +
+           "; the Debian package quadrel-qbxml-data holds them) and QBSANDBOX_QBXML_DIR names none";
 }
 
 [[noreturn]] void RefuseUnchecked() {

@@ -142,10 +142,10 @@ private:
 
 // The folder the definitions are read from: the one the environment
 // variable QBSANDBOX_QBXML_DIR names when it is set (set but empty: none);
-// else ../share/qbsandbox/qbxml beside the program's folder, where
-// `cmake --install` puts them, when it exists; else the folder the build
-// was configured with (the CMake setting QBSANDBOX_QBXML_DIR). Empty when
-// there is none.
+// else qbsandbox/qbxml in the first of the install's data folders that has
+// it (platform::InstalledDataFolders: where `cmake --install` and the
+// Debian package quadrel-qbxml-data put them, the build tree linking its
+// own beside its programs). Empty when there is none.
 std::filesystem::path DefinitionsFolder();
 
 // Why requests are not checked against the definitions: empty when the

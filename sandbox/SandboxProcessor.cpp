@@ -19,10 +19,6 @@
 #include "sandbox/Dispatcher.h"
 #include "sandbox/Handlers.h"
 
-#ifndef QBSANDBOX_SOURCE_SAMPLES_DIR
-#define QBSANDBOX_SOURCE_SAMPLES_DIR ""
-#endif
-
 namespace qbsandbox {
 namespace fs = std::filesystem;
 namespace {
@@ -173,9 +169,10 @@ fs::path DefaultSampleCompany() {
     if (!exe.empty()) {
         candidates.push_back(exe / "samples" / kSampleName);
         candidates.push_back(exe / ".." / "samples" / kSampleName);
-        candidates.push_back(exe / ".." / "share" / "qbsandbox" / "samples" / kSampleName);
     }
-    if (*QBSANDBOX_SOURCE_SAMPLES_DIR != '\0') candidates.push_back(fs::path(QBSANDBOX_SOURCE_SAMPLES_DIR) / kSampleName);
+    for (const fs::path& data : platform::InstalledDataFolders()) {
+        candidates.push_back(data / "qbsandbox" / "samples" / kSampleName);
+    }
     for (const fs::path& candidate : candidates) {
         if (platform::FileExists(candidate)) return candidate.lexically_normal();
     }

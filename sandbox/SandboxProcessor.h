@@ -3,8 +3,8 @@
 // A SandboxProcessor answers every call of platform::RequestProcessor the
 // way QuickBooks desktop does: a connection, sessions on company files
 // (tickets), qbXML message sets and subscription sets. The company "open in
-// QuickBooks" is the file QBSANDBOX_COMPANY names, else the sample company
-// installed beside the program (samples/sample-company.xml). The sample is
+// QuickBooks" is the file QBSANDBOX_COMPANY names, else the installed sample
+// company (share/qbsandbox/samples/sample-company.xml). The sample is
 // opened for reading: changes to it last for the sessions that share it and
 // are never written back; any other company file is written back atomically
 // when its last session ends. Sessions of one process on one file share one

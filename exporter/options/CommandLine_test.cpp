@@ -193,6 +193,32 @@ TEST_F(exporter_SecondPass, ChoicesFollowTheirSwitches) {
     EXPECT_EQ(unknown.refusals.size(), 2u);
 }
 
+// A part that names no switch is noted, named as typed with the switches
+// the program takes, and refuses nothing; every switch of the help, in any
+// case, and the "1" of "/AUTORUN 1" typed apart, are no such part.
+TEST_F(exporter_SecondPass, APartThatNamesNoSwitchIsNotedWithTheSwitchesTheProgramTakes) {
+    const SwitchReport typos = Apply({"/AUTORUN", "/FOO=1", "/NOEXCLE", "/TXN=Invoice", "stray"});
+    EXPECT_TRUE(typos.refusals.empty());
+    ASSERT_EQ(typos.notes.size(), 3u);
+    const std::string takes = " is ignored: the program has no such switch. It takes /AUTORUN, /TXN, /FILTER, ";
+    EXPECT_EQ(typos.notes[0].rfind("/FOO=1" + takes, 0), 0u) << typos.notes[0];
+    EXPECT_EQ(typos.notes[1].rfind("/NOEXCLE" + takes, 0), 0u) << typos.notes[1];
+    EXPECT_EQ(typos.notes[2].rfind("stray" + takes, 0), 0u) << typos.notes[2];
+    for (const char* word : {"/NOEXCEL", "/USER_FIELDS", "/LOG_ERROR", "/DEPOSIT ABA", "/BILLPAY_USE_BILLMEMO"}) {
+        EXPECT_NE(typos.notes[0].find(word), std::string::npos) << word;
+    }
+
+    std::vector<std::string> every;
+    for (const SwitchHelp& help : SwitchHelpLines()) {
+        if (std::string_view(help.form).starts_with('/')) every.push_back(std::string(help.form));
+    }
+    every.push_back("/autorun");
+    every.push_back("1");
+    for (const std::string& note : Apply(every).notes) {
+        EXPECT_EQ(note.find("no such switch"), std::string::npos) << note;
+    }
+}
+
 TEST_F(exporter_SecondPass, AValueTheProgramDoesNotTakeIsRefusedNamingTheValuesItTakes) {
     const struct {
         const char* argument;

@@ -226,6 +226,39 @@ constexpr SwitchHelp kSwitchHelp[] = {
     {"--version", "print the program's name and version and end"},
 };
 
+// The switch word of a help line's form ("/TXN=<type>": "TXN"); empty for
+// the options that are no switch ("--help").
+std::string_view FormWord(std::string_view form) noexcept {
+    if (!form.starts_with('/')) return {};
+    form.remove_prefix(1);
+    return form.substr(0, form.find('='));
+}
+
+// Notes the parts that name no switch the program reads: they are ignored,
+// and a scheduled run's misspelt switch is seen in its log. The "1" of
+// "/AUTORUN 1" typed as an argument of its own is part of that switch.
+void NoteUnknownSwitches(const CommandLine& commandLine, std::vector<std::string>& notes) {
+    std::vector<std::string_view> words;
+    std::string taken;
+    for (const SwitchHelp& help : kSwitchHelp) {
+        const std::string_view word = FormWord(help.form);
+        if (word.empty()) continue;
+        words.push_back(word);
+        if (std::none_of(words.begin(), words.end() - 1, [&](std::string_view w) { return word.starts_with(w); })) {
+            taken += (taken.empty() ? "/" : ", /") + std::string(word);
+        }
+    }
+    const std::vector<CommandLinePart>& parts = commandLine.Parts();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const CommandLinePart& part = parts[i];
+        if (part.name.empty()) continue;
+        if (!part.slashed && part.text == "1" && i > 0 && parts[i - 1].Names("AUTORUN")) continue;
+        if (std::any_of(words.begin(), words.end(), [&](std::string_view w) { return part.Names(w); })) continue;
+        notes.push_back((part.slashed ? "/" : "") + part.text + " is ignored: the program has no such switch. It takes " +
+                        taken + " (--help says what each does).");
+    }
+}
+
 }  // namespace
 
 std::string_view FilterSwitchValue(FilterOption option) noexcept {
@@ -266,7 +299,9 @@ void ApplyFirstPass(const CommandLine& commandLine, const SessionInfo& session,
 
 SwitchReport ApplySecondPass(const CommandLine& commandLine, RunOptions& options,
                              ExportChoices& choices) {
-    return SecondPass(commandLine, options, choices).Run();
+    SwitchReport report = SecondPass(commandLine, options, choices).Run();
+    NoteUnknownSwitches(commandLine, report.notes);
+    return report;
 }
 
 }  // namespace tessaly

@@ -46,7 +46,9 @@ struct SwitchReport {
     // stops on them before it asks QuickBooks for anything; a windowed run
     // shows them in its status bar and goes on as if they were not given.
     std::vector<std::string> refusals;
-    // Switches that were given for nothing and are ignored.
+    // Switches that were given for nothing and are ignored, and parts that
+    // name no switch the program reads (each named, with the switches it
+    // takes). Neither changes how a run ends.
     std::vector<std::string> notes;
     // The filter "FILTER" asked for, when it names one.
     std::optional<FilterOption> filter;

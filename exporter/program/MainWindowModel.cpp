@@ -18,6 +18,36 @@ namespace {
 
 constexpr int kDeleteKeyCode = 46;
 
+// The filter a retrieval applies as the unattended run says it on standard
+// error, and where it comes from: the switches, else what the last run
+// saved. Empty when the retrieval takes every record.
+std::string FilterOfTheRun(const ExportChoices& choices, const CommandLine& commandLine) {
+    std::string filter;
+    switch (choices.Filter()) {
+        case FilterOption::RefNo:
+            if (!choices.RangeBoxesEnabled() || (choices.refFrom.empty() && choices.refTo.empty())) return {};
+            filter = "Ref No from \"" + choices.refFrom + "\" to \"" + choices.refTo + "\"";
+            break;
+        case FilterOption::Date:
+            if (!choices.DatePickersEnabled()) return {};
+            filter = std::string(choices.useDateModified ? "Date Modified" : "Date") + " from " +
+                     FormatIsoDate(choices.dateFrom) + " to " + FormatIsoDate(choices.dateTo);
+            break;
+        case FilterOption::SinceLastExport:
+            filter = "Since Last Export";
+            break;
+    }
+    bool switched = false;
+    for (const CommandLinePart& part : commandLine.Parts()) {
+        for (std::string_view word : {"FILTER", "RANGEFROM", "RANGETO", "USEDATEMODIFIED"}) {
+            switched = switched || part.Names(word);
+        }
+    }
+    return "AutoRun - Filter: " + filter +
+           (switched ? " (the switches' filter, completed by the one the last run saved in settings.ini)"
+                     : " (the one the last run saved in settings.ini; /FILTER, /RANGEFROM and /RANGETO set another)");
+}
+
 void Tell(UserInterface& ui, std::string text, BoxIcon icon, std::string title = {}) {
     MessageBox box;
     box.title = std::move(title);
@@ -217,12 +247,21 @@ bool MainWindowModel::SwitchesTaken() {
     return false;
 }
 
+void MainWindowModel::LogFilter() {
+    // The retrieval lays the grid out first, which may choose the filter.
+    LayOut();
+    const std::string said = FilterOfTheRun(choices, services_.commandLine);
+    if (!said.empty()) services_.ui.Log(said);
+}
+
 AutoRunResult MainWindowModel::AutoRun(int mode) {
     UserInterface& ui = services_.ui;
     try {
         AutoRunStatus("AutoRun - Loading Data...", true);
         int exitCode = kExitOk;
-        if (!SwitchesTaken()) {
+        const bool taken = SwitchesTaken();
+        if (taken) LogFilter();
+        if (!taken) {
             // Nothing is asked of QuickBooks for switches the run cannot take.
             AutoRunStatus("AutoRun - No File Written");
             exitCode = kExitBadSwitch;

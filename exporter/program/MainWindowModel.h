@@ -232,6 +232,9 @@ private:
     // one the retrieval will use (its layout may choose another). The
     // refusals are on standard error.
     bool SwitchesTaken();
+    // Says on standard error the filter the unattended run's retrieval
+    // applies, and whether the last run saved it.
+    void LogFilter();
     void GridChanged() const;
     void StateChanged() const;
     // The retrieval's rows stand: the window shows them in place of the

@@ -442,6 +442,30 @@ TEST_F(AutoRunTest, ASwitchValueItDoesNotTakeStopsTheRunBeforeQuickBooksIsAsked)
     EXPECT_EQ(model_->choices.format, ExportFormat::Tab);
 }
 
+// The run says on standard error the filter it applies: the one the last
+// run saved, when no switch sets one, and the switches' own when they do.
+TEST_F(AutoRunTest, TheFilterTheRunAppliesIsSaidAndWhereItComesFrom) {
+    store_.Set(kSettingsSection, "TxnType", "Invoice");
+    store_.Set(kSettingsSection, "FilterBy", "1");  // the last run was by date
+    store_.Set(kSettingsSection, "DateFrom", "1990-01-01");
+    store_.Set(kSettingsSection, "DateTo", "1990-12-31");
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string(), "/TXN=Invoice"});
+    model_->Init();
+    model_->Activate();
+    EXPECT_EQ(model_->ExitCode(), kExitNoRecords);
+    EXPECT_TRUE(ui_.Logged("AutoRun - Filter: Date from 1990-01-01 to 1990-12-31 (the one the last run saved in "
+                           "settings.ini; /FILTER, /RANGEFROM and /RANGETO set another)"))
+        << ::testing::PrintToString(ui_.logged);
+
+    ui_.logged.clear();
+    Make({"/AUTORUN", "/NOEXCEL", "/FILENAME=" + Output().string(), "/TXN=Invoice", "/RANGEFROM=2024-01-01"});
+    model_->Init();
+    model_->Activate();
+    EXPECT_TRUE(ui_.Logged("AutoRun - Filter: Date from 2024-01-01 to 1990-12-31 (the switches' filter, completed "
+                           "by the one the last run saved in settings.ini)"))
+        << ::testing::PrintToString(ui_.logged);
+}
+
 TEST_F(AutoRunTest, TheFilterAskedForIsTheFilterUsed) {
     store_.Set(kSettingsSection, kFilterLastDateKey, "2024-03-01T10:00:00");
     store_.Set(kSettingsSection, "FilterBy", "1");  // the last run was by date

@@ -1,6 +1,8 @@
 // The user's special folders under the XDG base-directory and user-dirs rules.
 #include "platform/folders/SpecialFolders.h"
 
+#include <link.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -8,6 +10,20 @@
 
 #include "platform/files/Files.h"
 #include "platform/text/TextLines.h"
+
+// The install layout, from the build (platform/folders/CMakeLists.txt).
+#ifndef QUADREL_BINDIR_TO_DATADIR
+#define QUADREL_BINDIR_TO_DATADIR "../share"
+#endif
+#ifndef QUADREL_LIBDIR_TO_DATADIR
+#define QUADREL_LIBDIR_TO_DATADIR "../share"
+#endif
+#ifndef QUADREL_INSTALL_DATADIR
+#define QUADREL_INSTALL_DATADIR ""
+#endif
+#ifndef QUADREL_LIBRARY_SONAME
+#define QUADREL_LIBRARY_SONAME ""
+#endif
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -110,5 +126,48 @@ fs::path ExecutablePath() {
 }
 
 fs::path ExecutableFolder() { return ExecutablePath().parent_path(); }
+
+namespace {
+
+// The folder the loaded object library was read from; empty when the
+// process has not loaded it.
+fs::path LoadedLibraryFolder() {
+    if (std::string_view(QUADREL_LIBRARY_SONAME).empty()) return {};
+    fs::path found;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name == nullptr || *info->dlpi_name == '\0') return 0;
+            const fs::path object(info->dlpi_name);
+            if (object.filename() != QUADREL_LIBRARY_SONAME) return 0;
+            *static_cast<fs::path*>(data) = object.parent_path();
+            return 1;
+        },
+        &found);
+    return found;
+}
+
+}  // namespace
+
+std::vector<fs::path> InstalledDataFolders() {
+    std::vector<fs::path> folders;
+    const auto add = [&](const fs::path& folder) {
+        if (folder.empty()) return;
+        fs::path normal = folder.lexically_normal();
+        for (const fs::path& known : folders) {
+            if (known == normal) return;
+        }
+        folders.push_back(std::move(normal));
+    };
+    if (const fs::path executable = ExecutableFolder(); !executable.empty()) add(executable / QUADREL_BINDIR_TO_DATADIR);
+    if (const fs::path library = LoadedLibraryFolder(); !library.empty()) {
+        // The loader may have found it through a link to the folder
+        // (/lib for /usr/lib on a merged /usr): the folder it stands in.
+        std::error_code error;
+        const fs::path folder = fs::canonical(library, error);
+        if (!error) add(folder / QUADREL_LIBDIR_TO_DATADIR);
+    }
+    add(fs::path(QUADREL_INSTALL_DATADIR));
+    return folders;
+}
 
 }  // namespace platform

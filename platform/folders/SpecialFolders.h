@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -26,5 +27,18 @@ std::optional<std::filesystem::path> ConfigFolder();
 std::filesystem::path ExecutableFolder();
 // The running executable's full path; empty when it cannot be found.
 std::filesystem::path ExecutablePath();
+
+// The data folders ("share") of the install this process runs from, in the
+// order they are looked in: the one beside the program's folder (an
+// installed program: bin/../share); the one beside the object library
+// Quadrel60TSY5 when the process has loaded it (a client built against an
+// installed package, wherever the client itself stands); the data folder of
+// the prefix the build was made for (/usr/share for the Debian packages).
+// Each is found from the install layout (GNUInstallDirs), none names the
+// machine the build was made on. A build tree's programs and tests find
+// their data the same way: the build puts a share folder beside their
+// folders, linked to the tree's own (cmake/Install.cmake). Lexically
+// normal; none is checked to exist.
+std::vector<std::filesystem::path> InstalledDataFolders();
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // qbsandbox-gen: writes a deterministic company file of the size asked.
 //
 //   qbsandbox-gen --seed N --customers C --invoices I --lines L [--items K] -o FILE
+//   qbsandbox-gen --help | --version
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -11,9 +12,28 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: qbsandbox-gen --seed N --customers C --invoices I --lines L [--items K] -o FILE\n";
+
 int Usage() {
-    std::cerr << "usage: qbsandbox-gen --seed N --customers C --invoices I --lines L [--items K] -o FILE\n";
+    std::cerr << kUsage;
     return 2;
+}
+
+void Help() {
+    std::cout << kUsage
+              << "Writes a company file for the sandbox host (qbsandbox) of the size asked, the same file for the same\n"
+                 "options: for trying a client or the exporter on a large company.\n"
+                 "\n"
+                 "  --seed N        the seed of the made-up names and amounts (0 or more)\n"
+                 "  --customers C   how many customers (1 or more)\n"
+                 "  --invoices I    how many invoices (1 or more)\n"
+                 "  --lines L       how many lines each invoice has (1 or more)\n"
+                 "  --items K       how many items the lines use (1 or more; default 50)\n"
+                 "  -o FILE         the company file to write (replaced whole, or left as it was)\n"
+                 "  --help          print this help and end\n"
+                 "  --version       print the program's name and version and end\n"
+                 "\n"
+                 "Exit status: 0 written, 1 failed (the message says why), 2 wrong command line.\n";
 }
 
 bool ReadNumber(const char* text, long long minimum, long long& value) {
@@ -27,6 +47,14 @@ bool ReadNumber(const char* text, long long minimum, long long& value) {
 int main(int argc, char** argv) {
     qbsandbox::GeneratorOptions options;
     std::string output;
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        Help();
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << "qbsandbox-gen " QUADREL_VERSION "\n";
+        return 0;
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (i + 1 >= argc) return Usage();
