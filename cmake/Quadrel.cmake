@@ -21,8 +21,8 @@ endif()
 # `"text" + std::string(...)`: the prepend it inlines is shown as a copy of
 # 2^63 bytes at a negative offset (GCC bug 105329, a false positive). The
 # idiom is everywhere in the tree, so that one warning is off for GCC 12
-# Release builds only; -O2 builds (RelWithDebInfo, the test build) and
-# other compilers keep it.
+# Release builds only; -O2 builds (RelWithDebInfo: the developers' builds
+# and the sanitized one) and other compilers keep it.
 function(quadrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
@@ -61,6 +61,15 @@ function(quadrel_direct_calls target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
     target_compile_options(${target} PRIVATE -fno-plt)
   endif()
+endfunction()
+
+# Test code compiles at -O2 whatever the build type: a Release build (CI's)
+# compiles the shipped code at -O3 as released and the tests as every
+# developer's build compiles them. GCC 12 at -O3 reports false
+# -Wstringop-overflow inside the std::string copies it inlines into test
+# code, and -O3 costs test code about a seventh more compile time.
+function(quadrel_test_code target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-O2>)
 endfunction()
 
 # Precompiled headers, for the builds that compile the tree from nothing (CI,
@@ -108,6 +117,7 @@ if(QUADREL_PRECOMPILED_HEADERS AND QUADREL_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID
   foreach(_pch quadrel_test_pch quadrel_library_test_pch)
     add_executable(${_pch} EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/quadrel_test_pch.cpp)
     quadrel_warnings(${_pch})
+    quadrel_test_code(${_pch})
     target_include_directories(${_pch} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${_pch} PRIVATE GTest::gtest pugixml::pugixml)
   endforeach()
@@ -142,6 +152,7 @@ function(quadrel_test name)
   add_executable(${name} ${T_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QUADREL_TEST_TARGETS ${name})
   quadrel_warnings(${name})
+  quadrel_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   _quadrel_test_pch(${name} "${T_LIBS}")
   target_compile_definitions(${name} PRIVATE
