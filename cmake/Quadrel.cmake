@@ -21,8 +21,8 @@ endif()
 # `"text" + std::string(...)`: the prepend it inlines is shown as a copy of
 # 2^63 bytes at a negative offset (GCC bug 105329, a false positive). The
 # idiom is everywhere in the tree, so that one warning is off for GCC 12
-# Release builds only; -O2 builds (RelWithDebInfo: the developers' builds
-# and the sanitized one) and other compilers keep it.
+# Release builds only; -O2 builds (RelWithDebInfo, the test build) and
+# other compilers keep it.
 function(quadrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
@@ -63,84 +63,6 @@ function(quadrel_direct_calls target)
   endif()
 endfunction()
 
-# Test code compiles at -O2 whatever the build type: a Release build (CI's)
-# compiles the shipped code at -O3 as released and the tests as every
-# developer's build compiles them. GCC 12 at -O3 reports false
-# -Wstringop-overflow inside the std::string copies it inlines into test
-# code, and -O3 costs test code about a seventh more compile time.
-function(quadrel_test_code target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-O2>)
-endfunction()
-
-# Precompiled headers, for the builds that compile the tree from nothing (CI,
-# scripts/test): the headers nearly every source of a target includes are
-# parsed once for the target, not once for each source, where parsing them
-# took about a third of a library source's compile time. A build through a
-# compiler cache (CMAKE_CXX_COMPILER_LAUNCHER) goes without by default: the
-# cache stores no compile that reads a precompiled header unless set up for
-# it, and serves a developer's rebuilds better.
-if(CMAKE_CXX_COMPILER_LAUNCHER)
-  set(_quadrel_pch_default OFF)
-else()
-  set(_quadrel_pch_default ON)
-endif()
-option(QUADREL_PRECOMPILED_HEADERS "Precompile the headers most sources include" ${_quadrel_pch_default})
-set(QUADREL_PCH_STANDARD <algorithm> <array> <cstddef> <cstdint> <filesystem> <functional> <map> <memory>
-    <optional> <string> <string_view> <utility> <variant> <vector>)
-# The library's own: its engine, its framework and the request builder, with
-# what they include (the catalogue's codes, the error table, the platform's
-# XML document).
-set(QUADREL_PCH_LIBRARY <library/engine/ListEngine.h> <library/engine/ListRefs.h> <library/framework/Catalogue.h>
-    <library/framework/Convert.h> <library/framework/Errors.h> <library/framework/SessionState.h>
-    <library/qbxml/xmlBldr.h>)
-
-# quadrel_precompiled_headers(TARGET header ...): TARGET's own precompiled
-# headers.
-function(quadrel_precompiled_headers target)
-  if(QUADREL_PRECOMPILED_HEADERS)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-  endif()
-endfunction()
-
-# The tests share two precompiled headers, GoogleTest's and the standard
-# headers, with the library's own for the tests that link the library;
-# each is made by an executable of its own, compiled as a test is (GCC uses
-# a precompiled header only where the flags that shape code are the same).
-# Tests that Qt compiles otherwise (-fPIC) make their own; a test whose flags
-# differ for any other reason is compiled without one, with a warning that
-# says so. Clang checks each target's macros against the header's, so its
-# builds (fuzzing, the thread-safety analysis) leave tests without.
-set(_quadrel_test_pch_reuse OFF)
-if(QUADREL_PRECOMPILED_HEADERS AND QUADREL_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(_quadrel_test_pch_reuse ON)
-  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/quadrel_test_pch.cpp CONTENT "int main() { return 0; }\n")
-  foreach(_pch quadrel_test_pch quadrel_library_test_pch)
-    add_executable(${_pch} EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/quadrel_test_pch.cpp)
-    quadrel_warnings(${_pch})
-    quadrel_test_code(${_pch})
-    target_include_directories(${_pch} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${_pch} PRIVATE GTest::gtest pugixml::pugixml)
-  endforeach()
-  target_precompile_headers(quadrel_test_pch PRIVATE <gtest/gtest.h> ${QUADREL_PCH_STANDARD})
-  target_precompile_headers(quadrel_library_test_pch PRIVATE
-    <gtest/gtest.h> ${QUADREL_PCH_STANDARD} ${QUADREL_PCH_LIBRARY})
-endif()
-
-# The precompiled header of the test `name`, which links `libs`.
-function(_quadrel_test_pch name libs)
-  if(NOT _quadrel_test_pch_reuse)
-    return()
-  endif()
-  if(libs MATCHES "(^|;)Qt6::")
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${QUADREL_PCH_STANDARD})
-  elseif("Quadrel60TSY5" IN_LIST libs)
-    target_precompile_headers(${name} REUSE_FROM quadrel_library_test_pch)
-  else()
-    target_precompile_headers(${name} REUSE_FROM quadrel_test_pch)
-  endif()
-  target_compile_options(${name} PRIVATE -Wno-error=invalid-pch)
-endfunction()
-
 # quadrel_test(NAME SOURCES a_test.cpp ... LIBS lib ...)
 # One GoogleTest executable; every case is registered with CTest and runs
 # with the reference data folders above.
@@ -152,9 +74,7 @@ function(quadrel_test name)
   add_executable(${name} ${T_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QUADREL_TEST_TARGETS ${name})
   quadrel_warnings(${name})
-  quadrel_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  _quadrel_test_pch(${name} "${T_LIBS}")
   target_compile_definitions(${name} PRIVATE
     QUADREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     QUADREL_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -19,7 +19,6 @@ function(quadrel_test_support name)
     add_library(${name} STATIC EXCLUDE_FROM_ALL ${S_SOURCES})
   endif()
   quadrel_warnings(${name})
-  quadrel_test_code(${name})
   target_link_libraries(${name} PUBLIC ${S_LIBS})
   target_compile_definitions(${name} PRIVATE
     QUADREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
