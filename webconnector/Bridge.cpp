@@ -23,7 +23,7 @@ constexpr const char* kDoneMessage = "Done: the application has ended its work w
 // receiveResponseXML's answer when the update failed; getLastError says why.
 constexpr int kFailedAnswer = -1;
 // How often a waiting exchange looks at the update.
-constexpr Milliseconds kLook{250};
+constexpr Milliseconds kLook = kAnswerWaitEvery;
 
 // An HRESULT as QBWC writes it ("0x80040400"), or decimal; 0 when it is neither.
 std::uint32_t ParseHresult(const std::string& text) {
@@ -385,6 +385,11 @@ std::string WaitMessage(const std::string& url) {
            ": run Update Selected in the Web Connector on the QuickBooks computer";
 }
 
+std::string AnswerWaitMessage(const std::string& url) {
+    return "Waiting for QuickBooks' answer through the QuickBooks Web Connector on " + url +
+           ": Cancel, or closing the window, gives the request up";
+}
+
 std::string WrongPasswordMessage(const std::string& url) {
     return "The QuickBooks Web Connector called " + url +
            " with a user name or password that does not match (QBWC1040 on the QuickBooks computer): type the "
@@ -587,6 +592,7 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
     reading_ = true;
     changed_.notify_all();
     bool streamed = false;  // pieces went to `sink` before the call was whole
+    const Clock::time_point handed = Clock::now();
     for (;;) {
         if (!streamed_.empty()) {
             std::string piece = std::move(streamed_.front());
@@ -606,6 +612,25 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
         }
         changed_.wait_for(mutex_, kLook);
         ExpireIfLate(Clock::now());
+        if (rejoin.notice && streamed_.empty() && !reply_ && Clock::now() - handed >= kAnswerWaitShown) {
+            // The program's notice runs with the mutex let go; its cancel
+            // gives the request up.
+            const std::string text = AnswerWaitMessage(url_);
+            mutex_.unlock();
+            bool goOn = false;
+            try {
+                goOn = rejoin.notice(text);
+            } catch (...) {
+                mutex_.lock();
+                throw;
+            }
+            mutex_.lock();
+            if (!goOn) {
+                const std::string why = "The request was cancelled by the user while QuickBooks answered it.";
+                if (update_ == update && Running()) last_failure_ = "The application failed: " + why;
+                CannotAccess(why);
+            }
+        }
     }
     Reply reply = std::move(*reply_);
     reply_.reset();
@@ -674,7 +699,9 @@ void Bridge::Finish() {
     // failure told on QBWC's pending call).
     const std::string failedBefore = ended_ticket_;
     const Clock::time_point deadline = Clock::now() + times_.closeWait;
-    while (Clock::now() < deadline &&
+    // QBWC still with QuickBooks on a request and making no call may never
+    // come back: nothing is awaited of it.
+    while (Clock::now() < deadline && !(in_flight_ && calls_ == 0) &&
            (Running() || phase_ == Phase::kDone || (!ended_ticket_.empty() && ended_ticket_ != failedBefore))) {
         changed_.wait_until(mutex_, deadline);
     }

@@ -74,6 +74,12 @@ struct BridgeTimes {
 std::string WaitMessage(const std::string& url);
 // The text it shows once QBWC called `url` with a wrong user name or password.
 std::string WrongPasswordMessage(const std::string& url);
+// The text a request shows while QuickBooks' answer through `url` is awaited.
+std::string AnswerWaitMessage(const std::string& url);
+// How long a request waits for its answer before it shows that text (and
+// lets the user cancel it), and how often it looks again.
+inline constexpr Milliseconds kAnswerWaitShown{1000};
+inline constexpr Milliseconds kAnswerWaitEvery{250};
 
 // Who may authenticate.
 struct Credentials {
@@ -93,6 +99,9 @@ struct SessionFacts {
 // How an exchange whose update has ended after its work was done waits for
 // QBWC's next update: at most `wait` (0: it fails at once), telling
 // `notice`; the next update must have `companyFile` open (when not empty).
+// `notice` is also told, while the exchange's answer is awaited longer
+// than kAnswerWaitShown, AnswerWaitMessage: false cancels the request (it
+// fails at once, as the program's failure).
 struct Rejoin {
     std::chrono::seconds wait{0};
     WaitNotice notice;

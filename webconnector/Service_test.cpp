@@ -271,7 +271,11 @@ public:
         thread_ = std::thread([this] {
             const std::string headers = "POST /qbwc HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 'x');
             const auto end = Clock::now() + std::chrono::seconds(60);
-            while (!leaving_ && Clock::now() < end) {
+            const auto leaving = [this] {
+                std::lock_guard lock(mutex_);
+                return leaving_;
+            };
+            while (!leaving() && Clock::now() < end) {
                 for (Member& member : members_) {
                     if (member.trickles && member.sent < headers.size() &&
                         ::send(member.socket, headers.data() + member.sent, 1, MSG_NOSIGNAL) == 1) {
@@ -625,10 +629,11 @@ TEST_F(ServiceTest, AStalledClientIsCutAndTheServiceGoesOn) {
 
 // 64 clients sending a byte every 3 s and 500 idle connections, from other
 // addresses of the network, none cut by a timeout while the test runs:
-// every call of QBWC's update is answered within a second, and the crowd
+// every call of QBWC's update is answered within seconds, and the crowd
 // is still connected at the end (it was held beside QBWC, not shed).
 TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     if (!AllowFiles(2048)) GTEST_SKIP() << "the process may not open the 2,048 files the crowd and the service need";
+    if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "a measure of time, which ThreadSanitizer's build stretches";
     service_.options.limits.readTimeout = Milliseconds(30000);
     // The last receiveResponseXML is held until the linger ends: within the second.
     service_.options.times.linger = Milliseconds(200);
@@ -646,7 +651,9 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     const auto call = [&](const std::string& method, const Parameters& parameters) {
         const auto started = Clock::now();
         auto [status, answer] = http.Call(method, QbwcEnvelope(method, parameters));
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(1)) << method;
+        // Held by the crowd, a call would wait for its members' timeouts
+        // (30 seconds); the bound leaves a loaded machine its time.
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << method;
         EXPECT_EQ(status, "HTTP/1.1 200 OK") << method << "\n" << answer;
         return answer;
     };

@@ -109,7 +109,7 @@ protected:
             "[WebConnector]\nRequestProcessor=webconnector\nPort=" + std::to_string(port_) + "\nUserName=" +
                 webconnector::testing::kTestUser + "\nPasswordHash=" + webconnector::testing::TestPasswordHash() +
                 "\nCertificate=" + certificate_.certificate.string() + "\nPrivateKey=" +
-                certificate_.privateKey.string() + "\nWaitSeconds=30\nLingerSeconds=1\n");
+                certificate_.privateKey.string() + "\nWaitSeconds=30\nLingerSeconds=1\nPageSize=2\n");
     }
     ~ServeTest() override { StopAutoRun(); }
 
@@ -177,6 +177,18 @@ protected:
             }
         });
     }
+    // Waits, at most `limit`, until QBWC's Auto-Run has made `count` updates.
+    bool AwaitRuns(std::size_t count, std::chrono::seconds limit) {
+        const Clock::time_point until = Clock::now() + limit;
+        for (;;) {
+            {
+                std::lock_guard lock(runsMutex_);
+                if (runs_.size() >= count) return true;
+            }
+            if (Clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     std::vector<UpdateLog> StopAutoRun() {
         stopAutoRun_ = true;
         slow_ = false;
@@ -241,8 +253,8 @@ TEST_F(ServeTest, WithNoProgramEveryCallIsAnsweredAndSigtermStopsIt) {
         EXPECT_NE(none.Err().find("XDG_RUNTIME_DIR is not set"), std::string::npos) << none.Err();
     }
 
-    StartAutoRun(std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    StartAutoRun(std::chrono::milliseconds(100));
+    EXPECT_TRUE(AwaitRuns(9, std::chrono::seconds(60)));
     const std::vector<UpdateLog> runs = StopAutoRun();
     EXPECT_GE(runs.size(), 9u);
     for (const UpdateLog& run : runs) {
