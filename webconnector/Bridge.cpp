@@ -416,7 +416,9 @@ void Bridge::AwaitUpdateCounted(std::chrono::seconds wait, const WaitNotice& not
     for (;;) {
         const Clock::time_point now = Clock::now();
         ExpireIfLate(now);
-        if (phase_ == Phase::kConnected) return;
+        // An update whose program failed is told so on QBWC's next call
+        // and ends: the next session waits for QBWC's next update.
+        if (phase_ == Phase::kConnected && !failed_) return;
         if (closed_) CannotAccess("The Web Connector service on " + url_ + " stopped while this program waited for it.");
         // Also when QBWC reported it, and closed, before this wait began.
         if (!failure_hresult_.empty()) {

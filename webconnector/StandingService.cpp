@@ -9,7 +9,6 @@
 #include <deque>
 #include <fstream>
 #include <list>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -251,24 +250,13 @@ bool Runs(pid_t pid) {
 }
 
 // Whose turn it is: one program at a time, the others in the order their
-// first session's start came. The turn passes when its program's sessions
-// have ended and either the linger is over, or the program has gone (it
-// ended or died: no link of it is left and its process has ended), or its
-// last session ended by a failure (a link dropped in its session).
+// first session's start came. The turn passes at once when its program has
+// gone (its process ended or was killed, whatever its link is still
+// doing), or when its sessions have ended and either the last ended by a
+// failure (a link dropped in its session) or the linger is over.
 class Turns {
 public:
     explicit Turns(Milliseconds linger) : linger_(linger) {}
-
-    // A link of `pid` opened, or closed.
-    void Arrive(pid_t pid) {
-        Lock lock(mutex_);
-        ++links_[pid];
-    }
-    void Depart(pid_t pid) {
-        Lock lock(mutex_);
-        if (--links_[pid] <= 0) links_.erase(pid);
-        changed_.notify_all();
-    }
 
     // Waits until it is `pid`'s turn, at most until `deadline`, telling
     // `notice` every quarter second who holds it (false cancels); then
@@ -310,9 +298,15 @@ private:
         Clock::time_point noticeAt = Clock::now();
         for (;;) {
             const Clock::time_point now = Clock::now();
-            if (owner_ && *owner_ != pid && sessions_ == 0 &&
-                (left_failed_ || now - left_ >= linger_ || (links_.count(*owner_) == 0 && !Runs(*owner_)))) {
-                owner_.reset();
+            if (owner_ && *owner_ != pid) {
+                // A program that has ended (or was killed) holds nothing,
+                // though its link may still be closing.
+                if (!Runs(*owner_)) {
+                    owner_.reset();
+                    sessions_ = 0;
+                } else if (sessions_ == 0 && (left_failed_ || now - left_ >= linger_)) {
+                    owner_.reset();
+                }
             }
             const auto first = std::find(waiting_.begin(), waiting_.end(), pid);
             if (owner_ == pid || (!owner_ && first == waiting_.begin())) {
@@ -350,7 +344,6 @@ private:
     Clock::time_point left_ GUARDED_BY(mutex_){};    // when the owner's last session ended
     bool left_failed_ GUARDED_BY(mutex_) = false;    // it ended by a failure
     std::list<pid_t> waiting_ GUARDED_BY(mutex_);    // one entry per session's start waiting, in order
-    std::map<pid_t, int> links_ GUARDED_BY(mutex_);  // the programs' open links
     bool stopping_ GUARDED_BY(mutex_) = false;
 };
 
@@ -412,7 +405,6 @@ struct StandingService::Core {
     // One program's link, on a thread of its own.
     void ServeConnection(const std::shared_ptr<LocalConnection>& connection) {
         const pid_t pid = connection->PeerProcess();
-        turns.Arrive(pid);
         int sessions = 0;  // begun on this connection and not ended
         Rejoin rejoin;     // how an exchange after its update ended waits for the next
         std::string why = "it ended, or dropped its connection to the standing service, in the middle of its session";
@@ -500,7 +492,6 @@ struct StandingService::Core {
             Note(ProgramName(pid) + ": " + why + "; QBWC is told the update failed.");
         }
         connection->Shutdown();
-        turns.Depart(pid);
     }
 
     // A session's start: the program's turn, then QBWC's update, within the

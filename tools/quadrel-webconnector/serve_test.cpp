@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <sstream>
@@ -332,7 +333,20 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     EXPECT_EQ(next->Wait(std::chrono::seconds(60)), 0) << next->Err() << serve->Err();
     EXPECT_FALSE(Written("next.csv").empty());
     EXPECT_FALSE(fs::exists(home_ / "killed.csv"));
-    StopAutoRun();
+    // The killed program held nothing: the next was served by QBWC's next
+    // update, with no wait for another program, and QBWC heard the killed
+    // one's update failed.
+    EXPECT_EQ(next->Err().find("Waiting for the update of"), std::string::npos) << next->Err();
+    // A program that has ended holds nothing either.
+    std::unique_ptr<Process> last = Export("last.csv");
+    EXPECT_EQ(last->Wait(std::chrono::seconds(60)), 0) << last->Err() << serve->Err();
+    EXPECT_EQ(last->Err().find("Waiting for the update of"), std::string::npos) << last->Err();
+    EXPECT_EQ(Written("last.csv"), Written("next.csv"));
+    const std::vector<UpdateLog> runs = StopAutoRun();
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const UpdateLog& run) {
+        return !run.results.empty() && run.results.back() < 0 &&
+               run.lastError.find("dropped its connection") != std::string::npos;
+    }));
 }
 
 }  // namespace
