@@ -448,18 +448,8 @@ void Bridge::AwaitUpdateCounted(std::chrono::seconds wait, const WaitNotice& not
             CannotAccess("The QuickBooks Web Connector did not call " + url_ + within + ".");
         }
         const std::string text = refused ? WrongPasswordMessage(url_) : WaitMessage(url_);
-        bool goOn = true;
-        if (notice) {
-            // The notice is the program's: the mutex is let go while it runs.
-            mutex_.unlock();
-            try {
-                goOn = notice(text);
-            } catch (...) {
-                mutex_.lock();
-                throw;
-            }
-            mutex_.lock();
-        }
+        // The notice is the program's: the mutex is let go while it runs.
+        const bool goOn = !notice || Unlocked(mutex_, [&] { return notice(text); });
         if (!goOn) CannotAccess("The wait for the QuickBooks Web Connector on " + url_ + " was cancelled by the user.");
         changed_.wait_until(mutex_, std::min(deadline, Clock::now() + kLook));
     }
@@ -560,15 +550,12 @@ void Bridge::NoteReadFailure(std::uint64_t update) {
 }
 
 void Bridge::HandOn(platform::ResponseSink& sink, std::string&& piece, std::uint64_t update) {
-    mutex_.unlock();
     try {
-        sink.Take(std::move(piece));
+        Unlocked(mutex_, [&] { sink.Take(std::move(piece)); });
     } catch (...) {
-        mutex_.lock();
         NoteReadFailure(update);
         throw;
     }
-    mutex_.lock();
 }
 
 void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin) {
@@ -618,16 +605,7 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
             // The program's notice runs with the mutex let go; its cancel
             // gives the request up.
             const std::string text = AnswerWaitMessage(url_);
-            mutex_.unlock();
-            bool goOn = false;
-            try {
-                goOn = rejoin.notice(text);
-            } catch (...) {
-                mutex_.lock();
-                throw;
-            }
-            mutex_.lock();
-            if (!goOn) {
+            if (!Unlocked(mutex_, [&] { return rejoin.notice(text); })) {
                 const std::string why = "The request was cancelled by the user while QuickBooks answered it.";
                 if (update_ == update && Running()) last_failure_ = "The application failed: " + why;
                 CannotAccess(why);
@@ -639,15 +617,12 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
     if (reply.hresult.empty()) {
         last_failure_.reset();
         if (!streamed) {
-            mutex_.unlock();
             try {
-                sink.Expect(platform::SizeOf(reply.pieces));
+                Unlocked(mutex_, [&] { sink.Expect(platform::SizeOf(reply.pieces)); });
             } catch (...) {
-                mutex_.lock();
                 NoteReadFailure(update);
                 throw;
             }
-            mutex_.lock();
         }
         for (; !reply.pieces.empty(); reply.pieces.pop_front()) HandOn(sink, std::move(reply.pieces.front()), update);
         return;

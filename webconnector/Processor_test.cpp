@@ -54,6 +54,16 @@ protected:
         qbwc_ = std::make_unique<QbwcStandIn>(standIn());
     }
     testing::StandInOptions standIn() const { return service_.StandIn(processor_->Port()); }
+    // QBWC's update starts once the session's start waits for it (as the
+    // user presses Update Selected when the program says so), never before
+    // the program is ready for it, however slow the machine.
+    void StartQbwcWhenAwaited() {
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        platform::SetSessionWaitObserver([this, started](const std::string&) {
+            if (!started->exchange(true)) qbwc_->Start();
+            return true;
+        });
+    }
 
     platform::TemporaryFolder folder_;
     platform::ScopedEnvironment environment_;
@@ -493,7 +503,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
         case BrokenUpdateCase::kAskedAgain: options.askAgain = broken; break;
     }
     qbwc_ = std::make_unique<QbwcStandIn>(options);
-    qbwc_->Start();
+    StartQbwcWhenAwaited();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     const Clock::time_point asked = Clock::now();
@@ -517,7 +527,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
 
     // The next update has a ticket of its own, and a retry goes through it.
     Open();
-    qbwc_->Start();
+    StartQbwcWhenAwaited();
     const std::string retry = processor_->BeginSession("", platform::kOpenModeDontCare);
     EXPECT_NE(processor_->ProcessRequest(retry, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->EndSession(retry);

@@ -526,10 +526,7 @@ public:
         while (ready_.empty() && !failure_) {
             changed_.wait_for(mutex_, kAnswerWaitEvery);
             if (!keepWaiting || !ready_.empty() || failure_ || Clock::now() - since < kAnswerWaitShown) continue;
-            lock.Unlock();
-            const bool goOn = keepWaiting();
-            lock.Relock();
-            if (!goOn) {
+            if (!Unlocked(mutex_, keepWaiting)) {
                 throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
                                      "The request was cancelled by the user while QuickBooks answered it.");
             }

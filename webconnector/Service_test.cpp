@@ -554,7 +554,10 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
 TEST_F(ServiceTest, AnIdleTicketEnds) {
     service_.options.times.call = Milliseconds(200);
     service_.options.times.closeWait = Milliseconds(200);
-    service_.options.times.linger = Milliseconds(5000);  // the program's connection counts as work to come
+    // The program's connection counts as work to come, for longer than
+    // this test takes however loaded the machine.
+    service_.options.times.linger = Milliseconds(60000);
+    service_.settings.passwordHash = QuickPasswordHash();
     Open();
     RawHttp http(processor_->Port());
     const std::vector<std::string> auth = StringsOf(Authenticate(http));

@@ -321,16 +321,7 @@ private:
                 noticeAt = now + kNoticeEvery;
                 // The holder, or the first of those before this program.
                 const pid_t holder = owner_.value_or(waiting_.front());
-                mutex_.unlock();
-                bool goOn = false;
-                try {
-                    goOn = notice(holder);
-                } catch (...) {
-                    mutex_.lock();
-                    throw;
-                }
-                mutex_.lock();
-                if (!goOn) cancelled();
+                if (!Unlocked(mutex_, [&] { return notice(holder); })) cancelled();
             }
             changed_.wait_until(mutex_, std::min(deadline, noticeAt));
         }

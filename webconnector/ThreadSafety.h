@@ -9,9 +9,10 @@
 // scripts/test) refuses a read or write of guarded state without its
 // mutex; other compilers read the marks as nothing.
 //
-// `Mutex` is std::mutex with the marks; `Lock` holds one for a scope. A
-// condition variable waits on the Mutex itself (std::condition_variable_any);
-// the analysis sees the mutex held before and after the wait, as it is.
+// `Mutex` is std::mutex with the marks; `Lock` holds one for a scope, and
+// `Unlocked` lets it go for a call out. A condition variable waits on the
+// Mutex itself (std::condition_variable_any); the analysis sees the mutex
+// held before and after the wait, as it is.
 #pragma once
 
 #include <mutex>
@@ -46,30 +47,32 @@ private:
     std::mutex mutex_;
 };
 
-// Holds a Mutex for its scope; Unlock and Relock let it go for a while.
+// Holds a Mutex for its scope.
 class SCOPED_CAPABILITY Lock {
 public:
     explicit Lock(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.lock(); }
     // Takes over a mutex the caller holds (after a successful try_lock).
     Lock(Mutex& mutex, std::adopt_lock_t) REQUIRES(mutex) : mutex_(mutex) {}
-    ~Lock() RELEASE() {
-        if (held_) mutex_.unlock();
-    }
+    ~Lock() RELEASE() { mutex_.unlock(); }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
-    void Unlock() RELEASE() {
-        mutex_.unlock();
-        held_ = false;
-    }
-    void Relock() ACQUIRE() {
-        mutex_.lock();
-        held_ = true;
-    }
-
 private:
     Mutex& mutex_;
-    bool held_ = true;
 };
+
+// Calls `call` with `mutex` let go (a call out of the guarded state: a
+// program's notice, a sink), and holds it again after, also when the call
+// throws. The analysis sees the mutex held before and after, as it is.
+template <typename Call>
+decltype(auto) Unlocked(Mutex& mutex, Call&& call) REQUIRES(mutex) NO_THREAD_SAFETY_ANALYSIS {
+    struct Relock {
+        Mutex& mutex;
+        ~Relock() { mutex.lock(); }
+    };
+    mutex.unlock();
+    const Relock relock{mutex};
+    return call();
+}
 
 }  // namespace webconnector
