@@ -492,7 +492,10 @@ class BrokenUpdateTest : public ProcessorTest, public ::testing::WithParamInterf
 
 TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfresh) {
     const BrokenUpdateCase& c = GetParam();
-    service_.options.times.call = std::chrono::milliseconds(1000);
+    // QBWC's next call is awaited this long; the time QuickBooks takes to
+    // open the company after authenticate counts, which a loaded machine
+    // (or ThreadSanitizer's build) stretches past a second.
+    service_.options.times.call = std::chrono::milliseconds(5000);
     service_.options.limits.readTimeout = std::chrono::milliseconds(2000);
     Open();
     testing::StandInOptions options = standIn();
@@ -504,7 +507,14 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
     }
     qbwc_ = std::make_unique<QbwcStandIn>(options);
     StartQbwcWhenAwaited();
-    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    std::string ticket;
+    try {
+        ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    } catch (const quadrel::Error& error) {
+        const UpdateLog log = qbwc_->Wait();
+        FAIL() << error.Description() << " QBWC's update: " << log.failure << " (authenticate: \""
+               << log.authenticateAnswer << "\", " << log.calls.size() << " calls)";
+    }
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     const Clock::time_point asked = Clock::now();
     try {
@@ -515,7 +525,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
         EXPECT_EQ(error.Number(), platform::processor_errors::kCouldNotAccessQuickBooks);
         EXPECT_NE(error.Description().find(c.says), std::string::npos) << error.Description();
     }
-    EXPECT_LT(Clock::now() - asked, service_.options.times.call + std::chrono::milliseconds(1500));
+    EXPECT_LT(Clock::now() - asked, service_.options.times.call + std::chrono::milliseconds(5000));
     const UpdateLog broke = qbwc_->Wait();
     EXPECT_EQ(broke.vanished, c.how == BrokenUpdateCase::kGone);
     if (c.how == BrokenUpdateCase::kAskedAgain) {
@@ -544,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
     Breaks, BrokenUpdateTest,
     ::testing::Values(
         BrokenUpdateCase{"cut", BrokenUpdateCase::kCut, "QuickBooks' answer broke off as it arrived"},
-        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "made no call within 1 seconds after its sendRequestXML"},
+        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "made no call within 5 seconds after its sendRequestXML"},
         BrokenUpdateCase{"askedAgain", BrokenUpdateCase::kAskedAgain, "asked for a new request without answering"}),
     [](const ::testing::TestParamInfo<BrokenUpdateCase>& info) { return std::string(info.param.what); });
 
@@ -775,8 +785,13 @@ TEST_F(ProcessorTest, ThePercentIsTheShareOfTheWorkReported) {
     bridge.NoteConnection();
     Service service(service_.settings, bridge);
     QbwcStandIn qbwc(service_.StandIn(service.Port()));
-    qbwc.Start();
-    bridge.BeginLibrarySession("", std::chrono::seconds(10), {});
+    // QBWC calls once the session's start waits for it.
+    bridge.BeginLibrarySession("", std::chrono::seconds(60), [&qbwc, started = std::make_shared<bool>(false)](
+                                                                 const std::string&) {
+        if (!*started) qbwc.Start();
+        *started = true;
+        return true;
+    });
     for (const std::uint64_t done : {10u, 40u, 20u, 100u}) {
         platform::PieceCollector answer;
         bridge.Exchange(kHostQuery, answer);

@@ -512,12 +512,16 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
 // was read cannot be taken back, so no later answer to the request is taken.
 TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
     service_.options.limits.bodyLimit = std::size_t{80} << 20;
+    service_.options.times.linger = Milliseconds(60000);  // the connection is work to come while this test runs
+    service_.settings.passwordHash = QuickPasswordHash();
     Open();
     testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
     RawHttp http(processor_->Port());
-    const std::string ticket = StringsOf(Authenticate(http))[0];
+    const std::vector<std::string> auth = StringsOf(Authenticate(http));
+    ASSERT_EQ(auth.size(), 2u);
+    const std::string ticket = auth[0];
     const std::string send = QbwcEnvelope("sendRequestXML", {{"ticket", ticket}, {"strHCPResponse", ""},
                                                              {"strCompanyFileName", "C:\\a.QBW"}, {"qbXMLCountry", "US"},
                                                              {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}});
