@@ -511,6 +511,7 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
 // library has read some of it fails the exchange at once, saying so: what
 // was read cannot be taken back, so no later answer to the request is taken.
 TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
+    if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "an answer of 80 MB takes ThreadSanitizer's build minutes";
     service_.options.limits.bodyLimit = std::size_t{80} << 20;
     service_.options.times.linger = Milliseconds(60000);  // the connection is work to come while this test runs
     service_.settings.passwordHash = QuickPasswordHash();
