@@ -576,7 +576,17 @@ struct StandingService::Core {
                 watching.join();
             }
         } join{watch, watching};
-        bridge.Exchange(request, sink, rejoin);
+        // A program gone while its request waits has not cancelled it: the
+        // wait ends as the link does (PeerGone), told to QBWC as such.
+        bool gone = false;
+        const WaitNotice notice = Notice(connection, &gone);
+        Rejoin told = rejoin;
+        told.notice = [&notice, &gone](const std::string& text) {
+            const bool goOn = notice(text);
+            if (gone) throw PeerGone("the program went while QuickBooks answered its request");
+            return goOn;
+        };
+        bridge.Exchange(request, sink, told);
     }
 
     bool Stopping() {

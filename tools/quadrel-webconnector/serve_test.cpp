@@ -343,10 +343,17 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     EXPECT_EQ(last->Err().find("Waiting for the update of"), std::string::npos) << last->Err();
     EXPECT_EQ(Written("last.csv"), Written("next.csv"));
     const std::vector<UpdateLog> runs = StopAutoRun();
+    // (On its receiveResponseXML, -1, or on its sendRequestXML, "", and
+    // getLastError saying why either way.)
     EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const UpdateLog& run) {
-        return !run.results.empty() && run.results.back() < 0 &&
-               run.lastError.find("dropped its connection") != std::string::npos;
-    }));
+        return run.lastError.find("dropped its connection") != std::string::npos && run.closeAnswer != "Complete";
+    })) << [&runs] {
+        std::string told;
+        for (const UpdateLog& run : runs) {
+            if (!run.requests.empty()) told += run.lastError + " / " + run.closeAnswer + "\n";
+        }
+        return told;
+    }();
 }
 
 }  // namespace
