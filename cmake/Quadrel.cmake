@@ -14,6 +14,14 @@ if(QUADREL_SANITIZE OR QUADREL_FUZZ)
   endif()
 endif()
 
+if(QUADREL_SANITIZE_THREAD)
+  if(QUADREL_SANITIZE OR QUADREL_FUZZ)
+    message(FATAL_ERROR "ThreadSanitizer does not combine with AddressSanitizer: build it in a folder of its own")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Our own code builds with every warning on; with QUADREL_WERROR (scripts/test
 # and CI) a warning stops the build.
 #
@@ -25,6 +33,11 @@ endif()
 # other compilers keep it.
 function(quadrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # Clang checks the rules of the threads written beside the state they
+  # guard (webconnector/ThreadSafety.h).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wthread-safety)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Wno-restrict>)

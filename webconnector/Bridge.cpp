@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include "platform/error/Error.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
@@ -22,7 +23,7 @@ constexpr const char* kDoneMessage = "Done: the application has ended its work w
 // receiveResponseXML's answer when the update failed; getLastError says why.
 constexpr int kFailedAnswer = -1;
 // How often a waiting exchange looks at the update.
-constexpr Milliseconds kLook{250};
+constexpr Milliseconds kLook = kAnswerWaitEvery;
 
 // An HRESULT as QBWC writes it ("0x80040400"), or decimal; 0 when it is neither.
 std::uint32_t ParseHresult(const std::string& text) {
@@ -56,12 +57,14 @@ std::string Seconds(Milliseconds time) {
 
 class Bridge::Call {
 public:
-    Call(Bridge& bridge, const char* method) : bridge_(bridge) {
+    Call(Bridge& bridge, const char* method) REQUIRES(bridge.mutex_) : bridge_(bridge) {
         ++bridge_.calls_;
         bridge_.last_call_ = Clock::now();
         bridge_.last_method_ = method;
     }
-    ~Call() {
+    // Runs at the end of the call's scope, inside the Lock the call took
+    // before it (the analysis cannot name that lock from here).
+    ~Call() NO_THREAD_SAFETY_ANALYSIS {
         --bridge_.calls_;
         bridge_.last_call_ = Clock::now();
         bridge_.changed_.notify_all();
@@ -76,13 +79,39 @@ private:
 Bridge::Bridge(Credentials credentials, BridgeTimes times, std::string url)
     : credentials_(std::move(credentials)), times_(times), url_(std::move(url)) {}
 
+void Bridge::MoveTo(Phase next) {
+    // Where each phase may go (and the calls that move it there).
+    struct Transition {
+        Phase from, to;
+    };
+    static constexpr Transition kTransitions[] = {
+        {Phase::kIdle, Phase::kAuthenticated},       // authenticate: a new update
+        {Phase::kAuthenticated, Phase::kConnected},  // the first sendRequestXML
+        {Phase::kAuthenticated, Phase::kUnopened},   // connectionError
+        {Phase::kConnected, Phase::kDone},           // the library's work is done (100, or "" and its message)
+        {Phase::kAuthenticated, Phase::kIdle},       // the update ends: closed, late, failed or given way
+        {Phase::kConnected, Phase::kIdle},
+        {Phase::kDone, Phase::kIdle},
+        {Phase::kUnopened, Phase::kIdle},
+    };
+    bool allowed = false;
+    for (const Transition& transition : kTransitions) allowed = allowed || (transition.from == phase_ && transition.to == next);
+    if (!allowed) {
+        std::fprintf(stderr, "Web Connector bridge: the update may not go from phase %d to phase %d\n",
+                     static_cast<int>(phase_), static_cast<int>(next));
+        std::abort();
+    }
+    phase_ = next;
+    changed_.notify_all();
+}
+
 void Bridge::SetUrl(std::string url) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     url_ = std::move(url);
 }
 
 void Bridge::NoteConnection() {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     last_work_ = std::max(last_work_, Clock::now());
     changed_.notify_all();
 }
@@ -91,13 +120,10 @@ std::string Bridge::ServerVersion() const { return kServerVersion; }
 
 std::string Bridge::ClientVersion(const std::string& /*version*/) const { return ""; }
 
-bool Bridge::Running() const {
-    return (state_ == State::kAuthenticated || state_ == State::kConnected) && !told_done_;
-}
+bool Bridge::Running() const { return phase_ == Phase::kAuthenticated || phase_ == Phase::kConnected; }
 
 bool Bridge::LiveTicket(const std::string& ticket) const {
-    const bool known = state_ == State::kAuthenticated || state_ == State::kConnected || state_ == State::kFailed;
-    return known && SameTicket(ticket, ticket_);
+    return phase_ != Phase::kIdle && SameTicket(ticket, ticket_);
 }
 
 bool Bridge::EndedTicket(const std::string& ticket) const {
@@ -117,9 +143,9 @@ void Bridge::RequireTicket(const std::string& ticket) {
 }
 
 void Bridge::ExpireIfLate(Clock::time_point now) {
-    if (state_ != State::kAuthenticated && state_ != State::kConnected) return;
+    if (!Running() && phase_ != Phase::kDone) return;
     if (calls_ > 0 || streaming_ || now - last_call_ < times_.call) return;
-    if (told_done_) {
+    if (phase_ == Phase::kDone) {
         EndUpdate();  // done; QBWC never closed it
         return;
     }
@@ -142,11 +168,13 @@ void Bridge::EndUpdate(const std::optional<std::string>& why, const std::string&
     ended_why_ = why.value_or("");
     ended_update_ = update_;
     ended_for_library_ = forLibrary;
-    last_ended_done_ = !why && told_done_;
-    state_ = State::kNone;
+    last_ended_done_ = !why && phase_ == Phase::kDone;
+    last_ended_failed_ = why.has_value();
+    MoveTo(Phase::kIdle);
     ticket_.clear();
     request_.reset();
     in_flight_ = false;
+    streaming_ = false;
     failed_.reset();
     last_failure_.reset();
     changed_.notify_all();
@@ -158,16 +186,18 @@ int Bridge::Conclude() {
         EndUpdate(why);
         return kFailedAnswer;
     }
-    told_done_ = true;
+    MoveTo(Phase::kDone);
     last_error_ = kDoneMessage;
-    changed_.notify_all();
     return 100;
 }
 
 int Bridge::Percent() {
     int estimate = 0;
     if (work_total_ > 0) {
-        estimate = static_cast<int>(std::min<std::uint64_t>(99, std::min(work_done_, work_total_) * 100 / work_total_));
+        // The reported share fills what is left above the percent shown
+        // when the report began, so that it rises with the first record.
+        const std::uint64_t share = std::min(work_done_, work_total_) * 100 / work_total_;
+        estimate = work_base_ + static_cast<int>(static_cast<std::uint64_t>(100 - work_base_) * share / 100);
     } else {
         // Without reports, a share that rises with each answer and never
         // reaches the end.
@@ -181,7 +211,7 @@ std::vector<std::string> Bridge::Authenticate(const std::string& userName, const
     // Both checks always run, so the time taken tells nothing of which failed.
     const bool userMatches = !credentials_.userName.empty() && SameTicket(userName, credentials_.userName);
     const bool passwordMatches = VerifyPassword(password, credentials_.passwordHash);
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     const Clock::time_point now = Clock::now();
     if (!userMatches || !passwordMatches) {
         rejected_ = now;
@@ -194,10 +224,10 @@ std::vector<std::string> Bridge::Authenticate(const std::string& userName, const
     if (!Working(now)) return {NewTicket(), "none"};
     // An update told done that QBWC never closed, or one whose QuickBooks
     // could not be opened, gives way to the new one.
-    if (state_ != State::kNone) EndUpdate();
+    if (phase_ != Phase::kIdle) EndUpdate();
     ++update_;
     ticket_ = NewTicket();
-    state_ = State::kAuthenticated;
+    MoveTo(Phase::kAuthenticated);
     last_call_ = now;
     last_method_ = "authenticate";
     facts_ = {};
@@ -206,7 +236,6 @@ std::vector<std::string> Bridge::Authenticate(const std::string& userName, const
     request_.reset();
     reply_.reset();
     in_flight_ = false;
-    told_done_ = false;
     noop_ = false;
     last_error_.clear();
     failed_.reset();
@@ -214,23 +243,22 @@ std::vector<std::string> Bridge::Authenticate(const std::string& userName, const
     shown_percent_ = 0;
     answered_ = 0;
     work_done_ = work_total_ = 0;
-    changed_.notify_all();
+    work_base_ = 0;
     return {ticket_, company_path_};
 }
 
 std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpResponse, std::string companyFile,
                                    std::string country, std::int32_t major, std::int32_t minor) {
-    std::unique_lock lock(mutex_);
+    Lock lock(mutex_);
     ExpireIfLate(Clock::now());
     if (EndedTicket(ticket)) return "";  // getLastError says why
     RequireTicket(ticket);
-    if (state_ == State::kFailed) throw RefusedCall("QuickBooks could not be reached for this session.");
+    if (phase_ == Phase::kUnopened) throw RefusedCall("QuickBooks could not be reached for this session.");
     Call call(*this, "sendRequestXML");
     const std::uint64_t update = update_;
-    if (state_ == State::kAuthenticated) {
+    if (phase_ == Phase::kAuthenticated) {
         facts_ = {std::move(hcpResponse), std::move(companyFile), std::move(country), major, minor};
-        state_ = State::kConnected;
-        changed_.notify_all();
+        MoveTo(Phase::kConnected);
     }
     noop_ = false;
     if (in_flight_) {
@@ -244,7 +272,7 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
     const Clock::time_point deadline = Clock::now() + times_.longPoll;
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (update_ != update || state_ != State::kConnected || closed_) return "";
+        if (update_ != update || phase_ != Phase::kConnected || closed_) return "";  // ended, or told done
         if (failed_) {
             const std::string why = *failed_;
             EndUpdate(why);
@@ -256,7 +284,6 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
             in_flight_ = true;
             return request;
         }
-        if (told_done_) return "";
         if (!Working(now)) {
             Conclude();  // the done message, or the failure, for getLastError
             return "";
@@ -267,13 +294,13 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
         }
         Clock::time_point until = deadline;
         if (waiters_ == 0 && exchanges_ == 0) until = std::min(until, LingerEnd());
-        changed_.wait_until(lock, until);
+        changed_.wait_until(mutex_, until);
     }
 }
 
 int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePieces response, const std::string& hresult,
                                const std::string& message) {
-    std::unique_lock lock(mutex_);
+    Lock lock(mutex_);
     ExpireIfLate(Clock::now());
     if (EndedTicket(ticket)) return kFailedAnswer;
     RequireTicket(ticket);
@@ -297,7 +324,8 @@ int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePiec
     const Clock::time_point began = Clock::now();
     for (;;) {
         const Clock::time_point now = Clock::now();
-        if (update_ != update || state_ != State::kConnected || closed_) {
+        if (update_ == update && phase_ == Phase::kDone) return 100;
+        if (update_ != update || phase_ != Phase::kConnected || closed_) {
             return EndedTicket(ticket) ? kFailedAnswer : Percent();
         }
         if (failed_) {
@@ -311,25 +339,24 @@ int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePiec
         if (now >= deadline) return Percent();
         Clock::time_point until = deadline;
         if (waiters_ == 0 && exchanges_ == 0) until = std::min(until, LingerEnd());
-        changed_.wait_until(lock, until);
+        changed_.wait_until(mutex_, until);
     }
 }
 
 std::string Bridge::ConnectionError(const std::string& ticket, const std::string& hresult, const std::string& message) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     ExpireIfLate(Clock::now());
     RequireTicket(ticket);
-    if (state_ == State::kAuthenticated) {
+    if (phase_ == Phase::kAuthenticated) {
         failure_hresult_ = hresult.empty() ? Hex(errors::kCouldNotStartQuickBooks) : hresult;
         failure_message_ = message;
-        state_ = State::kFailed;
-        changed_.notify_all();
+        MoveTo(Phase::kUnopened);
     }
     return "done";
 }
 
 std::string Bridge::GetLastError(const std::string& ticket) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     ExpireIfLate(Clock::now());
     if (EndedTicket(ticket)) return ended_why_;
     RequireTicket(ticket);
@@ -338,11 +365,11 @@ std::string Bridge::GetLastError(const std::string& ticket) {
         return "NoOp";
     }
     if (!last_error_.empty()) return last_error_;
-    return state_ == State::kFailed ? "QuickBooks could not be opened for this update." : "No error occurred.";
+    return phase_ == Phase::kUnopened ? "QuickBooks could not be opened for this update." : "No error occurred.";
 }
 
 std::string Bridge::CloseConnection(const std::string& ticket) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     if (EndedTicket(ticket)) {
         const std::string why = ended_why_;
         ended_ticket_.clear();
@@ -350,8 +377,8 @@ std::string Bridge::CloseConnection(const std::string& ticket) {
         return why;
     }
     if (!LiveTicket(ticket)) return "";
-    const bool done = told_done_;
-    const bool opened = state_ != State::kFailed;
+    const bool done = phase_ == Phase::kDone;
+    const bool opened = phase_ != Phase::kUnopened;
     EndUpdate(std::nullopt, done ? "" : "The QuickBooks Web Connector ended its update before QuickBooks answered.");
     if (done) return "Complete";
     return opened ? "The update ended before the application's work was done."
@@ -363,6 +390,11 @@ std::string WaitMessage(const std::string& url) {
            ": run Update Selected in the Web Connector on the QuickBooks computer";
 }
 
+std::string AnswerWaitMessage(const std::string& url) {
+    return "Waiting for QuickBooks' answer through the QuickBooks Web Connector on " + url +
+           ": Cancel, or closing the window, gives the request up";
+}
+
 std::string WrongPasswordMessage(const std::string& url) {
     return "The QuickBooks Web Connector called " + url +
            " with a user name or password that does not match (QBWC1040 on the QuickBooks computer): type the "
@@ -370,21 +402,29 @@ std::string WrongPasswordMessage(const std::string& url) {
            "again";
 }
 
-void Bridge::AwaitUpdate(std::unique_lock<std::mutex>& lock, std::chrono::seconds wait, const WaitNotice& notice) {
+void Bridge::AwaitUpdate(std::chrono::seconds wait, const WaitNotice& notice) {
+    ++waiters_;
+    try {
+        AwaitUpdateCounted(wait, notice);
+    } catch (...) {
+        --waiters_;
+        changed_.notify_all();
+        throw;
+    }
+    --waiters_;
+    changed_.notify_all();
+}
+
+void Bridge::AwaitUpdateCounted(std::chrono::seconds wait, const WaitNotice& notice) {
     const Clock::time_point began = Clock::now();
     const Clock::time_point deadline = began + wait;
-    ++waiters_;
-    struct Leave {
-        Bridge& bridge;
-        ~Leave() {
-            --bridge.waiters_;
-            bridge.changed_.notify_all();
-        }
-    } leave{*this};
     for (;;) {
         const Clock::time_point now = Clock::now();
         ExpireIfLate(now);
-        if (state_ == State::kConnected && Running()) return;
+        // An update whose program failed is told so on QBWC's next call
+        // and ends: the next session waits for QBWC's next update.
+        if (phase_ == Phase::kConnected && !failed_) return;
+        if (closed_) CannotAccess("The Web Connector service on " + url_ + " stopped while this program waited for it.");
         // Also when QBWC reported it, and closed, before this wait began.
         if (!failure_hresult_.empty()) {
             const std::uint32_t number = ParseHresult(failure_hresult_);
@@ -413,32 +453,46 @@ void Bridge::AwaitUpdate(std::unique_lock<std::mutex>& lock, std::chrono::second
             CannotAccess("The QuickBooks Web Connector did not call " + url_ + within + ".");
         }
         const std::string text = refused ? WrongPasswordMessage(url_) : WaitMessage(url_);
-        lock.unlock();
-        const bool goOn = !notice || notice(text);
-        lock.lock();
+        // The notice is the program's: the mutex is let go while it runs.
+        const bool goOn = !notice || Unlocked(mutex_, [&] { return notice(text); });
         if (!goOn) CannotAccess("The wait for the QuickBooks Web Connector on " + url_ + " was cancelled by the user.");
-        changed_.wait_until(lock, std::min(deadline, Clock::now() + kLook));
+        changed_.wait_until(mutex_, std::min(deadline, Clock::now() + kLook));
     }
+}
+
+void Bridge::ProgramGone() {
+    Lock lock(mutex_);
+    // Its failure, if any, is still told on QBWC's next call.
+    if (library_sessions_ == 0 && waiters_ == 0 && exchanges_ == 0) last_work_ = Clock::time_point::min();
+    changed_.notify_all();
+}
+
+bool Bridge::RefusedSince(Clock::time_point since) const {
+    Lock lock(mutex_);
+    return ever_rejected_ && rejected_ >= since;
 }
 
 SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
                                          const WaitNotice& notice) {
-    std::unique_lock lock(mutex_);
+    Lock lock(mutex_);
     company_path_ = companyPath;
-    AwaitUpdate(lock, wait, notice);
+    AwaitUpdate(wait, notice);
     ++library_sessions_;
     last_work_ = Clock::now();
     return facts_;
 }
 
 void Bridge::ReportWork(std::uint64_t done, std::uint64_t total) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
+    // A new report (another query, or the first) fills the share left
+    // above what QBWC was shown so far.
+    if (work_total_ == 0 || total != work_total_) work_base_ = shown_percent_;
     work_done_ = done;
     work_total_ = total;
 }
 
 void Bridge::FailLibrarySession(const std::string& why) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     if (!Running()) return;
     // The failed request's own account, with QuickBooks' number, says more.
     failed_ = last_failure_.value_or(why);
@@ -446,9 +500,13 @@ void Bridge::FailLibrarySession(const std::string& why) {
 }
 
 void Bridge::EndLibrarySession() {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     if (library_sessions_ > 0) --library_sessions_;
-    last_work_ = Clock::now();
+    // A session that ends after its update failed leaves nothing to linger
+    // for, unless another still runs.
+    const bool failedAndGone = phase_ == Phase::kIdle && last_ended_failed_ && library_sessions_ == 0 &&
+                               waiters_ == 0 && exchanges_ == 0;
+    last_work_ = failedAndGone ? Clock::time_point::min() : Clock::now();
     changed_.notify_all();
 }
 
@@ -461,33 +519,61 @@ constexpr std::size_t kPiecesAhead = 2;
 }  // namespace
 
 void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin) {
-    std::lock_guard one(exchange_mutex_);
-    std::unique_lock lock(mutex_);
+    Lock one(exchange_mutex_);
+    Lock lock(mutex_);
     // However the exchange ends, it counts as the library's work, and a
     // call still handing pieces stops waiting.
     ++exchanges_;
-    struct Done {
-        Bridge& bridge;
-        std::unique_lock<std::mutex>& lock;
-        ~Done() {
-            if (!lock.owns_lock()) lock.lock();
-            --bridge.exchanges_;
-            bridge.last_work_ = Clock::now();
-            bridge.reading_ = false;
-            bridge.streamed_.clear();
-            bridge.changed_.notify_all();
-        }
-    } done{*this, lock};
+    std::exception_ptr failure;
+    try {
+        ExchangeHeld(request, sink, rejoin);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    --exchanges_;
+    last_work_ = Clock::now();
+    reading_ = false;
+    streamed_.clear();
+    changed_.notify_all();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void Bridge::NoteReadFailure(std::uint64_t update) {
+    // The library's own failures while the update runs are told to QBWC at
+    // the end of the work, unless a later exchange succeeds.
+    std::string why;
+    try {
+        throw;
+    } catch (const quadrel::Error& error) {
+        why = "The application failed: " + error.Description();
+    } catch (const std::exception& error) {
+        why = std::string("The application stopped reading QuickBooks' answer: ") + error.what();
+    } catch (...) {
+        why = "The application stopped reading QuickBooks' answer.";
+    }
+    if (update_ == update && Running()) last_failure_ = why;
+}
+
+void Bridge::HandOn(platform::ResponseSink& sink, std::string&& piece, std::uint64_t update) {
+    try {
+        Unlocked(mutex_, [&] { sink.Take(std::move(piece)); });
+    } catch (...) {
+        NoteReadFailure(update);
+        throw;
+    }
+}
+
+void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin) {
     ExpireIfLate(Clock::now());
-    if (state_ != State::kConnected || !Running()) {
+    if (phase_ != Phase::kConnected) {
         // An update that ended after the work was done is waited for anew;
         // one that broke or was closed early fails the exchange.
-        const bool afterWork = told_done_ || last_ended_done_;
+        const bool afterWork = phase_ == Phase::kDone || last_ended_done_;
         if (!afterWork || rejoin.wait.count() <= 0) {
             CannotAccess(ended_for_library_.empty() ? "The update of the QuickBooks Web Connector has ended."
                                                     : ended_for_library_);
         }
-        AwaitUpdate(lock, rejoin.wait, rejoin.notice);
+        AwaitUpdate(rejoin.wait, rejoin.notice);
         if (!rejoin.companyFile.empty() && facts_.companyFile != rejoin.companyFile) {
             CannotAccess("The QuickBooks Web Connector's new update has " + facts_.companyFile + " open, not " +
                          rejoin.companyFile + ", the company file this session began on.");
@@ -499,57 +585,51 @@ void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink, 
     streamed_.clear();
     reading_ = true;
     changed_.notify_all();
-    // The library's own failures while the update runs are told to QBWC at
-    // the end of the work, unless a later exchange succeeds.
-    const auto failed = [&](const std::string& why) {
-        if (!lock.owns_lock()) lock.lock();
-        if (update_ == update && Running()) last_failure_ = why;
-    };
     bool streamed = false;  // pieces went to `sink` before the call was whole
-    try {
-        for (;;) {
-            if (!streamed_.empty()) {
-                std::string piece = std::move(streamed_.front());
-                streamed_.pop_front();
-                streamed = true;
-                changed_.notify_all();
-                lock.unlock();
-                sink.Take(std::move(piece));
-                lock.lock();
-                continue;
-            }
-            if (reply_ && !streaming_) break;
-            if (update_ != update || state_ != State::kConnected) {
-                if (update_ == update && !in_flight_ && !reply_) request_.reset();
-                CannotAccess(ended_update_ == update && !ended_for_library_.empty()
-                                 ? ended_for_library_
-                                 : "The update of the QuickBooks Web Connector ended before QuickBooks answered.");
-            }
-            changed_.wait_for(lock, kLook);
-            ExpireIfLate(Clock::now());
+    const Clock::time_point handed = Clock::now();
+    for (;;) {
+        if (!streamed_.empty()) {
+            std::string piece = std::move(streamed_.front());
+            streamed_.pop_front();
+            streamed = true;
+            changed_.notify_all();
+            HandOn(sink, std::move(piece), update);
+            continue;
         }
-    } catch (const quadrel::Error& error) {
-        failed("The application failed: " + error.Description());
-        throw;
-    } catch (const std::exception& error) {
-        failed(std::string("The application stopped reading QuickBooks' answer: ") + error.what());
-        throw;
+        if (reply_ && !streaming_) break;
+        if (closed_) CannotAccess("The Web Connector service stopped before QuickBooks answered.");
+        if (update_ != update || phase_ != Phase::kConnected) {
+            if (update_ == update && !in_flight_ && !reply_) request_.reset();
+            CannotAccess(ended_update_ == update && !ended_for_library_.empty()
+                             ? ended_for_library_
+                             : "The update of the QuickBooks Web Connector ended before QuickBooks answered.");
+        }
+        changed_.wait_for(mutex_, kLook);
+        ExpireIfLate(Clock::now());
+        if (rejoin.notice && streamed_.empty() && !reply_ && Clock::now() - handed >= kAnswerWaitShown) {
+            // The program's notice runs with the mutex let go; its cancel
+            // gives the request up.
+            const std::string text = AnswerWaitMessage(url_);
+            if (!Unlocked(mutex_, [&] { return rejoin.notice(text); })) {
+                const std::string why = "The request was cancelled by the user while QuickBooks answered it.";
+                if (update_ == update && Running()) last_failure_ = "The application failed: " + why;
+                CannotAccess(why);
+            }
+        }
     }
     Reply reply = std::move(*reply_);
     reply_.reset();
     if (reply.hresult.empty()) {
         last_failure_.reset();
-        lock.unlock();
-        try {
-            if (!streamed) sink.Expect(platform::SizeOf(reply.pieces));
-            for (; !reply.pieces.empty(); reply.pieces.pop_front()) sink.Take(std::move(reply.pieces.front()));
-        } catch (const quadrel::Error& error) {
-            failed("The application failed: " + error.Description());
-            throw;
-        } catch (const std::exception& error) {
-            failed(std::string("The application stopped reading QuickBooks' answer: ") + error.what());
-            throw;
+        if (!streamed) {
+            try {
+                Unlocked(mutex_, [&] { sink.Expect(platform::SizeOf(reply.pieces)); });
+            } catch (...) {
+                NoteReadFailure(update);
+                throw;
+            }
         }
+        for (; !reply.pieces.empty(); reply.pieces.pop_front()) HandOn(sink, std::move(reply.pieces.front()), update);
         return;
     }
     std::uint32_t number = ParseHresult(reply.hresult);
@@ -562,8 +642,8 @@ void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink, 
 }
 
 bool Bridge::StreamAnswer(const std::string& ticket) {
-    std::lock_guard lock(mutex_);
-    if (state_ != State::kConnected || !LiveTicket(ticket) || !in_flight_ || !reading_ || streaming_ || reply_) {
+    Lock lock(mutex_);
+    if (phase_ != Phase::kConnected || !LiveTicket(ticket) || !in_flight_ || !reading_ || streaming_ || reply_) {
         return false;
     }
     last_call_ = Clock::now();
@@ -573,9 +653,9 @@ bool Bridge::StreamAnswer(const std::string& ticket) {
 }
 
 void Bridge::StreamPiece(std::string&& piece) {
-    std::unique_lock lock(mutex_);
+    Lock lock(mutex_);
     last_call_ = Clock::now();
-    while (streaming_ && reading_ && !closed_ && streamed_.size() >= kPiecesAhead) changed_.wait(lock);
+    while (streaming_ && reading_ && !closed_ && streamed_.size() >= kPiecesAhead) changed_.wait(mutex_);
     // An exchange that has ended (failed, or its update over) takes no more.
     if (!streaming_ || !reading_) return;
     streamed_.push_back(std::move(piece));
@@ -584,7 +664,7 @@ void Bridge::StreamPiece(std::string&& piece) {
 }
 
 void Bridge::BreakAnswer(const std::string& why, bool /*piecesWent*/) {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     if (!streaming_) return;
     // Part of the call was sent: QBWC cannot send it again, pieces read or not.
     streaming_ = false;
@@ -593,7 +673,7 @@ void Bridge::BreakAnswer(const std::string& why, bool /*piecesWent*/) {
 }
 
 void Bridge::Finish() {
-    std::unique_lock lock(mutex_);
+    Lock lock(mutex_);
     finishing_ = true;
     changed_.notify_all();
     if (library_sessions_ > 0) return;
@@ -601,15 +681,16 @@ void Bridge::Finish() {
     // failure told on QBWC's pending call).
     const std::string failedBefore = ended_ticket_;
     const Clock::time_point deadline = Clock::now() + times_.closeWait;
-    const auto open = [&] {
-        return state_ == State::kAuthenticated || state_ == State::kConnected ||
-               (!ended_ticket_.empty() && ended_ticket_ != failedBefore);
-    };
-    while (open() && Clock::now() < deadline) changed_.wait_until(lock, deadline);
+    // QBWC still with QuickBooks on a request and making no call may never
+    // come back: nothing is awaited of it.
+    while (Clock::now() < deadline && !(in_flight_ && calls_ == 0) &&
+           (Running() || phase_ == Phase::kDone || (!ended_ticket_.empty() && ended_ticket_ != failedBefore))) {
+        changed_.wait_until(mutex_, deadline);
+    }
 }
 
 void Bridge::Close() {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     closed_ = true;
     finishing_ = true;
     changed_.notify_all();

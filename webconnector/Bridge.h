@@ -38,13 +38,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/requestprocessor/RequestProcessor.h"
+#include "webconnector/ThreadSafety.h"
 
 namespace webconnector {
 
@@ -74,6 +74,12 @@ struct BridgeTimes {
 std::string WaitMessage(const std::string& url);
 // The text it shows once QBWC called `url` with a wrong user name or password.
 std::string WrongPasswordMessage(const std::string& url);
+// The text a request shows while QuickBooks' answer through `url` is awaited.
+std::string AnswerWaitMessage(const std::string& url);
+// How long a request waits for its answer before it shows that text (and
+// lets the user cancel it), and how often it looks again.
+inline constexpr Milliseconds kAnswerWaitShown{1000};
+inline constexpr Milliseconds kAnswerWaitEvery{250};
 
 // Who may authenticate.
 struct Credentials {
@@ -93,6 +99,9 @@ struct SessionFacts {
 // How an exchange whose update has ended after its work was done waits for
 // QBWC's next update: at most `wait` (0: it fails at once), telling
 // `notice`; the next update must have `companyFile` open (when not empty).
+// `notice` is also told, while the exchange's answer is awaited longer
+// than kAnswerWaitShown, AnswerWaitMessage: false cancels the request (it
+// fails at once, as the program's failure).
 struct Rejoin {
     std::chrono::seconds wait{0};
     WaitNotice notice;
@@ -177,9 +186,26 @@ public:
     void Finish();
     // Every wait of QBWC's calls ends at once (the service stops).
     void Close();
+    // The program whose sessions failed has gone: the update does not
+    // linger for it (authenticate answers "none" again until a program has
+    // work).
+    void ProgramGone();
+    // Whether QBWC called with a wrong user name or password at `since` or
+    // later (a wait for the service, of whatever kind, tells it).
+    bool RefusedSince(Clock::time_point since) const;
 
 private:
-    enum class State { kNone, kAuthenticated, kConnected, kFailed };
+    // The update's life. Every change goes through MoveTo, which holds it
+    // to the table of transitions (kTransitions in Bridge.cpp) and stops
+    // the program on any other: a change the table does not list is a
+    // fault of this code.
+    enum class Phase : std::uint8_t {
+        kIdle,           // no update: authenticate starts one when the library has work
+        kAuthenticated,  // QBWC has the update's ticket; its first sendRequestXML has not come
+        kConnected,      // QuickBooks is open and its facts known: the library's sessions run on it
+        kDone,           // QBWC was told the work is done; its closeConnection is awaited
+        kUnopened,       // QBWC's connectionError: QuickBooks could not be opened
+    };
     struct Reply {
         platform::ResponsePieces pieces;
         std::string hresult, message;
@@ -188,82 +214,99 @@ private:
     // only while none is.
     class Call;
 
-    // All with the mutex held.
-    bool Running() const;                               // authenticated or connected, not yet told done
-    bool LiveTicket(const std::string& ticket) const;   // the update's
-    bool EndedTicket(const std::string& ticket) const;  // the update's that failed, its end not yet closed
-    void RequireTicket(const std::string& ticket);
-    void ExpireIfLate(Clock::time_point now);           // QBWC did not call within the call time
-    bool Working(Clock::time_point now) const;          // a session waits or works, or the linger runs
-    Clock::time_point LingerEnd() const;
+    void MoveTo(Phase next) REQUIRES(mutex_);
+    bool Running() const REQUIRES(mutex_);                               // authenticated or connected
+    bool LiveTicket(const std::string& ticket) const REQUIRES(mutex_);   // the update's
+    bool EndedTicket(const std::string& ticket) const REQUIRES(mutex_);  // the update's that failed, its end not yet closed
+    void RequireTicket(const std::string& ticket) REQUIRES(mutex_);
+    void ExpireIfLate(Clock::time_point now) REQUIRES(mutex_);           // QBWC did not call within the call time
+    bool Working(Clock::time_point now) const REQUIRES(mutex_);          // a session waits or works, or the linger runs
+    Clock::time_point LingerEnd() const REQUIRES(mutex_);
     // The update ends: `why` set, as a failure (the library's waiting
     // exchange fails with `forLibrary`, QBWC's getLastError says `why`).
-    void EndUpdate(const std::optional<std::string>& why = std::nullopt, const std::string& forLibrary = {});
+    void EndUpdate(const std::optional<std::string>& why = std::nullopt, const std::string& forLibrary = {})
+        REQUIRES(mutex_);
     // What QBWC is told at the end of the library's work: 100 and done, or
     // the program's failure (-1; the update ended).
-    int Conclude();
-    int Percent();
-    // The wait of a session's start or of an exchange's rejoin; with the
-    // lock held, returns with a running, connected update that is not told
-    // done.
-    void AwaitUpdate(std::unique_lock<std::mutex>& lock, std::chrono::seconds wait, const WaitNotice& notice);
+    int Conclude() REQUIRES(mutex_);
+    int Percent() REQUIRES(mutex_);
+    // The wait of a session's start or of an exchange's rejoin; returns
+    // with a connected update.
+    void AwaitUpdate(std::chrono::seconds wait, const WaitNotice& notice) REQUIRES(mutex_);
+    void AwaitUpdateCounted(std::chrono::seconds wait, const WaitNotice& notice) REQUIRES(mutex_);
+    // One exchange, the mutex held on every way out of it.
+    void ExchangeHeld(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin)
+        REQUIRES(mutex_);
+    // `sink` takes `piece` with the mutex let go; a failure of the library
+    // to take it is kept for QBWC (when `update` still runs) and raised.
+    void HandOn(platform::ResponseSink& sink, std::string&& piece, std::uint64_t update) REQUIRES(mutex_);
+    void NoteReadFailure(std::uint64_t update) REQUIRES(mutex_);
 
     const Credentials credentials_;
     const BridgeTimes times_;
-    std::string url_;  // guarded by mutex_
 
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    State state_ = State::kNone;
-    std::string ticket_;
-    std::uint64_t update_ = 0;              // counts the updates begun
-    int calls_ = 0;                          // QBWC's calls of the update under way
-    Clock::time_point last_call_{};          // when QBWC's last call of the update began or ended
-    std::string last_method_;                // that call's method
-    SessionFacts facts_;
-    std::string company_path_;               // for authenticate's answer
-    std::string failure_hresult_, failure_message_;  // connectionError's
-    Clock::time_point rejected_{};           // QBWC's last authenticate with wrong credentials
-    bool ever_rejected_ = false;
-    int library_sessions_ = 0;
-    int waiters_ = 0;                        // BeginLibrarySession calls and rejoins waiting
-    int exchanges_ = 0;                      // Exchange calls under way
-    std::mutex exchange_mutex_;              // one message set at a time
-    bool closed_ = false;                    // the service stops
-    bool none_when_idle_ = false;            // AnswerNoneWhenIdle
-    bool finishing_ = false;                 // the service is closing: no linger
+    // Every member below is guarded by mutex_; `changed_` is told each
+    // change a wait may be waiting for. Each QBWC call runs on the
+    // service's thread of its connection, each library call on the
+    // program's thread (or the standing service's thread of the program's
+    // link); none of them holds the mutex while it calls out (the library's
+    // sink, a wait's notice).
+    mutable Mutex mutex_;
+    std::condition_variable_any changed_;
+    std::string url_ GUARDED_BY(mutex_);
+    Phase phase_ GUARDED_BY(mutex_) = Phase::kIdle;
+    std::string ticket_ GUARDED_BY(mutex_);
+    std::uint64_t update_ GUARDED_BY(mutex_) = 0;          // counts the updates begun
+    int calls_ GUARDED_BY(mutex_) = 0;                      // QBWC's calls of the update under way
+    Clock::time_point last_call_ GUARDED_BY(mutex_){};      // when QBWC's last call of the update began or ended
+    std::string last_method_ GUARDED_BY(mutex_);            // that call's method
+    SessionFacts facts_ GUARDED_BY(mutex_);
+    std::string company_path_ GUARDED_BY(mutex_);           // for authenticate's answer
+    std::string failure_hresult_ GUARDED_BY(mutex_), failure_message_ GUARDED_BY(mutex_);  // connectionError's
+    Clock::time_point rejected_ GUARDED_BY(mutex_){};       // QBWC's last authenticate with wrong credentials
+    bool ever_rejected_ GUARDED_BY(mutex_) = false;
+    int library_sessions_ GUARDED_BY(mutex_) = 0;
+    int waiters_ GUARDED_BY(mutex_) = 0;                    // BeginLibrarySession calls and rejoins waiting
+    int exchanges_ GUARDED_BY(mutex_) = 0;                  // Exchange calls under way
+    Mutex exchange_mutex_;                                  // one message set at a time (taken before mutex_)
+    bool closed_ GUARDED_BY(mutex_) = false;                // the service stops
+    bool none_when_idle_ GUARDED_BY(mutex_) = false;        // AnswerNoneWhenIdle
+    bool finishing_ GUARDED_BY(mutex_) = false;             // the service is closing: no linger
     // The library's last work (a program connected, a session begun or
-    // ended, an answer taken); none before the first connection.
-    Clock::time_point last_work_ = Clock::time_point::min();
-    std::optional<std::string> request_;     // for the next sendRequestXML
-    bool in_flight_ = false;                 // sent, its answer awaited
-    std::optional<Reply> reply_;             // for the waiting Exchange
+    // ended, an answer taken); none before the first connection, and none
+    // after an update that failed with no session left to linger for.
+    Clock::time_point last_work_ GUARDED_BY(mutex_) = Clock::time_point::min();
+    std::optional<std::string> request_ GUARDED_BY(mutex_);  // for the next sendRequestXML
+    bool in_flight_ GUARDED_BY(mutex_) = false;             // sent, its answer awaited
+    std::optional<Reply> reply_ GUARDED_BY(mutex_);         // for the waiting Exchange
     // The pieces of the answer handed over as it arrives, for the waiting
     // Exchange; `streaming_` while a call hands them, `reading_` while an
     // Exchange takes them.
-    std::deque<std::string> streamed_;
-    bool streaming_ = false;
-    bool reading_ = false;
-    bool told_done_ = false;                 // QBWC was told the work is done
-    bool noop_ = false;                      // getLastError answers "NoOp"
-    std::string last_error_;                 // what getLastError says otherwise
+    std::deque<std::string> streamed_ GUARDED_BY(mutex_);
+    bool streaming_ GUARDED_BY(mutex_) = false;
+    bool reading_ GUARDED_BY(mutex_) = false;
+    bool noop_ GUARDED_BY(mutex_) = false;                  // getLastError answers "NoOp"
+    std::string last_error_ GUARDED_BY(mutex_);             // what getLastError says otherwise
     // The program's failure: `failed_` told by FailLibrarySession (the
     // update ends at once); `last_failure_` the last exchange's (told at
     // the end of the work, unless an exchange succeeds after it).
-    std::optional<std::string> failed_;
-    std::optional<std::string> last_failure_;
+    std::optional<std::string> failed_ GUARDED_BY(mutex_);
+    std::optional<std::string> last_failure_ GUARDED_BY(mutex_);
     // The update that ended by a failure: its ticket and getLastError's
     // text, until QBWC closes it; the library's error for it.
-    std::string ended_ticket_;
-    std::string ended_why_;
-    std::uint64_t ended_update_ = 0;
-    std::string ended_for_library_;
-    bool last_ended_done_ = false;           // the last update ended after the library's work was done
+    std::string ended_ticket_ GUARDED_BY(mutex_);
+    std::string ended_why_ GUARDED_BY(mutex_);
+    std::uint64_t ended_update_ GUARDED_BY(mutex_) = 0;
+    std::string ended_for_library_ GUARDED_BY(mutex_);
+    bool last_ended_done_ GUARDED_BY(mutex_) = false;       // the last update ended after the library's work was done
+    bool last_ended_failed_ GUARDED_BY(mutex_) = false;     // the last update ended by a failure
     // The percent QBWC was shown, the answers of the update and the work
-    // the library reported.
-    int shown_percent_ = 0;
-    int answered_ = 0;
-    std::uint64_t work_done_ = 0, work_total_ = 0;
+    // the library reported: `work_base_` is the percent shown when the
+    // report of the work under way began, which its share fills up to 99.
+    int shown_percent_ GUARDED_BY(mutex_) = 0;
+    int answered_ GUARDED_BY(mutex_) = 0;
+    std::uint64_t work_done_ GUARDED_BY(mutex_) = 0, work_total_ GUARDED_BY(mutex_) = 0;
+    int work_base_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace webconnector

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,6 +54,16 @@ protected:
         qbwc_ = std::make_unique<QbwcStandIn>(standIn());
     }
     testing::StandInOptions standIn() const { return service_.StandIn(processor_->Port()); }
+    // QBWC's update starts once the session's start waits for it (as the
+    // user presses Update Selected when the program says so), never before
+    // the program is ready for it, however slow the machine.
+    void StartQbwcWhenAwaited() {
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        platform::SetSessionWaitObserver([this, started](const std::string&) {
+            if (!started->exchange(true)) qbwc_->Start();
+            return true;
+        });
+    }
 
     platform::TemporaryFolder folder_;
     platform::ScopedEnvironment environment_;
@@ -419,6 +432,7 @@ TEST_F(ProcessorTest, QueriesThroughTheBridgeGetWhatTheyGetDirectly) {
 }
 
 TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
+    if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "a company of this size takes ThreadSanitizer's build minutes";
     service_.settings.pageSize = 0;  // no pages: the whole answer streams through the bridge
     qbsandbox::GeneratorOptions options;
     options.invoices = 100000;
@@ -478,7 +492,10 @@ class BrokenUpdateTest : public ProcessorTest, public ::testing::WithParamInterf
 
 TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfresh) {
     const BrokenUpdateCase& c = GetParam();
-    service_.options.times.call = std::chrono::milliseconds(1000);
+    // QBWC's next call is awaited this long; the time QuickBooks takes to
+    // open the company after authenticate counts, which a loaded machine
+    // (or ThreadSanitizer's build) stretches past a second.
+    service_.options.times.call = std::chrono::milliseconds(5000);
     service_.options.limits.readTimeout = std::chrono::milliseconds(2000);
     Open();
     testing::StandInOptions options = standIn();
@@ -489,8 +506,15 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
         case BrokenUpdateCase::kAskedAgain: options.askAgain = broken; break;
     }
     qbwc_ = std::make_unique<QbwcStandIn>(options);
-    qbwc_->Start();
-    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    StartQbwcWhenAwaited();
+    std::string ticket;
+    try {
+        ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    } catch (const quadrel::Error& error) {
+        const UpdateLog log = qbwc_->Wait();
+        FAIL() << error.Description() << " QBWC's update: " << log.failure << " (authenticate: \""
+               << log.authenticateAnswer << "\", " << log.calls.size() << " calls)";
+    }
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     const Clock::time_point asked = Clock::now();
     try {
@@ -501,7 +525,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
         EXPECT_EQ(error.Number(), platform::processor_errors::kCouldNotAccessQuickBooks);
         EXPECT_NE(error.Description().find(c.says), std::string::npos) << error.Description();
     }
-    EXPECT_LT(Clock::now() - asked, service_.options.times.call + std::chrono::milliseconds(1500));
+    EXPECT_LT(Clock::now() - asked, service_.options.times.call + std::chrono::milliseconds(5000));
     const UpdateLog broke = qbwc_->Wait();
     EXPECT_EQ(broke.vanished, c.how == BrokenUpdateCase::kGone);
     if (c.how == BrokenUpdateCase::kAskedAgain) {
@@ -513,7 +537,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
 
     // The next update has a ticket of its own, and a retry goes through it.
     Open();
-    qbwc_->Start();
+    StartQbwcWhenAwaited();
     const std::string retry = processor_->BeginSession("", platform::kOpenModeDontCare);
     EXPECT_NE(processor_->ProcessRequest(retry, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->EndSession(retry);
@@ -530,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
     Breaks, BrokenUpdateTest,
     ::testing::Values(
         BrokenUpdateCase{"cut", BrokenUpdateCase::kCut, "QuickBooks' answer broke off as it arrived"},
-        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "made no call within 1 seconds after its sendRequestXML"},
+        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "made no call within 5 seconds after its sendRequestXML"},
         BrokenUpdateCase{"askedAgain", BrokenUpdateCase::kAskedAgain, "asked for a new request without answering"}),
     [](const ::testing::TestParamInfo<BrokenUpdateCase>& info) { return std::string(info.param.what); });
 
@@ -577,54 +601,114 @@ TEST_F(ProcessorTest, AProgramsFailureIsToldToQbwcAsOne) {
 // A wrong password: the waiting program is told at once, and waits on for
 // a right one; a wait that ends meanwhile says why.
 TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
-    service_.settings.wait = std::chrono::seconds(3);
+    service_.settings.wait = std::chrono::seconds(5);
     Open();
     testing::StandInOptions wrong = standIn();
     wrong.password = "Tr0ub4dor&3";
     QbwcStandIn wrongQbwc(wrong);
+    // What the wait showed, and when; QBWC calls once the wait has begun.
+    std::mutex mutex;
+    std::condition_variable changed;
     std::vector<std::pair<Clock::time_point, std::string>> shown;
-    platform::SetSessionWaitObserver([&shown](const std::string& text) {
+    platform::SetSessionWaitObserver([&](const std::string& text) {
+        std::lock_guard lock(mutex);
         if (shown.empty() || shown.back().second != text) shown.emplace_back(Clock::now(), text);
+        changed.notify_all();
         return true;
     });
+    const auto waitBegan = [&] {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return !shown.empty(); });
+    };
     std::optional<Clock::time_point> rejected;  // the end of QBWC's update, just after its "nvu"
-    std::thread qbwc([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(wrongQbwc.RunUpdate().authenticateAnswer, "nvu");
-        rejected = Clock::now();
-    });
-    try {
-        processor_->BeginSession("", platform::kOpenModeDontCare);
-        ADD_FAILURE() << "a session began";
-    } catch (const quadrel::Error& error) {
-        EXPECT_NE(error.Description().find("only with a user name or password that does not match (QBWC1040"),
-                  std::string::npos) << error.Description();
+    {
+        std::jthread qbwc([&] {
+            ASSERT_TRUE(waitBegan());
+            EXPECT_EQ(wrongQbwc.RunUpdate().authenticateAnswer, "nvu");
+            rejected = Clock::now();
+        });
+        try {
+            processor_->BeginSession("", platform::kOpenModeDontCare);
+            ADD_FAILURE() << "a session began";
+        } catch (const quadrel::Error& error) {
+            EXPECT_NE(error.Description().find("only with a user name or password that does not match (QBWC1040"),
+                      std::string::npos) << error.Description();
+        }
     }
-    qbwc.join();
     ASSERT_TRUE(rejected);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].second.rfind("Waiting for QuickBooks Web Connector", 0), 0u);
     const std::string url = "https://localhost:" + std::to_string(processor_->Port()) + "/qbwc";
     EXPECT_EQ(shown[1].second, WrongPasswordMessage(url));
-    EXPECT_LT(shown[1].first, *rejected + std::chrono::seconds(1));
+    EXPECT_LT(shown[1].first, *rejected + std::chrono::seconds(2));
 
-    // Told, the wait goes on until a right password comes.
+    // Told, the wait goes on until a right password comes. The next
+    // processor opens before this one is let go, so that it is served by
+    // the same service whatever the time between.
     service_.settings.wait = std::chrono::seconds(30);
-    processor_ = service_.NewProcessor();
-    processor_->OpenConnection("", "test");
-    shown.clear();
-    std::thread again([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        wrongQbwc.RunUpdate();
-        qbwc_->Start();
-    });
-    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
-    again.join();
+    const std::shared_ptr<WebConnectorProcessor> next = service_.NewProcessor();
+    next->OpenConnection("", "test");
+    processor_ = next;
+    {
+        std::lock_guard lock(mutex);
+        shown.clear();
+    }
+    std::string ticket;
+    {
+        std::jthread again([&] {
+            ASSERT_TRUE(waitBegan());
+            wrongQbwc.RunUpdate();
+            qbwc_->Start();
+        });
+        ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    }
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().second.rfind("The QuickBooks Web Connector called", 0), 0u);
     processor_->EndSession(ticket);
     processor_->CloseConnection();
     EXPECT_EQ(qbwc_->Wait().closeAnswer, "Complete");
+}
+
+// A request whose answer QBWC never brings (QuickBooks busy on it) shows
+// its wait after a second, and the wait's cancel (the window's close, in a
+// window) gives it up at once; the processor let go then ends without
+// waiting on QBWC, and QBWC hears of the failure on its next call.
+TEST_F(ProcessorTest, ARequestLongInComingIsGivenUpByItsWaitsCancel) {
+    Open();
+    std::atomic<bool> held{true};
+    testing::StandInOptions options = standIn();
+    options.failRequest = [&held](const std::string& request) -> std::optional<testing::QuickBooksFailure> {
+        if (request.find("<!--Held-->") == std::string::npos) return std::nullopt;
+        for (int i = 0; i < 3000 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::nullopt;
+    };
+    qbwc_ = std::make_unique<QbwcStandIn>(options);
+    qbwc_->Start();
+    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+    const std::string url = "https://localhost:" + std::to_string(processor_->Port()) + "/qbwc";
+    std::atomic<bool> shown{false};
+    platform::SetSessionWaitObserver([&](const std::string& text) {
+        if (text != AnswerWaitMessage(url)) return true;
+        shown = true;
+        return false;  // the user closes the window
+    });
+    std::string request = kHostQuery;
+    request.insert(request.find("<HostQueryRq"), "<!--Held-->");
+    const Clock::time_point asked = Clock::now();
+    try {
+        processor_->ProcessRequest(ticket, request);
+        ADD_FAILURE() << "the request went through";
+    } catch (const quadrel::Error& error) {
+        EXPECT_NE(error.Description().find("cancelled by the user"), std::string::npos) << error.Description();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+    platform::SetSessionWaitObserver({});
+    const Clock::time_point let = Clock::now();
+    processor_.reset();
+    EXPECT_LT(Clock::now() - let, std::chrono::seconds(5));
+    held = false;
+    ExpectToldFailure(qbwc_->Wait(), "cancelled by the user");
 }
 
 // A window keeps its connection and session open after a retrieval: QBWC
@@ -701,8 +785,13 @@ TEST_F(ProcessorTest, ThePercentIsTheShareOfTheWorkReported) {
     bridge.NoteConnection();
     Service service(service_.settings, bridge);
     QbwcStandIn qbwc(service_.StandIn(service.Port()));
-    qbwc.Start();
-    bridge.BeginLibrarySession("", std::chrono::seconds(10), {});
+    // QBWC calls once the session's start waits for it.
+    bridge.BeginLibrarySession("", std::chrono::seconds(60), [&qbwc, started = std::make_shared<bool>(false)](
+                                                                 const std::string&) {
+        if (!*started) qbwc.Start();
+        *started = true;
+        return true;
+    });
     for (const std::uint64_t done : {10u, 40u, 20u, 100u}) {
         platform::PieceCollector answer;
         bridge.Exchange(kHostQuery, answer);

@@ -25,6 +25,10 @@
 #include "platform/error/Error.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/ReceiveProgress.h"
+#include "platform/text/Blank.h"
+#include "platform/text/Cp1252.h"
+#include "webconnector/Bridge.h"
+#include "webconnector/ThreadSafety.h"
 
 namespace webconnector {
 namespace {
@@ -110,8 +114,14 @@ const IteratorRequest* IteratorRow(std::string_view request) {
 }
 
 // --- the markup of a text -------------------------------------------------
+//
+// A scan of its own, not the record stream's (platform/xml/XmlRecordStream):
+// that one parses what it finds into nodes and keeps no place in the text,
+// while a page's answer is cut and joined where its tags lie, byte for byte,
+// so what is wanted here is only where each tag starts and ends and the
+// attributes as written. The blank is XML's (platform/text/Blank.h).
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using platform::IsBlank;
 
 // The end (the index of its '>') of the tag that opens at `at` ('<'); npos
 // when the text ends first. Quoted attribute values may hold '>'.
@@ -216,21 +226,7 @@ std::string Unescaped(std::string_view value) {
         if (!known && name.size() > 1 && name[0] == '#') {
             const bool hex = name[1] == 'x' || name[1] == 'X';
             const unsigned long code = std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
-            if (code < 0x80) {
-                out += static_cast<char>(code);
-            } else if (code < 0x800) {
-                out += static_cast<char>(0xC0 | (code >> 6));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else if (code < 0x10000) {
-                out += static_cast<char>(0xE0 | (code >> 12));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (code >> 18));
-                out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (code & 0x3F));
-            }
+            platform::AppendUtf8(out, static_cast<char32_t>(std::min<unsigned long>(code, 0x110000)));  // past U+10FFFF: U+FFFD
             known = true;
         }
         if (!known) out += value.substr(i, end - i + 1);
@@ -508,10 +504,11 @@ public:
 
     PagesAhead(Fetch fetch, std::uint64_t remaining)
         : thread_([this, fetch = std::move(fetch), remaining] { Run(fetch, remaining); }) {}
-    // Waits for a page being fetched (the exchange has its own bounds).
+    // Waits for a page being fetched (the exchange has its own bounds, and
+    // a request the user gave up ends at once).
     ~PagesAhead() {
         {
-            std::lock_guard lock(mutex_);
+            Lock lock(mutex_);
             stop_ = true;
         }
         changed_.notify_all();
@@ -520,9 +517,20 @@ public:
     PagesAhead(const PagesAhead&) = delete;
     PagesAhead& operator=(const PagesAhead&) = delete;
 
-    Page Next() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !ready_.empty() || failure_; });
+    // The next page. While it is awaited longer than kAnswerWaitShown,
+    // `keepWaiting` (when set) is asked about every quarter second on the
+    // caller's thread; false gives the query up.
+    Page Next(const std::function<bool()>& keepWaiting) {
+        Lock lock(mutex_);
+        const Clock::time_point since = Clock::now();
+        while (ready_.empty() && !failure_) {
+            changed_.wait_for(mutex_, kAnswerWaitEvery);
+            if (!keepWaiting || !ready_.empty() || failure_ || Clock::now() - since < kAnswerWaitShown) continue;
+            if (!Unlocked(mutex_, keepWaiting)) {
+                throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
+                                     "The request was cancelled by the user while QuickBooks answered it.");
+            }
+        }
         if (ready_.empty()) std::rethrow_exception(failure_);
         Page page = std::move(ready_.front());
         ready_.pop_front();
@@ -537,28 +545,30 @@ private:
         try {
             for (int pageNumber = 2; remaining > 0; ++pageNumber) {
                 {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [this] { return stop_ || ready_.size() < kAhead; });
+                    Lock lock(mutex_);
+                    while (!stop_ && ready_.size() >= kAhead) changed_.wait(mutex_);
                     if (stop_) return;
                 }
                 Page page = fetch(pageNumber, remaining);
                 remaining = page.left;
-                std::lock_guard lock(mutex_);
+                Lock lock(mutex_);
                 ready_.push_back(std::move(page));
                 changed_.notify_all();
             }
         } catch (...) {
-            std::lock_guard lock(mutex_);
+            Lock lock(mutex_);
             failure_ = std::current_exception();
             changed_.notify_all();
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Page> ready_;
-    std::exception_ptr failure_;
-    bool stop_ = false;
+    // The caller's thread takes pages, this one's thread fetches them; what
+    // they share is guarded by `mutex_`.
+    Mutex mutex_;
+    std::condition_variable_any changed_;
+    std::deque<Page> ready_ GUARDED_BY(mutex_);
+    std::exception_ptr failure_ GUARDED_BY(mutex_);
+    bool stop_ GUARDED_BY(mutex_) = false;
     std::thread thread_;  // last: it starts once the rest is made
 };
 
@@ -569,7 +579,8 @@ public:
 
     // Sends the pages; hands their records on as they come. True when the
     // query's status is an error.
-    bool Run(const ExchangeFunction& exchange, MergedAnswer& merged, const WorkReport& report) {
+    bool Run(const ExchangeFunction& exchange, MergedAnswer& merged, const WorkReport& report,
+             const std::function<bool()>& keepWaiting) {
         Answer first = ReadAnswer(Collected(exchange, PageRequest({})));
         PageResponse page = ReadPage(first, ResponseName());
         const std::string_view text = first.text;
@@ -595,7 +606,7 @@ public:
                 },
                 remaining);
             while (remaining > 0) {
-                Page next = ahead.Next();
+                Page next = ahead.Next(keepWaiting);
                 received += next.records;
                 remaining = next.left;
                 Tell(received, received + remaining, report);
@@ -714,7 +725,8 @@ bool NamesRecords(std::string_view request, std::string_view child) {
 }
 
 void ExchangeInPages(const std::string& request, const PagingRules& rules, const ExchangeFunction& exchange,
-                     platform::ResponseSink& sink, const WorkReport& report) {
+                     platform::ResponseSink& sink, const WorkReport& report,
+                     const std::function<bool()>& keepWaiting) {
     const std::optional<MessageSet> messages = ReadMessageSet(request, rules);
     if (!messages) {
         exchange(request, sink);
@@ -725,7 +737,7 @@ void ExchangeInPages(const std::string& request, const PagingRules& rules, const
     for (std::size_t i = 0; i < requests.size();) {
         bool error = false;
         if (requests[i].paged) {
-            error = PagedQuery(request, *messages, requests[i], rules).Run(exchange, merged, report);
+            error = PagedQuery(request, *messages, requests[i], rules).Run(exchange, merged, report, keepWaiting);
             ++i;
         } else {
             // The requests up to the next paged query, together.

@@ -58,8 +58,11 @@ bool NamesRecords(std::string_view request, std::string_view child);
 // Sends `request` through `exchange`, its paged queries in pages, and hands
 // the answer to `sink`; `report` and the process's receive-progress
 // observer (platform/requestprocessor/ReceiveProgress.h) are told after
-// each page. Raises quadrel::Error.
+// each page. While the caller waits for a page fetched ahead longer than a
+// second, `keepWaiting` (when set) is asked about every quarter second on
+// its thread; false gives the query up. Raises quadrel::Error.
 void ExchangeInPages(const std::string& request, const PagingRules& rules, const ExchangeFunction& exchange,
-                     platform::ResponseSink& sink, const WorkReport& report = {});
+                     platform::ResponseSink& sink, const WorkReport& report = {},
+                     const std::function<bool()>& keepWaiting = {});
 
 }  // namespace webconnector

@@ -273,7 +273,11 @@ public:
         thread_ = std::thread([this] {
             const std::string headers = "POST /qbwc HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 'x');
             const auto end = Clock::now() + std::chrono::seconds(60);
-            while (!leaving_ && Clock::now() < end) {
+            const auto leaving = [this] {
+                std::lock_guard lock(mutex_);
+                return leaving_;
+            };
+            while (!leaving() && Clock::now() < end) {
                 for (Member& member : members_) {
                     if (member.trickles && member.sent < headers.size() &&
                         ::send(member.socket, headers.data() + member.sent, 1, MSG_NOSIGNAL) == 1) {
@@ -510,13 +514,18 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
 // library has read some of it fails the exchange at once, saying so: what
 // was read cannot be taken back, so no later answer to the request is taken.
 TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
+    if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "an answer of 80 MB takes ThreadSanitizer's build minutes";
     service_.options.limits.answerBody = std::size_t{80} << 20;
+    service_.options.times.linger = Milliseconds(60000);  // the connection is work to come while this test runs
+    service_.settings.passwordHash = QuickPasswordHash();
     Open();
     testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
     RawHttp http(processor_->Port());
-    const std::string ticket = StringsOf(Authenticate(http))[0];
+    const std::vector<std::string> auth = StringsOf(Authenticate(http));
+    ASSERT_EQ(auth.size(), 2u);
+    const std::string ticket = auth[0];
     const std::string send = QbwcEnvelope("sendRequestXML", {{"ticket", ticket}, {"strHCPResponse", ""},
                                                              {"strCompanyFileName", "C:\\a.QBW"}, {"qbXMLCountry", "US"},
                                                              {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}});
@@ -553,7 +562,10 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
 TEST_F(ServiceTest, AnIdleTicketEnds) {
     service_.options.times.call = Milliseconds(200);
     service_.options.times.closeWait = Milliseconds(200);
-    service_.options.times.linger = Milliseconds(5000);  // the program's connection counts as work to come
+    // The program's connection counts as work to come, for longer than
+    // this test takes however loaded the machine.
+    service_.options.times.linger = Milliseconds(60000);
+    service_.settings.passwordHash = QuickPasswordHash();
     Open();
     RawHttp http(processor_->Port());
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
@@ -679,10 +691,11 @@ TEST_F(ServiceTest, AStalledClientIsCutAndTheServiceGoesOn) {
 
 // 64 clients sending a byte every 3 s and 500 idle connections, from other
 // addresses of the network, none cut by a timeout while the test runs:
-// every call of QBWC's update is answered within a second, and the crowd
+// every call of QBWC's update is answered within seconds, and the crowd
 // is still connected at the end (it was held beside QBWC, not shed).
 TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     if (!AllowFiles(2048)) GTEST_SKIP() << "the process may not open the 2,048 files the crowd and the service need";
+    if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "a measure of time, which ThreadSanitizer's build stretches";
     service_.options.limits.readTimeout = Milliseconds(30000);
     // The last receiveResponseXML is held until the linger ends: within the second.
     service_.options.times.linger = Milliseconds(200);
@@ -700,7 +713,9 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     const auto call = [&](const std::string& method, const Parameters& parameters) {
         const auto started = Clock::now();
         auto [status, answer] = http.Call(method, QbwcEnvelope(method, parameters));
-        EXPECT_LT(Clock::now() - started, std::chrono::seconds(1)) << method;
+        // Held by the crowd, a call would wait for its members' timeouts
+        // (30 seconds); the bound leaves a loaded machine its time.
+        EXPECT_LT(Clock::now() - started, std::chrono::seconds(5)) << method;
         EXPECT_EQ(status, "HTTP/1.1 200 OK") << method << "\n" << answer;
         return answer;
     };

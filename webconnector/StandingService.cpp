@@ -13,6 +13,10 @@
 #include <optional>
 #include <thread>
 
+#include <signal.h>
+
+#include <cerrno>
+
 #include "platform/error/Error.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "webconnector/LocalSocket.h"
@@ -71,11 +75,20 @@ LocalMessage ErrorMessage(const quadrel::Error& error) {
 
 // --- the program's end ---------------------------------------------------------------------
 
+// The socket carries one call at a time, whichever of the program's
+// threads makes it (a query in pages fetches its next page on a thread of
+// its own while the caller's thread reports the records received): a call
+// holds `turn_` from its first message to its answer, so that every answer
+// reaches the call it answers. A progress report that finds the link busy
+// is kept and goes at the start or the end of the call under way, so that
+// it never holds up the records.
 class StandingLink final : public SessionLink {
 public:
     explicit StandingLink(std::unique_ptr<LocalConnection> connection) : connection_(std::move(connection)) {}
 
     SessionFacts Begin(const std::string& companyPath, std::chrono::seconds wait, const WaitNotice& notice) override {
+        Lock lock(turn_);
+        SendReport();
         notice_ = notice;
         Send(LocalMessage(kBegin).Add(companyPath).AddNumber(wait.count()));
         for (;;) {
@@ -97,10 +110,12 @@ public:
     }
 
     void Exchange(const std::string& request, platform::ResponseSink& sink) override {
+        Lock lock(turn_);
+        SendReport();
         Send(LocalMessage(kExchange).Add(request));
         for (;;) {
             LocalMessage message = Receive();
-            if (message.Kind() == kDone) return;
+            if (message.Kind() == kDone) break;
             if (message.Kind() == kNotice) {
                 // The update ended after the work was done: the exchange
                 // waits for QBWC's next one, as Begin did.
@@ -122,43 +137,73 @@ public:
                 throw;
             }
         }
+        SendReport();
     }
 
     void ReportWork(std::uint64_t done, std::uint64_t total) override {
-        Call(LocalMessage(kReportWork)
-                 .AddNumber(static_cast<std::int64_t>(done))
-                 .AddNumber(static_cast<std::int64_t>(total)));
+        {
+            Lock lock(report_mutex_);
+            report_ = Report{done, total};
+        }
+        if (!turn_.try_lock()) return;  // it goes with the call under way
+        Lock lock(turn_, std::adopt_lock);
+        SendReport();
     }
-    void Fail(const std::string& why) override { Call(LocalMessage(kFail).Add(why)); }
-    void End() override { Call(LocalMessage(kEnd)); }
+    void Fail(const std::string& why) override {
+        Lock lock(turn_);
+        SendReport();
+        Call(LocalMessage(kFail).Add(why));
+    }
+    void End() override {
+        Lock lock(turn_);
+        SendReport();
+        Call(LocalMessage(kEnd));
+    }
 
 private:
-    void Send(const LocalMessage& message) {
+    struct Report {
+        std::uint64_t done, total;
+    };
+
+    void Send(const LocalMessage& message) REQUIRES(turn_) {
         try {
             connection_->Send(message);
         } catch (const PeerGone& gone) {
             ServiceGone(gone.what());
         }
     }
-    LocalMessage Receive() {
+    LocalMessage Receive() REQUIRES(turn_) {
         try {
             return connection_->Receive();
         } catch (const PeerGone& gone) {
             ServiceGone(gone.what());
         }
     }
-    void Call(const LocalMessage& message) {
+    void Call(const LocalMessage& message) REQUIRES(turn_) {
         Send(message);
         LocalMessage answer = Receive();
         if (answer.Kind() != kDone) Unexpected(answer);
     }
+    // The last progress report not yet sent, if any.
+    void SendReport() REQUIRES(turn_) {
+        std::optional<Report> report;
+        {
+            Lock lock(report_mutex_);
+            report.swap(report_);
+        }
+        if (report) {
+            Call(LocalMessage(kReportWork)
+                     .AddNumber(static_cast<std::int64_t>(report->done))
+                     .AddNumber(static_cast<std::int64_t>(report->total)));
+        }
+    }
     // An error is raised as the service raised it; anything else is a
-    // service that does not speak this protocol.
+    // service that does not speak this protocol (the calls never cross).
     [[noreturn]] static void Unexpected(LocalMessage& message) {
         if (message.Kind() == kError) RaiseErrorMessage(message);
         ServiceGone("it sent a message of kind " + std::to_string(message.Kind()) + " out of turn");
     }
-    void Drain() noexcept {
+    void Drain() noexcept REQUIRES(turn_) {
         try {
             for (;;) {
                 const std::uint8_t kind = connection_->Receive().Kind();
@@ -168,8 +213,11 @@ private:
         }
     }
 
-    std::unique_ptr<LocalConnection> connection_;
-    WaitNotice notice_;  // the last Begin's, for an exchange that waits for QBWC's next update
+    Mutex turn_;  // one call at a time on the socket
+    const std::unique_ptr<LocalConnection> connection_ GUARDED_BY(turn_);
+    WaitNotice notice_ GUARDED_BY(turn_);  // the last Begin's, for an exchange that waits for QBWC's next update
+    Mutex report_mutex_;                   // taken alone, or inside turn_
+    std::optional<Report> report_ GUARDED_BY(report_mutex_);
 };
 
 // --- the service's end -----------------------------------------------------------------------
@@ -183,82 +231,122 @@ std::string ProgramName(pid_t pid) {
     return (name.empty() ? std::string("a program") : name) + " (process " + std::to_string(pid) + ")";
 }
 
-std::string QueuedMessage(const std::string& url) {
-    return "Waiting for another program's update through the QuickBooks Web Connector on " + url +
+// The wait's text while `holder` has the service.
+std::string QueuedMessage(const std::string& url, pid_t holder) {
+    return "Waiting for the update of " + ProgramName(holder) + " through the QuickBooks Web Connector on " + url +
            " to end; this program's update follows it";
 }
 
 constexpr Milliseconds kNoticeEvery{250};
 
+// Whether process `pid` still runs (a zombie has ended).
+bool Runs(pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno != EPERM) return false;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t name = line.rfind(')');
+    return name == std::string::npos || name + 2 >= line.size() || line[name + 2] != 'Z';
+}
+
 // Whose turn it is: one program at a time, the others in the order their
-// first session's start came.
+// first session's start came. The turn passes at once when its program has
+// gone (its process ended or was killed, whatever its link is still
+// doing), or when its sessions have ended and either the last ended by a
+// failure (a link dropped in its session) or the linger is over.
 class Turns {
 public:
     explicit Turns(Milliseconds linger) : linger_(linger) {}
 
     // Waits until it is `pid`'s turn, at most until `deadline`, telling
-    // `notice` every quarter second (false cancels); then counts the
-    // session. Raises quadrel::Error when the wait ends without the turn.
-    void Enter(pid_t pid, Clock::time_point deadline, const std::function<bool()>& notice,
+    // `notice` every quarter second who holds it (false cancels); then
+    // counts the session. The other two raise what ends the wait without it.
+    void Enter(pid_t pid, Clock::time_point deadline, const std::function<bool(pid_t holder)>& notice,
                const std::function<void()>& timedOut, const std::function<void()>& cancelled) {
-        std::unique_lock lock(mutex_);
+        Lock lock(mutex_);
         const auto token = waiting_.insert(waiting_.end(), pid);
-        struct Leave {
-            Turns& turns;
-            std::list<pid_t>::iterator token;
-            ~Leave() {
-                turns.waiting_.erase(token);
-                turns.changed_.notify_all();
-            }
-        } leave{*this, token};
+        try {
+            AwaitTurn(pid, deadline, notice, timedOut, cancelled);
+        } catch (...) {
+            waiting_.erase(token);
+            changed_.notify_all();
+            throw;
+        }
+        waiting_.erase(token);
+        changed_.notify_all();
+    }
+    // A session of `pid` ended; `failed`: by a failure, so the turn does not
+    // linger for it.
+    void Leave(pid_t pid, bool failed = false) {
+        Lock lock(mutex_);
+        if (owner_ != pid || sessions_ == 0) return;
+        if (--sessions_ == 0) {
+            left_ = Clock::now();
+            left_failed_ = failed;
+        }
+        changed_.notify_all();
+    }
+    void Stop() {
+        Lock lock(mutex_);
+        stopping_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    void AwaitTurn(pid_t pid, Clock::time_point deadline, const std::function<bool(pid_t holder)>& notice,
+                   const std::function<void()>& timedOut, const std::function<void()>& cancelled) REQUIRES(mutex_) {
         Clock::time_point noticeAt = Clock::now();
         for (;;) {
             const Clock::time_point now = Clock::now();
-            if (owner_ && sessions_ == 0 && now - left_ >= linger_) owner_.reset();
+            if (owner_ && *owner_ != pid) {
+                // A program that has ended (or was killed) holds nothing,
+                // though its link may still be closing.
+                if (!Runs(*owner_)) {
+                    owner_.reset();
+                    sessions_ = 0;
+                } else if (sessions_ == 0 && (left_failed_ || now - left_ >= linger_)) {
+                    owner_.reset();
+                }
+            }
             const auto first = std::find(waiting_.begin(), waiting_.end(), pid);
             if (owner_ == pid || (!owner_ && first == waiting_.begin())) {
                 owner_ = pid;
                 ++sessions_;
+                left_failed_ = false;
                 return;
             }
             if (stopping_) cancelled();
             if (now >= deadline) timedOut();
             if (now >= noticeAt) {
                 noticeAt = now + kNoticeEvery;
-                lock.unlock();
-                const bool goOn = notice();
-                lock.lock();
-                if (!goOn) cancelled();
+                // The holder, or the first of those before this program.
+                const pid_t holder = owner_.value_or(waiting_.front());
+                if (!Unlocked(mutex_, [&] { return notice(holder); })) cancelled();
             }
-            changed_.wait_until(lock, std::min(deadline, noticeAt));
+            changed_.wait_until(mutex_, std::min(deadline, noticeAt));
         }
     }
-    void Leave(pid_t pid) {
-        std::lock_guard lock(mutex_);
-        if (owner_ != pid || sessions_ == 0) return;
-        if (--sessions_ == 0) left_ = Clock::now();
-        changed_.notify_all();
-    }
-    void Stop() {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        changed_.notify_all();
-    }
 
-private:
     const Milliseconds linger_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::optional<pid_t> owner_;
-    int sessions_ = 0;                // of the owner, started or running
-    Clock::time_point left_{};        // when the owner's last session ended
-    std::list<pid_t> waiting_;        // one entry per session's start waiting, in order
-    bool stopping_ = false;
+    Mutex mutex_;
+    std::condition_variable_any changed_;
+    std::optional<pid_t> owner_ GUARDED_BY(mutex_);
+    int sessions_ GUARDED_BY(mutex_) = 0;            // of the owner, started or running
+    Clock::time_point left_ GUARDED_BY(mutex_){};    // when the owner's last session ended
+    bool left_failed_ GUARDED_BY(mutex_) = false;    // it ended by a failure
+    std::list<pid_t> waiting_ GUARDED_BY(mutex_);    // one entry per session's start waiting, in order
+    bool stopping_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace
 
-struct StandingService::Core : std::enable_shared_from_this<Core> {
+// The service's state. `settings`, `bridge`, `service` and `turns` are made
+// before any thread starts and are safe to reach from any (the bridge and
+// the turns guard their own state); the links are guarded by `mutex`. The
+// acceptor thread and each link's thread are joined: the acceptor by Stop,
+// a link's thread by the acceptor once it ended, or by Stop, whose end is
+// bounded (the links are shut down, then the bridge's waits are ended).
+struct StandingService::Core {
     Core(Settings served, BridgeTimes times, ServiceLimits limits, fs::path socket,
          std::function<void(const std::string&)> logTo)
         : settings(std::move(served)),
@@ -275,15 +363,33 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
         if (log) log(line);
     }
 
-    // Takes the programs' connections until the service stops.
+    // Takes the programs' connections until the service stops; each is
+    // served on a thread of its own, which this thread joins once it has
+    // ended, and Stop joins the rest.
     void AcceptAll() {
         while (std::unique_ptr<LocalConnection> accepted = listener.Accept()) {
             std::shared_ptr<LocalConnection> connection(std::move(accepted));
-            std::lock_guard lock(mutex);
-            if (stopping) break;
-            connections.push_back(connection);
-            ++running;
-            std::thread([self = shared_from_this(), connection] { self->ServeConnection(connection); }).detach();
+            std::list<Link> done;
+            {
+                Lock lock(mutex);
+                if (stopping) break;
+                for (auto it = links.begin(); it != links.end();) {
+                    const auto next = std::next(it);
+                    if (it->ended) done.splice(done.end(), links, it);
+                    it = next;
+                }
+                Link& link = links.emplace_back();
+                link.connection = connection;
+                ++running;
+                link.thread = std::thread([this, connection, &link] {
+                    ServeConnection(connection);
+                    Lock lock(mutex);
+                    link.ended = true;
+                    --running;
+                    ended.notify_all();
+                });
+            }
+            for (Link& link : done) link.thread.join();
         }
     }
 
@@ -367,22 +473,16 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
             why = std::string("its session broke: ") + error.what();
         }
         if (sessions > 0) {
-            {
-                std::lock_guard lock(mutex);
-                if (stopping) why = "the standing Web Connector service was stopped";
-            }
+            if (Stopping()) why = "the standing Web Connector service was stopped";
             bridge.FailLibrarySession("The program " + ProgramName(pid) + " failed: " + why + ".");
             for (; sessions > 0; --sessions) {
                 bridge.EndLibrarySession();
-                turns.Leave(pid);
+                turns.Leave(pid, true);
             }
+            bridge.ProgramGone();
             Note(ProgramName(pid) + ": " + why + "; QBWC is told the update failed.");
         }
         connection->Shutdown();
-        std::lock_guard lock(mutex);
-        std::erase(connections, connection);
-        --running;
-        ended.notify_all();
     }
 
     // A session's start: the program's turn, then QBWC's update, within the
@@ -417,8 +517,13 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
                                     : "The wait for the QuickBooks Web Connector on " + url +
                                           " was cancelled by the user.");
         };
+        const Clock::time_point began = Clock::now();
+        // A wrong password is told to whichever program waits.
         turns.Enter(
-            pid, deadline, [&] { return notice(QueuedMessage(url)); },
+            pid, deadline,
+            [&](pid_t holder) {
+                return notice(bridge.RefusedSince(began) ? WrongPasswordMessage(url) : QueuedMessage(url, holder));
+            },
             [&] {
                 CannotAccess("The QuickBooks Web Connector did not call " + url + " for this program within " +
                              std::to_string(wait.count()) + " seconds: another program's update was still served.");
@@ -471,17 +576,27 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
                 watching.join();
             }
         } join{watch, watching};
-        bridge.Exchange(request, sink, rejoin);
+        // A program gone while its request waits has not cancelled it: the
+        // wait ends as the link does (PeerGone), told to QBWC as such.
+        bool gone = false;
+        const WaitNotice notice = Notice(connection, &gone);
+        Rejoin told = rejoin;
+        told.notice = [&notice, &gone](const std::string& text) {
+            const bool goOn = notice(text);
+            if (gone) throw PeerGone("the program went while QuickBooks answered its request");
+            return goOn;
+        };
+        bridge.Exchange(request, sink, told);
     }
 
     bool Stopping() {
-        std::lock_guard lock(mutex);
+        Lock lock(mutex);
         return stopping;
     }
 
     void Stop() {
         {
-            std::lock_guard lock(mutex);
+            Lock lock(mutex);
             if (stopping) return;
             stopping = true;
         }
@@ -490,14 +605,19 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
         turns.Stop();
         // The programs' links end: each session is failed to QBWC and ended,
         // and the program's call fails at once.
-        std::unique_lock lock(mutex);
-        for (const std::shared_ptr<LocalConnection>& connection : connections) connection->Shutdown();
-        ended.wait_for(lock, std::chrono::seconds(5), [&] { return running == 0; });
-        lock.unlock();
+        std::list<Link> ending;
+        {
+            Lock lock(mutex);
+            for (const Link& link : links) link.connection->Shutdown();
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+            while (running > 0 && Clock::now() < deadline) ended.wait_until(mutex, deadline);
+            ending.swap(links);
+        }
         bridge.Finish();
+        // Every wait in the bridge ends now, so each link's thread ends.
         bridge.Close();
+        for (Link& link : ending) link.thread.join();
         service.Stop();
-        // A link still in an exchange keeps this core alive until it ends.
     }
 
     Settings settings;
@@ -508,11 +628,17 @@ struct StandingService::Core : std::enable_shared_from_this<Core> {
     std::function<void(const std::string&)> log;
     std::thread acceptor;
 
-    std::mutex mutex;
-    std::condition_variable ended;
-    std::vector<std::shared_ptr<LocalConnection>> connections;
-    int running = 0;  // connections served
-    bool stopping = false;
+    // A program's link and the thread that serves it.
+    struct Link {
+        std::shared_ptr<LocalConnection> connection;
+        std::thread thread;
+        bool ended = false;  // its thread has done; guarded by `mutex`
+    };
+    Mutex mutex;
+    std::condition_variable_any ended;
+    std::list<Link> links GUARDED_BY(mutex);
+    int running GUARDED_BY(mutex) = 0;  // links served
+    bool stopping GUARDED_BY(mutex) = false;
 };
 
 StandingService::StandingService(Settings settings, BridgeTimes times, ServiceLimits limits, fs::path socket,

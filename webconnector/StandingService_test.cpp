@@ -12,14 +12,17 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "platform/error/Error.h"
+#include "platform/files/Files.h"
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
+#include "platform/requestprocessor/ReceiveProgress.h"
 #include "platform/requestprocessor/SessionWait.h"
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
@@ -220,6 +223,67 @@ TEST_F(StandingTest, AProcessorQueuesOnTheServiceAndIsServedOnQbwcsNextUpdate) {
     EXPECT_EQ(served.requests, std::vector<std::string>{kHostQuery});
     EXPECT_EQ(served.results.empty() ? -1 : served.results.back(), 100);
     EXPECT_EQ(served.calls.back(), "closeConnection");
+}
+
+// A query in pages through the standing service: the next page is fetched
+// on a thread of its own while the caller's thread reports the records
+// received, both through the one link. Every record arrives as the direct
+// answer has it, the progress rises with them, and QBWC is told done once,
+// at the end.
+TEST_F(StandingTest, AQueryInPagesGetsEveryRecordWhileItsProgressIsReported) {
+    qbsandbox::GeneratorOptions company;
+    company.customers = 5;
+    company.invoices = 40;
+    company.lines = 1;
+    company.items = 5;
+    platform::WriteFileAtomically(folder_ / "company.xml", qbsandbox::GenerateCompany(company));
+    const std::string request =
+        "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+        "<InvoiceQueryRq requestID=\"1\"><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"
+        "</QBXMLMsgsRq></QBXML>";
+    std::string expected;
+    {
+        qbsandbox::SandboxProcessor direct;
+        direct.OpenConnection("", "direct");
+        const std::string ticket = direct.BeginSession("", platform::kOpenModeDontCare);
+        expected = direct.ProcessRequest(ticket, request);
+        direct.EndSession(ticket);
+        direct.CloseConnection();
+    }
+    BridgeTimes times = testing::ShortTimes();
+    times.linger = Milliseconds(300);
+    service_ = Start(times);
+    struct Case {
+        int pages;
+        std::uint32_t pageSize;
+    };
+    for (const Case c : {Case{1, 40}, Case{2, 20}, Case{3, 14}, Case{40, 1}}) {
+        SCOPED_TRACE(std::to_string(c.pages) + " pages");
+        Settings settings = ProgramSettings();
+        settings.pageSize = c.pageSize;
+        const auto processor = std::make_shared<WebConnectorProcessor>(settings, test_.options);
+        processor->OpenConnection("", "test");
+        QbwcStandIn qbwc(StandIn());
+        qbwc.Start();
+        std::vector<std::uint64_t> received;
+        platform::SetReceiveProgressObserver(
+            [&received](const platform::ReceiveProgress& progress) { received.push_back(progress.received); });
+        const std::string ticket = processor->BeginSession("", platform::kOpenModeDontCare);
+        EXPECT_EQ(processor->ProcessRequest(ticket, request), expected);
+        processor->EndSession(ticket);
+        processor->CloseConnection();
+        platform::SetReceiveProgressObserver({});
+        const UpdateLog log = qbwc.Wait();
+        EXPECT_TRUE(log.failure.empty()) << log.failure;
+        EXPECT_EQ(log.requests.size(), static_cast<std::size_t>(c.pages));
+        EXPECT_EQ(received.size(), static_cast<std::size_t>(c.pages));
+        EXPECT_EQ(received.empty() ? 0u : received.back(), 40u);
+        ASSERT_FALSE(log.results.empty());
+        EXPECT_EQ(std::count(log.results.begin(), log.results.end(), 100), 1);
+        EXPECT_EQ(log.results.back(), 100);
+        EXPECT_TRUE(std::is_sorted(log.results.begin(), log.results.end()));
+        EXPECT_EQ(log.closeAnswer, "Complete");
+    }
 }
 
 TEST_F(StandingTest, ALinkDroppedInItsSessionLetsTheNextBeServed) {

@@ -243,8 +243,10 @@ std::string WebConnectorProcessor::BeginSession(const std::string& path, std::in
             platform::WriteFileAtomically(options_.qwcFile, text);
         }
     }
-    SessionFacts facts =
-        link_->Begin(path, used.wait, [](const std::string& message) { return platform::NotifySessionWait(message); });
+    // The wait is this processor's own (its settings'), not that of the
+    // processor that started a service it shares.
+    SessionFacts facts = link_->Begin(path, settings_->wait,
+                                      [](const std::string& message) { return platform::NotifySessionWait(message); });
     std::string ticket = NewTicket();
     preferences_.SetWasObeyed(true);
     last_ = facts;
@@ -315,9 +317,13 @@ void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const 
     // A failed request is the program's failure once it ends its session
     // without another that succeeds.
     try {
+        // The caller's thread, waiting for a page fetched ahead, shows the
+        // wait as the exchange itself does, and the user may give it up.
+        const std::string waiting = AnswerWaitMessage((host_ ? host_->Used() : *settings_).Url());
         ExchangeInPages(
             request, rules, [this](const std::string& page, platform::ResponseSink& to) { link_->Exchange(page, to); },
-            sink, [this](std::uint64_t done, std::uint64_t total) { link_->ReportWork(done, total); });
+            sink, [this](std::uint64_t done, std::uint64_t total) { link_->ReportWork(done, total); },
+            [&waiting] { return platform::NotifySessionWait(waiting); });
         failure_.reset();
     } catch (const quadrel::Error& error) {
         failure_ = "The application failed: " + error.Description();

@@ -400,6 +400,9 @@ RetrievalOutcome MainWindowModel::RetrieveData() {
                              [this] { ShowRetrievedRows(); },
                              {}};
     try {
+        // A request through the Web Connector whose answer is long in
+        // coming shows its wait, which Cancel or the window's close gives up.
+        SessionWaitWatch waits(services_.ui);
         outcome = services_.driver.Retrieve(request);
     } catch (...) {
         // The driver traps its own failures; this is the last line.

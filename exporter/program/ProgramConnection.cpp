@@ -48,38 +48,6 @@ ProgramConnection::ProgramConnection(ProgramSession& session, UserInterface& ui,
 
 namespace {
 
-// Shows the processor's waits for QuickBooks for as long as it lives: the
-// text on standard error once (again when it changes) and through the
-// interface with its Cancel at every call.
-class SessionWaitWatch {
-public:
-    explicit SessionWaitWatch(UserInterface& ui) : ui_(ui) {
-        platform::SetSessionWaitObserver([this](const std::string& text) { return Notify(text); });
-    }
-    ~SessionWaitWatch() {
-        platform::SetSessionWaitObserver({});
-        if (waited_) ui_.EndSessionWait();
-    }
-    SessionWaitWatch(const SessionWaitWatch&) = delete;
-    SessionWaitWatch& operator=(const SessionWaitWatch&) = delete;
-
-    bool Waited() const noexcept { return waited_; }
-
-private:
-    bool Notify(const std::string& text) {
-        if (!waited_ || text != told_) {
-            ui_.Log(text);
-            told_ = text;
-        }
-        waited_ = true;
-        return ui_.ShowSessionWait(text);
-    }
-
-    UserInterface& ui_;
-    bool waited_ = false;
-    std::string told_;
-};
-
 void ShowMessage(UserInterface& ui, std::string_view text, BoxIcon icon) {
     MessageBox box;
     box.text = std::string(text);
@@ -88,6 +56,37 @@ void ShowMessage(UserInterface& ui, std::string_view text, BoxIcon icon) {
 }
 
 }  // namespace
+
+SessionWaitWatch* SessionWaitWatch::current_ = nullptr;
+
+SessionWaitWatch::SessionWaitWatch(UserInterface& ui)
+    : ui_(ui), outer_(current_), shower_(std::this_thread::get_id()) {
+    current_ = this;
+    platform::SetSessionWaitObserver([this](const std::string& text) { return Notify(text); });
+}
+
+SessionWaitWatch::~SessionWaitWatch() {
+    current_ = outer_;
+    if (outer_ != nullptr) {
+        SessionWaitWatch* outer = outer_;
+        platform::SetSessionWaitObserver([outer](const std::string& text) { return outer->Notify(text); });
+    } else {
+        platform::SetSessionWaitObserver({});
+    }
+    if (waited_) ui_.EndSessionWait();
+}
+
+bool SessionWaitWatch::Notify(const std::string& text) {
+    if (std::this_thread::get_id() != shower_) return !cancelled_;
+    if (!waited_ || text != told_) {
+        ui_.Log(text);
+        told_ = text;
+    }
+    waited_ = true;
+    const bool goOn = ui_.ShowSessionWait(text);
+    if (!goOn) cancelled_ = true;
+    return goOn;
+}
 
 void ProgramConnection::OfferDownload(std::string_view text) {
     MessageBox box;

@@ -22,11 +22,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "exporter/options/CommandLine.h"
 #include "exporter/program/ProgramSession.h"
@@ -125,6 +127,36 @@ const StartupFailureRow* FindStartupFailure(std::string_view description) noexce
 // The row of the error number (compared as a signed 32-bit number, so the
 // platform's run-time error 430 matches 0x800A01AE as well as 430).
 const RetrievalFailureRow* FindRetrievalFailure(std::uint32_t number) noexcept;
+
+// Shows the processor's waits for QuickBooks (platform::NotifySessionWait:
+// a session's start, a request whose answer is long in coming) for as long
+// as it lives: the text on standard error once (again when it changes) and
+// through the interface with its Cancel at every call. One made while
+// another lives (a connection within a retrieval) shows the waits in its
+// stead and hands them back when it ends. The thread that makes a watch
+// (the program's main thread) shows the waits; another thread that waits
+// meanwhile (a processor's, fetching a page ahead) only learns whether the
+// user gave the wait up.
+class SessionWaitWatch {
+public:
+    explicit SessionWaitWatch(UserInterface& ui);
+    ~SessionWaitWatch();
+    SessionWaitWatch(const SessionWaitWatch&) = delete;
+    SessionWaitWatch& operator=(const SessionWaitWatch&) = delete;
+
+    bool Waited() const noexcept { return waited_; }
+
+private:
+    bool Notify(const std::string& text);
+
+    static SessionWaitWatch* current_;
+    UserInterface& ui_;
+    SessionWaitWatch* const outer_;
+    const std::thread::id shower_;        // the thread that shows the waits
+    std::atomic<bool> cancelled_{false};  // the user gave a wait up
+    bool waited_ = false;
+    std::string told_;
+};
 
 class ProgramConnection {
 public:

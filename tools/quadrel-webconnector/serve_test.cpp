@@ -113,7 +113,7 @@ protected:
             "[WebConnector]\nRequestProcessor=webconnector\nPort=" + std::to_string(port_) + "\nUserName=" +
                 webconnector::testing::kTestUser + "\nPasswordHash=" + webconnector::testing::TestPasswordHash() +
                 "\nCertificate=" + certificate_.certificate.string() + "\nPrivateKey=" +
-                certificate_.privateKey.string() + "\nWaitSeconds=30\nLingerSeconds=1\n");
+                certificate_.privateKey.string() + "\nWaitSeconds=30\nLingerSeconds=1\nPageSize=2\n");
     }
     ~ServeTest() override { StopAutoRun(); }
 
@@ -181,6 +181,18 @@ protected:
             }
         });
     }
+    // Waits, at most `limit`, until QBWC's Auto-Run has made `count` updates.
+    bool AwaitRuns(std::size_t count, std::chrono::seconds limit) {
+        const Clock::time_point until = Clock::now() + limit;
+        for (;;) {
+            {
+                std::lock_guard lock(runsMutex_);
+                if (runs_.size() >= count) return true;
+            }
+            if (Clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     std::vector<UpdateLog> StopAutoRun() {
         stopAutoRun_ = true;
         slow_ = false;
@@ -245,8 +257,8 @@ TEST_F(ServeTest, WithNoProgramEveryCallIsAnsweredAndSigtermStopsIt) {
         EXPECT_NE(none.Err().find("XDG_RUNTIME_DIR is not set"), std::string::npos) << none.Err();
     }
 
-    StartAutoRun(std::chrono::seconds(1));
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    StartAutoRun(std::chrono::milliseconds(100));
+    EXPECT_TRUE(AwaitRuns(9, std::chrono::seconds(60)));
     const std::vector<UpdateLog> runs = StopAutoRun();
     EXPECT_GE(runs.size(), 9u);
     for (const UpdateLog& run : runs) {
@@ -324,7 +336,27 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     EXPECT_EQ(next->Wait(std::chrono::seconds(60)), 0) << next->Err() << serve->Err();
     EXPECT_FALSE(Written("next.csv").empty());
     EXPECT_FALSE(fs::exists(home_ / "killed.csv"));
-    StopAutoRun();
+    // The killed program held nothing: the next was served by QBWC's next
+    // update, with no wait for another program, and QBWC heard the killed
+    // one's update failed.
+    EXPECT_EQ(next->Err().find("Waiting for the update of"), std::string::npos) << next->Err();
+    // A program that has ended holds nothing either.
+    std::unique_ptr<Process> last = Export("last.csv");
+    EXPECT_EQ(last->Wait(std::chrono::seconds(60)), 0) << last->Err() << serve->Err();
+    EXPECT_EQ(last->Err().find("Waiting for the update of"), std::string::npos) << last->Err();
+    EXPECT_EQ(Written("last.csv"), Written("next.csv"));
+    const std::vector<UpdateLog> runs = StopAutoRun();
+    // (On its receiveResponseXML, -1, or on its sendRequestXML, "", and
+    // getLastError saying why either way.)
+    EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const UpdateLog& run) {
+        return run.lastError.find("dropped its connection") != std::string::npos && run.closeAnswer != "Complete";
+    })) << [&runs] {
+        std::string told;
+        for (const UpdateLog& run : runs) {
+            if (!run.requests.empty()) told += run.lastError + " / " + run.closeAnswer + "\n";
+        }
+        return told;
+    }();
 }
 
 // serve tells systemd (NOTIFY_SOCKET) READY=1 once it listens and

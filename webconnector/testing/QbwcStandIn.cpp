@@ -1,6 +1,8 @@
 // The QBWC stand-in over cpp-httplib's client.
 #include "webconnector/testing/QbwcStandIn.h"
 
+#include <csignal>
+
 #include <httplib.h>
 #include <pugixml.hpp>
 
@@ -206,6 +208,11 @@ struct QbwcStandIn::Client {
 };
 
 QbwcStandIn::QbwcStandIn(StandInOptions options) : options_(std::move(options)), client_(new Client) {
+    // A call the service has cut (an answer cut off, an update given up)
+    // fails the stand-in's write: the write's error says so, the signal
+    // must not end the test program.
+    static const bool pipeIgnored = [] { return ::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)pipeIgnored;
     if (options_.https) {
         auto client = std::make_unique<httplib::SSLClient>(options_.host, options_.port);
         client->set_ca_cert_path(options_.trustedCertificate.c_str());

@@ -20,6 +20,20 @@
 
 namespace webconnector::testing {
 
+// Built with ThreadSanitizer: everything runs many times slower, so the
+// tests that measure speed or carry a large company do not run there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kUnderThreadSanitizer = true;
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 inline constexpr const char* kTestUser = "qbwc-user";
 inline constexpr const char* kTestPassword = "Correct horse battery staple";
 
