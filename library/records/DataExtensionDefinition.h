@@ -55,7 +55,6 @@ private:
 
 class DataExtensionDefinition : public yxBase {
 public:
-    static constexpr std::int32_t kObjectType = 46;  // ywObjectTypeDataExtensionDefinition
     static constexpr std::string_view kSource = "DataExtDef";
 
     DataExtensionDefinition();
@@ -79,7 +78,7 @@ public:
     std::int32_t XMLInsert(xmlBldr& builder) override;
     std::int32_t XMLQueryRs(xmlBldr& builder) override;
     std::int32_t XMLModify(xmlBldr& builder) override;
-    std::int32_t ObjectType() const override { return kObjectType; }
+    std::int32_t ObjectType() const override { return ywObjectTypeDataExtDef; }
     void FromDom(platform::XmlNode record) override { ParseRet(record); }
 
     // --- library-internal ------------------------------------------------------------
