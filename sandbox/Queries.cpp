@@ -159,7 +159,7 @@ std::vector<const Record*> Collect(const Company& company, const std::vector<con
                 }
             }
         }
-        if (kinds.size() == 1 && kinds.front()->name == "Account") SortChartOfAccounts(company, found);
+        if (kinds.size() == 1 && kinds.front()->role == KindRole::ChartOfAccounts) SortChartOfAccounts(company, found);
         return found;
     }
     for (const KindInfo* kind : kinds) {
