@@ -18,6 +18,7 @@
 
 #include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/OleDate.h"

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ServiceInterfaces.h"

@@ -111,7 +111,6 @@ constexpr CompanyCollectionRow CollectionRow(std::string_view getter, Collection
 
 class Company : public yxDataExtOwner, public yxCompanyServices {
 public:
-
     // A company root over the library's collection table; no request is
     // sent.
     Company();

@@ -194,6 +194,16 @@ public:
                Is(i + 2, "=") && PositiveNumber(i + 3) > 0;
     }
 
+    // A list type handed to what makes a reference or a reference's rule:
+    // "yxListObjectRef::Make(4)", "ValidatedRef kCustomerRule{5, ...}".
+    bool ListTypeGiven(std::size_t i) const {
+        if (Is(i, "yxListObjectRef") && Is(i + 1, "::") && Is(i + 2, "Make") && Is(i + 3, "(")) {
+            return PositiveNumber(i + 4) > 0;
+        }
+        return Is(i, "ValidatedRef") && i + 1 < tokens_.size() && tokens_[i + 1].kind == TokenKind::Identifier &&
+               Is(i + 2, "{") && PositiveNumber(i + 3) > 0;
+    }
+
     // "case 36:"
     bool NumberedCase(std::size_t i) const { return Is(i, "case") && PositiveNumber(i + 1) > 0 && Is(i + 2, ":"); }
 
@@ -222,7 +232,7 @@ public:
 
     bool HasRawCode(bool in_type_switch) const {
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
-            if (Compared(i) || Listed(i) || Assigned(i) || RepeatedConstant(i)) return true;
+            if (Compared(i) || Listed(i) || Assigned(i) || ListTypeGiven(i) || RepeatedConstant(i)) return true;
             if (in_type_switch && NumberedCase(i)) return true;
         }
         return false;

@@ -5,14 +5,16 @@
 // A line of production code under library/, exporter/, webconnector/ or
 // sandbox/ breaks the rule where it compares a type with a number
 // ("owner_type == 36", "ItemType() != 5", "list_type == 4"), lists types
-// as numbers ("CheckOwnerType({36, 38})"), gives a descriptor a type as a
-// number (".object_type = 36"), has a numbered case in a switch over a
-// type, or names a catalogue code again in a constant of its own
-// ("constexpr std::int32_t kListAccounts = 1;", "kGroupItem = 6"): a
-// constant of an integer type whose name, less the words that say what
-// kind of code it is (List, Item, Account, Object, Txn, Type), is a named
-// value of the catalogue with that code, or that says its kind and holds
-// one of that kind's codes.
+// as numbers ("CheckOwnerType({36, 38})"), gives a descriptor or a
+// reference a type as a number (".object_type = 36",
+// "yxListObjectRef::Make(4)", "ValidatedRef kRule{5, ...}"), has a
+// numbered case in a switch over a type, or names a catalogue code again
+// in a constant of its own ("constexpr std::int32_t kListAccounts = 1;",
+// the enumerator "kGroupItem = 6,"): a constant whose name, less the words
+// that say what kind of code it is (List, Item, Account, Object, Txn,
+// Type), is a named value of the catalogue with that code, or that says
+// it holds a list type or an object, item, account or transaction type
+// and holds one of that kind's codes.
 // Zero is not a type ("no owner yet") and may be compared. The tables the
 // codes come from (the catalogue, its named expansions) and the tests are
 // not read.
