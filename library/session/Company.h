@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "library/engine/ListRefs.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/OleDate.h"
