@@ -80,7 +80,7 @@ void BalanceChange::Settle(Company& company, const MessageDefinitions* form) {
         MoveAmount(name->node, "Balance", by);
         // A customer's total is its own with its jobs': it moves up the
         // hierarchy.
-        const bool customer = name->kind->name == "Customer";
+        const bool customer = name->kind->role == KindRole::JobTotals;
         for (Record* holder = name; customer && holder != nullptr;
              holder = company.FindReferenced(holder->node.child("ParentRef"), "Entity")) {
             MoveAmount(holder->node, "TotalBalance", by);

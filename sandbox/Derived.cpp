@@ -3,6 +3,7 @@
 // and the payments waiting in undeposited funds (ReceivePaymentToDepositQueryRq).
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/text/CaseFold.h"
 #include "sandbox/Handlers.h"
@@ -63,12 +64,13 @@ Response QueryBillsToPay(Context& context) {
         response.body += bill ? "\n    </BillToPay>" : "\n    </CreditToApply>";
         response.body += "\n   </BillToPayRet>";
     };
-    for (const char* kindName : {"Bill", "VendorCredit"}) {
+    // The bills, then the credits to apply to them.
+    for (const auto& [kindName, bill] : {std::pair{"Bill", true}, std::pair{"VendorCredit", false}}) {
         const KindInfo* kind = KindByName(kindName);
         for (const auto& [key, record] : company.TxnOrder(*kind)) {
             if (!RefNames(record->node.child("VendorRef"), payee, company, "Entity")) continue;
             if (!RefNames(record->node.child("APAccountRef"), account, company, "Account")) continue;
-            emit(*record, kind->name == "Bill");
+            emit(*record, bill);
         }
     }
     if (response.body.empty()) response.status = status::NoMatch();
@@ -79,13 +81,16 @@ Response QueryFundsToDeposit(Context& context) {
     Response response;
     const Company& company = context.company;
     const std::unordered_set<std::string> deposited = DepositedPayments(company);
-    for (const char* kindName : {"ReceivePayment", "SalesReceipt"}) {
+    // Without a DepositToAccountRef, a received payment waits in
+    // Undeposited Funds and a sales receipt does not.
+    for (const auto& [kindName, undepositedWithoutAccount] :
+         {std::pair{"ReceivePayment", true}, std::pair{"SalesReceipt", false}}) {
         const KindInfo* kind = KindByName(kindName);
         for (const auto& [key, record] : company.TxnOrder(*kind)) {
             pugi::xml_node depositTo = record->node.child("DepositToAccountRef");
             const bool undeposited =
                 depositTo ? platform::EqualsNoCase(ChildText(depositTo, "FullName"), "Undeposited Funds")
-                          : kind->name == "ReceivePayment";
+                          : undepositedWithoutAccount;
             if (!undeposited || deposited.contains(PaymentKey(record->id, {}))) continue;
             response.body += "\n   <ReceivePaymentToDepositRet>";
             AppendLeaf(response.body, 4, "TxnID", record->id);

@@ -79,6 +79,37 @@ constexpr LineRuleRow kLineRules[] = {
 #undef SANDBOX_LINE_RULE
 };
 
+struct RoleRow {
+    std::string_view kind;
+    KindRole role;
+};
+constexpr RoleRow kRoles[] = {
+#define SANDBOX_LIST(kind, naming, space, version, lines)
+#define SANDBOX_TXN(kind, version, paid, ref, entity, account, lines, total, balance)
+#define SANDBOX_BY_KIND(space)
+#define SANDBOX_LINE_RULE(kind, rule)
+#define SANDBOX_ROLE(kind, role) {#kind, KindRole::role},
+#include "sandbox/KindTable.def"
+#undef SANDBOX_LIST
+#undef SANDBOX_TXN
+#undef SANDBOX_BY_KIND
+#undef SANDBOX_LINE_RULE
+};
+
+// Every line rule and role row names a kind of the table, so a misspelt
+// kind cannot leave its kind without it.
+template <class Rows>
+constexpr bool EveryRowNamesAKind(const Rows& rows) {
+    for (const auto& row : rows) {
+        bool found = false;
+        for (const KindRow& kind : kRows) found = found || row.kind == std::string_view(kind.name);
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(EveryRowNamesAKind(kLineRules));
+static_assert(EveryRowNamesAKind(kRoles));
+
 std::vector<std::string> Words(std::string_view text) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -125,6 +156,9 @@ struct Catalogue {
             kind.balance = row.balance;
             for (const LineRuleRow& rule : kLineRules) {
                 if (rule.kind == kind.name) kind.line_rule = rule.rule;
+            }
+            for (const RoleRow& role : kRoles) {
+                if (role.kind == kind.name) kind.role = role.role;
             }
             kind.ret = kind.name + "Ret";
             kind.query_rq = kind.name + "QueryRq";

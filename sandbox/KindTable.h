@@ -1,10 +1,17 @@
 // The catalogue of list and transaction kinds that drives the dispatcher.
 //
 // Every kind is one row of KindTable.def; lines and references are rows of
-// LineTable.def and RefTable.def. The request handlers never name a kind:
-// they look the request's kind up here and act on what its row says (id
-// element, naming, name space and list, references for the filters, line
-// elements, paid flag, computed totals, minimum qbXML version).
+// LineTable.def and RefTable.def. The request handlers never compare a
+// kind's name: they look the request's kind up here and act on what its
+// row says (id element, naming, name space and list, references for the
+// filters, line elements, paid flag, computed totals, minimum qbXML
+// version, line rule, role). The handlers of the requests that are about
+// particular kinds look those kinds up by name (KindByName), because the
+// request or the record names them: the bills to pay (bills and vendor
+// credits), the payments to deposit (received payments and sales
+// receipts), the deposits already made, the invoices of the finance
+// charges, the bill payments of a vendor, the accounts of the special
+// accounts.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +29,23 @@ enum class Naming { Hierarchical, Flat, Initial, None };
 // subtotal, a discount or charge off the lines above, the tax of a sales tax
 // item or group on the line above.
 enum class LineRule { Plain, Subtotal, Discount, Charge, SalesTax, SalesTaxGroup };
+
+// What the host works out for the records of a kind beyond what its row
+// says (the SANDBOX_ROLE rows).
+enum class KindRole {
+    None,
+    ChartOfAccounts,  // answered in the chart's order; holds the special accounts
+    JobTotals,        // its TotalBalance holds its jobs' balances too
+    StockItem,        // has a quantity on hand
+    AssemblyItem,     // has a quantity on hand, and builds make more of it
+    PaymentItem,      // a line of it takes payments to deposit
+    DaysTerms,        // due a number of days after the date
+    DayOfMonthTerms,  // due on a day of the month
+    Order,            // linked by quantity, not by amount
+    Deposit,          // its lines deposit payments
+    StockAdjustment,  // moves its lines' items' quantities on hand
+    AssemblyBuild,    // builds an assembly from its components
+};
 
 struct LineInfo {
     std::string_view ret, add, mod;  // element names in records, adds, modifies
@@ -52,6 +76,7 @@ struct KindInfo {
     std::vector<const LineInfo*> lines_always_answered;  // shown without IncludeLineItems
     std::string total, balance;
     LineRule line_rule = LineRule::Plain;  // of a line of an item of this kind
+    KindRole role = KindRole::None;
     // Derived element names.
     std::string ret, query_rq, add_rq, add_body, mod_rq, mod_body, id_element;
 

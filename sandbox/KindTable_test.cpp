@@ -43,6 +43,11 @@ TEST(sandbox_KindTable, EveryRowDerivesItsElementNames) {
     EXPECT_EQ(KindsInNameSpace("Terms").size(), 2u);
     EXPECT_EQ(KindsInNameSpace("Item").size(), 12u);
     EXPECT_EQ(KindByName("JournalEntry")->LinesByMod("JournalLineMod").size(), 2u);
+    // The roles of the SANDBOX_ROLE rows, and none for a kind without one.
+    EXPECT_EQ(KindByName("Customer")->role, KindRole::JobTotals);
+    EXPECT_EQ(KindByName("PurchaseOrder")->role, KindRole::Order);
+    EXPECT_EQ(KindByName("SalesOrder")->role, KindRole::Order);
+    EXPECT_EQ(KindByName("Invoice")->role, KindRole::None);
 }
 
 TEST(sandbox_KindTable, ReferencesPointIntoTheirLists) {

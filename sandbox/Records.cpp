@@ -691,7 +691,7 @@ std::unordered_set<std::string> DepositedPayments(const Company& company) {
 
 const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line) {
     const Record* item = ReferencedItem(company, line.child("ItemRef"));
-    if (item == nullptr || item->kind->name != "ItemPayment") return nullptr;
+    if (item == nullptr || item->kind->role != KindRole::PaymentItem) return nullptr;
     const pugi::xml_node depositTo = item->node.child("DepositToAccountRef");
     const bool undeposited =
         !depositTo || platform::EqualsNoCase(ChildText(depositTo, "FullName"), "Undeposited Funds");
@@ -699,7 +699,7 @@ const Record* UndepositedPaymentItem(const Company& company, pugi::xml_node line
 }
 
 std::optional<Status> FillDepositedPayments(const Company& company, const KindInfo& kind, pugi::xml_node record) {
-    if (kind.name != "Deposit") return std::nullopt;
+    if (kind.role != KindRole::Deposit) return std::nullopt;
     std::unordered_set<std::string> deposited = DepositedPayments(company);
     for (pugi::xml_node line : record.children("DepositLineRet")) {
         const std::string id(ChildText(line, "TxnID"));
@@ -757,7 +757,7 @@ std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_no
         SetChildText(entry, "TxnType", linked->kind->name);
         SetChildText(entry, "TxnDate", ChildText(linked->node, "TxnDate"));
         if (linked->node.child("RefNumber")) SetChildText(entry, "RefNumber", ChildText(linked->node, "RefNumber"));
-        const bool order = linked->kind->name == "PurchaseOrder" || linked->kind->name == "SalesOrder";
+        const bool order = linked->kind->role == KindRole::Order;
         SetChildText(entry, "LinkType", order ? "QUANTYPE" : "AMTTYPE");
         SetChildText(entry, "Amount", "0.00");
     }
@@ -767,7 +767,7 @@ std::optional<Status> LinkAddedTransactions(const Company& company, pugi::xml_no
 namespace {
 
 bool IsStockItem(const Record* item) {
-    return item != nullptr && (item->kind->name == "ItemInventory" || item->kind->name == "ItemInventoryAssembly");
+    return item != nullptr && (item->kind->role == KindRole::StockItem || item->kind->role == KindRole::AssemblyItem);
 }
 
 Decimal Quantity(pugi::xml_node node, const char* name) { return DecimalIn(node, name); }
@@ -790,7 +790,7 @@ void ForEachComponent(const Company& company, const Record& assembly, Visit visi
 }  // namespace
 
 std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pugi::xml_node record) {
-    if (kind.name == "InventoryAdjustment") {
+    if (kind.role == KindRole::StockAdjustment) {
         struct Move {
             Record* item;
             Decimal quantity;
@@ -824,10 +824,10 @@ std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pu
         for (const Move& move : moves) MoveOnHand(company, *move.item, move.quantity);
         return std::nullopt;
     }
-    if (kind.name != "BuildAssembly") return std::nullopt;
+    if (kind.role != KindRole::AssemblyBuild) return std::nullopt;
     pugi::xml_node ref = record.child("ItemInventoryAssemblyRef");
     Record* assembly = ReferencedItem(company, ref);
-    if (assembly == nullptr || assembly->kind->name != "ItemInventoryAssembly") {
+    if (assembly == nullptr || assembly->kind->role != KindRole::AssemblyItem) {
         return status::InvalidReference("assembly item", ChildText(ref, "FullName"), kind.name);
     }
     const Decimal count = Quantity(record, "QuantityToBuild");
@@ -849,7 +849,7 @@ std::optional<Status> ApplyStockMoves(Company& company, const KindInfo& kind, pu
 }
 
 void UndoStockMoves(Company& company, const Record& record) {
-    if (record.kind->name == "InventoryAdjustment") {
+    if (record.kind->role == KindRole::StockAdjustment) {
         for (pugi::xml_node line : record.node.children("InventoryAdjustmentLineRet")) {
             if (Record* item = ReferencedItem(company, line.child("ItemRef")); IsStockItem(item)) {
                 MoveOnHand(company, *item, -Quantity(line, "QuantityDifference"));
@@ -857,7 +857,7 @@ void UndoStockMoves(Company& company, const Record& record) {
         }
         return;
     }
-    if (record.kind->name != "BuildAssembly") return;
+    if (record.kind->role != KindRole::AssemblyBuild) return;
     Record* assembly = ReferencedItem(company, record.node.child("ItemInventoryAssemblyRef"));
     if (assembly == nullptr) return;
     const Decimal count = Quantity(record.node, "QuantityToBuild");
@@ -1031,10 +1031,10 @@ constexpr StartingValue kStartingValues[] = {
 std::string DueDateOf(const Company& company, pugi::xml_node record) {
     const std::string_view date = ChildText(record, "TxnDate");
     const Record* terms = company.FindReferenced(record.child("TermsRef"), "Terms");
-    if (terms != nullptr && terms->kind->name == "StandardTerms" && terms->node.child("StdDueDays")) {
+    if (terms != nullptr && terms->kind->role == KindRole::DaysTerms && terms->node.child("StdDueDays")) {
         return DaysAfter(date, std::atoll(terms->node.child_value("StdDueDays")));
     }
-    if (terms != nullptr && terms->kind->name == "DateDrivenTerms" && terms->node.child("DayOfMonthDue")) {
+    if (terms != nullptr && terms->kind->role == KindRole::DayOfMonthTerms && terms->node.child("DayOfMonthDue")) {
         return DayOfMonthDue(date, std::atoi(terms->node.child_value("DayOfMonthDue")),
                              std::atoi(terms->node.child_value("DueNextMonthDays")));
     }
@@ -1070,7 +1070,7 @@ const Record* StartingReference(const Company& company, const KindInfo& kind, st
     if (what == "UndepositedFunds") {
         if (const Record* account = special("UndepositedFunds")) return account;
         const Record* named = company.FindByName(KindByName("Account")->name_space, "Undeposited Funds");
-        return named != nullptr && named->kind->name == "Account" ? named : nullptr;
+        return named != nullptr && named->kind->role == KindRole::ChartOfAccounts ? named : nullptr;
     }
     if (what == "Template") {
         return FirstOf(company, "Template", [&](const Record& form) {

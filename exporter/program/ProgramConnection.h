@@ -33,6 +33,7 @@
 #include "exporter/options/CommandLine.h"
 #include "exporter/program/ProgramSession.h"
 #include "exporter/userinterface/UserInterface.h"
+#include "platform/requestprocessor/ProcessorErrors.h"
 
 namespace tessaly {
 
@@ -110,16 +111,22 @@ inline constexpr std::array<StartupFailureRow, 7> kStartupFailures = {{
      BoxIcon::None, ""},
 }};
 
+// The platform's run-time error "Class does not support Automation".
+inline constexpr std::uint32_t kNoAutomationError = 430;
+
+// The numbers are the request processor's (ProcessorErrors.def).
 inline constexpr std::array<RetrievalFailureRow, 6> kRetrievalFailures = {{
-    {0x80040408, ConnectFailureKind::Message, BoxIcon::Critical,
+    {platform::processor_errors::kCouldNotStartQuickBooks, ConnectFailureKind::Message, BoxIcon::Critical,
      "Please start QuickBooks and open a company file before starting this utility"},
-    {0x80040416, ConnectFailureKind::Message, BoxIcon::Critical,
+    {platform::processor_errors::kQuickBooksNotRunning, ConnectFailureKind::Message, BoxIcon::Critical,
      "Please start QuickBooks and open a company file before starting this utility"},
-    {0x80040417, ConnectFailureKind::Message, BoxIcon::Critical,
+    {platform::processor_errors::kCompanyFileNotOpen, ConnectFailureKind::Message, BoxIcon::Critical,
      "Please open a QuickBooks file before starting this utility"},
-    {0x8004041A, ConnectFailureKind::Message, BoxIcon::Critical, kAccessInstructionsUtility},
-    {0x80040420, ConnectFailureKind::Message, BoxIcon::Critical, kAccessInstructionsUtility},
-    {430, ConnectFailureKind::Download, BoxIcon::Exclamation, kDownloadLatestText},
+    {platform::processor_errors::kApplicationNotPermitted, ConnectFailureKind::Message, BoxIcon::Critical,
+     kAccessInstructionsUtility},
+    {platform::processor_errors::kAccessDenied, ConnectFailureKind::Message, BoxIcon::Critical,
+     kAccessInstructionsUtility},
+    {kNoAutomationError, ConnectFailureKind::Download, BoxIcon::Exclamation, kDownloadLatestText},
 }};
 
 // The first row whose text the description contains; nullptr for none.

@@ -86,8 +86,6 @@ struct NonUsBillKind : BillKind {
     static std::span<const ColumnRule<Row>> ColumnRules() { return kNonUsBillRules; }
 };
 
-// The object type of bills among deleted entries (ywEnumListObjectType).
-constexpr std::int32_t kBillObjectType = 23;
 constexpr std::string_view kDeleted = "DELETED";
 
 struct OrrinthBillKind : BillKind {
@@ -111,7 +109,7 @@ struct OrrinthBillKind : BillKind {
         deleted.GetAll(0);
         RaiseIfRefused(*deleted.Errors(), "DeletedItems");
         for (const auto& item : deleted) {
-            if (item->DeletedObjectType() != kBillObjectType) continue;
+            if (item->DeletedObjectType() != quadrel::ywObjectTypeBill) continue;
             const quadrel::OleDate when = item->TimeDeleted();
             if (when < first || when > last) continue;
             ExportRow row(columns, std::string(kDeleted));

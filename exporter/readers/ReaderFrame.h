@@ -45,6 +45,7 @@
 #include "exporter/readers/LibraryQuery.h"
 #include "exporter/readers/ReaderContext.h"
 #include "exporter/userinterface/ErrorBox.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/records/DataExtension.h"
 
@@ -261,9 +262,6 @@ constexpr const GroupExpander* FindGroupExpander(std::string_view exportType) no
     }
     return nullptr;
 }
-
-// The item type of group items (qbEnumItemType).
-inline constexpr std::int32_t kGroupItemType = 6;
 
 // --- the frame's own steps ------------------------------------------------------------------
 // Raises when the grid was not laid out by the layout of `exportType` with
@@ -605,7 +603,7 @@ private:
         if (!line.IsGroup() || line.Item().empty() || line.GroupLines()->Count() == 0) return false;
         const auto item = line.ItemObject();
         if (!item) RaiseIfItemLookupRefused();
-        return item && item->ItemType() == kGroupItemType;
+        return item && item->ItemType() == quadrel::qbItemGroup;
     }
 
     // One row per member line in the group line's place. A failure ends

@@ -22,10 +22,14 @@ constexpr std::array<Reference, 6> kReferences = {{
     {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&#64;", '@'},
 }};
 
-constexpr std::array<std::int32_t, 17> kTxnObjectTypes = {22, 23, 27, 29, 33, 34, 36, 38, 39,
-                                                          40, 41, 42, 44, 48, 50, 51, 52};
+constexpr std::array<std::int32_t, 17> kTxnObjectTypes = {
+    ywObjectTypeJournalEntry, ywObjectTypeBill, ywObjectTypeCheck, ywObjectTypePurchaseOrder,
+    ywObjectTypeCreditCardCharge, ywObjectTypeCreditCardCredit, ywObjectTypeInvoice, ywObjectTypeSalesReceipt,
+    ywObjectTypeCreditMemo, ywObjectTypeEstimate, ywObjectTypeReceivePayment, ywObjectTypeBillPayment,
+    ywObjectTypeDeposit, ywObjectTypeCharge, ywObjectTypeInventoryAdjustment, ywObjectTypeSalesTaxPaymentCheck,
+    ywObjectTypeSalesOrder
+};
 
-constexpr std::int32_t kCompanyObjectType = 56;
 
 }  // namespace
 
@@ -61,7 +65,7 @@ namespace {
 // The set of `owner` the values of `owner_id` are filed under.
 std::shared_ptr<yxDataExtValues> ValuesOfOwnerId(yxDataExtOwner& owner, std::string_view owner_id) {
     if (owner_id == "0") return owner.CustomFieldValues();
-    if (owner.ObjectType() == kCompanyObjectType && Session().CompanyRoot) {
+    if (owner.ObjectType() == ywObjectTypeCompany && Session().CompanyRoot) {
         return Session().CompanyRoot->CompanyApplicationFieldValues();
     }
     return owner.ApplicationFieldValues();

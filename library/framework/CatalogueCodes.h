@@ -1,7 +1,9 @@
 // The codes the library's own code compares, named: the object types
-// (ywEnumListObjectType), the item types (qbEnumItemType) and the account
-// types of the enumeration catalogue, each enumerator made from its row of
-// EnumCatalogue.def, so a code and its catalogue text have one home.
+// (ywEnumListObjectType), the item types (qbEnumItemType), the account
+// types, the list types (ywEnumListType) and the transaction types
+// (qbEnumTxnType) of the enumeration catalogue, each enumerator made from
+// its row of EnumCatalogue.def, so a code and its catalogue text have one
+// home.
 //
 // The enumerations are plain (unscoped) enums over std::int32_t, as the
 // interface's enumerations are: the records keep the codes as numbers and
@@ -41,6 +43,24 @@ constexpr bool IsCatalogueItemType(std::int32_t code) noexcept {
 
 enum ywEnumAccountType : std::int32_t {
 #define QUADREL_ACCOUNT_TYPE(code, name, description) ywAccountType##name = code,
+#include "library/framework/EnumCatalogue.def"
+};
+
+// The lists a reference points into and the company root files its
+// collections under.
+enum ywEnumListType : std::int32_t {
+#define QUADREL_LIST_TYPE(code, name, description) ywList##name = code,
+#include "library/framework/EnumCatalogue.def"
+    // Lists without a catalogue value (their position would be visible to
+    // clients): the unit-of-measure sets and the inventory sites.
+    ywListUnitOfMeasures = 56,
+    ywListInventorySites = 57,
+};
+
+// The kinds of transaction of the reports' and the templates' filters and
+// of the deposits' sources (qbTxnAll: every kind).
+enum qbEnumTxnType : std::int32_t {
+#define QUADREL_TXN_TYPE(code, name, description) qbTxn##name = code,
 #include "library/framework/EnumCatalogue.def"
 };
 

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <mutex>
 
+#include "platform/requestprocessor/ProcessorErrors.h"
+
 namespace quadrel {
 namespace {
 
@@ -49,26 +51,27 @@ ParserMissingNotice ParserMissingNotice::Standard() {
 }
 
 ConnectErrorNotice MakeConnectErrorNotice(std::uint32_t error_number, std::string_view app_name) {
+    namespace processor_errors = platform::processor_errors;
     const std::string a(app_name);
     ConnectErrorNotice n;
     n.Caption = a + " Connection Error";
     switch (error_number) {
-        case 0x80040414:
+        case processor_errors::kModalDialogShowing:
             n.Status = "There is a fixed dialog window open in QuickBooks.";
             n.Description = "Please close all open windows and retry.";
             break;
-        case 0x80040416:
+        case processor_errors::kQuickBooksNotRunning:
             n.Status = "QuickBooks is not open.";
             n.Description = "Before you can start using " + a +
                             ", QuickBooks needs to be running with your company file open.";
             n.Hint = "Please open QuickBooks now.";
             break;
-        case 0x80040417:
+        case processor_errors::kCompanyFileNotOpen:
             n.Status = "There is no open company file.";
             n.Description = "Please open the company file you would like to synchronize with QuickBooks and retry.";
             break;
-        case 0x80040418:
-        case 0x8004041A:
+        case processor_errors::kFirstAccessNotGranted:
+        case processor_errors::kApplicationNotPermitted:
             n.Status = "Permission Denied.";
             n.Description =
                 "Unable to gain access to the QuickBooks file.  If accessing for the first time make sure you are "
@@ -76,7 +79,7 @@ ConnectErrorNotice MakeConnectErrorNotice(std::uint32_t error_number, std::strin
                 a + " permissions have not been removed.";
             n.TallDescription = true;
             break;
-        case 0x80040420:
+        case processor_errors::kAccessDenied:
             n.Status = "The user denied access to this file.";
             n.Description = "An administrator for this QuickBooks file has disabled permission for " + a +
                             " to connect.  You must first grant " + a +

@@ -19,9 +19,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kListAccounts = 1;
-constexpr std::int32_t kListTaxCodes = 54;
-constexpr std::int32_t kListCurrencies = 26;
 
 // The separator of a number-and-name text: a blank, the middle dot, a blank.
 constexpr std::string_view kDotBlank = "\xC2\xB7 ";
@@ -133,7 +130,7 @@ std::span<const Field<Account>> Account::Fields() {
 // --- Account ----------------------------------------------------------------------
 
 Account::Account()
-    : tax_code_(yxListObjectRef::Make(kListTaxCodes)), currency_(yxListObjectRef::Make(kListCurrencies)) {}
+    : tax_code_(yxListObjectRef::Make(ywListTaxCodes)), currency_(yxListObjectRef::Make(ywListCurrencies)) {}
 
 void Account::SetAccountType(std::int32_t account_type) {
     GuardField(FieldGuard::NewOnly());
@@ -154,7 +151,7 @@ std::string Account::FullNameWithNumber() const {
     const std::string& parent = parent_ref_->FullName();
     if (parent.empty()) return NameWithNumber();
 
-    const std::shared_ptr<yxList> accounts = ListOfType(kListAccounts);
+    const std::shared_ptr<yxList> accounts = ListOfType(ywListAccounts);
     std::string text;
     std::size_t from = 0;
     while (from <= parent.size()) {
@@ -209,7 +206,7 @@ void Account::ValidateFields() {
 }
 
 void Account::ValidateParent() {
-    const auto parent = ValidateParentRef(*this, kListAccounts);
+    const auto parent = ValidateParentRef(*this, ywListAccounts);
     const auto kind = std::dynamic_pointer_cast<yxAccountKind>(parent);
     if (kind && kind->AccountType() != account_type_) Errors()->Add(ErrorId::ParentAccountTypeMismatch, "Parent");
 }
@@ -368,7 +365,7 @@ void Accounts::LinkChildrenByListID(const std::vector<std::shared_ptr<Account>>&
         const std::string parent = account->Parent();
         if (parent.empty()) continue;
         if (const MemberPtr* held = MemberStore().Find(parent, std::nothrow)) {
-            (*held)->Children()->Add(account->FullName(), kListAccounts);
+            (*held)->Children()->Add(account->FullName(), ywListAccounts);
         }
     }
 }

@@ -41,7 +41,7 @@ public:
         .mirror_table = "Account",
         .registry_key = "Account",
         .object_type = ywObjectTypeAccount,
-        .list_type = 1,
+        .list_type = ywListAccounts,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

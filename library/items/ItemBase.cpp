@@ -39,7 +39,7 @@ bool ItemBase::SaveDataExtensions(std::string_view list_id) {
 }
 
 void ItemBase::ValidateParent() {
-    const std::shared_ptr<yxListObject> parent = ValidateParentRef(*this, kListItems);
+    const std::shared_ptr<yxListObject> parent = ValidateParentRef(*this, ywListItems);
     const auto item = std::dynamic_pointer_cast<yxItem>(parent);
     if (item && item->ItemType() != ItemType()) Errors()->Add(ErrorId::ParentItemTypeMismatch);
 }

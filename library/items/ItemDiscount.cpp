@@ -32,7 +32,9 @@ struct DiscountRows {
 };
 
 ItemDiscount::ItemDiscount()
-    : account_(yxListObjectRef::Make(1)), sales_tax_code_(yxListObjectRef::Make(2)), tax_code_(yxListObjectRef::Make(54)) {}
+    : account_(yxListObjectRef::Make(ywListAccounts)),
+      sales_tax_code_(yxListObjectRef::Make(ywListSalesTaxCodes)),
+      tax_code_(yxListObjectRef::Make(ywListTaxCodes)) {}
 
 std::span<const Field<ItemDiscount>> ItemDiscount::Fields() {
     using I = ItemDiscount;

@@ -73,7 +73,7 @@ struct FixedAssetRows {
     static constexpr FieldCodec<I> kSale{&ReadSale, &WriteSale, &ClearSale};
 };
 
-ItemFixedAsset::ItemFixedAsset() : asset_account_(yxListObjectRef::Make(1)) {}
+ItemFixedAsset::ItemFixedAsset() : asset_account_(yxListObjectRef::Make(ywListAccounts)) {}
 
 std::span<const Field<ItemFixedAsset>> ItemFixedAsset::Fields() {
     using I = ItemFixedAsset;

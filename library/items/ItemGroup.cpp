@@ -61,7 +61,7 @@ void ItemGroup::ValidateFields() {
     const auto errors = Errors();
     for (const auto& line : *lines_) {
         if (line->Quantity() == 0 || line->Item().empty()) continue;
-        const auto item = std::dynamic_pointer_cast<yxItem>(ResolveListName(line->Item(), kListItems));
+        const auto item = std::dynamic_pointer_cast<yxItem>(ResolveListName(line->Item(), ywListItems));
         if (!item) {
             errors->AddNotFound(ErrorId::InvalidItem, "GroupLine", line->Item());
         } else if (item->ItemType() == qbItemDiscount) {

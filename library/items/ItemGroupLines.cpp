@@ -13,7 +13,7 @@ namespace quadrel {
 
 // --- itemGroupLine ----------------------------------------------------------------
 
-itemGroupLine::itemGroupLine() : item_ref_(yxListObjectRef::Make(kListItems)) {}
+itemGroupLine::itemGroupLine() : item_ref_(yxListObjectRef::Make(ywListItems)) {}
 
 std::shared_ptr<yxErrors> itemGroupLine::Errors() {
     if (!errors_) errors_ = std::make_shared<yxErrors>();

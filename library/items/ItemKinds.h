@@ -43,7 +43,6 @@ constexpr const ItemKind* ItemKindOf(std::int32_t item_type) noexcept {
 // The row whose record element is `ret_element`; null when none is.
 const ItemKind* ItemKindOfRecord(std::string_view ret_element) noexcept;
 
-inline constexpr std::int32_t kListItems = 4;
 inline constexpr std::int32_t kObjectTypeItem = ywObjectTypeItem;  // every kind's custom fields
 
 // The descriptor of the item class of `item_type`. A kind that QuickBooks
@@ -59,7 +58,7 @@ constexpr ListDescriptor ItemDescriptor(std::int32_t item_type, CommitFamily fam
         .mirror_table = kind->prefix,
         .registry_key = "Item",
         .object_type = kind->object_type,
-        .list_type = kListItems,
+        .list_type = ywListItems,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

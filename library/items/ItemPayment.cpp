@@ -4,7 +4,8 @@
 namespace quadrel {
 
 ItemPayment::ItemPayment()
-    : deposit_to_account_(yxListObjectRef::Make(1)), payment_method_(yxListObjectRef::Make(11)) {}
+    : deposit_to_account_(yxListObjectRef::Make(ywListAccounts)),
+      payment_method_(yxListObjectRef::Make(ywListPaymentMethods)) {}
 
 std::span<const Field<ItemPayment>> ItemPayment::Fields() {
     using I = ItemPayment;

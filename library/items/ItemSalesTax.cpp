@@ -31,7 +31,7 @@ Amount TaxAtRate(Amount amount, Amount rate) {
     return Amount::FromUnits(RoundedQuotient(static_cast<__int128>(amount.Units()) * rate.Units(), Amount::kScale * 100));
 }
 
-ItemSalesTax::ItemSalesTax() : vendor_(yxListObjectRef::Make(3)) {}
+ItemSalesTax::ItemSalesTax() : vendor_(yxListObjectRef::Make(ywListVendors)) {}
 
 std::span<const Field<ItemSalesTax>> ItemSalesTax::Fields() {
     using I = ItemSalesTax;

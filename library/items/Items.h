@@ -47,7 +47,7 @@ public:
         .mirror_table = "Items",
         .registry_key = "Item",
         .object_type = kObjectTypeItem,
-        .list_type = kListItems,
+        .list_type = ywListItems,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

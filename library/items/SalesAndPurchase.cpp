@@ -7,8 +7,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kListAccounts = 1;
-constexpr std::int32_t kListVendors = 3;
 constexpr FieldGuard kNewOnly = FieldGuard::NewOnly();
 constexpr FieldGuard kMarks = FieldGuard::MarksDirty();
 
@@ -62,7 +60,7 @@ std::span<const Field<itemSalesOrPurchase>> itemSalesOrPurchase::Fields() {
     return kRows;
 }
 
-itemSalesOrPurchase::itemSalesOrPurchase() : account_(yxListObjectRef::Make(kListAccounts)) {}
+itemSalesOrPurchase::itemSalesOrPurchase() : account_(yxListObjectRef::Make(ywListAccounts)) {}
 
 bool itemSalesOrPurchase::ValidateRecord() {
     auto errors = Errors();
@@ -95,9 +93,9 @@ std::span<const Field<itemSalesAndPurchase>> itemSalesAndPurchase::Fields() {
 }
 
 itemSalesAndPurchase::itemSalesAndPurchase()
-    : income_account_(yxListObjectRef::Make(kListAccounts)),
-      expense_account_(yxListObjectRef::Make(kListAccounts)),
-      vendor_(yxListObjectRef::Make(kListVendors)) {}
+    : income_account_(yxListObjectRef::Make(ywListAccounts)),
+      expense_account_(yxListObjectRef::Make(ywListAccounts)),
+      vendor_(yxListObjectRef::Make(ywListVendors)) {}
 
 bool itemSalesAndPurchase::Validate() {
     auto errors = Errors();

@@ -63,7 +63,7 @@ public:
     // account (found through the master account list).
     bool ContainsExpenseAccount() const override {
         if (has_sales_and_purchase_) return false;
-        auto ref = yxListObjectRef::Make(1);
+        auto ref = yxListObjectRef::Make(ywListAccounts);
         ref->SetFullName(sales_or_purchase_->Account());
         const auto account = std::dynamic_pointer_cast<yxAccountKind>(ref->Object());
         if (!account) return false;
@@ -87,9 +87,9 @@ protected:
     }
 
     SalesPurchaseItem()
-        : sales_tax_code_(yxListObjectRef::Make(2)),
-          tax_code_for_sale_(yxListObjectRef::Make(54)),
-          tax_code_for_purchase_(yxListObjectRef::Make(54)),
+        : sales_tax_code_(yxListObjectRef::Make(ywListSalesTaxCodes)),
+          tax_code_for_sale_(yxListObjectRef::Make(ywListTaxCodes)),
+          tax_code_for_purchase_(yxListObjectRef::Make(ywListTaxCodes)),
           unit_of_measure_set_(yxListObjectRef::Make(0)),
           sales_or_purchase_(std::make_shared<itemSalesOrPurchase>()) {}
 

@@ -88,13 +88,13 @@ public:
 
 protected:
     StockItem()
-        : sales_tax_code_(yxListObjectRef::Make(2)),
-          tax_code_for_sale_(yxListObjectRef::Make(54)),
-          tax_code_for_purchase_(yxListObjectRef::Make(54)),
-          income_account_(yxListObjectRef::Make(1)),
-          cogs_account_(yxListObjectRef::Make(1)),
-          asset_account_(yxListObjectRef::Make(1)),
-          vendor_(yxListObjectRef::Make(3)),
+        : sales_tax_code_(yxListObjectRef::Make(ywListSalesTaxCodes)),
+          tax_code_for_sale_(yxListObjectRef::Make(ywListTaxCodes)),
+          tax_code_for_purchase_(yxListObjectRef::Make(ywListTaxCodes)),
+          income_account_(yxListObjectRef::Make(ywListAccounts)),
+          cogs_account_(yxListObjectRef::Make(ywListAccounts)),
+          asset_account_(yxListObjectRef::Make(ywListAccounts)),
+          vendor_(yxListObjectRef::Make(ywListVendors)),
           unit_of_measure_set_(yxListObjectRef::Make(0)) {}
 
     std::shared_ptr<yxListObjectRef> sales_tax_code_;

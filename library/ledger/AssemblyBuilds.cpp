@@ -8,7 +8,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kItemAssembly = 11;  // qbEnumItemType
 
 }  // namespace
 
@@ -45,13 +44,13 @@ AssemblyBuild::AssemblyBuild() : TxnObject(false) {
 }
 
 void AssemblyBuild::SetItem(std::string_view full_name) {
-    auto ref = yxListObjectRef::Make(4);
+    auto ref = yxListObjectRef::Make(ywListItems);
     RenameRef(*ref, std::string(full_name));
     const auto item = full_name.empty() ? nullptr : std::dynamic_pointer_cast<yxItem>(ResolveListRef(*ref));
-    if (!item || item->ItemType() != kItemAssembly) RaiseObjectError(ErrorId::ItemMissing);
+    if (!item || item->ItemType() != qbItemAssembly) RaiseObjectError(ErrorId::ItemMissing);
     MarkDirty(true);
     // Named by FullName alone: the add body sends the name set.
-    auto named = yxListObjectRef::Make(4);
+    auto named = yxListObjectRef::Make(ywListItems);
     RenameRef(*named, std::string(full_name));
     item_ = std::move(named);
 }

@@ -75,7 +75,7 @@ public:
     std::int32_t XMLQueryRs(xmlBldr&) override { return 0; }
 
 private:
-    std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(4);
+    std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(ywListItems);
     bool is_pending_ = false;
     double quantity_to_build_ = 0;
     double quantity_can_build_ = 0;

@@ -13,13 +13,12 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kNonPosting = 16;  // qbEnumAccountType
 
-constexpr ValidatedRef kLineEntityRule{13, EmptyName::Clears, ErrorId::EntityMissing};
-constexpr ValidatedRef kLineAccountRule{1, EmptyName::Clears, ErrorId::BadAccount};
-constexpr ValidatedRef kLinePaymentMethodRule{11, EmptyName::Clears, ErrorId::InvalidPaymentMethod};
-constexpr ValidatedRef kLineClassRule{10, EmptyName::Clears, ErrorId::ClassMissing};
-constexpr ValidatedRef kDepositAccountRule{1, EmptyName::KeepsOld, ErrorId::InvalidTxnAccount};
+constexpr ValidatedRef kLineEntityRule{ywListEntity, EmptyName::Clears, ErrorId::EntityMissing};
+constexpr ValidatedRef kLineAccountRule{ywListAccounts, EmptyName::Clears, ErrorId::BadAccount};
+constexpr ValidatedRef kLinePaymentMethodRule{ywListPaymentMethods, EmptyName::Clears, ErrorId::InvalidPaymentMethod};
+constexpr ValidatedRef kLineClassRule{ywListClasses, EmptyName::Clears, ErrorId::ClassMissing};
+constexpr ValidatedRef kDepositAccountRule{ywListAccounts, EmptyName::KeepsOld, ErrorId::InvalidTxnAccount};
 
 std::string LineSource() { return "Quadrel:" + std::string(DepositLine::kClassName); }
 
@@ -28,10 +27,10 @@ std::string LineSource() { return "Quadrel:" + std::string(DepositLine::kClassNa
 // --- the line ----------------------------------------------------------------------------
 
 DepositLine::DepositLine()
-    : entity_(yxListObjectRef::Make(13)),
-      account_(yxListObjectRef::Make(1)),
-      payment_method_(yxListObjectRef::Make(11)),
-      class_(yxListObjectRef::Make(10)) {}
+    : entity_(yxListObjectRef::Make(ywListEntity)),
+      account_(yxListObjectRef::Make(ywListAccounts)),
+      payment_method_(yxListObjectRef::Make(ywListPaymentMethods)),
+      class_(yxListObjectRef::Make(ywListClasses)) {}
 
 std::shared_ptr<yxErrors> DepositLine::Errors() {
     if (!errors_) errors_ = std::make_shared<yxErrors>();
@@ -59,7 +58,7 @@ void DepositLine::SetAccount(std::string_view name) {
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kLineAccountRule, name, LineSource());
     if (!name.empty()) {
         const auto* kind = dynamic_cast<const yxAccountKind*>(ref->Object().get());
-        if (kind && kind->AccountType() == kNonPosting) Raise(ErrorId::NonPostingAccount, LineSource());
+        if (kind && kind->AccountType() == ywAccountTypeNonPosting) Raise(ErrorId::NonPostingAccount, LineSource());
     }
     account_ = std::move(ref);
 }

@@ -255,9 +255,9 @@ private:
         std::shared_ptr<quadrel::DepositLines> lines_ = std::make_shared<quadrel::DepositLines>();
     };
 
-    std::shared_ptr<yxListObjectRef> deposit_to_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> cash_back_account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(26);
+    std::shared_ptr<yxListObjectRef> deposit_to_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> cash_back_account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(ywListCurrencies);
     std::string cash_back_memo_;
     Amount total_, cash_back_total_;
     double exchange_rate_ = 0;

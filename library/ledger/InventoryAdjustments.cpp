@@ -19,9 +19,9 @@ namespace {
 // QuickBooks' status of a lookup by name that found nothing.
 constexpr std::uint32_t kObjectNotFound = 500;
 
-constexpr ValidatedRef kAccountRule{1, EmptyName::Refused, ErrorId::InvalidTxnAccount};
-constexpr ValidatedRef kCustomerRule{5, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
-constexpr ValidatedRef kClassRule{10, EmptyName::Clears, ErrorId::ClassMissing};
+constexpr ValidatedRef kAccountRule{ywListAccounts, EmptyName::Refused, ErrorId::InvalidTxnAccount};
+constexpr ValidatedRef kCustomerRule{ywListCustomers, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
+constexpr ValidatedRef kClassRule{ywListClasses, EmptyName::Clears, ErrorId::ClassMissing};
 
 std::string LineSource() { return "Quadrel:" + std::string(invAdjLine::kClassName); }
 
@@ -77,7 +77,7 @@ void invAdjLine::SetItem(std::string_view full_name) {
     double on_hand = 0;
     double average_cost = 0;
     if (!StockFigures(*item, on_hand, average_cost)) RaiseLineError(ErrorId::UnsupportedItemType);
-    item_ = yxListObjectRef::Make(4);
+    item_ = yxListObjectRef::Make(ywListItems);
     RenameRef(*item_, std::string(full_name));
     on_hand_value_ = Amount::FromDouble(on_hand * average_cost);
     on_hand_average_cost_ = average_cost;

@@ -74,7 +74,7 @@ public:
 
 private:
     std::string txn_line_id_;
-    std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(4);
+    std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(ywListItems);
     double quantity_difference_ = 0;
     double new_quantity_ = 0;
     Amount value_difference_;
@@ -199,10 +199,10 @@ private:
         std::shared_ptr<invAdjLines> lines_ = std::make_shared<invAdjLines>();
     };
 
-    std::shared_ptr<yxListObjectRef> account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
-    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
-    std::shared_ptr<yxListObjectRef> site_ = yxListObjectRef::Make(57);
+    std::shared_ptr<yxListObjectRef> account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(ywListCustomers);
+    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(ywListClasses);
+    std::shared_ptr<yxListObjectRef> site_ = yxListObjectRef::Make(ywListInventorySites);
     LineSet lines_;
     TxnLineSet* sets_[1] = {&lines_};
 };

@@ -178,7 +178,7 @@ private:
     bool is_adjustment_ = false;
     bool is_home_currency_adjustment_ = false;
     bool is_amounts_entered_in_home_currency_ = false;
-    std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(26);
+    std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(ywListCurrencies);
     double exchange_rate_ = 0;
     LineSet lines_;
     TxnLineSet* sets_[1] = {&lines_};

@@ -21,14 +21,6 @@
 namespace quadrel {
 namespace {
 
-// qbEnumTxnType of the sources a fund may come from.
-constexpr std::int32_t kCreditMemo = 9;
-constexpr std::int32_t kInvoice = 13;
-constexpr std::int32_t kJournalEntry = 15;
-constexpr std::int32_t kLiabilityAdjustment = 16;
-constexpr std::int32_t kReceivePayment = 18;
-constexpr std::int32_t kSalesReceipt = 20;
-
 constexpr std::string_view kQuery = "ReceivePaymentToDepositQueryRq";
 
 // The funds of each source transaction, in collection order, and the
@@ -124,12 +116,12 @@ void UndepositedFunds::FillSourceDetails() {
     // source leaves all of them as they were.
     for (const Pointer& fund : members_) {
         switch (fund->TxnType()) {
-            case kReceivePayment: payments.Add(*fund); break;
-            case kSalesReceipt: receipts.Add(*fund); break;
-            case kInvoice: invoices.Add(*fund); break;
-            case kCreditMemo:
-            case kJournalEntry:
-            case kLiabilityAdjustment: break;
+            case qbTxnReceivePayment: payments.Add(*fund); break;
+            case qbTxnSalesReceipt: receipts.Add(*fund); break;
+            case qbTxnInvoice: invoices.Add(*fund); break;
+            case qbTxnCreditMemo:
+            case qbTxnJournalEntry:
+            case qbTxnLiabilityAdjustment: break;
             default: Raise(ErrorId::UnknownTransactionType);
         }
     }

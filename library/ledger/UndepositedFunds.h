@@ -65,7 +65,7 @@ private:
 
     std::string txn_line_id_;
     std::int32_t txn_type_ = 0;
-    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
+    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(ywListCustomers);
     Amount amount_;
     std::string payment_method_;
 };

@@ -23,7 +23,7 @@ public:
         .mirror_table = "Class",
         .registry_key = "Class",
         .object_type = ywObjectTypeClass,
-        .list_type = 10,
+        .list_type = ywListClasses,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

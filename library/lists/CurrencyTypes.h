@@ -28,7 +28,7 @@ public:
         .mirror_table = "Currency",
         .registry_key = "Currencies",
         .object_type = ywObjectTypeCurrency,
-        .list_type = 26,
+        .list_type = ywListCurrencies,
         .shape = ListShape::Flat,
         // Only an empty name is refused; no currency a caller holds is
         // ever anything but Clean.

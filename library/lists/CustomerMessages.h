@@ -24,7 +24,7 @@ public:
         .mirror_table = "CustomerMsg",
         .registry_key = "CustomerMessage",
         .object_type = ywObjectTypeCustomerMsg,
-        .list_type = 20,
+        .list_type = ywListCustomerMessages,
         .shape = ListShape::Flat,
         .name_limit = 101,
         .name_too_long = ErrorId::CustomerMsgTooLong,

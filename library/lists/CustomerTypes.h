@@ -21,7 +21,7 @@ public:
         .mirror_table = "CustomerType",
         .registry_key = "CustomerType",
         .object_type = ywObjectTypeCustomerType,
-        .list_type = 6,
+        .list_type = ywListCustomerTypes,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

@@ -31,7 +31,7 @@ public:
         .mirror_table = "InventorySite",
         .registry_key = "InventorySites",
         .object_type = ywObjectTypeInventorySite,
-        .list_type = 57,
+        .list_type = ywListInventorySites,
         .shape = ListShape::Flat,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

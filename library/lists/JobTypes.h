@@ -21,7 +21,7 @@ public:
         .mirror_table = "JobType",
         .registry_key = "JobType",
         .object_type = ywObjectTypeJobType,
-        .list_type = 7,
+        .list_type = ywListJobTypes,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

@@ -22,7 +22,7 @@ public:
         .mirror_table = "PaymentMethod",
         .registry_key = "PaymentMethod",
         .object_type = ywObjectTypePaymentMethod,
-        .list_type = 11,
+        .list_type = ywListPaymentMethods,
         .shape = ListShape::Flat,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

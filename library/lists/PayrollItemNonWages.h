@@ -39,7 +39,7 @@ public:
         .mirror_table = "PayrollItemNonWage",
         .registry_key = "PayrollItemNonWage",
         .object_type = ywObjectTypePayrollItemNonWage,
-        .list_type = 24,
+        .list_type = ywListPayrollItemNonWage,
         .shape = ListShape::Flat,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,
@@ -65,8 +65,8 @@ public:
 
 private:
     std::int32_t non_wage_type_ = 0;
-    std::shared_ptr<yxListObjectRef> expense_account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> liability_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> expense_account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> liability_account_ = yxListObjectRef::Make(ywListAccounts);
 };
 
 class PayrollItemNonWages final : public ListCollection<PayrollItemNonWage> {

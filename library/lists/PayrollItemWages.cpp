@@ -13,7 +13,6 @@ namespace quadrel {
 
 namespace {
 
-constexpr std::int32_t kListAccounts = 1;
 constexpr EnumForm kWageTypeForm{.zero_in_ret = true, .unknown_reads_zero = true, .add_checked = true};
 // Both values of an item are set only while it is New.
 constexpr FieldGuard kSetterRule = FieldGuard::NewOnly();
@@ -64,7 +63,7 @@ void PayrollItemWage::SetWageType(std::int32_t wage_type) {
 void PayrollItemWage::SetExpenseAccount(std::string full_name) {
     // A stored item refuses before anything is looked up.
     GuardField(SetterGuardOf(Fields(), &PayrollItemWage::expense_account_));
-    if (full_name.empty() || !ResolveListName(full_name, kListAccounts)) {
+    if (full_name.empty() || !ResolveListName(full_name, ywListAccounts)) {
         Raise(ErrorId::InvalidTxnAccount, "Quadrel:" + std::string(kDescriptor.class_name));
     }
     ChangeRef(&PayrollItemWage::expense_account_, std::move(full_name));

@@ -44,7 +44,7 @@ public:
         .mirror_table = "PayrollItemWage",
         .registry_key = "PayrollItemWage",
         .object_type = ywObjectTypePayrollItemWage,
-        .list_type = 22,
+        .list_type = ywListPayrollItemWages,
         .shape = ListShape::Flat,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,
@@ -78,7 +78,7 @@ private:
     friend struct PayrollItemWageRows;
 
     std::int32_t wage_type_ = 0;
-    std::shared_ptr<yxListObjectRef> expense_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> expense_account_ = yxListObjectRef::Make(ywListAccounts);
 };
 
 class PayrollItemWages final : public ListCollection<PayrollItemWage> {

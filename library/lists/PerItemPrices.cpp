@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 3> kAdjustmentBases = {"StandardPrice", "
 
 // --- levelPerItem ----------------------------------------------------------------------
 
-levelPerItem::levelPerItem() : item_ref_(yxListObjectRef::Make(kItemListType)) {}
+levelPerItem::levelPerItem() : item_ref_(yxListObjectRef::Make(ywListItems)) {}
 
 const std::string& levelPerItem::Item() const { return item_ref_->FullName(); }
 

@@ -29,9 +29,6 @@ class xmlBldr;
 
 class levelPerItem {
 public:
-    // The list type of the item reference (ywListItems).
-    static constexpr std::int32_t kItemListType = 4;
-
     ywEnumObjectState ObjectState() const noexcept { return state_; }
     const UserDataValue& UserData() const noexcept { return user_data_; }
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }

@@ -32,7 +32,7 @@ public:
         .mirror_table = "SalesTaxCode",
         .registry_key = "SalesTaxCode",
         .object_type = ywObjectTypeSalesTaxCode,
-        .list_type = 2,
+        .list_type = ywListSalesTaxCodes,
         .shape = ListShape::Flat,
         .name_limit = 3,
         .name_too_long = ErrorId::SalesTaxCodeNameTooLong,

@@ -22,7 +22,7 @@ public:
         .mirror_table = "ShipMethod",
         .registry_key = "ShipMethod",
         .object_type = ywObjectTypeShipMethod,
-        .list_type = 9,
+        .list_type = ywListShipMethods,
         .shape = ListShape::Flat,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

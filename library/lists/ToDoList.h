@@ -39,7 +39,7 @@ public:
         .mirror_table = "ToDo",
         .registry_key = "ToDo",
         .object_type = ywObjectTypeToDo,
-        .list_type = 21,
+        .list_type = ywListToDo,
         .shape = ListShape::Flat,
         .name_limit = 4095,
         .name_too_long = ErrorId::ToDoNotesTooLong,

@@ -21,7 +21,7 @@ public:
         .mirror_table = "VendorType",
         .registry_key = "VendorType",
         .object_type = ywObjectTypeVendorType,
-        .list_type = 8,
+        .list_type = ywListVendorTypes,
         .shape = ListShape::Hierarchical,
         .name_limit = 31,
         .name_too_long = ErrorId::NameTooLong,

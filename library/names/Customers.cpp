@@ -84,20 +84,20 @@ std::string_view FieldElementName(std::int32_t code) noexcept {
 Customer::Customer()
     : NameCustomFields(kDescriptor.object_type),
       pending_key_(NextPendingKey()),
-      customer_type_(yxListObjectRef::Make(6)),
-      terms_(yxListObjectRef::Make(15)),
-      sales_rep_(yxListObjectRef::Make(16)),
-      sales_tax_code_(yxListObjectRef::Make(2)),
-      sales_tax_item_(yxListObjectRef::Make(4)),
-      job_type_(yxListObjectRef::Make(7)),
-      payment_method_(yxListObjectRef::Make(11)),
-      price_level_(yxListObjectRef::Make(55)),
+      customer_type_(yxListObjectRef::Make(ywListCustomerTypes)),
+      terms_(yxListObjectRef::Make(ywListTerms)),
+      sales_rep_(yxListObjectRef::Make(ywListSalesRep)),
+      sales_tax_code_(yxListObjectRef::Make(ywListSalesTaxCodes)),
+      sales_tax_item_(yxListObjectRef::Make(ywListItems)),
+      job_type_(yxListObjectRef::Make(ywListJobTypes)),
+      payment_method_(yxListObjectRef::Make(ywListPaymentMethods)),
+      price_level_(yxListObjectRef::Make(ywListPriceLevels)),
       bill_to_(std::make_shared<Address>()),
       ship_to_(std::make_shared<Address>()),
       credit_card_(std::make_shared<quadrel::CreditCard>()) {
     parent_ref_->SetIsParent(true);
-    if (Session().IsNonUS) tax_code_ = yxListObjectRef::Make(54);
-    if (SessionKeepsCurrencies()) currency_ = yxListObjectRef::Make(26);
+    if (Session().IsNonUS) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
+    if (SessionKeepsCurrencies()) currency_ = yxListObjectRef::Make(ywListCurrencies);
 }
 
 bool Customer::TaxCodeGate(const Customer&, Body) {
@@ -330,7 +330,7 @@ std::string Customer::CDNTaxCode() const {
 
 void Customer::SetCDNTaxCode(std::string v) {
     RequireNonUS(true);
-    if (!tax_code_) tax_code_ = yxListObjectRef::Make(54);
+    if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
     ChangeRef(&Customer::tax_code_, std::move(v));
 }
 
@@ -346,7 +346,7 @@ std::string Customer::CurrencyType() const { return currency_ ? currency_->FullN
 
 void Customer::SetCurrencyType(std::string v) {
     if (!SessionKeepsCurrencies()) return;
-    if (!currency_) currency_ = yxListObjectRef::Make(26);
+    if (!currency_) currency_ = yxListObjectRef::Make(ywListCurrencies);
     RenameRef(*currency_, std::move(v));
 }
 
@@ -406,7 +406,7 @@ void Customer::Copy(const Customer& from) {
     sales_tax_code_->SetFullName(from.SalesTaxCode());
     sales_tax_item_->SetFullName(from.SalesTaxItem());
     if (Session().IsNonUS && from.tax_code_) {
-        if (!tax_code_) tax_code_ = yxListObjectRef::Make(54);
+        if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
         tax_code_->SetFullName(from.tax_code_->FullName());
     }
     salutation_ = from.salutation_;

@@ -59,7 +59,7 @@ public:
         .mirror_table = "Customer",
         .registry_key = "Customer",
         .object_type = ywObjectTypeCustomer,
-        .list_type = 5,
+        .list_type = ywListCustomers,
         .shape = ListShape::Hierarchical,
         .name_limit = 41,
         .name_too_long = ErrorId::CompanyNameTooLong,

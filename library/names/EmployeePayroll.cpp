@@ -9,7 +9,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kPayrollWageList = 22;  // ywListPayrollItemWages
 
 [[noreturn]] void Refuse(std::string_view class_name) {
     Raise(ErrorId::FieldNotModifiable, std::string(class_name));
@@ -102,7 +101,7 @@ void empAccruedTime::WriteAccrual(xmlBldr& builder, std::string_view tag) const 
 
 // --- empEarningsType ------------------------------------------------------------------
 
-empEarningsType::empEarningsType() : wage_item_(yxListObjectRef::Make(kPayrollWageList)) {}
+empEarningsType::empEarningsType() : wage_item_(yxListObjectRef::Make(ywListPayrollItemWages)) {}
 
 void empEarningsType::MarkDirty(bool add_only) {
     if (state_ == ywObjectStateNew) return;
@@ -111,7 +110,7 @@ void empEarningsType::MarkDirty(bool add_only) {
 }
 
 void empEarningsType::SetWageItem(std::string full_name) {
-    auto ref = yxListObjectRef::Make(kPayrollWageList);
+    auto ref = yxListObjectRef::Make(ywListPayrollItemWages);
     ref->SetFullName(full_name);
     if (full_name.empty() || !ref->Object()) Raise(ErrorId::InvalidWageItem);
     MarkDirty(true);

@@ -10,7 +10,6 @@ namespace quadrel {
 namespace {
 
 constexpr std::uint8_t kAll = kRecord | kAdd | kMod;
-constexpr std::int32_t kClassList = 10;  // ywListClasses
 
 // Canada's own qbXML (CA2.0, CA3.0) has no mobile, pager, PIN, fax or notes
 // for an employee, in the add or the modify.
@@ -28,7 +27,7 @@ void RequireEmployeeContactField() {
 
 Employee::Employee()
     : NameCustomFields(kDescriptor.object_type),
-      class_(yxListObjectRef::Make(kClassList)),
+      class_(yxListObjectRef::Make(ywListClasses)),
       earnings_(std::make_shared<empEarningsTypes>()),
       sick_(std::make_shared<empAccruedTime>()),
       vacation_(std::make_shared<empAccruedTime>()),
@@ -246,7 +245,7 @@ void Employee::SetSSN(std::string v) {
 
 void Employee::SetClass(std::string full_name) {
     GuardField(kChangeFrom2, full_name != class_->FullName());
-    auto ref = yxListObjectRef::Make(kClassList);
+    auto ref = yxListObjectRef::Make(ywListClasses);
     ref->SetFullName(full_name);
     if (!full_name.empty() && !ref->Object()) Raise(ErrorId::ClassMissing, "Employee");
     class_ = std::move(ref);

@@ -54,7 +54,7 @@ public:
         .mirror_table = "Employee",
         .registry_key = "Employee",
         .object_type = ywObjectTypeEmployee,
-        .list_type = 19,
+        .list_type = ywListEmployees,
         .shape = ListShape::Flat,
         .name_limit = 41,
         .name_too_long = ErrorId::PersonNameOver41,

@@ -32,7 +32,7 @@ public:
         .mirror_table = "Entity",
         .registry_key = "Entity",
         .object_type = ywObjectTypeEntity,
-        .list_type = 13,
+        .list_type = ywListEntity,
         .shape = ListShape::Hierarchical,
         .name_limit = 41,
         .name_too_long = ErrorId::PersonNameOver41,

@@ -32,7 +32,7 @@ public:
         .mirror_table = "OtherName",
         .registry_key = "OtherName",
         .object_type = ywObjectTypeOtherName,
-        .list_type = 17,
+        .list_type = ywListOtherNames,
         .shape = ListShape::Flat,
         .name_limit = 41,
         .name_too_long = ErrorId::PersonNameOver41,

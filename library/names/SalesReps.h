@@ -30,7 +30,7 @@ public:
         .mirror_table = "SalesRep",
         .registry_key = "SalesRep",
         .object_type = ywObjectTypeSalesRep,
-        .list_type = 16,
+        .list_type = ywListSalesRep,
         .shape = ListShape::Flat,
         .name_limit = 5,
         .name_too_long = ErrorId::InitialsTooLong,
@@ -65,7 +65,7 @@ protected:
     void SetNameInternal(std::string) override {}
 
 private:
-    std::shared_ptr<yxListObjectRef> entity_ = yxListObjectRef::Make(13);
+    std::shared_ptr<yxListObjectRef> entity_ = yxListObjectRef::Make(ywListEntity);
 };
 
 class SalesReps final : public ListCollection<SalesRep> {

@@ -19,10 +19,10 @@ constexpr std::uint8_t kAll = kRecord | kAdd | kMod;
 Vendor::Vendor()
     : NameCustomFields(kDescriptor.object_type),
       pending_key_(NextPendingKey()),
-      vendor_type_(yxListObjectRef::Make(8)),
-      terms_(yxListObjectRef::Make(15)),
+      vendor_type_(yxListObjectRef::Make(ywListVendorTypes)),
+      terms_(yxListObjectRef::Make(ywListTerms)),
       address_(std::make_shared<quadrel::Address>()) {
-    if (SessionKeepsCurrencies()) currency_ = yxListObjectRef::Make(26);
+    if (SessionKeepsCurrencies()) currency_ = yxListObjectRef::Make(ywListCurrencies);
 }
 
 bool Vendor::Eligible1099Gate(const Vendor&, Body body) {
@@ -169,7 +169,7 @@ std::string Vendor::CurrencyType() const { return currency_ ? currency_->FullNam
 
 void Vendor::SetCurrencyType(std::string v) {
     if (!SessionKeepsCurrencies()) return;
-    if (!currency_) currency_ = yxListObjectRef::Make(26);
+    if (!currency_) currency_ = yxListObjectRef::Make(ywListCurrencies);
     RenameRef(*currency_, std::move(v));
 }
 

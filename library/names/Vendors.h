@@ -43,7 +43,7 @@ public:
         .mirror_table = "Vendor",
         .registry_key = "Vendor",
         .object_type = ywObjectTypeVendor,
-        .list_type = 3,
+        .list_type = ywListVendors,
         .shape = ListShape::Flat,
         .name_limit = 41,
         .name_too_long = ErrorId::PersonNameOver41,

@@ -12,8 +12,8 @@ namespace {
 
 constexpr FieldGuard kFixed = FieldGuard::Flagged();
 
-constexpr ValidatedRef kPayeeRule{13, EmptyName::KeepsOld, ErrorId::EntityMissing};
-constexpr ValidatedRef kAccountRule{1, EmptyName::KeepsOld, ErrorId::InvalidTxnAccount};
+constexpr ValidatedRef kPayeeRule{ywListEntity, EmptyName::KeepsOld, ErrorId::EntityMissing};
+constexpr ValidatedRef kAccountRule{ywListAccounts, EmptyName::KeepsOld, ErrorId::InvalidTxnAccount};
 
 constexpr std::string_view kCheckKind = "BillPaymentCheck";
 constexpr std::string_view kCardKind = "BillPaymentCreditCard";

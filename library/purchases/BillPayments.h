@@ -146,10 +146,10 @@ private:
     static bool Numbered(const BillPayment& p, Body) { return !PrintedCheck(p, kAdd); }
     static bool MultiCurrency(const BillPayment&, Body);
 
-    std::shared_ptr<yxListObjectRef> payee_ = yxListObjectRef::Make(13);
-    std::shared_ptr<yxListObjectRef> ap_account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> bank_account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> card_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> payee_ = yxListObjectRef::Make(ywListEntity);
+    std::shared_ptr<yxListObjectRef> ap_account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> bank_account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> card_account_ = yxListObjectRef::Make(ywListAccounts);
     std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
     std::shared_ptr<quadrel::Address> address_ = MakeReadOnlyAddress();  // no request carries it
     std::int32_t payment_method_ = 0;

@@ -6,9 +6,8 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kBankAccount = 3;
-constexpr ValidatedRef kBankAccountRule{1, EmptyName::Refused, ErrorId::InvalidTxnAccount, kBankAccount,
-                                        ErrorId::InvalidTxnAccount};
+constexpr ValidatedRef kBankAccountRule{ywListAccounts, EmptyName::Refused, ErrorId::InvalidTxnAccount,
+                                        ywAccountTypeBank, ErrorId::InvalidTxnAccount};
 
 }  // namespace
 
@@ -68,7 +67,7 @@ void Check::ValidateFirst(yxErrors& errors) {
     const std::shared_ptr<yxListObject> account = ResolvedAccount();
     if (!account) {
         errors.AddNotFound(ErrorId::BadAccount, "Check", account_->Named());
-    } else if (AccountTypeOf(account) != kBankAccount) {
+    } else if (AccountTypeOf(account) != ywAccountTypeBank) {
         errors.Add(ErrorId::CheckNotBankAccount, "Check");
     }
     if (!RefNumber().empty() && is_to_be_printed_) errors.Add(ErrorId::CheckNumberForPrinted, "Check");

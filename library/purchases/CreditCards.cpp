@@ -5,7 +5,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kCreditCardAccount = 5;
 
 // The tax-included flag of the UK and Australian editions in a credit's own
 // record ("AmountIncludesVAT" below qbXML 6.0, else "IsTaxIncluded").
@@ -54,7 +53,7 @@ std::span<const Field<T>> CardForm<T>::CardFields() {
 template <class T>
 void CardForm<T>::ValidateFirst(yxErrors& errors) {
     const std::shared_ptr<yxListObject> account = this->ResolvedAccount();
-    if (!account || this->AccountTypeOf(account) != kCreditCardAccount) {
+    if (!account || this->AccountTypeOf(account) != ywAccountTypeCreditCard) {
         errors.Add(ErrorId::NotCreditCardAccount, std::string(T::kDescriptor.class_name));
     }
 }

@@ -9,10 +9,11 @@
 namespace quadrel {
 namespace {
 
-constexpr ValidatedRef kVendorRule{3, EmptyName::Refused, ErrorId::VendorMissing};
-constexpr ValidatedRef kAPAccountRule{1, EmptyName::Refused, ErrorId::BadAccount, 1, ErrorId::NotAPAccount};
-constexpr ValidatedRef kTermsRule{15, EmptyName::KeepsOld, ErrorId::TermMissing};
-constexpr ValidatedRef kSalesTaxCodeRule{2, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
+constexpr ValidatedRef kVendorRule{ywListVendors, EmptyName::Refused, ErrorId::VendorMissing};
+constexpr ValidatedRef kAPAccountRule{ywListAccounts, EmptyName::Refused, ErrorId::BadAccount,
+                                      ywAccountTypeAccountsPayable, ErrorId::NotAPAccount};
+constexpr ValidatedRef kTermsRule{ywListTerms, EmptyName::KeepsOld, ErrorId::TermMissing};
+constexpr ValidatedRef kSalesTaxCodeRule{ywListSalesTaxCodes, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
 
 }  // namespace
 

@@ -193,11 +193,11 @@ protected:
     template <class T>
     static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
 
-    std::shared_ptr<yxListObjectRef> vendor_ = yxListObjectRef::Make(3);
-    std::shared_ptr<yxListObjectRef> ap_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> vendor_ = yxListObjectRef::Make(ywListVendors);
+    std::shared_ptr<yxListObjectRef> ap_account_ = yxListObjectRef::Make(ywListAccounts);
     std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
-    std::shared_ptr<yxListObjectRef> terms_ = yxListObjectRef::Make(15);
-    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
+    std::shared_ptr<yxListObjectRef> terms_ = yxListObjectRef::Make(ywListTerms);
+    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(ywListSalesTaxCodes);
     double exchange_rate_ = 0;
     bool amount_includes_vat_ = false;
     bool is_tax_included_ = false;

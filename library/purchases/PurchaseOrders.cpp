@@ -11,7 +11,7 @@
 namespace quadrel {
 namespace {
 
-constexpr ValidatedRef kShipToEntityRule{13, EmptyName::Clears, ErrorId::EntityMissing};
+constexpr ValidatedRef kShipToEntityRule{ywListEntity, EmptyName::Clears, ErrorId::EntityMissing};
 
 // The address a ship-to entity brings: a customer's ship-to address, a
 // vendor's or an other name's address; null for any other kind of name.

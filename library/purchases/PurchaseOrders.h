@@ -166,11 +166,11 @@ private:
     static bool ManuallyClosedSet(const PurchaseOrder& order, Body) { return order.is_manually_closed_set_; }
     static bool MultiLocationOn(const PurchaseOrder&, Body);
 
-    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
-    std::shared_ptr<yxListObjectRef> ship_to_entity_ = yxListObjectRef::Make(13);
-    std::shared_ptr<yxListObjectRef> ship_method_ = yxListObjectRef::Make(9);
-    std::shared_ptr<yxListObjectRef> template_ = yxListObjectRef::Make(23);
-    std::shared_ptr<yxListObjectRef> inventory_site_ = yxListObjectRef::Make(57);
+    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(ywListClasses);
+    std::shared_ptr<yxListObjectRef> ship_to_entity_ = yxListObjectRef::Make(ywListEntity);
+    std::shared_ptr<yxListObjectRef> ship_method_ = yxListObjectRef::Make(ywListShipMethods);
+    std::shared_ptr<yxListObjectRef> template_ = yxListObjectRef::Make(ywListTemplates);
+    std::shared_ptr<yxListObjectRef> inventory_site_ = yxListObjectRef::Make(ywListInventorySites);
     OleDate due_date_, expected_date_;
     std::string fob_, vendor_message_, other1_, other2_;
     Amount total_in_home_currency_;

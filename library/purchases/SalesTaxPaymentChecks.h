@@ -63,7 +63,7 @@ private:
     ywEnumObjectState state_ = ywObjectStateNew;
     std::string key_;
     std::string txn_line_id_;
-    std::shared_ptr<yxListObjectRef> sales_tax_item_ = yxListObjectRef::Make(4);
+    std::shared_ptr<yxListObjectRef> sales_tax_item_ = yxListObjectRef::Make(ywListItems);
     quadrel::Amount amount_;
     UserDataValue user_data_;
     std::shared_ptr<yxErrors> errors_;
@@ -181,8 +181,8 @@ protected:
     std::span<TxnLineSet* const> LineSets() override { return sets_; }
 
 private:
-    std::shared_ptr<yxListObjectRef> account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> payee_ = yxListObjectRef::Make(13);
+    std::shared_ptr<yxListObjectRef> account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> payee_ = yxListObjectRef::Make(ywListEntity);
     std::shared_ptr<quadrel::Address> address_ = MakeReadOnlyAddress();  // no request carries it
     quadrel::Amount amount_;
     bool is_to_be_printed_ = false;

@@ -223,9 +223,9 @@ protected:
     static bool Tax2Set(const T& form, Body) { return form.tax2_total_set_; }
 
 
-    std::shared_ptr<yxListObjectRef> account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> payee_ = yxListObjectRef::Make(13);
-    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(2);
+    std::shared_ptr<yxListObjectRef> account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> payee_ = yxListObjectRef::Make(ywListEntity);
+    std::shared_ptr<yxListObjectRef> sales_tax_code_ = yxListObjectRef::Make(ywListSalesTaxCodes);
     std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
     std::shared_ptr<quadrel::Address> address_ = std::make_shared<quadrel::Address>();
     quadrel::Amount amount_, amount_in_home_currency_, tax1_total_, tax2_total_;

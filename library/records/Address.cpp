@@ -9,7 +9,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kEmployeeObjectType = 26;  // ywObjectTypeEmployee
 
 // One field of the address: its qbXML element, the qbXML version its getter
 // and setter need, whether an employee's address writes it, and its length
@@ -120,7 +119,7 @@ void Address::ClearParts() noexcept {
 }
 
 void Address::WriteAddressBody(xmlBldr& builder, bool with_fifth_line) {
-    const bool employee = owner_type_ == kEmployeeObjectType;
+    const bool employee = owner_type_ == ywObjectTypeEmployee;
     for (const AddressRow& row : kRows) {
         if (row.part == AddressPart::Note) continue;  // no request carries the note
         if (employee && !row.written_for_employee) continue;

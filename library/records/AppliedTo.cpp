@@ -14,7 +14,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kListAccounts = 1;
 
 bool IsDiscountAccountType(std::int32_t type) {
     return type == ywAccountTypeOtherIncome || type == ywAccountTypeIncome || type == ywAccountTypeExpense ||
@@ -81,7 +80,7 @@ std::shared_ptr<yxErrors> txnAppliedTo::Errors() {
 }
 
 yxListObjectRef& txnAppliedTo::DiscountRef() const {
-    if (!discount_account_) discount_account_ = yxListObjectRef::Make(kListAccounts);
+    if (!discount_account_) discount_account_ = yxListObjectRef::Make(ywListAccounts);
     return *discount_account_;
 }
 
@@ -111,7 +110,7 @@ void txnAppliedTo::SetAmount(Amount amount) {
 }
 
 void txnAppliedTo::SetDiscountAccount(std::string full_name) {
-    auto probe = yxListObjectRef::Make(kListAccounts);
+    auto probe = yxListObjectRef::Make(ywListAccounts);
     probe->SetFullName(full_name);
     const auto account = probe->Object();
     if (!account) {

@@ -18,6 +18,7 @@
 
 #include "library/engine/ListEngineTypes.h"
 #include "library/framework/Amount.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/OleDate.h"
@@ -49,7 +50,6 @@ bool DataExtValuesEqual(const DataExtVariant& a, const DataExtVariant& b);
 
 class DataExtension : public yxBase {
 public:
-    static constexpr std::int32_t kObjectType = 47;  // ywObjectTypeDataExtension
     static constexpr std::string_view kSource = "DataExt";
 
     const std::string& TxnLineId() const noexcept { return txn_line_id_; }
@@ -79,7 +79,7 @@ public:
     std::int32_t XMLInsert(xmlBldr& builder) override;
     std::int32_t XMLQueryRs(xmlBldr&) override { return 0; }
     std::int32_t XMLModify(xmlBldr& builder) override;
-    std::int32_t ObjectType() const override { return kObjectType; }
+    std::int32_t ObjectType() const override { return ywObjectTypeDataExt; }
     // Reads a DataExtRet record; the value ends Clean.
     void FromDom(platform::XmlNode record) override;
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ServiceInterfaces.h"
@@ -55,7 +56,6 @@ private:
 
 class DataExtensionDefinition : public yxBase {
 public:
-    static constexpr std::int32_t kObjectType = 46;  // ywObjectTypeDataExtensionDefinition
     static constexpr std::string_view kSource = "DataExtDef";
 
     DataExtensionDefinition();
@@ -79,7 +79,7 @@ public:
     std::int32_t XMLInsert(xmlBldr& builder) override;
     std::int32_t XMLQueryRs(xmlBldr& builder) override;
     std::int32_t XMLModify(xmlBldr& builder) override;
-    std::int32_t ObjectType() const override { return kObjectType; }
+    std::int32_t ObjectType() const override { return ywObjectTypeDataExtDef; }
     void FromDom(platform::XmlNode record) override { ParseRet(record); }
 
     // --- library-internal ------------------------------------------------------------

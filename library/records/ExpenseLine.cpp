@@ -13,11 +13,6 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kListAccounts = 1;
-constexpr std::int32_t kListSalesTaxCodes = 2;
-constexpr std::int32_t kListCustomers = 5;
-constexpr std::int32_t kListClasses = 10;
-constexpr std::int32_t kListTaxCodes = 54;
 
 std::string ValueSource() { return "Quadrel:" + std::string(txnExpenseLine::kClassName); }
 
@@ -39,12 +34,12 @@ const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) {
 }  // namespace
 
 txnExpenseLine::txnExpenseLine()
-    : account_(yxListObjectRef::Make(kListAccounts)),
-      customer_(yxListObjectRef::Make(kListCustomers)),
-      class_(yxListObjectRef::Make(kListClasses)) {
+    : account_(yxListObjectRef::Make(ywListAccounts)),
+      customer_(yxListObjectRef::Make(ywListCustomers)),
+      class_(yxListObjectRef::Make(ywListClasses)) {
     const SessionState& s = Session();
-    if (LineSalesTaxCodesSent()) sales_tax_code_ = yxListObjectRef::Make(kListSalesTaxCodes);
-    if (s.IsNonUS) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+    if (LineSalesTaxCodesSent()) sales_tax_code_ = yxListObjectRef::Make(ywListSalesTaxCodes);
+    if (s.IsNonUS) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
 }
 
 void txnExpenseLine::MarkDirty(bool restricted) {
@@ -64,10 +59,10 @@ void txnExpenseLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
     if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-        sales_tax_code_ = yxListObjectRef::Make(kListSalesTaxCodes);
+        sales_tax_code_ = yxListObjectRef::Make(ywListSalesTaxCodes);
         sales_tax_code_->SetFullName(full_name);
     }
-    if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+    if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
     tax_code_->SetFullName(std::move(full_name));
 }
 
@@ -94,7 +89,7 @@ const std::string& txnExpenseLine::SalesTaxCode() const { return NameOf(sales_ta
 
 void txnExpenseLine::SetAccount(std::string full_name) {
     MarkDirty(true);
-    auto ref = yxListObjectRef::Make(kListAccounts);
+    auto ref = yxListObjectRef::Make(ywListAccounts);
     ref->SetFullName(full_name);
     if (!full_name.empty()) {
         const std::shared_ptr<yxListObject> account = ref->Object();
@@ -113,7 +108,7 @@ void txnExpenseLine::SetCustomer(std::string full_name) {
         customer_->SetFullName({});
         return;
     }
-    auto ref = yxListObjectRef::Make(kListCustomers);
+    auto ref = yxListObjectRef::Make(ywListCustomers);
     ref->SetFullName(full_name);
     if (!ref->Object()) Raise(ErrorId::CustomerMissing, ValueSource());
     customer_ = std::move(ref);
@@ -158,12 +153,12 @@ void txnExpenseLine::SetSalesTaxCode(std::string full_name) {
         LineSalesTaxCodesSent() && LineOwnerOf(owner_type_).sales_tax_code != LineTaxCodeRule::Never;
     if (!allowed) Raise(ErrorId::PropertyNotForTxnType, ValueSource());
     MarkDirty(true);
-    auto ref = yxListObjectRef::Make(kListSalesTaxCodes);
+    auto ref = yxListObjectRef::Make(ywListSalesTaxCodes);
     ref->SetFullName(full_name);
     if (!full_name.empty() && !ref->Object()) Raise(ErrorId::SalesTaxCodeMissing, ValueSource());
     sales_tax_code_ = std::move(ref);
     if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-        if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+        if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
         tax_code_->SetFullName(std::move(full_name));
     }
 }
@@ -184,15 +179,15 @@ void txnExpenseLine::FromDom(platform::XmlNode node) {
         } else if (name == "ClassRef") {
             class_->FromRefNode(child);
         } else if (name == "SalesTaxCodeRef") {
-            if (!sales_tax_code_) sales_tax_code_ = yxListObjectRef::Make(kListSalesTaxCodes);
+            if (!sales_tax_code_) sales_tax_code_ = yxListObjectRef::Make(ywListSalesTaxCodes);
             sales_tax_code_->FromRefNode(child);
             // The line's tax code too where the two are one.
             if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-                if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+                if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
                 tax_code_->FromRefNode(child);
             }
         } else if (name == "TaxCodeRef") {
-            if (!tax_code_) tax_code_ = yxListObjectRef::Make(kListTaxCodes);
+            if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
             tax_code_->FromRefNode(child);
         } else if (name == "BillableStatus") {
             billable_status_ = EnumStringToCode(child.Text(), yweBillableStatus);

@@ -47,7 +47,7 @@ double RoundTo5(double value) { return std::round(value * 100000.0) / 100000.0; 
 // A line's references are made when a parse or a setter gives them a
 // value: none reads as the empty reference of its list.
 txnItemLine::txnItemLine() {
-    if (SitesOn()) extras_.Edit().rare.inventory_site = NewRef(kListInventorySites);
+    if (SitesOn()) extras_.Edit().rare.inventory_site = NewRef(ywListInventorySites);
 }
 
 const std::string& txnItemLine::NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept {
@@ -130,7 +130,7 @@ std::shared_ptr<DataExtensions> txnItemLine::CustomFields() {
 
 void txnItemLine::SetOverrideAccount(std::string full_name) {
     CheckOwnerRule(&LineOwner::override_account);
-    auto ref = NewRef(kListAccounts, full_name);
+    auto ref = NewRef(ywListAccounts, full_name);
     if (!full_name.empty()) {
         const auto account = ref->Object();
         if (!account) RaiseLineError(ErrorId::BadAccount);
@@ -149,8 +149,9 @@ const std::string& txnItemLine::TaxCode() const { return NameOf(extras_.Get().ra
 void txnItemLine::SetTaxCode(std::string full_name) {
     RequireNonUS(true);
     MarkDirty(false);
-    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, full_name);
-    extras_.Edit().rare.tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+    if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion))
+        v_.sales_tax_code_ref = NewRef(ywListSalesTaxCodes, full_name);
+    extras_.Edit().rare.tax_code_ref = NewRef(ywListTaxCodes, std::move(full_name));
 }
 
 void txnItemLine::SetLinkedTxnId(std::string id) {
@@ -214,7 +215,7 @@ const std::string& txnItemLine::Class() const { return NameOf(v_.class_ref); }
 
 void txnItemLine::SetClass(std::string full_name) {
     MarkDirty(true);
-    v_.class_ref = NewRef(kListClasses, std::move(full_name));
+    v_.class_ref = NewRef(ywListClasses, std::move(full_name));
 }
 
 void txnItemLine::SetUnitOfMeasure(std::string unit) {
@@ -234,7 +235,7 @@ const std::string& txnItemLine::Customer() const { return NameOf(extras_.Get().r
 void txnItemLine::SetCustomer(std::string full_name) {
     if (!IsPurchaseSide()) RaiseLineError(ErrorId::PropertyNotForTxnType);
     MarkDirty(true);
-    auto ref = NewRef(kListCustomers, full_name);
+    auto ref = NewRef(ywListCustomers, full_name);
     if (!full_name.empty() && !ref->Object()) RaiseLineError(ErrorId::CustomerMissing);
     extras_.Edit().rare.customer_ref = std::move(ref);
 }
@@ -258,7 +259,7 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
         RaiseLineError(ErrorId::PropertyNotForTxnType);
     }
     MarkDirty(true);
-    auto ref = NewRef(kListSalesTaxCodes, full_name);
+    auto ref = NewRef(ywListSalesTaxCodes, full_name);
     bool taxable = false;
     if (!full_name.empty()) {
         const auto code = ref->Object();
@@ -269,7 +270,7 @@ void txnItemLine::SetSalesTaxCode(std::string full_name) {
     v_.sales_tax_code_ref = std::move(ref);
     v_.sales_tax_code_set = true;
     if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-        extras_.Edit().rare.tax_code_ref = NewRef(kListTaxCodes, std::move(full_name));
+        extras_.Edit().rare.tax_code_ref = NewRef(ywListTaxCodes, std::move(full_name));
     }
     RecalculateAmount();
     RaiseTxnEvent(Sink(), ywEventAmountChange);
@@ -317,7 +318,7 @@ void txnItemLine::SetInventorySiteRef(std::string full_name) {
     if (!SitesOn()) return;
     RequireSentFor(Owner().inventory_site);
     MarkDirty(true);
-    extras_.Edit().rare.inventory_site = NewRef(kListInventorySites, std::move(full_name));
+    extras_.Edit().rare.inventory_site = NewRef(ywListInventorySites, std::move(full_name));
 }
 
 // --- amounts --------------------------------------------------------------------------
@@ -389,7 +390,7 @@ bool txnItemLine::QueryHeaderTaxItem(const std::string& name) {
 }
 
 void txnItemLine::SetItem(std::string full_name) {
-    auto ref = NewRef(kListItems, full_name);
+    auto ref = NewRef(ywListItems, full_name);
     const std::shared_ptr<yxItem> item =
         full_name.empty() ? nullptr : std::dynamic_pointer_cast<yxItem>(ref->Object());
     if (!item) RaiseLineError(ErrorId::InvalidItem);
@@ -433,7 +434,7 @@ void txnItemLine::ExpandGroup(const std::shared_ptr<yxItem>& item, std::shared_p
     v_.class_ref = nullptr;
     if (!UnitOfMeasure().empty()) extras_.Edit().rare.unit_of_measure.clear();
     if (extras_.Get().rare.customer_ref) extras_.Edit().rare.customer_ref = nullptr;
-    if (SitesOn()) extras_.Edit().rare.inventory_site = NewRef(kListInventorySites);
+    if (SitesOn()) extras_.Edit().rare.inventory_site = NewRef(ywListInventorySites);
     v_.markup_is_percent = true;
     if (Markup() != 0) extras_.Edit().rare.markup = 0;
     v_.amount = Amount{};
@@ -530,7 +531,7 @@ void txnItemLine::ApplyDefaultSalesTaxCode() {
         default:
             break;
     }
-    auto own = NewRef(kListSalesTaxCodes, item->SalesTaxCode());
+    auto own = NewRef(ywListSalesTaxCodes, item->SalesTaxCode());
     const auto item_code = item->SalesTaxCode().empty() ? nullptr : own->Object();
     if (!item_code) {
         v_.sales_tax_code_ref = HeaderTaxCode();
@@ -539,7 +540,7 @@ void txnItemLine::ApplyDefaultSalesTaxCode() {
     const auto item_kind = std::dynamic_pointer_cast<yxSalesTaxCodeKind>(item_code);
     if (item_kind && item_kind->IsTaxable()) {
         if (NameOf(HeaderTaxCode()).empty()) {
-            v_.sales_tax_code_ref = NewRef(kListSalesTaxCodes, item_code->Name());
+            v_.sales_tax_code_ref = NewRef(ywListSalesTaxCodes, item_code->Name());
         } else {
             v_.sales_tax_code_ref = HeaderTaxCode();
         }

@@ -209,16 +209,6 @@ public:
     bool ValidateLine();
 
 private:
-    // The lists a line's references point into (ywEnumListType).
-    enum RefList : std::int32_t {
-        kListAccounts = 1,
-        kListSalesTaxCodes = 2,
-        kListItems = 4,
-        kListCustomers = 5,
-        kListClasses = 10,
-        kListTaxCodes = 54,
-        kListInventorySites = 57,
-    };
     // The FullName of a line reference; none reads as empty.
     static const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept;
     static const std::string& NameOf(const HeldRef& ref) noexcept;

@@ -254,11 +254,11 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 v_.quantity_held = true;
                 break;
             case LineElement::TxnLineID: txn_line_id_.Assign(text()); break;
-            case LineElement::ItemRef: ReadLineRef(v_.item_ref, kListItems, child, RefPool()); break;
+            case LineElement::ItemRef: ReadLineRef(v_.item_ref, ywListItems, child, RefPool()); break;
             case LineElement::CustomerRef:
-                ReadLineRef(extras_.Edit().rare.customer_ref, kListCustomers, child, RefPool());
+                ReadLineRef(extras_.Edit().rare.customer_ref, ywListCustomers, child, RefPool());
                 break;
-            case LineElement::ClassRef: ReadLineRef(v_.class_ref, kListClasses, child, RefPool()); break;
+            case LineElement::ClassRef: ReadLineRef(v_.class_ref, ywListClasses, child, RefPool()); break;
             case LineElement::InventorySiteRef:
                 if (const auto& site = extras_.Get().rare.inventory_site) site->FromRefNode(child);
                 break;
@@ -275,9 +275,9 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::SalesTaxCodeRef:
                 // The line's own code, never the header's reference; its tax
                 // code too where the two are one.
-                v_.sales_tax_code_ref.Hold(ReadSharedRef(kListSalesTaxCodes, child), RefPool());
+                v_.sales_tax_code_ref.Hold(ReadSharedRef(ywListSalesTaxCodes, child), RefPool());
                 if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
-                    ReadLineRef(extras_.Edit().rare.tax_code_ref, kListTaxCodes, child, RefPool());
+                    ReadLineRef(extras_.Edit().rare.tax_code_ref, ywListTaxCodes, child, RefPool());
                 }
                 break;
             case LineElement::MarkupRate:
@@ -291,7 +291,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
             case LineElement::IsManuallyClosed: v_.is_manually_closed = ReadQbFlag(text()); break;
             case LineElement::Invoiced: extras_.Edit().rare.invoiced = ParseQbNumber(text()); break;
             case LineElement::TaxCodeRef:
-                ReadLineRef(extras_.Edit().rare.tax_code_ref, kListTaxCodes, child, RefPool());
+                ReadLineRef(extras_.Edit().rare.tax_code_ref, ywListTaxCodes, child, RefPool());
                 break;
             case LineElement::Other1: AssignKeptText(extras_.Edit().rare.other1, text()); break;
             case LineElement::Other2: AssignKeptText(extras_.Edit().rare.other2, text()); break;

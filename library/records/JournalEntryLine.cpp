@@ -16,19 +16,15 @@
 namespace quadrel {
 namespace {
 
-constexpr std::int32_t kListAccounts = 1;
-constexpr std::int32_t kListClasses = 10;
-constexpr std::int32_t kListEntity = 13;
-constexpr std::int32_t kListItems = 4;
 
 std::string ValueSource() { return "Quadrel:" + std::string(JournalEntryLine::kClassName); }
 
 }  // namespace
 
 JournalEntryLine::JournalEntryLine()
-    : account_(yxListObjectRef::Make(kListAccounts)),
-      class_(yxListObjectRef::Make(kListClasses)),
-      entity_(yxListObjectRef::Make(kListEntity)),
+    : account_(yxListObjectRef::Make(ywListAccounts)),
+      class_(yxListObjectRef::Make(ywListClasses)),
+      entity_(yxListObjectRef::Make(ywListEntity)),
       errors_(std::make_shared<yxErrors>()) {}
 
 void JournalEntryLine::RequireNew() const {
@@ -36,7 +32,7 @@ void JournalEntryLine::RequireNew() const {
 }
 
 yxListObjectRef& JournalEntryLine::SalesTaxRef() const {
-    if (!sales_tax_item_) sales_tax_item_ = yxListObjectRef::Make(kListItems);
+    if (!sales_tax_item_) sales_tax_item_ = yxListObjectRef::Make(ywListItems);
     return *sales_tax_item_;
 }
 
@@ -86,7 +82,7 @@ const std::string& JournalEntryLine::SalesTaxItem() const { return SalesTaxRef()
 
 void JournalEntryLine::SetAccount(std::string full_name) {
     RequireNew();
-    auto ref = yxListObjectRef::Make(kListAccounts);
+    auto ref = yxListObjectRef::Make(ywListAccounts);
     ref->SetFullName(full_name);
     if (!full_name.empty() && !ref->Object()) Raise(ErrorId::BadAccount, ValueSource());
     account_ = std::move(ref);
@@ -103,7 +99,7 @@ void JournalEntryLine::SetEntity(std::string full_name) {
         entity_->SetFullName({});
         return;
     }
-    auto ref = yxListObjectRef::Make(kListEntity);
+    auto ref = yxListObjectRef::Make(ywListEntity);
     ref->SetFullName(full_name);
     if (!ref->Object()) Raise(ErrorId::EntityMissing, ValueSource());
     entity_ = std::move(ref);

@@ -74,18 +74,13 @@ const FieldElement* ElementOf(std::int32_t code) {
 
 bool IsCustomField(std::int32_t code) { return code >= ywFldCustom1 && code <= ywFldCustom7; }
 
-constexpr std::int32_t kItemsList = 4;
-constexpr std::int32_t kVendorsList = 3;
-constexpr std::int32_t kCustomersList = 5;
-constexpr std::int32_t kTxnBill = 2;
-constexpr std::int32_t kTxnInvoice = 13;
 
 // The object type whose custom fields each list shows.
 struct CustomFieldOwner {
     std::int32_t list_type;
     std::int32_t object_type;
 };
-constexpr CustomFieldOwner kCustomFieldOwners[] = {{kCustomersList, 14}, {kVendorsList, 20}, {kItemsList, 45}};
+constexpr CustomFieldOwner kCustomFieldOwners[] = {{ywListCustomers, 14}, {ywListVendors, 20}, {ywListItems, 45}};
 
 // A raw value with its entity and character references resolved; child
 // elements (an address) give their texts joined.
@@ -186,7 +181,7 @@ std::int32_t ListEntries::GetByActiveStatus(std::int32_t active_status, std::int
         for (std::int32_t code : fields_) {
             if (code == ywFldFullName) {
                 builder.CreateElement("IncludeRetElement", "FullName");
-                if (list_type_ == kItemsList) builder.CreateElement("IncludeRetElement", "Name");
+                if (list_type_ == ywListItems) builder.CreateElement("IncludeRetElement", "Name");
             } else if (code == ywFldItemSalesDesc) {
                 for (std::string_view e : {"SalesDesc", "ItemDesc", "SalesOrPurchase", "SalesAndPurchase"}) {
                     builder.CreateElement("IncludeRetElement", e);
@@ -269,7 +264,7 @@ void ListEntries::ScanResponseFields(std::string_view response, const std::vecto
                     }
                 } else if (code == ywFldItemType) {
                     cell = type_value;
-                } else if (code == ywFldFullName && list_type_ == kItemsList) {
+                } else if (code == ywFldFullName && list_type_ == ywListItems) {
                     if (name == "FullName" || name == "Name") cell = Decode(child.content);
                 } else if (const FieldElement* field = ElementOf(code); field && field->element == name) {
                     // The first position asking for this element takes it.
@@ -336,7 +331,7 @@ std::shared_ptr<yxListObject> ListEntries::GetNext() {
 // --- TxnEntries ----------------------------------------------------------------------------
 
 void TxnEntries::SetTxnType(std::int32_t txn_type) {
-    if (txn_type != kTxnBill && txn_type != kTxnInvoice) Raise(ErrorId::EntryReaderUnsupported);
+    if (txn_type != qbTxnBill && txn_type != qbTxnInvoice) Raise(ErrorId::EntryReaderUnsupported);
     txn_type_ = txn_type;
 }
 

@@ -16,9 +16,9 @@ namespace {
 
 constexpr FieldGuard kGuarded = FieldGuard::Flagged();
 
-constexpr ValidatedRef kCustomerRule{5, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
-constexpr ValidatedRef kAccountRule{1, EmptyName::KeepsOld, ErrorId::InvalidTxnAccount};
-constexpr ValidatedRef kPaymentMethodRule{11, EmptyName::KeepsOld, ErrorId::InvalidPaymentMethod};
+constexpr ValidatedRef kCustomerRule{ywListCustomers, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
+constexpr ValidatedRef kAccountRule{ywListAccounts, EmptyName::KeepsOld, ErrorId::InvalidTxnAccount};
+constexpr ValidatedRef kPaymentMethodRule{ywListPaymentMethods, EmptyName::KeepsOld, ErrorId::InvalidPaymentMethod};
 
 // The application block of the add body: QuickBooks' own application, or
 // the payment's applications (the lines place after this row), or, when

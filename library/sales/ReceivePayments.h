@@ -123,10 +123,10 @@ private:
     // QuickBooks holds their totals, less `applied`.
     static Amount UnusedCreditsOf(const txnAppliedTos& applications, Amount applied);
 
-    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
-    std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> payment_method_ = yxListObjectRef::Make(11);
-    std::shared_ptr<yxListObjectRef> deposit_to_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(ywListCustomers);
+    std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> payment_method_ = yxListObjectRef::Make(ywListPaymentMethods);
+    std::shared_ptr<yxListObjectRef> deposit_to_account_ = yxListObjectRef::Make(ywListAccounts);
     std::shared_ptr<yxListObjectRef> currency_ = yxListObjectRef::Make(0);
     Amount total_, unused_payment_, unused_credits_, total_in_home_currency_;
     double exchange_rate_ = 0;

@@ -11,19 +11,15 @@
 namespace quadrel {
 namespace {
 
-// The item types a tax item may be held through.
-constexpr std::int32_t kGroupItem = 6;
-constexpr std::int32_t kSalesTaxItem = 9;
-constexpr std::int32_t kSalesTaxGroupItem = 10;
+constexpr ValidatedRef kCustomerRule{ywListCustomers, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
+constexpr ValidatedRef kARAccountRule{ywListAccounts, EmptyName::Refused, ErrorId::InvalidTxnAccount,
+                                      ywAccountTypeAccountsReceivable, ErrorId::NotARAccount};
+constexpr ValidatedRef kTermsRule{ywListTerms, EmptyName::KeepsOld, ErrorId::TermMissing};
+constexpr ValidatedRef kSalesTaxCodeRule{ywListSalesTaxCodes, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
+constexpr ValidatedRef kTaxCodeRule{ywListTaxCodes, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
+constexpr ValidatedRef kSalesTaxItemRule{ywListItems, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
 
-constexpr ValidatedRef kCustomerRule{5, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
-constexpr ValidatedRef kARAccountRule{1, EmptyName::Refused, ErrorId::InvalidTxnAccount, 2, ErrorId::NotARAccount};
-constexpr ValidatedRef kTermsRule{15, EmptyName::KeepsOld, ErrorId::TermMissing};
-constexpr ValidatedRef kSalesTaxCodeRule{2, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
-constexpr ValidatedRef kTaxCodeRule{54, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
-constexpr ValidatedRef kSalesTaxItemRule{4, EmptyName::Clears, ErrorId::SalesTaxCodeMissing};
-
-bool IsTaxItemType(std::int32_t type) { return type == kSalesTaxItem || type == kSalesTaxGroupItem; }
+bool IsTaxItemType(std::int32_t type) { return type == qbItemSalesTax || type == qbItemSalesTaxGroup; }
 
 }  // namespace
 
@@ -199,7 +195,7 @@ void SalesFormBase::CheckLinesAgainst(yxItemTax& tax) const {
         const std::shared_ptr<yxItem> item = line->ItemObject();
         if (!item) continue;
         bool held = holds(*line);
-        if (item->ItemType() == kGroupItem) {
+        if (item->ItemType() == qbItemGroup) {
             for (const auto& member : *line->GroupLines()) held = held || holds(*member);
         }
         if (held) RaiseObjectError(ErrorId::TaxItemInLines);

@@ -63,8 +63,8 @@ public:
 
 private:
     std::string check_number_;
-    std::shared_ptr<yxListObjectRef> payment_method_ = yxListObjectRef::Make(11);
-    std::shared_ptr<yxListObjectRef> deposit_to_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> payment_method_ = yxListObjectRef::Make(ywListPaymentMethods);
+    std::shared_ptr<yxListObjectRef> deposit_to_account_ = yxListObjectRef::Make(ywListAccounts);
 };
 
 // The values of a new sales receipt: only those given are set.

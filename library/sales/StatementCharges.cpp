@@ -12,9 +12,10 @@ namespace {
 
 constexpr FieldGuard kMarks = FieldGuard::Flagged();
 
-constexpr ValidatedRef kCustomerRule{5, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
-constexpr ValidatedRef kARAccountRule{1, EmptyName::Refused, ErrorId::InvalidTxnAccount, 2, ErrorId::NotARAccount};
-constexpr ValidatedRef kClassRule{10, EmptyName::Clears, ErrorId::ClassMissing};
+constexpr ValidatedRef kCustomerRule{ywListCustomers, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
+constexpr ValidatedRef kARAccountRule{ywListAccounts, EmptyName::Refused, ErrorId::InvalidTxnAccount,
+                                      ywAccountTypeAccountsReceivable, ErrorId::NotARAccount};
+constexpr ValidatedRef kClassRule{ywListClasses, EmptyName::Clears, ErrorId::ClassMissing};
 
 // The item types a charge takes: service, inventory, non-inventory and
 // other charge.
@@ -123,7 +124,7 @@ void StatementCharge::SetOverrideItemAccount(std::string name) {
 }
 
 void StatementCharge::SetItem(std::string_view name) {
-    auto ref = yxListObjectRef::Make(4);
+    auto ref = yxListObjectRef::Make(ywListItems);
     ref->SetFullName(std::string(name));
     const std::shared_ptr<yxItem> item = std::dynamic_pointer_cast<yxItem>(ref->Object());
     if (!item) RaiseObjectError(ErrorId::InvalidItem);

@@ -129,11 +129,11 @@ private:
     // Amount = Rate x Quantity, to four decimals.
     void RecalculateAmount();
 
-    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
-    std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(4);
-    std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(1);
-    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
-    std::shared_ptr<yxListObjectRef> override_item_account_ = yxListObjectRef::Make(1);
+    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(ywListCustomers);
+    std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(ywListItems);
+    std::shared_ptr<yxListObjectRef> ar_account_ = yxListObjectRef::Make(ywListAccounts);
+    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(ywListClasses);
+    std::shared_ptr<yxListObjectRef> override_item_account_ = yxListObjectRef::Make(ywListAccounts);
     double quantity_ = 0, rate_ = 0;
     // The quantity and rate QuickBooks answered, while the charge holds them.
     std::optional<double> quantity_as_read_, rate_as_read_;

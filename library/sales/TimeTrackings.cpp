@@ -203,7 +203,7 @@ void TimeTracking::SetPayrollItemWage(std::string_view name) {
         payroll_item_wage_->SetFullName("");
         return;
     }
-    std::shared_ptr<yxListObjectRef> ref = yxListObjectRef::Make(22);
+    std::shared_ptr<yxListObjectRef> ref = yxListObjectRef::Make(ywListPayrollItemWages);
     ref->SetFullName(std::string(name));
     if (!std::dynamic_pointer_cast<quadrel::PayrollItemWage>(ref->Object())) RaiseObjectError(ErrorId::ItemMissing);
     MarkDirty(false);

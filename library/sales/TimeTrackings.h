@@ -115,11 +115,11 @@ private:
     template <class Kind>
     void SetFoundRef(std::shared_ptr<yxListObjectRef>& held, std::int32_t list_type, std::string_view name);
 
-    std::shared_ptr<yxListObjectRef> entity_ = yxListObjectRef::Make(13);
-    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(5);
-    std::shared_ptr<yxListObjectRef> item_service_ = yxListObjectRef::Make(4);
-    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(10);
-    std::shared_ptr<yxListObjectRef> payroll_item_wage_ = yxListObjectRef::Make(22);
+    std::shared_ptr<yxListObjectRef> entity_ = yxListObjectRef::Make(ywListEntity);
+    std::shared_ptr<yxListObjectRef> customer_ = yxListObjectRef::Make(ywListCustomers);
+    std::shared_ptr<yxListObjectRef> item_service_ = yxListObjectRef::Make(ywListItems);
+    std::shared_ptr<yxListObjectRef> class_ = yxListObjectRef::Make(ywListClasses);
+    std::shared_ptr<yxListObjectRef> payroll_item_wage_ = yxListObjectRef::Make(ywListPayrollItemWages);
     std::int16_t hours_ = 0;
     std::int16_t minutes_ = 0;
     bool duration_readable_ = true;

@@ -35,8 +35,9 @@ const std::array<CompanyCollectionRow, static_cast<std::size_t>(CompanyCollectio
 
 // The name types that an entity's custom field covers: customers, vendors,
 // other names and employees.
-constexpr std::array<std::int32_t, 4> kEntityObjectTypes = {14, 20, 21, 26};
-constexpr std::int32_t kEntityObjectType = 57;
+constexpr std::array<std::int32_t, 4> kEntityObjectTypes = {
+    ywObjectTypeCustomer, ywObjectTypeVendor, ywObjectTypeOtherName, ywObjectTypeEmployee
+};
 
 // The text fields of a CompanyRet record.
 struct TextField {
@@ -79,7 +80,7 @@ Company::Company(std::span<const CompanyCollectionRow> table)
         if (row.role == CollectionRole::PublicDefinitions) {
             if (auto d = row.as_definitions(collection)) d->SetOwnerID("0");
         } else if (row.role == CollectionRole::CompanyValues) {
-            if (auto v = row.as_values(collection)) v->SetOwnerType(kObjectType);
+            if (auto v = row.as_values(collection)) v->SetOwnerType(ywObjectTypeCompany);
         }
     }
 }
@@ -182,7 +183,7 @@ bool Company::HasApplicationFieldsFor(std::int32_t object_type) {
     if (!definitions) return false;
     for (long position = 1; position <= definitions->Count(); ++position) {
         for (std::int32_t assigned : definitions->AssignedObjectTypes(position)) {
-            const bool match = object_type == kEntityObjectType
+            const bool match = object_type == ywObjectTypeEntity
                                    ? std::find(kEntityObjectTypes.begin(), kEntityObjectTypes.end(), assigned) !=
                                          kEntityObjectTypes.end()
                                    : assigned == object_type;

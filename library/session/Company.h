@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "library/engine/ListRefs.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/OleDate.h"
@@ -111,8 +112,6 @@ constexpr CompanyCollectionRow CollectionRow(std::string_view getter, Collection
 
 class Company : public yxDataExtOwner, public yxCompanyServices {
 public:
-    static constexpr std::int32_t kObjectType = 56;  // ywObjectTypeCompany
-
     // A company root over the library's collection table; no request is
     // sent.
     Company();
@@ -123,7 +122,7 @@ public:
     Company& operator=(const Company&) = delete;
 
     // --- company information -------------------------------------------------------
-    std::int32_t ObjectType() const override { return kObjectType; }
+    std::int32_t ObjectType() const override { return ywObjectTypeCompany; }
     const std::string& Name() const noexcept { return name_; }
     const std::string& LegalName() const noexcept { return legal_name_; }
     const std::string& Phone() const noexcept { return phone_; }

@@ -22,9 +22,12 @@ namespace {
 // Object types with a list form: customer, vendor, other name, employee.
 constexpr std::array<std::int32_t, 4> kListForms = {14, 20, 21, 26};
 // Object types with a transaction form.
-constexpr std::array<std::int32_t, 18> kTxnForms = {22, 23, 27, 29, 32, 33, 34, 36, 38,
-                                                    39, 40, 41, 44, 48, 50, 51, 52, 59};
-constexpr std::int32_t kBillPayment = 42;
+constexpr std::array<std::int32_t, 18> kTxnForms = {
+    ywObjectTypeJournalEntry, ywObjectTypeBill, ywObjectTypeCheck, ywObjectTypePurchaseOrder, ywObjectTypeVendorCredit,
+    ywObjectTypeCreditCardCharge, ywObjectTypeCreditCardCredit, ywObjectTypeInvoice, ywObjectTypeSalesReceipt,
+    ywObjectTypeCreditMemo, ywObjectTypeEstimate, ywObjectTypeReceivePayment, ywObjectTypeDeposit, ywObjectTypeCharge,
+    ywObjectTypeInventoryAdjustment, ywObjectTypeSalesTaxPaymentCheck, ywObjectTypeSalesOrder, ywObjectTypeItemReceipt
+};
 
 template <std::size_t N>
 bool Holds(const std::array<std::int32_t, N>& codes, std::int32_t code) {
@@ -94,7 +97,7 @@ void QBConnection::DisplayQBForm(std::int32_t form_type, std::string_view list_o
         family = "Txn";
         id_element = "TxnID";
         kind = EnumCodeToXmlTag(form_type, yweObjectType);
-    } else if (form_type == kBillPayment) {
+    } else if (form_type == ywObjectTypeBillPayment) {
         family = "Txn";
         id_element = "TxnID";
         kind = with_id ? BillPaymentKind(list_or_txn_id) : "BillPaymentCheck";

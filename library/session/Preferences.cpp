@@ -18,12 +18,6 @@
 namespace quadrel {
 namespace {
 
-// ywEnumListType codes of the six references.
-constexpr std::int32_t kListAccounts = 1;
-constexpr std::int32_t kListSalesTaxCodes = 2;
-constexpr std::int32_t kListItems = 4;
-constexpr std::int32_t kListShipMethods = 9;
-
 constexpr std::array<std::string_view, 11> kSections = {
     "AccountingPreferences",          "FinanceChargePreferences", "JobsAndEstimatesPreferences",
     "PurchasesAndVendorsPreferences", "ReportsPreferences",       "SalesAndCustomersPreferences",
@@ -129,12 +123,12 @@ struct PreferencesRows {
 };
 
 Preferences::Preferences()
-    : finance_charge_account_(yxListObjectRef::Make(kListAccounts)),
-      default_discount_account_(yxListObjectRef::Make(kListAccounts)),
-      default_ship_method_(yxListObjectRef::Make(kListShipMethods)),
-      default_item_sales_tax_(yxListObjectRef::Make(kListItems)),
-      default_taxable_code_(yxListObjectRef::Make(kListSalesTaxCodes)),
-      default_non_taxable_code_(yxListObjectRef::Make(kListSalesTaxCodes)) {}
+    : finance_charge_account_(yxListObjectRef::Make(ywListAccounts)),
+      default_discount_account_(yxListObjectRef::Make(ywListAccounts)),
+      default_ship_method_(yxListObjectRef::Make(ywListShipMethods)),
+      default_item_sales_tax_(yxListObjectRef::Make(ywListItems)),
+      default_taxable_code_(yxListObjectRef::Make(ywListSalesTaxCodes)),
+      default_non_taxable_code_(yxListObjectRef::Make(ywListSalesTaxCodes)) {}
 
 Preferences::~Preferences() = default;
 

@@ -1,47 +1,288 @@
-// The raw type-code rule over library/'s sources, line by line.
+// The raw type-code rule over the sources, line by line, on each line's
+// C++ tokens.
 #include "tools/layercheck/RawCodes.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
-#include <regex>
 
 #include "tools/layercheck/Layers.h"
 
 namespace layercheck {
 namespace {
 
-// A name that holds a type code: the record fields, parameters and locals,
-// and the getters of the interfaces.
-constexpr const char* kTypeName =
-    R"((?:\b(?:owner|object|item|account|txn)_type\w*|\btype\b|\b(?:Resolved)?(?:Item|Object|Account|Txn)Type\(\)))";
-constexpr const char* kNumber = R"((?:[1-9][0-9]*)\b)";
+// The kinds of code the catalogue names (CatalogueCodes.h).
+enum class CodeKind { Object, Item, Account, List, Txn };
 
-const std::regex& Compared() {
-    static const std::regex pattern(std::string(kTypeName) + R"(\s*(?:==|!=|<=|>=|<|>)\s*)" + kNumber + "|" +
-                                    R"(\b[1-9][0-9]*\s*(?:==|!=|<=|>=|<|>)\s*)" + kTypeName);
-    return pattern;
+struct NamedCode {
+    CodeKind kind;
+    std::string_view name;  // "Invoice", as in ywObjectTypeInvoice
+    int code;
+};
+
+constexpr NamedCode kNamedCodes[] = {
+#define QUADREL_OBJECT_TYPE(code, name, description) {CodeKind::Object, #name, code},
+#define QUADREL_TAGGED_OBJECT_TYPE(code, name, description, element_text) {CodeKind::Object, #name, code},
+#define QUADREL_ITEM_TYPE(code, name, description) {CodeKind::Item, #name, code},
+#define QUADREL_ACCOUNT_TYPE(code, name, description) {CodeKind::Account, #name, code},
+#define QUADREL_LIST_TYPE(code, name, description) {CodeKind::List, #name, code},
+#define QUADREL_TXN_TYPE(code, name, description) {CodeKind::Txn, #name, code},
+#include "library/framework/EnumCatalogue.def"
+};
+
+bool IsCode(CodeKind kind, long value) {
+    return std::any_of(std::begin(kNamedCodes), std::end(kNamedCodes),
+                       [&](const NamedCode& c) { return c.kind == kind && c.code == value; });
 }
 
-// A set of types written as numbers: CheckOwnerType({36, 38}), In(t, {1, 3}).
-const std::regex& Listed() {
-    static const std::regex pattern(R"(\b(?:CheckOwnerType|In)\((?:\s*\w+\s*,)?\s*\{\s*[1-9])");
-    return pattern;
+bool IsNamedCode(std::string_view name, long value) {
+    return std::any_of(std::begin(kNamedCodes), std::end(kNamedCodes),
+                       [&](const NamedCode& c) { return c.name == name && c.code == value; });
 }
 
-const std::regex& Assigned() {
-    static const std::regex pattern(R"(\.(?:owner|object|item)_type\s*=\s*)" + std::string(kNumber));
-    return pattern;
+// ---- Tokens ----------------------------------------------------------
+
+enum class TokenKind { Identifier, Number, Literal, Punct };
+
+struct Token {
+    TokenKind kind;
+    std::string_view text;
+};
+
+bool IsIdentifierStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || IsDigit(c); }
+
+// The end of a quoted literal that opens at `at` (past its closing quote,
+// or the end of the line).
+std::size_t SkipQuoted(std::string_view line, std::size_t at) {
+    const char quote = line[at];
+    std::size_t i = at + 1;
+    while (i < line.size() && line[i] != quote) i += line[i] == '\\' ? 2 : 1;
+    return std::min(i + 1, line.size());
 }
 
-const std::regex& TypeSwitch() {
-    static const std::regex pattern(std::string(R"(\bswitch\s*\(.*)") + kTypeName);
-    return pattern;
+// The end of a raw string whose quote stands at `at`: R"delim( ... )delim".
+std::size_t SkipRaw(std::string_view line, std::size_t at) {
+    const std::size_t open = line.find('(', at);
+    if (open == std::string_view::npos) return line.size();
+    const std::string close = ")" + std::string(line.substr(at + 1, open - at - 1)) + "\"";
+    const std::size_t end = line.find(close, open);
+    return end == std::string_view::npos ? line.size() : end + close.size();
 }
 
-const std::regex& NumberedCase() {
-    static const std::regex pattern(R"(\bcase\s+[1-9][0-9]*\s*:)");
-    return pattern;
+// The tokens of one line; comments leave none, a literal leaves one.
+std::vector<Token> Tokenize(std::string_view line) {
+    static constexpr std::array<std::string_view, 14> kPairs{"==", "!=", "<=", ">=", "->", "::", "&&",
+                                                             "||", "++", "--", "+=", "-=", "<<", ">>"};
+    std::vector<Token> tokens;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (line.substr(i, 2) == "//") {
+            break;
+        } else if (line.substr(i, 2) == "/*") {
+            const std::size_t end = line.find("*/", i + 2);
+            if (end == std::string_view::npos) break;
+            i = end + 2;
+        } else if (c == '"' || c == '\'') {
+            const std::size_t end = SkipQuoted(line, i);
+            tokens.push_back({TokenKind::Literal, line.substr(i, end - i)});
+            i = end;
+        } else if (IsIdentifierStart(c)) {
+            std::size_t end = i;
+            while (end < line.size() && IsIdentifierChar(line[end])) ++end;
+            const std::string_view word = line.substr(i, end - i);
+            if (end < line.size() && line[end] == '"' && word.ends_with('R')) {
+                const std::size_t stop = SkipRaw(line, end);
+                tokens.push_back({TokenKind::Literal, line.substr(i, stop - i)});
+                i = stop;
+            } else {
+                tokens.push_back({TokenKind::Identifier, word});
+                i = end;
+            }
+        } else if (IsDigit(c)) {
+            std::size_t end = i;
+            while (end < line.size() && (IsIdentifierChar(line[end]) || line[end] == '.' || line[end] == '\'')) ++end;
+            tokens.push_back({TokenKind::Number, line.substr(i, end - i)});
+            i = end;
+        } else {
+            const std::string_view pair = line.substr(i, 2);
+            const bool two = std::find(kPairs.begin(), kPairs.end(), pair) != kPairs.end();
+            tokens.push_back({TokenKind::Punct, line.substr(i, two ? 2 : 1)});
+            i += two ? 2 : 1;
+        }
+    }
+    return tokens;
 }
+
+// ---- The forms -------------------------------------------------------
+
+// The record fields that hold a type code (a name that starts with one is
+// one: "owner_type_", "list_type").
+constexpr std::array<std::string_view, 6> kTypeFields{"owner_type", "object_type", "item_type",
+                                                      "account_type", "txn_type", "list_type"};
+
+class Line {
+public:
+    explicit Line(const std::vector<Token>& tokens) : tokens_(tokens) {}
+
+    bool Is(std::size_t i, std::string_view text) const { return i < tokens_.size() && tokens_[i].text == text; }
+
+    // The value of a positive decimal number at `i`, else 0 (zero is "no
+    // type" and never raw).
+    long PositiveNumber(std::size_t i) const {
+        if (i >= tokens_.size() || tokens_[i].kind != TokenKind::Number) return 0;
+        const std::string_view text = tokens_[i].text;
+        if (text.front() == '0' || !std::all_of(text.begin(), text.end(), IsDigit) || text.size() > 9) return 0;
+        long value = 0;
+        for (const char c : text) value = value * 10 + (c - '0');
+        return value;
+    }
+
+    // How many tokens a name that holds a type code spans at `i`: the
+    // record fields, parameters and locals ("owner_type", "list_type_",
+    // "type") and the getters of the interfaces ("ItemType()",
+    // "DeletedObjectType()"); 0 for none.
+    std::size_t TypeName(std::size_t i) const {
+        if (i >= tokens_.size() || tokens_[i].kind != TokenKind::Identifier) return 0;
+        static constexpr std::array<std::string_view, 6> kGetters{"ItemType", "ObjectType", "AccountType",
+                                                                  "TxnType",  "ListType",   "OwnerType"};
+        const std::string_view word = tokens_[i].text;
+        if (word == "type") return 1;
+        for (const std::string_view field : kTypeFields) {
+            if (word.starts_with(field)) return 1;
+        }
+        const bool getter = std::any_of(kGetters.begin(), kGetters.end(),
+                                        [&](std::string_view getter) { return word.ends_with(getter); });
+        return getter && Is(i + 1, "(") && Is(i + 2, ")") ? 3 : 0;
+    }
+
+    bool IsComparison(std::size_t i) const {
+        return Is(i, "==") || Is(i, "!=") || Is(i, "<=") || Is(i, ">=") || Is(i, "<") || Is(i, ">");
+    }
+
+    // "owner_type == 36", "52 == owner_type_"
+    bool Compared(std::size_t i) const {
+        if (const std::size_t n = TypeName(i); n > 0) return IsComparison(i + n) && PositiveNumber(i + n + 1) > 0;
+        return PositiveNumber(i) > 0 && IsComparison(i + 1) && TypeName(i + 2) > 0;
+    }
+
+    // "CheckOwnerType({36, 38})", "In(t, {1, 3})", "In(kind->type, {1})"
+    bool Listed(std::size_t i) const {
+        if (!(Is(i, "CheckOwnerType") || Is(i, "In")) || !Is(i + 1, "(")) return false;
+        std::size_t j = i + 2;
+        if (!Is(j, "{")) {
+            while (j < tokens_.size() && (tokens_[j].kind == TokenKind::Identifier || Is(j, ".") ||
+                                          Is(j, "->") || Is(j, "::"))) {
+                ++j;
+            }
+            if (j == i + 2 || !Is(j, ",")) return false;
+            ++j;
+        }
+        return Is(j, "{") && PositiveNumber(j + 1) > 0;
+    }
+
+    // ".object_type = 36"
+    bool Assigned(std::size_t i) const {
+        return Is(i, ".") && i + 1 < tokens_.size() &&
+               std::find(kTypeFields.begin(), kTypeFields.end(), tokens_[i + 1].text) != kTypeFields.end() &&
+               Is(i + 2, "=") && PositiveNumber(i + 3) > 0;
+    }
+
+    // A list type handed to what makes a reference or a reference's rule:
+    // "yxListObjectRef::Make(4)", "ValidatedRef kCustomerRule{5, ...}".
+    bool ListTypeGiven(std::size_t i) const {
+        if (Is(i, "yxListObjectRef") && Is(i + 1, "::") && Is(i + 2, "Make") && Is(i + 3, "(")) {
+            return PositiveNumber(i + 4) > 0;
+        }
+        return Is(i, "ValidatedRef") && i + 1 < tokens_.size() && tokens_[i + 1].kind == TokenKind::Identifier &&
+               Is(i + 2, "{") && PositiveNumber(i + 3) > 0;
+    }
+
+    // "case 36:"
+    bool NumberedCase(std::size_t i) const { return Is(i, "case") && PositiveNumber(i + 1) > 0 && Is(i + 2, ":"); }
+
+    // "constexpr std::int32_t kListAccounts = 1;", "const int kGroupItem{6};",
+    // the enumerator "kListItems = 4,": a constant named and given its
+    // value at `i`.
+    bool RepeatedConstant(std::size_t i) const {
+        if (i >= tokens_.size() || tokens_[i].kind != TokenKind::Identifier) return false;
+        long value = 0;
+        if (Is(i + 1, "=") && (i + 3 == tokens_.size() || Is(i + 3, ";") || Is(i + 3, ",") || Is(i + 3, "}"))) {
+            value = PositiveNumber(i + 2);
+        }
+        if (Is(i + 1, "{") && Is(i + 3, "}")) value = PositiveNumber(i + 2);
+        return value > 0 && RepeatsCatalogueCode(tokens_[i].text, value);
+    }
+
+    bool TypeSwitch() const {
+        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
+            if (!Is(i, "switch") || !Is(i + 1, "(")) continue;
+            for (std::size_t j = i + 2; j < tokens_.size(); ++j) {
+                if (TypeName(j) > 0) return true;
+            }
+        }
+        return false;
+    }
+
+    bool HasRawCode(bool in_type_switch) const {
+        for (std::size_t i = 0; i < tokens_.size(); ++i) {
+            if (Compared(i) || Listed(i) || Assigned(i) || ListTypeGiven(i) || RepeatedConstant(i)) return true;
+            if (in_type_switch && NumberedCase(i)) return true;
+        }
+        return false;
+    }
+
+private:
+    // A constant's name repeats a catalogue code when, less its "k" and the
+    // words that say what kind of code it is, it is the name of a named
+    // value with that code (kGroupItem = 6, kListAccounts = 1, kInvoice =
+    // 13), or when it says it is a list type or an object, item, account or
+    // transaction type and holds one of that kind's codes (kClassList = 10,
+    // kObjectType = 47).
+    static bool RepeatsCatalogueCode(std::string_view name, long value) {
+        if (name.size() < 2 || name[0] != 'k' || !(name[1] >= 'A' && name[1] <= 'Z')) return false;
+        std::vector<std::string_view> words;
+        for (std::size_t at = 1; at < name.size();) {
+            std::size_t end = at + 1;
+            while (end < name.size() && !(name[end] >= 'A' && name[end] <= 'Z')) ++end;
+            words.push_back(name.substr(at, end - at));
+            at = end;
+        }
+        struct KindWord {
+            std::string_view word;
+            CodeKind kind;
+        };
+        static constexpr std::array<KindWord, 5> kKindWords{{{"List", CodeKind::List},
+                                                             {"Object", CodeKind::Object},
+                                                             {"Item", CodeKind::Item},
+                                                             {"Account", CodeKind::Account},
+                                                             {"Txn", CodeKind::Txn}}};
+        std::string rest;
+        std::vector<CodeKind> said;  // the kinds the name says it holds
+        for (std::size_t w = 0; w < words.size(); ++w) {
+            const auto kind = std::find_if(kKindWords.begin(), kKindWords.end(),
+                                           [&](const KindWord& k) { return k.word == words[w]; });
+            if (kind != kKindWords.end()) {
+                const bool typed = w + 1 < words.size() && words[w + 1] == "Type";
+                if (kind->kind == CodeKind::List || typed) said.push_back(kind->kind);
+                if (typed) ++w;
+                continue;
+            }
+            if (words[w] == "Type") continue;
+            rest += words[w];
+        }
+        if (!rest.empty() && IsNamedCode(rest, value)) return true;
+        return std::any_of(said.begin(), said.end(), [&](CodeKind kind) { return IsCode(kind, value); });
+    }
+
+    const std::vector<Token>& tokens_;
+};
 
 bool IsSource(const std::filesystem::path& path) {
     const std::string ext = path.extension().string();
@@ -59,40 +300,44 @@ std::string Trimmed(const std::string& line) {
     return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
 }
 
+// The folders the rule holds in.
+constexpr std::array<std::string_view, 4> kCheckedFolders{"library", "exporter", "webconnector", "sandbox"};
+
 }  // namespace
 
 bool HasRawTypeCode(std::string_view line, bool in_type_switch) {
-    const std::string text(line.substr(0, line.find("//")));
-    if (std::regex_search(text, Compared()) || std::regex_search(text, Listed()) ||
-        std::regex_search(text, Assigned())) {
-        return true;
-    }
-    return in_type_switch && std::regex_search(text, NumberedCase());
+    const std::vector<Token> tokens = Tokenize(line);
+    return Line(tokens).HasRawCode(in_type_switch);
 }
 
 std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top) {
     std::vector<RawCode> found;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(top / "library")) {
-        if (entry.is_regular_file() && IsSource(entry.path())) files.push_back(entry.path());
+    for (const std::string_view folder : kCheckedFolders) {
+        if (!std::filesystem::is_directory(top / folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(top / folder)) {
+            if (entry.is_regular_file() && IsSource(entry.path())) files.push_back(entry.path());
+        }
     }
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
         const std::string relative = std::filesystem::relative(path, top).generic_string();
         if (IsTestFile(relative) || IsCodeTable(relative)) continue;
         std::ifstream in(path);
-        std::string line;
+        std::string text;
         int number = 0;
         // The depth of braces where a switch over a type began; -1 outside one.
         int depth = 0;
         int switch_depth = -1;
-        while (std::getline(in, line)) {
+        while (std::getline(in, text)) {
             ++number;
-            if (std::regex_search(line, TypeSwitch())) switch_depth = depth;
-            if (HasRawTypeCode(line, switch_depth >= 0)) found.push_back({relative, number, Trimmed(line)});
-            for (const char c : line) {
-                if (c == '{') ++depth;
-                if (c == '}' && --depth <= switch_depth) switch_depth = -1;
+            const std::vector<Token> tokens = Tokenize(text);
+            const Line line(tokens);
+            if (line.TypeSwitch()) switch_depth = depth;
+            if (line.HasRawCode(switch_depth >= 0)) found.push_back({relative, number, Trimmed(text)});
+            for (const Token& token : tokens) {
+                if (token.text == "{") ++depth;
+                if (token.text == "}" && --depth <= switch_depth) switch_depth = -1;
             }
         }
     }
@@ -101,7 +346,9 @@ std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top) {
 
 std::string Describe(const RawCode& found) {
     return found.file + ":" + std::to_string(found.line) +
-           ": compares or sets a type as a raw number (name it from CatalogueCodes.h): " + found.text;
+           ": compares or sets a type as a raw number, or names a catalogue code again (name it from "
+           "CatalogueCodes.h): " +
+           found.text;
 }
 
 }  // namespace layercheck

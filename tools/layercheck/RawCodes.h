@@ -1,15 +1,26 @@
-// The rule that the library compares object, item and account types by
-// their names (library/framework/CatalogueCodes.h, made from the catalogue
-// EnumCatalogue.def) and never by raw numbers.
+// The rule that the code compares object, item, account, list and
+// transaction types by their names (library/framework/CatalogueCodes.h,
+// made from the catalogue EnumCatalogue.def) and never by raw numbers.
 //
-// A line of production code under library/ breaks the rule where it
-// compares a type with a number ("owner_type == 36", "ItemType() != 5",
-// "AccountType() == 16"), lists types as numbers ("CheckOwnerType({36,
-// 38})"), gives a descriptor a type as a number (".object_type = 36"), or
-// has a numbered case in a switch over a type.
+// A line of production code under library/, exporter/, webconnector/ or
+// sandbox/ breaks the rule where it compares a type with a number
+// ("owner_type == 36", "ItemType() != 5", "list_type == 4"), lists types
+// as numbers ("CheckOwnerType({36, 38})"), gives a descriptor or a
+// reference a type as a number (".object_type = 36",
+// "yxListObjectRef::Make(4)", "ValidatedRef kRule{5, ...}"), has a
+// numbered case in a switch over a type, or names a catalogue code again
+// in a constant of its own ("constexpr std::int32_t kListAccounts = 1;",
+// the enumerator "kGroupItem = 6,"): a constant whose name, less the words
+// that say what kind of code it is (List, Item, Account, Object, Txn,
+// Type), is a named value of the catalogue with that code, or that says
+// it holds a list type or an object, item, account or transaction type
+// and holds one of that kind's codes.
 // Zero is not a type ("no owner yet") and may be compared. The tables the
 // codes come from (the catalogue, its named expansions) and the tests are
 // not read.
+//
+// The scan reads each line as C++ tokens (comments and literals left out),
+// so it needs no regular expressions.
 #pragma once
 
 #include <filesystem>
@@ -25,15 +36,16 @@ struct RawCode {
     std::string text;  // the line, trimmed
 };
 
-// True when one line of code compares or sets a type as a raw number;
-// `in_type_switch` says whether the line stands in a switch over a type.
+// True when one line of code compares or sets a type as a raw number, or
+// names a catalogue code in a constant of its own; `in_type_switch` says
+// whether the line stands in a switch over a type.
 bool HasRawTypeCode(std::string_view line, bool in_type_switch);
 
-// Every such line of library/'s production sources under `top`, in path
-// and line order.
+// Every such line of the production sources of library/, exporter/,
+// webconnector/ and sandbox/ under `top`, in path and line order.
 std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top);
 
-// "library/records/X.cpp:12: compares a type with a raw number: ..."
+// "library/records/X.cpp:12: compares or sets a type as a raw number ...: ..."
 std::string Describe(const RawCode& found);
 
 }  // namespace layercheck

@@ -40,8 +40,35 @@ INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
     LineCase{"        .object_type = ywObjectTypeInvoice,", false, false},
     LineCase{"    // owner_type == 36 was the old test", false, false},
     LineCase{"        case qbItemGroup:", true, false},
-    LineCase{"    if (list_type == 4) return;", false, false},
-    LineCase{"    if (In(item_type, kRatedKinds)) return;", false, false}));
+    LineCase{"    if (list_type == 4) return;", false, true},
+    LineCase{"        .list_type = 15,", false, true},
+    LineCase{"    if (item->DeletedObjectType() != 23) continue;", false, true},
+    LineCase{"    if (In(kind->type, {1, 3})) return;", false, true},
+    LineCase{"    std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(4);", false, true},
+    LineCase{"constexpr ValidatedRef kCustomerRule{5, EmptyName::KeepsOld, ErrorId::InvalidCustomer};", false, true},
+    LineCase{"    auto ref = yxListObjectRef::Make(ywListItems);", false, false},
+    LineCase{"    if (In(item_type, kRatedKinds)) return;", false, false},
+    LineCase{"    if (list_type == ywListItems) return;", false, false},
+    LineCase{"    const char* text = \"owner_type == 36\";", false, false},
+    LineCase{"    if (owner_type /* was 36 */ == ywObjectTypeInvoice) return;", false, false},
+    // Constants that name a catalogue code again: by its name less the
+    // words of its kind, or by the kind it says it holds.
+    LineCase{"constexpr std::int32_t kListAccounts = 1;", false, true},
+    LineCase{"inline constexpr std::int32_t kGroupItemType = 6;", false, true},
+    LineCase{"constexpr std::int32_t kSalesTaxGroupItem = 10;", false, true},
+    LineCase{"constexpr std::int32_t kBankAccount = 3;", false, true},
+    LineCase{"constexpr std::int32_t kInvoice = 13;  // qbEnumTxnType", false, true},
+    LineCase{"    static constexpr std::int32_t kObjectType = 47;", false, true},
+    LineCase{"constexpr std::int32_t kClassList = 10;", false, true},
+    LineCase{"const int kTxnBill{2};", false, true},
+    LineCase{"        kListTaxCodes = 54,", false, true},
+    LineCase{"constexpr std::int32_t kInvoice = 36;", false, true},
+    LineCase{"constexpr std::int32_t kListAccounts = ywListAccounts;", false, false},
+    LineCase{"constexpr std::int32_t kInvoice = 14;", false, false},
+    LineCase{"constexpr std::size_t kAccountNumber = 1;", false, false},
+    LineCase{"    kListIDLookup = 32,     // GetByListID", false, false},
+    LineCase{"constexpr int kNumberType = 5;", false, false},
+    LineCase{"constexpr std::int32_t kTotalOnly = 23;", false, false}));
 
 void Write(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
@@ -69,6 +96,24 @@ TEST(RawCodeTreeTest, NamesTheLinesOfASwitchOverATypeAndPassesOverTablesAndTests
     EXPECT_EQ(found[0].file, "library/records/Lines.cpp");
     EXPECT_EQ(found[0].line, 3);
     EXPECT_EQ(found[0].text, "case 36: return 1;");
+}
+
+TEST(RawCodeTreeTest, WalksTheExporterTheWebConnectorAndTheSandboxToo) {
+    platform::TemporaryFolder top;
+    Write(top / "library/framework/Empty.h", "#pragma once\n");
+    Write(top / "exporter/readers/Bills.cpp", "constexpr std::int32_t kBillObjectType = 23;\n");
+    Write(top / "webconnector/Codes.h", "\n    if (txn_type == 13) {}\n");
+    Write(top / "sandbox/Kinds.cpp", "int f(int type) {\n    switch (type) {\n    case 2: return 1;\n    }\n}\n");
+    Write(top / "sandbox/testing/Fixture.cpp", "constexpr int kListItems = 4;\n");
+    Write(top / "bench/Bench.cpp", "constexpr int kListItems = 4;\n");
+
+    const auto found = CheckRawCodes(top.Path());
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].file, "exporter/readers/Bills.cpp");
+    EXPECT_EQ(found[1].file, "sandbox/Kinds.cpp");
+    EXPECT_EQ(found[1].line, 3);
+    EXPECT_EQ(found[2].file, "webconnector/Codes.h");
+    EXPECT_EQ(found[2].line, 2);
 }
 
 }  // namespace
