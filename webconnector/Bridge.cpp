@@ -131,7 +131,7 @@ bool Bridge::EndedTicket(const std::string& ticket) const {
 }
 
 bool Bridge::KnowsTicket(const std::string& ticket) const {
-    std::lock_guard lock(mutex_);
+    Lock lock(mutex_);
     return LiveTicket(ticket) || EndedTicket(ticket);
 }
 

@@ -146,7 +146,7 @@ public:
     bool StreamAnswer(const std::string& ticket);
     // Whether `ticket` is one QBWC may still call with: the update's, or
     // that of the update that failed, until QBWC closes it.
-    bool KnowsTicket(const std::string& ticket) const;
+    bool KnowsTicket(const std::string& ticket) const EXCLUDES(mutex_);
     // Waits while the library has a few pieces still to read (the body then
     // arrives no faster than the library reads it).
     void StreamPiece(std::string&& piece);
