@@ -48,6 +48,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -1056,6 +1057,52 @@ void WhenBox(QString& text, std::string what) {
         text = box.text();
         QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
     }, std::move(what));
+}
+
+// The window closed while QBWC has the retrieval's request and never brings
+// its answer: the window goes within seconds, no box waits for anybody, and
+// QBWC is told the update failed.
+TEST_F(MainWindowTest, TheWindowClosedDuringARequestQbwcNeverAnswersGoesAtOnce) {
+    webconnector::testing::TestService service(home_.Path());
+    service.settings.port = webconnector::testing::FreeLoopbackPort();
+    service.options.times.linger = std::chrono::milliseconds(3000);
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+        platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
+    }
+    std::atomic<bool> held{true};
+    webconnector::testing::StandInOptions options = service.StandIn(service.settings.port);
+    options.awaitService = std::chrono::seconds(30);
+    options.failRequest = [&held](const std::string& request) -> std::optional<webconnector::testing::QuickBooksFailure> {
+        if (request.find("<InvoiceQueryRq") == std::string::npos) return std::nullopt;
+        for (int i = 0; i < 3000 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return std::nullopt;
+    };
+    webconnector::testing::QbwcStandIn qbwc(options);
+    qbwc.Start();
+    OpenWindow();
+    ChooseExportType("Invoice");
+    std::optional<std::chrono::steady_clock::time_point> closedAt;
+    WhenCancelShown(W().cmdCancelWait, [&] {
+        closedAt = std::chrono::steady_clock::now();
+        W().close();
+    }, false);
+    ClickButton(W().optFilter[0]);
+    WhenModal<QMessageBox>([](QMessageBox& box) {
+        QTest::mouseClick(box.button(QMessageBox::Yes), Qt::LeftButton);
+    }, "the question whether to get every record");
+    QTest::mouseClick(W().cmdRetrieveTxns, Qt::LeftButton);
+    ASSERT_TRUE(closedAt.has_value()) << "the request's wait was never shown";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !W().isVisible(); }, 5000)) << "the window stayed";
+    EXPECT_LT(std::chrono::steady_clock::now() - *closedAt, std::chrono::seconds(5));
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr) << "a box waits for a user who has left";
+    window_.reset();
+    model_.reset();
+    quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+    held = false;
+    const webconnector::testing::UpdateLog log = qbwc.Wait();
+    qbsandbox::RegisterSandboxProcessors();
+    ASSERT_FALSE(log.results.empty());
+    EXPECT_LT(log.results.back(), 0) << "QBWC was not told the update failed";
 }
 
 TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedAtStartTheSplashShowsTheWaitWithACancel) {
