@@ -65,6 +65,7 @@
 #include "exporter/ui/testing/WindowTestSupport.h"
 #include "platform/files/Files.h"
 #include "sandbox/Generator.h"
+#include "webconnector/StandingService.h"
 #include "webconnector/testing/TestService.h"
 
 namespace tessaly::ui {
@@ -1020,6 +1021,54 @@ TEST_F(MainWindowTest, ARetrievalInPagesPaintsItsCountAndProgressAsThePagesCome)
     EXPECT_TRUE(std::is_sorted(log.results.begin(), log.results.end()));
     EXPECT_LT(log.results[log.results.size() - 2], 100);
     EXPECT_EQ(log.results.back(), 100);
+}
+
+// The same through the standing service (quadrel-webconnector serve), the
+// program's calls on its socket: the pages fetched ahead and the progress
+// told as they come share the one link, every record arrives, and QBWC is
+// told done once, at the end.
+TEST_F(MainWindowTest, ARetrievalInPagesThroughTheStandingServiceGetsEveryRecord) {
+    // The rows the sandbox host gives directly, first.
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    std::vector<std::vector<std::string>> direct;
+    for (std::size_t row = 0; row < model_->grid.RowCount(); ++row) direct.push_back(Row(row));
+
+    webconnector::testing::TestService service(home_.Path());
+    service.settings.pageSize = 2;
+    std::filesystem::create_directories(home_ / "run");
+    env_.Set("XDG_RUNTIME_DIR", (home_ / "run").string());
+    webconnector::BridgeTimes times = webconnector::testing::ShortTimes();
+    times.linger = std::chrono::milliseconds(3000);
+    times.hold = std::chrono::milliseconds(4000);
+    webconnector::StandingService standing(service.settings, times, webconnector::ServiceLimits{},
+                                           home_ / "run" / "quadrel" / "webconnector.socket");
+    service.settings.port = standing.Port();
+    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+        platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
+    }
+    webconnector::testing::StandInOptions options = service.StandIn(standing.Port());
+    options.awaitService = std::chrono::seconds(30);
+    options.pacePerRecord = std::chrono::milliseconds(20);  // the next page is asked for while one is read
+    webconnector::testing::QbwcStandIn qbwc(options);
+    qbwc.Start();
+    PaintedTexts painted(W().sta);
+    RetrieveEverything();
+    quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+    const webconnector::testing::UpdateLog log = qbwc.Wait();
+    qbsandbox::RegisterSandboxProcessors();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    std::vector<std::vector<std::string>> paged;
+    for (std::size_t row = 0; row < model_->grid.RowCount(); ++row) paged.push_back(Row(row));
+    EXPECT_EQ(paged, direct);
+    EXPECT_GE(log.requests.size(), 4u) << "the seven invoices in pages of two";
+    EXPECT_TRUE(painted.texts.contains("Receiving Invoice records from QuickBooks: 7 of 7.."))
+        << painted.texts.join(" | ").toStdString();
+    ASSERT_FALSE(log.results.empty());
+    EXPECT_EQ(std::count(log.results.begin(), log.results.end(), 100), 1);
+    EXPECT_EQ(log.results.back(), 100);
+    EXPECT_EQ(log.closeAnswer, "Complete");
 }
 
 TEST_F(MainWindowTest, EveryRefusedSwitchIsShownWhole) {
