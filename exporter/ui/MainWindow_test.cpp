@@ -124,6 +124,20 @@ protected:
 
     MainWindow& W() { return *window_; }
 
+    // Every row of the grid, heading row included.
+    std::vector<std::vector<std::string>> GridRows() const {
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t row = 0; row < model_->grid.RowCount(); ++row) rows.push_back(Row(row));
+        return rows;
+    }
+    // The programs' request processors are the Web Connector's of `service`
+    // until the test puts the sandbox host's back.
+    static void AnswerThrough(const webconnector::testing::TestService& service) {
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
+        }
+    }
+
     // A click on the entry of the export type list.
     void ChooseExportType(const QString& type) {
         QListWidgetItem* item = W().lstTxn->findItems(type, Qt::MatchExactly).value(0);
@@ -988,9 +1002,7 @@ TEST_F(MainWindowTest, ARetrievalInPagesPaintsItsCountAndProgressAsThePagesCome)
     // The window's start and its retrieval connect one after the other: the second joins the update.
     service.options.times.linger = std::chrono::milliseconds(3000);
     service.options.times.hold = std::chrono::milliseconds(4000);
-    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-        platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
-    }
+    AnswerThrough(service);
     webconnector::testing::StandInOptions options = service.StandIn(service.settings.port);
     options.awaitService = std::chrono::seconds(30);
     options.pacePerRecord = std::chrono::milliseconds(40);  // a page of two takes longer than a paint's interval
@@ -1032,8 +1044,7 @@ TEST_F(MainWindowTest, ARetrievalInPagesThroughTheStandingServiceGetsEveryRecord
     OpenWindow();
     ChooseExportType("Invoice");
     RetrieveEverything();
-    std::vector<std::vector<std::string>> direct;
-    for (std::size_t row = 0; row < model_->grid.RowCount(); ++row) direct.push_back(Row(row));
+    const std::vector<std::vector<std::string>> direct = GridRows();
 
     webconnector::testing::TestService service(home_.Path());
     service.settings.pageSize = 2;
@@ -1045,9 +1056,7 @@ TEST_F(MainWindowTest, ARetrievalInPagesThroughTheStandingServiceGetsEveryRecord
     webconnector::StandingService standing(service.settings, times, webconnector::ServiceLimits{},
                                            home_ / "run" / "quadrel" / "webconnector.socket");
     service.settings.port = standing.Port();
-    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-        platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
-    }
+    AnswerThrough(service);
     webconnector::testing::StandInOptions options = service.StandIn(standing.Port());
     options.awaitService = std::chrono::seconds(30);
     options.pacePerRecord = std::chrono::milliseconds(20);  // the next page is asked for while one is read
@@ -1059,8 +1068,7 @@ TEST_F(MainWindowTest, ARetrievalInPagesThroughTheStandingServiceGetsEveryRecord
     const webconnector::testing::UpdateLog log = qbwc.Wait();
     qbsandbox::RegisterSandboxProcessors();
     EXPECT_TRUE(log.failure.empty()) << log.failure;
-    std::vector<std::vector<std::string>> paged;
-    for (std::size_t row = 0; row < model_->grid.RowCount(); ++row) paged.push_back(Row(row));
+    const std::vector<std::vector<std::string>> paged = GridRows();
     EXPECT_EQ(paged, direct);
     EXPECT_GE(log.requests.size(), 4u) << "the seven invoices in pages of two";
     EXPECT_TRUE(painted.texts.contains("Receiving Invoice records from QuickBooks: 7 of 7.."))
@@ -1115,9 +1123,7 @@ TEST_F(MainWindowTest, TheWindowClosedDuringARequestQbwcNeverAnswersGoesAtOnce) 
     webconnector::testing::TestService service(home_.Path());
     service.settings.port = webconnector::testing::FreeLoopbackPort();
     service.options.times.linger = std::chrono::milliseconds(3000);
-    for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
-        platform::RegisterRequestProcessor(name, [&service] { return service.NewProcessor(); });
-    }
+    AnswerThrough(service);
     std::atomic<bool> held{true};
     webconnector::testing::StandInOptions options = service.StandIn(service.settings.port);
     options.awaitService = std::chrono::seconds(30);
@@ -1250,8 +1256,7 @@ TEST_F(MainWindowTest, ARetrievalWaitCancelledByEscapeLeavesTheWindowAsItWas) {
     OpenWindow();
     ChooseExportType("Invoice");
     RetrieveEverything();
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t r = 0; r < model_->grid.RowCount(); ++r) rows.push_back(Row(r));
+    const std::vector<std::vector<std::string>> rows = GridRows();
     const int shownRows = W().fg->model()->rowCount();
     ASSERT_GT(shownRows, 0);
     // The window is active again after the question (as a window manager
@@ -1320,8 +1325,7 @@ TEST_F(MainWindowTest, ARetrievalThatFailsSaysWhyOverTheRowsShownBefore) {
     OpenWindow();
     ChooseExportType("Invoice");
     RetrieveEverything();
-    std::vector<std::vector<std::string>> rows;
-    for (std::size_t r = 0; r < model_->grid.RowCount(); ++r) rows.push_back(Row(r));
+    const std::vector<std::vector<std::string>> rows = GridRows();
     const int shownRows = W().fg->model()->rowCount();
     const auto register_ = [](const platform::RequestProcessorFactory& make) {
         for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
