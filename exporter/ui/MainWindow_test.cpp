@@ -124,6 +124,17 @@ protected:
 
     MainWindow& W() { return *window_; }
 
+    // Ends a start made under the splash: the splash closed, the program
+    // left, the sandbox host answering again, so that a test can open the
+    // window anew.
+    void LeaveTheSplashStart(SplashWindow& splash) {
+        splash.close();
+        qtUi_.AttachSplash(nullptr);
+        model_->Unload();
+        window_.reset();
+        qbsandbox::RegisterSandboxProcessors();
+    }
+
     // Every row of the grid, heading row included.
     std::vector<std::vector<std::string>> GridRows() const {
         std::vector<std::vector<std::string>> rows;
@@ -1536,11 +1547,7 @@ TEST_F(MainWindowTest, EveryBoxComesUpOverTheMiddleOfItsWindow) {
     EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
     EXPECT_GE(overSplash, 0);
     EXPECT_LE(overSplash, kFewPixels) << "over the splash";
-    splash.close();
-    qtUi_.AttachSplash(nullptr);
-    model_->Unload();
-    window_.reset();
-    qbsandbox::RegisterSandboxProcessors();
+    LeaveTheSplashStart(splash);
 
     OpenWindow();
     EXPECT_TRUE(W().screen()->availableGeometry().contains(W().frameGeometry()));
@@ -1652,11 +1659,7 @@ TEST_F(MainWindowTest, TheWaitsNewWordsShowAtOnceInTheSplashAndTheStatusBar) {
     EXPECT_EQ(status, wrong);
 
     // In the status bar, with the window up.
-    splash.close();
-    qtUi_.AttachSplash(nullptr);
-    model_->Unload();
-    window_.reset();
-    qbsandbox::RegisterSandboxProcessors();
+    LeaveTheSplashStart(splash);
     OpenWindow();
     ChooseExportType("Invoice");
     for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
