@@ -29,7 +29,7 @@ endif()
 # `"text" + std::string(...)`: the prepend it inlines is shown as a copy of
 # 2^63 bytes at a negative offset (GCC bug 105329, a false positive). The
 # idiom is everywhere in the tree, so that one warning is off for GCC 12
-# Release builds only; -O2 builds (RelWithDebInfo, the test build) and
+# Release builds only; -O2 builds (RelWithDebInfo) and
 # other compilers keep it.
 function(quadrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -76,6 +76,14 @@ function(quadrel_direct_calls target)
   endif()
 endfunction()
 
+# The tests' own sources are compiled for a quick build, not for quick
+# code: at -Og GCC spends about half the time it does at -O2 on a test file
+# (its assertions and fixtures are large straight-line functions that -O2
+# works hard on), while the code under test, in the libraries it links,
+# keeps the build's own optimization. A Debug build keeps -O0.
+set(QUADREL_TEST_OPTIMIZATION "-Og" CACHE STRING
+    "Optimization of the tests' own sources in builds other than Debug (empty: the build's own)")
+
 # quadrel_test(NAME SOURCES a_test.cpp ... LIBS lib ...)
 # One GoogleTest executable; every case is registered with CTest and runs
 # with the reference data folders above.
@@ -87,6 +95,9 @@ function(quadrel_test name)
   add_executable(${name} ${T_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QUADREL_TEST_TARGETS ${name})
   quadrel_warnings(${name})
+  if(QUADREL_TEST_OPTIMIZATION)
+    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${QUADREL_TEST_OPTIMIZATION}>)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     QUADREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -183,9 +183,9 @@ void DatePicker::Typed(const QString& text) {
     if (!date.isValid()) return;
     if (date != date_) {
         date_ = date;
-        emit dateChanged(date_);
+        emit dateChanged(date);
     }
-    emit taken(date_);
+    emit taken(date);
 }
 
 void DatePicker::Finished(bool leaving) {
