@@ -6,40 +6,22 @@
 #include <cstdint>
 
 #include "exporter/readers/ReportFrame.h"
+#include "library/framework/CatalogueCodes.h"
 
 namespace tessaly::readers {
 namespace {
 
-// The report fields the readers ask for (qbEnumReportFields).
-enum ReportField : std::int32_t {
-    kAccount = 1,
-    kAmount = 8,
-    kClass = 12,
-    kCredit = 14,
-    kDate = 16,
-    kDebit = 17,
-    kMemo = 24,
-    kName = 27,
-    kPayrollItem = 32,
-    kRefNumber = 40,
-    kSplitAccount = 51,
-    kTxnNumber = 57,
-    kTxnType = 58,
-    kWageBase = 60,
-    kClearedStatus = 62,
-};
-
-// The reports (qbEnumReports).
-constexpr std::int32_t kJournalReport = 14;
-constexpr std::int32_t kPayrollTransactionDetailReport = 81;
-constexpr std::int32_t kCustomDetailReport = 88;
+// The reports (qbEnumReports) and the report fields (qbEnumReportFields)
+// the readers ask for.
+using enum quadrel::qbEnumReports;
+using enum quadrel::qbEnumReportFields;
 
 // The grid's data type of currency values.
 constexpr int kCurrencyDataType = 6;
 
 // --- "Journal Report": "Trans #" "Type" "Date" "Num" "Name" "Memo" "Class" "Account" "Debit" "Credit" ---
-constexpr std::int32_t kJournalFields[] = {kTxnNumber, kTxnType, kDate,    kRefNumber, kName,
-                                           kMemo,      kClass,   kAccount, kDebit,     kCredit};
+constexpr std::int32_t kJournalFields[] = {qbFldTxnNumber, qbFldTxnType, qbFldDate,    qbFldRefNumber, qbFldName,
+                                           qbFldMemo,      qbFldClass,   qbFldAccount, qbFldDebit,     qbFldCredit};
 constexpr FinishStep kJournalFinish[] = {
     {FinishOp::RemoveEmptyKeyRows, 8},          // rows without an account
     {FinishOp::FillDown, 1, 1, 5},              // "Trans #" over the transaction's five header cells
@@ -49,7 +31,7 @@ constexpr ReportSettings kJournal{
     .reader = "GetJournal",
     .exportType = "Journal Report",
     .status = "Retrieving Journal",
-    .baseReport = kJournalReport,
+    .baseReport = qbRptJournal,
     .columns = kJournalFields,
     .inputs = ReportInputs::PeriodListsAndBasis,
     .cutsToAnswer = true,
@@ -57,8 +39,10 @@ constexpr ReportSettings kJournal{
 };
 
 // --- "Transaction Detail Report": ... "Clr" "Split" "Debit/Credit" ---
-constexpr std::int32_t kTransactionDetailFields[] = {kTxnType, kDate,  kRefNumber,     kName,         kMemo, kAccount,
-                                                     kClass,   kClearedStatus, kSplitAccount, kDebit, kCredit};
+constexpr std::int32_t kTransactionDetailFields[] = {qbFldTxnType, qbFldDate,          qbFldRefNumber,
+                                                     qbFldName,    qbFldMemo,          qbFldAccount,
+                                                     qbFldClass,   qbFldClearedStatus, qbFldSplitAccount,
+                                                     qbFldDebit,   qbFldCredit};
 constexpr FinishStep kTransactionDetailFinish[] = {
     {FinishOp::RemoveEmptyKeyRows, 8},  // rows without a cleared status
     {FinishOp::FillDown, 1, 1, 5},      // "Type" over type, date, number, name and memo
@@ -71,7 +55,7 @@ constexpr ReportSettings kTransactionDetail{
     .reader = "GetTransactionDetailReport",
     .exportType = "Transaction Detail Report",
     .status = "Retrieving Transaction Detail Report",
-    .baseReport = kCustomDetailReport,
+    .baseReport = qbRptCustomDetail,
     .columns = kTransactionDetailFields,
     .inputs = ReportInputs::PeriodListsAndBasis,
     .cutsToAnswer = true,
@@ -79,8 +63,8 @@ constexpr ReportSettings kTransactionDetail{
 };
 
 // --- "Payroll Detail Report": the layout's columns, the two accounts looked up ---
-constexpr std::int32_t kPayrollFields[] = {kDate,        kRefNumber, kTxnType,      kName,
-                                           kPayrollItem, kWageBase,  kSplitAccount, kAmount};
+constexpr std::int32_t kPayrollFields[] = {qbFldDate,    qbFldRefNumber, qbFldTxnType,      qbFldName,
+                                           qbFldPayrollItem, qbFldWageBase,  qbFldSplitAccount, qbFldAmount};
 constexpr FinishStep kPayrollFinish[] = {
     {FinishOp::DropFirstColumn},
     {FinishOp::FillDown, 1, 0, 2},          // "Num" over date, number and type
@@ -93,7 +77,7 @@ constexpr ReportSettings kPayrollDetail{
     .reader = "GetPayrollDetail",
     .exportType = "Payroll Detail Report",
     .status = "Retrieving Payroll Detail",
-    .baseReport = kPayrollTransactionDetailReport,
+    .baseReport = qbRptPayrollTransactionDetail,
     .columns = kPayrollFields,
     .inputs = ReportInputs::EmployeeRangeOrPeriod,
     .cutsToAnswer = false,

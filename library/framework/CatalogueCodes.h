@@ -1,9 +1,10 @@
 // The codes the library's own code compares, named: the object types
 // (ywEnumListObjectType), the item types (qbEnumItemType), the account
-// types, the list types (ywEnumListType) and the transaction types
-// (qbEnumTxnType) of the enumeration catalogue, each enumerator made from
-// its row of EnumCatalogue.def, so a code and its catalogue text have one
-// home.
+// types, the list types (ywEnumListType), the transaction types
+// (qbEnumTxnType) and the report fields (qbEnumReportFields) of the
+// enumeration catalogue, each enumerator made from its row of
+// EnumCatalogue.def, and the reports (qbEnumReports), each made from its row
+// of ReportCatalogue.def, so a code and its catalogue text have one home.
 //
 // The enumerations are plain (unscoped) enums over std::int32_t, as the
 // interface's enumerations are: the records keep the codes as numbers and
@@ -61,6 +62,18 @@ enum ywEnumListType : std::int32_t {
 // of the deposits' sources (qbTxnAll: every kind).
 enum qbEnumTxnType : std::int32_t {
 #define QUADREL_TXN_TYPE(code, name, description) qbTxn##name = code,
+#include "library/framework/EnumCatalogue.def"
+};
+
+// The reports a Report asks for (its BaseReport), by code.
+enum qbEnumReports : std::int32_t {
+#define QUADREL_REPORT(code, name, description, type, group, flags, element_text) qbRpt##name = code,
+#include "library/framework/ReportCatalogue.def"
+};
+
+// The columns a report is asked for (a column header's Field).
+enum qbEnumReportFields : std::int32_t {
+#define QUADREL_REPORT_FIELD(code, name, description) qbFld##name = code,
 #include "library/framework/EnumCatalogue.def"
 };
 

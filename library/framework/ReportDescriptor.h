@@ -95,7 +95,7 @@ struct ReportRow {
 namespace detail {
 using namespace report_flags;
 inline constexpr ReportRow kReportCatalogue[] = {
-#define QUADREL_REPORT(code, description, type, group, flags, element_text) \
+#define QUADREL_REPORT(code, name, description, type, group, flags, element_text) \
     {code, description, type, group, flags, element_text},
 #include "library/framework/ReportCatalogue.def"
 };

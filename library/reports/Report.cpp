@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Errors.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
@@ -19,10 +20,12 @@ namespace {
 constexpr std::string_view kReportsSource = "Quadrel:Reports";
 constexpr std::int32_t kBasisOrRowsRefused = 3151;
 
-// The reports whose rows carry their names in RowData: check detail,
-// journal, the transaction lists by customer, date and vendor, payroll
-// transaction detail. Every other report is indented by its titles.
-constexpr std::array<std::int32_t, 6> kIndentedByRowData = {4, 14, 27, 28, 29, 81};
+// The reports whose rows carry their names in RowData. Every other report
+// is indented by its titles.
+constexpr std::array<std::int32_t, 6> kIndentedByRowData = {
+    qbRptCheckDetail,           qbRptJournal,                 qbRptTransactionListByCustomer,
+    qbRptTransactionListByDate, qbRptTransactionListByVendor, qbRptPayrollTransactionDetail,
+};
 
 // The section stack of the title pass: 31 names, levels 0 to 30.
 constexpr std::size_t kSectionDepth = 31;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "library/framework/Catalogue.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ReportDescriptor.h"
@@ -240,12 +241,12 @@ constexpr ReportFamily kReportFamilies[] = {
      false},
 };
 
-// The columns of a custom detail report that names none: type, date,
-// number, name, memo, account, class, cleared status, split account, debit,
-// credit, open balance.
-constexpr std::array<std::int32_t, 12> kDefaultDetailColumns = {58, 16, 57, 27, 24, 1, 12, 62, 51, 17, 14, 28};
+// The columns of a custom detail report that names none.
+constexpr std::array<std::int32_t, 12> kDefaultDetailColumns = {
+    qbFldTxnType, qbFldDate,          qbFldTxnNumber,    qbFldName,  qbFldMemo,   qbFldAccount,
+    qbFldClass,   qbFldClearedStatus, qbFldSplitAccount, qbFldDebit, qbFldCredit, qbFldOpenBalance,
+};
 
-constexpr std::int32_t kBlankColumn = 11;
 constexpr std::int16_t kDefaultFiscalYear = 2003;
 
 const ReportFamily& FamilyOf(std::int32_t report_type) {
@@ -415,7 +416,7 @@ std::string Report::SaveToXml() {
         }
         if (headers->UserSet()) {
             for (const auto& header : *headers) {
-                if (header->Field() == kBlankColumn) continue;
+                if (header->Field() == qbFldBlank) continue;  // never asked for
                 builder.CreateElement("IncludeColumn", EnumCodeToXmlTag(header->Field(), yweReportField));
             }
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/Catalogue.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/Convert.h"
 #include "library/reports/testing/ReportsTestSupport.h"
 
@@ -18,15 +19,14 @@ using testing::Response;
 using testing::Rs;
 using testing::ScriptedQuickBooks;
 
-constexpr std::int32_t kJournal = 14;
-constexpr std::int32_t kTransactionDetail = 88;
-constexpr std::int32_t kProfitAndLoss = 52;
-
 // The exporter's journal report: January 2024, its ten columns, accrual.
 void SetUpJournal(Report& report, std::string_view account) {
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     report.ColumnHeaders()->Clear();
-    for (std::int32_t field : {57, 58, 16, 40, 27, 24, 12, 1, 17, 14}) report.ColumnHeaders()->Add(field);
+    for (std::int32_t field : {qbFldTxnNumber, qbFldTxnType, qbFldDate, qbFldRefNumber, qbFldName, qbFldMemo, qbFldClass,
+                               qbFldAccount, qbFldDebit, qbFldCredit}) {
+        report.ColumnHeaders()->Add(field);
+    }
     report.Filters()->Clear();
     if (!account.empty()) report.Filters()->AccountFilter()->FullNames()->Add(std::string(account));
     report.SetDateMacro(qbRptDateCustom);
@@ -54,7 +54,7 @@ TEST(ReportRequest, TheJournalAsksForItsPeriodAccountColumnsAndBasis) {
 TEST(ReportRequest, ACustomDetailReportWithoutColumnsAsksForTheTwelveDefaults) {
     ScriptedQuickBooks qb(5.0);
     Report report;
-    report.SetBaseReport(kTransactionDetail);
+    report.SetBaseReport(qbRptCustomDetail);
     EXPECT_EQ(report.SaveToXml(),
               "<CustomDetailReportQueryRq><CustomDetailReportType>CustomTxnDetail</CustomDetailReportType>"
               "<SummarizeRowsBy>TotalOnly</SummarizeRowsBy><IncludeColumn>TxnType</IncludeColumn>"
@@ -68,8 +68,8 @@ TEST(ReportRequest, ACustomDetailReportWithoutColumnsAsksForTheTwelveDefaults) {
     EXPECT_TRUE(report.ColumnHeaders()->UserSet());
     EXPECT_EQ(report.SummarizeRowsBy(), 23);
     report.ColumnHeaders()->Clear();
-    report.ColumnHeaders()->Add(11);
-    report.ColumnHeaders()->Add(16);
+    report.ColumnHeaders()->Add(qbFldBlank);
+    report.ColumnHeaders()->Add(qbFldDate);
     EXPECT_EQ(report.SaveToXml().find("<IncludeColumn>"), report.SaveToXml().find("<IncludeColumn>Date"));
 }
 
@@ -85,7 +85,7 @@ void ExpectOptionRefused(Report& report, std::string_view option, std::string_vi
 TEST(ReportRequest, ABudgetReportCarriesItsYearAndFromVersion10ItsPeriodAndClasses) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(75);
+    report.SetBaseReport(qbRptProfitAndLossBudgetOverview);
     report.SetBudgetCriterion(2);
     EXPECT_EQ(report.SaveToXml(),
               "<BudgetSummaryReportQueryRq><BudgetSummaryReportType>ProfitAndLossBudgetOverview"
@@ -119,12 +119,12 @@ TEST(ReportRequest, ABudgetReportCarriesItsYearAndFromVersion10ItsPeriodAndClass
 TEST(ReportRequest, ThePeriodFollowsTheMacroUnlessTheReportTakesNone) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(48);  // physical inventory worksheet: no dates at all
+    report.SetBaseReport(qbRptPhysicalInventoryWorksheet);  // no dates at all
     EXPECT_EQ(report.SaveToXml().find("ReportPeriod"), std::string::npos);
     report.SetDateMacro(qbRptDateCustom);
     ExpectOptionRefused(report, "DateMacro", "GeneralSummaryReportQueryRq for \"Physical Inventory Worksheet\"");
 
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     EXPECT_NE(report.SaveToXml().find("<FromReportDate>None</FromReportDate>"), std::string::npos);
     report.SetDateMacro(qbRptDateThisQuarter);
     EXPECT_NE(report.SaveToXml().find("<ReportDateMacro>ThisQuarter</ReportDateMacro>"), std::string::npos);
@@ -139,17 +139,17 @@ TEST(ReportRequest, TheBasisGoesOnlyToFamiliesThatTakeItFromVersion21) {
         double version;
         bool basis;
     } cases[] = {
-        {33, 13.0, false},                  // aging
-        {89, 13.0, true},                   // custom summary
-        {kTransactionDetail, 13.0, true},   // custom detail
-        {39, 13.0, true},                   // general summary
-        {kJournal, 13.0, true},             // general detail
-        {kJournal, 2.1, true},
-        {kJournal, 2.0, false},
-        {63, 13.0, false},                  // job
-        {69, 13.0, false},                  // time: QuickBooks' time reports take no basis
-        {81, 13.0, false},                  // payroll detail
-        {83, 13.0, false},                  // payroll summary
+        {qbRptAPAgingDetail, 13.0, false},                // aging
+        {qbRptCustomSummary, 13.0, true},                 // custom summary
+        {qbRptCustomDetail, 13.0, true},                  // custom detail
+        {qbRptBalanceSheetStandard, 13.0, true},          // general summary
+        {qbRptJournal, 13.0, true},                       // general detail
+        {qbRptJournal, 2.1, true},
+        {qbRptJournal, 2.0, false},
+        {qbRptJobEstimatesVsActualsDetail, 13.0, false},  // job
+        {qbRptTimeByItem, 13.0, false},                   // time: QuickBooks' time reports take no basis
+        {qbRptPayrollTransactionDetail, 13.0, false},     // payroll detail
+        {qbRptEmployeeEarningsSummary, 13.0, false},      // payroll summary
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "report " << c.report << " at " << c.version);
@@ -177,7 +177,7 @@ TEST(ReportRequest, EachFamilyWritesTheOptionsItTakesAndRefusesTheOthers) {
     report.SetSummarizeColumnsBy(13);
     report.SetPostingStatusFilter(3);
 
-    report.SetBaseReport(kProfitAndLoss);  // general summary
+    report.SetBaseReport(qbRptProfitAndLossStandard);  // general summary
     EXPECT_EQ(report.SaveToXml(),
               "<GeneralSummaryReportQueryRq><GeneralSummaryReportType>ProfitAndLossStandard"
               "</GeneralSummaryReportType><ReportPostingStatusFilter>Posting</ReportPostingStatusFilter>"
@@ -186,7 +186,7 @@ TEST(ReportRequest, EachFamilyWritesTheOptionsItTakesAndRefusesTheOthers) {
               "<ReturnRows>NonZero</ReturnRows><ReturnColumns>All</ReturnColumns></GeneralSummaryReportQueryRq>");
     report.SetInUseAccountsOnly(true);  // a summary report has no accounts in use
     ExpectOptionRefused(report, "InUseAccountsOnly", "GeneralSummaryReportQueryRq for \"Profit And Loss Standard\"");
-    report.SetBaseReport(kJournal);  // general detail: no column grouping, no row or column choice
+    report.SetBaseReport(qbRptJournal);  // general detail: no column grouping, no row or column choice
     ExpectOptionRefused(report, "SummarizeColumnsBy", "GeneralDetailReportQueryRq for \"Journal\"");
     report.SetSummarizeColumnsBy(0);
     report.SetIncludeSubColumns(false);
@@ -199,12 +199,12 @@ TEST(ReportRequest, EachFamilyWritesTheOptionsItTakesAndRefusesTheOthers) {
               "<ReportPostingStatusFilter>Posting</ReportPostingStatusFilter>"
               "<IncludeAccounts>InUse</IncludeAccounts></GeneralDetailReportQueryRq>");
     report.SetInUseAccountsOnly(false);
-    report.SetBaseReport(89);  // custom summary: its own groupings by default
+    report.SetBaseReport(qbRptCustomSummary);  // custom summary: its own groupings by default
     EXPECT_NE(report.SaveToXml().find("<SummarizeColumnsBy>TotalOnly</SummarizeColumnsBy>"
                                       "<SummarizeRowsBy>IncomeStatement</SummarizeRowsBy>"),
               std::string::npos);
     // Job and payroll summary reports take the posting status too.
-    for (std::int32_t base : {64, 85}) {
+    for (std::int32_t base : {qbRptJobEstimatesVsActualsSummary, qbRptPayrollSummary}) {
         Report other;
         other.SetBaseReport(base);
         other.SetPostingStatusFilter(2);
@@ -245,12 +245,12 @@ TEST(ReportRequest, TheDetailAndPostingFiltersNeedVersion3) {
 TEST(ReportRequest, AnOptionOutsideItsCatalogueIsRefused) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     report.SetSummarizeRowsBy(99);
     ExpectRaises([&] { report.SaveToXml(); }, 0x800403EF, "Quadrel", "An invalid enumeration value was supplied.");
     // Nor is a row choice outside its three left out.
     Report summary;
-    summary.SetBaseReport(kProfitAndLoss);
+    summary.SetBaseReport(qbRptProfitAndLossStandard);
     summary.SetReturnRows(4);
     ExpectRaises([&] { summary.SaveToXml(); }, 0x800403EF, "Quadrel", "An invalid enumeration value was supplied.");
 }
@@ -321,7 +321,7 @@ std::string ReportAnswer(std::string_view element, std::string_view report_ret, 
 TEST(ReportRefresh, A3151AboutReturnRowsIsSentAgainWithoutThem) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kProfitAndLoss);
+    report.SetBaseReport(qbRptProfitAndLossStandard);
     report.SetReturnRows(1);
     report.SetBasis("Cash");
     qb.Answer(ReportAnswer("GeneralSummaryReportQueryRs", "", 3151, "The ReturnRows value is not allowed"));
@@ -355,7 +355,7 @@ TEST(ReportRefresh, TheBasisOfAnAnswerIsAskedForAgainOnlyWhereTheRequestTakesOne
     ScriptedQuickBooks qb(13.0);
     const std::string answered = "<ReportRet><ReportBasis>Cash</ReportBasis></ReportRet>";
     Report aging;
-    aging.SetBaseReport(36);  // an aging report takes no basis
+    aging.SetBaseReport(qbRptARAgingSummary);  // an aging report takes no basis
     qb.Answer(ReportAnswer("AgingReportQueryRs", answered));
     qb.Answer(ReportAnswer("AgingReportQueryRs", answered));
     ASSERT_EQ(aging.Refresh(), 0);
@@ -366,7 +366,7 @@ TEST(ReportRefresh, TheBasisOfAnAnswerIsAskedForAgainOnlyWhereTheRequestTakesOne
     ExpectOptionRefused(aging, "Basis", "AgingReportQueryRq");
 
     Report summary;
-    summary.SetBaseReport(kProfitAndLoss);
+    summary.SetBaseReport(qbRptProfitAndLossStandard);
     qb.Answer(ReportAnswer("GeneralSummaryReportQueryRs", answered));
     qb.Answer(ReportAnswer("GeneralSummaryReportQueryRs", answered));
     ASSERT_EQ(summary.Refresh(), 0);
@@ -377,7 +377,7 @@ TEST(ReportRefresh, TheBasisOfAnAnswerIsAskedForAgainOnlyWhereTheRequestTakesOne
 TEST(ReportRefresh, DisplayReportReadsNothingBack) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     report.SetDisplayReport(true);
     qb.Answer(ReportAnswer("GeneralDetailReportQueryRs", "", 3151, "ignored"));
     EXPECT_EQ(report.Refresh(), 0);
@@ -403,7 +403,7 @@ std::string TitleReport(std::string_view rows) {
 TEST(ReportRefresh, TheAnswerGivesHeadersRowsCellsAndTitleIndentation) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kProfitAndLoss);
+    report.SetBaseReport(qbRptProfitAndLossStandard);
     qb.Answer(ReportAnswer("GeneralSummaryReportQueryRs",
                            TitleReport("<TextRow rowNumber=\"1\" value=\"Income\"/>"
                                        "<DataRow rowNumber=\"2\"><RowData rowType=\"account\" value=\"Sales\"/>"
@@ -422,13 +422,13 @@ TEST(ReportRefresh, TheAnswerGivesHeadersRowsCellsAndTitleIndentation) {
     ASSERT_EQ(headers->Count(), 3);
     EXPECT_FALSE(headers->UserSet());
     EXPECT_EQ(headers->Item(1)->DataType(), 8);
-    EXPECT_EQ(headers->Item(1)->Field(), 74);  // Label
+    EXPECT_EQ(headers->Item(1)->Field(), qbFldLabel);
     EXPECT_EQ(headers->Item(2)->DataType(), 6);
     EXPECT_EQ(headers->Item(2)->TitleLines(), 2);
     EXPECT_EQ(headers->Item(2)->TitleText(1), "Jan - Dec");
     EXPECT_EQ(headers->Item(2)->Title(), "TOTAL");
     EXPECT_EQ(headers->Item(2)->TitleRow(), 0);
-    EXPECT_EQ(headers->Item(2)->Field(), 8);
+    EXPECT_EQ(headers->Item(2)->Field(), qbFldAmount);
     EXPECT_EQ(headers->Item(3)->DataType(), 7);
     EXPECT_EQ(headers->Item(3)->Field(), 0);
 
@@ -457,7 +457,7 @@ TEST(ReportRefresh, TheAnswerGivesHeadersRowsCellsAndTitleIndentation) {
 TEST(ReportRefresh, RowDataReportsIndentByTheNamePath) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     qb.Answer(ReportAnswer(
         "GeneralDetailReportQueryRs",
         "<ReportRet><ReportData><TextRow rowNumber=\"1\" value=\"Parent\"/><TextRow rowNumber=\"2\" value=\"Child\"/>"
@@ -476,7 +476,7 @@ TEST(ReportRefresh, RowDataReportsIndentByTheNamePath) {
 TEST(ReportRefresh, ThirtyTwoNestedTotalsEndThePassNotTheRefresh) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kProfitAndLoss);
+    report.SetBaseReport(qbRptProfitAndLossStandard);
     std::string rows;
     for (int i = 1; i <= 32; ++i) {
         rows += "<TotalRow rowNumber=\"" + std::to_string(i) + "\"><ColData colID=\"1\" value=\"Total S" +
@@ -495,7 +495,7 @@ TEST(ReportRefresh, ThirtyTwoNestedTotalsEndThePassNotTheRefresh) {
 TEST(ReportRefresh, RowsAndCellsAnswerByName) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     qb.Answer(ReportAnswer("GeneralDetailReportQueryRs",
                            "<ReportRet><ReportData><TextRow rowNumber=\"1\" value=\"Heading\"/>"
                            "<DataRow rowNumber=\"2\"><ColData colID=\"3\" value=\"2024-01-15\"/></DataRow>"
@@ -516,7 +516,7 @@ TEST(ReportRefresh, RowsAndCellsAnswerByName) {
 TEST(ReportRefresh, AColumnOfATypeTheLibraryDoesNotKnowReadsAsTextAndAnUnknownBasisFails) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     qb.Answer(ReportAnswer("GeneralDetailReportQueryRs",
                            "<ReportRet><ColDesc colID=\"1\" dataType=\"STRTYPE\"><ColType>Colour</ColType></ColDesc>"
                            "<ColDesc colID=\"2\" dataType=\"STRTYPE\"><ColType>NameAccountNumber</ColType></ColDesc>"
@@ -537,7 +537,7 @@ TEST(ReportRefresh, AColumnOfATypeTheLibraryDoesNotKnowReadsAsTextAndAnUnknownBa
 TEST(ReportFilters, ATypeFilterSendsOnlyTheType) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     auto accounts = report.Filters()->AccountFilter();
     accounts->SetTypeFilter(26);
     accounts->FullNames()->Add("Sales");
@@ -556,7 +556,7 @@ TEST(ReportFilters, ATypeFilterSendsOnlyTheType) {
 TEST(ReportFilters, AFilterTakesNamesOrIdsAndWithChildrenOneEntry) {
     ScriptedQuickBooks qb(13.0);
     Report report;
-    report.SetBaseReport(kJournal);
+    report.SetBaseReport(qbRptJournal);
     auto entities = report.Filters()->EntityFilter();
     entities->FullNames()->Add("Abercrombie & Kent");
     entities->FullNames()->Add("Bjørn Ødegård");
@@ -594,7 +594,7 @@ TEST(ReportFilters, ASavedRequestReadsBackWhole) {
     ScriptedQuickBooks qb(13.0);
     Report report;
     SetUpJournal(report, "Sales:Consulting Income");
-    report.SetBaseReport(kTransactionDetail);
+    report.SetBaseReport(qbRptCustomDetail);
     report.Filters()->AccountFilter()->SetWithChildren(true);
     report.Filters()->EntityFilter()->ListIds()->Add("80000001-1");
     report.Filters()->ItemFilter()->SetTypeFilter(1);
@@ -609,7 +609,7 @@ TEST(ReportFilters, ASavedRequestReadsBackWhole) {
     Report loaded;
     loaded.Filters()->ClassFilter()->FullNames()->Add("Stale");  // a load replaces the filters
     loaded.LoadFromXml(saved);
-    EXPECT_EQ(loaded.BaseReport(), kTransactionDetail);
+    EXPECT_EQ(loaded.BaseReport(), qbRptCustomDetail);
     EXPECT_EQ(loaded.DateMacro(), qbRptDateCustom);
     EXPECT_TRUE(loaded.ColumnHeaders()->UserSet());
     EXPECT_EQ(loaded.Basis(), "Accrual");
@@ -617,7 +617,7 @@ TEST(ReportFilters, ASavedRequestReadsBackWhole) {
 
     // A custom summary with its row choice.
     Report summary;
-    summary.SetBaseReport(89);
+    summary.SetBaseReport(qbRptCustomSummary);
     summary.SetReturnRows(2);
     summary.SetDateMacro(qbRptDateThisQuarter);
     const std::string summary_text = summary.SaveToXml();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "library/framework/Catalogue.h"
+#include "library/framework/CatalogueCodes.h"
 #include "library/framework/ReportDescriptor.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
@@ -96,12 +97,12 @@ TEST_F(ReportsSandboxTest, TheJournalAndTransactionDetailNarrowToTheirFilters) {
         bool with_children;
         long rows;
     } cases[] = {
-        {14, true, 0, "Sales", false, 1},
-        {14, true, 0, "Sales", true, 2},
-        {14, false, 1, "Abercrombie & Kent", false, 3},
-        {14, false, 1, "Abercrombie & Kent", true, 6},
-        {88, false, 2, "Region:South", false, 1},
-        {14, false, 1, kZoe, false, 0},
+        {qbRptJournal, true, 0, "Sales", false, 1},
+        {qbRptJournal, true, 0, "Sales", true, 2},
+        {qbRptJournal, false, 1, "Abercrombie & Kent", false, 3},
+        {qbRptJournal, false, 1, "Abercrombie & Kent", true, 6},
+        {qbRptCustomDetail, false, 2, "Region:South", false, 1},
+        {qbRptJournal, false, 1, kZoe, false, 0},
     };
     for (const auto& c : cases) {
         Report report;
@@ -126,8 +127,11 @@ TEST_F(ReportsSandboxTest, TheJournalAndTransactionDetailNarrowToTheirFilters) {
 
 TEST_F(ReportsSandboxTest, TheJournalOfJanuaryIsReadAsTheExporterReadsIt) {
     Report report;
-    report.SetBaseReport(14);
-    for (std::int32_t field : {57, 58, 16, 40, 27, 24, 12, 1, 17, 14}) report.ColumnHeaders()->Add(field);
+    report.SetBaseReport(qbRptJournal);
+    for (std::int32_t field : {qbFldTxnNumber, qbFldTxnType, qbFldDate, qbFldRefNumber, qbFldName, qbFldMemo, qbFldClass,
+                               qbFldAccount, qbFldDebit, qbFldCredit}) {
+        report.ColumnHeaders()->Add(field);
+    }
     report.SetDateMacro(qbRptDateCustom);
     report.SetStartDate(OleDate::FromParts(2024, 1, 1));
     report.SetEndDate(OleDate::FromParts(2024, 1, 31));
@@ -137,7 +141,7 @@ TEST_F(ReportsSandboxTest, TheJournalOfJanuaryIsReadAsTheExporterReadsIt) {
     EXPECT_NE(markup.find("GeneralDetailReportQueryRs"), std::string::npos);
     // QuickBooks' label column, then the ten asked for.
     EXPECT_EQ(report.ColumnHeaders()->Count(), 11);
-    EXPECT_EQ(report.ColumnHeaders()->Item(6)->Field(), 27);
+    EXPECT_EQ(report.ColumnHeaders()->Item(6)->Field(), qbFldName);
     EXPECT_EQ(DataRows(report), 9);
     // The first data row's name cell, by the column id the exporter uses.
     for (const auto& row : *report.ReportRows()) {
@@ -264,7 +268,12 @@ TEST_F(ReportsSandboxTest, TxnEntriesReadEveryInvoiceId) {
 // --- report options and column types ---------------------------------------------------
 
 // A report of each family.
-constexpr std::int32_t kFamilyReports[] = {36, 75, 89, 88, 52, 14, 64, 69, 81, 85};
+constexpr std::int32_t kFamilyReports[] = {
+    qbRptARAgingSummary,               qbRptProfitAndLossBudgetOverview, qbRptCustomSummary,
+    qbRptCustomDetail,                 qbRptProfitAndLossStandard,       qbRptJournal,
+    qbRptJobEstimatesVsActualsSummary, qbRptTimeByItem,                  qbRptPayrollTransactionDetail,
+    qbRptPayrollSummary,
+};
 
 // Every option of a report, with the element of the request it writes.
 struct ReportOptionCase {
@@ -291,7 +300,7 @@ const ReportOptionCase kReportOptionCases[] = {
     {"ReportPostingStatusFilter", [](Report& r) { r.SetPostingStatusFilter(3); }},
     {"SummarizeColumnsBy", [](Report& r) { r.SetSummarizeColumnsBy(18); }},
     {"SummarizeRowsBy", [](Report& r) { r.SetSummarizeRowsBy(1); }},
-    {"IncludeColumn", [](Report& r) { r.ColumnHeaders()->Add(16); }},
+    {"IncludeColumn", [](Report& r) { r.ColumnHeaders()->Add(qbFldDate); }},
     {"IncludeAccounts", [](Report& r) { r.SetInUseAccountsOnly(true); }},
     {"ReportOpenBalanceAsOf", [](Report& r) { r.SetBalanceAsOfReportEndDate(true); }},
     {"IncludeSubcolumns", [](Report& r) { r.SetIncludeSubColumns(true); }},
@@ -351,7 +360,7 @@ TEST_F(ReportsSandboxTest, EveryOptionOfEveryFamilyReachesQuickBooksOrIsRefusedA
 
 TEST_F(ReportsSandboxTest, APostingStatusReachesAGeneralSummaryReport) {
     Report report;
-    report.SetBaseReport(52);  // profit and loss standard
+    report.SetBaseReport(qbRptProfitAndLossStandard);
     report.SetPostingStatusFilter(2);
     ASSERT_EQ(report.Refresh(), 0);
     EXPECT_NE(processor->requests.back().find("<GeneralSummaryReportQueryRq><GeneralSummaryReportType>"
@@ -363,9 +372,9 @@ TEST_F(ReportsSandboxTest, APostingStatusReachesAGeneralSummaryReport) {
 
 TEST_F(ReportsSandboxTest, AJournalWithANameAccountNumberColumnLoadsItAsText) {
     Report report;
-    report.SetBaseReport(14);
-    report.ColumnHeaders()->Add(16);
-    report.ColumnHeaders()->Add(97);
+    report.SetBaseReport(qbRptJournal);
+    report.ColumnHeaders()->Add(qbFldDate);
+    report.ColumnHeaders()->Add(qbFldNameAccountNumber);
     ASSERT_EQ(report.Refresh(), 0);
     EXPECT_NE(processor->requests.back().find("<IncludeColumn>NameAccountNumber</IncludeColumn>"), std::string::npos);
     // QuickBooks' label column, the date, the name's account number.

@@ -1,4 +1,4 @@
-// The raw type-code rule over the sources, line by line, on each line's
+// The raw code rule over the sources, line by line, on each line's
 // C++ tokens.
 #include "tools/layercheck/RawCodes.h"
 
@@ -11,8 +11,8 @@
 namespace layercheck {
 namespace {
 
-// The kinds of code the catalogue names (CatalogueCodes.h).
-enum class CodeKind { Object, Item, Account, List, Txn };
+// The kinds of code the catalogues name (CatalogueCodes.h).
+enum class CodeKind { Object, Item, Account, List, Txn, Report, ReportField };
 
 struct NamedCode {
     CodeKind kind;
@@ -27,7 +27,10 @@ constexpr NamedCode kNamedCodes[] = {
 #define QUADREL_ACCOUNT_TYPE(code, name, description) {CodeKind::Account, #name, code},
 #define QUADREL_LIST_TYPE(code, name, description) {CodeKind::List, #name, code},
 #define QUADREL_TXN_TYPE(code, name, description) {CodeKind::Txn, #name, code},
+#define QUADREL_REPORT_FIELD(code, name, description) {CodeKind::ReportField, #name, code},
 #include "library/framework/EnumCatalogue.def"
+#define QUADREL_REPORT(code, name, description, type, group, flags, element_text) {CodeKind::Report, #name, code},
+#include "library/framework/ReportCatalogue.def"
 };
 
 bool IsCode(CodeKind kind, long value) {
@@ -122,10 +125,10 @@ std::vector<Token> Tokenize(std::string_view line) {
 
 // ---- The forms -------------------------------------------------------
 
-// The record fields that hold a type code (a name that starts with one is
-// one: "owner_type_", "list_type").
-constexpr std::array<std::string_view, 6> kTypeFields{"owner_type", "object_type", "item_type",
-                                                      "account_type", "txn_type", "list_type"};
+// The record fields that hold a type code or a report's code (a name that
+// starts with one is one: "owner_type_", "list_type", "base_report_").
+constexpr std::array<std::string_view, 8> kTypeFields{"owner_type", "object_type", "item_type", "account_type",
+                                                      "txn_type",   "list_type",   "base_report", "baseReport"};
 
 class Line {
 public:
@@ -144,14 +147,15 @@ public:
         return value;
     }
 
-    // How many tokens a name that holds a type code spans at `i`: the
-    // record fields, parameters and locals ("owner_type", "list_type_",
-    // "type") and the getters of the interfaces ("ItemType()",
-    // "DeletedObjectType()"); 0 for none.
+    // How many tokens a name that holds a type code, a report's code or a
+    // report field spans at `i`: the record fields, parameters and locals
+    // ("owner_type", "list_type_", "type", "base_report_") and the getters
+    // of the interfaces ("ItemType()", "DeletedObjectType()",
+    // "BaseReport()", a column header's "Field()"); 0 for none.
     std::size_t TypeName(std::size_t i) const {
         if (i >= tokens_.size() || tokens_[i].kind != TokenKind::Identifier) return 0;
-        static constexpr std::array<std::string_view, 6> kGetters{"ItemType", "ObjectType", "AccountType",
-                                                                  "TxnType",  "ListType",   "OwnerType"};
+        static constexpr std::array<std::string_view, 8> kGetters{"ItemType", "ObjectType", "AccountType", "TxnType",
+                                                                  "ListType", "OwnerType",  "BaseReport",  "Field"};
         const std::string_view word = tokens_[i].text;
         if (word == "type") return 1;
         for (const std::string_view field : kTypeFields) {
@@ -204,6 +208,14 @@ public:
                Is(i + 2, "{") && PositiveNumber(i + 3) > 0;
     }
 
+    // A report or a report field handed to a Report: "SetBaseReport(14)",
+    // "ColumnHeaders()->Add(16)".
+    bool ReportCodeGiven(std::size_t i) const {
+        if (Is(i, "SetBaseReport") && Is(i + 1, "(")) return PositiveNumber(i + 2) > 0;
+        return Is(i, "ColumnHeaders") && Is(i + 1, "(") && Is(i + 2, ")") && Is(i + 3, "->") && Is(i + 4, "Add") &&
+               Is(i + 5, "(") && PositiveNumber(i + 6) > 0;
+    }
+
     // "case 36:"
     bool NumberedCase(std::size_t i) const { return Is(i, "case") && PositiveNumber(i + 1) > 0 && Is(i + 2, ":"); }
 
@@ -232,19 +244,23 @@ public:
 
     bool HasRawCode(bool in_type_switch) const {
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
-            if (Compared(i) || Listed(i) || Assigned(i) || ListTypeGiven(i) || RepeatedConstant(i)) return true;
+            if (Compared(i) || Listed(i) || Assigned(i) || ListTypeGiven(i) || ReportCodeGiven(i) ||
+                RepeatedConstant(i)) {
+                return true;
+            }
             if (in_type_switch && NumberedCase(i)) return true;
         }
         return false;
     }
 
 private:
-    // A constant's name repeats a catalogue code when, less its "k" and the
-    // words that say what kind of code it is, it is the name of a named
-    // value with that code (kGroupItem = 6, kListAccounts = 1, kInvoice =
-    // 13), or when it says it is a list type or an object, item, account or
-    // transaction type and holds one of that kind's codes (kClassList = 10,
-    // kObjectType = 47).
+    // A constant's name repeats a catalogue code when, less its "k" and
+    // perhaps the words that say what kind of code it is, it is the name of
+    // a named value with that code (kGroupItem = 6, kListAccounts = 1,
+    // kInvoice = 13, kJournalReport = 14, kBlankColumn = 11, the report
+    // field kSplitAccount = 51), or when it says it is a list type or an
+    // object, item, account or transaction type and holds one of that
+    // kind's codes (kClassList = 10, kObjectType = 47).
     static bool RepeatsCatalogueCode(std::string_view name, long value) {
         if (name.size() < 2 || name[0] != 'k' || !(name[1] >= 'A' && name[1] <= 'Z')) return false;
         std::vector<std::string_view> words;
@@ -258,11 +274,14 @@ private:
             std::string_view word;
             CodeKind kind;
         };
-        static constexpr std::array<KindWord, 5> kKindWords{{{"List", CodeKind::List},
+        static constexpr std::array<KindWord, 8> kKindWords{{{"List", CodeKind::List},
                                                              {"Object", CodeKind::Object},
                                                              {"Item", CodeKind::Item},
                                                              {"Account", CodeKind::Account},
-                                                             {"Txn", CodeKind::Txn}}};
+                                                             {"Txn", CodeKind::Txn},
+                                                             {"Report", CodeKind::Report},
+                                                             {"Field", CodeKind::ReportField},
+                                                             {"Column", CodeKind::ReportField}}};
         std::string rest;
         std::vector<CodeKind> said;  // the kinds the name says it holds
         for (std::size_t w = 0; w < words.size(); ++w) {
@@ -270,14 +289,16 @@ private:
                                            [&](const KindWord& k) { return k.word == words[w]; });
             if (kind != kKindWords.end()) {
                 const bool typed = w + 1 < words.size() && words[w + 1] == "Type";
-                if (kind->kind == CodeKind::List || typed) said.push_back(kind->kind);
+                // "Report Type" is a report's family, not its code.
+                const bool says = kind->kind != CodeKind::Report && kind->kind != CodeKind::ReportField;
+                if (says && (kind->kind == CodeKind::List || typed)) said.push_back(kind->kind);
                 if (typed) ++w;
                 continue;
             }
             if (words[w] == "Type") continue;
             rest += words[w];
         }
-        if (!rest.empty() && IsNamedCode(rest, value)) return true;
+        if ((!rest.empty() && IsNamedCode(rest, value)) || IsNamedCode(name.substr(1), value)) return true;
         return std::any_of(said.begin(), said.end(), [&](CodeKind kind) { return IsCode(kind, value); });
     }
 
@@ -346,8 +367,8 @@ std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top) {
 
 std::string Describe(const RawCode& found) {
     return found.file + ":" + std::to_string(found.line) +
-           ": compares or sets a type as a raw number, or names a catalogue code again (name it from "
-           "CatalogueCodes.h): " +
+           ": compares or sets a code (a type, a report, a report field) as a raw number, or names a "
+           "catalogue code again (name it from CatalogueCodes.h): " +
            found.text;
 }
 

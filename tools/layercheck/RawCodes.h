@@ -1,23 +1,28 @@
 // The rule that the code compares object, item, account, list and
-// transaction types by their names (library/framework/CatalogueCodes.h,
-// made from the catalogue EnumCatalogue.def) and never by raw numbers.
+// transaction types, reports and report fields by their names
+// (library/framework/CatalogueCodes.h, made from the catalogues
+// EnumCatalogue.def and ReportCatalogue.def) and never by raw numbers.
 //
 // A line of production code under library/, exporter/, webconnector/ or
 // sandbox/ breaks the rule where it compares a type with a number
-// ("owner_type == 36", "ItemType() != 5", "list_type == 4"), lists types
-// as numbers ("CheckOwnerType({36, 38})"), gives a descriptor or a
+// ("owner_type == 36", "ItemType() != 5", "list_type == 4"), or a report
+// or a report field ("base_report_ == 14", "header->Field() == 11"), lists
+// types as numbers ("CheckOwnerType({36, 38})"), gives a descriptor or a
 // reference a type as a number (".object_type = 36",
-// "yxListObjectRef::Make(4)", "ValidatedRef kRule{5, ...}"), has a
-// numbered case in a switch over a type, or names a catalogue code again
-// in a constant of its own ("constexpr std::int32_t kListAccounts = 1;",
-// the enumerator "kGroupItem = 6,"): a constant whose name, less the words
-// that say what kind of code it is (List, Item, Account, Object, Txn,
-// Type), is a named value of the catalogue with that code, or that says
-// it holds a list type or an object, item, account or transaction type
-// and holds one of that kind's codes.
-// Zero is not a type ("no owner yet") and may be compared. The tables the
-// codes come from (the catalogue, its named expansions) and the tests are
-// not read.
+// "yxListObjectRef::Make(4)", "ValidatedRef kRule{5, ...}"), gives a
+// report its report or a column as a number (".baseReport = 14",
+// "SetBaseReport(14)", "ColumnHeaders()->Add(16)"), has a numbered case in
+// a switch over a type or a report, or names a catalogue code again in a
+// constant of its own ("constexpr std::int32_t kListAccounts = 1;", the
+// enumerator "kGroupItem = 6,", "kJournalReport = 14"): a constant whose
+// name, whole or less the words that say what kind of code it is (List,
+// Item, Account, Object, Txn, Type, Report, Field, Column), is a named
+// value of the catalogues with that code, or that says it holds a list
+// type or an object, item, account or transaction type and holds one of
+// that kind's codes.
+// Zero is not a code ("no owner yet") and may be compared. The tables the
+// codes come from (the catalogues, their named expansions) and the tests
+// are not read.
 //
 // The scan reads each line as C++ tokens (comments and literals left out),
 // so it needs no regular expressions.
@@ -36,16 +41,17 @@ struct RawCode {
     std::string text;  // the line, trimmed
 };
 
-// True when one line of code compares or sets a type as a raw number, or
-// names a catalogue code in a constant of its own; `in_type_switch` says
-// whether the line stands in a switch over a type.
+// True when one line of code compares or sets a type, a report or a report
+// field as a raw number, or names a catalogue code in a constant of its
+// own; `in_type_switch` says whether the line stands in a switch over a
+// type or a report.
 bool HasRawTypeCode(std::string_view line, bool in_type_switch);
 
 // Every such line of the production sources of library/, exporter/,
 // webconnector/ and sandbox/ under `top`, in path and line order.
 std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top);
 
-// "library/records/X.cpp:12: compares or sets a type as a raw number ...: ..."
+// "library/records/X.cpp:12: compares or sets a code as a raw number ...: ..."
 std::string Describe(const RawCode& found);
 
 }  // namespace layercheck

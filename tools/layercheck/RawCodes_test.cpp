@@ -68,7 +68,30 @@ INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
     LineCase{"constexpr std::size_t kAccountNumber = 1;", false, false},
     LineCase{"    kListIDLookup = 32,     // GetByListID", false, false},
     LineCase{"constexpr int kNumberType = 5;", false, false},
-    LineCase{"constexpr std::int32_t kTotalOnly = 23;", false, false}));
+    LineCase{"constexpr std::int32_t kTotalOnly = 23;", false, false},
+    // Reports and report fields: compared, given to a report, switched on,
+    // or named again; a report's family (its Report Type) is not its code.
+    LineCase{"    if (base_report_ == 14) IndentByRowData();", false, true},
+    LineCase{"    if (report.BaseReport() != 88) return;", false, true},
+    LineCase{"        if (header->Field() == 11) continue;", false, true},
+    LineCase{"    .baseReport = 14,", false, true},
+    LineCase{"    report.SetBaseReport(81);", false, true},
+    LineCase{"    report.ColumnHeaders()->Add(16);", false, true},
+    LineCase{"    switch (base_report_) {", false, false},
+    LineCase{"constexpr std::int32_t kJournalReport = 14;", false, true},
+    LineCase{"constexpr std::int32_t kCustomDetailReport = 88;", false, true},
+    LineCase{"constexpr std::int32_t kBlankColumn = 11;", false, true},
+    LineCase{"    kAccount = 1,", false, true},
+    LineCase{"    kSplitAccount = 51,", false, true},
+    LineCase{"    kTxnType = 58,", false, true},
+    LineCase{"    if (base_report_ == qbRptJournal) IndentByRowData();", false, false},
+    LineCase{"        if (header->Field() == qbFldBlank) continue;", false, false},
+    LineCase{"    .baseReport = qbRptJournal,", false, false},
+    LineCase{"    report.ColumnHeaders()->Add(field);", false, false},
+    LineCase{"    auto level = levels->Add(16);", false, false},
+    LineCase{"constexpr std::int32_t kJournalReport = 81;", false, false},
+    LineCase{"constexpr std::int32_t kReportType = 6;", false, false},
+    LineCase{"    if (descriptor.ReportType() == 4) return;", false, false}));
 
 void Write(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
@@ -90,12 +113,21 @@ TEST(RawCodeTreeTest, NamesTheLinesOfASwitchOverATypeAndPassesOverTablesAndTests
           "}\n");
     Write(top / "library/records/Lines_test.cpp", "bool t = owner_type == 36;\n");
     Write(top / "library/framework/Codes.def", "X(owner_type == 36)\n");
+    Write(top / "library/reports/Indent.cpp",
+          "bool Indented(int base_report_) {\n"
+          "    switch (base_report_) {\n"
+          "        case 14: return true;\n"
+          "    }\n"
+          "    return false;\n"
+          "}\n");
 
     const auto found = CheckRawCodes(top.Path());
-    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].file, "library/records/Lines.cpp");
     EXPECT_EQ(found[0].line, 3);
     EXPECT_EQ(found[0].text, "case 36: return 1;");
+    EXPECT_EQ(found[1].file, "library/reports/Indent.cpp");
+    EXPECT_EQ(found[1].line, 3);
 }
 
 TEST(RawCodeTreeTest, WalksTheExporterTheWebConnectorAndTheSandboxToo) {
