@@ -35,7 +35,7 @@ enum qbEnumTermsType : std::int32_t {
 // What the two kinds share: a flat list entry whose setters work only while
 // it is New (0x800403EA with the kind as source afterwards), whose modify
 // body through the list-object interface writes nothing.
-inline constexpr ListDescriptor TermDescriptor(std::string_view kind, std::int32_t object_type) {
+inline constexpr ListDescriptor TermDescriptor(std::string_view kind, ywEnumListObjectType object_type) {
     return {
         .kind = kind,
         .class_name = "Terms",
@@ -61,7 +61,7 @@ inline constexpr ListDescriptor TermDescriptor(std::string_view kind, std::int32
 // DiscountPct off for payment within StdDiscountDays.
 class StandardTerm final : public ListObject<StandardTerm>, public yxTerm {
 public:
-    static constexpr ListDescriptor kDescriptor = TermDescriptor("StandardTerms", 24);
+    static constexpr ListDescriptor kDescriptor = TermDescriptor("StandardTerms", ywObjectTypeStandardTerms);
     static std::span<const Field<StandardTerm>> Fields();
 
     // The day counts as decimal text ("30", "-5"); the setters read such a
@@ -90,7 +90,7 @@ private:
 // remain; DiscountPct off for payment by DiscountDayOfMonth.
 class DateDrivenTerm final : public ListObject<DateDrivenTerm>, public yxTerm {
 public:
-    static constexpr ListDescriptor kDescriptor = TermDescriptor("DateDrivenTerms", 25);
+    static constexpr ListDescriptor kDescriptor = TermDescriptor("DateDrivenTerms", ywObjectTypeDateDrivenTerms);
     static std::span<const Field<DateDrivenTerm>> Fields();
 
     std::int16_t DayOfMonthDue() const noexcept { return day_of_month_due_; }

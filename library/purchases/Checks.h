@@ -29,7 +29,7 @@ namespace quadrel {
 
 class Check final : public SpendingForm<Check> {
 public:
-    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("Check", 27, "Checks", true);
+    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("Check", ywObjectTypeCheck, "Checks", true);
     static std::span<const Field<Check>> Fields();
     static std::span<const TxnLineElement> LineKinds();
 

@@ -58,7 +58,7 @@ protected:
 
 class CreditCardCharge final : public CardForm<CreditCardCharge> {
 public:
-    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("CreditCardCharge", 33, "CreditCardCharges");
+    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("CreditCardCharge", ywObjectTypeCreditCardCharge, "CreditCardCharges");
     static constexpr CardKind kCard{.has_sales_tax = true};
     static std::span<const Field<CreditCardCharge>> Fields() { return CardFields(); }
     static std::span<const TxnLineElement> LineKinds();
@@ -72,7 +72,7 @@ public:
 
 class CreditCardCredit final : public CardForm<CreditCardCredit> {
 public:
-    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("CreditCardCredit", 34, "CreditCardCredits");
+    static constexpr TxnDescriptor kDescriptor = SpendingDescriptor("CreditCardCredit", ywObjectTypeCreditCardCredit, "CreditCardCredits");
     static constexpr CardKind kCard{.has_sales_tax = false};
     static std::span<const Field<CreditCardCredit>> Fields() { return CardFields(); }
     static std::span<const TxnLineElement> LineKinds();

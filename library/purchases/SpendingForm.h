@@ -46,7 +46,7 @@ inline constexpr FieldGuard kSpendMarks = FieldGuard::MarksDirty();
 // paid status in their queries (and linked transactions only in those of
 // checks, from qbXML 7.0), and modifies them from qbXML 6.0; the "no
 // lines" entry counts the expense lines.
-constexpr TxnDescriptor SpendingDescriptor(std::string_view kind, std::int32_t object_type,
+constexpr TxnDescriptor SpendingDescriptor(std::string_view kind, ywEnumListObjectType object_type,
                                            std::string_view master_getter, bool linked_txns = false) {
     return TxnDescriptor{
         .kind = kind,
