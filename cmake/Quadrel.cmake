@@ -84,6 +84,36 @@ endfunction()
 set(QUADREL_TEST_OPTIMIZATION "-Og" CACHE STRING
     "Optimization of the tests' own sources in builds other than Debug (empty: the build's own)")
 
+# Every test program's headers that all of them parse, GoogleTest's and
+# GoogleMock's above all, can be compiled once for the whole tree and read
+# by each test source (a fifth to a half of a test file's compile). Off in
+# a plain build, so that a test source that leans on a header it does not
+# include fails to compile there; scripts/test turns it on.
+option(QUADREL_PRECOMPILE_TEST_HEADERS "Compile the headers every test includes once, for all tests" OFF)
+set(_quadrel_test_headers <gtest/gtest.h> <gmock/gmock.h> <algorithm> <filesystem> <functional> <map>
+    <memory> <optional> <string> <string_view> <variant> <vector>)
+
+# The compile settings of the tests' own sources.
+function(_quadrel_test_compile target)
+  quadrel_warnings(${target})
+  if(QUADREL_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${QUADREL_TEST_OPTIMIZATION}>)
+  endif()
+  target_link_libraries(${target} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${target} PRIVATE
+    QUADREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QUADREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# The precompiled test headers are made with the tests' own settings by a
+# program of no tests (GCC reads them only into a compile of the same
+# settings), and only when a test needs them.
+if(QUADREL_BUILD_TESTS AND QUADREL_PRECOMPILE_TEST_HEADERS)
+  add_executable(quadrel_test_headers EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/TestHeaders.cpp)
+  _quadrel_test_compile(quadrel_test_headers)
+  target_precompile_headers(quadrel_test_headers PRIVATE ${_quadrel_test_headers})
+endif()
+
 # quadrel_test(NAME SOURCES a_test.cpp ... LIBS lib ...)
 # One GoogleTest executable; every case is registered with CTest and runs
 # with the reference data folders above.
@@ -94,14 +124,14 @@ function(quadrel_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QUADREL_TEST_TARGETS ${name})
-  quadrel_warnings(${name})
-  if(QUADREL_TEST_OPTIMIZATION)
-    target_compile_options(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:${QUADREL_TEST_OPTIMIZATION}>)
+  target_link_libraries(${name} PRIVATE ${T_LIBS})
+  _quadrel_test_compile(${name})
+  # A test of Qt's is compiled as Qt asks (position-independent, not as a
+  # program), so it cannot read the tests' shared headers; there are too few
+  # of its sources for headers of its own to pay.
+  if(QUADREL_PRECOMPILE_TEST_HEADERS AND NOT T_LIBS MATCHES "(^|;)Qt6::")
+    target_precompile_headers(${name} REUSE_FROM quadrel_test_headers)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    QUADREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QUADREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." TEST_LIST ${name}_TESTS)
   # The environment is set once the tests are known (gtest_discover_tests
   # passes no list-valued property through).
