@@ -44,7 +44,7 @@ void ReserveRoomOfItsOwn(std::string& text, std::size_t size) {
         return;
     }
     text.reserve(std::max(size, kLargeRoom));
-    if (size >= kLargePage) AdviseLargePages(text);
+    AdviseLargePages(text);
 }
 
 void ReleaseReadLargeText(std::string& text, std::size_t read) {

@@ -23,9 +23,12 @@ void ReserveLargeText(std::string& text, std::size_t size);
 // answer carried from the thread that read it off the network to the one
 // that reads its records) would otherwise leave its room in the pool of
 // the thread that wrote it, where no other thread's allocations can use it
-// and from which the allocator gives nothing back. Only what is written of
-// the room is ever resident. Smaller room is reserved as ReserveLargeText
-// reserves it: what a pool keeps of texts that small is little.
+// and from which the allocator gives nothing back. The system is asked for
+// large pages there too: only what is written of the room is ever resident,
+// in large pages where it fills them (each page of an answer is written
+// into fresh room, which would otherwise fault every four kilobytes).
+// Smaller room is reserved as ReserveLargeText reserves it: what a pool
+// keeps of texts that small is little.
 void ReserveRoomOfItsOwn(std::string& text, std::size_t size);
 
 // Gives the system back the large pages of `text`'s room that lie wholly
