@@ -163,6 +163,13 @@ foreach(_folder IN LISTS _program_folders)
 endforeach()
 list(REMOVE_DUPLICATES _build_data_folders)
 foreach(_data IN LISTS _build_data_folders)
+  # The build writes nothing outside its own folder: a program of the build's
+  # top folder (only the one that compiles the tests' shared headers, which
+  # runs nothing) would have its share folder beside the build.
+  cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${_data}" NORMALIZE _inside)
+  if(NOT _inside)
+    continue()
+  endif()
   file(MAKE_DIRECTORY ${_data})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/samples ${_data}/samples SYMBOLIC)
   if(QBSANDBOX_QBXML_DIR)
