@@ -29,8 +29,8 @@ endif()
 # `"text" + std::string(...)`: the prepend it inlines is shown as a copy of
 # 2^63 bytes at a negative offset (GCC bug 105329, a false positive). The
 # idiom is everywhere in the tree, so that one warning is off for GCC 12
-# Release builds only; -O2 builds (RelWithDebInfo) and
-# other compilers keep it.
+# Release builds only; -O2 builds (RelWithDebInfo) and other compilers keep
+# it.
 function(quadrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   # Clang checks the rules of the threads written beside the state they
@@ -77,16 +77,16 @@ function(quadrel_direct_calls target)
 endfunction()
 
 # The tests' own sources are compiled for a quick build, not for quick
-# code: at -Og GCC spends about half the time it does at -O2 on a test file
-# (its assertions and fixtures are large straight-line functions that -O2
-# works hard on), while the code under test, in the libraries it links,
+# code: at -Og GCC spends a half to two thirds of the time it does at -O2
+# on a test file (its assertions and fixtures are large straight-line
+# functions that -O2 works hard on), while the code under test, in the libraries it links,
 # keeps the build's own optimization. A Debug build keeps -O0.
 set(QUADREL_TEST_OPTIMIZATION "-Og" CACHE STRING
     "Optimization of the tests' own sources in builds other than Debug (empty: the build's own)")
 
 # Every test program's headers that all of them parse, GoogleTest's and
 # GoogleMock's above all, can be compiled once for the whole tree and read
-# by each test source (a fifth to a half of a test file's compile). Off in
+# by each test source (a tenth to a half of a test file's compile). Off in
 # a plain build, so that a test source that leans on a header it does not
 # include fails to compile there; scripts/test turns it on.
 option(QUADREL_PRECOMPILE_TEST_HEADERS "Compile the headers every test includes once, for all tests" OFF)
