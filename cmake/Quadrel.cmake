@@ -79,8 +79,9 @@ endfunction()
 # The tests' own sources are compiled for a quick build, not for quick
 # code: at -Og GCC spends a half to two thirds of the time it does at -O2
 # on a test file (its assertions and fixtures are large straight-line
-# functions that -O2 works hard on), while the code under test, in the libraries it links,
-# keeps the build's own optimization. A Debug build keeps -O0.
+# functions that -O2 works hard on), while the code under test, in the
+# libraries it links, keeps the build's own optimization. A Debug build
+# keeps -O0.
 set(QUADREL_TEST_OPTIMIZATION "-Og" CACHE STRING
     "Optimization of the tests' own sources in builds other than Debug (empty: the build's own)")
 
