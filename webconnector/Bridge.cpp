@@ -8,6 +8,7 @@
 
 #include "platform/error/Error.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/text/LargeText.h"
 #include "webconnector/Password.h"
 #include "webconnector/Ticket.h"
 
@@ -556,7 +557,10 @@ void Bridge::NoteReadFailure(std::uint64_t update) {
 
 void Bridge::HandOn(platform::ResponseSink& sink, std::string&& piece, std::uint64_t update) {
     try {
-        Unlocked(mutex_, [&] { sink.Take(std::move(piece)); });
+        Unlocked(mutex_, [&] {
+            sink.Take(std::move(piece));
+            platform::LetGoKeepingRoom(piece);  // for the next piece the service reads
+        });
     } catch (...) {
         NoteReadFailure(update);
         throw;

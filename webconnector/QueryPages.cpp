@@ -27,6 +27,7 @@
 #include "platform/requestprocessor/ReceiveProgress.h"
 #include "platform/text/Blank.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/LargeText.h"
 #include "webconnector/Bridge.h"
 #include "webconnector/ThreadSafety.h"
 
@@ -442,8 +443,10 @@ public:
         sink_.Take(answer.text.substr(0, answer.setOpened));
         closing_ = answer.text.substr(answer.responsesEnd);
     }
+    // The text's room, once the sink has read it, serves the next page.
     void Take(std::string&& text) {
         if (!text.empty()) sink_.Take(std::move(text));
+        platform::LetGoKeepingRoom(text);
     }
     void Close() { sink_.Take(std::move(closing_)); }
 

@@ -55,8 +55,26 @@ struct ReadCase {
     std::vector<std::pair<std::string, std::string>> parameters;  // with the response's text
 };
 
+// Runs of every length up to 24 characters between references: the escaped
+// text, and what it reads as.
+std::pair<std::string, std::string> RunsOfEveryLength() {
+    static constexpr std::pair<const char*, char> kReferences[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'},
+                                                                 {"&#62;", '>'}};
+    std::pair<std::string, std::string> texts;
+    for (std::size_t run = 0; run <= 24; ++run) {
+        const std::string chars(run, static_cast<char>('a' + run % 26));
+        const auto& [reference, c] = kReferences[run % std::size(kReferences)];
+        texts.first += chars + reference;
+        texts.second += chars + c;
+    }
+    return texts;
+}
+
 TEST(SoapCallReader, ReadsACallAlikeInOnePartAndInMany) {
+    const auto [runs, runsRead] = RunsOfEveryLength();
     const std::vector<ReadCase> cases = {
+        {"runs of every length between references", Answer("<response>" + runs + "x</response>"),
+         "receiveResponseXML", {{"ticket", "t"}, {"response", runsRead + "x"}, {"hresult", ""}, {"message", ""}}},
         {"references of every kind, split wherever the parts end",
          Answer("<response>&lt;QBXML&gt;a &amp; b&#60;&#x3C;&quot;&apos;&#233;&#x1F600;&lt;/QBXML&gt;\r\n</response>"),
          "receiveResponseXML",

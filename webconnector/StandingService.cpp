@@ -19,6 +19,7 @@
 
 #include "platform/error/Error.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/text/LargeText.h"
 #include "webconnector/LocalSocket.h"
 
 namespace webconnector {
@@ -128,7 +129,9 @@ public:
                 if (message.Kind() == kExpect) {
                     sink.Expect(static_cast<std::size_t>(message.NextNumber()));
                 } else {
-                    sink.Take(message.Next());
+                    std::string piece = message.Next();
+                    sink.Take(std::move(piece));
+                    platform::LetGoKeepingRoom(piece);  // for the next message received
                 }
             } catch (...) {
                 // The program could not take the answer: the rest of it is

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -31,6 +34,47 @@ void AdviseLargePages(const std::string& text) {
     if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
+// The rooms of their own let go with LetGoKeepingRoom, for the next that
+// asks. Any thread gives and takes: `mutex` guards `rooms`, held only to
+// move a text in or out (a room's pages are given back before, outside it).
+struct KeptRooms {
+    static constexpr std::size_t kMost = 4;
+    // What stays resident of a kept room: a page of an answer of the usual
+    // page size fits in it.
+    static constexpr std::size_t kResident = std::size_t{4} << 20;
+
+    std::mutex mutex;
+    std::vector<std::string> rooms;  // each empty, its capacity kLargeRoom or more
+
+    // The smallest kept room of `size` or more, or none.
+    bool Take(std::size_t size, std::string& room) {
+        const std::lock_guard lock(mutex);
+        auto best = rooms.end();
+        for (auto it = rooms.begin(); it != rooms.end(); ++it) {
+            if (it->capacity() >= size && (best == rooms.end() || it->capacity() < best->capacity())) best = it;
+        }
+        if (best == rooms.end()) return false;
+        room = std::move(*best);
+        rooms.erase(best);
+        return true;
+    }
+
+    // False when as many are kept as may be: the room is the caller's still.
+    bool Keep(std::string& room) {
+        const std::lock_guard lock(mutex);
+        if (rooms.size() >= kMost) return false;
+        rooms.push_back(std::move(room));
+        room = std::string();
+        return true;
+    }
+};
+
+// Never destroyed: a thread may let a text go while the program exits.
+KeptRooms& Kept() {
+    static KeptRooms* const kept = new KeptRooms;
+    return *kept;
+}
+
 }  // namespace
 
 void ReserveLargeText(std::string& text, std::size_t size) {
@@ -43,8 +87,29 @@ void ReserveRoomOfItsOwn(std::string& text, std::size_t size) {
         text.reserve(size);
         return;
     }
-    text.reserve(std::max(size, kLargeRoom));
+    const std::size_t room = std::max(size, kLargeRoom);
+    if (text.capacity() >= room) return;
+    std::string kept;
+    if (Kept().Take(room, kept)) {
+        kept.assign(text);
+        text.swap(kept);
+        return;
+    }
+    text.reserve(room);
     AdviseLargePages(text);
+}
+
+void LetGoKeepingRoom(std::string& text) {
+    if (text.capacity() < kLargeRoom) {
+        text = std::string();
+        return;
+    }
+    text.clear();
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::uintptr_t first = (begin + KeptRooms::kResident + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + text.capacity()) & ~(kLargePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    if (!Kept().Keep(text)) text = std::string();
 }
 
 void ReleaseReadLargeText(std::string& text, std::size_t read) {

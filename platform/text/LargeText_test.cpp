@@ -2,7 +2,9 @@
 #include "platform/text/LargeText.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -35,12 +37,41 @@ TEST(LargeTextTest, RoomOfItsOwnWrittenOnOneThreadGoesBackWhenLetGoOnAnother) {
     const std::size_t mappedBefore = mallinfo2().hblkhd;
     std::string page;
     std::thread([&page] {
-        ReserveRoomOfItsOwn(page, std::size_t{1} << 20);
+        // Larger than any room kept for the next: a room of its own anew.
+        ReserveRoomOfItsOwn(page, std::size_t{48} << 20);
         page.assign(std::size_t{1} << 20, 'x');
     }).join();
     EXPECT_GE(mallinfo2().hblkhd, mappedBefore + (std::size_t{1} << 20));
     std::string().swap(page);
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+}
+
+long ResidentKilobytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The pages of an answer come one after the other: the room of one, let go
+// on the thread that read it, is the room of the next, whichever thread
+// writes it, and little of it stays resident meanwhile.
+TEST(LargeTextTest, RoomLetGoServesTheNextTextAndHoldsLittleMeanwhile) {
+    constexpr std::size_t kPage = std::size_t{32} << 20;
+    std::string page;
+    ReserveRoomOfItsOwn(page, kPage);
+    const char* const room = page.data();
+    const long before = ResidentKilobytes();
+    page.assign(kPage, 'x');
+    EXPECT_GE(ResidentKilobytes(), before + 30 * 1024);
+    std::thread([&page] { LetGoKeepingRoom(page); }).join();
+    EXPECT_TRUE(page.empty());
+    EXPECT_LE(ResidentKilobytes(), before + 8 * 1024);
+
+    std::string next = "<QBXML>";
+    std::thread([&next] { ReserveRoomOfItsOwn(next, std::size_t{1} << 20); }).join();
+    EXPECT_EQ(next.data(), room);
+    EXPECT_EQ(next, "<QBXML>");
 }
 #endif
 
