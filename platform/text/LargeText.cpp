@@ -35,38 +35,40 @@ void AdviseLargePages(const std::string& text) {
 }
 
 // The rooms of their own let go with LetGoKeepingRoom, for the next that
-// asks. Any thread gives and takes: `mutex` guards `rooms`, held only to
+// asks. Any thread gives and takes: `mutex_` guards `rooms_`, held only to
 // move a text in or out (a room's pages are given back before, outside it).
-struct KeptRooms {
+class KeptRooms {
+public:
     static constexpr std::size_t kMost = 4;
     // What stays resident of a kept room: a page of an answer of the usual
     // page size fits in it.
     static constexpr std::size_t kResident = std::size_t{4} << 20;
 
-    std::mutex mutex;
-    std::vector<std::string> rooms;  // each empty, its capacity kLargeRoom or more
-
     // The smallest kept room of `size` or more, or none.
     bool Take(std::size_t size, std::string& room) {
-        const std::lock_guard lock(mutex);
-        auto best = rooms.end();
-        for (auto it = rooms.begin(); it != rooms.end(); ++it) {
-            if (it->capacity() >= size && (best == rooms.end() || it->capacity() < best->capacity())) best = it;
+        const std::lock_guard lock(mutex_);
+        auto best = rooms_.end();
+        for (auto it = rooms_.begin(); it != rooms_.end(); ++it) {
+            if (it->capacity() >= size && (best == rooms_.end() || it->capacity() < best->capacity())) best = it;
         }
-        if (best == rooms.end()) return false;
+        if (best == rooms_.end()) return false;
         room = std::move(*best);
-        rooms.erase(best);
+        rooms_.erase(best);
         return true;
     }
 
     // False when as many are kept as may be: the room is the caller's still.
     bool Keep(std::string& room) {
-        const std::lock_guard lock(mutex);
-        if (rooms.size() >= kMost) return false;
-        rooms.push_back(std::move(room));
+        const std::lock_guard lock(mutex_);
+        if (rooms_.size() >= kMost) return false;
+        rooms_.push_back(std::move(room));
         room = std::string();
         return true;
     }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> rooms_;  // each empty, its capacity kLargeRoom or more
 };
 
 // Never destroyed: a thread may let a text go while the program exits.
