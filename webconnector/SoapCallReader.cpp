@@ -3,6 +3,8 @@
 #include "webconnector/SoapCallReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +46,65 @@ std::size_t TagEnd(const std::string& text, std::size_t at) {
         }
     }
     return std::string::npos;
+}
+
+// The characters a word of the text holds, read and written at once.
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+// The characters of `word` equal to `c`, each marked by its high bit: the
+// mark of the first (in the text's order) is exact, those after it may be
+// false.
+std::uint64_t Marks(std::uint64_t word, char c) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x & kHighs;
+}
+
+// How many characters of a word come before its first mark.
+std::size_t BeforeFirstMark(std::uint64_t marks) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    } else {
+        return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+    }
+}
+
+// Unescapes characters from `at` into `out` (room for kWord more than
+// them) up to '<', the end, or a reference other than "&lt;", "&gt;" and
+// "&amp;" or one the end cuts; returns where it stopped. A word at a time:
+// the runs between an answer's references are short, and a library search
+// for each next '&' took a third longer than this loop over the same text.
+const char* UnescapeRun(const char* at, const char* end, char*& out) noexcept {
+    for (;;) {
+        std::size_t run = 0;
+        if (static_cast<std::size_t>(end - at) >= kWord) {
+            std::uint64_t word;
+            std::memcpy(&word, at, kWord);
+            std::memcpy(out, &word, kWord);
+            const std::uint64_t marks = Marks(word, '&') | Marks(word, '<');
+            run = marks == 0 ? kWord : BeforeFirstMark(marks);
+        } else {
+            while (at + run < end && at[run] != '&' && at[run] != '<') {
+                out[run] = at[run];
+                ++run;
+            }
+        }
+        at += run;
+        out += run;
+        if (at == end || *at == '<') return at;
+        if (run == kWord) continue;
+        const std::size_t left = static_cast<std::size_t>(end - at);
+        if (left >= 4 && at[2] == 't' && at[3] == ';' && (at[1] == 'l' || at[1] == 'g')) {
+            *out++ = at[1] == 'l' ? '<' : '>';
+            at += 4;
+        } else if (left >= 5 && std::memcmp(at, "&amp;", 5) == 0) {
+            *out++ = '&';
+            at += 5;
+        } else {
+            return at;
+        }
+    }
 }
 
 // The text a reference's name ("lt", "#60", "#x3C") stands for; false when
@@ -236,30 +297,12 @@ const char* SoapCallReader::Chars(const char* at, const char* end) {
         StartNode();
         if (mode_ != Mode::kText) return end;
     }
-    // The runs between references copied whole; the references every
-    // answer is full of read here when the part holds them whole.
-    if (scratch_.size() < static_cast<std::size_t>(end - at)) scratch_.resize(static_cast<std::size_t>(end - at));
+    // The runs between references copied, the references every answer is
+    // full of read here when the part holds them whole.
+    const std::size_t room = static_cast<std::size_t>(end - at) + kWord;
+    if (scratch_.size() < room) scratch_.resize(room);
     char* out = scratch_.data();
-    const char* markup = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
-    const char* stop = markup == nullptr ? end : markup;
-    while (at < stop) {
-        const char* amp = static_cast<const char*>(std::memchr(at, '&', static_cast<std::size_t>(stop - at)));
-        const char* run = amp == nullptr ? stop : amp;
-        std::memcpy(out, at, static_cast<std::size_t>(run - at));
-        out += run - at;
-        at = run;
-        if (amp == nullptr) break;
-        const std::size_t left = static_cast<std::size_t>(stop - at);
-        if (left >= 4 && at[2] == 't' && at[3] == ';' && (at[1] == 'l' || at[1] == 'g')) {
-            *out++ = at[1] == 'l' ? '<' : '>';
-            at += 4;
-        } else if (left >= 5 && std::memcmp(at, "&amp;", 5) == 0) {
-            *out++ = '&';
-            at += 5;
-        } else {
-            break;  // another reference, or one the next part ends
-        }
-    }
+    at = UnescapeRun(at, end, out);
     Out(scratch_.data(), static_cast<std::size_t>(out - scratch_.data()));
     if (at == end) return at;
     within_ = *at == '&' ? Within::kReference : Within::kMarkup;
