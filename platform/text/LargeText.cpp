@@ -90,9 +90,8 @@ void ReserveRoomOfItsOwn(std::string& text, std::size_t size) {
         return;
     }
     const std::size_t room = std::max(size, kLargeRoom);
-    if (text.capacity() >= room) return;
     std::string kept;
-    if (Kept().Take(room, kept)) {
+    if (text.capacity() < room && Kept().Take(room, kept)) {
         kept.assign(text);
         text.swap(kept);
         return;
