@@ -169,7 +169,9 @@ bool MentionsLostConnection(std::string_view description) {
     if (MentionsLostConnection(description)) {
         description.append("\r\n(Please reconnect to your database server and try again.)");
     } else if (failure.Source() != "Quadrel") {  // the library's own errors say where already
-        description.append(": ").append(record_table).append(" in table ");
+        // ": " + record table + " " + column + " in table " + table; the
+        // column is always empty, as a row is written whole.
+        description.append(": ").append(record_table).append(" ").append(" in table ");
         description.append(place.table);
     }
     throw Error(failure.Number(), failure.Source(), std::move(description));

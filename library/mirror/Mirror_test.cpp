@@ -219,7 +219,7 @@ TEST_P(MirrorTest, ACancelOrAFailureLeavesEveryTableAsItWas) {
         FAIL() << "the failure was not raised";
     } catch (const Error& failure) {
         EXPECT_NE(failure.Description().find("an insert failed as the test asked"), std::string::npos);
-        EXPECT_NE(failure.Description().find("in table"), std::string::npos) << failure.Description();
+        EXPECT_NE(failure.Description().find(":   in table "), std::string::npos) << failure.Description();
     }
     EXPECT_EQ(Value("SELECT TxnID FROM invoice"), "T0");
     EXPECT_EQ(Count("invoicelinedetail"), 3);
@@ -264,7 +264,9 @@ TEST_P(MirrorTest, ARowTheDatabaseRefusesStopsTheRunWithItsOwnPlaceAndKeepsTheRo
             ADD_FAILURE() << "the refusal was not raised";
         } catch (const Error& failure) {
             EXPECT_EQ(failure.Number(), platform::database_errors::kRowRefused) << failure.Description();
-            EXPECT_NE(failure.Description().find("in table class"), std::string::npos) << failure.Description();
+            // The place: the record table (none here), a blank, the column
+            // (none: a row is written whole), " in table " and the table.
+            EXPECT_TRUE(failure.Description().ends_with(":   in table class")) << failure.Description();
         }
         EXPECT_NE(LogText().find("(GenMakeDBRecs: Class 2  in table class  " + key + ")"), std::string::npos)
             << LogText();
