@@ -10,7 +10,9 @@
 // found"); any other answer to the bill lookup is a refusal that fails the
 // retrieval, never read as a missing bill. The currency on the early
 // foreign editions ("AU3.0", "UK3.0", "CA3.0") is the payee's from the
-// vendor table, else the payment's own.
+// vendor table, else the payment's own. The discount account is written
+// whole: the library hands its full name alone, with no list identifier
+// before it to cut off.
 #include "exporter/layouts/PurchaseLayouts.h"
 #include "exporter/readers/PurchaseReaders.h"
 #include "exporter/readers/PurchaseRules.h"

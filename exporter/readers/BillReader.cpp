@@ -107,6 +107,8 @@ struct OrrinthBillKind : BillKind {
         const quadrel::OleDate last = quadrel::OleDate::FromParts(to.year, to.month, to.day, 23, 59, 59);
         quadrel::DeletedItems deleted;
         deleted.GetAll(0);
+        // A refused query fails the export rather than passing for "no
+        // bill deleted", as every refusal does.
         RaiseIfRefused(*deleted.Errors(), "DeletedItems");
         for (const auto& item : deleted) {
             if (item->DeletedObjectType() != quadrel::ywObjectTypeBill) continue;

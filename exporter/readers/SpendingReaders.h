@@ -8,8 +8,9 @@
 // (BankingLayouts.h). A spending form has expense lines and item lines; a
 // line row holds expense line k beside item line k, the longer list
 // driving, the other's cells empty where it has no line k (a form without
-// lines gives no line row). The paid status reaches the query in "Since
-// Last Export" alone. The non-US layouts end each half of a line with a
+// lines gives no line row). No query asks by paid status, "Since Last
+// Export" neither: QuickBooks keeps none for these forms and refuses the
+// filter. The non-US layouts end each half of a line with a
 // tax code; the currency is the form's own, or the payee's from the lookup
 // tables (the non-US check reader always, the card readers on the early
 // foreign editions). Neither asks for custom fields.
