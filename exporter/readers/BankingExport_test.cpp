@@ -294,9 +294,8 @@ TEST_F(BankingExportTest, AJournalCellKeepsItsCarriageReturnLineFeedAndTab) {
     EXPECT_EQ(journal[1][5], "one\rtwo\nthree\tfour");
 }
 
-// A row with a blank debit takes its credit negated as a number: a
-// credit of -0.01 is a debit of 0.01 (never "--0.01"), a zero credit keeps
-// no sign.
+// A row with a blank debit takes "-" before its credit, a zero credit
+// too ("-0.00"); a credit of -0.01 is a debit of 0.01 (never "--0.01").
 TEST_F(BankingExportTest, TheDebitCreditCellOfANegativeOrZeroCreditIsItsNegatedAmount) {
     EditCompany("value=\" 25.50 \"", "value=\"-0.01\"");
     EditCompany("value=\"125.50\"", "value=\"0.00\"");
@@ -304,7 +303,7 @@ TEST_F(BankingExportTest, TheDebitCreditCellOfANegativeOrZeroCreditIsItsNegatedA
     ASSERT_EQ(detail.size(), 8u);
     Cells amounts;
     for (std::size_t r = 1; r < detail.size(); ++r) amounts.push_back(detail[r].back());
-    EXPECT_EQ(amounts, (Cells{"-75.00", "50.00", "-22.40", "0.00", "100.00", "0.01", "-"}));
+    EXPECT_EQ(amounts, (Cells{"-75.00", "50.00", "-22.40", "-0.00", "100.00", "0.01", "-"}));
 }
 
 // Every reader over (type, edition, mode, multicurrency): each row holds

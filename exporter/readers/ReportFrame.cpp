@@ -98,16 +98,17 @@ void FillDown(ExportGrid& grid, const FinishStep& step) {
     }
 }
 
-// A credit as the one amount of a debit/credit column: the credit's text
-// with its sign turned, digit for digit ("25.50" gives "-25.50", "-0.01"
-// gives "0.01"); a zero keeps no sign, and a blank credit gives "-".
+// A credit as the one amount of a debit/credit column: "-" before the
+// credit's text, digit for digit ("25.50" gives "-25.50", "0.00" gives
+// "-0.00"), and a blank credit gives "-". A credit that carries a sign has
+// it turned instead ("-0.01" gives "0.01", never "--0.01"), so that the
+// cell stays a number.
 std::string NegatedCredit(std::string_view credit) {
     if (!credit.empty() && (credit.front() == '-' || credit.front() == '+')) {
         const bool negative = credit.front() == '-';
         credit.remove_prefix(1);
         if (negative) return std::string(credit);
     }
-    if (const auto value = ParseNumber(credit); value && *value == 0) return std::string(credit);
     return "-" + std::string(credit);
 }
 
