@@ -479,6 +479,36 @@ TEST_F(LedgerTest, AdjustmentCommitSendsTheNewMembersByPositionAndNamesARefusalB
     EXPECT_EQ(adjustments->Item(2)->Errors()->Item(1)->Number(), 0x800403E9u);
 }
 
+// A parsed adjustment's key is its TxnID: the one GetByTxnID fetches is
+// found by it; those a query loads are held unkeyed all the same.
+TEST_F(LedgerTest, AParsedAdjustmentIsKeyedByItsTxnId) {
+    const auto record = [](std::string_view id) {
+        return "<InventoryAdjustmentRet><TxnID>" + std::string(id) + "</TxnID></InventoryAdjustmentRet>";
+    };
+    answers = {Status0("InventoryAdjustmentQueryRs", record("Q1") + record("Q2"))};
+    ASSERT_EQ(adjustments->GetAll(), 2);
+    EXPECT_EQ(adjustments->Item(2)->CollectionKey(), "Q2");
+    EXPECT_FALSE(adjustments->ItemExists("Q2"));
+
+    answers = {Status0("InventoryAdjustmentQueryRs", record("Q3"))};
+    const auto fetched = adjustments->GetByTxnID("Q3");
+    ASSERT_NE(fetched, nullptr);
+    EXPECT_EQ(fetched->CollectionKey(), "Q3");
+    ASSERT_TRUE(adjustments->ItemExists("Q3"));
+    EXPECT_EQ(adjustments->Item("Q3"), fetched);
+
+    // Its own add brings the TxnID QuickBooks gave it.
+    answers = {ItemAnswer("ItemInventory", "Widget", "<QuantityOnHand>1</QuantityOnHand><AverageCost>4</AverageCost>")};
+    const auto added = adjustments->Add({.Account = "Rent"});
+    added->Lines()->Add("Widget", 1);
+    answers = {testing::QbxmlResponse(
+        "<InventoryAdjustmentAddRs requestID=\"4\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">" +
+        record("N4") + "</InventoryAdjustmentAddRs>")};
+    adjustments->Commit();
+    EXPECT_EQ(added->TxnId(), "N4");
+    EXPECT_EQ(added->CollectionKey(), "N4");
+}
+
 // --- assembly builds ------------------------------------------------------------------------
 
 TEST_F(LedgerTest, BuildsQueryTheWholeTableAndSendTheQuantityInThePriceMask) {
