@@ -97,6 +97,7 @@ public:
         .keeps_lines_when_all_empty = true,
         .single_name_queries_count = false,
         .not_a_member_field = "Object",
+        .master_check_swapped = true,
     };
     static std::span<const Field<JournalEntry>> Fields();
     static std::span<const TxnLineElement> LineKinds();

@@ -178,6 +178,33 @@ TEST_F(LedgerTest, EntriesAndDepositsShareTheThreadsTemporaryIds) {
     EXPECT_EQ(third->CollectionKey(), "JournalEntry" + std::to_string(base + 2));
 }
 
+// A collection of the client's own refuses Add and Commit with 0x800403FD.
+// Journal entries refuse an Add before clearing Errors and a Commit after;
+// deposits the other way round.
+TEST_F(LedgerTest, ARefusedAddOrCommitOfAnOwnCollectionClearsErrorsAsItsKindDoes) {
+    JournalEntries own_entries;
+    Deposits own_deposits;
+    struct Case {
+        std::string name;
+        TxnCollectionBase& collection;
+        std::function<void()> call;
+        long errors_left;
+    };
+    const Case cases[] = {
+        {"JournalEntries.Add", own_entries, [&] { own_entries.Add(); }, 1},
+        {"JournalEntries.Commit", own_entries, [&] { own_entries.Commit(); }, 0},
+        {"Deposits.Add", own_deposits, [&] { own_deposits.Add(); }, 0},
+        {"Deposits.Commit", own_deposits, [&] { own_deposits.Commit(); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.collection.Errors()->Clear();
+        c.collection.GetByEntity({}, false);  // an empty list: one entry, nothing sent
+        ASSERT_EQ(c.collection.Errors()->Count(), 1) << c.name;
+        EXPECT_EQ(RaisedNumber(c.call), 0x800403FDu) << c.name;
+        EXPECT_EQ(c.collection.Errors()->Count(), c.errors_left) << c.name;
+    }
+}
+
 TEST_F(LedgerTest, CommitAllSendsTheChangedEntriesAloneAndFilesQuickBooksText) {
     std::string records;
     for (const char* id : {"1-1", "2-2", "3-3"}) {
