@@ -171,6 +171,8 @@ protected:
         return {"AmountInHomeCurrency", &SpendingFormBase::amount_in_home_currency_, kParse};
     }
     // --- after the lines: the non-US editions' block ---
+    // The tax totals are read from a check's record as from a card's, so a
+    // stored check reports the totals QuickBooks holds instead of 0.
     template <class T>
     static constexpr Field<T> Tax1TotalRow() {
         return {.element = "Tax1Total", .slot = &SpendingFormBase::tax1_total_, .bodies = kParse | kAdd | kMod,
