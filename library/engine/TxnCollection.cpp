@@ -627,6 +627,9 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
 // --- Add, Delete, Void, Validate -------------------------------------------------------------
 
 TxnCollectionBase::MemberPtr TxnCollectionBase::BeginAdd() {
+    if (descriptor_.master_check_swapped && !is_master_) {
+        Raise(ErrorId::MasterCollectionOnly, std::string(descriptor_.kind));
+    }
     errors_->Clear();
     MemberPtr object = NewMemberObject();
     if (!is_master_) Raise(ErrorId::MasterCollectionOnly, std::string(descriptor_.kind));

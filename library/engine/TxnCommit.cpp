@@ -103,6 +103,7 @@ void TxnCollectionBase::CommitNumbered(TxnObjectBase& member, long position) {
 
 std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
     const std::string class_name(descriptor_.class_name);
+    if (descriptor_.master_check_swapped) errors_->Clear();
     if (!is_master_) Raise(ErrorId::MasterCollectionOnly, class_name);
     const std::string not_a_member(descriptor_.not_a_member_field.empty() ? descriptor_.class_name
                                                                           : descriptor_.not_a_member_field);

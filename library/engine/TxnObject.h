@@ -206,6 +206,10 @@ struct TxnDescriptor {
     // the field of Validate's "no lines" entry (0x800407E6) when
     // no_lines_field is empty; -1: the last.
     std::int8_t no_lines_field_set = -1;
+    // Add refuses a collection that is not the master before it clears
+    // Errors, and a commit clears Errors before it refuses (journal
+    // entries); false: Add clears first and a commit refuses first.
+    bool master_check_swapped = false;
 
     std::string QueryRequest() const { return std::string(kind) + "QueryRq"; }
     std::string QueryResponse() const { return std::string(kind) + "QueryRs"; }

@@ -7,8 +7,10 @@
 // pending flag and the quantities QuickBooks works out (can build, on hand,
 // on sales orders). It has no lines and no custom fields, and can only be
 // added: once QuickBooks holds it, its setters are refused with 0x800403EA
-// and its modify body raises "Modify not allowed". Its Validate runs no
-// rule of its own.
+// (a change would only make it Dirty, which no commit can send: its
+// modify body raises "Modify not allowed"). Its Validate runs no rule of
+// its own but starts from no errors, so that what a refused commit left on
+// a build does not keep it from every later commit.
 //
 // AssemblyBuilds is the collection: the date queries (by transaction or by
 // modified date; a macro only of transaction dates), the query by id,

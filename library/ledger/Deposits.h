@@ -242,7 +242,10 @@ private:
         void ClearLines() override { lines_->ClearForParse(); }
         void AddParsedLine(platform::XmlNode node, bool) override { lines_->AddParsedLine(node); }
         bool ValidateLine(long position) override { return lines_->Item(position)->ValidateDepositLine(); }
-        // Empty: no amount and no payment named (a payment line stays).
+        // Empty: no amount and no payment named. A trailing payment line
+        // without an amount stays, where dropping every zero-amount line
+        // after the last one with an amount would lose the payment it
+        // deposits (the deposit line takes its amount from the payment).
         bool IsLineEmpty(long position) const override;
         void RemoveLine(long position) override { lines_->Remove(position); }
         void SetLinesClean() override {}  // the first parsed line does it

@@ -113,7 +113,8 @@ void invAdjLine::WriteAdjustmentLineAdd(xmlBldr& builder) const {
     item_->WriteRef(builder, tag);
     if (IsValueAdjustment()) {
         builder.OpenAggregateOnly("ValueAdjustment");
-        // Below qbXML 10.0 a value adjustment takes no quantity difference.
+        // From qbXML 10.0 a value adjustment takes its quantity difference
+        // too, which is sent so that it is not lost; below it has no place.
         if (quantity_difference_ != 0 && ValueAdjustmentTakesQuantity(builder)) {
             builder.CreateElement("QuantityDifference", FormatQbFixed5(quantity_difference_));
         }

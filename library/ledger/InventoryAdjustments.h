@@ -175,6 +175,9 @@ public:
 
 protected:
     std::span<TxnLineSet* const> LineSets() override { return sets_; }
+    // A parse keys the adjustment by its TxnID (the collection files only
+    // the one GetByTxnID fetches under it).
+    void AfterParse() override { SetCollectionKey(TxnId()); }
 
 private:
     static bool SiteWritten(const InventoryAdjustment& adjustment, Body);

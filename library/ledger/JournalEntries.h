@@ -97,6 +97,7 @@ public:
         .keeps_lines_when_all_empty = true,
         .single_name_queries_count = false,
         .not_a_member_field = "Object",
+        .master_check_swapped = true,
     };
     static std::span<const Field<JournalEntry>> Fields();
     static std::span<const TxnLineElement> LineKinds();
@@ -118,7 +119,9 @@ public:
     // changed.
     ywEnumObjectState ObjectState() const override;
 
-    // The currency's FullName; "" when none is set or parsed.
+    // The currency's FullName; "" when none is set or parsed. Every entry
+    // holds a currency reference, so neither reading it nor a parsed
+    // CurrencyRef raises on an entry made while no currency was in use.
     const std::string& CurrencyType() const noexcept { return currency_->FullName(); }
     // Taken only behind the currency gate (not looked up); another name
     // on a stored entry is a flagged change, which a modify sends.

@@ -178,6 +178,33 @@ TEST_F(LedgerTest, EntriesAndDepositsShareTheThreadsTemporaryIds) {
     EXPECT_EQ(third->CollectionKey(), "JournalEntry" + std::to_string(base + 2));
 }
 
+// A collection of the client's own refuses Add and Commit with 0x800403FD.
+// Journal entries refuse an Add before clearing Errors and a Commit after;
+// deposits the other way round.
+TEST_F(LedgerTest, ARefusedAddOrCommitOfAnOwnCollectionClearsErrorsAsItsKindDoes) {
+    JournalEntries own_entries;
+    Deposits own_deposits;
+    struct Case {
+        std::string name;
+        TxnCollectionBase& collection;
+        std::function<void()> call;
+        long errors_left;
+    };
+    const Case cases[] = {
+        {"JournalEntries.Add", own_entries, [&] { own_entries.Add(); }, 1},
+        {"JournalEntries.Commit", own_entries, [&] { own_entries.Commit(); }, 0},
+        {"Deposits.Add", own_deposits, [&] { own_deposits.Add(); }, 0},
+        {"Deposits.Commit", own_deposits, [&] { own_deposits.Commit(); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.collection.Errors()->Clear();
+        c.collection.GetByEntity({}, false);  // an empty list: one entry, nothing sent
+        ASSERT_EQ(c.collection.Errors()->Count(), 1) << c.name;
+        EXPECT_EQ(RaisedNumber(c.call), 0x800403FDu) << c.name;
+        EXPECT_EQ(c.collection.Errors()->Count(), c.errors_left) << c.name;
+    }
+}
+
 TEST_F(LedgerTest, CommitAllSendsTheChangedEntriesAloneAndFilesQuickBooksText) {
     std::string records;
     for (const char* id : {"1-1", "2-2", "3-3"}) {
@@ -477,6 +504,36 @@ TEST_F(LedgerTest, AdjustmentCommitSendsTheNewMembersByPositionAndNamesARefusalB
     EXPECT_EQ(adjustments->Item(1)->ObjectState(), ywObjectStateClean);
     EXPECT_EQ(adjustments->Item(2)->ObjectState(), ywObjectStateNew);
     EXPECT_EQ(adjustments->Item(2)->Errors()->Item(1)->Number(), 0x800403E9u);
+}
+
+// A parsed adjustment's key is its TxnID: the one GetByTxnID fetches is
+// found by it; those a query loads are held unkeyed all the same.
+TEST_F(LedgerTest, AParsedAdjustmentIsKeyedByItsTxnId) {
+    const auto record = [](std::string_view id) {
+        return "<InventoryAdjustmentRet><TxnID>" + std::string(id) + "</TxnID></InventoryAdjustmentRet>";
+    };
+    answers = {Status0("InventoryAdjustmentQueryRs", record("Q1") + record("Q2"))};
+    ASSERT_EQ(adjustments->GetAll(), 2);
+    EXPECT_EQ(adjustments->Item(2)->CollectionKey(), "Q2");
+    EXPECT_FALSE(adjustments->ItemExists("Q2"));
+
+    answers = {Status0("InventoryAdjustmentQueryRs", record("Q3"))};
+    const auto fetched = adjustments->GetByTxnID("Q3");
+    ASSERT_NE(fetched, nullptr);
+    EXPECT_EQ(fetched->CollectionKey(), "Q3");
+    ASSERT_TRUE(adjustments->ItemExists("Q3"));
+    EXPECT_EQ(adjustments->Item("Q3"), fetched);
+
+    // Its own add brings the TxnID QuickBooks gave it.
+    answers = {ItemAnswer("ItemInventory", "Widget", "<QuantityOnHand>1</QuantityOnHand><AverageCost>4</AverageCost>")};
+    const auto added = adjustments->Add({.Account = "Rent"});
+    added->Lines()->Add("Widget", 1);
+    answers = {testing::QbxmlResponse(
+        "<InventoryAdjustmentAddRs requestID=\"4\" statusCode=\"0\" statusSeverity=\"Info\" statusMessage=\"OK\">" +
+        record("N4") + "</InventoryAdjustmentAddRs>")};
+    adjustments->Commit();
+    EXPECT_EQ(added->TxnId(), "N4");
+    EXPECT_EQ(added->CollectionKey(), "N4");
 }
 
 // --- assembly builds ------------------------------------------------------------------------

@@ -155,7 +155,9 @@ void UndepositedFunds::FillSourceDetails() {
             fund->SetRefNumberValue(invoice->RefNumber());
             for (const auto& line : *lines) {
                 if (line->TxnLineId() != fund->TxnLineId()) continue;
-                // A line of another item names no payment method.
+                // A line of another item names no payment method: the fund
+                // keeps an empty one and the fill goes on, where a type
+                // error would stop it with the funds after it unfilled.
                 if (const auto item = std::dynamic_pointer_cast<ItemPayment>(line->ItemObject())) {
                     fund->payment_method_ = item->PaymentMethod();
                 }

@@ -61,6 +61,7 @@ public:
         .guard = TxnGuard::NewOnly,
         .queries_take_paid_status = false,
         .queries_take_linked_txns = false,
+        .failure_field = TxnFailureField::CollectionKey,
         .lines_required = false,
         .saves_custom_fields = false,
         .dirty_refusal = "Modify not supported",

@@ -40,6 +40,7 @@ public:
         .line_keep = TxnLineKeep::ItemOrLinkedTxn,
         .linked_txns_excuse_no_lines = true,
         .links_in_add = true,
+        .failure_field = TxnFailureField::CollectionKey,
         .links_min_version = Amount::FromWhole(4),
         .no_lines_field_set = 0,
     };

@@ -41,6 +41,7 @@ public:
         .linked_txns_excuse_no_lines = true,
         .links_in_add = true,
         .queries_take_paid_status = false,
+        .failure_field = TxnFailureField::CollectionKey,
         .links_min_version = Amount::FromWhole(4),
         .no_lines_field_set = 0,
     };

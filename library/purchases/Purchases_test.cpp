@@ -371,6 +371,58 @@ TEST_F(PurchasesTest, AStoredItemReceiptKeepsItsDateAndLetsItsMemoChange) {
     EXPECT_EQ(receipt->ObjectState(), ywObjectStateDirty);
 }
 
+// A member committed alone that QuickBooks refuses is named in the
+// collection's entry by its key (a new one has none), not by its place in
+// the request.
+TEST_F(PurchasesTest, ARefusedMemberCommittedAloneIsNamedByItsKey) {
+    const std::shared_ptr<BillPayments> payments = company.BillPayments();
+    struct Case {
+        std::string_view response;
+        std::function<std::shared_ptr<TxnObjectBase>()> add;
+        std::function<void(const std::shared_ptr<TxnObjectBase>&)> commit;
+        std::function<std::shared_ptr<yxErrors>()> errors;
+    };
+    const Case cases[] = {
+        {"BillAddRs",
+         [&] {
+             const auto bill = bills->Add({.Vendor = "Plain Vendor"});
+             bill->ItemLines()->Add("Widget", 1);
+             return bill;
+         },
+         [&](const auto& m) { bills->Commit(std::static_pointer_cast<Bill>(m)); }, [&] { return bills->Errors(); }},
+        {"ItemReceiptAddRs",
+         [&] {
+             const auto receipt = receipts->Add({.Vendor = "Plain Vendor"});
+             receipt->ItemLines()->Add("Widget", 1);
+             return receipt;
+         },
+         [&](const auto& m) { receipts->Commit(std::static_pointer_cast<ItemReceipt>(m)); },
+         [&] { return receipts->Errors(); }},
+        {"BillPaymentCheckAddRs",
+         [&] {
+             const auto payment = payments->Add({.Payee = "Hardware & Co", .BankAccount = "Checking",
+                                                 .PaymentMethod = qbBillPaymentMethodCheck});
+             payment->AppliedToTxns()->Add("B-1", Amount::FromWhole(400));
+             return payment;
+         },
+         [&](const auto& m) { payments->Commit(std::static_pointer_cast<BillPayment>(m)); },
+         [&] { return payments->Errors(); }},
+    };
+    for (const Case& c : cases) {
+        c.add();
+        const auto second = c.add();
+        for (const std::string key : {"", "mine"}) {
+            second->SetCollectionKey(key);
+            Answer(testing::QbxmlResponse(CommitAnswer(c.response, 2, 3180)));
+            c.commit(second);
+            const auto errors = c.errors();
+            ASSERT_EQ(errors->Count(), 1) << c.response;
+            EXPECT_EQ(errors->Item(1)->Number(), 0x800403FAu) << c.response;
+            EXPECT_EQ(errors->Item(1)->Field(), key) << c.response;
+        }
+    }
+}
+
 // --- purchase orders -----------------------------------------------------------------------------------
 
 TEST_F(PurchasesTest, APurchaseOrdersAddBodyNamesEveryReferenceInQbxmlOrder) {

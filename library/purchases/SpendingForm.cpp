@@ -27,13 +27,18 @@ bool SpendingFormBase::MultiCurrencyOn() {
     return preferences && preferences->IsMultiCurrencyOn();
 }
 
-quadrel::Amount SpendingFormBase::Tax1TotalTotal() const {
+void SpendingFormBase::RequireTaxTotals() {
     RequireNonUS(true);
+    if (Session().SessionVersion >= quadrel::Amount::FromWhole(6)) Raise(ErrorId::NonUSOnly);
+}
+
+quadrel::Amount SpendingFormBase::Tax1TotalTotal() const {
+    RequireTaxTotals();
     return tax1_total_;
 }
 
 quadrel::Amount SpendingFormBase::Tax2TotalTotal() const {
-    RequireNonUS(true);
+    RequireTaxTotals();
     return tax2_total_;
 }
 

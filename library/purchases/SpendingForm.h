@@ -91,7 +91,7 @@ public:
     quadrel::Amount AmountInHomeCurrency() const noexcept { return amount_in_home_currency_; }
     double ExchangeRate() const noexcept { return exchange_rate_; }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
-    // Non-US editions only (0x80040408).
+    // Non-US editions below qbXML 6.0 only (0x80040408, RequireTaxTotals).
     quadrel::Amount Tax1TotalTotal() const;
     quadrel::Amount Tax2TotalTotal() const;
 
@@ -171,6 +171,8 @@ protected:
         return {"AmountInHomeCurrency", &SpendingFormBase::amount_in_home_currency_, kParse};
     }
     // --- after the lines: the non-US editions' block ---
+    // The tax totals are read from a check's record as from a card's, so a
+    // stored check reports the totals QuickBooks holds instead of 0.
     template <class T>
     static constexpr Field<T> Tax1TotalRow() {
         return {.element = "Tax1Total", .slot = &SpendingFormBase::tax1_total_, .bodies = kParse | kAdd | kMod,
@@ -196,6 +198,13 @@ protected:
     static constexpr Field<T> AmountIncludesVATRow(std::uint8_t bodies) {
         return {"AmountIncludesVAT", &kSpendingVatField<T, &SpendingFormBase::amount_includes_vat_>, bodies};
     }
+
+    // The tax totals are the non-US editions' own qbXML, which no edition
+    // speaks from 6.0 on (Editions.cpp). A host outside the US at such a
+    // version is a non-US edition for everything else, yet its requests
+    // have no place for the totals: they are refused here, as on a US
+    // session (0x80040408), not accepted and refused by the commit.
+    static void RequireTaxTotals();
 
     // The row conditions.
     static bool HostInTheUS() { return Session().Country == "US"; }
@@ -264,14 +273,15 @@ public:
         this->GuardField(kSpendMarks);
         this->amount_includes_vat_ = included;
     }
-    // Non-US editions only (0x80040408); requests carry the total once set.
+    // Non-US editions below qbXML 6.0 only (0x80040408); requests carry the
+    // total once set.
     void SetTax1TotalTotal(quadrel::Amount total) {
-        RequireNonUS(true);
+        this->RequireTaxTotals();
         this->Change(&SpendingForm::tax1_total_, total);
         this->tax1_total_set_ = true;
     }
     void SetTax2TotalTotal(quadrel::Amount total) {
-        RequireNonUS(true);
+        this->RequireTaxTotals();
         this->Change(&SpendingForm::tax2_total_, total);
         this->tax2_total_set_ = true;
     }

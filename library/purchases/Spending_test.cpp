@@ -10,6 +10,7 @@
 
 #include "library/framework/Errors.h"
 #include "library/purchases/testing/SpendingTestSupport.h"
+#include "library/qbxml/Editions.h"
 
 namespace quadrel {
 namespace {
@@ -140,6 +141,42 @@ TEST_F(SpendingTest, CheckAddBodiesFollowTheHostAndTheVersion) {
     EXPECT_TRUE(Has(body, "</ExpenseLineAdd><Tax1Total>3.00</Tax1Total><ExchangeRate>1.250000</ExchangeRate>"
                           "<AmountIncludesVAT>1</AmountIncludesVAT>")) << body;
     EXPECT_FALSE(Has(body, "Tax2Total")) << body;
+}
+
+// The tax totals belong to the non-US editions' own qbXML, which ends at
+// 6.0: a host outside the US speaking a later version is refused them at
+// once, as a US session is, not at the commit.
+TEST_F(SpendingTest, TaxTotalsAreTakenOnlyWhereANonUSEditionsRequestsHaveThem) {
+    const auto check = checks->Add({.Account = "Checking"});
+    const auto charge = company.Charges()->Add("Visa", "Hardware", {}, {}, "");
+    struct Case {
+        std::string country;
+        double version;
+        std::string prefix;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"CA", 3.0, "CA", true}, {"UK", 3.0, "UK", true}, {"CA", 7.0, "", false},
+        {"UK", 13.0, "", false}, {"US", 7.0, "", false},  {"US", 3.0, "", false},
+    };
+    const std::function<void()> uses[] = {
+        [&] { check->SetTax1TotalTotal(Amount::FromWhole(3)); }, [&] { check->SetTax2TotalTotal(Amount::FromWhole(3)); },
+        [&] { (void)check->Tax1TotalTotal(); },                   [&] { (void)check->Tax2TotalTotal(); },
+        [&] { charge->SetTax1TotalTotal(Amount::FromWhole(3)); }, [&] { (void)charge->Tax2TotalTotal(); },
+    };
+    for (const Case& c : cases) {
+        Session().Country = c.country;
+        session.Version(c.version, c.prefix);
+        SetEditionFlags(Session());
+        for (const auto& use : uses) {
+            if (c.taken) {
+                EXPECT_NO_THROW(use()) << c.country << " " << c.prefix << c.version;
+            } else {
+                ExpectRaised(use, 0x80040408u, "quadrel",
+                             "This property is only supported for non-US versions of QuickBooks.");
+            }
+        }
+    }
 }
 
 TEST_F(SpendingTest, CheckValidateKnowsTheAccountTheNumberAndTheLines) {

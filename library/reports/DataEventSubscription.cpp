@@ -16,7 +16,11 @@ enum class EventFamily { List, Txn };
 // What QuickBooks calls the events of one object type; both kinds of bill
 // payment stand behind 42. Object types without a row (payroll items,
 // currencies, templates, the library's own records, vehicles and their
-// mileage, assembly builds) have no event type.
+// mileage, assembly builds) have no event type. These are the event types
+// of QuickBooks' request, not the catalogue's descriptions of the object
+// types ("Item Service", "BillPayment"), and vendor credits, time entries,
+// item receipts and card refunds are transaction events there: a request
+// naming them otherwise is refused whole.
 struct DataEventType {
     std::int32_t object_type;
     EventFamily family;
@@ -126,8 +130,9 @@ void DataEventSubcription::WriteAddBody(xmlBldr& builder) {
     for (const auto& d : *descriptors) {
         if (d->TrackAdd() || d->TrackDelete() || d->TrackModify()) EventTypeOf(d->ObjectType());
     }
-    // List events come before transaction events; each tracked operation is
-    // one block, in the order Add, Delete, Modify.
+    // List events come before transaction events, as QuickBooks' request
+    // orders them, rather than descriptor by descriptor; each tracked
+    // operation is one block, in the order Add, Delete, Modify.
     for (const EventFamily family : {EventFamily::List, EventFamily::Txn}) {
         const std::string prefix = family == EventFamily::List ? "List" : "Txn";
         const std::string block = prefix + "EventSubscription";

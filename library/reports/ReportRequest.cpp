@@ -427,6 +427,8 @@ std::string Report::SaveToXml() {
     if (include_sub_columns_) builder.CreateElement("IncludeSubcolumns", "true");
     WriteCoded(builder, "ReportCalendar", report_calendar_, yweReportCalendar);
     WriteCoded(builder, "ReturnRows", return_rows_, yweReportRowColReturn);
+    // QuickBooks' element is ReturnColumns; a request naming it ReturnCols
+    // would be refused whole.
     WriteCoded(builder, "ReturnColumns", return_columns_, yweReportRowColReturn);
 
     if (takes(kBasis) && !basis_.empty()) builder.CreateElement("ReportBasis", basis_);

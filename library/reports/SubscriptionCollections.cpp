@@ -13,6 +13,8 @@
 namespace quadrel {
 namespace {
 
+// The company-file subscriptions are queried with QuickBooks' request,
+// UIEventSubscriptionQueryRq; no UISubscriptionQueryRq exists.
 constexpr SubscriptionKind kUISubscriptions{
     "UISubscription", "UIEventSubscriptionQueryRq", "UI", false, false, false, false,
     SubscriptionRefusal::RaiseStatus};
