@@ -110,6 +110,8 @@ void FillAccounts(FilterList& list, FilterSource& source, UserInterface& ui) {
     ui.SetStatus(kStatusIdle);
 }
 
+// Every class is listed, however many the company holds (no count limit
+// empties the list).
 void FillClasses(FilterList& list, FilterSource& source, UserInterface& ui) {
     list.Clear();
     ui.SetStatus("Getting classes for filter, please wait...");

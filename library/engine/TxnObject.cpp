@@ -16,9 +16,11 @@
 namespace quadrel {
 namespace {
 
-// Today's date on the local calendar, without a time. Every new object
-// starts with it, and a load makes thousands in the same second: the date
-// of the second last asked for is kept.
+// Today's date on the local calendar, without a time: requests carry the
+// date alone, and QuickBooks answers a stored transaction's date without
+// one, so a new object reads as a stored one of the same day would. Every
+// new object starts with it, and a load makes thousands in the same
+// second: the date of the second last asked for is kept.
 OleDate Today() {
     thread_local std::time_t asked = -1;
     thread_local OleDate today;

@@ -52,7 +52,8 @@ public:
     static std::span<const Field<PayrollItemNonWage>> Fields();
 
     // The type (qbEnumNonWageType); 0 before a record set it, or when the
-    // record named a type the catalogue does not know.
+    // record named a type the catalogue does not know (the item is loaded
+    // all the same, not the load ended).
     std::int32_t NonWageType() const noexcept { return non_wage_type_; }
     // The full names of the two accounts; "" when the record named one by
     // ListID only, or not at all.

@@ -57,7 +57,8 @@ public:
     static std::span<const Field<PayrollItemWage>> Fields();
 
     // The wage type (qbEnumWageType); 0 when none is set, or when the record
-    // named a type the catalogue does not know. Set only while the item is
+    // named a type the catalogue does not know (the item is loaded all the
+    // same, not the load ended). Set only while the item is
     // New (0x800403EA afterwards), stored as given: an add body of a code
     // outside 1-9 raises 0x800403EF.
     std::int32_t WageType() const noexcept { return wage_type_; }

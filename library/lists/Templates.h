@@ -45,7 +45,9 @@ public:
 
     // The transaction type of the form (qbEnumTxnType: 13 invoice, 9 credit
     // memo, 20 sales receipt ...), from the record's TemplateType; 0 when
-    // the record names none, or a type the catalogue does not know.
+    // the record names none, or a type the catalogue does not know (newer
+    // QuickBooks names forms of types it lacks, "BuildAssembly" among them):
+    // such a template is loaded all the same, not the load ended.
     std::int32_t AppliesTo() const noexcept { return applies_to_; }
     // The user's date text of the stored times (LocaleDateText.h).
     std::string TimeCreated() const;

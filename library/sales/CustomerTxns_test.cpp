@@ -212,6 +212,18 @@ TEST_F(CustomerTxnsTest, AStoredPaymentRefusesChangesAtEveryVersionButStoresItsT
     }
 }
 
+TEST_F(CustomerTxnsTest, APaymentCommittedAloneThatFailsItsChecksIsFiledAtZero) {
+    const auto payments = company.Master<ReceivePayments>("ReceivePayments");
+    payments->Add({.Customer = "Acme"});
+    const auto nameless = payments->Add();
+    const std::size_t sent = Sent();
+    EXPECT_EQ(payments->Commit(nameless), 1);
+    EXPECT_EQ(Sent(), sent);
+    EXPECT_EQ(payments->Errors()->Item(1)->Number(), 0x800403F3u);
+    EXPECT_EQ(payments->Errors()->Item(1)->Field(), "0");
+    EXPECT_EQ(nameless->Errors()->Item(1)->Number(), 0x800407E9u);
+}
+
 TEST_F(CustomerTxnsTest, ExcludeCCRetFieldsNamesThePaymentsOwnElementsAbove3) {
     const std::string own =
         "<IncludeLineItems>true</IncludeLineItems><IncludeRetElement>TxnID</IncludeRetElement><IncludeRetElement>"

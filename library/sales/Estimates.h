@@ -12,9 +12,10 @@
 //
 // Estimates is its collection: the template's queries (qbXML has no paid
 // status for estimates, one other than all is refused; linked transactions
-// from 3.0), commit, delete and Add. Its members
-// carry no keys: Item finds them by position, and an estimate fetched by
-// GetByTxnID by its CollectionKey once it has one.
+// from 3.0, asked for below it refused; MaxReturned sent by every query
+// whose qbXML request takes it, by names too), commit, delete and Add. Its
+// members carry no keys: Item finds them by position, and an estimate
+// fetched by GetByTxnID by its CollectionKey once it has one.
 #pragma once
 
 #include <cstdint>

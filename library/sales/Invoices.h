@@ -14,7 +14,8 @@
 // void (TxnCollection.h), keyed by TxnID; Add, which gives a new invoice the
 // company's defaults and the values given; GetMe, the late line load; and
 // the numbering of an invoice's add by QuickBooks through its older
-// processor (AutoGenerateInvoiceNumbers, TxnAutoNumber.h).
+// processor (AutoGenerateInvoiceNumbers, TxnAutoNumber.h), which sends an
+// invoice QuickBooks holds already as a modify of the session alone.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,7 @@ public:
         .linked_txns_excuse_no_lines = true,
         .links_in_add = true,
         .auto_numbering = true,
+        .numbered_commit_modifies_stored = true,
     };
     static constexpr SalesFormRules kRules{
         .customer_copies_terms = true,
@@ -141,7 +143,8 @@ public:
 
     // Whether a commit of one New invoice has QuickBooks number it, through
     // its older processor (opened once when this is set on, above qbXML
-    // 2.1; at 2.1 or below it stays off).
+    // 2.1; at 2.1 or below it stays off). While it is on, a stored invoice
+    // committed alone is sent as a modify, also when it is Clean.
     bool AutoGenerateInvoiceNumbers() const noexcept { return AutoNumbering(); }
     void SetAutoGenerateInvoiceNumbers(bool on) { SetAutoNumbering(on); }
 

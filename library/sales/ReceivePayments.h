@@ -53,6 +53,7 @@ public:
         .queries_take_linked_txns = false,
         .failure_field = TxnFailureField::CollectionKey,
         .lines_required = false,
+        .given_member_failure_at_zero = true,
     };
     static std::span<const Field<ReceivePayment>> Fields();
     static std::span<const TxnLineElement> LineKinds();

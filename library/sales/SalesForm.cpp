@@ -262,8 +262,9 @@ void SalesFormBase::RaiseWarning(const RareSignal<std::int32_t&, std::string&>& 
 
 void SalesFormBase::ValidateHeader(yxErrors& errors) {
     if (!Rules().checks_customer_and_account) return;
-    // The account QuickBooks gave a stored form is not looked up again; one
-    // a caller gives is.
+    // The account QuickBooks gave a stored form is not looked up again: it
+    // holds it already, and the lookup would send a query even before a
+    // modify that the session's version refuses. One a caller gives is.
     if (!ReferencedName(ar_account_).empty() && (ObjectState() == ywObjectStateNew || ar_account_given_)) {
         const std::shared_ptr<yxListObject> account = ResolvedARAccount();
         const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);

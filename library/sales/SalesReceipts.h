@@ -4,15 +4,16 @@
 // that instead of terms, a receivables account and linked payments carries
 // the customer's check number, the payment method, the account the money
 // is deposited to and QuickBooks' total. QuickBooks adds receipts but never
-// modifies them: every setter but the deposit account refuses a stored
-// receipt (0x800403EA), and a Dirty one cannot be committed ("ModRq not
+// modifies them: every setter, the deposit account's too, refuses a stored
+// receipt (0x800403EA), since no request of a stored receipt would carry
+// the new value, and a Dirty one cannot be committed ("ModRq not
 // supported"). A receipt keeps a line with an item or a description.
 //
 // SalesReceipts is its collection: the template's queries (no paid status,
 // no linked transactions: qbXML has neither for sales receipts, and either
-// asked for is refused), commit,
-// delete and void, and Add. Its members carry no keys: Item finds them by
-// position.
+// asked for is refused; GetMultiple, whose qbXML query takes owner ids,
+// asks for the custom fields as the other queries do), commit, delete and
+// void, and Add. Its members carry no keys: Item finds them by position.
 #pragma once
 
 #include <memory>
@@ -56,8 +57,8 @@ public:
     void SetCheckNumber(std::string number) { Change(&SalesReceipt::check_number_, std::move(number)); }
     const std::string& PaymentMethod() const noexcept { return payment_method_->FullName(); }
     void SetPaymentMethod(std::string name) { ChangeRef(&SalesReceipt::payment_method_, std::move(name)); }
-    // Changed at any time without a change of state; it reaches QuickBooks
-    // only with the receipt's add.
+    // Reaches QuickBooks only with the receipt's add: refused on a stored
+    // receipt as the other fields are.
     const std::string& DepositToAccount() const noexcept { return deposit_to_account_->FullName(); }
     void SetDepositToAccount(std::string name) { ChangeRef(&SalesReceipt::deposit_to_account_, std::move(name)); }
 

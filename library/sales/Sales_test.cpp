@@ -787,7 +787,7 @@ TEST_F(AutoNumberingTest, AnAddTravelsTwiceAndTheSessionNeverChanges) {
     EXPECT_EQ(Session().VersionText, "CA8.0");
 }
 
-TEST_F(AutoNumberingTest, ARefusedAddSendsNoModifyAndARefusedModifyIsSentAgainAsAModify) {
+TEST_F(AutoNumberingTest, ARefusedAddSendsNoModifyAndAStoredInvoiceIsSentAsAModifyOnly) {
     invoices->SetAutoGenerateInvoiceNumbers(true);
     const auto invoice = Prepared();
     legacy_answer = testing::QbxmlResponse(CommitAnswer("InvoiceAddRs", 1, 3140));
@@ -813,6 +813,17 @@ TEST_F(AutoNumberingTest, ARefusedAddSendsNoModifyAndARefusedModifyIsSentAgainAs
     EXPECT_EQ(legacy_requests.size(), legacy_sent);
     ASSERT_EQ(Sent(), sent + 1);
     EXPECT_TRUE(Has(LastBody(), "<InvoiceModRq requestID = \"1\"><InvoiceMod><TxnID>78-1</TxnID>"));
+
+    // Clean now, and committed alone again: the second pass alone, as a
+    // sales order's.
+    ASSERT_EQ(invoice->ObjectState(), ywObjectStateClean);
+    Answer(testing::QbxmlResponse(
+        CommitAnswer("InvoiceModRs", 1, 0, "<InvoiceRet><TxnID>78-1</TxnID><EditSequence>8</EditSequence></InvoiceRet>")));
+    sent = Sent();
+    EXPECT_EQ(invoices->Commit(invoice), 0);
+    EXPECT_EQ(legacy_requests.size(), legacy_sent);
+    ASSERT_EQ(Sent(), sent + 1);
+    EXPECT_TRUE(Has(LastBody(), "<InvoiceModRq requestID = \"1\"><InvoiceMod><TxnID>78-1</TxnID><EditSequence>7"));
 }
 
 TEST_F(AutoNumberingTest, AtQbxml21TheSwitchStaysOff) {

@@ -105,7 +105,9 @@ public:
     void SetIsBilled(bool billed);
 
 protected:
-    // An entity named must exist (0x800407DA), in every state.
+    // An entity named must exist (0x800407DA), in every state. Validate
+    // starts from empty errors, as every kind's does: a second check of the
+    // same entry reports its fault once, not once per call.
     void ValidateAlways(yxErrors& errors) override;
 
 private:
