@@ -107,11 +107,20 @@ TEST_F(PurchasesTest, TheDiscountIsTheTermsPercentageOfTheAmountDue) {
     const auto bill = bills->Add({.TxnDate = Day(2024, 1, 1)});
     EXPECT_EQ(bill->DiscountDate(), OleDate{});
     EXPECT_EQ(bill->DiscountAmount(), Amount{});
-    bill->SetTerms("Net 30");
-    bill->ExpenseLines()->Add("Rent Expense", Amount::FromDouble(1234.56));
-    EXPECT_EQ(bill->AmountDue(), Amount::FromDouble(1234.56));
-    EXPECT_EQ(bill->DiscountAmount(), Amount::FromDouble(24.69));
-    EXPECT_EQ(FormatQbDate(bill->DiscountDate()), "2024-01-11");
+    // The percentage of the amount is worked out to the ten-thousandth
+    // before it is rounded to cents: 3 % of 0.80 is 0.0240, so 0.02.
+    struct Case {
+        std::string terms;
+        double amount_due, discount;
+    };
+    const Case cases[] = {{"Net 30", 1234.56, 24.69}, {"3% 10 Net 30", 0.80, 0.02}};
+    for (const Case& c : cases) {
+        const auto discounted = bills->Add({.TxnDate = Day(2024, 1, 1), .Terms = c.terms});
+        discounted->ExpenseLines()->Add("Rent Expense", Amount::FromDouble(c.amount_due));
+        EXPECT_EQ(discounted->AmountDue(), Amount::FromDouble(c.amount_due));
+        EXPECT_EQ(discounted->DiscountAmount(), Amount::FromDouble(c.discount)) << c.terms;
+        EXPECT_EQ(FormatQbDate(discounted->DiscountDate()), "2024-01-11");
+    }
 }
 
 // --- the add body ------------------------------------------------------------------------------
