@@ -40,6 +40,7 @@ std::span<const Field<Bill>> Bill::Fields() {
         OpenAmountRow<B>(),
         Tax1TotalRow<B>(),
         Tax2TotalRow<B>(),
+        ExchangeRateAfterLinesRow<B>(),
         AmountIncludesVATRow<B>(),
     };
     return kRows;

@@ -108,11 +108,7 @@ std::span<const Field<PurchaseOrder>> PurchaseOrder::Fields() {
         LinesRow<P>(),
         Tax1TotalRow<P>(),
         Tax2TotalRow<P>(),
-        // The editions outside the US below qbXML 8.0 name the rate after
-        // the lines (from 8.0 it stands before them, once).
-        {.element = "ExchangeRate", .slot = &P::exchange_rate_, .bodies = kAdd | kMod, .when = WriteWhen::NotEmpty,
-         .condition = &MultiCurrency<P>, .edition = EditionGate::NonUS, .below_version = Amount::FromWhole(8),
-         .clearing = Clearing::Refused},
+        ExchangeRateAfterLinesRow<P>(),
         AmountIncludesVATRow<P>(),
     };
     return kRows;

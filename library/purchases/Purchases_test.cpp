@@ -417,26 +417,38 @@ TEST_F(PurchasesTest, APurchaseOrdersAddBodyNamesEveryReferenceInQbxmlOrder) {
     EXPECT_EQ(RaisedBy([&] { order->SetOther1("x"); }).number, 0x800403EDu);
 }
 
-TEST_F(PurchasesTest, OutsideTheUSAPurchaseOrderNamesItsTaxTotalsAndRateAfterItsLinesBelowQbxml8) {
+TEST_F(PurchasesTest, OutsideTheUSBillsAndOrdersNameTheirTaxTotalsAndRateAfterTheirLinesBelowQbxml8) {
     platform::XmlDocument preferences;
     preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
                         "</MultiCurrencyPreferences></PreferencesRet>");
     company.company->Preferences()->ParsePreferences(preferences.RootElement());
     session.Version(3.0, "CA");
     Session().Country = "CA";
+    const auto bill = bills->Add({.Vendor = "Plain Vendor"});
+    bill->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(5));
+    bill->SetTax1TotalTotal(Amount::FromWhole(5));
+    bill->SetExchangeRate(1.25);
     const auto order = orders->Add({.Vendor = "Plain Vendor"});
     order->ItemLines()->Add("Widget", 1);
     order->SetTax1TotalTotal(Amount::FromWhole(5));
     order->SetExchangeRate(1.25);
-    std::vector<std::string> elements = ElementsOf(Body(*order));
-    EXPECT_EQ(std::vector<std::string>(elements.end() - 4, elements.end()),
-              (std::vector<std::string>{"IsToBePrinted", "PurchaseOrderLineAdd", "Tax1Total", "ExchangeRate"}));
-    // From 8.0 the rate stands once, before the lines.
-    session.Version(8.0, "CA");
-    elements = ElementsOf(Body(*order));
-    EXPECT_EQ(std::count(elements.begin(), elements.end(), "ExchangeRate"), 1);
-    EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
-              (std::vector<std::string>{"ExchangeRate", "PurchaseOrderLineAdd", "Tax1Total"}));
+    struct Case {
+        yxBase& form;
+        std::string before_lines, line;  // the last element before the lines, a line
+    };
+    const Case cases[] = {{*bill, "Memo", "ExpenseLineAdd"}, {*order, "IsToBePrinted", "PurchaseOrderLineAdd"}};
+    for (const Case& c : cases) {
+        session.Version(3.0, "CA");
+        std::vector<std::string> elements = ElementsOf(Body(c.form));
+        EXPECT_EQ(std::vector<std::string>(elements.end() - 4, elements.end()),
+                  (std::vector<std::string>{c.before_lines, c.line, "Tax1Total", "ExchangeRate"}));
+        // From 8.0 the rate stands once, before the lines.
+        session.Version(8.0, "CA");
+        elements = ElementsOf(Body(c.form));
+        EXPECT_EQ(std::count(elements.begin(), elements.end(), "ExchangeRate"), 1);
+        EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
+                  (std::vector<std::string>{"ExchangeRate", c.line, "Tax1Total"}));
+    }
 }
 
 TEST_F(PurchasesTest, AShipToEntityBringsItsAddressAndAnEmployeeIsRefused) {
