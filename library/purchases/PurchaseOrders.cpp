@@ -74,8 +74,9 @@ std::span<const Field<PurchaseOrder>> PurchaseOrder::Fields() {
          .min_version = Amount::FromWhole(3), .setter = kPurchaseFlagged},
         TxnDateRow<P>(WriteWhen::NotEmpty, kPurchaseFlagged),
         RefNumberRow<P>(kPurchaseFlagged),
-        {"VendorAddress", &kAddressField<P, &P::vendor_address_>, kRecord | kAdd | kMod},
-        {"ShipAddress", &kAddressField<P, &P::ship_to_>, kRecord | kAdd | kMod},
+        // Four address lines in modify and record bodies.
+        {"VendorAddress", &kAddressField<P, &P::vendor_address_, false>, kRecord | kAdd | kMod},
+        {"ShipAddress", &kAddressField<P, &P::ship_to_, false>, kRecord | kAdd | kMod},
         TermsRow<P>(),
         {.element = "DueDate", .slot = &P::due_date_, .bodies = kRecord | kAdd | kMod, .when = WriteWhen::NotEmpty,
          .setter = kPurchaseFlagged},

@@ -52,6 +52,7 @@ public:
         .numbered_commit_modifies_stored = true,
         // qbXML asks for a purchase order's linked transactions from 3.0.
         .linked_txns_from = Amount::FromWhole(3),
+        .links_in_record = false,
     };
     static std::span<const Field<PurchaseOrder>> Fields();
     static std::span<const TxnLineElement> LineKinds();

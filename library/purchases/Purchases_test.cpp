@@ -205,6 +205,40 @@ TEST_F(PurchasesTest, AnEditedStoredExpenseLineMovesTheAmountDueAtOnce) {
                                        "</FullName></AccountRef><Amount>4.00</Amount>"));
 }
 
+// The library's own record of a form: a bill's holds the transactions
+// linked to it, an order's and a credit's do not, and an order's addresses
+// keep four lines there, as in its modify body.
+TEST_F(PurchasesTest, OfThePurchaseFormsOnlyABillsRecordHoldsItsLinkedTransactions) {
+    session.Version(13.0);
+    const std::string link = "<LinkedTxn><TxnID>9-9</TxnID><TxnType>ItemReceipt</TxnType><TxnDate>2024-01-02"
+                             "</TxnDate><RefNumber>5</RefNumber><LinkType>QUANTYPE</LinkType><Amount>3.00</Amount>"
+                             "</LinkedTxn>";
+    const std::string header = "<EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor</FullName>"
+                               "</VendorRef><TxnDate>2024-01-01</TxnDate>";
+    struct Case {
+        std::string kind;
+        std::function<std::shared_ptr<yxBase>()> read;
+        bool holds_links;
+    };
+    const Case cases[] = {
+        {"Bill", [&] { return std::shared_ptr<yxBase>(bills->GetByTxnID("1-1")); }, true},
+        {"PurchaseOrder", [&] { return std::shared_ptr<yxBase>(orders->GetByTxnID("1-1")); }, false},
+        {"VendorCredit", [&] { return std::shared_ptr<yxBase>(credits->GetByTxnID("1-1")); }, false},
+    };
+    for (const Case& c : cases) {
+        Answer(QueryAnswer(c.kind, "<TxnID>1-1</TxnID>" + header + "<VendorAddress><Addr1>1 Forge Lane</Addr1>"
+                                   "<Addr5>Unit 5</Addr5></VendorAddress>" + link));
+        const std::shared_ptr<yxBase> form = c.read();
+        ASSERT_NE(form, nullptr) << c.kind;
+        xmlBldr builder;
+        form->XMLQueryRs(builder);
+        EXPECT_EQ(Has(builder.Text(), "<LinkedTxn><TxnID>9-9</TxnID>"), c.holds_links) << c.kind;
+        EXPECT_FALSE(Has(builder.Text(), "Addr5")) << c.kind;
+    }
+    // The order's add body names the fifth line.
+    EXPECT_TRUE(Has(Body(*orders->Item(1)), "<Addr5>Unit 5</Addr5>"));
+}
+
 // --- Validate ----------------------------------------------------------------------------------------
 
 TEST_F(PurchasesTest, ValidateNeedsAVendorAndALineOrALink) {
