@@ -185,7 +185,9 @@ protected:
         return {.element = "Tax2Total", .slot = &PurchaseFormBase::tax2_total_, .bodies = kParse | kAdd | kMod,
                 .condition = &Tax2Set<T>, .edition = EditionGate::NonUS, .setter = kPurchaseMarks};
     }
-    // The UK and Australian editions' flag below qbXML 6.0.
+    // The UK and Australian editions' flag below qbXML 6.0. From 6.0 qbXML
+    // has no tax-included flag after the lines: a bill's or an order's
+    // header IsTaxIncluded stands for it, and a vendor credit sends none.
     template <class T>
     static constexpr Field<T> AmountIncludesVATRow() {
         return {"AmountIncludesVAT", &kAmountIncludesVatField<T, &PurchaseFormBase::amount_includes_vat_>,

@@ -187,7 +187,8 @@ private:
     Boxed<ItemLineSet::SetAside> set_aside_;  // made by the first commit of the form alone
 };
 
-// The values of a new purchase order: only those given are set. An address
+// The values of a new purchase order: only those given are set, so a due
+// date not given leaves the one the vendor's terms gave. An address
 // any of whose seven parts is given (and not empty) takes all seven, the
 // others empty.
 struct NewPurchaseOrder {
