@@ -60,6 +60,8 @@ void ApplyFilterSelectionText(std::string_view text, FilterLists& lists, FilterS
     for (std::size_t n = 1; n < lines.size(); ++n) {  // the header line is not examined
         const std::string_view line = lines[n];
         const std::size_t tab = line.find('\t');
+        // A line without a TAB names no choice: it is passed over, and the
+        // lines after it still load (no error box ends the loading).
         if (tab == std::string_view::npos) continue;
         const std::string_view word = line.substr(0, tab);
         std::string_view value = line.substr(tab + 1);

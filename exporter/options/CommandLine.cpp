@@ -1,6 +1,8 @@
 // Cutting the argument vector into switch parts.
 #include "exporter/options/CommandLine.h"
 
+#include <algorithm>
+
 #include "platform/text/CaseFold.h"
 #include "platform/text/TextLines.h"
 
@@ -10,24 +12,30 @@ bool CommandLinePart::Names(std::string_view word) const {
     return platform::StartsWithNoCase(name, word);
 }
 
-CommandLine::CommandLine(std::vector<std::string> arguments) {
-    for (std::string& argument : arguments) {
+CommandLine::CommandLine(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {
+    // The text of each part: a "/" starts one, any other argument goes on
+    // the part before it.
+    std::vector<std::pair<std::string, bool>> texts;
+    for (const std::string& argument : arguments_) {
         if (!whole_.empty()) whole_ += ' ';
         whole_ += argument;
-
+        if (argument.starts_with('/')) {
+            texts.emplace_back(argument.substr(1), true);
+        } else if (!texts.empty() && texts.back().second) {
+            texts.back().first += ' ' + argument;
+        } else {
+            texts.emplace_back(argument, false);
+        }
+    }
+    for (auto& [text, slashed] : texts) {
         CommandLinePart part;
-        std::string_view text = argument;
-        if (text.starts_with('/')) {
-            text.remove_prefix(1);
-            part.slashed = true;
-        }
-        part.text = std::string(text);
-        const std::size_t equals = text.find('=');
-        part.name = std::string(platform::TrimBlanks(text.substr(0, equals)));
-        if (equals != std::string_view::npos) {
-            part.hasValue = true;
-            part.value = std::string(platform::TrimBlanks(text.substr(equals + 1)));
-        }
+        part.slashed = slashed;
+        part.text = std::move(text);
+        const std::string_view typed = part.text;
+        const std::size_t equals = typed.find('=');
+        part.name = std::string(platform::TrimBlanks(typed.substr(0, equals)));
+        part.hasValue = equals != std::string_view::npos;
+        part.value = part.hasValue ? std::string(platform::TrimBlanks(typed.substr(equals + 1))) : part.name;
         parts_.push_back(std::move(part));
     }
 }
@@ -51,10 +59,7 @@ bool CommandLine::IsWord(std::size_t at, std::string_view word, bool caseCounts,
 }
 
 bool CommandLine::IsArgument(std::string_view text) const {
-    for (const CommandLinePart& part : parts_) {
-        if (!part.slashed && part.text == text) return true;
-    }
-    return false;
+    return std::find(arguments_.begin(), arguments_.end(), text) != arguments_.end();
 }
 
 bool CommandLine::LogError() const {
@@ -76,8 +81,6 @@ bool CommandLine::AutoRunWithFieldMap() const {
         std::string_view rest;
         if (!IsWord(at, "AUTORUN", false, &rest)) continue;
         if (rest == "1" || parts_[at].value == "1") return true;
-        const bool nextIsOne = at + 1 < parts_.size() && !parts_[at + 1].slashed && parts_[at + 1].text == "1";
-        if (rest.empty() && !parts_[at].hasValue && nextIsOne) return true;
     }
     return false;
 }

@@ -1,18 +1,24 @@
 // The program's command line and its switches.
 //
-// The program is started with an argument vector; each argument is one
-// part of the "/"-separated command line the program has always taken, its
-// leading "/" dropped. A part names a switch when the text before its first
+// The program is started with an argument vector; each argument typed with
+// a leading "/" starts one part of the "/"-separated command line the
+// program has always taken, that "/" dropped. An argument typed without one
+// belongs to the part before it, joined by a blank, as it stood in the line
+// before the shell cut it at its blanks: "/DEPOSIT ABA" typed unquoted (two
+// arguments) is the one part "DEPOSIT ABA", and "/AUTORUN 1" is "AUTORUN 1"
+// however it was typed. Only arguments before the first "/" are parts of
+// their own. A part names a switch when the text before its first
 // "=", trimmed, starts with the switch word in any case; its value is the
-// text after the first "=", trimmed, case kept (empty when the part has no
-// "="). So "/FILENAME=/home/ann/out.csv" gives that whole path, and text
+// text after the first "=", trimmed, case kept; a part without "=" is its
+// own value, trimmed ("/FILENAME" alone names the file FILENAME). So
+// "/FILENAME=/home/ann/out.csv" gives that whole path, and text
 // inside a value ("AUTORUN" in a path) never switches anything on.
 //
 // Three switches stand as words of their own: "/LOG_ERROR" as typed, and
 // "/AUTORUN" and "/AUTORUN 1" in any case. Each is an argument typed with
 // its "/" whose name is the switch word alone, or the word followed by
-// blanks and more ("/AUTORUN 1" as one argument); the "1" of "/AUTORUN 1"
-// may also be the argument that follows, or the value of "/AUTORUN=1". A
+// blanks and more ("/AUTORUN 1"); the "1" of "/AUTORUN 1" may also be the
+// value of "/AUTORUN=1". A
 // path such as "/FILENAME=/home/ann/autorun/out.csv" never starts an
 // unattended run, and the first pass sets `AutoRunMode` from AutoRun()
 // alone, so that the two always agree.
@@ -28,11 +34,11 @@
 namespace tessaly {
 
 struct CommandLinePart {
-    std::string text;   // the argument without its leading "/"
+    std::string text;   // the part without its leading "/"
     std::string name;   // text before the first "=", trimmed
-    std::string value;  // text after the first "=", trimmed; empty without "="
+    std::string value;  // text after the first "=", trimmed; the whole part, trimmed, without "="
     bool hasValue = false;  // the part holds "="
-    bool slashed = false;   // the argument was typed with its leading "/"
+    bool slashed = false;   // the part was typed with its leading "/"
 
     // True when the part names the switch `word`.
     bool Names(std::string_view word) const;
@@ -69,6 +75,7 @@ private:
     bool IsWord(std::size_t at, std::string_view word, bool caseCounts, std::string_view* rest = nullptr) const;
     bool IsArgument(std::string_view text) const;
 
+    std::vector<std::string> arguments_;
     std::vector<CommandLinePart> parts_;
     std::string whole_;
 };

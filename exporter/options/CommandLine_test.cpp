@@ -17,7 +17,7 @@ RunOptions FirstPass(std::vector<std::string> args, const std::string& version =
 }
 
 TEST(exporter_CommandLine, PartsAreNamedByTheirTextBeforeTheEqualsSign) {
-    const CommandLine line({"/FILENAME = /home/ann/out.csv", "/show_email", "TXN=Invoice w/ Payments",
+    const CommandLine line({"/FILENAME = /home/ann/out.csv", "/show_email", "/TXN=Invoice w/ Payments",
                             "/NOVALUE"});
     ASSERT_EQ(line.Parts().size(), 4u);
     EXPECT_EQ(line.Parts()[0].name, "FILENAME");
@@ -25,8 +25,36 @@ TEST(exporter_CommandLine, PartsAreNamedByTheirTextBeforeTheEqualsSign) {
     EXPECT_TRUE(line.Parts()[1].Names("SHOW_EMAIL"));
     EXPECT_EQ(line.Parts()[2].value, "Invoice w/ Payments");
     EXPECT_FALSE(line.Parts()[3].hasValue);
-    EXPECT_EQ(line.Parts()[3].value, "");
-    EXPECT_EQ(line.Whole(), "/FILENAME = /home/ann/out.csv /show_email TXN=Invoice w/ Payments /NOVALUE");
+    EXPECT_EQ(line.Parts()[3].value, "NOVALUE");  // a part without "=" is its own value
+    EXPECT_EQ(line.Whole(), "/FILENAME = /home/ann/out.csv /show_email /TXN=Invoice w/ Payments /NOVALUE");
+}
+
+// The shell cuts an unquoted "/DEPOSIT ABA" at its blank; the argument
+// without a slash still belongs to the part before it.
+TEST(exporter_CommandLine, AnArgumentWithoutASlashGoesOnThePartBeforeIt) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {{"/DEPOSIT", "ABA", "/ORRINTH", "BILL"}, {"DEPOSIT ABA", "ORRINTH BILL"}},
+        {{"/FILENAME=/home/ann/my", "file.csv", "/NOEXCEL"}, {"FILENAME=/home/ann/my file.csv", "NOEXCEL"}},
+        {{"/autorun", "1"}, {"autorun 1"}},
+        {{"stray", "words", "/TXN=Bill"}, {"stray", "words", "TXN=Bill"}},  // before the first "/"
+    };
+    for (const auto& c : cases) {
+        const CommandLine line(c.arguments);
+        std::vector<std::string> parts;
+        for (const CommandLinePart& part : line.Parts()) parts.push_back(part.text);
+        EXPECT_EQ(parts, c.parts) << line.Whole();
+    }
+
+    const CommandLine unquoted({"/DEPOSIT", "ABA", "/ORRINTH", "BILL"});
+    RunOptions options;
+    ApplyFirstPass(unquoted, SessionInfo{"13.0", 13.0, "US", ""}, options);
+    EXPECT_TRUE(options.DepositAbaEnabled);
+    EXPECT_TRUE(options.OrrinthBillEnabled);
+    ExportChoices choices;
+    EXPECT_TRUE(ApplySecondPass(unquoted, options, choices).notes.empty());
 }
 
 TEST(exporter_CommandLine, WordsOfTheirOwn) {
@@ -121,6 +149,8 @@ protected:
 TEST_F(exporter_SecondPass, FileNameKeepsTheWholePathAndValuesSwitchNothing) {
     Apply({"/FILENAME=/home/ann/out.csv"});
     EXPECT_EQ(options_.OutputFileName, "/home/ann/out.csv");
+    Apply({"/FILENAME "});
+    EXPECT_EQ(options_.OutputFileName, "FILENAME");
 
     Apply({"/FILENAME=/srv/SUPPRESS/NOEXCEL/TXN=Bill.csv"});
     EXPECT_EQ(options_.OutputFileName, "/srv/SUPPRESS/NOEXCEL/TXN=Bill.csv");
@@ -197,13 +227,13 @@ TEST_F(exporter_SecondPass, ChoicesFollowTheirSwitches) {
 // the program takes, and refuses nothing; every switch of the help, in any
 // case, and the "1" of "/AUTORUN 1" typed apart, are no such part.
 TEST_F(exporter_SecondPass, APartThatNamesNoSwitchIsNotedWithTheSwitchesTheProgramTakes) {
-    const SwitchReport typos = Apply({"/AUTORUN", "/FOO=1", "/NOEXCLE", "/TXN=Invoice", "stray"});
+    const SwitchReport typos = Apply({"stray", "/AUTORUN", "/FOO=1", "/NOEXCLE", "/TXN=Invoice"});
     EXPECT_TRUE(typos.refusals.empty());
     ASSERT_EQ(typos.notes.size(), 3u);
     const std::string takes = " is ignored: the program has no such switch. It takes /AUTORUN, /TXN, /FILTER, ";
-    EXPECT_EQ(typos.notes[0].rfind("/FOO=1" + takes, 0), 0u) << typos.notes[0];
-    EXPECT_EQ(typos.notes[1].rfind("/NOEXCLE" + takes, 0), 0u) << typos.notes[1];
-    EXPECT_EQ(typos.notes[2].rfind("stray" + takes, 0), 0u) << typos.notes[2];
+    EXPECT_EQ(typos.notes[0].rfind("stray" + takes, 0), 0u) << typos.notes[0];
+    EXPECT_EQ(typos.notes[1].rfind("/FOO=1" + takes, 0), 0u) << typos.notes[1];
+    EXPECT_EQ(typos.notes[2].rfind("/NOEXCLE" + takes, 0), 0u) << typos.notes[2];
     for (const char* word : {"/NOEXCEL", "/USER_FIELDS", "/LOG_ERROR", "/DEPOSIT ABA", "/BILLPAY_USE_BILLMEMO"}) {
         EXPECT_NE(typos.notes[0].find(word), std::string::npos) << word;
     }
@@ -226,6 +256,7 @@ TEST_F(exporter_SecondPass, AValueTheProgramDoesNotTakeIsRefusedNamingTheValuesI
         const char* values;   // what it says the switch takes
     } cases[] = {
         {"/TXN=Invoices", "TXN=Invoices: no such export type.", "TXN takes one of \"Account List\", \"Assembly"},
+        {"/TXN", "TXN: no such export type.", "TXN takes one of \"Account List\""},
         {"/TXN=Orrinth Bill", "TXN=Orrinth Bill: the export type \"Orrinth Bill\" is listed only with the switch "
                               "/ORRINTH BILL.", ""},
         {"/EXPORTFORMAT=PDF", "EXPORTFORMAT=PDF: not an export format.", "EXPORTFORMAT takes CSV, TAB or EXCEL."},

@@ -41,9 +41,10 @@ std::string Alternatives(const std::vector<std::string>& values) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// "TXN=Invoices: " as the opening of a refusal or a note.
+// "TXN=Invoices: " as the opening of a refusal or a note; "TXN: " for a
+// part without "=", whose value is the part itself.
 std::string Given(std::string_view word, const CommandLinePart& part) {
-    return std::string(word) + "=" + part.value + ": ";
+    return std::string(word) + (part.hasValue ? "=" + part.value : std::string()) + ": ";
 }
 
 std::string_view GateSwitch(ExportTypeGate gate) noexcept {
@@ -235,8 +236,7 @@ std::string_view FormWord(std::string_view form) noexcept {
 }
 
 // Notes the parts that name no switch the program reads: they are ignored,
-// and a scheduled run's misspelt switch is seen in its log. The "1" of
-// "/AUTORUN 1" typed as an argument of its own is part of that switch.
+// and a scheduled run's misspelt switch is seen in its log.
 void NoteUnknownSwitches(const CommandLine& commandLine, std::vector<std::string>& notes) {
     std::vector<std::string_view> words;
     std::string taken;
@@ -248,11 +248,8 @@ void NoteUnknownSwitches(const CommandLine& commandLine, std::vector<std::string
             taken += (taken.empty() ? "/" : ", /") + std::string(word);
         }
     }
-    const std::vector<CommandLinePart>& parts = commandLine.Parts();
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        const CommandLinePart& part = parts[i];
+    for (const CommandLinePart& part : commandLine.Parts()) {
         if (part.name.empty()) continue;
-        if (!part.slashed && part.text == "1" && i > 0 && parts[i - 1].Names("AUTORUN")) continue;
         if (std::any_of(words.begin(), words.end(), [&](std::string_view w) { return part.Names(w); })) continue;
         notes.push_back((part.slashed ? "/" : "") + part.text + " is ignored: the program has no such switch. It takes " +
                         taken + " (--help says what each does).");

@@ -213,6 +213,8 @@ void MainWindowModel::Activate() {
         const AutoRunResult run = AutoRun(services_.commandLine.AutoRunWithFieldMap() ? 1 : 0);
         exitCode_ = run.exitCode;
         if (run.result != "OK") {
+            // The box says what happened: the run's empty result alone would
+            // show a box without text.
             Tell(services_.ui, "The unattended run stopped after a failure.", BoxIcon::Critical,
                  std::string(kAutoRunBoxTitle));
         }

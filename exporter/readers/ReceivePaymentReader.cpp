@@ -26,6 +26,9 @@ using Row = FormRow<ReceivePayment, txnAppliedTo>;
 constexpr std::int32_t kRowTypes[] = {36 /* invoice */, 22 /* journal entry */, 27 /* check */};
 
 std::string DepositAccount(const Row& r) { return AccountCell(r.facts, r.form.DepositToAccount()); }
+// The library gives the discount account by its full name alone, with no
+// list id and blank before it, so the cell takes the name whole: cutting
+// it after its first blank would make "Discounts Given" "Given".
 std::string DiscountAccount(const Row& r) { return AccountCell(r.facts, r.line->DiscountAccount()); }
 std::string AppliedRef(const Row& r) { return r.line->RefNumber(); }
 std::string AppliedAmount(const Row& r) { return CurrencyCell(r.line->GetAmount()); }

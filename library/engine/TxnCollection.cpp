@@ -621,6 +621,8 @@ void TxnCollectionBase::ReloadLines(TxnObjectBase& object) {
     } else {
         TxnObjectAccess::ParseLines(object, record, asked);
     }
+    // Loaded also when the record brought no line: the transaction has
+    // none, and every later read of its lines would ask again for nothing.
     TxnObjectAccess::MarkLinesLoaded(object);
 }
 

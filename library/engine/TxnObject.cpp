@@ -257,7 +257,7 @@ void TxnObjectBase::WriteLinesPlace(xmlBldr& builder, Body body) {
     if (TxnLineSet* linked = LinkedTxnLines()) {
         const bool named_in_add = body == kAdd && descriptor_.links_in_add &&
                                   builder.GateVersion() >= descriptor_.links_min_version;
-        if (as_ret || named_in_add) linked->WriteLines(builder, as_ret, mod_mode);
+        if ((as_ret && descriptor_.links_in_record) || named_in_add) linked->WriteLines(builder, as_ret, mod_mode);
     }
     for (TxnLineSet* set : LineSets()) set->WriteLines(builder, as_ret, mod_mode);
 }

@@ -193,6 +193,9 @@ struct TxnDescriptor {
     // The qbXML version from which the add body names the linked
     // transactions (links_in_add).
     Amount links_min_version = Amount::FromWhole(6);
+    // The record body (the library's own record file) holds the linked
+    // transactions as "LinkedTxn" elements; false: it leaves them out.
+    bool links_in_record = true;
     // Not empty: a commit refuses a Dirty member with this text (0x800403EB)
     // before any request is written, instead of asking its modify body.
     std::string_view dirty_refusal = {};

@@ -5,6 +5,7 @@
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
+#include "library/items/ItemSalesTax.h"
 
 namespace quadrel {
 namespace {
@@ -39,6 +40,7 @@ std::span<const Field<Bill>> Bill::Fields() {
         OpenAmountRow<B>(),
         Tax1TotalRow<B>(),
         Tax2TotalRow<B>(),
+        ExchangeRateAfterLinesRow<B>(),
         AmountIncludesVATRow<B>(),
     };
     return kRows;
@@ -75,9 +77,10 @@ OleDate Bill::DiscountDate() const {
 Amount Bill::DiscountAmount() const {
     const std::shared_ptr<yxTerm> term = ResolvedTerms();
     if (!term) return Amount{};
-    const double discount = term->DiscountPercent().ToDouble() * total_.ToDouble() / 100.0 + 0.001;
-    // Cents, halves to the even neighbour (the added thousandth lifts an
+    // The product in currency arithmetic (to the ten-thousandth), then
+    // cents, halves to the even neighbour (the added thousandth lifts an
     // exact half up).
+    const double discount = MultiplyAmounts(term->DiscountPercent(), total_).ToDouble() / 100.0 + 0.001;
     return Amount::FromDouble(std::nearbyint(discount * 100.0) / 100.0);
 }
 

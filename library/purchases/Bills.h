@@ -41,6 +41,8 @@ public:
         .linked_txns_excuse_no_lines = true,
         .links_in_add = true,
         .failure_field = TxnFailureField::CollectionKey,
+        // qbXML's BillAdd has LinkToTxnID from 4.0: below it QuickBooks
+        // refuses the whole request, so the links stay out there.
         .links_min_version = Amount::FromWhole(4),
         .no_lines_field_set = 0,
     };

@@ -166,6 +166,15 @@ protected:
                 .bodies = kParse | kAdd | kMod, .when = WriteWhen::NotEmpty, .min_version = Amount::FromWhole(8),
                 .condition = &MultiCurrency<T>, .setter = setter, .clearing = Clearing::Refused};
     }
+    // The editions outside the US name the rate once more after the lines
+    // (bills and purchase orders), only below qbXML 8.0: from 8.0 it stands
+    // before the lines, and qbXML takes it once.
+    template <class T>
+    static constexpr Field<T> ExchangeRateAfterLinesRow() {
+        return {.element = "ExchangeRate", .slot = &PurchaseFormBase::exchange_rate_, .bodies = kAdd | kMod,
+                .when = WriteWhen::NotEmpty, .condition = &MultiCurrency<T>, .edition = EditionGate::NonUS,
+                .below_version = Amount::FromWhole(8), .clearing = Clearing::Refused};
+    }
     template <class T>
     static constexpr Field<T> Tax1TotalRow() {
         return {.element = "Tax1Total", .slot = &PurchaseFormBase::tax1_total_, .bodies = kParse | kAdd | kMod,
@@ -176,7 +185,9 @@ protected:
         return {.element = "Tax2Total", .slot = &PurchaseFormBase::tax2_total_, .bodies = kParse | kAdd | kMod,
                 .condition = &Tax2Set<T>, .edition = EditionGate::NonUS, .setter = kPurchaseMarks};
     }
-    // The UK and Australian editions' flag below qbXML 6.0.
+    // The UK and Australian editions' flag below qbXML 6.0. From 6.0 qbXML
+    // has no tax-included flag after the lines: a bill's or an order's
+    // header IsTaxIncluded stands for it, and a vendor credit sends none.
     template <class T>
     static constexpr Field<T> AmountIncludesVATRow() {
         return {"AmountIncludesVAT", &kAmountIncludesVatField<T, &PurchaseFormBase::amount_includes_vat_>,

@@ -74,8 +74,9 @@ std::span<const Field<PurchaseOrder>> PurchaseOrder::Fields() {
          .min_version = Amount::FromWhole(3), .setter = kPurchaseFlagged},
         TxnDateRow<P>(WriteWhen::NotEmpty, kPurchaseFlagged),
         RefNumberRow<P>(kPurchaseFlagged),
-        {"VendorAddress", &kAddressField<P, &P::vendor_address_>, kRecord | kAdd | kMod},
-        {"ShipAddress", &kAddressField<P, &P::ship_to_>, kRecord | kAdd | kMod},
+        // Four address lines in modify and record bodies.
+        {"VendorAddress", &kAddressField<P, &P::vendor_address_, false>, kRecord | kAdd | kMod},
+        {"ShipAddress", &kAddressField<P, &P::ship_to_, false>, kRecord | kAdd | kMod},
         TermsRow<P>(),
         {.element = "DueDate", .slot = &P::due_date_, .bodies = kRecord | kAdd | kMod, .when = WriteWhen::NotEmpty,
          .setter = kPurchaseFlagged},
@@ -108,11 +109,7 @@ std::span<const Field<PurchaseOrder>> PurchaseOrder::Fields() {
         LinesRow<P>(),
         Tax1TotalRow<P>(),
         Tax2TotalRow<P>(),
-        // The editions outside the US below qbXML 8.0 name the rate after
-        // the lines (from 8.0 it stands before them, once).
-        {.element = "ExchangeRate", .slot = &P::exchange_rate_, .bodies = kAdd | kMod, .when = WriteWhen::NotEmpty,
-         .condition = &MultiCurrency<P>, .edition = EditionGate::NonUS, .below_version = Amount::FromWhole(8),
-         .clearing = Clearing::Refused},
+        ExchangeRateAfterLinesRow<P>(),
         AmountIncludesVATRow<P>(),
     };
     return kRows;

@@ -52,6 +52,7 @@ public:
         .numbered_commit_modifies_stored = true,
         // qbXML asks for a purchase order's linked transactions from 3.0.
         .linked_txns_from = Amount::FromWhole(3),
+        .links_in_record = false,
     };
     static std::span<const Field<PurchaseOrder>> Fields();
     static std::span<const TxnLineElement> LineKinds();
@@ -186,7 +187,8 @@ private:
     Boxed<ItemLineSet::SetAside> set_aside_;  // made by the first commit of the form alone
 };
 
-// The values of a new purchase order: only those given are set. An address
+// The values of a new purchase order: only those given are set, so a due
+// date not given leaves the one the vendor's terms gave. An address
 // any of whose seven parts is given (and not empty) takes all seven, the
 // others empty.
 struct NewPurchaseOrder {

@@ -107,11 +107,20 @@ TEST_F(PurchasesTest, TheDiscountIsTheTermsPercentageOfTheAmountDue) {
     const auto bill = bills->Add({.TxnDate = Day(2024, 1, 1)});
     EXPECT_EQ(bill->DiscountDate(), OleDate{});
     EXPECT_EQ(bill->DiscountAmount(), Amount{});
-    bill->SetTerms("Net 30");
-    bill->ExpenseLines()->Add("Rent Expense", Amount::FromDouble(1234.56));
-    EXPECT_EQ(bill->AmountDue(), Amount::FromDouble(1234.56));
-    EXPECT_EQ(bill->DiscountAmount(), Amount::FromDouble(24.69));
-    EXPECT_EQ(FormatQbDate(bill->DiscountDate()), "2024-01-11");
+    // The percentage of the amount is worked out to the ten-thousandth
+    // before it is rounded to cents: 3 % of 0.80 is 0.0240, so 0.02.
+    struct Case {
+        std::string terms;
+        double amount_due, discount;
+    };
+    const Case cases[] = {{"Net 30", 1234.56, 24.69}, {"3% 10 Net 30", 0.80, 0.02}};
+    for (const Case& c : cases) {
+        const auto discounted = bills->Add({.TxnDate = Day(2024, 1, 1), .Terms = c.terms});
+        discounted->ExpenseLines()->Add("Rent Expense", Amount::FromDouble(c.amount_due));
+        EXPECT_EQ(discounted->AmountDue(), Amount::FromDouble(c.amount_due));
+        EXPECT_EQ(discounted->DiscountAmount(), Amount::FromDouble(c.discount)) << c.terms;
+        EXPECT_EQ(FormatQbDate(discounted->DiscountDate()), "2024-01-11");
+    }
 }
 
 // --- the add body ------------------------------------------------------------------------------
@@ -194,6 +203,40 @@ TEST_F(PurchasesTest, AnEditedStoredExpenseLineMovesTheAmountDueAtOnce) {
     EXPECT_EQ(bill->AmountDue(), Amount::FromWhole(15));
     EXPECT_TRUE(Has(Body(*bill, true), "<ExpenseLineMod><TxnLineID>8-1</TxnLineID><AccountRef><FullName>Rent Expense"
                                        "</FullName></AccountRef><Amount>4.00</Amount>"));
+}
+
+// The library's own record of a form: a bill's holds the transactions
+// linked to it, an order's and a credit's do not, and an order's addresses
+// keep four lines there, as in its modify body.
+TEST_F(PurchasesTest, OfThePurchaseFormsOnlyABillsRecordHoldsItsLinkedTransactions) {
+    session.Version(13.0);
+    const std::string link = "<LinkedTxn><TxnID>9-9</TxnID><TxnType>ItemReceipt</TxnType><TxnDate>2024-01-02"
+                             "</TxnDate><RefNumber>5</RefNumber><LinkType>QUANTYPE</LinkType><Amount>3.00</Amount>"
+                             "</LinkedTxn>";
+    const std::string header = "<EditSequence>1</EditSequence><VendorRef><FullName>Plain Vendor</FullName>"
+                               "</VendorRef><TxnDate>2024-01-01</TxnDate>";
+    struct Case {
+        std::string kind;
+        std::function<std::shared_ptr<yxBase>()> read;
+        bool holds_links;
+    };
+    const Case cases[] = {
+        {"Bill", [&] { return std::shared_ptr<yxBase>(bills->GetByTxnID("1-1")); }, true},
+        {"PurchaseOrder", [&] { return std::shared_ptr<yxBase>(orders->GetByTxnID("1-1")); }, false},
+        {"VendorCredit", [&] { return std::shared_ptr<yxBase>(credits->GetByTxnID("1-1")); }, false},
+    };
+    for (const Case& c : cases) {
+        Answer(QueryAnswer(c.kind, "<TxnID>1-1</TxnID>" + header + "<VendorAddress><Addr1>1 Forge Lane</Addr1>"
+                                   "<Addr5>Unit 5</Addr5></VendorAddress>" + link));
+        const std::shared_ptr<yxBase> form = c.read();
+        ASSERT_NE(form, nullptr) << c.kind;
+        xmlBldr builder;
+        form->XMLQueryRs(builder);
+        EXPECT_EQ(Has(builder.Text(), "<LinkedTxn><TxnID>9-9</TxnID>"), c.holds_links) << c.kind;
+        EXPECT_FALSE(Has(builder.Text(), "Addr5")) << c.kind;
+    }
+    // The order's add body names the fifth line.
+    EXPECT_TRUE(Has(Body(*orders->Item(1)), "<Addr5>Unit 5</Addr5>"));
 }
 
 // --- Validate ----------------------------------------------------------------------------------------
@@ -460,26 +503,38 @@ TEST_F(PurchasesTest, APurchaseOrdersAddBodyNamesEveryReferenceInQbxmlOrder) {
     EXPECT_EQ(RaisedBy([&] { order->SetOther1("x"); }).number, 0x800403EDu);
 }
 
-TEST_F(PurchasesTest, OutsideTheUSAPurchaseOrderNamesItsTaxTotalsAndRateAfterItsLinesBelowQbxml8) {
+TEST_F(PurchasesTest, OutsideTheUSBillsAndOrdersNameTheirTaxTotalsAndRateAfterTheirLinesBelowQbxml8) {
     platform::XmlDocument preferences;
     preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
                         "</MultiCurrencyPreferences></PreferencesRet>");
     company.company->Preferences()->ParsePreferences(preferences.RootElement());
     session.Version(3.0, "CA");
     Session().Country = "CA";
+    const auto bill = bills->Add({.Vendor = "Plain Vendor"});
+    bill->ExpenseLines()->Add("Rent Expense", Amount::FromWhole(5));
+    bill->SetTax1TotalTotal(Amount::FromWhole(5));
+    bill->SetExchangeRate(1.25);
     const auto order = orders->Add({.Vendor = "Plain Vendor"});
     order->ItemLines()->Add("Widget", 1);
     order->SetTax1TotalTotal(Amount::FromWhole(5));
     order->SetExchangeRate(1.25);
-    std::vector<std::string> elements = ElementsOf(Body(*order));
-    EXPECT_EQ(std::vector<std::string>(elements.end() - 4, elements.end()),
-              (std::vector<std::string>{"IsToBePrinted", "PurchaseOrderLineAdd", "Tax1Total", "ExchangeRate"}));
-    // From 8.0 the rate stands once, before the lines.
-    session.Version(8.0, "CA");
-    elements = ElementsOf(Body(*order));
-    EXPECT_EQ(std::count(elements.begin(), elements.end(), "ExchangeRate"), 1);
-    EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
-              (std::vector<std::string>{"ExchangeRate", "PurchaseOrderLineAdd", "Tax1Total"}));
+    struct Case {
+        yxBase& form;
+        std::string before_lines, line;  // the last element before the lines, a line
+    };
+    const Case cases[] = {{*bill, "Memo", "ExpenseLineAdd"}, {*order, "IsToBePrinted", "PurchaseOrderLineAdd"}};
+    for (const Case& c : cases) {
+        session.Version(3.0, "CA");
+        std::vector<std::string> elements = ElementsOf(Body(c.form));
+        EXPECT_EQ(std::vector<std::string>(elements.end() - 4, elements.end()),
+                  (std::vector<std::string>{c.before_lines, c.line, "Tax1Total", "ExchangeRate"}));
+        // From 8.0 the rate stands once, before the lines.
+        session.Version(8.0, "CA");
+        elements = ElementsOf(Body(c.form));
+        EXPECT_EQ(std::count(elements.begin(), elements.end(), "ExchangeRate"), 1);
+        EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
+                  (std::vector<std::string>{"ExchangeRate", c.line, "Tax1Total"}));
+    }
 }
 
 TEST_F(PurchasesTest, AShipToEntityBringsItsAddressAndAnEmployeeIsRefused) {

@@ -39,6 +39,7 @@ public:
         .queries_take_paid_status = false,
         // qbXML asks for a vendor credit's linked transactions from 2.0.
         .linked_txns_from = quadrel::Amount::FromWhole(2),
+        .links_in_record = false,
         .no_lines_field_set = 0,
     };
     static std::span<const Field<VendorCredit>> Fields();

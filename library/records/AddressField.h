@@ -36,13 +36,14 @@ void ParseNoAddress(T& object) {
 }
 
 // Member: the address member of T or of one of its bases. A re-read of a
-// record without the aggregate empties the address.
-template <class T, auto Member>
+// record without the aggregate empties the address. FifthLineInRecord
+// false: the record body holds four lines too (a purchase order's).
+template <class T, auto Member, bool FifthLineInRecord = true>
 inline constexpr FieldCodec<T> kAddressField{
     [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
     [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
         builder.OpenAggregateOnly(element);
-        (object.*Member)->WriteAddressBody(builder, body != kMod);
+        (object.*Member)->WriteAddressBody(builder, body == kAdd || (body == kRet && FifthLineInRecord));
         builder.EndAggregate(element);
     },
     &ParseNoAddress<T, Member>,

@@ -58,6 +58,9 @@ struct PurchasesTestCompany : FakeCompanyLists {
         Add<StandardTerm>(terms, "StandardTermsRet",
                           "<Name>Net 30</Name><StdDueDays>30</StdDueDays><StdDiscountDays>10</StdDiscountDays>"
                           "<DiscountPct>2.00</DiscountPct>");
+        Add<StandardTerm>(terms, "StandardTermsRet",
+                          "<Name>3% 10 Net 30</Name><StdDueDays>30</StdDueDays><StdDiscountDays>10</StdDiscountDays>"
+                          "<DiscountPct>3.00</DiscountPct>");
         Add<DateDrivenTerm>(terms, "DateDrivenTermsRet",
                             "<Name>15th</Name><DayOfMonthDue>15</DayOfMonthDue><DueNextMonthDays>10</DueNextMonthDays>");
         Add<DateDrivenTerm>(terms, "DateDrivenTermsRet",
