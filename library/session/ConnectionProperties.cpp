@@ -114,6 +114,8 @@ void QBConnection::DisplayQBForm(std::int32_t form_type, std::string_view list_o
     if (with_id) b.CreateElement(id_element, list_or_txn_id);
     b.EndAggregate(request);
     b.NewSendRequest();
+    // QuickBooks' refusal is raised with its status rather than passed
+    // over: the caller would take a form never shown for one shown.
     if (b.ErrNumber() != 0) {
         throw Error(static_cast<std::uint32_t>(b.ErrNumber()), std::string(kDisplaySource), b.ErrMsg());
     }
