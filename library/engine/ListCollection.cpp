@@ -205,11 +205,11 @@ XmlDom ListCollectionBase::SendQuery(const QueryTarget& target, QueryKind kind, 
 }
 
 long ListCollectionBase::FinishListQuery(const XmlDom& response, std::string_view mdb_path,
-                                         std::string_view table) {
+                                         std::string_view table, bool lookup) {
     xmlBldr& b = Builder();
     const platform::XmlNode answer = FirstResponse(*response);
     // A list that keeps a partial answer loads it and records why.
-    const bool partial = descriptor_.keeps_partial_result && b.ErrNumber() == kPartialPermissions &&
+    const bool partial = descriptor_.keeps_partial_result && !lookup && b.ErrNumber() == kPartialPermissions &&
                          answer.ChildCount() > 0;
     if (!partial && !RecordStatus(b)) return Count();
     if (!mdb_path.empty()) {
@@ -291,7 +291,8 @@ long ListCollectionBase::QueryByDateSpan(const QueryTarget& target, OleDate from
                                                 Builder().GateVersion());
     xmlBldr& b = BeginQuery(target, max_returned);
     if (with_status) b.CreateElement("ActiveStatus", all);
-    // A bound of no date is an open end of the span.
+    // A bound of no date is an open end of the span: it is left out, not
+    // sent as "None", which QuickBooks refuses as a date.
     if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
     if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
     return FinishListQuery(SendQuery(target, kDateSpanQuery, balance), mdb_path, target.mirror_table);
@@ -327,7 +328,7 @@ long ListCollectionBase::GetByListIDs(std::span<const std::string> list_ids, std
     const QueryTarget target = OwnQuery();
     xmlBldr& b = BeginQuery(target, 0);
     for (const std::string& id : list_ids) b.CreateElement("ListID", id);
-    FinishListQuery(SendQuery(target, kListIDsQuery, {}), mdb_path, target.mirror_table);
+    FinishListQuery(SendQuery(target, kListIDsQuery, {}), mdb_path, target.mirror_table, true);
     return 0;
 }
 
@@ -343,7 +344,7 @@ long ListCollectionBase::GetByFullNames(std::span<const std::string> full_names,
         *xml_ret = response->Markup();
         return 0;
     }
-    FinishListQuery(response, mdb_path, target.mirror_table);
+    FinishListQuery(response, mdb_path, target.mirror_table, true);
     return 0;
 }
 

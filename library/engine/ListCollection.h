@@ -240,8 +240,11 @@ protected:
     // is filed in Errors; true when the response may be used.
     bool RecordStatus(xmlBldr& builder);
     // Loads or mirrors (under `table`) the answer of a list query; the
-    // member count.
-    long FinishListQuery(const XmlDom& response, std::string_view mdb_path, std::string_view table);
+    // member count. A lookup of entries by their ids or names (`lookup`)
+    // takes no partial answer (3260): only the whole-list queries of a list
+    // that keeps one do.
+    long FinishListQuery(const XmlDom& response, std::string_view mdb_path, std::string_view table,
+                         bool lookup = false);
     // Closes the request element of `target` written so far in Builder(),
     // sends it and loads or mirrors (under the target's table) its answer.
     // Returns Count.

@@ -40,6 +40,9 @@ bool IsRekeyingForm(CommitResponseForm form) {
 
 // --- shared helpers ----------------------------------------------------------------------
 
+// The status attributes by name, their values unescaped, rather than the
+// element's markup cut at its quotes: a message holding "&quot;" or an
+// attribute in another order would shift every value.
 CommitStatus ReadCommitStatus(platform::XmlNode response) {
     CommitStatus status;
     if (!ReadNumber(response.Attribute("requestID").Value(), status.request_id)) status.request_id = 0;
@@ -190,7 +193,8 @@ std::int32_t ListCollectionBase::ProcessCommitResponse(platform::XmlNode respons
     if (status.request_id < 1 || status.request_id > members_.Count()) return status.code;
     const MemberPtr member = members_.Item(status.request_id);
     // A warning still stores the entry: the member takes the returned
-    // record and is Clean, so that the next commit does not add it again.
+    // record and is Clean, so that the next commit does not add it again
+    // (filed as a failure, it would be added twice).
     const platform::XmlNode record = response.FirstChild();
     if (status.code != 0 && !(status.Saved() && !record.Empty())) {
         FileCommitFailure(*errors_, *member->Errors(), member->CollectionKey(), status, descriptor_.response_form);
@@ -283,8 +287,10 @@ std::int32_t ListCollectionBase::CommitMembers(const std::shared_ptr<yxListObjec
     }
 
     // The custom fields of what QuickBooks stored are saved whatever else
-    // failed; a failure of theirs is raised once the commit's own outcome
-    // is (the collection's errors come first).
+    // failed, before the ErrorMode raise rather than cut off by it: the
+    // entries stored in this commit would keep none of their values. A
+    // failure of theirs is raised once the commit's own outcome is (the
+    // collection's errors come first).
     const std::exception_ptr save_failure = SaveCustomFields(member, given == nullptr);
     RaiseCommitOutcome(*errors_, builder.ErrNumber(), builder.ErrMsg(), class_name);
     if (save_failure) std::rethrow_exception(save_failure);
@@ -295,7 +301,8 @@ std::exception_ptr ListCollectionBase::SaveCustomFields(const MemberPtr& given, 
     if (!descriptor_.saves_custom_fields || Session().SessionVersion < Amount::FromWhole(2)) return nullptr;
     std::exception_ptr first;
     const auto save = [&first](ListObjectBase& m) {
-        // Only an entry QuickBooks holds has values to store.
+        // Only an entry QuickBooks holds has values to store (no request
+        // is sent for one without a ListID).
         if (m.ListID().empty()) return;
         try {
             m.SaveDataExtensions(m.ListID());

@@ -280,7 +280,7 @@ bool IsValidListRef(yxListObjectRef& ref);
 std::shared_ptr<yxListObject> ResolveListName(std::string_view full_name, std::int32_t list_type);
 // The parent of `object` in the list of `list_type`; null for a top-level
 // object. A parent that cannot be found records 0x800403F2 on the object,
-// naming the parent.
+// the parent's name as the entry's Detail.
 std::shared_ptr<yxListObject> ValidateParentRef(yxListObject& object, std::int32_t list_type);
 // The FullName a reference holds; a reference not made yet (null) reads
 // as the empty one.

@@ -28,10 +28,11 @@ namespace quadrel {
 
 // Quantities, prices, rates, percentages, markups and exchange rates are
 // decimal numbers in qbXML (five or six decimals, more than a single or an
-// amount holds); the library holds them as double. The double nearest to a
-// decimal text gives that text back as its shortest form, and the writers
-// below round that form, so a number read from QuickBooks is written back
-// digit for digit.
+// amount holds); the library holds them as double, not as a single or an
+// amount of four decimals, which would change the digits. The double nearest
+// to a decimal text gives that text back as its shortest form, and the
+// writers below round that form, so a number read from QuickBooks is written
+// back digit for digit.
 
 // "" gives 0; otherwise a decimal number (optional "-", digits, optional "."
 // and decimals), read to the nearest double: every digit counts.
@@ -95,7 +96,8 @@ std::string FormatQbDisplayAmount(Amount value);
 // Every amount written to QuickBooks: the exact amount rounded to
 // hundredths, half away from zero, and written #######0.00. So 1.0049 gives
 // 1.00, 1.005 gives 1.01 and -1.005 gives -1.01; zero never carries a minus
-// sign.
+// sign. Nothing is added before rounding (adding 0.001 first turned 1.0049
+// into 1.01, and the total QuickBooks stored differed).
 std::string FormatQbAmount(Amount value);
 
 // "1" for true, "0" for false.

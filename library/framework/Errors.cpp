@@ -72,9 +72,9 @@ yxErrors::Entry yxErrors::Add(ErrorId id, std::string field) {
 }
 
 yxErrors::Entry yxErrors::AddNotFound(ErrorId id, std::string field, std::string_view missing) {
-    std::string text(ErrorDetails(id).text);
-    if (!missing.empty()) text.append(": ").append(missing);
-    return Add(ErrorNumber(id), std::move(field), std::move(text));
+    Entry entry = detail::NewErrorEntry({}, ErrorNumber(id), std::move(field), std::string(ErrorDetails(id).text));
+    entry->SetDetail(std::string(missing));
+    return entries_.Add(std::move(entry));
 }
 
 long yxErrors::AddObject(Entry entry) {

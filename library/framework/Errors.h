@@ -42,6 +42,9 @@ public:
     const std::string& Field() const noexcept { return field_; }
     const std::string& Description() const noexcept { return description_; }
     const std::string& CollectionKey() const noexcept { return key_; }
+    // What a failed lookup did not find (the parent, account or entity a
+    // not-found entry is about); empty for every other entry.
+    const std::string& Detail() const noexcept { return detail_; }
 
 private:
     friend class yxErrors;
@@ -52,11 +55,13 @@ private:
     void SetNumber(std::uint32_t number) noexcept { number_ = number; }
     void SetField(std::string field) { field_ = std::move(field); }
     void SetDescription(std::string description) { description_ = std::move(description); }
+    void SetDetail(std::string detail) { detail_ = std::move(detail); }
 
     std::string key_;
     std::uint32_t number_ = 0;
     std::string field_;
     std::string description_;
+    std::string detail_;
 };
 
 // The error list of an object or collection: entries in the order they were
@@ -75,9 +80,9 @@ public:
     // is given.
     Entry Add(ErrorId id);
     Entry Add(ErrorId id, std::string field);
-    // Appends the table's number under `field`, its text naming `missing`,
-    // what a lookup did not find ("Invalid parent specified: Overhead"); the
-    // text alone when nothing is named.
+    // Appends the table's number and text under `field`, with `missing`,
+    // what a lookup did not find, as the entry's Detail. The text stays the
+    // table's own ("Invalid parent specified"), which callers compare.
     Entry AddNotFound(ErrorId id, std::string field, std::string_view missing);
 
     // Appends `entry` under its key; a key already held raises the

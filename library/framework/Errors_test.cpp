@@ -36,6 +36,32 @@ TEST(yxErrors, AddAppendsEveryEntryWithoutAKey) {
 
     errors->Add(ErrorId::InvalidParent);  // the table's field
     EXPECT_EQ(errors->Item(4)->Field(), "Parent");
+    EXPECT_EQ(errors->Item(4)->Detail(), "");
+}
+
+// A lookup's finding keeps the table's text, which callers compare, and
+// names what was not found apart from it.
+TEST(yxErrors, AddNotFoundKeepsTheTextAndNamesTheMissingEntryApart) {
+    const struct {
+        ErrorId id;
+        std::string_view missing;
+        std::uint32_t number;
+        std::string_view text;
+    } kCases[] = {
+        {ErrorId::InvalidParent, "Ghost", 0x800403F2, "Invalid parent specified"},
+        {ErrorId::BadAccount, "Office:Rent", 0x800403F6, "Invalid account specified"},
+        {ErrorId::EntityMissing, "", 0x800407DA, "Entity does not exist"},
+    };
+    for (const auto& c : kCases) {
+        yxErrors errors;
+        const yxErrors::Entry entry = errors.AddNotFound(c.id, "Field", c.missing);
+        EXPECT_EQ(errors.Count(), 1);
+        EXPECT_EQ(entry, errors.Item(1));
+        EXPECT_EQ(entry->Number(), c.number);
+        EXPECT_EQ(entry->Field(), "Field");
+        EXPECT_EQ(entry->Description(), c.text);
+        EXPECT_EQ(entry->Detail(), c.missing);
+    }
 }
 
 TEST(yxErrors, AddObjectFilesByKeyAndClearEmptiesEveryHolder) {

@@ -13,7 +13,9 @@
 namespace quadrel {
 namespace {
 
-// One field of a line: TAB, CR and LF would end the field or the line.
+// One field of a line, its TAB, CR and LF each written as a blank: kept,
+// they would end the field or the line, and the log's next reader would
+// take the rest of the text for another entry.
 void AppendField(std::string& line, std::string_view text) {
     for (char c : text) line += (c == '\t' || c == '\r' || c == '\n') ? ' ' : c;
 }

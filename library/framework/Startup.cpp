@@ -41,7 +41,9 @@ void MakeDatabaseLog(ModuleState& m) {
     m.DatabaseLog->SetMaxKB(100);
     m.DatabaseLog->SetSource("ModAccess");
     const std::filesystem::path folder = CommonAppDataPath();
-    if (folder.empty()) return;  // unknown folder: the log stays off
+    // Unknown folder: the log stays off, rather than writing to a
+    // "Calvexa" folder below whatever the current directory is.
+    if (folder.empty()) return;
     try {
         m.DatabaseLog->SetLogPath(folder / "Calvexa" / "QuadrelDB.Log");
     } catch (...) {

@@ -50,7 +50,7 @@ TEST_F(ItemChecksTest, EachCheckRecordsItsEntry) {
          {"Parent"}, "Parent item type must be the same as the child's"},
         {"an unknown tax code",
          [](Items& i) { return i.AddServiceWithSalesOrPurchase("Labor", {}, {}, 0, "Sales", "Zero"); }, 0x800403F7,
-         {"SalesTaxCode"}, "Invalid sales tax code specified: Zero"},
+         {"SalesTaxCode"}, "Invalid sales tax code specified"},
         {"an inventory part without accounts", [](Items& i) { return i.AddInventory("Bolt"); }, 0x800403F6,
          {"COGSAccount", "Income", "AssetAccount"}, "Invalid account specified"},
         {"a fixed asset without a purchase date",
@@ -71,7 +71,7 @@ TEST_F(ItemChecksTest, EachCheckRecordsItsEntry) {
              group->GroupLines()->Add(1, "Gizmo");
              return group;
          },
-         0x800407D1, {"GroupLine"}, "Invalid item specified: Gizmo"},
+         0x800407D1, {"GroupLine"}, "Invalid item specified"},
         {"a sales-tax group line of 2",
          [](Items& i) {
              auto group = i.AddSalesTaxGroup("Both");
@@ -114,7 +114,8 @@ TEST_F(ItemChecksTest, AGroupsUnknownItemIsOneErrorOfTheGroupInACommit) {
     EXPECT_EQ(items.Commit(), 1);
     EXPECT_EQ(qb.LastBody(), "<ItemQueryRq requestID = \"1\"><FullName>Gizmo</FullName></ItemQueryRq>");
     ASSERT_EQ(group->Errors()->Count(), 1);
-    EXPECT_EQ(group->Errors()->Item(1)->Description(), "Invalid item specified: Gizmo");
+    EXPECT_EQ(group->Errors()->Item(1)->Description(), "Invalid item specified");
+    EXPECT_EQ(group->Errors()->Item(1)->Detail(), "Gizmo");
     ASSERT_EQ(items.Errors()->Count(), 1);
     EXPECT_EQ(items.Errors()->Item(1)->Number(), 0x800403F3u);
     EXPECT_EQ(items.Errors()->Item(1)->Field(), "Set");

@@ -165,7 +165,8 @@ TEST_F(ClassesInCompanyTest, AnUnknownParentIsOneErrorOfTheMemberNamingIt) {
         ASSERT_EQ(bad->Errors()->Count(), 1);
         EXPECT_EQ(bad->Errors()->Item(1)->Number(), 0x800403F2u);
         EXPECT_EQ(bad->Errors()->Item(1)->Field(), "Parent");
-        EXPECT_EQ(bad->Errors()->Item(1)->Description(), "Invalid parent specified: NoSuchParent");
+        EXPECT_EQ(bad->Errors()->Item(1)->Description(), "Invalid parent specified");
+        EXPECT_EQ(bad->Errors()->Item(1)->Detail(), "NoSuchParent");
         ASSERT_EQ(classes->Errors()->Count(), 1);
         EXPECT_EQ(classes->Errors()->Item(1)->Number(), 0x800403F3u);
         EXPECT_EQ(classes->Errors()->Item(1)->Field(), "NoSuchParent:Bad");

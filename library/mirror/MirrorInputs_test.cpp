@@ -150,6 +150,32 @@ protected:
     platform::TemporaryFolder folder;
 };
 
+// A document without the response to write fails as a missing object, and
+// nothing reaches the database.
+TEST_F(MirrorTargetTest, ADocumentWithoutAResponseIsAMissingObject) {
+    const std::filesystem::path path = folder / "mirror.db";
+    const std::string documents[] = {
+        "",
+        "<?xml version=\"1.0\" ?><QBXML></QBXML>",
+        "<?xml version=\"1.0\" ?><QBXML><QBXMLMsgsRs></QBXMLMsgsRs></QBXML>",
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text);
+        platform::XmlDocument document;
+        if (!text.empty()) {
+            ASSERT_TRUE(document.LoadXml(text));
+        }
+        try {
+            QuadrelGlobals::QBConnection()->UpdateDatabase(document, path.string(), "Class");
+            FAIL() << "a document without a response was written";
+        } catch (const Error& failure) {
+            EXPECT_EQ(failure.Number(), 0x800A005Bu);
+            EXPECT_EQ(failure.Source(), "QBConnection");
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
 TEST_F(MirrorTargetTest, AMissingFileAMissingConnectionAndABadConnectionStringAreRaised) {
     const std::filesystem::path missing = folder / "missing.db";
     try {

@@ -507,7 +507,9 @@ long Customers::AddExisting(std::shared_ptr<yxListObject> object) {
 
 bool Customers::Rename(const std::shared_ptr<Customer>& customer, std::string new_name) {
     if (!customer) return false;
-    // A job's new FullName keeps its parent.
+    // A job's new FullName keeps its parent: the check looks up that name,
+    // not the new name alone as a top-level customer's, which another
+    // customer may hold while the job's name is free.
     const std::string parent = customer->Parent();
     const std::string full_name = parent.empty() ? new_name : parent + ":" + new_name;
     Customers probe;

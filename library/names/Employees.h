@@ -198,7 +198,8 @@ public:
 
 protected:
     // A Clean employee whose address, earnings or accruals changed is
-    // modified.
+    // modified: a change of the sick or vacation accrual alone is sent too,
+    // rather than kept until some other field changes.
     bool HasDirtySubRecords(const ListObjectBase& member) const override;
 
 private:

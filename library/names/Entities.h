@@ -8,7 +8,8 @@
 // company root's instance. The list never adds or modifies: its commit only
 // validates the members and refuses a New or Dirty one. A list query that
 // QuickBooks answers with 3260 (the application may read only customers
-// and other names) keeps the part it received and records why.
+// and other names) keeps the part it received and records why; a lookup of
+// many ids or names takes nothing from such an answer, as from any refusal.
 #pragma once
 
 #include <cstdint>

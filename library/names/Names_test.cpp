@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "library/lists/testing/ListsTestSupport.h"
 #include "library/names/Customers.h"
@@ -434,6 +436,23 @@ TEST(NameQueries, TheMixedListBuildsEachRecordAsItsClassAndKeepsAPartialAnswer) 
     EXPECT_EQ(entities.Errors()->Item(1)->Field(), "");
     EXPECT_EQ(entities.Errors()->Item(1)->Description(),
               "Insufficient permissions to fully perform requested operation. Only Customer and OtherNames returned.");
+
+    // The lookups of many entries take nothing from such an answer.
+    const std::vector<std::string> keys = {"C-1", "O-1", "V-9"};
+    const std::function<void()> lookups[] = {
+        [&] { EXPECT_EQ(entities.GetByListIDs(keys), 0); },
+        [&] { EXPECT_EQ(entities.GetByFullNames(keys), 0); },
+    };
+    for (const auto& lookup : lookups) {
+        entities.Clear();
+        qb.Answer(Response(Rs("EntityQueryRs", Ret("Customer", "C-1", "Cust") + Ret("OtherName", "O-1", "Sam"), 3260,
+                              "not all", "")));
+        lookup();
+        EXPECT_EQ(entities.Count(), 0);
+        ASSERT_EQ(entities.Errors()->Count(), 1);
+        EXPECT_EQ(entities.Errors()->Item(1)->Number(), 3260u);
+        EXPECT_EQ(entities.Errors()->Item(1)->Description(), "not all");
+    }
 
     qb.Answer(Response(Rs("EntityQueryRs", "", 1, "no match", "")));
     try {

@@ -51,7 +51,9 @@ std::span<const Field<OtherName>> OtherName::Fields() {
          .setter = kChangeAnyVersion},
         {.element = "AccountNumber", .slot = &OtherName::account_number_, .bodies = kAll,
          .when = WriteWhen::NotEmptyInAdd, .setter = kChangeAnyVersion},
-        // The notes are set by the add alone and kept when read back.
+        // The notes are set by the add alone, and kept when read back
+        // rather than passed over: a record read and written again would
+        // otherwise lose them.
         {.element = "Notes", .slot = &OtherName::notes_, .bodies = kParse | kAdd, .when = WriteWhen::NotEmpty,
          .min_version = QbxmlVersion(3), .setter = kChangeAddOnly},
         {"UserData", &OtherName::user_data_, kRecord},

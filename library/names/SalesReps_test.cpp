@@ -83,7 +83,7 @@ TEST_F(SalesRepsTest, TheEntityMustBeAKnownNameThatIsNoCustomer) {
         {"customer", "Jo Doe", EntityAnswer("Customer", "Jo Doe"),
          {{0x8004089B, "SalesRepEntityRef", "SalesRepEntity is not valid"}}},
         {"no such name", "Nobody", Response(Rs("EntityQueryRs", "", 1, "No match", "")),
-         {{0x8004089C, "SalesRepEntityRef", "SalesRepEntity not found: Nobody"}}},
+         {{0x8004089C, "SalesRepEntityRef", "SalesRepEntity not found"}}},
         // A refused lookup says why, rather than "not found".
         {"refused lookup", "Jo Doe", Response(Rs("EntityQueryRs", "", 3250, "This feature is not enabled", "")),
          {{3250, "", "This feature is not enabled"}}},

@@ -107,6 +107,10 @@ std::span<const Field<Vendor>> Vendor::Fields() {
          .condition = &Vendor::OpeningBalanceGate, .setter = kChangeAddOnly},
         {.element = "OpenBalanceDate", .slot = &Vendor::opening_balance_date_, .bodies = kParse | kAdd,
          .condition = &Vendor::OpeningBalanceGate, .setter = kChangeAddOnly},
+        // The record writes the currency wherever the vendor keeps one, a
+        // US company with multicurrency on as well as a non-US edition, so
+        // that a currency read from QuickBooks is not lost when the record
+        // is read back.
         {"CurrencyRef", &Vendor::currency_, kRecord | kAdd},
         {.element = "AppendNotes", .slot = &Vendor::append_notes_, .bodies = kParse, .setter = kChangeAnyVersion},
         {"UserData", &Vendor::user_data_, kRecord},

@@ -90,6 +90,9 @@ void MaskCustomField(std::string& text, std::string_view name) {
     }
 }
 
+// A header value escaped, not written as it stands: a quote or "<" in a
+// company path or product name would end the attribute and leave the trace
+// file unreadable as XML.
 void AppendAttributeValue(std::string& out, std::string_view value) {
     for (char c : value) {
         switch (c) {

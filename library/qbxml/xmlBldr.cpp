@@ -45,7 +45,10 @@ constexpr std::array<bool, 256> kSpecial = MakeSpecialTable("&>\"'<@\r");
 constexpr std::array<bool, 256> kSpecialInAttribute = MakeSpecialTable("&>\"'<@\r\t\n");
 
 // A character beyond ASCII as the reference of its code point: "€" is
-// &#8364;, "é" &#233;, "中" &#20013;. The request text stays ASCII, so it
+// &#8364;, "é" &#233;, "中" &#20013;. Not the number of its Windows-1252
+// byte ("€" as &#128;): a reader takes a reference for a code point, so
+// such a number stands for another character, and a character outside
+// that code page has no byte at all. The request text stays ASCII, so it
 // means the same under the declaration it carries, in the trace and in the
 // record file. The C1 controls U+0080..U+009F are written in hexadecimal
 // (&#x80;): the decimal references 128..159 are read back from record files
@@ -114,6 +117,9 @@ void AppendEscapedOf(std::string& out, std::string_view value) {
                 case '"': out.append("&quot;"); break;
                 case '\'': out.append("&apos;"); break;
                 case '<': out.append("&lt;"); break;
+                // A CR (and in an attribute a TAB or LF) as its reference:
+                // a parser turns the character itself into a blank or drops
+                // it, and the value would not reach QuickBooks as set.
                 case '\r': out.append("&#13;"); break;
                 case '\t': out.append("&#9;"); break;
                 case '\n': out.append("&#10;"); break;

@@ -52,8 +52,9 @@ const AddressRow* RowOfElement(std::string_view element) {
 // The element the state is written under in this session's edition: the
 // British and Australian editions' county; from qbXML 6.0, whose
 // definitions are one for every edition, their state as the US edition
-// names it (a Canadian host's too). Canada's own definitions keep the
-// province.
+// names it (a Canadian host's too), not County or Province, which those
+// definitions lack and QuickBooks refuses. Canada's own definitions keep
+// the province.
 std::string_view StateElement() {
     const SessionState& s = Session();
     if (s.SessionVersion >= Amount::FromWhole(6)) return "State";

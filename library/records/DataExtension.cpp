@@ -109,7 +109,9 @@ DataExtVariant ConvertText(std::int32_t data_type, std::string_view text) {
 }
 
 // The text of DataExtValue, in an add and a modify alike: prices,
-// quantities and percentages with the five decimals qbXML carries.
+// quantities and percentages with the five decimals qbXML carries, from the
+// number as set or read, not first cut to a single or to four decimals
+// (12.345678 would go back as 12.3457 in a modify).
 std::string RequestText(std::int32_t data_type, const DataExtVariant& v) {
     switch (data_type) {
         case qbDataExtTypeINTTYPE: return std::to_string(ToInt32(AsNumber(v)));

@@ -232,6 +232,8 @@ void txnItemLine::SetManufacturerPartNumber(std::string number) {
 
 const std::string& txnItemLine::Customer() const { return NameOf(extras_.Get().rare.customer_ref); }
 
+// The side is checked before the line is marked: a customer refused on a
+// sales line leaves a stored line Clean instead of Dirty with no change.
 void txnItemLine::SetCustomer(std::string full_name) {
     if (!IsPurchaseSide()) RaiseLineError(ErrorId::PropertyNotForTxnType);
     MarkDirty(true);
@@ -323,6 +325,8 @@ void txnItemLine::SetInventorySiteRef(std::string full_name) {
 
 // --- amounts --------------------------------------------------------------------------
 
+// A subtotal's amount is refused before the line is marked, so that the
+// refusal leaves a stored line Clean.
 void txnItemLine::SetAmount(Amount amount) {
     if (ResolvedItemType() == qbItemSubtotal) RaiseLineError(ErrorId::AmountLocked);
     MarkDirty(true);

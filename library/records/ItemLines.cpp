@@ -235,7 +235,8 @@ txnItemLines::Reckoning txnItemLines::Reckon() {
                 r.since_taxable += r.last_taxable;
                 break;
             case qbItemSubtotal:
-                // The lines since the last subtotal line; itself adds nothing.
+                // The lines since the last subtotal line, as QuickBooks
+                // reckons it, not every line above; itself adds nothing.
                 line->SetComputedAmount(r.since);
                 r.base = r.since;
                 r.last = r.since;

@@ -36,7 +36,8 @@ public:
     bool IsDebit() const noexcept { return is_debit_; }
     void SetIsDebit(bool debit) noexcept { is_debit_ = debit; }
     Amount GetAmount() const noexcept { return amount_; }
-    // A stored line becomes Dirty, so that the change is sent.
+    // A stored line becomes Dirty, so that the change is sent (left Clean,
+    // the journal entry would send no modify for it and the change is lost).
     void SetAmount(Amount amount);
     // "#,##0.00", or "" for 0.
     std::string AmountAsString() const;
@@ -54,7 +55,8 @@ public:
     // Only while New; a name that names no entity raises 0x800407DA.
     void SetEntity(std::string full_name);
     const std::string& Memo() const noexcept { return memo_; }
-    // A stored line becomes Dirty, so that the change is sent.
+    // A stored line becomes Dirty, so that the change is sent, as for the
+    // amount.
     void SetMemo(std::string memo);
     const std::string& SalesTaxItem() const;
     void SetSalesTaxItem(std::string full_name);

@@ -379,6 +379,8 @@ std::int32_t Company::SetClearedStatus(std::int32_t cleared_status, std::string_
     b.EndAggregate("ClearedStatusMod");
     b.EndAggregate("ClearedStatusModRq");
     b.NewSendRequest();
+    // QuickBooks' refusal is raised with its status rather than answered
+    // with 0: the caller would take the status for set.
     if (b.ErrNumber() != 0) {
         throw Error(static_cast<std::uint32_t>(b.ErrNumber()), "Company:SetClearedStatus", b.ErrMsg());
     }
@@ -392,9 +394,14 @@ OleDate Company::ActivityTime(std::string_view element) {
     b.OpenAggregateOnly("CompanyActivityQueryRq");
     b.EndAggregate();
     const XmlDom document = b.NewSendRequest();
+    // A refusal is raised with QuickBooks' own status, not as the missing
+    // object of an answer without a record.
     if (b.ErrNumber() != 0) {
         throw Error(static_cast<std::uint32_t>(b.ErrNumber()), "Company:" + std::string(element), b.ErrMsg());
     }
+    // By name, not by position: the record lists LastRestoreTime before
+    // LastCondenseTime, and a company never condensed or restored lacks
+    // one of them, which would shift the other.
     const platform::XmlNode value = FirstRecord(*document).Child(element);
     return value ? ParseQbDateTime(value.Text()) : OleDate{};
 }

@@ -12,6 +12,7 @@
 #include "library/mirror/MirrorState.h"
 #include "library/purchases/BillPayments.h"
 #include "library/qbxml/ResponseNav.h"
+#include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
@@ -78,7 +79,7 @@ void QBConnection::SetadoConnection(std::shared_ptr<platform::Database> connecti
 void QBConnection::UpdateDatabase(const platform::XmlDocument& document, std::string_view database_path,
                                   std::string_view table_name) {
     const platform::XmlNode response = FirstResponse(document);
-    if (response.Empty()) RaiseLibraryError("QBConnection", "The document holds no qbXML response to write");
+    if (response.Empty()) RaiseObjectNotSet("QBConnection", "the response of the document to write");
     GenMakeDBRecs(response, database_path, table_name);
 }
 void QBConnection::SetadoConnStr(std::string connection_string) { Mirror().adoConnStr = std::move(connection_string); }
@@ -113,6 +114,8 @@ void QBConnection::DisplayQBForm(std::int32_t form_type, std::string_view list_o
     if (with_id) b.CreateElement(id_element, list_or_txn_id);
     b.EndAggregate(request);
     b.NewSendRequest();
+    // QuickBooks' refusal is raised with its status rather than passed
+    // over: the caller would take a form never shown for one shown.
     if (b.ErrNumber() != 0) {
         throw Error(static_cast<std::uint32_t>(b.ErrNumber()), std::string(kDisplaySource), b.ErrMsg());
     }

@@ -181,6 +181,9 @@ bool Preferences::IsUOMEnabled() {
     // own tests) has none to count.
     const std::shared_ptr<yxList> sets = root->ListCollectionNamed("UnitOfMeasureSets");
     if (!sets) return false;
+    // The answer of the list's own load stands until a caller reloads the
+    // list, rather than a new query at each call: every body with item lines
+    // asks, and a commit of a hundred invoices sent a hundred queries.
     if (const auto units = std::dynamic_pointer_cast<UnitOfMeasureSets>(sets)) return units->CompanyHasSets();
     // A list of another class (one of the library's own tests) is counted
     // each time.

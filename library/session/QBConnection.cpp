@@ -228,6 +228,8 @@ std::int32_t QBConnection::ConnectForWeb(const std::string& app_id, const std::s
 
 std::int32_t QBConnection::ConnectSession(const std::string& app_id, const std::string& app_name,
                                           std::int32_t open_mode, const std::string& company_path) {
+    // A connect while a session is open ends that session first, rather
+    // than leaving it open in QuickBooks with nothing left to end it.
     detail::EndOpenSessions();
     SessionState& s = Session();
     try {
