@@ -112,7 +112,7 @@ TEST_F(ItemChecksTest, AGroupsUnknownItemIsOneErrorOfTheGroupInACommit) {
                           "The query request has not been fully completed. There was a required element "
                           "(&quot;Gizmo&quot;) that could not be found in QuickBooks.")));
     EXPECT_EQ(items.Commit(), 1);
-    EXPECT_EQ(qb.LastBody(), "<ItemQueryRq requestID = \"1\"><FullName>Gizmo</FullName></ItemQueryRq>");
+    EXPECT_EQ(qb.LastBody(), "<ItemQueryRq><FullName>Gizmo</FullName></ItemQueryRq>");
     ASSERT_EQ(group->Errors()->Count(), 1);
     EXPECT_EQ(group->Errors()->Item(1)->Description(), "Invalid item specified: Gizmo");
     ASSERT_EQ(items.Errors()->Count(), 1);
