@@ -198,17 +198,15 @@ std::int32_t Account::XMLQueryRs(xmlBldr& builder) {
     return ListObject::XMLQueryRs(builder);
 }
 
+// The parent (found, and of the account's own type) before the lengths.
 void Account::ValidateFields() {
     auto errors = Errors();
+    const auto parent = ValidateParentRef(*this, ywListAccounts);
+    const auto kind = std::dynamic_pointer_cast<yxAccountKind>(parent);
+    if (kind && kind->AccountType() != account_type_) errors->Add(ErrorId::ParentAccountTypeMismatch, "Parent");
     if (TextLength(number_) > 7) errors->Add(ErrorId::AccountNumberTooLong, "Number");
     if (TextLength(bank_number_) > 25) errors->Add(ErrorId::BankNumberTooLong, "BankNumber");
     if (TextLength(description_) > 29) errors->Add(ErrorId::AccountDescTooLong, "Description");
-}
-
-void Account::ValidateParent() {
-    const auto parent = ValidateParentRef(*this, ywListAccounts);
-    const auto kind = std::dynamic_pointer_cast<yxAccountKind>(parent);
-    if (kind && kind->AccountType() != account_type_) Errors()->Add(ErrorId::ParentAccountTypeMismatch, "Parent");
 }
 
 // --- Accounts: members ------------------------------------------------------------------

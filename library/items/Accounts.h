@@ -121,7 +121,8 @@ public:
 
 protected:
     void ValidateFields() override;
-    void ValidateParent() override;
+    // Checked in ValidateFields, ahead of the lengths.
+    void ValidateParent() override {}
 
 private:
     friend struct AccountRows;

@@ -152,6 +152,12 @@ TEST_F(AccountsTest, ChecksRecordWhatIsWrong) {
     EXPECT_FALSE(other_type->Validate());
     EXPECT_EQ(other_type->Errors()->Item(1)->Number(), 0x80040517u);
     EXPECT_EQ(other_type->Errors()->Item(1)->Description(), "Parent account type must be the same as childs");
+    // The parent is checked before the lengths.
+    other_type->SetNumber("12345678");
+    EXPECT_FALSE(other_type->Validate());
+    ASSERT_EQ(other_type->Errors()->Count(), 2);
+    EXPECT_EQ(other_type->Errors()->Item(1)->Field(), "Parent");
+    EXPECT_EQ(other_type->Errors()->Item(2)->Field(), "Number");
 
     xmlBldr b;
     try {
