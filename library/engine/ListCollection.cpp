@@ -291,7 +291,8 @@ long ListCollectionBase::QueryByDateSpan(const QueryTarget& target, OleDate from
                                                 Builder().GateVersion());
     xmlBldr& b = BeginQuery(target, max_returned);
     if (with_status) b.CreateElement("ActiveStatus", all);
-    // A bound of no date is an open end of the span.
+    // A bound of no date is an open end of the span: it is left out, since
+    // QuickBooks refuses "None" where it expects a date and time.
     if (!from_date.IsNone()) b.CreateElement("FromModifiedDate", FormatQbDateTime(from_date));
     if (!to_date.IsNone()) b.CreateElement("ToModifiedDate", FormatQbDateTime(to_date));
     return FinishListQuery(SendQuery(target, kDateSpanQuery, balance), mdb_path, target.mirror_table);

@@ -79,6 +79,8 @@ bool itemSalesOrPurchase::ValidateRecord() {
 std::span<const Field<itemSalesAndPurchase>> itemSalesAndPurchase::Fields() {
     using R = itemSalesAndPurchase;
     static constexpr Field<R> kRows[] = {
+        // The descriptions are sent in a modify also when cleared, so that
+        // QuickBooks clears them too.
         {.element = "SalesDesc", .slot = &R::sales_description_, .bodies = kParse | kAdd,
          .when = WriteWhen::NotEmpty, .setter = kMarks},
         {.element = "SalesDesc", .slot = &R::sales_description_, .bodies = kMod},
