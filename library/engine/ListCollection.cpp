@@ -355,7 +355,8 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view iden
     xmlBldr& b = Builder();
     const QueryTarget target = OwnQuery();
     XmlDom response;
-    if (descriptor_.queries.lookups_with_request_id) {
+    const QueryProfile& q = descriptor_.queries;
+    if (q.lookups_with_request_id && (kind != kFullNameLookup || q.full_name_lookup_with_request_id)) {
         response = b.QuerySingleExecute(target.request, value, identifier, 0, OwnerType(), {}, OwnerIdsIn(kind));
     } else {
         BeginQuery(target, 0).CreateElement(identifier, value);

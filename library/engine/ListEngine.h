@@ -98,6 +98,9 @@ struct QueryProfile {
     bool status_with_request_id = true;
     // false: the single lookups are written in the request frame too.
     bool lookups_with_request_id = true;
+    // false: the lookup by full name alone is written in the request frame,
+    // while the lookup by ListID keeps a request of its own.
+    bool full_name_lookup_with_request_id = true;
     // The date-span query asks for ActiveStatus "All" before the dates.
     bool date_span_all = false;
     // The date-span query writes the balance filter only for an operator

@@ -106,7 +106,8 @@ std::span<const Field<Account>> Account::Fields() {
         {.element = "AccountNumber", .slot = &A::number_, .bodies = kRecord | kAdd, .setter = kNewOnly},
         {.element = "BankNumber", .slot = &A::bank_number_, .bodies = kRecord | kAdd, .setter = kNewOnly},
         {.element = "Desc", .slot = &A::description_, .bodies = kRecord | kAdd, .setter = kNewOnly},
-        // An add carries a balance that is not 0 (also a negative one) with its date.
+        // An add carries a balance that is not 0, also a negative one, with its
+        // date: a balance the caller set is never dropped.
         {.element = "OpenBalance", .slot = &A::opening_balance_, .bodies = kRecord | kAdd, .when = WriteWhen::NotEmpty,
          .setter = kNewOnly},
         {.element = "OpenBalanceDate", .slot = &A::opening_balance_date_, .bodies = kRecord, .setter = kNewOnly},
@@ -198,17 +199,15 @@ std::int32_t Account::XMLQueryRs(xmlBldr& builder) {
     return ListObject::XMLQueryRs(builder);
 }
 
+// The parent (found, and of the account's own type) before the lengths.
 void Account::ValidateFields() {
     auto errors = Errors();
+    const auto parent = ValidateParentRef(*this, ywListAccounts);
+    const auto kind = std::dynamic_pointer_cast<yxAccountKind>(parent);
+    if (kind && kind->AccountType() != account_type_) errors->Add(ErrorId::ParentAccountTypeMismatch, "Parent");
     if (TextLength(number_) > 7) errors->Add(ErrorId::AccountNumberTooLong, "Number");
     if (TextLength(bank_number_) > 25) errors->Add(ErrorId::BankNumberTooLong, "BankNumber");
     if (TextLength(description_) > 29) errors->Add(ErrorId::AccountDescTooLong, "Description");
-}
-
-void Account::ValidateParent() {
-    const auto parent = ValidateParentRef(*this, ywListAccounts);
-    const auto kind = std::dynamic_pointer_cast<yxAccountKind>(parent);
-    if (kind && kind->AccountType() != account_type_) Errors()->Add(ErrorId::ParentAccountTypeMismatch, "Parent");
 }
 
 // --- Accounts: members ------------------------------------------------------------------
@@ -356,7 +355,9 @@ void Accounts::LinkChildrenByListID(const std::vector<std::shared_ptr<Account>>&
             }
             if (complete) account->ParentRef()->SetFullName(std::move(path));
         }
-        // A key held already (letter case aside) keeps the account filed first.
+        // A key held already (letter case aside) keeps the account filed first
+        // rather than ending the load with the store's duplicate-key error,
+        // which would lose every account after it.
         if (MemberStore().Contains(account->CollectionKey())) continue;
         AddKeyedMember(account);
     }

@@ -50,7 +50,12 @@ public:
         .list_object_modify_refusal = "XMLModify not supported",
         .commit_family = CommitFamily::AddOnly,
         .response_form = CommitResponseForm::Unescaping,
-        .queries = {.owner_ids = kAllQueries},
+        // The lookup by full name goes without a request id, the one by
+        // ListID with its own. IncludeDataExtensions asks every query for
+        // the custom fields, not only the status queries and the lookup by
+        // name: a caller who asked for them gets them whichever query loads
+        // the accounts.
+        .queries = {.full_name_lookup_with_request_id = false, .owner_ids = kAllQueries},
     };
     static std::span<const Field<Account>> Fields();
 
@@ -116,7 +121,8 @@ public:
 
 protected:
     void ValidateFields() override;
-    void ValidateParent() override;
+    // Checked in ValidateFields, ahead of the lengths.
+    void ValidateParent() override {}
 
 private:
     friend struct AccountRows;

@@ -111,6 +111,33 @@ TEST_F(AccountsTest, TypeAndDateQueriesWriteTheirFilters) {
               "</FromModifiedDate></AccountQueryRq>");
 }
 
+// The lookup by full name is a query of the request frame; the one by
+// ListID a request of its own. Neither is sent for an account held.
+TEST_F(AccountsTest, TheLookupByNameHasNoRequestIdAndTheLookupByListIDHasOne) {
+    struct Case {
+        const char* name;
+        std::function<void()> lookup;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"by full name", [&] { accounts.GetByFullName("Checking"); },
+         "<AccountQueryRq><FullName>Checking</FullName></AccountQueryRq>"},
+        {"by ListID", [&] { accounts.GetByListID("A1"); },
+         "<AccountQueryRq requestID = \"1\"><ListID>A1</ListID></AccountQueryRq>"},
+    };
+    for (const Case& c : cases) {
+        qb.Answer(Response(Rs("AccountQueryRs", AccountRet("A1", "Checking", "Bank"))));
+        c.lookup();
+        EXPECT_EQ(qb.LastBody(), c.body) << c.name;
+        accounts.Clear();
+    }
+    Load(AccountRet("A1", "Checking", "Bank"));
+    const std::size_t sent = qb.Requests().size();
+    EXPECT_EQ(accounts.GetByFullName("CHECKING"), accounts.Member("Checking"));
+    EXPECT_EQ(accounts.GetByListID("A1"), accounts.Member("Checking"));
+    EXPECT_EQ(qb.Requests().size(), sent);
+}
+
 TEST_F(AccountsTest, ChecksRecordWhatIsWrong) {
     Load(AccountRet("A1", "Checking", "Bank"));
     const auto long_number = accounts.Add(3, "Till", {}, {}, {}, true, "12345678");
@@ -125,6 +152,12 @@ TEST_F(AccountsTest, ChecksRecordWhatIsWrong) {
     EXPECT_FALSE(other_type->Validate());
     EXPECT_EQ(other_type->Errors()->Item(1)->Number(), 0x80040517u);
     EXPECT_EQ(other_type->Errors()->Item(1)->Description(), "Parent account type must be the same as childs");
+    // The parent is checked before the lengths.
+    other_type->SetNumber("12345678");
+    EXPECT_FALSE(other_type->Validate());
+    ASSERT_EQ(other_type->Errors()->Count(), 2);
+    EXPECT_EQ(other_type->Errors()->Item(1)->Field(), "Parent");
+    EXPECT_EQ(other_type->Errors()->Item(2)->Field(), "Number");
 
     xmlBldr b;
     try {

@@ -51,25 +51,30 @@ enum class RefRule : std::uint8_t {
 };
 
 // One reference check of a class: the reference, the rule, and the entry
-// (number and field) a failure records.
+// (number and field) a failure records. A row without a reference
+// (ParentCheck) is the check of the item's parent, which then runs where
+// that row stands among the others.
 template <class T>
 struct RefCheck {
     std::shared_ptr<yxListObjectRef> T::*ref;
     RefRule rule;
     ErrorId error;
     std::string_view field;
+
+    bool IsParentCheck() const noexcept { return ref == nullptr; }
 };
 
-// Runs `checks` on `object` in order, recording each failure in `errors`
-// with the name it did not find. The references resolve through the master
-// lists (which may ask QuickBooks).
 template <class T>
-void RunRefChecks(T& object, std::span<const RefCheck<T>> checks, yxErrors& errors) {
-    for (const RefCheck<T>& check : checks) {
-        yxListObjectRef& ref = *(object.*check.ref);
-        const bool passes = check.rule == RefRule::MustResolve ? ListRefExists(ref) : IsValidListRef(ref);
-        if (!passes) errors.AddNotFound(check.error, std::string(check.field), ref.Named());
-    }
+inline constexpr RefCheck<T> ParentCheck{nullptr, RefRule::ResolveWhenSet, ErrorId::InvalidParent, "Parent"};
+
+// Runs one reference check on `object`, recording a failure in `errors`
+// with the name it did not find. The reference resolves through its master
+// list (which may ask QuickBooks).
+template <class T>
+void RunRefCheck(T& object, const RefCheck<T>& check, yxErrors& errors) {
+    yxListObjectRef& ref = *(object.*check.ref);
+    const bool passes = check.rule == RefRule::MustResolve ? ListRefExists(ref) : IsValidListRef(ref);
+    if (!passes) errors.AddNotFound(check.error, std::string(check.field), ref.Named());
 }
 
 class ItemBase : public HierarchicalListObject,
@@ -183,10 +188,28 @@ protected:
         this->ResetForParse();
         ListObject<Derived, ItemBase>::ParseFields(record);
     }
+    // The reference checks in the order of the kind's table, the parent's
+    // where its row stands.
     void ValidateFields() override {
         if constexpr (requires { Derived::RefChecks(); }) {
-            RunRefChecks(static_cast<Derived&>(*this), Derived::RefChecks(), *this->Errors());
+            for (const RefCheck<Derived>& check : Derived::RefChecks()) {
+                if (check.IsParentCheck()) {
+                    ItemBase::ValidateParent();
+                } else {
+                    RunRefCheck(static_cast<Derived&>(*this), check, *this->Errors());
+                }
+            }
         }
+    }
+    // A kind whose table places the parent's check has run it there; the
+    // others check the parent last.
+    void ValidateParent() override {
+        if constexpr (requires { Derived::RefChecks(); }) {
+            for (const RefCheck<Derived>& check : Derived::RefChecks()) {
+                if (check.IsParentCheck()) return;
+            }
+        }
+        ItemBase::ValidateParent();
     }
 };
 

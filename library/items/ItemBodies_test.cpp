@@ -45,6 +45,33 @@ TEST_F(ItemBodiesTest, AServiceAddsItsNameFlagAndRecord) {
         << mod;
 }
 
+// A sub-record's reference read with its ListID is written by it; a name
+// given since is written by that name.
+TEST_F(ItemBodiesTest, ARecordsReferencesGoByTheirListIDWhileTheyHoldOne) {
+    ItemService audit;
+    ParseInto(audit, "<ItemServiceRet><ListID>S1</ListID><EditSequence>9</EditSequence><Name>Audit</Name>"
+                     "<SalesAndPurchase><IncomeAccountRef><ListID>A1</ListID><FullName>Sales</FullName>"
+                     "</IncomeAccountRef><ExpenseAccountRef><ListID>A2</ListID><FullName>Fees</FullName>"
+                     "</ExpenseAccountRef><PrefVendorRef><ListID>V1</ListID><FullName>Ink</FullName>"
+                     "</PrefVendorRef></SalesAndPurchase></ItemServiceRet>");
+    const std::string record = RetBody(audit);
+    for (const char* ref : {"<IncomeAccountRef><ListID>A1</ListID></IncomeAccountRef>",
+                            "<ExpenseAccountRef><ListID>A2</ListID></ExpenseAccountRef>",
+                            "<PrefVendorRef><ListID>V1</ListID></PrefVendorRef>"}) {
+        EXPECT_NE(record.find(ref), std::string::npos) << ref << " in " << record;
+    }
+    audit.SalesAndPurchase()->SetSalesPrice(5);
+    EXPECT_NE(ModBody(audit).find("<PrefVendorRef><ListID>V1</ListID></PrefVendorRef>"), std::string::npos);
+    audit.SalesAndPurchase()->SetVendor("Toner");
+    EXPECT_NE(ModBody(audit).find("<PrefVendorRef><FullName>Toner</FullName></PrefVendorRef>"), std::string::npos);
+
+    ItemNonInventory nut;
+    ParseInto(nut, "<ItemNonInventoryRet><ListID>N1</ListID><Name>Nut</Name><SalesOrPurchase><AccountRef>"
+                   "<ListID>A3</ListID><FullName>Parts</FullName></AccountRef></SalesOrPurchase>"
+                   "</ItemNonInventoryRet>");
+    EXPECT_NE(RetBody(nut).find("<AccountRef><ListID>A3</ListID></AccountRef>"), std::string::npos);
+}
+
 TEST_F(ItemBodiesTest, ModifiesNeedTheirKindsVersion) {
     const auto fee = items.AddOtherChargeWithSalesOrPurchase("Fee");
     Session().SessionVersion = Amount::FromWhole(2);

@@ -102,6 +102,35 @@ TEST_F(ItemChecksTest, EachCheckRecordsItsEntry) {
     EXPECT_EQ(unnamed->Errors()->Item("0")->Description(), "Name must be entered");
 }
 
+// Every check runs; the parent's stands after the name (services, the other
+// sales and purchase kinds, discounts) or after the accounts (inventory).
+TEST_F(ItemChecksTest, TheChecksRecordInTheOrderOfTheirKind) {
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<yxItem>(Items&)> make;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"a service", [](Items& i) { return i.AddServiceWithSalesOrPurchase("Fit", "Parts", {}, 0, "No", "Zero"); },
+         {"Parent", "SalesTaxCode", "Account"}},
+        {"a non-inventory part",
+         [](Items& i) { return i.AddNonInventoryWithSalesOrPurchase("Nut", "Promo", {}, 0, "No", "Zero"); },
+         {"Parent", "SalesTaxCode", "Account"}},
+        {"a discount", [](Items& i) { return i.AddDiscount("Off", "Parts", {}, {}, 0, false, "Zero"); },
+         {"Parent", "ItemDiscount.SalesTaxCode", "Account"}},
+        {"an inventory part",
+         [](Items& i) { return i.AddInventory("Bolt", {}, {}, {}, "Parts", 0, {}, 0, {}, 0, "Zero", "Nobody"); },
+         {"SalesTaxCode", "COGSAccount", "Income", "AssetAccount", "Parent", "Vendor"}},
+    };
+    for (const Case& c : cases) {
+        const auto item = c.make(items);
+        EXPECT_FALSE(item->Validate()) << c.what;
+        std::vector<std::string> fields;
+        for (const auto& e : *item->Errors()) fields.push_back(e->Field());
+        EXPECT_EQ(fields, c.fields) << c.what;
+    }
+}
+
 // QuickBooks answers the lookup of an item it lacks with 500: the commit
 // records one error, the group's, naming the item.
 TEST_F(ItemChecksTest, AGroupsUnknownItemIsOneErrorOfTheGroupInACommit) {
@@ -112,7 +141,7 @@ TEST_F(ItemChecksTest, AGroupsUnknownItemIsOneErrorOfTheGroupInACommit) {
                           "The query request has not been fully completed. There was a required element "
                           "(&quot;Gizmo&quot;) that could not be found in QuickBooks.")));
     EXPECT_EQ(items.Commit(), 1);
-    EXPECT_EQ(qb.LastBody(), "<ItemQueryRq requestID = \"1\"><FullName>Gizmo</FullName></ItemQueryRq>");
+    EXPECT_EQ(qb.LastBody(), "<ItemQueryRq><FullName>Gizmo</FullName></ItemQueryRq>");
     ASSERT_EQ(group->Errors()->Count(), 1);
     EXPECT_EQ(group->Errors()->Item(1)->Description(), "Invalid item specified");
     EXPECT_EQ(group->Errors()->Item(1)->Detail(), "Gizmo");

@@ -68,6 +68,7 @@ std::span<const Field<ItemDiscount>> ItemDiscount::Fields() {
 
 std::span<const RefCheck<ItemDiscount>> ItemDiscount::RefChecks() {
     static constexpr RefCheck<ItemDiscount> kChecks[] = {
+        ParentCheck<ItemDiscount>,
         {&ItemDiscount::sales_tax_code_, RefRule::ResolveWhenSet, ErrorId::BadSalesTaxCode,
          "ItemDiscount.SalesTaxCode"},
         {&ItemDiscount::account_, RefRule::MustResolve, ErrorId::BadAccount, "Account"},

@@ -37,6 +37,7 @@ std::span<const Field<ItemNonInventory>> ItemNonInventory::Fields() {
 
 std::span<const RefCheck<ItemNonInventory>> ItemNonInventory::RefChecks() {
     static constexpr RefCheck<ItemNonInventory> kChecks[] = {
+        ParentCheck<ItemNonInventory>,
         {&ItemNonInventory::sales_tax_code_, RefRule::ResolveWhenSet, ErrorId::BadSalesTaxCode, "SalesTaxCode"},
     };
     return kChecks;

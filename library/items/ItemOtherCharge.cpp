@@ -38,6 +38,7 @@ std::span<const Field<ItemOtherCharge>> ItemOtherCharge::Fields() {
 
 std::span<const RefCheck<ItemOtherCharge>> ItemOtherCharge::RefChecks() {
     static constexpr RefCheck<ItemOtherCharge> kChecks[] = {
+        ParentCheck<ItemOtherCharge>,
         {&ItemOtherCharge::sales_tax_code_, RefRule::ResolveWhenSet, ErrorId::BadSalesTaxCode, "SalesTaxCode"},
     };
     return kChecks;

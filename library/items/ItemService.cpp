@@ -35,6 +35,7 @@ std::span<const Field<ItemService>> ItemService::Fields() {
 
 std::span<const RefCheck<ItemService>> ItemService::RefChecks() {
     static constexpr RefCheck<ItemService> kChecks[] = {
+        ParentCheck<ItemService>,
         {&ItemService::sales_tax_code_, RefRule::ResolveWhenSet, ErrorId::BadSalesTaxCode, "SalesTaxCode"},
     };
     return kChecks;

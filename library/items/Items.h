@@ -56,7 +56,8 @@ public:
         .list_object_modify_refusal = {},
         .commit_family = CommitFamily::AddAndModify,
         .response_form = CommitResponseForm::UnescapingItemList,
-        .queries = {.owner_ids = kAllQueries},
+        // The lookups by full name and by ListID go without a request id.
+        .queries = {.lookups_with_request_id = false, .owner_ids = kAllQueries},
         .saves_custom_fields = true,
     };
 

@@ -99,6 +99,30 @@ TEST_F(ItemsTest, QueriesOfOneKindAndTheirFilters) {
     EXPECT_EQ(bad_kind.Description(), "Bad type in GetByType");
 }
 
+// Both lookups are queries of the request frame, without a request id,
+// and each files what it found for Item to find.
+TEST_F(ItemsTest, TheLookupsByNameAndByListIDHaveNoRequestId) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<yxItem>()> lookup;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"by full name", [&] { return items.GetByFullName("Labor", {}); },
+         "<ItemQueryRq><FullName>Labor</FullName></ItemQueryRq>"},
+        {"by ListID", [&] { return items.GetByListID("I1", {}); },
+         "<ItemQueryRq><ListID>I1</ListID></ItemQueryRq>"},
+    };
+    for (const Case& c : cases) {
+        items.Clear();
+        qb.Answer(Response(Rs("ItemQueryRs", ItemRet("ItemServiceRet", "I1", "Labor"))));
+        const auto found = c.lookup();
+        EXPECT_EQ(qb.LastBody(), c.body) << c.name;
+        ASSERT_TRUE(items.ItemExists("Labor")) << c.name;
+        EXPECT_EQ(found, items.Member("Labor")) << c.name;
+    }
+}
+
 TEST_F(ItemsTest, AMirroredNameQueryOfOneKindNamesItsTable) {
     std::string table;
     RegisterQueryMirror([&](platform::XmlNode, std::string_view, std::string_view t) { table = std::string(t); });

@@ -22,6 +22,9 @@ void ItemSubRecord<Derived>::WriteAggregate(xmlBldr& builder, Body body, std::st
 template class ItemSubRecord<itemSalesOrPurchase>;
 template class ItemSubRecord<itemSalesAndPurchase>;
 
+// The references of both records are written by their ListID when they
+// hold one (a name given since drops it), else by their FullName.
+
 // --- itemSalesOrPurchase -------------------------------------------------------------
 
 // "Price" or "PricePercent": the one read last decides the form.
@@ -52,7 +55,8 @@ std::span<const Field<itemSalesOrPurchase>> itemSalesOrPurchase::Fields() {
         {.element = "Desc", .slot = &R::description_, .bodies = kMod},
         {.element = "Price", .slot = &SalesOrPurchaseRows::kPrice, .bodies = kParse | kAdd | kMod},
         {.element = "PricePercent", .slot = &SalesOrPurchaseRows::kPercent, .bodies = kParse},
-        {.element = "AccountRef", .slot = &R::account_, .bodies = kParse | kAdd, .setter = kNewOnly},
+        {.element = "AccountRef", .slot = &R::account_, .bodies = kParse | kAdd, .ref_form = RefForm::ListID,
+         .setter = kNewOnly},
         // The setter rules of the price's two members.
         {.element = "Price", .slot = &R::amount_, .bodies = 0, .setter = kMarks},
         {.element = "PricePercent", .slot = &R::amount_is_percent_, .bodies = 0, .setter = kMarks},
@@ -75,19 +79,24 @@ bool itemSalesOrPurchase::ValidateRecord() {
 std::span<const Field<itemSalesAndPurchase>> itemSalesAndPurchase::Fields() {
     using R = itemSalesAndPurchase;
     static constexpr Field<R> kRows[] = {
+        // The descriptions are sent in a modify also when cleared, so that
+        // QuickBooks clears them too.
         {.element = "SalesDesc", .slot = &R::sales_description_, .bodies = kParse | kAdd,
          .when = WriteWhen::NotEmpty, .setter = kMarks},
         {.element = "SalesDesc", .slot = &R::sales_description_, .bodies = kMod},
         {.element = "SalesPrice", .slot = &R::sales_price_, .bodies = kParse | kAdd | kMod,
          .number_form = NumberForm::Fixed5, .setter = kMarks},
-        {.element = "IncomeAccountRef", .slot = &R::income_account_, .bodies = kParse | kAdd, .setter = kNewOnly},
+        {.element = "IncomeAccountRef", .slot = &R::income_account_, .bodies = kParse | kAdd,
+         .ref_form = RefForm::ListID, .setter = kNewOnly},
         {.element = "PurchaseDesc", .slot = &R::purchase_description_, .bodies = kParse | kAdd,
          .when = WriteWhen::NotEmpty, .setter = kMarks},
         {.element = "PurchaseDesc", .slot = &R::purchase_description_, .bodies = kMod},
         {.element = "PurchaseCost", .slot = &R::purchase_cost_, .bodies = kParse | kAdd | kMod,
          .number_form = NumberForm::Fixed5, .setter = kMarks},
-        {.element = "ExpenseAccountRef", .slot = &R::expense_account_, .bodies = kParse | kAdd, .setter = kNewOnly},
-        {.element = "PrefVendorRef", .slot = &R::vendor_, .bodies = kParse | kAdd | kMod, .setter = kMarks},
+        {.element = "ExpenseAccountRef", .slot = &R::expense_account_, .bodies = kParse | kAdd,
+         .ref_form = RefForm::ListID, .setter = kNewOnly},
+        {.element = "PrefVendorRef", .slot = &R::vendor_, .bodies = kParse | kAdd | kMod, .ref_form = RefForm::ListID,
+         .setter = kMarks},
     };
     return kRows;
 }

@@ -81,6 +81,7 @@ public:
             {&StockItem::cogs_account_, RefRule::MustResolve, ErrorId::BadAccount, "COGSAccount"},
             {&StockItem::income_account_, RefRule::MustResolve, ErrorId::BadAccount, "Income"},
             {&StockItem::asset_account_, RefRule::MustResolve, ErrorId::BadAccount, "AssetAccount"},
+            ParentCheck<Derived>,
             {&StockItem::vendor_, RefRule::ResolveWhenSet, ErrorId::BadVendor, "Vendor"},
         };
         return kChecks;

@@ -3,7 +3,10 @@
 // currency collection is ever a master collection, so Add and Commit always
 // refuse (0x800403FD). The company root makes its collection on the first
 // read of CurrencyTypes and keeps it; it is not filed in Lists, but
-// references of list type 26 find it under "Currencies". Creation and
+// references of list type 26 find it under "Currencies" (made on that use):
+// a customer's, vendor's or account's currency names a currency QuickBooks
+// has, and resolving it gives that currency rather than the registry's
+// missing-key error. Creation and
 // modification times are handed out as the user's date text.
 #pragma once
 

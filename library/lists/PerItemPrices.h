@@ -9,7 +9,9 @@
 //
 // Entries read from QuickBooks, and the list they were read into, are
 // Clean; the list turns Dirty when an entry is added, removed or changed,
-// and that change is what makes a stored price level ask for a modify.
+// and that change is what makes a stored price level ask for a modify. So
+// a commit after a read sends no modify for levels nobody changed, and an
+// entry added to a level read without any is sent, not left behind.
 #pragma once
 
 #include <cstdint>

@@ -57,14 +57,17 @@ public:
     const std::string& PriceLevelType() const noexcept { return type_; }
     double PriceLevelFixedPercentage() const noexcept { return fixed_percentage_; }
     const std::shared_ptr<levelsPerItem>& PriceLevelsPerItem() const noexcept { return per_item_; }
-    // Each makes a stored level Dirty (a New one stays New).
+    // Each makes a stored level Dirty (a New one stays New); the active flag
+    // too, so that a change of it alone reaches QuickBooks.
     void SetPriceLevelType(std::string type);
     void SetPriceLevelFixedPercentage(double percentage);
     void SetIsActive(bool active) override;
 
     // As every list object, and a level whose per-item prices changed is
     // checked even when it is stored: an adjustment without a supported
-    // base records 0x8004076D under the entry's item.
+    // base records 0x8004076D under the entry's item: qbXML takes an
+    // adjustment only with one of its three bases, so the request would
+    // otherwise go without the adjustment the caller set.
     bool Validate() override;
 
 protected:

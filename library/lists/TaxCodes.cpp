@@ -47,6 +47,8 @@ std::int32_t TaxCodes::Delete(std::string_view list_id, bool remove) {
     const bool canadian = s.IsNonUS && !s.IsUK && !s.IsAU;
     if (!canadian) RefuseDelete("tax codes outside its Canadian editions");
     SendListDelete(TaxCode::kDescriptor.kind, list_id);
+    // The caller's `remove` is honoured as in every list's delete: a member
+    // left behind would go on naming a code QuickBooks no longer has.
     if (!remove) return 0;
     long position = 0;
     for (const MemberPtr& member : MemberStore()) {

@@ -45,7 +45,9 @@ public:
     // --- library-internal: the owning customer ---------------------------------------
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     // Fills the card from a "CreditCardInfo" element, which replaces every
-    // field (one it lacks is empty afterwards); the card ends Clean.
+    // field (one it lacks is empty afterwards) rather than keeping what the
+    // card held before: a field QuickBooks cleared must not come back with a
+    // later modify. The card ends Clean.
     void ParseCardInfo(platform::XmlNode node);
     // A re-read of a record without the element: every field empty, Clean.
     void ParseNone();

@@ -252,6 +252,8 @@ std::span<const Field<Customer>> Customer::Fields() {
         // cleared, so that QuickBooks clears them too.
         {.element = "Notes", .slot = &Customer::notes_, .bodies = kAll, .when = WriteWhen::NotEmptyInAdd,
          .min_version = QbxmlVersion(3), .setter = kChangeFrom3},
+        // Neither goes into an add: QuickBooks desktop refuses both there, so
+        // they are read and kept for the record only, as the suffix is.
         {"IsStatementWithParent", &Customer::is_statement_with_parent_, kRecord},
         {"DeliveryMethod",
          &kEnumText<Customer, &Customer::delivery_method_, yweDeliveryMethod,

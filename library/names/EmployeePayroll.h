@@ -7,7 +7,8 @@
 // children of its "EmployeePayrollInfo" to parse and has them write
 // themselves inside its payroll aggregate. Each keeps its own state: an
 // accrual is written only when it changed (its period, its reset switch or
-// one of its hours); the earnings read Dirty once a line was added or
+// one of its hours: each of them marks it, so that a change of any one
+// alone is not lost); the earnings read Dirty once a line was added or
 // changed, which makes a Clean employee send a modify. A wage item is
 // checked against the company's payroll wage items, reached through the
 // list reference of list type 22 (the list registry's "PayrollItemWage").
