@@ -22,6 +22,7 @@
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
+#include "platform/text/Alternatives.h"
 
 namespace webconnector {
 namespace {
@@ -80,16 +81,6 @@ std::string KeyKind(const EVP_PKEY* key) {
     }
 }
 
-// "a, b or c".
-std::string OneOf(const std::vector<std::string>& names) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
-        text += names[i];
-    }
-    return text;
-}
-
 // A curve as openssl names it ("P-256"), else as GnuTLS does.
 std::string CurveName(gnutls_ecc_curve_t curve) {
     const char* oid = gnutls_ecc_curve_get_oid(curve);
@@ -117,7 +108,7 @@ struct ServiceKeys {
     std::string Said() const {
         std::vector<std::string> names;
         for (const gnutls_ecc_curve_t curve : curves) names.push_back(CurveName(curve));
-        return "RSA keys of 2048 bits or more, or EC keys on " + OneOf(names);
+        return "RSA keys of 2048 bits or more, or EC keys on " + platform::Alternatives(names);
     }
 };
 
