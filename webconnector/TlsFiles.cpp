@@ -150,9 +150,9 @@ std::string Clause(const char* text) {
     return clause;
 }
 
-// The pair of one key (read with OpenSSL as `key`) loaded as the listener
-// hands it to GnuTLS, its files' bytes, and its key checked against the
-// keys the service's TLS signs with and against the least strength.
+// The pair, whose key OpenSSL read as `key`, loaded as the listener hands
+// it to GnuTLS (the files' bytes); then its key checked against the keys
+// the service's TLS signs with, and against the least strength.
 void CheckAsTheServiceTakesIt(const Settings& settings, const EVP_PKEY* key, const std::string& makeNew,
                               TlsFilesCheck& check) {
     const std::string certificatePath = settings.certificate.string();
