@@ -146,7 +146,7 @@ set(CPACK_DEBIAN_DEV_PACKAGE_NAME libquadrel60tsy5-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
 # Every package the headers, the CMake package and the .pc files name.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-    "${_library_package}, libpugixml-dev, libsqlite3-dev, unixodbc-dev, libmicrohttpd-dev, libssl-dev, pkg-config")
+    "${_library_package}, libpugixml-dev, libsqlite3-dev, unixodbc-dev, libmicrohttpd-dev, libgnutls28-dev, libssl-dev, pkg-config")
 if(_configured_ops)
   set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "${_ops_package}")
 endif()

@@ -39,12 +39,6 @@ namespace {
 constexpr const char* kSource = "QBWebConnector";
 constexpr const char* kContentType = "text/xml; charset=utf-8";
 
-// TLS 1.3, and 1.2 with ephemeral elliptic-curve keys and AEAD ciphers
-// only: no static-RSA key exchange, no CBC, no SHA-1 MACs.
-constexpr const char* kTlsPriorities =
-    "SECURE:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:+ECDHE-RSA:-CIPHER-ALL:+AES-256-GCM:"
-    "+AES-128-GCM:+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
-
 // Files the process keeps for its own work beside the connections.
 constexpr unsigned kSpareFiles = 256;
 // Stopping waits this long at most for the answers of the calls under way

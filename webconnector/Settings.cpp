@@ -88,9 +88,7 @@ public:
                                  "The Web Connector settings cannot be stored: neither XDG_CONFIG_HOME nor HOME is set.");
         }
         if (file_.has_parent_path()) platform::CreateFolders(file_.parent_path());
-        platform::WriteFileAtomically(file_, document_.Text());
-        std::error_code ignored;
-        fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ignored);
+        platform::WriteFileAtomically(file_, document_.Text(), platform::FileAccess::kOwnerOnly);
     }
 
 private:

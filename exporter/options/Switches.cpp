@@ -6,6 +6,7 @@
 
 #include "exporter/options/ExportType.h"
 #include "exporter/text/NumericText.h"
+#include "platform/text/Alternatives.h"
 #include "platform/text/CaseFold.h"
 
 namespace tessaly {
@@ -28,16 +29,6 @@ void ApplyUserFields(const CommandLinePart& part, RunOptions& options) {
 constexpr std::array<std::string_view, 3> kFilterValues = {"REFNO", "DATE", "SINCELASTEXPORT"};
 constexpr std::array<FilterOption, 3> kFilterOptions = {FilterOption::RefNo, FilterOption::Date,
                                                         FilterOption::SinceLastExport};
-
-// "A, B or C".
-std::string Alternatives(const std::vector<std::string>& values) {
-    std::string text;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) text += i + 1 == values.size() ? " or " : ", ";
-        text += values[i];
-    }
-    return text;
-}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -115,7 +106,7 @@ void SecondPass::Txn(const CommandLinePart& part) {
     std::vector<std::string> names;
     for (const std::string& name : choices_.ExportTypes()) names.push_back(Quoted(name));
     report_.refusals.push_back(Given("TXN", part) + "no such export type. TXN takes one of " +
-                               Alternatives(names) + ".");
+                               platform::Alternatives(names) + ".");
 }
 
 void SecondPass::Filter(const CommandLinePart& part) {
@@ -147,7 +138,7 @@ void SecondPass::Filter(const CommandLinePart& part) {
     }
     report_.refusals.push_back(Given("FILTER", part) + type + " records cannot be filtered by " +
                                std::string(FilterSwitchValue(*option)) + ". For them FILTER takes " +
-                               Alternatives(values) + ".");
+                               platform::Alternatives(values) + ".");
 }
 
 void SecondPass::Range(const CommandLinePart& part, bool from) {
@@ -187,7 +178,8 @@ void SecondPass::PaidStatus(const CommandLinePart& part) {
             if (type.takesPaidStatus) types.push_back(Quoted(type.name));
         }
         report_.notes.push_back("PAIDSTATUS=" + part.value + " is ignored: the query of " + Quoted(choices_.ExportType()) +
-                                " records takes no paid status (only " + Alternatives(types) + " records have one).");
+                                " records takes no paid status (only " + platform::Alternatives(types) +
+                                " records have one).");
         return;
     }
     // The value in any case selects its entry, as the other switches' values do.

@@ -2,27 +2,20 @@
 #include "exporter/output/AtomicOutputFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/error/Error.h"
+#include "platform/files/Files.h"
 
 namespace tessaly {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-
-fs::path TemporaryBeside(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = "." + target.filename().string() + ".tmp-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-    return target.parent_path() / name;
-}
 
 }  // namespace
 
@@ -32,18 +25,16 @@ AtomicOutputFile::AtomicOutputFile(const fs::path& target) : target_(target), re
         fs::path canonical = fs::weakly_canonical(target, error);
         if (!error) resolved_ = canonical;
     }
-    temporary_ = TemporaryBeside(resolved_);
-    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0) Fail("Cannot write file", errno);
-    struct stat status {};
-    if (::stat(resolved_.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        ::fchmod(fd_, status.st_mode & 07777);
-    }
+    platform::TemporaryFile temporary = platform::MakeTemporaryBeside(resolved_, platform::FileAccess::kAsBefore);
+    if (temporary.descriptor < 0) Fail("Cannot write file", errno);
+    temporary_ = std::move(temporary.path);
+    fd_ = temporary.descriptor;
     buffer_.reserve(kBufferSize);
 }
 
 AtomicOutputFile::~AtomicOutputFile() {
     if (fd_ >= 0) ::close(fd_);
+    if (held_ >= 0) ::close(held_);
     if (!committed_) ::unlink(temporary_.c_str());
 }
 
@@ -83,10 +74,9 @@ void AtomicOutputFile::Write(std::string_view bytes) {
 
 void AtomicOutputFile::CloseForExternalWriter() {
     Flush();
-    if (fd_ >= 0 && ::close(fd_) != 0) {
-        fd_ = -1;
-        Fail("Cannot write file", errno);
-    }
+    // Nothing more is written through it, but it stays open: its lock
+    // tells a writer that shares the folder that the file is in use.
+    held_ = fd_;
     fd_ = -1;
 }
 
@@ -107,6 +97,8 @@ void AtomicOutputFile::Commit() {
     }
     if (::rename(temporary_.c_str(), resolved_.c_str()) != 0) Fail("Cannot write file", errno);
     committed_ = true;
+    if (held_ >= 0) ::close(held_);
+    held_ = -1;
     const fs::path folder = resolved_.parent_path().empty() ? fs::path(".") : resolved_.parent_path();
     const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory >= 0) {

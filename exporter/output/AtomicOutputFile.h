@@ -6,7 +6,9 @@
 // failed or abandoned write never leaves a half-written export and an
 // existing file stays as it was. A link is followed: the file it names is
 // replaced. The replacement keeps the permissions of the file it replaces.
-// Failures raise quadrel::Error naming the path and the reason.
+// The temporary file is platform::MakeTemporaryBeside's, so the one a
+// killed export left in the folder is removed by the next. Failures raise
+// quadrel::Error naming the path and the reason.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +46,7 @@ private:
     std::filesystem::path resolved_;  // a link followed
     std::filesystem::path temporary_;
     int fd_ = -1;
+    int held_ = -1;  // fd_ once handed to another writer, kept open for its lock
     std::string buffer_;
     bool committed_ = false;
 };

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 
 #include "exporter/options/ExportType.h"
@@ -22,6 +23,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
+#include "platform/files/testing/AbandonedTemporary.h"
 #include "platform/text/testing/DecimalCommaLocale.h"
 
 namespace tessaly {
@@ -257,6 +259,31 @@ TEST_F(exporter_ExportWriter, AWorkbookHoldsTheSameCellsWithNumbersAsNumbers) {
     // "Café & <tea>": 12 characters (the sheet adds the cell padding).
     EXPECT_GE(col.attribute("width").as_double(), FittedColumnWidth(12));
     EXPECT_LT(col.attribute("width").as_double(), FittedColumnWidth(12) + 1.0);
+}
+
+// An export killed while it wrote leaves its temporary file beside the
+// file; the next export into that folder removes it, whichever writer
+// fills the file (the workbook's writer opens it by its name), and leaves
+// none of its own.
+TEST_F(exporter_ExportWriter, AnExportRemovesTheTemporaryFileAKilledExportLeft) {
+    const ExportGrid grid = MakeGrid({"Ref"}, {{"1"}});
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> write;
+    } writers[] = {
+        {"out.csv", [&grid](const std::filesystem::path& path) { WriteDelimitedText(grid, path, ','); }},
+        {"out.xlsx", [&grid](const std::filesystem::path& path) { WriteWorkbook(grid, path); }},
+    };
+    for (const auto& writer : writers) {
+        const std::filesystem::path file = Path(writer.name);
+        const std::filesystem::path left = platform::LeaveTemporary(file, platform::GoneProcess(), 3);
+        writer.write(file);
+        EXPECT_FALSE(std::filesystem::exists(left)) << writer.name;
+        EXPECT_TRUE(platform::FileExists(file)) << writer.name;
+        for (const auto& entry : std::filesystem::directory_iterator(home_.Path())) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        }
+    }
 }
 
 // What Excel and LibreOffice make of a stored text: "_xHHHH_" is the

@@ -44,14 +44,14 @@ void LogFile::SetLogPath(const std::filesystem::path& path) {
     }
     std::error_code ignored;
     std::filesystem::create_directory(folder, ignored);  // the last level only
-    if (!platform::FileExists(path)) platform::AppendToFile(path, {});
+    if (!platform::FileExists(path)) platform::AppendToFile(path, {}, platform::FileAccess::kOwnerOnly);
     log_path_ = path;
 }
 
 void LogFile::Clear() noexcept {
     if (log_path_.empty()) return;
     try {
-        platform::AppendToFile(log_path_, {});
+        platform::AppendToFile(log_path_, {}, platform::FileAccess::kOwnerOnly);
     } catch (...) {
     }
 }
@@ -67,7 +67,7 @@ void LogFile::LogEntry(std::int32_t status_code, std::string_view description) n
         line += '\t';
         AppendField(line, description);
         line += "\r\n";
-        platform::AppendToFile(log_path_, line);
+        platform::AppendToFile(log_path_, line, platform::FileAccess::kOwnerOnly);
     } catch (...) {
         return;  // the entry is lost
     }

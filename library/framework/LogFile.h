@@ -5,7 +5,9 @@
 // CR LF. A TAB, CR or LF inside the source or description is written as a
 // blank, so one entry is always one line. Once the file grows past MaxKB
 // thousand bytes it becomes the single older copy, LogPath + "-old", and the
-// next entry starts a new file.
+// next entry starts a new file. The entries hold QuickBooks' refusals and
+// values of the company's records, so the file is its owner's to read
+// alone (0600; one that others could read is narrowed at the next write).
 //
 // The library's start-up makes one per thread, the database log that the
 // database mirror writes to; clients may make their own. The file is opened

@@ -2,6 +2,7 @@
 #include "library/framework/LogFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,23 @@ TEST_F(LogFileTest, AnEntryIsOneTabSeparatedLine) {
     EXPECT_EQ(Read(path), "");
     log.LogEntry(-5, "ERROR: no table");
     EXPECT_EQ(Read(path), "2011-11-18 14:05:09\t-5\tModAccess\tERROR: no table\r\n");
+}
+
+// The entries hold QuickBooks' refusals and values of the company's
+// records: the log is its owner's alone, its older copy too, also where a
+// log others could read stood before.
+TEST_F(LogFileTest, TheLogIsItsOwnersAlone) {
+    const auto mode = [](const fs::path& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    EXPECT_EQ(mode(path), 0600u) << "made";
+    fs::permissions(path, fs::perms(0644));
+    log.LogEntry(-5, "ERROR: 123-45-6789 refused");
+    EXPECT_EQ(mode(path), 0600u) << "narrowed";
+    log.SetMaxKB(0);
+    log.LogEntry(-5, "ERROR: 123-45-6789 refused");
+    EXPECT_EQ(mode(older), 0600u) << "the older copy";
 }
 
 TEST_F(LogFileTest, ControlCharactersCannotForgeLines) {

@@ -178,7 +178,7 @@ void WriteTrace(std::string_view text) {
     try {
         std::string line = TraceText(text);
         line.append(kLineEnd);
-        platform::AppendToFile(path, line);
+        platform::AppendToFile(path, line, platform::FileAccess::kOwnerOnly);
     } catch (...) {
         // A trace write that fails is lost; the send goes on.
         ReportFailedWrite(path, std::current_exception());
@@ -189,7 +189,7 @@ bool StartTraceFile(const std::string& path, const TraceHeader& header) {
     try {
         std::string line = TraceHeaderLine(header);
         line.append(kLineEnd);
-        platform::WriteFileAtomically(path, line);
+        platform::WriteFileAtomically(path, line, platform::FileAccess::kOwnerOnly);
         return true;
     } catch (...) {
         return false;
@@ -200,7 +200,7 @@ bool EndTraceFile(const std::string& path) {
     try {
         std::string line = "</QuadrelLog>";
         line.append(kLineEnd);
-        platform::AppendToFile(path, line);
+        platform::AppendToFile(path, line, platform::FileAccess::kOwnerOnly);
         return true;
     } catch (...) {
         ReportFailedWrite(path, std::current_exception());

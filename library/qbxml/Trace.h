@@ -4,6 +4,8 @@
 // the response into it between <OUTGOING> and <RETURNS> tags, under a
 // <QuadrelLog ...> header that names the company and the host; each write
 // is one line ending in CR LF, and the file is opened and closed for each.
+// It holds the company's answers, so it is its owner's to read alone (0600;
+// a file that stood at the path open to others is narrowed).
 // Before a text is written, the bare XML declaration and the DOCTYPEs of the
 // usual qbXML versions are taken out, and social security and card numbers
 // are masked so that they never stand in a trace in the clear. A failure to

@@ -1,5 +1,6 @@
 // The sends: response status, the processor call, failures and the trace.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -395,6 +396,34 @@ TEST_F(TraceTest, AWriteThatFailsIsSaidOnceAndTheSendGoesOn) {
     ASSERT_NE(said.find(line), std::string::npos) << said;
     EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << said;  // once
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+// The trace holds the company's answers: it is its owner's alone, also
+// where a file others could read stood at its path, whether the trace
+// starts anew over it or goes on into it.
+TEST_F(TraceTest, TheTraceIsItsOwnersAlone) {
+    const auto mode = [](const std::filesystem::path& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+    };
+    const auto openToAll = [&](const char* name) {
+        const std::filesystem::path file = folder / name;
+        platform::WriteFileAtomically(file, "an older trace\r\n");
+        EXPECT_EQ(::chmod(file.c_str(), 0644), 0);
+        return file;
+    };
+    SendQuery();
+    EXPECT_EQ(mode(path), 0600u) << "started anew";
+
+    const std::filesystem::path startedOver = openToAll("started over.log");
+    ASSERT_TRUE(detail::StartTraceFile(startedOver.string(), TraceHeader{}));
+    EXPECT_EQ(mode(startedOver), 0600u) << "started over a file others could read";
+
+    const std::filesystem::path goneOn = openToAll("gone on.log");
+    Session().TracePath = goneOn.string();
+    SendQuery();
+    EXPECT_EQ(mode(goneOn), 0600u) << "gone on into a file others could read";
+    EXPECT_NE(platform::ReadFileBytes(goneOn).find("<OUTGOING>"), std::string::npos);
 }
 
 TEST(TraceText, MasksIdentityTaxAndCardNumbers) {

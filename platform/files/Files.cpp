@@ -1,17 +1,25 @@
-// Files and folders: whole-file reads, atomic writes, appends, folder creation.
+// Files and folders: whole-file reads, atomic writes and their temporary
+// files, appends, folder creation.
 //
 // Everything goes through the POSIX calls so that a failure carries its
 // errno; each is raised as a quadrel::Error whose description names the
 // path and the reason.
 #include "platform/files/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -67,16 +75,88 @@ int WriteAll(int fd, std::string_view bytes) noexcept {
     return 0;
 }
 
-// A fresh name for the temporary file beside `target`, hidden and unique to
-// this process and call.
-fs::path TemporaryBeside(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    std::string name = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) +
-                       "-" + std::to_string(counter.fetch_add(1));
-    return target.parent_path() / name;
+// A new file's mode before the umask.
+mode_t CreationMode(FileAccess access) { return access == FileAccess::kOwnerOnly ? 0600 : 0666; }
+
+// The mode of a file written with `access` where a file of `existing` mode stood.
+mode_t ModeOver(mode_t existing, FileAccess access) {
+    return access == FileAccess::kOwnerOnly ? existing & 0700 : existing & 07777;
 }
 
+// Names tried for a temporary file before giving up: a name of this
+// process's PID may be left by an earlier process that had the same PID.
+constexpr int kTemporaryNames = 16;
+
+// The PID in a temporary file's name ("." NAME ".tmp-" PID "-" N); 0 when
+// the name is not of that form.
+pid_t TemporaryWriter(std::string_view name) {
+    constexpr std::string_view kMark = ".tmp-";
+    const std::size_t mark = name.rfind(kMark);
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark < 2) return 0;
+    const std::string_view numbers = name.substr(mark + kMark.size());
+    const std::size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos) return 0;
+    const std::string_view pid = numbers.substr(0, dash);
+    const auto allDigits = [](std::string_view text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        });
+    };
+    if (!allDigits(pid) || !allDigits(numbers.substr(dash + 1))) return 0;
+    pid_t writer = 0;
+    const auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), writer);
+    return error == std::errc() && end == pid.data() + pid.size() ? writer : 0;
+}
+
+bool Runs(pid_t process) { return ::kill(process, 0) == 0 || errno != ESRCH; }
+
+struct FolderClose {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
 }  // namespace
+
+TemporaryFile MakeTemporaryBeside(const fs::path& target, FileAccess access) {
+    const fs::path folder = target.parent_path();
+    RemoveAbandonedTemporaries(folder.empty() ? fs::path(".") : folder);
+    struct stat replaced {};
+    const bool replaces = ::stat(target.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode);
+
+    static std::atomic<unsigned> counter{0};
+    TemporaryFile made;
+    for (int tried = 0; tried < kTemporaryNames && made.descriptor < 0; ++tried) {
+        made.path = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                              std::to_string(counter.fetch_add(1)));
+        made.descriptor = ::open(made.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, CreationMode(access));
+        if (made.descriptor < 0 && errno != EEXIST) break;
+    }
+    if (made.descriptor < 0) return made;
+    // Where the file system keeps no locks, the PID alone tells a live writer.
+    ::flock(made.descriptor, LOCK_EX | LOCK_NB);
+    if (replaces) ::fchmod(made.descriptor, ModeOver(replaced.st_mode, access));
+    return made;
+}
+
+void RemoveAbandonedTemporaries(const fs::path& folder) {
+    const std::unique_ptr<DIR, FolderClose> listing(::opendir(folder.c_str()));
+    if (!listing) return;
+    const int at = ::dirfd(listing.get());
+    while (const dirent* entry = ::readdir(listing.get())) {
+        const pid_t writer = TemporaryWriter(entry->d_name);
+        if (writer <= 0 || Runs(writer)) continue;
+        Descriptor file(::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (file.get() < 0 || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        // A writer on another computer that shares the folder holds its file
+        // locked; and the name must still be the file that was checked.
+        struct stat named {};
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            ::unlinkat(at, entry->d_name, 0);
+        }
+    }
+}
 
 bool FileExists(const fs::path& path) {
     std::error_code error;
@@ -123,7 +203,7 @@ std::string DecodeText(std::string bytes) {
     return Cp1252ToUtf8(text);
 }
 
-void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
+void WriteFileAtomically(const fs::path& path, std::string_view bytes, FileAccess access) {
     // A link is followed, so that the file it names is replaced and the link stays.
     fs::path target = path;
     std::error_code error;
@@ -131,24 +211,18 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
         fs::path resolved = fs::canonical(path, error);
         if (!error) target = resolved;
     }
-    const fs::path temporary = TemporaryBeside(target);
-
-    Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    const TemporaryFile temporary = MakeTemporaryBeside(target, access);
+    Descriptor file(temporary.descriptor);
     if (file.get() < 0) RaiseFileError("Cannot write file", path, errno);
     const auto fail = [&](int error_number) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.path.c_str());
         RaiseFileError("Cannot write file", path, error_number);
     };
 
-    // The replacement keeps the permissions of the file it replaces.
-    struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        ::fchmod(file.get(), status.st_mode & 07777);
-    }
     if (int e = WriteAll(file.get(), bytes); e != 0) fail(e);
     if (::fsync(file.get()) != 0) fail(errno);
     if (int e = file.Close(); e != 0) fail(e);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) fail(errno);
+    if (::rename(temporary.path.c_str(), target.c_str()) != 0) fail(errno);
 
     // Make the rename itself durable.
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
@@ -156,9 +230,15 @@ void WriteFileAtomically(const fs::path& path, std::string_view bytes) {
     if (directory.get() >= 0) ::fsync(directory.get());
 }
 
-void AppendToFile(const fs::path& path, std::string_view bytes) {
-    Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+void AppendToFile(const fs::path& path, std::string_view bytes, FileAccess access) {
+    Descriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, CreationMode(access)));
     if (file.get() < 0) RaiseFileError("Cannot open file", path, errno);
+    struct stat status {};
+    if (access == FileAccess::kOwnerOnly && (::fstat(file.get(), &status) != 0 ||
+                                             ((status.st_mode & 077) != 0 &&
+                                              ::fchmod(file.get(), ModeOver(status.st_mode, access)) != 0))) {
+        RaiseFileError("Cannot keep others from reading file", path, errno);
+    }
     if (int e = WriteAll(file.get(), bytes); e != 0) RaiseFileError("Cannot write file", path, e);
     if (int e = file.Close(); e != 0) RaiseFileError("Cannot write file", path, e);
 }

@@ -5,7 +5,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <openssl/core_names.h>
+#include <openssl/dsa.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -45,12 +48,49 @@ struct MadeCertificate {
     fs::path key;
 };
 
-// An EC P-256 key unless `rsaBits` asks for RSA; the key file of `keyMode`.
+// A key of `kind`: "rsa:BITS", "dsa:BITS", "ED25519", "explicit P-256" (an
+// EC key that carries its curve's parameters instead of its name), or an
+// EC curve's name.
+EVP_PKEY* MakeKey(const std::string& kind) {
+    if (kind.starts_with("rsa:")) return EVP_RSA_gen(std::stoul(kind.substr(4)));
+    if (kind == "ED25519") return EVP_PKEY_Q_keygen(nullptr, nullptr, "ED25519");
+    EVP_PKEY* made = nullptr;
+    if (kind.starts_with("dsa:")) {
+        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+            EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr), EVP_PKEY_CTX_free);
+        EVP_PKEY* parameters = nullptr;
+        if (EVP_PKEY_paramgen_init(context.get()) == 1 &&
+            EVP_PKEY_CTX_set_dsa_paramgen_bits(context.get(), std::stoi(kind.substr(4))) == 1) {
+            EVP_PKEY_paramgen(context.get(), &parameters);
+        }
+        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> keys(
+            EVP_PKEY_CTX_new_from_pkey(nullptr, parameters, nullptr), EVP_PKEY_CTX_free);
+        if (EVP_PKEY_keygen_init(keys.get()) == 1) EVP_PKEY_keygen(keys.get(), &made);
+        EVP_PKEY_free(parameters);
+        return made;
+    }
+    const bool explicitCurve = kind.starts_with("explicit ");
+    std::string curve = explicitCurve ? kind.substr(9) : kind;
+    std::string encoding = explicitCurve ? "explicit" : "named_curve";
+    const OSSL_PARAM parameters[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_GROUP_NAME, curve.data(), 0),
+        OSSL_PARAM_construct_utf8_string(OSSL_PKEY_PARAM_EC_ENCODING, encoding.data(), 0),
+        OSSL_PARAM_construct_end(),
+    };
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
+        EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr), EVP_PKEY_CTX_free);
+    if (EVP_PKEY_keygen_init(context.get()) == 1 && EVP_PKEY_CTX_set_params(context.get(), parameters) == 1) {
+        EVP_PKEY_generate(context.get(), &made);
+    }
+    return made;
+}
+
+// A key of `keyKind` (MakeKey), the key file of `keyMode`.
 MadeCertificate MakeCertificate(const fs::path& folder, const std::string& name, const std::string& host,
-                                long validFromSeconds, long validToSeconds, unsigned rsaBits = 0,
+                                long validFromSeconds, long validToSeconds, const std::string& keyKind = "P-256",
                                 fs::perms keyMode = fs::perms::owner_read | fs::perms::owner_write) {
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        rsaBits == 0 ? EVP_EC_gen("P-256") : EVP_RSA_gen(rsaBits), EVP_PKEY_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(MakeKey(keyKind), EVP_PKEY_free);
+    EXPECT_TRUE(key != nullptr) << keyKind;
     std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), X509_free);
     X509_set_version(certificate.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
@@ -66,7 +106,8 @@ MadeCertificate MakeCertificate(const fs::path& folder, const std::string& name,
         X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, alternative.c_str());
     X509_add_ext(certificate.get(), extension, -1);
     X509_EXTENSION_free(extension);
-    X509_sign(certificate.get(), key.get(), EVP_sha256());
+    // An Edwards key signs the whole certificate, with no digest of its own.
+    X509_sign(certificate.get(), key.get(), EVP_PKEY_is_a(key.get(), "ED25519") ? nullptr : EVP_sha256());
     MadeCertificate made{folder / (name + ".crt"), folder / (name + ".key")};
     std::FILE* file = std::fopen(made.certificate.c_str(), "w");
     PEM_write_X509(file, certificate.get());
@@ -265,6 +306,7 @@ TEST_F(webconnector_Tool, CheckTellsUsableSettingsFromBrokenOnes) {
     const MadeCertificate other = MakeCertificate(folder, "other", "localhost", 0, 86400);
     const MadeCertificate expired = MakeCertificate(folder, "expired", "localhost", -7200, -3600);
     const MadeCertificate elsewhere = MakeCertificate(folder, "elsewhere", "qb-bridge.example.lan", 0, 86400);
+    const MadeCertificate edwards = MakeCertificate(folder, "edwards", "localhost", 0, 86400, "ED25519");
     platform::WriteFileAtomically(folder / "garbage.crt", "not a certificate\n");
     const std::string credentials = "UserName=ann\nPasswordHash=" + webconnector::HashPassword("pw") + "\n";
     const auto tls = [](const MadeCertificate& made) {
@@ -279,6 +321,7 @@ TEST_F(webconnector_Tool, CheckTellsUsableSettingsFromBrokenOnes) {
         {credentials + tls(good), 0, "The Web Connector must call https://localhost:8443/qbwc"},
         {credentials, 0, "The Web Connector must call http://localhost:8443/qbwc"},
         {credentials + "Address=qb-bridge.example.lan\n" + tls(elsewhere), 0, "https://qb-bridge.example.lan:8443/qbwc"},
+        {credentials + tls(edwards), 0, "is an Ed25519 key: the service serves with it, but Windows' TLS"},
         {credentials + "Certificate=" + good.certificate.string() + "\nPrivateKey=" + other.key.string() + "\n", 1,
          "does not belong to the certificate"},
         {credentials + tls(expired), 1, "expired on"},
@@ -320,11 +363,23 @@ TEST_F(webconnector_Tool, CheckAndServeRefuseWhatTlsAndAKeysOwnerShould) {
         const char* mends;  // how to make a new key and certificate, or to mend this one
     };
     const std::vector<Case> cases = {
-        {"RSA of 2048 bits", MakeCertificate(folder, "rsa2048", "localhost", 0, 86400, 2048), "", ""},
-        {"RSA of 1024 bits", MakeCertificate(folder, "rsa1024", "localhost", 0, 86400, 1024),
+        {"RSA of 2048 bits", MakeCertificate(folder, "rsa2048", "localhost", 0, 86400, "rsa:2048"), "", ""},
+        {"EC on P-384", MakeCertificate(folder, "p384", "localhost", 0, 86400, "P-384"), "", ""},
+        {"RSA of 1024 bits", MakeCertificate(folder, "rsa1024", "localhost", 0, 86400, "rsa:1024"),
          "is an RSA key of 1024 bits", "openssl req -x509 -newkey rsa:3072"},
+        // Strong enough, but no handshake completes with them.
+        {"EC on P-224", MakeCertificate(folder, "p224", "localhost", 0, 86400, "P-224"),
+         "is an EC key on P-224, which the service's TLS does not sign with (it takes RSA keys of 2048 bits or more, "
+         "or EC keys on P-256, P-384 or P-521)",
+         "openssl req -x509 -newkey rsa:3072"},
+        {"DSA of 2048 bits", MakeCertificate(folder, "dsa2048", "localhost", 0, 86400, "dsa:2048"),
+         "is a DSA key, which the service's TLS does not sign with", "openssl req -x509 -newkey rsa:3072"},
+        // OpenSSL reads it, GnuTLS does not: the service would not start.
+        {"EC with its curve's parameters", MakeCertificate(folder, "explicit", "localhost", 0, 86400, "explicit P-256"),
+         "the service's TLS library (GnuTLS) cannot load the certificate", "openssl req -x509 -newkey rsa:3072"},
         {"a key others can read",
-         MakeCertificate(folder, "open", "localhost", 0, 86400, 0, ownerOnly | fs::perms::group_read | fs::perms::others_read),
+         MakeCertificate(folder, "open", "localhost", 0, 86400, "P-256",
+                         ownerOnly | fs::perms::group_read | fs::perms::others_read),
          "may be read or changed by others (mode 0644)", "chmod 600"},
         {"an expired certificate", MakeCertificate(folder, "old", "localhost", -7200, -3600), "expired on",
          "openssl req -x509"},
