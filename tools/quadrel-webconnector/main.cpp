@@ -307,11 +307,13 @@ int Qwc(const std::vector<std::string_view>& arguments) {
 // What systemd shows of the running service (`systemctl --user status`,
 // sd_notify's STATUS=; nothing is sent without NOTIFY_SOCKET): where it
 // listens, and whether an update runs. The service tells it each update's
-// start and end (UpdateBegan, UpdateEnded), from any of its threads.
+// start and end (UpdateBegan, UpdateEnded), from any of its threads; it is
+// made before the service, from the settings the service listens by (their
+// port is the one it listens on).
 class SystemdStatus {
 public:
-    explicit SystemdStatus(const webconnector::Settings& used)
-        : listening_("answers the Web Connector at " + used.Url()) {}
+    explicit SystemdStatus(const webconnector::Settings& served)
+        : listening_("answers the Web Connector at " + served.Url()) {}
 
     // The port and the socket listen: a unit of Type=notify has started.
     void Ready() const { Send("READY=1\n", "no update runs"); }
@@ -360,11 +362,11 @@ int Serve(const std::vector<std::string_view>& arguments) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    const SystemdStatus status(settings);
     webconnector::StandingService service(settings, webconnector::SettingsTimes(settings),
                                           webconnector::SettingsLimits(settings), socket, Say);
     Say("the standing service answers the Web Connector at " + service.Used().Url() + " and this user's programs at " +
         socket.string() + ".");
-    const SystemdStatus status(service.Used());
     status.Ready();
     int received = 0;
     sigwait(&stop, &received);
