@@ -17,10 +17,8 @@
 #                                                Quadrel60TSY5::qbsandbox,
 #                                                Quadrel60TSY5::webconnector
 #                 LIBDIR/pkgconfig/Quadrel60TSY5.pc, Quadrel60TSY5-sandbox.pc
-#                 bin/qbsandbox-gen
-#   exporter      bin/tessaly-exporter, bin/qbsandbox
+#   exporter      bin/tessaly-exporter, bin/qbsandbox, bin/qbsandbox-gen
 #                 share/tessaly-exporter/fields.tsy
-#                 share/qbsandbox/samples/sample-company.xml
 #                 share/applications/tessaly-exporter.desktop,
 #                 share/icons/hicolor/scalable/apps/tessaly-exporter.svg
 #   webconnector  bin/quadrel-webconnector
@@ -28,6 +26,9 @@
 #                                                standing service as a systemd user
 #                                                unit, ExecStart naming bin/ of the
 #                                                prefix installed to
+#   sample        share/qbsandbox/samples/sample-company.xml  the sandbox host's
+#                                                company when none is named (the
+#                                                exporter's and every client's)
 #   qbxml         share/qbsandbox/qbxml/qbxmlops*.xml  Intuit's definitions, copied
 #                                                at install time from the folder the
 #                                                build was configured with
@@ -96,15 +97,15 @@ endforeach()
 
 # --- the programs and the files they look for ---------------------------------------------
 set_target_properties(tessaly-exporter PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-install(TARGETS tessaly-exporter qbsandbox_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT exporter)
+install(TARGETS tessaly-exporter qbsandbox_tool qbsandbox-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT exporter)
 install(TARGETS quadrel-webconnector RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT webconnector)
-install(TARGETS qbsandbox-gen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT dev)
 # The programs look for these in the data folder beside their "bin" folder
 # (platform::InstalledDataFolders).
 install(FILES ${PROJECT_SOURCE_DIR}/samples/fields.tsy DESTINATION ${CMAKE_INSTALL_DATADIR}/tessaly-exporter
         COMPONENT exporter)
 install(FILES ${PROJECT_SOURCE_DIR}/samples/sample-company.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/qbsandbox/samples
-        COMPONENT exporter)
+        COMPONENT sample)
 # The ops files are listed when the install runs: none of them is in the
 # tree or the build folder.
 install(CODE "

@@ -99,6 +99,7 @@ foreach(file
     share/doc/libquadrel60tsy5-dev/changelog.gz
     share/doc/tessaly-exporter/copyright
     share/doc/quadrel-webconnector/copyright
+    share/doc/quadrel-sandbox-data/copyright
     share/doc/quadrel-qbxml-data/copyright)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "install test: ${file} was not installed")

@@ -7,21 +7,31 @@
 #   libquadrel60tsy5-6     component library: the shared library (its shlibs)
 #   libquadrel60tsy5-dev   component dev: headers, the .so link, the static
 #                          platform, sandbox host and Web Connector libraries,
-#                          the CMake package, the .pc files, qbsandbox-gen
-#   tessaly-exporter       component exporter: the exporter, qbsandbox, the
-#                          sample company, fields.tsy, desktop entry and icon
+#                          the CMake package, the .pc files
+#   tessaly-exporter       component exporter: the exporter, qbsandbox,
+#                          qbsandbox-gen, fields.tsy, desktop entry and icon
 #   quadrel-webconnector   component webconnector: the program and its user unit
+#   quadrel-sandbox-data   component sample: the sandbox host's sample
+#                          company, which the exporter and every client of
+#                          the sandbox host open by default (all
+#                          architectures)
 #   quadrel-qbxml-data     component qbxml: Intuit's definitions (all
 #                          architectures), only when the build was
 #                          configured with them
 #
 # The library package is named after the library's soname
 # (libQuadrel60TSY5.so.6), as Debian policy names shared library packages.
-set(QUADREL_PACKAGES_OF library libquadrel60tsy5-${QUADREL_LIBRARY_SOVERSION}
-                        dev libquadrel60tsy5-dev
-                        exporter tessaly-exporter
-                        webconnector quadrel-webconnector
-                        qbxml quadrel-qbxml-data)
+# Each is followed by its Multi-Arch field ("-": none), which scripts/package
+# writes from package-made/multiarch (CPack has no setting for it): the
+# library and its development files may be installed for several
+# architectures at once (none of their files differs between them outside
+# the multiarch folder), the data serve every architecture.
+set(QUADREL_PACKAGES_OF library libquadrel60tsy5-${QUADREL_LIBRARY_SOVERSION} same
+                        dev libquadrel60tsy5-dev same
+                        exporter tessaly-exporter -
+                        webconnector quadrel-webconnector -
+                        sample quadrel-sandbox-data foreign
+                        qbxml quadrel-qbxml-data foreign)
 file(GLOB _configured_ops "${QBSANDBOX_QBXML_DIR}/qbxmlops*.xml")
 
 # --- what each package holds besides its component's files ------------------------------
@@ -36,11 +46,14 @@ add_custom_command(OUTPUT ${_made}/changelog.gz
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
 add_custom_target(quadrel_package_changelog ALL DEPENDS ${_made}/changelog.gz)
 set(_packages ${QUADREL_PACKAGES_OF})
+set(_multiarch "")
 while(_packages)
-  list(POP_FRONT _packages _component _package)
+  list(POP_FRONT _packages _component _package _multi)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${_made}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package} COMPONENT ${_component})
+  string(APPEND _multiarch "${_package} ${_multi}\n")
 endwhile()
+file(CONFIGURE OUTPUT ${_made}/multiarch CONTENT "${_multiarch}")
 
 # The programs' man pages, made by help2man from each program's --help and
 # --version when the install runs (the programs are built then), gzipped as
@@ -48,7 +61,7 @@ endwhile()
 # goes without that page and says so (lintian then refuses the package).
 set(_man_pages exporter tessaly-exporter "export QuickBooks records to CSV, tab-separated or Excel files"
                exporter qbsandbox_tool "answer qbXML requests as QuickBooks does, from a company file"
-               dev qbsandbox-gen "write a large made-up company file for the sandbox host"
+               exporter qbsandbox-gen "write a large made-up company file for the sandbox host"
                webconnector quadrel-webconnector "answer the QuickBooks Web Connector for this user's programs")
 while(_man_pages)
   list(POP_FRONT _man_pages _component _target _what)
@@ -88,15 +101,28 @@ while(_man_pages)
           COMPONENT ${_component})
 endwhile()
 
-# The maintainer is the one who signed the changelog's latest entry.
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog _signature REGEX "^ -- " LIMIT_COUNT 1)
-string(REGEX REPLACE "^ -- ([^<]+<[^>]+>).*$" "\\1" QUADREL_PACKAGE_MAINTAINER "${_signature}")
+# The packages' Maintainer: the packager sets it (README "The packages");
+# left empty, the one who signed the changelog's latest entry, whose
+# address is the tree's placeholder (scripts/package warns of it). The
+# changelog is read again whenever it changes.
+set(QUADREL_PACKAGE_MAINTAINER "" CACHE STRING
+    "the packages' Maintainer field, \"Name <address>\" (empty: the signer of packaging/changelog's latest entry)")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set(_maintainer "${QUADREL_PACKAGE_MAINTAINER}")
+if(_maintainer STREQUAL "")
+  file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog _signature REGEX "^ -- " LIMIT_COUNT 1)
+  string(REGEX REPLACE "^ -- ([^<]+<[^>]+>).*$" "\\1" _maintainer "${_signature}")
+elseif(NOT _maintainer MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+  message(FATAL_ERROR "QUADREL_PACKAGE_MAINTAINER is \"${_maintainer}\": it is \"Name <address>\", as Debian's "
+                      "Maintainer field has it")
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quadrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quadrel developers")
-set(CPACK_PACKAGE_CONTACT "${QUADREL_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${_maintainer}")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_INSTALL_PREFIX /usr)
@@ -106,13 +132,13 @@ set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_SET_DESTDIR ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL library dev exporter webconnector)
+set(CPACK_COMPONENTS_ALL library dev exporter webconnector sample)
 if(_configured_ops)
   list(APPEND CPACK_COMPONENTS_ALL qbxml)
 endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUADREL_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${_maintainer}")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The source all the packages are built from, as their changelog names it.
 set(CPACK_DEBIAN_PACKAGE_SOURCE quadrel)
@@ -124,10 +150,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/library)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# scripts/package packs every package again, with xz: CPack's own is only
+# the quickest.
+set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
 set(CPACK_THREADS 0)
+# Up to 5.0.5 everything came in the one package quadrel: each package
+# takes over its files from it, and apt removes it (Debian policy 7.6.2).
+set(QUADREL_SPLIT_VERSION 5.0.6)
+set(CPACK_DEBIAN_PACKAGE_BREAKS "quadrel (<< ${QUADREL_SPLIT_VERSION})")
+set(CPACK_DEBIAN_PACKAGE_REPLACES "quadrel (<< ${QUADREL_SPLIT_VERSION})")
 set(_library_package "libquadrel60tsy5-${QUADREL_LIBRARY_SOVERSION} (= ${PROJECT_VERSION})")
 set(_ops_package "quadrel-qbxml-data (= ${PROJECT_VERSION})")
+set(_sample_package "quadrel-sandbox-data (= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libquadrel60tsy5-${QUADREL_LIBRARY_SOVERSION})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
@@ -144,9 +178,10 @@ This package holds the shared library.")
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libquadrel60tsy5-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-# Every package the headers, the CMake package and the .pc files name.
+# Every package the headers, the CMake package and the .pc files name, and
+# the sample company the sandbox host opens when a client names none.
 set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
-    "${_library_package}, libpugixml-dev, libsqlite3-dev, unixodbc-dev, libmicrohttpd-dev, libgnutls28-dev, libssl-dev, pkg-config")
+    "${_library_package}, ${_sample_package}, libpugixml-dev, libsqlite3-dev, unixodbc-dev, libmicrohttpd-dev, libgnutls28-dev, libssl-dev, pkg-config")
 if(_configured_ops)
   set(CPACK_DEBIAN_DEV_PACKAGE_RECOMMENDS "${_ops_package}")
 endif()
@@ -158,17 +193,16 @@ qbXML requests and read the answers into objects.
 
 This package holds the headers, the CMake package (find_package
 Quadrel60TSY5) and the pkg-config files, with the static libraries of the
-sandbox host, which stands in for QuickBooks, and of the Web Connector
-processor, which reaches a real one; and qbsandbox-gen, which writes large
-company files for the sandbox host.")
+sandbox host, which stands in for QuickBooks with a sample company, and of
+the Web Connector processor, which reaches a real one.")
 
 set(CPACK_DEBIAN_EXPORTER_PACKAGE_NAME tessaly-exporter)
 set(CPACK_DEBIAN_EXPORTER_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_EXPORTER_PACKAGE_DEPENDS "${_library_package}")
+set(CPACK_DEBIAN_EXPORTER_PACKAGE_DEPENDS "${_library_package}, ${_sample_package}")
+# xdg-open opens the files it wrote, when the user asks for it.
+set(CPACK_DEBIAN_EXPORTER_PACKAGE_RECOMMENDS "quadrel-webconnector (= ${PROJECT_VERSION}), xdg-utils")
 if(_configured_ops)
-  set(CPACK_DEBIAN_EXPORTER_PACKAGE_RECOMMENDS "${_ops_package}, quadrel-webconnector (= ${PROJECT_VERSION})")
-else()
-  set(CPACK_DEBIAN_EXPORTER_PACKAGE_RECOMMENDS "quadrel-webconnector (= ${PROJECT_VERSION})")
+  string(PREPEND CPACK_DEBIAN_EXPORTER_PACKAGE_RECOMMENDS "${_ops_package}, ")
 endif()
 set(CPACK_COMPONENT_EXPORTER_DESCRIPTION "export QuickBooks desktop records to files
 The Tessaly Exporter retrieves a QuickBooks desktop company's records into
@@ -177,7 +211,7 @@ deposit files, in its window or unattended.
 
 Until QuickBooks is reached through the Web Connector (quadrel-webconnector)
 it runs against the sandbox host (qbsandbox), which stands in for QuickBooks
-with a sample company.")
+with a sample company; qbsandbox-gen writes larger companies for it.")
 
 set(CPACK_DEBIAN_WEBCONNECTOR_PACKAGE_NAME quadrel-webconnector)
 set(CPACK_DEBIAN_WEBCONNECTOR_PACKAGE_SECTION net)
@@ -190,6 +224,15 @@ them the requests of the Tessaly Exporter and of other programs built on
 Quadrel60TSY5. It stores the Web Connector's password, writes the .qwc file
 QBWC adds, and runs as the systemd user service
 quadrel-webconnector.service.")
+
+set(CPACK_DEBIAN_SAMPLE_PACKAGE_NAME quadrel-sandbox-data)
+set(CPACK_DEBIAN_SAMPLE_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_SAMPLE_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_SAMPLE_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_COMPONENT_SAMPLE_DESCRIPTION "sample company for the QuickBooks sandbox host
+The sandbox host, which stands in for QuickBooks desktop in the Tessaly
+Exporter and in the programs built on Quadrel60TSY5, answers from this
+company file when it is told no other (QBSANDBOX_COMPANY).")
 
 set(CPACK_DEBIAN_QBXML_PACKAGE_NAME quadrel-qbxml-data)
 set(CPACK_DEBIAN_QBXML_PACKAGE_SECTION utils)

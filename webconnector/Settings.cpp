@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,17 +82,28 @@ public:
         document_.Set(kSettingsSection, key, value);
     }
 
-    // Replaces the file atomically, readable by its owner only.
+    // Replaces the file atomically, readable by its owner only, in a folder
+    // that, when this makes it, is its owner's alone.
     void Write() {
         if (file_.empty()) {
             throw quadrel::Error(quadrel::platform_errors::kPathFileAccess, kSource,
                                  "The Web Connector settings cannot be stored: neither XDG_CONFIG_HOME nor HOME is set.");
         }
-        if (file_.has_parent_path()) platform::CreateFolders(file_.parent_path());
+        if (file_.has_parent_path()) MakeOwnersFolder(file_.parent_path());
         platform::WriteFileAtomically(file_, document_.Text(), platform::FileAccess::kOwnerOnly);
     }
 
 private:
+    // The settings folder holds the password's hash and, as a rule, the
+    // private key: made with mode 0700, its parents as usual. A folder that
+    // is there already is left as it is.
+    static void MakeOwnersFolder(const fs::path& folder) {
+        if (platform::FolderExists(folder)) return;
+        if (folder.has_parent_path()) platform::CreateFolders(folder.parent_path());
+        // CreateFolders raises unless another made it meanwhile.
+        if (::mkdir(folder.c_str(), 0700) != 0) platform::CreateFolders(folder);
+    }
+
     fs::path file_;
     platform::SettingsDocument document_;
 };
@@ -271,13 +283,6 @@ Settings LoadSettings(const fs::path& file) {
             *member = *value;
         }
     }
-    if (settings.fileId.empty()) {
-        settings.fileId = NewGuid();
-        if (!file.empty()) {
-            values.Set("FileID", settings.fileId);
-            values.Write();
-        }
-    }
     return settings;
 }
 
@@ -285,6 +290,22 @@ void SaveCredentials(const fs::path& file, const std::string& userName, const st
     SettingsFile values(file);
     values.Set("UserName", userName);
     values.Set("PasswordHash", passwordHash);
+    if (!values.Find("FileID")) values.Set("FileID", NewGuid());
+    values.Write();
+}
+
+void StoreFileId(const fs::path& file, Settings& settings) {
+    if (!settings.fileId.empty()) return;
+    SettingsFile values(file);
+    // Another program of the user may have stored one since these were read.
+    if (auto stored = values.Find("FileID")) {
+        settings.fileId = *stored;
+        return;
+    }
+    settings.fileId = NewGuid();
+    // Without a settings file (no HOME) the one made serves this .qwc alone.
+    if (file.empty()) return;
+    values.Set("FileID", settings.fileId);
     values.Write();
 }
 

@@ -14,11 +14,13 @@
 // dropped, lines starting with ";" or "#" are comments. Every key has its
 // default; a value that does not fit its key raises quadrel::Error naming
 // the key, the value and the file. Relative Certificate and PrivateKey
-// paths are taken from the settings file's folder. The FileID of the .qwc
-// is made once, the first time the settings are read without one, and
-// stored in the file, so that every .qwc of the user names the same one.
-// Writes replace the file atomically and leave it readable by its owner
-// only (it holds the password's hash).
+// paths are taken from the settings file's folder. Reading never writes:
+// the standing service reads them from a home it may not write. The FileID
+// of the .qwc is made once, when the password is first stored (or the first
+// .qwc is written without one), and stored in the file, so that every .qwc
+// of the user names the same one. Writes replace the file atomically and
+// leave it readable by its owner only (it holds the password's hash); the
+// folder they make is its owner's alone too (mode 0700).
 #pragma once
 
 #include <chrono>
@@ -49,7 +51,7 @@ struct Settings {
     std::uint32_t pageSize = 500;          // PageSize: records a page of a query (QueryPages.h)
     std::string appName = "Tessaly Exporter";  // AppName (for the .qwc and OpenConnection)
     std::string ownerId = kDefaultOwnerId; // OwnerID, a GUID in braces
-    std::string fileId;                    // FileID, a GUID in braces (default: made once and stored)
+    std::string fileId;                    // FileID, a GUID in braces (empty until stored: StoreFileId)
 
     bool IsLoopback() const;               // address is 127.0.0.0/8, ::1 or "localhost"
     bool UsesTls() const;                  // a certificate and key are set
@@ -68,15 +70,22 @@ struct Settings {
 std::filesystem::path SettingsPath();
 
 // Reads the file (a missing file gives the defaults; every key has its
-// default). A wrong value raises quadrel::Error naming the key, the value
-// and the file. A file without a FileID gets one, stored in it.
+// default), and writes nothing. A wrong value raises quadrel::Error naming
+// the key, the value and the file. A file without a FileID leaves fileId
+// empty.
 Settings LoadSettings();
 Settings LoadSettings(const std::filesystem::path& file);
 
-// Writes UserName and PasswordHash into the file, keeping every other key
-// (atomic write).
+// Writes UserName and PasswordHash into the file, keeping every other key,
+// and a new FileID when it has none (atomic write).
 void SaveCredentials(const std::filesystem::path& file, const std::string& userName,
                      const std::string& passwordHash);
+
+// Settings read from `file` without a FileID get one before a .qwc is
+// written from them: the file's, when another program stored one since,
+// else a new one stored in it (kept unstored only when there is no settings
+// file). With a FileID nothing is written.
+void StoreFileId(const std::filesystem::path& file, Settings& settings);
 
 // The processor that answers the request-processor names:
 // QUADREL_REQUEST_PROCESSOR ("sandbox" or "webconnector", any case), else

@@ -41,7 +41,7 @@ TEST_F(webconnector_Settings, LivesUnderTheConfigFolder) {
     EXPECT_EQ(SettingsPath(), home_ / "cfg" / "quadrel" / "webconnector.ini");
 }
 
-TEST_F(webconnector_Settings, AMissingFileGivesTheDefaultsAndAFileIdMadeOnce) {
+TEST_F(webconnector_Settings, AMissingFileGivesTheDefaultsAndReadingWritesNothing) {
     const Settings settings = LoadSettings();
     EXPECT_EQ(settings.requestProcessor, "");
     EXPECT_EQ(settings.address, "127.0.0.1");
@@ -55,13 +55,42 @@ TEST_F(webconnector_Settings, AMissingFileGivesTheDefaultsAndAFileIdMadeOnce) {
     EXPECT_EQ(settings.call, std::chrono::seconds(300));
     EXPECT_EQ(settings.appName, "Tessaly Exporter");
     EXPECT_EQ(settings.ownerId, kDefaultOwnerId);
-    ASSERT_EQ(settings.fileId.size(), 38u);
+    EXPECT_EQ(settings.fileId, "");
     EXPECT_FALSE(settings.UsesTls());
     EXPECT_TRUE(settings.IsLoopback());
     EXPECT_EQ(settings.Url(), "http://localhost:8443/qbwc");
-    // Stored, so the next reading and every .qwc name the same file.
-    EXPECT_EQ(LoadSettings().fileId, settings.fileId);
+    // The standing service reads them from a home it may not write.
+    EXPECT_FALSE(platform::FolderExists(home_ / ".config"));
+    Write("Port=9443\n");
+    const std::string before = platform::ReadTextFile(file_);
+    EXPECT_EQ(LoadSettings().fileId, "");
+    EXPECT_EQ(platform::ReadTextFile(file_), before);
+}
+
+// The FileID is made once, by the password or the first .qwc, and every
+// later one names it; the folder the settings make is the owner's alone.
+TEST_F(webconnector_Settings, TheFileIdIsMadeOnceAndKept) {
+    const std::string hash = "pbkdf2-sha256$600000$AAAAAAAAAAAAAAAAAAAAAA==$"
+                             "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
+    Settings settings = LoadSettings(file_);
+    StoreFileId(file_, settings);
+    ASSERT_EQ(settings.fileId.size(), 38u);
+    EXPECT_EQ(LoadSettings(file_).fileId, settings.fileId);
     EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(file_.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // Read before it was stored, the settings take the stored one.
+    Settings earlier;
+    StoreFileId(file_, earlier);
+    EXPECT_EQ(earlier.fileId, settings.fileId);
+    SaveCredentials(file_, "ann", hash);
+    EXPECT_EQ(LoadSettings(file_).fileId, settings.fileId);
+
+    fs::remove(file_);
+    SaveCredentials(file_, "ann", hash);
+    const std::string made = LoadSettings(file_).fileId;
+    EXPECT_EQ(made.size(), 38u);
+    EXPECT_NE(made, settings.fileId);
 }
 
 TEST_F(webconnector_Settings, ReadsEveryKeyInAnyCaseWithBlanks) {

@@ -207,7 +207,11 @@ void WebConnectorProcessor::Release() {
 
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
     if (link_) return;
-    if (!settings_) settings_ = LoadSettings();
+    if (!settings_) {
+        settings_ = LoadSettings();
+        // The .qwc BeginSession writes names the user's one FileID.
+        if (!options_.qwcFile.empty()) StoreFileId(SettingsPath(), *settings_);
+    }
     // The library's sessions reach QBWC's update through this link: the
     // standing service's when one answers (programs queue on it), else the
     // service this process runs.

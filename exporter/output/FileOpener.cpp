@@ -23,9 +23,11 @@ void DesktopFileOpener::Open(const std::filesystem::path& path) {
     pid_t pid = 0;
     const int error = ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (error != 0) {
+        // Debian recommends it with the exporter, so an install may go without.
+        const std::string missing = error == ENOENT ? "; it comes with the package xdg-utils" : "";
         throw quadrel::Error(quadrel::platform_errors::kFileNotFound, "FileOpener",
                              "The file \"" + file + "\" could not be opened: xdg-open could not "
-                             "be started (" + std::strerror(error) + ")");
+                             "be started (" + std::strerror(error) + ")" + missing);
     }
     // Reap the opener when it ends, without making the program wait.
     std::thread([pid] {

@@ -16,7 +16,7 @@ TEST(AboutFactsTest, VersionLineAndBuildNumber) {
     EXPECT_EQ(BuildNumber({5, 10, 5}), "51005");
     EXPECT_EQ(BuildNumber({5, 0, 9}), "5009");
     EXPECT_EQ(BuildNumber({5, 0, 10}), "5010");
-    EXPECT_EQ(ProgramVersionLine(CurrentProgramVersion()), "Version: 05.00.05");
+    EXPECT_EQ(ProgramVersionLine(CurrentProgramVersion()), "Version: 05.00.06");
     MakerAddresses pages;
     pages.updatePage = "https://u/std";
     pages.serverUpdatePage = "https://u/srv";

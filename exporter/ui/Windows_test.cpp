@@ -198,7 +198,7 @@ TEST_F(WindowsTest, ServerEditionTitles) {
     AboutBox about(model_->Edition(), DefaultMakerAddresses(), window_.get());
     EXPECT_EQ(about.windowTitle(), "About Tessaly Exporter 5.0 Server Edition");
     EXPECT_EQ(about.NameLabel->text(), "Tessaly Exporter 5.0 Server Edition");
-    EXPECT_TRUE(about.UpdateAddressText().endsWith("?BUILDNUM=5005"));
+    EXPECT_TRUE(about.UpdateAddressText().endsWith("?BUILDNUM=5006"));
 }
 
 TEST_F(WindowsTest, FieldMapWindowModalThenCancelReenablesSelectFields) {
@@ -257,8 +257,8 @@ TEST_F(WindowsTest, AboutBoxAndSplashPictures) {
     Open({});
     AboutBox about(model_->Edition(), DefaultMakerAddresses(), window_.get());
     EXPECT_EQ(about.windowTitle(), "About Tessaly Exporter 5.0");
-    EXPECT_EQ(about.VersionLabel->text(), "Version: 05.00.05");
-    EXPECT_TRUE(about.UpdateAddressText().endsWith("?BUILDNUM=5005"));
+    EXPECT_EQ(about.VersionLabel->text(), "Version: 05.00.06");
+    EXPECT_TRUE(about.UpdateAddressText().endsWith("?BUILDNUM=5006"));
     EXPECT_NE(about.Texts().freePhysical, "N/A");
     Render(about, "about-box");
     QTest::mouseClick(about.CommandOK, Qt::LeftButton);

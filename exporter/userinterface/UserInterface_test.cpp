@@ -84,8 +84,15 @@ TEST(exporter_FileOpener, StartsXdgOpenWithThePathAsItsOneArgument) {
     EXPECT_EQ(platform::ReadTextFile(args), "1\n" + file.string() + "\n");
     EXPECT_FALSE(platform::FileExists(folder / "hacked"));
 
+    // Without xdg-open the message names the package that brings it.
     env.Set("PATH", (folder / "empty").string());
-    EXPECT_THROW(opener.Open(file), quadrel::Error);
+    try {
+        opener.Open(file);
+        ADD_FAILURE() << "opened without xdg-open";
+    } catch (const quadrel::Error& error) {
+        EXPECT_NE(error.Description().find("xdg-open could not be started"), std::string::npos) << error.Description();
+        EXPECT_NE(error.Description().find("the package xdg-utils"), std::string::npos) << error.Description();
+    }
 }
 
 }  // namespace

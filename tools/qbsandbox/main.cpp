@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
     bool save = false, strict = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--company" && i + 1 < argc) {
+        if (argument == "--company") {
+            if (i + 1 >= argc) return Usage("--company needs a FILE.");
             companyPath = argv[++i];
         } else if (argument == "--save") {
             save = true;
@@ -79,14 +80,12 @@ int main(int argc, char** argv) {
         } else if (argument == "--version") {
             std::cout << kVersionText;
             return 0;
-        } else if (!argument.starts_with("--") && requestPath.empty()) {
-            requestPath = argument;
-        } else if (argument == "--company") {
-            return Usage("--company needs a FILE.");
-        } else if (!argument.starts_with("--")) {
-            return Usage("one REQUEST-FILE only; \"" + argument + "\" is a second.");
-        } else {
+        } else if (argument.size() > 1 && argument.starts_with('-')) {
             return Usage("\"" + argument + "\" is not an option.");
+        } else if (requestPath.empty()) {
+            requestPath = argument;
+        } else {
+            return Usage("one REQUEST-FILE only; \"" + argument + "\" is a second.");
         }
     }
     try {

@@ -2,6 +2,7 @@
 // unless told to save, and fails with a non-zero exit for bad requests;
 // it checks requests against Intuit's definitions with nothing in its
 // environment, and says once when it cannot (--strict: answers nothing).
+// Its command line and qbsandbox-gen's: help, version, what is wrong named.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,11 +34,11 @@ struct DefinitionsSetting {
     std::optional<std::string> folder;
 };
 
-// Runs the program with `args`; the environment is the test's own (CTest
+// Runs `program` with `args`; the environment is the test's own (CTest
 // points QBSANDBOX_QBXML_DIR at the definitions) unless `definitions` says
 // otherwise.
-ToolRun RunTool(const std::vector<std::string>& args, const fs::path& folder,
-                std::optional<DefinitionsSetting> definitions = std::nullopt) {
+ToolRun RunProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& folder,
+                   std::optional<DefinitionsSetting> definitions = std::nullopt) {
     const fs::path outPath = folder / "stdout.txt";
     const fs::path errPath = folder / "stderr.txt";
     const pid_t child = ::fork();
@@ -52,7 +53,7 @@ ToolRun RunTool(const std::vector<std::string>& args, const fs::path& folder,
             ::unsetenv("QBSANDBOX_QBXML_DIR");
         }
         std::vector<char*> argv;
-        std::string tool = QBSANDBOX_TOOL;
+        std::string tool = program;
         argv.push_back(tool.data());
         std::vector<std::string> copies = args;
         for (std::string& arg : copies) argv.push_back(arg.data());
@@ -64,6 +65,12 @@ ToolRun RunTool(const std::vector<std::string>& args, const fs::path& folder,
     ::waitpid(child, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, platform::ReadFileBytes(outPath),
             platform::ReadFileBytes(errPath)};
+}
+
+// qbsandbox itself.
+ToolRun RunTool(const std::vector<std::string>& args, const fs::path& folder,
+                std::optional<DefinitionsSetting> definitions = std::nullopt) {
+    return RunProgram(QBSANDBOX_TOOL, args, folder, definitions);
 }
 
 constexpr std::string_view kUnchecked = "requests are not checked against the qbXML definitions: ";
@@ -114,22 +121,75 @@ TEST_F(sandbox_Tool, MalformedRequestExitsNonZeroAndLeavesTheFile) {
     EXPECT_NE(RunTool({"--bogus"}, folder.Path()).exit_code, 0);
 }
 
-// --help explains every option (help2man makes the manual of it), a wrong
-// command line names what is wrong, --version says the name and version.
+// --help explains every option (help2man makes the manual of it, its
+// synopsis from the usage lines), a wrong command line names what is wrong,
+// --version says the name and version; qbsandbox-gen alike.
 TEST_F(sandbox_Tool, HelpExplainsEachOptionAndVersionNamesTheProgram) {
-    const ToolRun help = RunTool({"--help"}, folder.Path());
-    EXPECT_EQ(help.exit_code, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: qbsandbox ")) << help.out;
-    for (const char* option : {"--company FILE", "--save", "--strict", "-h, --help", "--version", "QBSANDBOX_COMPANY",
-                               "QBSANDBOX_QBXML_DIR", "Exit status:"}) {
-        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    struct Program {
+        const char* path;
+        const char* name;
+        std::vector<const char*> explained;
+    };
+    const std::vector<Program> programs = {
+        {QBSANDBOX_TOOL, "qbsandbox",
+         {"--company FILE", "--save", "--strict", "-h, --help", "--version", "QBSANDBOX_COMPANY", "QBSANDBOX_QBXML_DIR",
+          "Exit status:"}},
+        {QBSANDBOX_GEN_TOOL, "qbsandbox-gen",
+         {"--seed N", "--customers C", "--invoices I", "--lines L", "--items K", "-o FILE", "-h, --help", "--version",
+          "Exit status:"}},
+    };
+    for (const Program& program : programs) {
+        const ToolRun help = RunProgram(program.path, {"--help"}, folder.Path());
+        EXPECT_EQ(help.exit_code, 0);
+        EXPECT_TRUE(help.out.starts_with(std::string("Usage: ") + program.name + " ")) << help.out;
+        EXPECT_NE(help.out.find(std::string("\n  or:  ") + program.name + " --help | --version\n"), std::string::npos)
+            << help.out;
+        for (const char* option : program.explained) {
+            EXPECT_NE(help.out.find(option), std::string::npos) << program.name << ": " << option;
+        }
+        const ToolRun version = RunProgram(program.path, {"--version"}, folder.Path());
+        EXPECT_EQ(version.exit_code, 0);
+        EXPECT_TRUE(version.out.starts_with(std::string(program.name) + " (Quadrel) ")) << version.out;
     }
     const ToolRun wrong = RunTool({"--saev"}, folder.Path());
     EXPECT_EQ(wrong.exit_code, 2);
     EXPECT_TRUE(wrong.err.starts_with("qbsandbox: \"--saev\" is not an option.")) << wrong.err;
-    const ToolRun version = RunTool({"--version"}, folder.Path());
-    EXPECT_EQ(version.exit_code, 0);
-    EXPECT_TRUE(version.out.starts_with("qbsandbox (Quadrel) ")) << version.out;
+}
+
+// Every wrong command line of either program ends with 2, names what is
+// wrong and writes nothing.
+TEST_F(sandbox_Tool, WrongCommandLinesEndWithTwoAndAreNamed) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string written = (folder / "made.xml").string();
+    const std::vector<Case> cases = {
+        {QBSANDBOX_TOOL, {"-v"}, "qbsandbox: \"-v\" is not an option."},
+        {QBSANDBOX_TOOL, {"--company"}, "qbsandbox: --company needs a FILE."},
+        {QBSANDBOX_TOOL, {"a.xml", "b.xml"}, "qbsandbox: one REQUEST-FILE only; \"b.xml\" is a second."},
+        {QBSANDBOX_GEN_TOOL, {"--bogus", "1", "-o", written}, "qbsandbox-gen: \"--bogus\" is not an option."},
+        {QBSANDBOX_GEN_TOOL, {"-v"}, "qbsandbox-gen: \"-v\" is not an option."},
+        {QBSANDBOX_GEN_TOOL, {"--seed", "x", "-o", written}, "qbsandbox-gen: --seed takes a whole number from 0"},
+        {QBSANDBOX_GEN_TOOL, {"--customers", "0", "-o", written}, "qbsandbox-gen: --customers takes a whole number from 1"},
+        {QBSANDBOX_GEN_TOOL, {"--invoices", "99999999999", "-o", written}, "not \"99999999999\""},
+        {QBSANDBOX_GEN_TOOL, {"-o", written, "--lines"}, "qbsandbox-gen: --lines needs a value."},
+        {QBSANDBOX_GEN_TOOL, {"--customers", "3"}, "qbsandbox-gen: -o FILE is needed"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunProgram(c.program, c.args, folder.Path());
+        EXPECT_EQ(run.exit_code, 2) << c.says << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << c.says;
+    }
+    EXPECT_FALSE(platform::FileExists(written));
+    // The same options right write the company.
+    EXPECT_EQ(RunProgram(QBSANDBOX_GEN_TOOL, {"--customers", "3", "--invoices", "2", "--lines", "1", "-o", written},
+                         folder.Path())
+                  .exit_code,
+              0);
+    EXPECT_NE(platform::ReadFileBytes(written).find("<Customer"), std::string::npos);
 }
 
 // A message set of `version` around `requests`.

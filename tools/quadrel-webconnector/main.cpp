@@ -8,7 +8,9 @@
 // on a terminal when none is stored. `check` and `serve` refuse alike what
 // is not set up yet (no password stored; HTTPS needed but no certificate;
 // a certificate or key TLS or its owner should refuse: TlsFiles.h); `serve`
-// then ends with EX_CONFIG (78), which the systemd unit does not restart.
+// then says in one line what to do and ends with EX_CONFIG (78), which the
+// systemd unit does not restart. `serve` writes nothing into the home (the
+// unit has it read-only); `password` makes the settings and the FileID.
 // Under the journal (JOURNAL_STREAM names standard error) the lines carry
 // no program name: the journal adds it.
 #include <pthread.h>
@@ -178,7 +180,8 @@ std::optional<std::string> UserName(const std::optional<std::string>& option, co
 int Password(const std::vector<std::string_view>& arguments) {
     std::optional<std::string> userOption;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--user" && i + 1 < arguments.size()) {
+        if (arguments[i] == "--user") {
+            if (i + 1 >= arguments.size()) return Usage("--user needs a NAME.");
             userOption = std::string(arguments[++i]);
         } else if (arguments[i].starts_with("--user=")) {
             userOption = std::string(arguments[i].substr(7));
@@ -240,8 +243,13 @@ std::vector<std::string> SetUpProblems(const webconnector::Settings& settings, s
     return problems;
 }
 
+// The command line's words a command does not take, named.
+int NotTaken(std::string_view command, std::string_view argument) {
+    return Usage(std::string(command) + " takes no arguments; \"" + std::string(argument) + "\" is not taken.");
+}
+
 int Check(const std::vector<std::string_view>& arguments) {
-    if (!arguments.empty()) return Usage("check takes no arguments.");
+    if (!arguments.empty()) return NotTaken("check", arguments.front());
     const std::filesystem::path file = webconnector::SettingsPath();
     const webconnector::Settings settings = webconnector::LoadSettings(file);
     std::vector<std::string> notes;
@@ -260,8 +268,15 @@ int Check(const std::vector<std::string_view>& arguments) {
 // --- qwc ---------------------------------------------------------------------------------------
 
 int Qwc(const std::vector<std::string_view>& arguments) {
-    if (arguments.size() > 1) return Usage("qwc takes at most one FILE.");
-    const webconnector::Settings settings = webconnector::LoadSettings();
+    if (arguments.size() > 1) {
+        return Usage("qwc takes at most one FILE; \"" + std::string(arguments[1]) + "\" is a second.");
+    }
+    if (!arguments.empty() && arguments[0].size() > 1 && arguments[0].starts_with('-')) {
+        return Usage("qwc takes no options; \"" + std::string(arguments[0]) +
+                     "\" is not one (a FILE whose name starts with \"-\" is written as ./NAME).");
+    }
+    const std::filesystem::path file = webconnector::SettingsPath();
+    webconnector::Settings settings = webconnector::LoadSettings(file);
     if (settings.userName.empty()) {
         return Fail("no user name is stored: run \"quadrel-webconnector password\" first; no .qwc was written.");
     }
@@ -273,6 +288,8 @@ int Qwc(const std::vector<std::string_view>& arguments) {
     if (IsIpAddress(settings.UrlHost())) {
         Say("note: the Web Connector takes no IP address in the URL (QBWC1001): set Address to the computer's name.");
     }
+    // Every .qwc of the user names the FileID stored in the settings.
+    webconnector::StoreFileId(file, settings);
     const std::string text = webconnector::QwcText(settings);
     if (arguments.empty()) {
         std::cout << text;
@@ -287,15 +304,46 @@ int Qwc(const std::vector<std::string_view>& arguments) {
 
 // --- serve ---------------------------------------------------------------------------------
 
+// What systemd shows of the running service (`systemctl --user status`,
+// sd_notify's STATUS=; nothing is sent without NOTIFY_SOCKET): where it
+// listens, and whether an update runs. The service tells it each update's
+// start and end (UpdateBegan, UpdateEnded), from any of its threads; it is
+// made before the service, from the settings the service listens by (their
+// port is the one it listens on).
+class SystemdStatus {
+public:
+    explicit SystemdStatus(const webconnector::Settings& served)
+        : listening_("answers the Web Connector at " + served.Url()) {}
+
+    // The port and the socket listen: a unit of Type=notify has started.
+    void Ready() const { Send("READY=1\n", "no update runs"); }
+    // `program` names the program whose update QBWC runs.
+    void UpdateBegan(const std::string& program) const { Send("", "an update runs for " + program); }
+    void UpdateEnded() const { Send("", "no update runs"); }
+
+private:
+    void Send(std::string_view state, std::string_view update) const {
+        const std::string message = std::string(state) + "STATUS=" + listening_ + "; " + std::string(update);
+        sd_notify(0, message.c_str());
+    }
+
+    std::string listening_;
+};
+
 int Serve(const std::vector<std::string_view>& arguments) {
-    if (!arguments.empty()) return Usage("serve takes no arguments.");
+    if (!arguments.empty()) return NotTaken("serve", arguments.front());
     const webconnector::Settings settings = webconnector::LoadSettings();
     std::vector<std::string> notes;
     const std::vector<std::string> problems = SetUpProblems(settings, notes);
     if (!problems.empty()) {
-        for (const std::string& problem : problems) Say(problem);
-        Say("the service is not set up yet: mend the above (\"quadrel-webconnector check\" tells when it is), then "
-            "start it again (systemctl --user restart quadrel-webconnector).");
+        // One line, which `systemctl --user status` shows whole.
+        std::string line = "the service is not set up yet:";
+        for (const std::string& problem : problems) {
+            line += ' ';
+            line += problem.ends_with('.') ? problem : problem + ".";
+        }
+        Say(line + " When \"quadrel-webconnector check\" finds the settings usable, start it again "
+                   "(systemctl --user restart quadrel-webconnector).");
         return kNotSetUp;
     }
     for (const std::string& note : notes) Say("note: " + note);
@@ -314,13 +362,12 @@ int Serve(const std::vector<std::string_view>& arguments) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
+    const SystemdStatus status(settings);
     webconnector::StandingService service(settings, webconnector::SettingsTimes(settings),
                                           webconnector::SettingsLimits(settings), socket, Say);
     Say("the standing service answers the Web Connector at " + service.Used().Url() + " and this user's programs at " +
         socket.string() + ".");
-    // The port and the socket listen: a unit of Type=notify has started
-    // (nothing is sent without NOTIFY_SOCKET).
-    sd_notify(0, "READY=1");
+    status.Ready();
     int received = 0;
     sigwait(&stop, &received);
     sd_notify(0, "STOPPING=1");

@@ -1,7 +1,9 @@
 // The quadrel-webconnector command: the password read from standard input
 // verifies and another does not, the .qwc it writes names the service and
-// the settings' identities, and check tells usable settings from broken
-// ones, with certificates made here with OpenSSL.
+// the settings' identities, check tells usable settings from broken ones,
+// with certificates made here with OpenSSL; serve not set up says in one
+// line what to do and writes nothing, in a home mounted read-only too; a
+// wrong command line is named.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,18 +14,25 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files/Files.h"
@@ -41,6 +50,47 @@ struct ToolRun {
     std::string out;
     std::string err;
 };
+
+// The exit status of a run whose folder could not be mounted read-only.
+constexpr int kNoReadOnlyMount = 125;
+
+// Mounts `folder` read-only for this process and what it starts, as the
+// unit's ProtectHome=read-only does: in a mount namespace of its own, and
+// a user namespace of its own unless it runs as root. Keeps the flags the
+// mount has (a user namespace may not drop them).
+bool MountReadOnly(const fs::path& folder) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+        const auto write = [](const char* file, const std::string& text) {
+            const int descriptor = ::open(file, O_WRONLY | O_CLOEXEC);
+            const bool written = descriptor >= 0 && ::write(descriptor, text.data(), text.size()) == ssize_t(text.size());
+            if (descriptor >= 0) ::close(descriptor);
+            return written;
+        };
+        if (!write("/proc/self/setgroups", "deny") ||
+            !write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+            return false;
+        }
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    struct statvfs facts{};
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0 ||
+        ::statvfs(folder.c_str(), &facts) != 0) {
+        return false;
+    }
+    unsigned long kept = 0;
+    for (const auto& [has, flag] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
+                                   std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
+                                   std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}}) {
+        if ((facts.f_flag & has) != 0) kept |= flag;
+    }
+    return ::mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | kept, nullptr) == 0;
+}
 
 // A self-signed certificate for `host` and its key, written as PEM files.
 struct MadeCertificate {
@@ -129,8 +179,10 @@ protected:
 
     // Runs the program with `args`, standard input from `input`; with
     // `journal`, its standard error is what JOURNAL_STREAM names, as under
-    // systemd.
-    ToolRun Run(const std::vector<std::string>& args, const std::string& input = "", bool journal = false) {
+    // systemd; `readOnly`, a folder it sees mounted read-only (ends with
+    // kNoReadOnlyMount, the reason on standard error, where that cannot be).
+    ToolRun Run(const std::vector<std::string>& args, const std::string& input = "", bool journal = false,
+                const fs::path& readOnly = {}) {
         const fs::path inPath = home_ / "stdin.txt";
         const fs::path outPath = home_ / "stdout.txt";
         const fs::path errPath = home_ / "stderr.txt";
@@ -149,6 +201,11 @@ protected:
                 ::setenv("JOURNAL_STREAM", named.c_str(), 1);
             } else {
                 ::unsetenv("JOURNAL_STREAM");
+            }
+            if (!readOnly.empty() && !MountReadOnly(readOnly)) {
+                const std::string why = "cannot mount " + readOnly.string() + " read-only here: " + std::strerror(errno);
+                (void)!::write(2, why.data(), why.size());
+                ::_exit(kNoReadOnlyMount);
             }
             std::string tool = QUADREL_WEBCONNECTOR_TOOL;
             std::vector<std::string> copies = args;
@@ -219,6 +276,9 @@ TEST_F(webconnector_Tool, PasswordFromStandardInputVerifiesAndAnotherDoesNot) {
     EXPECT_TRUE(webconnector::VerifyPassword("open sesame", settings.passwordHash));
     EXPECT_FALSE(webconnector::VerifyPassword("open sesame!", settings.passwordHash));
     EXPECT_EQ(platform::ReadTextFile(SettingsFile()).find("open sesame"), std::string::npos);
+    // The folder password made, and the file, are the user's alone.
+    EXPECT_EQ(fs::status(SettingsFile().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::status(SettingsFile()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // Without --user the stored name stays; a line end of Windows is no part of the password.
     ASSERT_EQ(Run({"password"}, "second\r\n").exitCode, 0);
@@ -432,12 +492,54 @@ TEST_F(webconnector_Tool, ServeNotSetUpEndsWithExConfig) {
         EXPECT_TRUE(run.err.starts_with("quadrel-webconnector: ")) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("not set up yet"), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
         const ToolRun journal = Run({"serve"}, "", true);
         EXPECT_EQ(journal.exitCode, 78) << c.what;
         std::string unnamed = run.err;
         for (std::size_t at; (at = unnamed.find("quadrel-webconnector: ")) != std::string::npos;) unnamed.erase(at, 22);
         EXPECT_EQ(journal.err, unnamed);
     }
+}
+
+// Enabled before any set-up, the unit's serve meets a home it may only
+// read: with nothing set up it writes nothing there, read-only or not, and
+// its one line says what to run.
+TEST_F(webconnector_Tool, ServeBeforeAnySetUpWritesNothingAndSaysWhatToRun) {
+    env_.Set("XDG_CONFIG_HOME", std::nullopt);
+    for (const bool readOnly : {false, true}) {
+        const fs::path home = home_ / (readOnly ? "read-only" : "writable");
+        fs::create_directories(home);
+        env_.Set("HOME", home.string());
+        const ToolRun run = Run({"serve"}, "", false, readOnly ? home : fs::path());
+        if (run.exitCode == kNoReadOnlyMount) GTEST_SKIP() << run.err;
+        EXPECT_EQ(run.exitCode, 78) << "read-only: " << readOnly << "\n" << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+        EXPECT_NE(run.err.find("run \"quadrel-webconnector password\""), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_empty(home)) << "serve wrote into its home (read-only: " << readOnly << ")";
+    }
+}
+
+// A word a command does not take ends the run with 2 and is named.
+TEST_F(webconnector_Tool, WrongCommandLinesEndWithTwoAndAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"check", "--verbose"}, "check takes no arguments; \"--verbose\" is not taken."},
+        {{"serve", "now"}, "serve takes no arguments; \"now\" is not taken."},
+        {{"qwc", "a.qwc", "b.qwc"}, "qwc takes at most one FILE; \"b.qwc\" is a second."},
+        {{"qwc", "--force"}, "qwc takes no options; \"--force\" is not one"},
+        {{"password", "--user"}, "--user needs a NAME."},
+        {{"--bogus"}, "\"--bogus\" is not a command."},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.says << "\n" << run.err;
+        EXPECT_TRUE(run.err.starts_with("quadrel-webconnector: " + c.says)) << run.err;
+        EXPECT_NE(run.err.find("Usage: quadrel-webconnector "), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(home_ / "config")) << "a refused command line wrote the settings";
 }
 
 // --help says every command, option and exit status in lines help2man

@@ -359,8 +359,8 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     }();
 }
 
-// serve tells systemd (NOTIFY_SOCKET) READY=1 once it listens and
-// STOPPING=1 when stopped. A 200 MB authenticate is cut after a few
+// serve tells systemd (NOTIFY_SOCKET) READY=1 once it listens, with a
+// STATUS= that says where, and STOPPING=1 when stopped. A 200 MB authenticate is cut after a few
 // kilobytes, the service's memory never near its size; a refused sign-in is
 // one line of its log, without the password.
 TEST_F(ServeTest, ItTellsSystemdWhenItListensAndHoldsCallsBeforeATicketSmall) {
@@ -381,7 +381,11 @@ TEST_F(ServeTest, ItTellsSystemdWhenItListensAndHoldsCallsBeforeATicketSmall) {
     std::map<std::string, std::string> environment = Environment();
     environment["NOTIFY_SOCKET"] = notify.string();
     Process serve(QUADREL_WEBCONNECTOR_TOOL, {"serve"}, environment, home_ / "serve");
-    EXPECT_EQ(told(), "READY=1") << serve.Err();
+    // With what `systemctl --user status` shows: where it answers, and that no update runs.
+    const std::string ready = told();
+    EXPECT_EQ(ready, "READY=1\nSTATUS=answers the Web Connector at https://localhost:" + std::to_string(port_) +
+                         "/qbwc; no update runs")
+        << serve.Err();
     EXPECT_EQ(AppSupportStatus(), 200);
 
     // The service cuts the call while it is written: a failed write, not a signal.
