@@ -295,7 +295,7 @@ TEST_F(StandingTest, ALinkDroppedInItsSessionLetsTheNextBeServed) {
         ASSERT_NE(dropped, nullptr);
         dropped->Begin("", std::chrono::seconds(20), {});
         platform::PieceCollector answer;
-        dropped->Exchange(kHostQuery, answer);
+        dropped->Exchange(kHostQuery, answer, {});
         EXPECT_NE(platform::JoinPieces(answer.pieces).find("<HostRet>"), std::string::npos);
     }  // gone without End
     const UpdateLog ended = first.Wait();
@@ -308,7 +308,7 @@ TEST_F(StandingTest, ALinkDroppedInItsSessionLetsTheNextBeServed) {
     second.Start();
     next->Begin("", std::chrono::seconds(20), {});
     platform::PieceCollector answer;
-    next->Exchange(kHostQuery, answer);
+    next->Exchange(kHostQuery, answer, {});
     EXPECT_NE(platform::JoinPieces(answer.pieces).find("<HostRet>"), std::string::npos);
     next->End();
     const UpdateLog served = second.Wait();
@@ -329,7 +329,7 @@ TEST_F(StandingTest, AnAnswerTheProgramCannotTakeLeavesItsLinkForFailAndEnd) {
         }
     } refusing;
     try {
-        link->Exchange(kHostQuery, refusing);
+        link->Exchange(kHostQuery, refusing, {});
         ADD_FAILURE() << "the sink's failure was not raised";
     } catch (const quadrel::Error& error) {
         EXPECT_EQ(error.Description(), "The answer could not be read.");
@@ -348,7 +348,7 @@ TEST_F(StandingTest, AnAnswerTheProgramCannotTakeLeavesItsLinkForFailAndEnd) {
     next.Start();
     link->Begin("", std::chrono::seconds(20), {});
     platform::PieceCollector answer;
-    link->Exchange(kHostQuery, answer);
+    link->Exchange(kHostQuery, answer, {});
     EXPECT_NE(platform::JoinPieces(answer.pieces).find("<HostRet>"), std::string::npos);
     link->End();
     EXPECT_EQ(next.Wait().requests.size(), 1u);
@@ -365,7 +365,7 @@ TEST_F(StandingTest, AStopTellsALingeringUpdateItIsDone) {
     ASSERT_NE(link, nullptr);
     link->Begin("", std::chrono::seconds(20), {});
     platform::PieceCollector answer;
-    link->Exchange(kHostQuery, answer);
+    link->Exchange(kHostQuery, answer, {});
     link->End();
     const auto stopped = std::chrono::steady_clock::now();
     service_->Stop();

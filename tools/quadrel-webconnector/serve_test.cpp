@@ -214,14 +214,14 @@ protected:
         return platform::FileExists(home_ / name) ? platform::ReadFileBytes(home_ / name) : "";
     }
 
-    // The service's log lines naming `pid`'s sessions, by their place in the log.
-    static std::vector<std::size_t> LinesOf(const std::string& log, pid_t pid) {
+    // The places in the service's log of the lines that say `pid` began a session.
+    static std::vector<std::size_t> BeginsOf(const std::string& log, pid_t pid) {
         std::vector<std::size_t> lines;
         std::istringstream in(log);
         std::string line;
-        const std::string named = "(process " + std::to_string(pid) + ")";
+        const std::string began = "(process " + std::to_string(pid) + ") began a session";
         for (std::size_t at = 0; std::getline(in, line); ++at) {
-            if (line.find(named) != std::string::npos) lines.push_back(at);
+            if (line.find(began) != std::string::npos) lines.push_back(at);
         }
         return lines;
     }
@@ -293,10 +293,13 @@ TEST_F(ServeTest, UnattendedExportsJoinTheNextAutoRunOneAfterTheOther) {
     const std::vector<UpdateLog> runs = StopAutoRun();
     for (const UpdateLog& run : runs) EXPECT_TRUE(run.failure.empty()) << run.failure;
 
-    // One program's sessions, then the other's: never interleaved.
+    // One program's sessions, then the other's: never interleaved. (The
+    // first may end its last session after the second began: an unattended
+    // run shows its outcome for two seconds before it closes, and its turn
+    // passed with the linger after its last request.)
     const std::string log = serve->Err();
-    const std::vector<std::size_t> a = LinesOf(log, first->Pid());
-    const std::vector<std::size_t> b = LinesOf(log, second->Pid());
+    const std::vector<std::size_t> a = BeginsOf(log, first->Pid());
+    const std::vector<std::size_t> b = BeginsOf(log, second->Pid());
     ASSERT_FALSE(a.empty()) << log;
     ASSERT_FALSE(b.empty()) << log;
     EXPECT_TRUE(a.back() < b.front() || b.back() < a.front()) << log;
@@ -349,7 +352,7 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     // (On its receiveResponseXML, -1, or on its sendRequestXML, "", and
     // getLastError saying why either way.)
     EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const UpdateLog& run) {
-        return run.lastError.find("dropped its connection") != std::string::npos && run.closeAnswer != "Complete";
+        return run.lastError.find("dropped its link to the standing service") != std::string::npos && run.closeAnswer != "Complete";
     })) << [&runs] {
         std::string told;
         for (const UpdateLog& run : runs) {
