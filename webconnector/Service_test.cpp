@@ -459,10 +459,11 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
 TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
     service_.options.times.linger = Milliseconds(5000);  // the update outlasts the slow password checks below
     Open();
-    testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
+    const std::uint16_t port = processor_->Port();  // the processor takes one caller at a time
+    testing::QbwcStandIn qbwc(service_.StandIn(port));
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
-    RawHttp http(processor_->Port());
+    RawHttp http(port);
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
     ASSERT_EQ(auth.size(), 2u);
     const std::string ticket = auth[0];
@@ -519,10 +520,11 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
     service_.options.times.linger = Milliseconds(60000);  // the connection is work to come while this test runs
     service_.settings.passwordHash = QuickPasswordHash();
     Open();
-    testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
+    const std::uint16_t port = processor_->Port();  // the processor takes one caller at a time
+    testing::QbwcStandIn qbwc(service_.StandIn(port));
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
-    RawHttp http(processor_->Port());
+    RawHttp http(port);
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
     ASSERT_EQ(auth.size(), 2u);
     const std::string ticket = auth[0];
@@ -544,7 +546,7 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
                                                                  {"response", std::string(std::size_t{70} << 20, 'x')},
                                                                  {"hresult", ""}, {"message", ""}});
     {
-        RawHttp cut(processor_->Port());
+        RawHttp cut(port);
         cut.Send("POST /qbwc HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nHost: 127.0.0.1\r\n"
                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
         cut.Send(std::string_view(body).substr(0, std::size_t{40} << 20));
