@@ -639,9 +639,12 @@ std::string Bridge::Finish() {
 }
 
 void Bridge::Close() {
-    Lock lock(mutex_);
-    work_.Close();
-    changed_.notify_all();
+    {
+        Lock lock(mutex_);
+        work_.Close();
+        changed_.notify_all();
+    }
+    sign_ins_.Stop();
 }
 
 }  // namespace webconnector

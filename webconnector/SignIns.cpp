@@ -40,9 +40,9 @@ bool SignIns::Check(const std::string& userName, const std::string& password, co
             const Clock::time_point now = clock_.Now();
             const Address& known = addresses_[address];
             if (!known.checking && now >= known.next && checking_ < kChecksAtOnce) break;
-            if (now >= giveUp) {
+            if (now >= giveUp || stopped_) {
                 Refused(now);
-                return false;  // its address tried too often: refused unchecked
+                return false;  // its address tried too often, or the service closes: refused unchecked
             }
             clock_.WaitUntil(changed_, mutex_, std::min(giveUp, known.checking || checking_ >= kChecksAtOnce
                                                                     ? giveUp
@@ -68,6 +68,12 @@ bool SignIns::Check(const std::string& userName, const std::string& password, co
     Forget(now);
     changed_.notify_all();
     return matches;
+}
+
+void SignIns::Stop() {
+    Lock lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
 }
 
 bool SignIns::RefusedSince(Clock::time_point since) const {

@@ -47,6 +47,9 @@ public:
         REQUIRES(!mutex_);
     // Whether a sign-in was refused at `since` or later.
     bool RefusedSince(Clock::time_point since) const;
+    // The service closes: every sign-in waiting for its check is refused
+    // at once, and later ones unchecked.
+    void Stop() REQUIRES(!mutex_);
 
 private:
     struct Address {
@@ -63,6 +66,7 @@ private:
     std::condition_variable_any changed_;
     std::unordered_map<std::string, Address> addresses_ GUARDED_BY(mutex_);
     int checking_ GUARDED_BY(mutex_) = 0;
+    bool stopped_ GUARDED_BY(mutex_) = false;
     void Refused(Clock::time_point now) { refused_.store(now.time_since_epoch().count()); }
     // The last refusal's time; the least count before the first.
     std::atomic<Clock::rep> refused_{std::numeric_limits<Clock::rep>::min()};
