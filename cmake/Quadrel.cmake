@@ -34,9 +34,10 @@ endif()
 function(quadrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   # Clang checks the rules of the threads written beside the state they
-  # guard (webconnector/ThreadSafety.h).
+  # guard (webconnector/ThreadSafety.h): the mutexes held and not held
+  # (negative capabilities) and the order two of them nest in (beta).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${target} PRIVATE -Wthread-safety)
+    target_compile_options(${target} PRIVATE -Wthread-safety -Wthread-safety-negative -Wthread-safety-beta)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

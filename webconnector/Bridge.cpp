@@ -9,7 +9,7 @@
 #include "platform/error/Error.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/text/LargeText.h"
-#include "webconnector/Password.h"
+#include "webconnector/AnswerStatus.h"
 #include "webconnector/Ticket.h"
 
 namespace webconnector {
@@ -59,15 +59,12 @@ std::string Seconds(Milliseconds time) {
 class Bridge::Call {
 public:
     Call(Bridge& bridge, const char* method) REQUIRES(bridge.mutex_) : bridge_(bridge) {
-        ++bridge_.calls_;
-        bridge_.last_call_ = Clock::now();
-        bridge_.last_method_ = method;
+        bridge_.update_.CallBegan(method, bridge_.Now());
     }
     // Runs at the end of the call's scope, inside the Lock the call took
     // before it (the analysis cannot name that lock from here).
     ~Call() NO_THREAD_SAFETY_ANALYSIS {
-        --bridge_.calls_;
-        bridge_.last_call_ = Clock::now();
+        bridge_.update_.CallEnded(bridge_.Now());
         bridge_.changed_.notify_all();
     }
     Call(const Call&) = delete;
@@ -77,32 +74,12 @@ private:
     Bridge& bridge_;
 };
 
-Bridge::Bridge(Credentials credentials, BridgeTimes times, std::string url)
-    : credentials_(std::move(credentials)), times_(times), url_(std::move(url)) {}
+Bridge::Bridge(Credentials credentials, BridgeTimes times, std::string url, const ServiceClock& clock)
+    : times_(times), clock_(clock), sign_ins_(std::move(credentials), clock), url_(std::move(url)),
+      work_(times.linger) {}
 
 void Bridge::MoveTo(Phase next) {
-    // Where each phase may go (and the calls that move it there).
-    struct Transition {
-        Phase from, to;
-    };
-    static constexpr Transition kTransitions[] = {
-        {Phase::kIdle, Phase::kAuthenticated},       // authenticate: a new update
-        {Phase::kAuthenticated, Phase::kConnected},  // the first sendRequestXML
-        {Phase::kAuthenticated, Phase::kUnopened},   // connectionError
-        {Phase::kConnected, Phase::kDone},           // the library's work is done (100, or "" and its message)
-        {Phase::kAuthenticated, Phase::kIdle},       // the update ends: closed, late, failed or given way
-        {Phase::kConnected, Phase::kIdle},
-        {Phase::kDone, Phase::kIdle},
-        {Phase::kUnopened, Phase::kIdle},
-    };
-    bool allowed = false;
-    for (const Transition& transition : kTransitions) allowed = allowed || (transition.from == phase_ && transition.to == next);
-    if (!allowed) {
-        std::fprintf(stderr, "Web Connector bridge: the update may not go from phase %d to phase %d\n",
-                     static_cast<int>(phase_), static_cast<int>(next));
-        std::abort();
-    }
-    phase_ = next;
+    update_.MoveTo(next);
     changed_.notify_all();
 }
 
@@ -113,7 +90,7 @@ void Bridge::SetUrl(std::string url) {
 
 void Bridge::NoteConnection() {
     Lock lock(mutex_);
-    last_work_ = std::max(last_work_, Clock::now());
+    work_.Connected(Now());
     changed_.notify_all();
 }
 
@@ -121,61 +98,46 @@ std::string Bridge::ServerVersion() const { return kServerVersion; }
 
 std::string Bridge::ClientVersion(const std::string& /*version*/) const { return ""; }
 
-bool Bridge::Running() const { return phase_ == Phase::kAuthenticated || phase_ == Phase::kConnected; }
-
-bool Bridge::LiveTicket(const std::string& ticket) const {
-    return phase_ != Phase::kIdle && SameTicket(ticket, ticket_);
-}
-
-bool Bridge::EndedTicket(const std::string& ticket) const {
-    return !ended_ticket_.empty() && SameTicket(ticket, ended_ticket_);
-}
-
-bool Bridge::KnowsTicket(const std::string& ticket) const {
+TicketRoom Bridge::RoomFor(std::string_view method, const std::string& ticket) const {
     Lock lock(mutex_);
-    return LiveTicket(ticket) || EndedTicket(ticket);
+    if (update_.LiveTicket(ticket)) {
+        // An answer no exchange awaits is held to a call's small room.
+        const bool awaited = update_.Now() == Phase::kConnected && answer_.Awaited();
+        return method == "receiveResponseXML" && awaited ? TicketRoom::kAnswer : TicketRoom::kCall;
+    }
+    return update_.EndedTicket(ticket) ? TicketRoom::kCall : TicketRoom::kNone;
 }
 
 void Bridge::RequireTicket(const std::string& ticket) {
-    if (!LiveTicket(ticket)) {
+    if (!update_.LiveTicket(ticket)) {
         throw RefusedCall("The ticket is not that of a session of this service, or its session has ended.");
     }
-    last_call_ = Clock::now();
+    update_.Touched(Now());
 }
 
 void Bridge::ExpireIfLate(Clock::time_point now) {
-    if (!Running() && phase_ != Phase::kDone) return;
-    if (calls_ > 0 || streaming_ || now - last_call_ < times_.call) return;
-    if (phase_ == Phase::kDone) {
-        EndUpdate();  // done; QBWC never closed it
+    const Phase phase = update_.Now();
+    if (phase == Phase::kIdle || answer_.Streaming() || !update_.Silent(now, times_.call)) return;
+    if (phase == Phase::kDone || phase == Phase::kUnopened) {
+        EndUpdate();  // told done, or QuickBooks could not be opened; QBWC never closed it
         return;
     }
     const std::string waited = Seconds(times_.call);
-    EndUpdate("The service waited " + waited + " for the Web Connector's next call after its " + last_method_ +
+    const std::string& method = update_.LastMethod();
+    EndUpdate("The service waited " + waited + " for the Web Connector's next call after its " + method +
                   " and gave the update up (CallSeconds).",
-              "The QuickBooks Web Connector made no call within " + waited + " after its " + last_method_ +
+              "The QuickBooks Web Connector made no call within " + waited + " after its " + method +
                   " (CallSeconds), so its update was given up" +
-                  (in_flight_ ? "; whether QuickBooks carried out the request is not known." : "."));
+                  (answer_.Awaited() ? "; whether QuickBooks carried out the request is not known." : "."));
 }
 
-Clock::time_point Bridge::LingerEnd() const { return last_work_ + times_.linger; }
-
-bool Bridge::Working(Clock::time_point now) const {
-    return waiters_ > 0 || exchanges_ > 0 || (!finishing_ && now < LingerEnd());
+Clock::time_point Bridge::LookAgain(Clock::time_point deadline) const {
+    return work_.AtWork() ? deadline : std::min(deadline, work_.LingerEnd());
 }
 
 void Bridge::EndUpdate(const std::optional<std::string>& why, const std::string& forLibrary) {
-    ended_ticket_ = why ? ticket_ : std::string();
-    ended_why_ = why.value_or("");
-    ended_update_ = update_;
-    ended_for_library_ = forLibrary;
-    last_ended_done_ = !why && phase_ == Phase::kDone;
-    last_ended_failed_ = why.has_value();
-    MoveTo(Phase::kIdle);
-    ticket_.clear();
-    request_.reset();
-    in_flight_ = false;
-    streaming_ = false;
+    update_.End(why, forLibrary);
+    answer_.UpdateEnded();
     failed_.reset();
     last_failure_.reset();
     changed_.notify_all();
@@ -192,77 +154,51 @@ int Bridge::Conclude() {
     return 100;
 }
 
-int Bridge::Percent() {
-    int estimate = 0;
-    if (work_total_ > 0) {
-        // The reported share fills what is left above the percent shown
-        // when the report began, so that it rises with the first record.
-        const std::uint64_t share = std::min(work_done_, work_total_) * 100 / work_total_;
-        estimate = work_base_ + static_cast<int>(static_cast<std::uint64_t>(100 - work_base_) * share / 100);
-    } else {
-        // Without reports, a share that rises with each answer and never
-        // reaches the end.
-        estimate = 99 * answered_ / (answered_ + 10);
-    }
-    shown_percent_ = std::clamp(std::max(shown_percent_, estimate), 0, 99);
-    return shown_percent_;
-}
-
-std::vector<std::string> Bridge::Authenticate(const std::string& userName, const std::string& password) {
-    // Both checks always run, so the time taken tells nothing of which failed.
-    const bool userMatches = !credentials_.userName.empty() && SameTicket(userName, credentials_.userName);
-    const bool passwordMatches = VerifyPassword(password, credentials_.passwordHash);
+std::vector<std::string> Bridge::Authenticate(const std::string& userName, const std::string& password,
+                                              const std::string& address) {
+    // The slow check runs with the mutex let go.
+    const bool signedIn = sign_ins_.Check(userName, password, address);
     Lock lock(mutex_);
-    const Clock::time_point now = Clock::now();
-    if (!userMatches || !passwordMatches) {
-        rejected_ = now;
-        ever_rejected_ = true;
-        changed_.notify_all();
+    const Clock::time_point now = Now();
+    if (!signedIn) {
+        changed_.notify_all();  // a waiting session tells it
         return {NewTicket(), "nvu"};
     }
     ExpireIfLate(now);
-    if (Running()) return {NewTicket(), "busy"};
+    if (update_.Running()) return {NewTicket(), "busy"};
     if (!Working(now)) return {NewTicket(), "none"};
     // An update told done that QBWC never closed, or one whose QuickBooks
     // could not be opened, gives way to the new one.
-    if (phase_ != Phase::kIdle) EndUpdate();
-    ++update_;
-    ticket_ = NewTicket();
-    MoveTo(Phase::kAuthenticated);
-    last_call_ = now;
-    last_method_ = "authenticate";
+    if (update_.Now() != Phase::kIdle) EndUpdate();
+    update_.Start(NewTicket(), now);
+    changed_.notify_all();
     facts_ = {};
     failure_hresult_.clear();
     failure_message_.clear();
-    request_.reset();
-    reply_.reset();
-    in_flight_ = false;
+    answer_.Clear();
     noop_ = false;
     last_error_.clear();
     failed_.reset();
     last_failure_.reset();
-    shown_percent_ = 0;
-    answered_ = 0;
-    work_done_ = work_total_ = 0;
-    work_base_ = 0;
-    return {ticket_, company_path_};
+    percent_.Reset();
+    return {update_.Ticket(), company_path_};
 }
 
 std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpResponse, std::string companyFile,
                                    std::string country, std::int32_t major, std::int32_t minor) {
     Lock lock(mutex_);
-    ExpireIfLate(Clock::now());
-    if (EndedTicket(ticket)) return "";  // getLastError says why
+    ExpireIfLate(Now());
+    if (update_.EndedTicket(ticket)) return "";  // getLastError says why
     RequireTicket(ticket);
-    if (phase_ == Phase::kUnopened) throw RefusedCall("QuickBooks could not be reached for this session.");
+    if (update_.Now() == Phase::kUnopened) throw RefusedCall("QuickBooks could not be reached for this session.");
     Call call(*this, "sendRequestXML");
-    const std::uint64_t update = update_;
-    if (phase_ == Phase::kAuthenticated) {
+    const std::uint64_t update = update_.Number();
+    if (update_.Now() == Phase::kAuthenticated) {
         facts_ = {std::move(hcpResponse), std::move(companyFile), std::move(country), major, minor};
         MoveTo(Phase::kConnected);
     }
     noop_ = false;
-    if (in_flight_) {
+    if (answer_.Awaited()) {
         // The answer to the request sent last never came: the exchange broke.
         EndUpdate("The Web Connector asked for a new request without answering the last one, so the application "
                   "stopped its work: whether QuickBooks carried out the last request is not known.",
@@ -270,21 +206,18 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
                   "QuickBooks carried it out is not known.");
         return "";
     }
-    const Clock::time_point deadline = Clock::now() + times_.longPoll;
+    const Clock::time_point deadline = Now() + times_.longPoll;
     for (;;) {
-        const Clock::time_point now = Clock::now();
-        if (update_ != update || phase_ != Phase::kConnected || closed_) return "";  // ended, or told done
+        const Clock::time_point now = Now();
+        if (update_.Number() != update || update_.Now() != Phase::kConnected || work_.Closed()) {
+            return "";  // ended, or told done
+        }
         if (failed_) {
             const std::string why = *failed_;
             EndUpdate(why);
             return "";
         }
-        if (request_) {
-            std::string request = std::move(*request_);
-            request_.reset();
-            in_flight_ = true;
-            return request;
-        }
+        if (answer_.HasRequest()) return answer_.TakeRequest();
         if (!Working(now)) {
             Conclude();  // the done message, or the failure, for getLastError
             return "";
@@ -293,62 +226,57 @@ std::string Bridge::SendRequestXml(const std::string& ticket, std::string hcpRes
             noop_ = true;
             return "";
         }
-        Clock::time_point until = deadline;
-        if (waiters_ == 0 && exchanges_ == 0) until = std::min(until, LingerEnd());
-        changed_.wait_until(mutex_, until);
+        WaitUntil(LookAgain(deadline));
     }
 }
 
 int Bridge::ReceiveResponseXml(const std::string& ticket, platform::ResponsePieces response, const std::string& hresult,
                                const std::string& message) {
     Lock lock(mutex_);
-    ExpireIfLate(Clock::now());
-    if (EndedTicket(ticket)) return kFailedAnswer;
+    ExpireIfLate(Now());
+    if (update_.EndedTicket(ticket)) return kFailedAnswer;
     RequireTicket(ticket);
     Call call(*this, "receiveResponseXML");
-    const std::uint64_t update = update_;
-    streaming_ = false;
-    if (!in_flight_) {
+    const std::uint64_t update = update_.Number();
+    answer_.EndStream();
+    if (!answer_.Awaited()) {
         last_error_ = "The service sent no request for this answer.";
         return kFailedAnswer;
     }
-    in_flight_ = false;
-    ++answered_;
-    Reply reply;
+    percent_.Answered();
+    AnswerHandOver::Reply reply;
     if (hresult.empty()) reply.pieces = std::move(response);
     reply.hresult = hresult;
     reply.message = message;
-    reply_ = std::move(reply);
+    answer_.Answer(std::move(reply));
     changed_.notify_all();
     // The library's next move decides what QBWC does next: a request (more),
     // the end of its work (done, or its failure), or, after the hold, more.
-    const Clock::time_point began = Clock::now();
+    const Clock::time_point began = Now();
     for (;;) {
-        const Clock::time_point now = Clock::now();
-        if (update_ == update && phase_ == Phase::kDone) return 100;
-        if (update_ != update || phase_ != Phase::kConnected || closed_) {
-            return EndedTicket(ticket) ? kFailedAnswer : Percent();
+        const Clock::time_point now = Now();
+        if (update_.Number() == update && update_.Now() == Phase::kDone) return 100;
+        if (update_.Number() != update || update_.Now() != Phase::kConnected || work_.Closed()) {
+            return update_.EndedTicket(ticket) ? kFailedAnswer : percent_.Next();
         }
         if (failed_) {
             const std::string why = *failed_;
             EndUpdate(why);
             return kFailedAnswer;
         }
-        if (request_) return Percent();
+        if (answer_.HasRequest()) return percent_.Next();
         if (!Working(now)) return Conclude();
-        const Clock::time_point deadline = std::max(began, last_work_) + times_.hold;
-        if (now >= deadline) return Percent();
-        Clock::time_point until = deadline;
-        if (waiters_ == 0 && exchanges_ == 0) until = std::min(until, LingerEnd());
-        changed_.wait_until(mutex_, until);
+        const Clock::time_point deadline = std::max(began, work_.LastWork()) + times_.hold;
+        if (now >= deadline) return percent_.Next();
+        WaitUntil(LookAgain(deadline));
     }
 }
 
 std::string Bridge::ConnectionError(const std::string& ticket, const std::string& hresult, const std::string& message) {
     Lock lock(mutex_);
-    ExpireIfLate(Clock::now());
+    ExpireIfLate(Now());
     RequireTicket(ticket);
-    if (phase_ == Phase::kAuthenticated) {
+    if (update_.Now() == Phase::kAuthenticated) {
         failure_hresult_ = hresult.empty() ? Hex(errors::kCouldNotStartQuickBooks) : hresult;
         failure_message_ = message;
         MoveTo(Phase::kUnopened);
@@ -358,28 +286,28 @@ std::string Bridge::ConnectionError(const std::string& ticket, const std::string
 
 std::string Bridge::GetLastError(const std::string& ticket) {
     Lock lock(mutex_);
-    ExpireIfLate(Clock::now());
-    if (EndedTicket(ticket)) return ended_why_;
+    ExpireIfLate(Now());
+    if (update_.EndedTicket(ticket)) return update_.EndedWhy();
     RequireTicket(ticket);
     if (noop_) {
         noop_ = false;
         return "NoOp";
     }
     if (!last_error_.empty()) return last_error_;
-    return phase_ == Phase::kUnopened ? "QuickBooks could not be opened for this update." : "No error occurred.";
+    return update_.Now() == Phase::kUnopened ? "QuickBooks could not be opened for this update." : "No error occurred.";
 }
 
 std::string Bridge::CloseConnection(const std::string& ticket) {
     Lock lock(mutex_);
-    if (EndedTicket(ticket)) {
-        const std::string why = ended_why_;
-        ended_ticket_.clear();
+    if (update_.EndedTicket(ticket)) {
+        const std::string why = update_.EndedWhy();
+        update_.ForgetEnded();
         changed_.notify_all();
         return why;
     }
-    if (!LiveTicket(ticket)) return "";
-    const bool done = phase_ == Phase::kDone;
-    const bool opened = phase_ != Phase::kUnopened;
+    if (!update_.LiveTicket(ticket)) return "";
+    const bool done = update_.Now() == Phase::kDone;
+    const bool opened = update_.Now() != Phase::kUnopened;
     EndUpdate(std::nullopt, done ? "" : "The QuickBooks Web Connector ended its update before QuickBooks answered.");
     if (done) return "Complete";
     return opened ? "The update ended before the application's work was done."
@@ -404,28 +332,30 @@ std::string WrongPasswordMessage(const std::string& url) {
 }
 
 void Bridge::AwaitUpdate(std::chrono::seconds wait, const WaitNotice& notice) {
-    ++waiters_;
+    work_.WaitBegan();
     try {
         AwaitUpdateCounted(wait, notice);
     } catch (...) {
-        --waiters_;
+        work_.WaitEnded();
         changed_.notify_all();
         throw;
     }
-    --waiters_;
+    work_.WaitEnded();
     changed_.notify_all();
 }
 
 void Bridge::AwaitUpdateCounted(std::chrono::seconds wait, const WaitNotice& notice) {
-    const Clock::time_point began = Clock::now();
+    const Clock::time_point began = Now();
     const Clock::time_point deadline = began + wait;
     for (;;) {
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = Now();
         ExpireIfLate(now);
         // An update whose program failed is told so on QBWC's next call
         // and ends: the next session waits for QBWC's next update.
-        if (phase_ == Phase::kConnected && !failed_) return;
-        if (closed_) CannotAccess("The Web Connector service on " + url_ + " stopped while this program waited for it.");
+        if (update_.Now() == Phase::kConnected && !failed_) return;
+        if (work_.LibraryStopped()) {
+            CannotAccess("The Web Connector service on " + url_ + " stopped while this program waited for it.");
+        }
         // Also when QBWC reported it, and closed, before this wait began.
         if (!failure_hresult_.empty()) {
             const std::uint32_t number = ParseHresult(failure_hresult_);
@@ -442,7 +372,7 @@ void Bridge::AwaitUpdateCounted(std::chrono::seconds wait, const WaitNotice& not
         }
         // Refused since the wait began, or just before (QBWC called as the
         // program started).
-        const bool refused = ever_rejected_ && rejected_ + times_.linger >= began;
+        const bool refused = RefusedSince(began - times_.linger);
         if (now >= deadline) {
             const std::string within = " within " + std::to_string(wait.count()) + " seconds";
             if (refused) {
@@ -457,84 +387,69 @@ void Bridge::AwaitUpdateCounted(std::chrono::seconds wait, const WaitNotice& not
         // The notice is the program's: the mutex is let go while it runs.
         const bool goOn = !notice || Unlocked(mutex_, [&] { return notice(text); });
         if (!goOn) CannotAccess("The wait for the QuickBooks Web Connector on " + url_ + " was cancelled by the user.");
-        changed_.wait_until(mutex_, std::min(deadline, Clock::now() + kLook));
+        WaitUntil(std::min(deadline, Now() + kLook));
     }
 }
 
 void Bridge::ProgramGone() {
     Lock lock(mutex_);
     // Its failure, if any, is still told on QBWC's next call.
-    if (library_sessions_ == 0 && waiters_ == 0 && exchanges_ == 0) last_work_ = Clock::time_point::min();
+    if (!work_.AtWork()) work_.LetGo();
     changed_.notify_all();
 }
 
-bool Bridge::RefusedSince(Clock::time_point since) const {
-    Lock lock(mutex_);
-    return ever_rejected_ && rejected_ >= since;
-}
-
 SessionFacts Bridge::BeginLibrarySession(const std::string& companyPath, std::chrono::seconds wait,
-                                         const WaitNotice& notice) {
+                                         const WaitNotice& notice, Rejoin* session) {
     Lock lock(mutex_);
     company_path_ = companyPath;
     AwaitUpdate(wait, notice);
-    ++library_sessions_;
-    last_work_ = Clock::now();
+    work_.SessionBegan(Now());
+    if (session != nullptr) *session = Rejoin{wait, notice, facts_.companyFile, update_.Number()};
     return facts_;
 }
 
 void Bridge::ReportWork(std::uint64_t done, std::uint64_t total) {
     Lock lock(mutex_);
-    // A new report (another query, or the first) fills the share left
-    // above what QBWC was shown so far.
-    if (work_total_ == 0 || total != work_total_) work_base_ = shown_percent_;
-    work_done_ = done;
-    work_total_ = total;
+    percent_.Report(done, total);
 }
 
 void Bridge::FailLibrarySession(const std::string& why) {
     Lock lock(mutex_);
-    if (!Running()) return;
+    if (!update_.Running()) return;
     // The failed request's own account, with QuickBooks' number, says more.
     failed_ = last_failure_.value_or(why);
     changed_.notify_all();
 }
 
-void Bridge::EndLibrarySession() {
+void Bridge::EndLibrarySession(bool worked) {
     Lock lock(mutex_);
-    if (library_sessions_ > 0) --library_sessions_;
+    work_.SessionEnded();
     // A session that ends after its update failed leaves nothing to linger
     // for, unless another still runs.
-    const bool failedAndGone = phase_ == Phase::kIdle && last_ended_failed_ && library_sessions_ == 0 &&
-                               waiters_ == 0 && exchanges_ == 0;
-    last_work_ = failedAndGone ? Clock::time_point::min() : Clock::now();
+    const bool failedAndGone = update_.Now() == Phase::kIdle && update_.LastEndedFailed() && work_.Sessions() == 0 &&
+                               !work_.AtWork();
+    if (failedAndGone) {
+        work_.LetGo();
+    } else if (worked) {
+        work_.Worked(Now());
+    }
     changed_.notify_all();
 }
 
-namespace {
-
-// The pieces the library may have still to read of an answer arriving:
-// more, and the call waits for the library.
-constexpr std::size_t kPiecesAhead = 2;
-
-}  // namespace
-
-void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin) {
+void Bridge::Exchange(const std::string& request, platform::ResponseSink& sink, Rejoin& session) {
     Lock one(exchange_mutex_);
     Lock lock(mutex_);
     // However the exchange ends, it counts as the library's work, and a
     // call still handing pieces stops waiting.
-    ++exchanges_;
+    work_.ExchangeBegan();
     std::exception_ptr failure;
     try {
-        ExchangeHeld(request, sink, rejoin);
+        ExchangeHeld(request, sink, session);
     } catch (...) {
         failure = std::current_exception();
     }
-    --exchanges_;
-    last_work_ = Clock::now();
-    reading_ = false;
-    streamed_.clear();
+    work_.ExchangeEnded(Now());
+    answer_.StopReading();
     changed_.notify_all();
     if (failure) std::rethrow_exception(failure);
 }
@@ -552,10 +467,13 @@ void Bridge::NoteReadFailure(std::uint64_t update) {
     } catch (...) {
         why = "The application stopped reading QuickBooks' answer.";
     }
-    if (update_ == update && Running()) last_failure_ = why;
+    if (update_.Number() == update && update_.Running()) last_failure_ = why;
 }
 
-void Bridge::HandOn(platform::ResponseSink& sink, std::string&& piece, std::uint64_t update) {
+void Bridge::HandOn(platform::ResponseSink& sink, std::string&& piece, std::uint64_t update, std::string& head) {
+    // The answer's head, where its responses' openings lie, is kept to
+    // read its status by.
+    if (head.size() < kAnswerHead) head.append(piece, 0, std::min(piece.size(), kAnswerHead - head.size()));
     try {
         Unlocked(mutex_, [&] {
             sink.Take(std::move(piece));
@@ -567,64 +485,68 @@ void Bridge::HandOn(platform::ResponseSink& sink, std::string&& piece, std::uint
     }
 }
 
-void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& sink, const Rejoin& rejoin) {
-    ExpireIfLate(Clock::now());
-    if (phase_ != Phase::kConnected) {
-        // An update that ended after the work was done is waited for anew;
-        // one that broke or was closed early fails the exchange.
-        const bool afterWork = phase_ == Phase::kDone || last_ended_done_;
-        if (!afterWork || rejoin.wait.count() <= 0) {
-            CannotAccess(ended_for_library_.empty() ? "The update of the QuickBooks Web Connector has ended."
-                                                    : ended_for_library_);
+void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& sink, Rejoin& session) {
+    ExpireIfLate(Now());
+    // The session's own update, or one it may join: a running update of the
+    // same company when the session's own ended while it stood idle.
+    const bool connected = update_.Now() == Phase::kConnected;
+    const bool own = session.update == 0 || session.update == update_.Number();
+    if (!connected || !own) {
+        // The update the session worked in ended: after the work was done,
+        // or while the session stood idle (its ending was not the last), it
+        // is waited for anew; one that broke or was closed under its work
+        // fails the exchange.
+        const bool idleSince = session.update != 0 && session.update != update_.EndedNumber();
+        const bool afterWork = update_.Now() == Phase::kDone || update_.LastEndedDone() || idleSince;
+        if (!connected) {
+            if (!afterWork || session.wait.count() <= 0) {
+                CannotAccess(update_.EndedForLibrary().empty() ? "The update of the QuickBooks Web Connector has ended."
+                                                               : update_.EndedForLibrary());
+            }
+            AwaitUpdate(session.wait, session.notice);
         }
-        AwaitUpdate(rejoin.wait, rejoin.notice);
-        if (!rejoin.companyFile.empty() && facts_.companyFile != rejoin.companyFile) {
+        if (!session.companyFile.empty() && facts_.companyFile != session.companyFile) {
             CannotAccess("The QuickBooks Web Connector's new update has " + facts_.companyFile + " open, not " +
-                         rejoin.companyFile + ", the company file this session began on.");
+                         session.companyFile + ", the company file this session began on.");
         }
+        if (session.update != 0) session.update = update_.Number();
     }
-    const std::uint64_t update = update_;
-    request_ = request;
-    reply_.reset();
-    streamed_.clear();
-    reading_ = true;
+    const std::uint64_t update = update_.Number();
+    answer_.Post(request);
     changed_.notify_all();
     bool streamed = false;  // pieces went to `sink` before the call was whole
-    const Clock::time_point handed = Clock::now();
+    std::string head;       // the answer's first bytes
+    const Clock::time_point handed = Now();
     for (;;) {
-        if (!streamed_.empty()) {
-            std::string piece = std::move(streamed_.front());
-            streamed_.pop_front();
+        if (std::optional<std::string> piece = answer_.NextPiece()) {
             streamed = true;
             changed_.notify_all();
-            HandOn(sink, std::move(piece), update);
+            HandOn(sink, std::move(*piece), update, head);
             continue;
         }
-        if (reply_ && !streaming_) break;
-        if (closed_) CannotAccess("The Web Connector service stopped before QuickBooks answered.");
-        if (update_ != update || phase_ != Phase::kConnected) {
-            if (update_ == update && !in_flight_ && !reply_) request_.reset();
-            CannotAccess(ended_update_ == update && !ended_for_library_.empty()
-                             ? ended_for_library_
+        if (answer_.ReplyReady()) break;
+        if (work_.LibraryStopped()) CannotAccess("The Web Connector service stopped before QuickBooks answered.");
+        if (update_.Number() != update || update_.Now() != Phase::kConnected) {
+            if (update_.Number() == update) answer_.DropUnsent();
+            CannotAccess(update_.EndedNumber() == update && !update_.EndedForLibrary().empty()
+                             ? update_.EndedForLibrary()
                              : "The update of the QuickBooks Web Connector ended before QuickBooks answered.");
         }
-        changed_.wait_for(mutex_, kLook);
-        ExpireIfLate(Clock::now());
-        if (rejoin.notice && streamed_.empty() && !reply_ && Clock::now() - handed >= kAnswerWaitShown) {
+        WaitUntil(Now() + kLook);
+        ExpireIfLate(Now());
+        if (session.notice && !answer_.ReplyReady() && Now() - handed >= kAnswerWaitShown) {
             // The program's notice runs with the mutex let go; its cancel
             // gives the request up.
             const std::string text = AnswerWaitMessage(url_);
-            if (!Unlocked(mutex_, [&] { return rejoin.notice(text); })) {
+            if (!Unlocked(mutex_, [&] { return session.notice(text); })) {
                 const std::string why = "The request was cancelled by the user while QuickBooks answered it.";
-                if (update_ == update && Running()) last_failure_ = "The application failed: " + why;
+                if (update_.Number() == update && update_.Running()) last_failure_ = "The application failed: " + why;
                 CannotAccess(why);
             }
         }
     }
-    Reply reply = std::move(*reply_);
-    reply_.reset();
+    AnswerHandOver::Reply reply = answer_.TakeReply();
     if (reply.hresult.empty()) {
-        last_failure_.reset();
         if (!streamed) {
             try {
                 Unlocked(mutex_, [&] { sink.Expect(platform::SizeOf(reply.pieces)); });
@@ -633,7 +555,17 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
                 throw;
             }
         }
-        for (; !reply.pieces.empty(); reply.pieces.pop_front()) HandOn(sink, std::move(reply.pieces.front()), update);
+        for (; !reply.pieces.empty(); reply.pieces.pop_front()) {
+            HandOn(sink, std::move(reply.pieces.front()), update, head);
+        }
+        // A request QuickBooks refused inside its answer is the program's
+        // failure as a failed exchange is, unless a later one succeeds.
+        const std::optional<Refusal> refusal = RefusalIn(head);
+        if (refusal && !EndsIteration(request, *refusal)) {
+            if (update_.Number() == update && update_.Running()) last_failure_ = RefusalText(*refusal);
+        } else {
+            last_failure_.reset();
+        }
         return;
     }
     std::uint32_t number = ParseHresult(reply.hresult);
@@ -647,57 +579,72 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
 
 bool Bridge::StreamAnswer(const std::string& ticket) {
     Lock lock(mutex_);
-    if (phase_ != Phase::kConnected || !LiveTicket(ticket) || !in_flight_ || !reading_ || streaming_ || reply_) {
-        return false;
-    }
-    last_call_ = Clock::now();
-    last_method_ = "receiveResponseXML";
-    streaming_ = true;
+    if (update_.Now() != Phase::kConnected || !update_.LiveTicket(ticket) || !answer_.MayStream()) return false;
+    update_.Touched("receiveResponseXML", Now());
+    answer_.BeginStream();
     return true;
 }
 
 void Bridge::StreamPiece(std::string&& piece) {
     Lock lock(mutex_);
-    last_call_ = Clock::now();
-    while (streaming_ && reading_ && !closed_ && streamed_.size() >= kPiecesAhead) changed_.wait(mutex_);
+    update_.Touched(Now());
+    while (answer_.Accepting() && !work_.Closed() && answer_.Full()) changed_.wait(mutex_);
     // An exchange that has ended (failed, or its update over) takes no more.
-    if (!streaming_ || !reading_) return;
-    streamed_.push_back(std::move(piece));
-    last_call_ = Clock::now();
+    if (!answer_.Accepting()) return;
+    answer_.Push(std::move(piece));
+    update_.Touched(Now());
     changed_.notify_all();
 }
 
-void Bridge::BreakAnswer(const std::string& why, bool /*piecesWent*/) {
+void Bridge::BreakAnswer(const std::string& why) {
     Lock lock(mutex_);
-    if (!streaming_) return;
+    if (!answer_.Streaming()) return;
     // Part of the call was sent: QBWC cannot send it again, pieces read or not.
-    streaming_ = false;
+    answer_.EndStream();
     EndUpdate("The answer to the application's last request broke off as it arrived: " + why,
               "QuickBooks' answer broke off as it arrived through the QuickBooks Web Connector: " + why);
 }
 
-void Bridge::Finish() {
+void Bridge::StopLibrary() {
     Lock lock(mutex_);
-    finishing_ = true;
+    work_.StopLibrary();
     changed_.notify_all();
-    if (library_sessions_ > 0) return;
+}
+
+std::string Bridge::Finish() {
+    Lock lock(mutex_);
+    work_.Finishing();
+    changed_.notify_all();
+    std::string told;
+    if (update_.Now() == Phase::kDone || (update_.Running() && !failed_ && !last_failure_)) {
+        told = "the update under way was told it is done";
+    } else if (update_.Running()) {
+        told = "the update under way was told the program failed";
+    }
+    if (work_.Sessions() > 0) return told;
     // Also the closeConnection of an update that fails now (the program's
     // failure told on QBWC's pending call).
-    const std::string failedBefore = ended_ticket_;
-    const Clock::time_point deadline = Clock::now() + times_.closeWait;
+    const std::uint64_t endedBefore = update_.EndedNumber();
+    const bool openBefore = update_.EndedOpen();
+    const Clock::time_point deadline = Now() + times_.closeWait;
     // QBWC still with QuickBooks on a request and making no call may never
     // come back: nothing is awaited of it.
-    while (Clock::now() < deadline && !(in_flight_ && calls_ == 0) &&
-           (Running() || phase_ == Phase::kDone || (!ended_ticket_.empty() && ended_ticket_ != failedBefore))) {
-        changed_.wait_until(mutex_, deadline);
-    }
+    const auto awaited = [&]() REQUIRES(mutex_) {
+        if (answer_.Awaited() && !update_.CallUnderWay()) return false;
+        const bool failedNow = update_.EndedOpen() && !(openBefore && update_.EndedNumber() == endedBefore);
+        return update_.Running() || update_.Now() == Phase::kDone || failedNow;
+    };
+    while (Now() < deadline && awaited()) WaitUntil(deadline);
+    return told;
 }
 
 void Bridge::Close() {
-    Lock lock(mutex_);
-    closed_ = true;
-    finishing_ = true;
-    changed_.notify_all();
+    {
+        Lock lock(mutex_);
+        work_.Close();
+        changed_.notify_all();
+    }
+    sign_ins_.Stop();
 }
 
 }  // namespace webconnector

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -44,23 +45,6 @@ bool UnixAddress(const fs::path& path, sockaddr_un& address) {
     const std::string& text = path.native();
     if (text.empty() || text.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
-// Reads exactly `size` bytes; false at the peer's end before the first.
-bool ReadFully(int fd, char* at, std::size_t size, bool first) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t read = ::recv(fd, at + got, size - got, 0);
-        if (read > 0) {
-            got += static_cast<std::size_t>(read);
-            continue;
-        }
-        if (read < 0 && errno == EINTR) continue;
-        if (read == 0 && got == 0 && first) return false;
-        throw PeerGone(read == 0 ? "the connection ended in the middle of a message"
-                                 : "the connection broke: " + SystemText(errno));
-    }
     return true;
 }
 
@@ -145,48 +129,89 @@ LocalConnection::LocalConnection(int fd) : fd_(fd) {
 
 LocalConnection::~LocalConnection() { ::close(fd_); }
 
-void LocalConnection::Send(const LocalMessage& message) {
+void LocalConnection::Send(const LocalMessage& message, SocketClock::time_point deadline) {
     std::string head;
     PutLength(head, message.Body().size() + 1);
     head.push_back(static_cast<char>(message.Kind()));
-    SendParts(head, message.Body());
+    SendParts(head, message.Body(), deadline);
 }
 
-void LocalConnection::SendField(std::uint8_t kind, std::string_view field) {
+void LocalConnection::SendField(std::uint8_t kind, std::string_view field, SocketClock::time_point deadline) {
     std::string head;
     PutLength(head, 4 + field.size() + 1);
     head.push_back(static_cast<char>(kind));
     PutLength(head, field.size());
-    SendParts(head, field);
+    SendParts(head, field, deadline);
 }
 
-void LocalConnection::SendParts(std::string_view head, std::string_view body) {
+bool LocalConnection::Await(short events, SocketClock::time_point deadline) const {
+    for (;;) {
+        int timeout = -1;
+        if (deadline != kNoDeadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SocketClock::now());
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 60'000));
+        }
+        pollfd watched{fd_, events, 0};
+        const int ready = ::poll(&watched, 1, timeout);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 0) return true;  // ready, or an error the next call tells
+        if (deadline != kNoDeadline && SocketClock::now() >= deadline) return false;
+    }
+}
+
+void LocalConnection::SendParts(std::string_view head, std::string_view body, SocketClock::time_point deadline) {
     for (std::string_view part : {head, body}) {
         while (!part.empty()) {
-            const ssize_t sent = ::send(fd_, part.data(), part.size(), MSG_NOSIGNAL);
+            const ssize_t sent = ::send(fd_, part.data(), part.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (sent < 0 && errno == EINTR) continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                if (!Await(POLLOUT, deadline)) throw PeerSilent("the other side took nothing in time");
+                continue;
+            }
             if (sent <= 0) throw PeerGone("the connection broke: " + SystemText(errno));
             part.remove_prefix(static_cast<std::size_t>(sent));
         }
     }
 }
 
-LocalMessage LocalConnection::Receive() {
+bool LocalConnection::ReadFully(char* at, std::size_t size, bool first, SocketClock::time_point deadline) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t read = ::recv(fd_, at + got, size - got, MSG_DONTWAIT);
+        if (read > 0) {
+            got += static_cast<std::size_t>(read);
+            continue;
+        }
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!Await(POLLIN, deadline)) throw PeerSilent("the other side sent nothing in time");
+            continue;
+        }
+        if (read == 0 && got == 0 && first) return false;
+        throw PeerGone(read == 0 ? "the connection ended in the middle of a message"
+                                 : "the connection broke: " + SystemText(errno));
+    }
+    return true;
+}
+
+LocalMessage LocalConnection::Receive(SocketClock::time_point deadline) {
     unsigned char head[5];
-    if (!ReadFully(fd_, reinterpret_cast<char*>(head), 4, true)) throw PeerGone("the connection was closed");
+    if (!ReadFully(reinterpret_cast<char*>(head), 4, true, deadline)) throw PeerGone("the connection was closed");
     const std::size_t length = GetLength(head);
     if (length < 1 || length > kLargestMessage + 1) {
         throw PeerGone("a message of " + std::to_string(length) + " bytes is not one of the standing service's socket");
     }
-    ReadFully(fd_, reinterpret_cast<char*>(head + 4), 1, false);
+    ReadFully(reinterpret_cast<char*>(head + 4), 1, false, deadline);
     // A large body (a piece of an answer, most often) may be let go on
     // another thread than this one.
     std::string body;
     platform::ReserveRoomOfItsOwn(body, length - 1);
     body.resize(length - 1);
-    ReadFully(fd_, body.data(), body.size(), false);
+    ReadFully(body.data(), body.size(), false, deadline);
     return LocalMessage::FromBody(head[4], std::move(body));
 }
+
+bool LocalConnection::AwaitReadable(SocketClock::time_point until) const { return Await(POLLIN, until); }
 
 bool LocalConnection::AwaitHangUp(int wake) const {
     for (;;) {
@@ -201,6 +226,8 @@ bool LocalConnection::AwaitHangUp(int wake) const {
 }
 
 void LocalConnection::Shutdown() noexcept { ::shutdown(fd_, SHUT_RDWR); }
+
+void LocalConnection::ShutdownReading() noexcept { ::shutdown(fd_, SHUT_RD); }
 
 HangUpWatch::HangUpWatch(const LocalConnection& connection) : connection_(connection) {
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw PeerGone("no pipe can be made: " + SystemText(errno));

@@ -13,11 +13,21 @@
 // follows), its kind (1 byte) and its fields, each a length (4 bytes) and
 // its bytes; a number travels as its decimal text. It is a private protocol
 // between this system's own programs.
+//
+// Every send and receive may be given a deadline (on the steady clock: the
+// system's own time); one that passes raises PeerSilent, so that a peer
+// that is there but stuck (stopped, deadlocked) never holds the other side.
+//
+// Threads: a connection is used by one thread at a time for its messages
+// (its owner's rule: StandingService.cpp); Shutdown and AwaitHangUp may come
+// from another thread meanwhile. The listener's Close may come from any
+// thread.
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,6 +77,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Raised when the other side let a deadline pass: it is there, but did not
+// take or send a message in time.
+class PeerSilent : public PeerGone {
+public:
+    using PeerGone::PeerGone;
+};
+
+using SocketClock = std::chrono::steady_clock;
+// No deadline: the call waits for as long as the peer is there.
+inline constexpr SocketClock::time_point kNoDeadline = SocketClock::time_point::max();
+// A deadline `time` from now.
+inline SocketClock::time_point DeadlineIn(SocketClock::duration time) { return SocketClock::now() + time; }
+
 // One connected socket; closed when it is let go.
 class LocalConnection {
 public:
@@ -76,22 +99,33 @@ public:
     LocalConnection& operator=(const LocalConnection&) = delete;
 
     // Raise PeerGone when the other side has gone; Receive also when a
-    // message is malformed or larger than kLargestMessage.
-    void Send(const LocalMessage& message);
+    // message is malformed or larger than kLargestMessage; PeerSilent when
+    // the message is not sent, or not in, by `deadline`.
+    void Send(const LocalMessage& message, SocketClock::time_point deadline = kNoDeadline);
     // A message of one field, sent from where the field lies.
-    void SendField(std::uint8_t kind, std::string_view field);
-    LocalMessage Receive();
+    void SendField(std::uint8_t kind, std::string_view field, SocketClock::time_point deadline = kNoDeadline);
+    LocalMessage Receive(SocketClock::time_point deadline = kNoDeadline);
+    // Waits until a message (or the peer's end) can be read, at most until
+    // `until`: false when it cannot be yet.
+    bool AwaitReadable(SocketClock::time_point until) const;
     // Waits until the other side closes or drops its end (true), or until
     // `wake` is readable (false).
     bool AwaitHangUp(int wake) const;
     // Both directions end: a Receive waiting on another thread returns.
     void Shutdown() noexcept;
+    // Reading ends (a Receive waiting on another thread returns); sending
+    // still goes.
+    void ShutdownReading() noexcept;
 
     pid_t PeerProcess() const noexcept { return peer_pid_; }
     uid_t PeerUser() const noexcept { return peer_uid_; }
 
 private:
-    void SendParts(std::string_view head, std::string_view body);
+    void SendParts(std::string_view head, std::string_view body, SocketClock::time_point deadline);
+    // Reads exactly `size` bytes; false at the peer's end before the first.
+    bool ReadFully(char* at, std::size_t size, bool first, SocketClock::time_point deadline);
+    // Waits for `events` on the socket until `deadline`: false when it passed.
+    bool Await(short events, SocketClock::time_point deadline) const;
 
     int fd_;
     pid_t peer_pid_ = 0;

@@ -381,54 +381,63 @@ private:
     std::vector<std::pair<std::size_t, std::uint64_t>>& noted_;
 };
 
+// Queries through the bridge get what the sandbox host answers directly,
+// in pages or as they were asked; also with each answer handed to the
+// exchange in pieces of a kilobyte as QBWC's call brings it in, while the
+// next page is fetched ahead.
 TEST_F(ProcessorTest, QueriesThroughTheBridgeGetWhatTheyGetDirectly) {
     service_.settings.pageSize = 5;
-    Open();
-    qbwc_->Start();
-    const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
-    const auto set = [](const std::string& request) {
-        return "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
-               request + "</QBXMLMsgsRq></QBXML>";
-    };
-    qbsandbox::SandboxProcessor direct;
-    direct.OpenConnection("", "direct");
-    const std::string directTicket = direct.BeginSession("", platform::kOpenModeDontCare);
-    struct Case {
-        std::string request;
-        bool paged;
-    };
-    const Case cases[] = {
-        {set("<CustomerQueryRq requestID=\"1\"/>"), true},
-        {set("<InvoiceQueryRq requestID=\"2\"><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"), true},
-        {set("<CustomerQueryRq requestID=\"3\"><MaxReturned>4</MaxReturned></CustomerQueryRq>"), false},
-        {set("<CustomerQueryRq requestID=\"4\" iterator=\"Start\"><MaxReturned>3</MaxReturned>"
-             "</CustomerQueryRq>"), false},
-    };
-    for (const Case& c : cases) {
-        std::string bridged = processor_->ProcessRequest(ticket, c.request);
-        std::string expected = direct.ProcessRequest(directTicket, c.request);
-        // The caller's own iterator is its own: QuickBooks' id for it comes back (each session names its own).
-        for (std::string* text : {&bridged, &expected}) {
-            const std::size_t at = text->find("iteratorID=\"");
-            if (at != std::string::npos) text->erase(at, text->find('"', at + 12) + 1 - at);
+    for (const std::size_t piece : {ServiceLimits{}.answerPiece, std::size_t{1} << 10}) {
+        SCOPED_TRACE("answers in pieces of " + std::to_string(piece) + " bytes");
+        service_.options.limits.answerPiece = piece;
+        Open();
+        qbwc_->Start();
+        const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+        const auto set = [](const std::string& request) {
+            return "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">" +
+                   request + "</QBXMLMsgsRq></QBXML>";
+        };
+        qbsandbox::SandboxProcessor direct;
+        direct.OpenConnection("", "direct");
+        const std::string directTicket = direct.BeginSession("", platform::kOpenModeDontCare);
+        struct Case {
+            std::string request;
+            bool paged;
+        };
+        const Case cases[] = {
+            {set("<CustomerQueryRq requestID=\"1\"/>"), true},
+            {set("<InvoiceQueryRq requestID=\"2\"><IncludeLineItems>true</IncludeLineItems></InvoiceQueryRq>"), true},
+            {set("<CustomerQueryRq requestID=\"3\"><MaxReturned>4</MaxReturned></CustomerQueryRq>"), false},
+            {set("<CustomerQueryRq requestID=\"4\" iterator=\"Start\"><MaxReturned>3</MaxReturned>"
+                 "</CustomerQueryRq>"), false},
+        };
+        for (const Case& c : cases) {
+            std::string bridged = processor_->ProcessRequest(ticket, c.request);
+            std::string expected = direct.ProcessRequest(directTicket, c.request);
+            // The caller's own iterator is its own: QuickBooks' id for it comes back (each session names its own).
+            for (std::string* text : {&bridged, &expected}) {
+                const std::size_t at = text->find("iteratorID=\"");
+                if (at != std::string::npos) text->erase(at, text->find('"', at + 12) + 1 - at);
+            }
+            EXPECT_EQ(bridged, expected) << c.request;
+            if (c.paged) {
+                EXPECT_EQ(bridged.find("iteratorRemainingCount"), std::string::npos) << bridged;
+            }
         }
-        EXPECT_EQ(bridged, expected) << c.request;
-        if (c.paged) {
-            EXPECT_EQ(bridged.find("iteratorRemainingCount"), std::string::npos) << bridged;
-        }
+        direct.EndSession(directTicket);
+        direct.CloseConnection();
+        processor_->EndSession(ticket);
+        processor_->CloseConnection();
+        const UpdateLog log = qbwc_->Wait();
+        EXPECT_TRUE(log.failure.empty()) << log.failure;
+        // The sample's 17 customers in four pages, its 7 invoices in two; the
+        // caller's own limit and iterator as they were.
+        ASSERT_EQ(log.requests.size(), 4u + 2u + 1u + 1u);
+        EXPECT_NE(log.requests[0].find("iterator=\"Start\"><MaxReturned>5</MaxReturned>"), std::string::npos);
+        EXPECT_EQ(log.requests[6], cases[2].request);
+        EXPECT_EQ(log.requests[7], cases[3].request);
+        processor_.reset();
     }
-    direct.EndSession(directTicket);
-    direct.CloseConnection();
-    processor_->EndSession(ticket);
-    processor_->CloseConnection();
-    const UpdateLog log = qbwc_->Wait();
-    EXPECT_TRUE(log.failure.empty()) << log.failure;
-    // The sample's 17 customers in four pages, its 7 invoices in two; the
-    // caller's own limit and iterator as they were.
-    ASSERT_EQ(log.requests.size(), 4u + 2u + 1u + 1u);
-    EXPECT_NE(log.requests[0].find("iterator=\"Start\"><MaxReturned>5</MaxReturned>"), std::string::npos);
-    EXPECT_EQ(log.requests[6], cases[2].request);
-    EXPECT_EQ(log.requests[7], cases[3].request);
 }
 
 TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
@@ -709,6 +718,84 @@ TEST_F(ProcessorTest, ARequestLongInComingIsGivenUpByItsWaitsCancel) {
     EXPECT_LT(Clock::now() - let, std::chrono::seconds(5));
     held = false;
     ExpectToldFailure(qbwc_->Wait(), "cancelled by the user");
+}
+
+// A request QuickBooks refuses inside its answer (the program's export
+// fails on it) ends QBWC's update as failed, with QuickBooks' words; one
+// that a later request outlives does not.
+TEST_F(ProcessorTest, ARefusalInsideTheAnswerIsToldToQbwcAsTheProgramsFailure) {
+    constexpr const char* kRefused =
+        "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+        "<CustomerQueryRq><ListID>bogus</ListID></CustomerQueryRq></QBXMLMsgsRq></QBXML>";
+    for (const bool outlived : {false, true}) {
+        SCOPED_TRACE(outlived ? "a later request succeeds" : "the last request is refused");
+        Open();
+        qbwc_->Start();
+        const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+        EXPECT_NE(processor_->ProcessRequest(ticket, kRefused).find("statusCode=\"3120\""), std::string::npos);
+        if (outlived) processor_->ProcessRequest(ticket, kHostQuery);
+        processor_->EndSession(ticket);
+        processor_->CloseConnection();
+        const UpdateLog log = qbwc_->Wait();
+        if (outlived) {
+            EXPECT_EQ(log.closeAnswer, "Complete");
+            EXPECT_EQ(log.results.back(), 100);
+        } else {
+            ExpectToldFailure(log, "The application failed: QuickBooks refused its CustomerQueryRq (status 3120): "
+                                   "Object \"bogus\" specified in the request cannot be found.");
+        }
+        processor_.reset();
+    }
+}
+
+// A page fetched ahead that is long in coming: its wait is told on the
+// thread that asked for the query (never on the thread that fetches it),
+// and the wait's cancel ends the request within a second, whether the
+// observer cancels only on its own thread or on any.
+TEST_F(ProcessorTest, ACancelDuringASlowPageEndsTheRequestWithinASecond) {
+    service_.settings.pageSize = 2;
+    constexpr const char* kInvoices =
+        "<?xml version=\"1.0\"?><?qbxml version=\"13.0\"?><QBXML><QBXMLMsgsRq onError=\"stopOnError\">"
+        "<InvoiceQueryRq/></QBXMLMsgsRq></QBXML>";
+    for (const bool anyThread : {false, true}) {
+        SCOPED_TRACE(anyThread ? "cancelled on any thread" : "cancelled on its own thread");
+        Open();
+        std::atomic<bool> held{true};
+        testing::StandInOptions options = standIn();
+        options.failRequest = [&held](const std::string& request) -> std::optional<testing::QuickBooksFailure> {
+            if (request.find("iterator=\"Continue\"") == std::string::npos) return std::nullopt;
+            for (int i = 0; i < 3000 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return std::nullopt;
+        };
+        qbwc_ = std::make_unique<QbwcStandIn>(options);
+        qbwc_->Start();
+        const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
+        const std::string url = "https://localhost:" + std::to_string(processor_->Port()) + "/qbwc";
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> elsewhere{0};
+        std::optional<Clock::time_point> cancelled;
+        platform::SetSessionWaitObserver([&](const std::string& text) {
+            const bool own = std::this_thread::get_id() == caller;
+            if (!own) ++elsewhere;
+            if (text != AnswerWaitMessage(url) || (!own && !anyThread)) return true;
+            if (own && !cancelled) cancelled = Clock::now();
+            return false;  // the user cancels
+        });
+        try {
+            processor_->ProcessRequest(ticket, kInvoices);
+            ADD_FAILURE() << "the request went through";
+        } catch (const quadrel::Error& error) {
+            EXPECT_NE(error.Description().find("cancelled by the user"), std::string::npos) << error.Description();
+        }
+        const Clock::time_point ended = Clock::now();
+        platform::SetSessionWaitObserver({});
+        EXPECT_EQ(elsewhere, 0) << "waits told on the thread that fetches ahead";
+        ASSERT_TRUE(cancelled.has_value()) << "the page's wait was never told";
+        EXPECT_LT(ended - *cancelled, std::chrono::seconds(1));
+        processor_.reset();
+        held = false;
+        ExpectToldFailure(qbwc_->Wait(), "cancelled by the user");
+    }
 }
 
 // A window keeps its connection and session open after a retrieval: QBWC

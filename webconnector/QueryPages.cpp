@@ -28,6 +28,7 @@
 #include "platform/text/Blank.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/LargeText.h"
+#include "webconnector/AnswerStatus.h"
 #include "webconnector/Bridge.h"
 #include "webconnector/ThreadSafety.h"
 
@@ -295,9 +296,9 @@ Answer ReadAnswer(std::string text) {
     return answer;
 }
 
-std::string Collected(const ExchangeFunction& exchange, const std::string& request) {
+std::string Collected(const ExchangeFunction& exchange, const std::string& request, const WaitNotice& notice) {
     platform::PieceCollector collector;
-    exchange(request, collector);
+    exchange(request, collector, notice);
     return platform::JoinPieces(std::move(collector.pieces));
 }
 
@@ -500,15 +501,18 @@ struct Page {
 // pages ahead of the caller, who hands each on: QuickBooks writes the next page
 // while the program reads this one. The pages are exchanged one after the
 // other, as QBWC carries them; a failure is raised to the caller at the
-// page it struck, after the pages before it.
+// page it struck, after the pages before it. The fetching thread's waits
+// are told to the caller's thread, which alone tells the caller's notice:
+// its exchange's notice keeps the text for the caller and answers with the
+// caller's cancel.
 class PagesAhead {
 public:
-    using Fetch = std::function<Page(int pageNumber, std::uint64_t before)>;
+    using Fetch = std::function<Page(int pageNumber, std::uint64_t before, const WaitNotice& notice)>;
 
-    PagesAhead(Fetch fetch, std::uint64_t remaining)
-        : thread_([this, fetch = std::move(fetch), remaining] { Run(fetch, remaining); }) {}
+    PagesAhead(Fetch fetch, std::uint64_t remaining, const PageWaits& waits)
+        : waits_(waits), thread_([this, fetch = std::move(fetch), remaining] { Run(fetch, remaining); }) {}
     // Waits for a page being fetched (the exchange has its own bounds, and
-    // a request the user gave up ends at once).
+    // a request the user gave up ends at its exchange's next look).
     ~PagesAhead() {
         {
             Lock lock(mutex_);
@@ -520,16 +524,25 @@ public:
     PagesAhead(const PagesAhead&) = delete;
     PagesAhead& operator=(const PagesAhead&) = delete;
 
-    // The next page. While it is awaited longer than kAnswerWaitShown,
-    // `keepWaiting` (when set) is asked about every quarter second on the
-    // caller's thread; false gives the query up.
-    Page Next(const std::function<bool()>& keepWaiting) {
+    // The next page. While it is awaited longer than kAnswerWaitShown, or
+    // once the fetching thread's exchange tells a text, the caller's notice
+    // is told about every quarter second on this (the caller's) thread;
+    // false gives the query up.
+    Page Next() REQUIRES(!mutex_) {
         Lock lock(mutex_);
-        const Clock::time_point since = Clock::now();
+        const ServiceClock& clock = *waits_.clock;
+        const Clock::time_point since = clock.Now();
+        Clock::time_point told{};
         while (ready_.empty() && !failure_) {
-            changed_.wait_for(mutex_, kAnswerWaitEvery);
-            if (!keepWaiting || !ready_.empty() || failure_ || Clock::now() - since < kAnswerWaitShown) continue;
-            if (!Unlocked(mutex_, keepWaiting)) {
+            clock.WaitFor(changed_, mutex_, kAnswerWaitEvery);
+            if (!waits_.notice || !ready_.empty() || failure_) continue;
+            const Clock::time_point now = clock.Now();
+            if ((!fetched_told_ && now - since < kAnswerWaitShown) || now - told < kAnswerWaitEvery) continue;
+            told = now;
+            const std::string text = fetched_told_.value_or(waits_.text);
+            if (!Unlocked(mutex_, [&] { return waits_.notice(text); })) {
+                cancelled_ = true;
+                changed_.notify_all();
                 throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
                                      "The request was cancelled by the user while QuickBooks answered it.");
             }
@@ -537,6 +550,7 @@ public:
         if (ready_.empty()) std::rethrow_exception(failure_);
         Page page = std::move(ready_.front());
         ready_.pop_front();
+        fetched_told_.reset();
         changed_.notify_all();
         return page;
     }
@@ -544,7 +558,17 @@ public:
 private:
     static constexpr std::size_t kAhead = 2;  // pages fetched and not yet taken
 
-    void Run(const Fetch& fetch, std::uint64_t remaining) {
+    // The fetching thread's exchange's notice: the text is the caller's to
+    // show; the answer is the caller's last.
+    bool HandOver(const std::string& text) REQUIRES(!mutex_) {
+        Lock lock(mutex_);
+        fetched_told_ = text;
+        changed_.notify_all();
+        return !cancelled_ && !stop_;
+    }
+
+    void Run(const Fetch& fetch, std::uint64_t remaining) REQUIRES(!mutex_) {
+        const WaitNotice handOver = [this](const std::string& text) { return HandOver(text); };
         try {
             for (int pageNumber = 2; remaining > 0; ++pageNumber) {
                 {
@@ -552,7 +576,7 @@ private:
                     while (!stop_ && ready_.size() >= kAhead) changed_.wait(mutex_);
                     if (stop_) return;
                 }
-                Page page = fetch(pageNumber, remaining);
+                Page page = fetch(pageNumber, remaining, handOver);
                 remaining = page.left;
                 Lock lock(mutex_);
                 ready_.push_back(std::move(page));
@@ -567,10 +591,13 @@ private:
 
     // The caller's thread takes pages, this one's thread fetches them; what
     // they share is guarded by `mutex_`.
+    const PageWaits& waits_;
     Mutex mutex_;
     std::condition_variable_any changed_;
     std::deque<Page> ready_ GUARDED_BY(mutex_);
     std::exception_ptr failure_ GUARDED_BY(mutex_);
+    std::optional<std::string> fetched_told_ GUARDED_BY(mutex_);  // the page under way's wait, for the caller
+    bool cancelled_ GUARDED_BY(mutex_) = false;                   // the caller gave the query up
     bool stop_ GUARDED_BY(mutex_) = false;
     std::thread thread_;  // last: it starts once the rest is made
 };
@@ -583,8 +610,8 @@ public:
     // Sends the pages; hands their records on as they come. True when the
     // query's status is an error.
     bool Run(const ExchangeFunction& exchange, MergedAnswer& merged, const WorkReport& report,
-             const std::function<bool()>& keepWaiting) {
-        Answer first = ReadAnswer(Collected(exchange, PageRequest({})));
+             const PageWaits& waits) {
+        Answer first = ReadAnswer(Collected(exchange, PageRequest({}), waits.notice));
         PageResponse page = ReadPage(first, ResponseName());
         const std::string_view text = first.text;
         const bool error = Find(page.attributes, "statusSeverity") == std::string_view("Error");
@@ -604,12 +631,12 @@ public:
         if (remaining > 0) {
             // The next page is asked for while this one is handed on.
             PagesAhead ahead(
-                [this, &exchange, &iteratorId](int pageNumber, std::uint64_t before) {
-                    return Continue(exchange, iteratorId, pageNumber, before);
+                [this, &exchange, &iteratorId](int pageNumber, std::uint64_t before, const WaitNotice& notice) {
+                    return Continue(exchange, iteratorId, pageNumber, before, notice);
                 },
-                remaining);
+                remaining, waits);
             while (remaining > 0) {
-                Page next = ahead.Next(keepWaiting);
+                Page next = ahead.Next();
                 received += next.records;
                 remaining = next.left;
                 Tell(received, received + remaining, report);
@@ -623,8 +650,8 @@ public:
 private:
     // Page `pageNumber` of the query, `before` records of it still to come.
     Page Continue(const ExchangeFunction& exchange, const std::string& iteratorId, int pageNumber,
-                  std::uint64_t before) const {
-        Answer answer = ReadAnswer(Collected(exchange, PageRequest(iteratorId)));
+                  std::uint64_t before, const WaitNotice& notice) const {
+        Answer answer = ReadAnswer(Collected(exchange, PageRequest(iteratorId), notice));
         const PageResponse page = ReadPage(answer, ResponseName());
         if (Find(page.attributes, "statusSeverity") == std::string_view("Error")) Refused(page, pageNumber);
         Page next;
@@ -711,6 +738,36 @@ private:
 
 }  // namespace
 
+std::optional<Refusal> RefusalIn(std::string_view answer) {
+    const std::size_t set = answer.find("<QBXMLMsgsRs");
+    if (set == std::string_view::npos) return std::nullopt;
+    const std::size_t opened = TagEnd(answer, set);
+    if (opened == std::string_view::npos || answer[opened - 1] == '/') return std::nullopt;
+    std::optional<Refusal> refusal;
+    // A cut text ends the walk where its markup breaks off; the responses
+    // opened before it are read.
+    ForEachElement(answer, opened + 1, answer.size(), [&](std::size_t at, std::size_t end) {
+        if (refusal) return;
+        const std::vector<Attribute> attributes = AttributesOf(answer, at, end);
+        if (Find(attributes, "statusSeverity") != std::string_view("Error")) return;
+        refusal = Refusal{std::string(TagName(answer, at)), Unescaped(Find(attributes, "statusCode").value_or("")),
+                          Unescaped(Find(attributes, "statusMessage").value_or(""))};
+    });
+    return refusal;
+}
+
+std::string RefusalText(const Refusal& refusal) {
+    std::string request = refusal.response;
+    if (request.ends_with("Rs")) request.back() = 'q';
+    return "The application failed: QuickBooks refused its " + request + " (status " + refusal.code +
+           "): " + refusal.message;
+}
+
+bool EndsIteration(std::string_view request, const Refusal& refusal) {
+    return refusal.code == "3000" && refusal.message.find("iteratorID") != std::string::npos &&
+           request.find("iterator=\"Continue\"") != std::string_view::npos;
+}
+
 double IteratorSince(std::string_view request) {
     const IteratorRequest* row = IteratorRow(request);
     return row != nullptr ? row->since : 0;
@@ -728,11 +785,10 @@ bool NamesRecords(std::string_view request, std::string_view child) {
 }
 
 void ExchangeInPages(const std::string& request, const PagingRules& rules, const ExchangeFunction& exchange,
-                     platform::ResponseSink& sink, const WorkReport& report,
-                     const std::function<bool()>& keepWaiting) {
+                     platform::ResponseSink& sink, const WorkReport& report, const PageWaits& waits) {
     const std::optional<MessageSet> messages = ReadMessageSet(request, rules);
     if (!messages) {
-        exchange(request, sink);
+        exchange(request, sink, waits.notice);
         return;
     }
     MergedAnswer merged(sink);
@@ -740,7 +796,7 @@ void ExchangeInPages(const std::string& request, const PagingRules& rules, const
     for (std::size_t i = 0; i < requests.size();) {
         bool error = false;
         if (requests[i].paged) {
-            error = PagedQuery(request, *messages, requests[i], rules).Run(exchange, merged, report, keepWaiting);
+            error = PagedQuery(request, *messages, requests[i], rules).Run(exchange, merged, report, waits);
             ++i;
         } else {
             // The requests up to the next paged query, together.
@@ -749,7 +805,7 @@ void ExchangeInPages(const std::string& request, const PagingRules& rules, const
             std::string batch = request.substr(0, messages->before);
             batch.append(request, requests[i].at, requests[last].end - requests[i].at);
             batch.append(request, messages->after);
-            Answer answer = ReadAnswer(Collected(exchange, batch));
+            Answer answer = ReadAnswer(Collected(exchange, batch, waits.notice));
             merged.Open(answer);
             error = messages->stopOnError && HoldsError(answer.text, answer.setOpened, answer.setClose);
             answer.text.resize(answer.responsesEnd);

@@ -107,7 +107,7 @@ protected:
         environment_.Set("QBSANDBOX_QBW_INI", (folder_ / "qbw.ini").string());
         host_.OpenConnection("", "test");
         ticket_ = host_.BeginSession("", platform::kOpenModeDontCare);
-        exchange_ = [this](const std::string& request, platform::ResponseSink& sink) {
+        exchange_ = [this](const std::string& request, platform::ResponseSink& sink, const WaitNotice&) {
             sent_.push_back(request);
             const std::string changed = change_ ? change_(request, sent_.size()) : request;
             host_.ProcessRequestInto(ticket_, changed, sink);
@@ -248,9 +248,9 @@ TEST_F(QueryPagesTest, ARefusedOrLostPageFailsTheQueryWithItsStatusOrError) {
     // The connection lost on the third page: its error, as the exchange raised it.
     change_ = {};
     int pages = 0;
-    const ExchangeFunction losing = [&](const std::string& request, platform::ResponseSink& sink) {
+    const ExchangeFunction losing = [&](const std::string& request, platform::ResponseSink& sink, const WaitNotice&) {
         if (++pages == 3) throw quadrel::Error(0x80040401, "QBWebConnector", "The connection was lost.");
-        exchange_(request, sink);
+        exchange_(request, sink, {});
     };
     try {
         ExchangeInPages(query, PagingRules{7, "13.0"}, losing, collector);

@@ -1,6 +1,11 @@
 // The listener on libmicrohttpd (a thread per connection, GnuTLS for
-// HTTPS), the deadlines of its connections and the dispatch of the eight
-// methods.
+// HTTPS): the socket it listens on, the bounds of its connections, and each
+// call read as it arrives and answered (ServiceCalls.h).
+//
+// Threads: the library calls the listener's callbacks on its threads, one
+// per connection; what they share (the calls under way, what the library
+// logs as it starts) is guarded by the listener's mutexes below, and the
+// connections' deadlines by ConnectionDeadlines.
 #include "webconnector/Service.h"
 
 #include <fcntl.h>
@@ -20,15 +25,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
-#include <unordered_set>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/text/Utf8.h"
+#include "webconnector/ConnectionDeadlines.h"
+#include "webconnector/ServiceCalls.h"
 #include "webconnector/SoapCallReader.h"
 #include "webconnector/SoapEnvelope.h"
 #include "webconnector/TlsFiles.h"
@@ -51,38 +55,6 @@ char kAnsweredAtOnce;
     platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, kSource, detail);
 }
 
-std::int32_t Integer(const SoapCall& call, std::string_view name) {
-    const std::string* text = call.Find(name);
-    if (text == nullptr) throw SoapFault(true, "The call " + call.method + " lacks its parameter " + std::string(name) + ".");
-    char* end = nullptr;
-    const long value = std::strtol(text->c_str(), &end, 10);
-    if (text->empty() || *end != '\0' || value < INT32_MIN || value > INT32_MAX) {
-        throw SoapFault(true, "The parameter " + std::string(name) + " of " + call.method + " is not a number.");
-    }
-    return static_cast<std::int32_t>(value);
-}
-
-// A text a caller chose (UTF-8), fit for one line of a log, in quotes:
-// control characters written as \xNN (no line can be forged), cut after 64
-// bytes at a character's start.
-std::string ForLog(std::string_view text) {
-    constexpr std::size_t kLongest = 64;
-    std::size_t kept = std::min(text.size(), kLongest);
-    while (kept > 0 && kept < text.size() && (static_cast<unsigned char>(text[kept]) & 0xC0) == 0x80) --kept;
-    std::string out = "\"";
-    for (std::size_t i = 0; i < kept; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + (kept < text.size() ? "...\"" : "\"");
-}
-
 // The client's address, as digits.
 std::string ClientAddress(MHD_Connection* connection) {
     const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
@@ -92,38 +64,6 @@ std::string ClientAddress(MHD_Connection* connection) {
     char host[NI_MAXHOST];
     if (::getnameinfo(address, size, host, sizeof host, nullptr, 0, NI_NUMERICHOST) != 0) return "an unknown address";
     return host;
-}
-
-// The answer to one call; `refused` is told the user name of an
-// authenticate the bridge refused.
-std::string Answer(Bridge& bridge, SoapCall call, const std::function<void(const std::string&)>& refused) {
-    const std::string& m = call.method;
-    if (m == "serverVersion") return WriteStringResult(m, bridge.ServerVersion());
-    if (m == "clientVersion") return WriteStringResult(m, bridge.ClientVersion(call.Text("strVersion")));
-    if (m == "authenticate") {
-        const std::string user = call.Text("strUserName");
-        const std::vector<std::string> answer = bridge.Authenticate(user, call.Text("strPassword"));
-        if (answer.size() > 1 && answer[1] == "nvu") refused(user);
-        return WriteArrayResult(m, answer);
-    }
-    if (m == "sendRequestXML") {
-        const std::int32_t major = Integer(call, "qbXMLMajorVers");
-        const std::int32_t minor = Integer(call, "qbXMLMinorVers");
-        return WriteStringResult(m, bridge.SendRequestXml(call.Text("ticket"), call.Take("strHCPResponse"),
-                                                         call.Take("strCompanyFileName"), call.Take("qbXMLCountry"),
-                                                         major, minor));
-    }
-    if (m == "receiveResponseXML") {
-        const std::string ticket = call.Text("ticket");
-        return WriteIntResult(m, bridge.ReceiveResponseXml(ticket, call.TakePieces("response"), call.Text("hresult"),
-                                                          call.Text("message")));
-    }
-    if (m == "connectionError") {
-        return WriteStringResult(m, bridge.ConnectionError(call.Text("ticket"), call.Text("hresult"), call.Text("message")));
-    }
-    if (m == "getLastError") return WriteStringResult(m, bridge.GetLastError(call.Text("ticket")));
-    if (m == "closeConnection") return WriteStringResult(m, bridge.CloseConnection(call.Text("ticket")));
-    throw SoapFault(true, "The service has no method " + m + ".");
 }
 
 // The listening socket, bound here rather than by the library so that a
@@ -199,81 +139,10 @@ unsigned WholeSeconds(Milliseconds time) {
     return static_cast<unsigned>(std::max<std::int64_t>(1, (time.count() + 999) / 1000));
 }
 
-// The deadlines of the open connections. A connection past its deadline
-// is shut down (its socket, not closed: the library still owns it), which
-// ends its reading and writing, so that its thread closes it.
-class Deadlines {
-public:
-    struct Connection {
-        int socket = -1;
-        Clock::time_point deadline;
-    };
-
-    Deadlines() : thread_([this] { Watch(); }) {}
-    ~Deadlines() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
-    }
-
-    Connection* Add(int socket, Clock::time_point deadline) {
-        auto* connection = new Connection{socket, deadline};
-        {
-            std::lock_guard lock(mutex_);
-            open_.insert(connection);
-        }
-        changed_.notify_all();
-        return connection;
-    }
-    void Set(Connection* connection, Clock::time_point deadline) {
-        if (connection == nullptr) return;
-        {
-            std::lock_guard lock(mutex_);
-            connection->deadline = deadline;
-        }
-        changed_.notify_all();
-    }
-    // Called before the library closes the socket.
-    void Remove(Connection* connection) {
-        if (connection == nullptr) return;
-        {
-            std::lock_guard lock(mutex_);
-            open_.erase(connection);
-        }
-        delete connection;
-    }
-
-private:
-    void Watch() {
-        std::unique_lock lock(mutex_);
-        while (!stop_) {
-            const Clock::time_point now = Clock::now();
-            Clock::time_point next = now + std::chrono::seconds(60);
-            for (Connection* connection : open_) {
-                if (connection->deadline <= now) {
-                    ::shutdown(connection->socket, SHUT_RDWR);
-                    connection->deadline = Clock::time_point::max();  // shut once
-                } else {
-                    next = std::min(next, connection->deadline);
-                }
-            }
-            changed_.wait_until(lock, next);
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::unordered_set<Connection*> open_;
-    bool stop_ = false;
-    std::thread thread_;
-};
-
 // One POST as it is read.
 struct Call {
-    Call(std::size_t limit, std::size_t expected, Clock::time_point at) : reader(limit, expected), headers(at) {}
+    Call(std::size_t limit, std::size_t expected, Clock::time_point at, std::size_t piece)
+        : reader(limit, expected, piece), headers(at) {}
     SoapCallReader reader;
     platform::Utf8Validator text;
     Clock::time_point headers;               // when its headers were in
@@ -307,7 +176,7 @@ public:
         }
     }
 
-    void Start(Bound bound, const Settings& settings) {
+    void Start(Bound bound, const Settings& settings) REQUIRES(!log_mutex_) {
         unsigned flags = MHD_USE_THREAD_PER_CONNECTION | MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_POLL |
                          MHD_USE_ERROR_LOG;
         if (bound.v6) flags |= MHD_USE_IPv6;
@@ -332,7 +201,7 @@ public:
                                    options.data(), MHD_OPTION_END);
         std::string why;
         {
-            std::lock_guard lock(log_mutex_);
+            Lock lock(log_mutex_);
             starting_ = false;
             why.swap(start_log_);
         }
@@ -346,20 +215,21 @@ public:
                      (why.empty() ? "the HTTP server did not start." : why));
     }
 
-    void Stop() {
+    void Stop() REQUIRES(!calls_mutex_) {
         if (daemon_ == nullptr) return;
         {
-            std::unique_lock lock(calls_mutex_);
-            calls_ended_.wait_for(lock, kAnswersOut, [this] { return calls_ == 0; });
+            Lock lock(calls_mutex_);
+            const Clock::time_point deadline = Clock::now() + kAnswersOut;
+            while (calls_ > 0 && Clock::now() < deadline) calls_ended_.wait_until(calls_mutex_, deadline);
         }
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
     }
 
 private:
-    static Deadlines::Connection* ConnectionOf(MHD_Connection* connection) {
+    static ConnectionDeadlines::Connection* ConnectionOf(MHD_Connection* connection) {
         const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        return info == nullptr ? nullptr : static_cast<Deadlines::Connection*>(info->socket_context);
+        return info == nullptr ? nullptr : static_cast<ConnectionDeadlines::Connection*>(info->socket_context);
     }
 
     static void Connected(void* self, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code) {
@@ -370,7 +240,7 @@ private:
                 *context = listener.deadlines_.Add(info->connect_fd, Clock::now() + listener.limits_.headerTimeout);
             }
         } else {
-            listener.deadlines_.Remove(static_cast<Deadlines::Connection*>(*context));
+            listener.deadlines_.Remove(static_cast<ConnectionDeadlines::Connection*>(*context));
             *context = nullptr;
         }
     }
@@ -379,7 +249,7 @@ private:
     void Settle(Call& call, const std::string& why) {
         if (call.settled) return;
         call.settled = true;
-        bridge_.BreakAnswer(why, call.reader.HandedOver());
+        bridge_.BreakAnswer(why);
     }
 
     // The body cannot be a call: the exchange it may carry fails at once,
@@ -390,19 +260,23 @@ private:
     }
 
     // A call begins when its headers are in and ends when its answer is out.
-    void CallBegins() {
-        std::lock_guard lock(calls_mutex_);
+    void CallBegins() REQUIRES(!calls_mutex_) {
+        Lock lock(calls_mutex_);
         ++calls_;
     }
-    void CallEnds() {
+    void CallEnds() REQUIRES(!calls_mutex_) {
         {
-            std::lock_guard lock(calls_mutex_);
+            Lock lock(calls_mutex_);
             --calls_;
         }
         calls_ended_.notify_all();
     }
 
-    static void Completed(void* self, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code) {
+    // The library's callbacks: it calls them holding none of the
+    // listener's mutexes, which the analysis cannot see through the C
+    // interface.
+    static void Completed(void* self, MHD_Connection* connection, void** context, MHD_RequestTerminationCode code)
+        NO_THREAD_SAFETY_ANALYSIS {
         Listener& listener = *static_cast<Listener*>(self);
         if (*context != nullptr) {
             if (*context != &kAnsweredAtOnce) {
@@ -419,24 +293,27 @@ private:
         listener.deadlines_.Set(ConnectionOf(connection), Clock::now() + listener.limits_.headerTimeout);
     }
 
-    static void Log(void* self, const char* format, va_list arguments) {
-        Listener& listener = *static_cast<Listener*>(self);
-        std::lock_guard lock(listener.log_mutex_);
-        if (!listener.starting_) return;  // nothing of a call is logged
+    static void Log(void* self, const char* format, va_list arguments) NO_THREAD_SAFETY_ANALYSIS {
+        static_cast<Listener*>(self)->Logged(format, arguments);
+    }
+    void Logged(const char* format, va_list arguments) REQUIRES(!log_mutex_) {
+        Lock lock(log_mutex_);
+        if (!starting_) return;  // nothing of a call is logged
         char text[512];
         std::vsnprintf(text, sizeof text, format, arguments);
         std::string line = text;
         while (!line.empty() && (line.back() == '\n' || line.back() == '.')) line.pop_back();
-        if (!line.empty()) listener.start_log_ = line + ".";
+        if (!line.empty()) start_log_ = line + ".";
     }
 
     static MHD_Result Access(void* self, MHD_Connection* connection, const char* url, const char* method,
-                             const char*, const char* upload, std::size_t* size, void** context) {
+                             const char*, const char* upload, std::size_t* size, void** context)
+        NO_THREAD_SAFETY_ANALYSIS {
         return static_cast<Listener*>(self)->Serve(connection, url, method, upload, size, context);
     }
 
     MHD_Result Serve(MHD_Connection* connection, const char* url, const char* method, const char* upload,
-                     std::size_t* size, void** context) {
+                     std::size_t* size, void** context) REQUIRES(!calls_mutex_) {
         if (*context == nullptr) {
             CallBegins();
             *context = &kAnsweredAtOnce;
@@ -477,9 +354,10 @@ private:
         }
         try {
             if (call.fault) throw *call.fault;
-            std::string answer = Answer(bridge_, call.reader.Finish(), [this, connection](const std::string& user) {
+            const std::string address = ClientAddress(connection);
+            std::string answer = AnswerCall(bridge_, call.reader.Finish(), address, [this, &address](const std::string& user) {
                 if (log_) {
-                    log_("refused an authenticate from " + ClientAddress(connection) + " as " + ForLog(user) +
+                    log_("refused an authenticate from " + address + " as " + ForLog(user) +
                          ": the user name or password is not the stored one.");
                 }
             });
@@ -516,12 +394,17 @@ private:
                          "text/plain");
         }
         const Clock::time_point now = Clock::now();
-        auto* call = new Call(limits_.ticketlessBody, expected, now);
+        auto* call = new Call(limits_.ticketlessBody, expected, now, limits_.answerPiece);
         *context = call;
-        // Past the small limit only with a ticket the service gave.
+        // Past the small limit only with a ticket the service gave; a
+        // page's worth only for an answer the update awaits.
         call->reader.LimitByTicket([this](std::string_view method, const std::string& ticket) {
-            if (!bridge_.KnowsTicket(ticket)) return limits_.ticketlessBody;
-            return method == "receiveResponseXML" ? limits_.answerBody : limits_.ticketBody;
+            switch (bridge_.RoomFor(method, ticket)) {
+                case TicketRoom::kNone: return limits_.ticketlessBody;
+                case TicketRoom::kCall: return limits_.ticketBody;
+                case TicketRoom::kAnswer: return limits_.answerBody;
+            }
+            return limits_.ticketlessBody;
         });
         call->reader.HandPiecesOver([this](const std::string& ticket) { return bridge_.StreamAnswer(ticket); },
                                     [this](std::string&& piece) { bridge_.StreamPiece(std::move(piece)); });
@@ -535,14 +418,14 @@ private:
     const std::string path_;
     const std::string appSupport_;
     std::string certificate_, key_;  // PEM, as the library takes them
-    Deadlines deadlines_;
-    std::mutex calls_mutex_;
-    std::condition_variable calls_ended_;
-    int calls_ = 0;  // under way
-    MHD_Daemon* daemon_ = nullptr;
-    std::mutex log_mutex_;
-    bool starting_ = true;
-    std::string start_log_;  // what the library said while it started
+    ConnectionDeadlines deadlines_;
+    Mutex calls_mutex_;
+    std::condition_variable_any calls_ended_;
+    int calls_ GUARDED_BY(calls_mutex_) = 0;  // under way
+    MHD_Daemon* daemon_ = nullptr;            // the thread that starts and stops the listener's
+    Mutex log_mutex_;
+    bool starting_ GUARDED_BY(log_mutex_) = true;
+    std::string start_log_ GUARDED_BY(log_mutex_);  // what the library said while it started
 };
 
 std::size_t AnswerLimit(std::uint32_t pageSize) {

@@ -53,6 +53,9 @@ struct ServiceLimits {
     Milliseconds headerTimeout{15000};
     Milliseconds bodyTimeout{240000};              // a request's body, from its headers
     Milliseconds callLimit{300000};                // one call, from its headers to its answer's end
+    // The pieces a receiveResponseXML's answer is unescaped into, each
+    // handed to the library as it is made (tests make them small).
+    std::size_t answerPiece = std::size_t{32} << 20;
     unsigned connectionsPerAddress = 16;
     unsigned connections = 1000;                   // in all
 

@@ -459,10 +459,11 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
 TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
     service_.options.times.linger = Milliseconds(5000);  // the update outlasts the slow password checks below
     Open();
-    testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
+    const std::uint16_t port = processor_->Port();  // the processor takes one caller at a time
+    testing::QbwcStandIn qbwc(service_.StandIn(port));
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
-    RawHttp http(processor_->Port());
+    RawHttp http(port);
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
     ASSERT_EQ(auth.size(), 2u);
     const std::string ticket = auth[0];
@@ -519,10 +520,11 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
     service_.options.times.linger = Milliseconds(60000);  // the connection is work to come while this test runs
     service_.settings.passwordHash = QuickPasswordHash();
     Open();
-    testing::QbwcStandIn qbwc(service_.StandIn(processor_->Port()));
+    const std::uint16_t port = processor_->Port();  // the processor takes one caller at a time
+    testing::QbwcStandIn qbwc(service_.StandIn(port));
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
-    RawHttp http(processor_->Port());
+    RawHttp http(port);
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
     ASSERT_EQ(auth.size(), 2u);
     const std::string ticket = auth[0];
@@ -544,7 +546,7 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
                                                                  {"response", std::string(std::size_t{70} << 20, 'x')},
                                                                  {"hresult", ""}, {"message", ""}});
     {
-        RawHttp cut(processor_->Port());
+        RawHttp cut(port);
         cut.Send("POST /qbwc HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nHost: 127.0.0.1\r\n"
                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n");
         cut.Send(std::string_view(body).substr(0, std::size_t{40} << 20));
@@ -678,6 +680,35 @@ TEST_F(ServiceTest, ACallWithoutATicketIsHeldToAFewKilobytesAndARefusedSignInIsL
     }
 }
 
+// An answer (receiveResponseXML) of the update's live ticket while no
+// exchange awaits one is held to the update's small limit, as any call of
+// the ticket is: 300 MB are cut within the first megabytes.
+TEST_F(ServiceTest, AnAnswerNoExchangeAwaitsIsCutAtTheTicketsSmallLimit) {
+    Settings settings = service_.settings;
+    Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url());
+    Service service(settings, bridge, ServiceLimits{});
+    bridge.NoteConnection();  // a program connected: QBWC's sign-in starts an update
+    RawHttp http(service.Port());
+    const std::vector<std::string> auth = StringsOf(Authenticate(http));
+    ASSERT_EQ(auth.size(), 2u);
+    ASSERT_EQ(auth[1], "");
+    const std::string envelope =
+        QbwcEnvelope("receiveResponseXML", {{"ticket", auth[0]}, {"response", "@"}, {"hresult", ""}, {"message", ""}});
+    const std::string head = envelope.substr(0, envelope.find('@'));
+    const std::size_t length = std::size_t{300} << 20;
+    const std::string chunk(64 * 1024, 'x');
+    RawHttp big(service.Port());
+    const auto started = Clock::now();
+    std::size_t sent = 0;
+    if (big.Send("POST /qbwc HTTP/1.1\r\nContent-Type: text/xml; charset=utf-8\r\nHost: 127.0.0.1\r\n"
+                 "Content-Length: " + std::to_string(length) + "\r\n\r\n" + head)) {
+        while (sent < length && big.Send(chunk)) sent += chunk.size();
+    }
+    // What the sockets' buffers hold, at most, was sent before the service cut it.
+    EXPECT_LT(sent, std::size_t{32} << 20);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+}
+
 TEST_F(ServiceTest, AStalledClientIsCutAndTheServiceGoesOn) {
     Open();
     RawHttp stalled(processor_->Port());
@@ -760,6 +791,43 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     closing.join();
     processor_.reset();
     EXPECT_EQ(crowd.StillOpen(), 564u);
+}
+
+// Sign-ins with a wrong password cost a slow hash each: from one address
+// they are checked one at a time, each failure delaying that address's
+// next, and only a few at once in all, so that QBWC's calls from another
+// address are answered within a second however many come.
+TEST_F(ServiceTest, WrongPasswordsFromOneAddressNeverSlowQbwcsCalls) {
+    if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "a measure of time, which ThreadSanitizer's build stretches";
+    service_.options.limits.readTimeout = Milliseconds(60000);  // the throttled sign-ins wait their turn
+    Open();
+    const std::uint16_t port = processor_->Port();
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> guessing;
+    for (int i = 0; i < 16; ++i) {
+        guessing.emplace_back([&] {
+            while (!stop) {
+                RawHttp http(port, "127.0.0.2");
+                http.Wait(Milliseconds(2000));
+                const auto [status, body] = http.Post(
+                    "authenticate", QbwcEnvelope("authenticate", {{"strUserName", kTestUser}, {"strPassword", "guess"}}));
+                if (body.find("nvu") != std::string::npos) ++refused;
+            }
+        });
+    }
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (refused == 0 && Clock::now() < until) std::this_thread::sleep_for(Milliseconds(10));
+    EXPECT_GT(refused, 0) << "no wrong password was checked";
+    const testing::UpdateLog log = testing::QbwcStandIn(service_.StandIn(port)).RunUpdate();
+    EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(log.calls.back(), "closeConnection");
+    EXPECT_LT(log.longestCall, std::chrono::seconds(1));
+    // Within the update's second or so, the address's next check waited a
+    // second after its failure: a few were checked, not dozens.
+    EXPECT_LE(refused, 3);
+    stop = true;
+    for (std::thread& thread : guessing) thread.join();
 }
 
 // An address that opens more connections than its bound gets no more,

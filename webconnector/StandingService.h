@@ -5,15 +5,21 @@
 // Between programs the service answers QBWC's every call (the AppSupport
 // GET; authenticate with "none"), so that adding the .qwc and QBWC's
 // Auto-Run meet a service that answers. A program's Web Connector processor
-// joins it with JoinStandingService and gets a SessionLink whose calls the
-// service maps to the bridge's library side. Sessions are served one update
-// at a time, in the order the programs came: a program (one process; each
-// of its connections is a link of its own) holds the turn while any of its
-// sessions waits or runs and for the linger time after its last one ended,
-// so that its next connection joins the same update; the next program's
+// joins it with JoinStandingService (StandingLink.h) and gets a SessionLink
+// whose calls the service maps to the bridge's library side
+// (ServedLink.h). Sessions are served one update at a time, in the order
+// the programs came (ProgramTurns.h): a program (one process; each of its
+// connections is a link of its own) holds the turn while a call of its
+// works and for the linger time after its last, while it still runs, so
+// that its next connection joins the same update; the next program's
 // session then waits for QBWC's next update. A program that ends or drops
 // its link in the middle of a session has that session failed to QBWC and
-// ended; a service that ends fails the program's call at once.
+// ended; one that ends after its work lets QBWC's update end at once; a
+// service that stops fails the program's call at once, saying so.
+//
+// Threads: the acceptor and each link have a thread of their own, all
+// joined by Stop, whose end is bounded. The links' list is guarded by the
+// core's mutex; the bridge, the turns and the service guard their own.
 #pragma once
 
 #include <cstdint>
@@ -26,24 +32,18 @@
 #include "webconnector/Service.h"
 #include "webconnector/SessionLink.h"
 #include "webconnector/Settings.h"
+#include "webconnector/StandingLink.h"
 
 namespace webconnector {
-
-// A link to the standing service at `socket` (default: StandingSocketPath())
-// when one listens there and answers at the URL of `settings`; nullptr
-// otherwise (no XDG_RUNTIME_DIR, no service, or one serving another URL):
-// the program then hosts the service itself.
-std::unique_ptr<SessionLink> JoinStandingService(const Settings& settings);
-std::unique_ptr<SessionLink> JoinStandingService(const Settings& settings, const std::filesystem::path& socket);
 
 class StandingService {
 public:
     // Listens at once on the settings' address (port 0: any free one) and on
     // `socket`; raises quadrel::Error when either cannot be had. `log` (may
-    // be empty) is told each program's sessions, one line each, and each refused
-    // authenticate (Service.h).
+    // be empty) is told each program's sessions, one line each, and each
+    // refused authenticate (Service.h). The service runs by `clock`.
     StandingService(Settings settings, BridgeTimes times, ServiceLimits limits, std::filesystem::path socket,
-                    std::function<void(const std::string&)> log = {});
+                    std::function<void(const std::string&)> log = {}, const ServiceClock& clock = SteadyClock());
     // Stop().
     ~StandingService();
     StandingService(const StandingService&) = delete;
@@ -54,8 +54,9 @@ public:
     const Settings& Used() const noexcept;
 
     // Every program's session ends (failed to QBWC; the program's call fails
-    // at once), a lingering update is told it is done and its
-    // closeConnection awaited a bounded time, and the service stops.
+    // at once, saying the service stopped), an update under way is told it
+    // is done (or failed) and its closeConnection awaited a bounded time, and
+    // the service stops. The log says what QBWC was told.
     void Stop();
 
 private:

@@ -3,7 +3,7 @@
 // socket is this user's only and has one service; a QBWC with no program
 // hears "none"; a program's processor queues on it instead of listening and
 // is served on QBWC's next update; a link dropped in the middle of a session
-// lets the next be served; a service that stops fails the waiting program
+// lets the next be served; a service that stops fails the program's call
 // at once.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/error/Error.h"
@@ -27,6 +29,7 @@
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
 #include "webconnector/LocalSocket.h"
+#include "webconnector/StandingProtocol.h"
 #include "webconnector/StandingService.h"
 #include "webconnector/testing/TestService.h"
 
@@ -295,7 +298,7 @@ TEST_F(StandingTest, ALinkDroppedInItsSessionLetsTheNextBeServed) {
         ASSERT_NE(dropped, nullptr);
         dropped->Begin("", std::chrono::seconds(20), {});
         platform::PieceCollector answer;
-        dropped->Exchange(kHostQuery, answer);
+        dropped->Exchange(kHostQuery, answer, {});
         EXPECT_NE(platform::JoinPieces(answer.pieces).find("<HostRet>"), std::string::npos);
     }  // gone without End
     const UpdateLog ended = first.Wait();
@@ -308,7 +311,7 @@ TEST_F(StandingTest, ALinkDroppedInItsSessionLetsTheNextBeServed) {
     second.Start();
     next->Begin("", std::chrono::seconds(20), {});
     platform::PieceCollector answer;
-    next->Exchange(kHostQuery, answer);
+    next->Exchange(kHostQuery, answer, {});
     EXPECT_NE(platform::JoinPieces(answer.pieces).find("<HostRet>"), std::string::npos);
     next->End();
     const UpdateLog served = second.Wait();
@@ -329,7 +332,7 @@ TEST_F(StandingTest, AnAnswerTheProgramCannotTakeLeavesItsLinkForFailAndEnd) {
         }
     } refusing;
     try {
-        link->Exchange(kHostQuery, refusing);
+        link->Exchange(kHostQuery, refusing, {});
         ADD_FAILURE() << "the sink's failure was not raised";
     } catch (const quadrel::Error& error) {
         EXPECT_EQ(error.Description(), "The answer could not be read.");
@@ -348,7 +351,7 @@ TEST_F(StandingTest, AnAnswerTheProgramCannotTakeLeavesItsLinkForFailAndEnd) {
     next.Start();
     link->Begin("", std::chrono::seconds(20), {});
     platform::PieceCollector answer;
-    link->Exchange(kHostQuery, answer);
+    link->Exchange(kHostQuery, answer, {});
     EXPECT_NE(platform::JoinPieces(answer.pieces).find("<HostRet>"), std::string::npos);
     link->End();
     EXPECT_EQ(next.Wait().requests.size(), 1u);
@@ -365,7 +368,7 @@ TEST_F(StandingTest, AStopTellsALingeringUpdateItIsDone) {
     ASSERT_NE(link, nullptr);
     link->Begin("", std::chrono::seconds(20), {});
     platform::PieceCollector answer;
-    link->Exchange(kHostQuery, answer);
+    link->Exchange(kHostQuery, answer, {});
     link->End();
     const auto stopped = std::chrono::steady_clock::now();
     service_->Stop();
@@ -377,24 +380,57 @@ TEST_F(StandingTest, AStopTellsALingeringUpdateItIsDone) {
     EXPECT_EQ(log.closeAnswer, "Complete");
 }
 
-TEST_F(StandingTest, AServiceThatStopsFailsTheWaitingProgramAtOnce) {
-    service_ = Start();
-    std::unique_ptr<SessionLink> link = JoinStandingService(ProgramSettings());
-    ASSERT_NE(link, nullptr);
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        service_->Stop();
-    });
-    const auto began = std::chrono::steady_clock::now();
-    try {
-        link->Begin("", std::chrono::seconds(20), {});
-        ADD_FAILURE() << "a session began on a service that stopped";
-    } catch (const quadrel::Error& error) {
-        EXPECT_NE(error.Description().find("standing"), std::string::npos) << error.Description();
+// A service stopped while a program waits for its session's start, or
+// while QuickBooks has the program's request: the program's call fails at
+// once, saying the service was stopped and how to start it again.
+TEST_F(StandingTest, AServiceThatStopsFailsTheProgramsCallAtOnceSayingSo) {
+    for (const bool midExchange : {false, true}) {
+        SCOPED_TRACE(midExchange ? "QuickBooks has its request" : "its session's start waits");
+        service_ = Start();
+        std::atomic<bool> held{true};
+        std::promise<void> reached;  // the wait, or QuickBooks' request, the stop comes in
+        std::once_flag once;
+        const auto stopNow = [&] { std::call_once(once, [&] { reached.set_value(); }); };
+        testing::StandInOptions options = StandIn();
+        options.failRequest = [&](const std::string&) -> std::optional<testing::QuickBooksFailure> {
+            stopNow();
+            for (int i = 0; i < 3000 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return std::nullopt;
+        };
+        std::optional<QbwcStandIn> qbwc;
+        if (midExchange) qbwc.emplace(options).Start();
+        std::unique_ptr<SessionLink> link = JoinStandingService(ProgramSettings());
+        ASSERT_NE(link, nullptr);
+        std::thread stopper([&] {
+            reached.get_future().wait();
+            service_->Stop();
+        });
+        const auto call = [&] {
+            if (!midExchange) {
+                link->Begin("", std::chrono::seconds(20), [&](const std::string&) {
+                    stopNow();
+                    return true;
+                });
+                return;
+            }
+            link->Begin("", std::chrono::seconds(20), {});
+            platform::PieceCollector answer;
+            link->Exchange(kHostQuery, answer, {});
+        };
+        try {
+            call();
+            ADD_FAILURE() << "the call went through a service that stopped";
+        } catch (const quadrel::Error& error) {
+            EXPECT_EQ(error.Description(), standing::kServiceStopped);
+        }
+        const auto failed = std::chrono::steady_clock::now();
+        stopper.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - failed, std::chrono::seconds(5)) << "the stop took long";
+        EXPECT_THROW(link->End(), quadrel::Error);
+        held = false;
+        if (qbwc) qbwc->Wait();
+        service_.reset();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(5));
-    stopper.join();
-    EXPECT_THROW(link->End(), quadrel::Error);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
@@ -13,12 +14,13 @@
 #include "platform/requestprocessor/SessionWait.h"
 #include "webconnector/QueryPages.h"
 #include "webconnector/QwcFile.h"
-#include "webconnector/StandingService.h"
+#include "webconnector/StandingLink.h"
 #include "webconnector/Ticket.h"
 
 namespace webconnector {
 
-// One running service, its bridge, and the connections open on it.
+// One running service and its bridge, shared by the connections of this
+// process that use the same settings.
 class ServiceHost {
 public:
     ServiceHost(Settings settings, const ServiceOptions& options)
@@ -26,7 +28,8 @@ public:
           limits_(options.limits),
           settings_(std::move(settings)),
           requested_port_(settings_.port),
-          bridge_(Credentials{settings_.userName, settings_.passwordHash}, options.times, settings_.Url()),
+          bridge_(Credentials{settings_.userName, settings_.passwordHash}, options.times, settings_.Url(),
+                  *options.clock),
           service_(settings_, bridge_, options.limits) {
         settings_.port = service_.Port();
         bridge_.SetUrl(settings_.Url());
@@ -48,11 +51,7 @@ public:
     }
     const Settings& Used() const { return settings_; }
     Bridge& Connector() { return bridge_; }
-    // A host no connection uses any more is joined only while its update
-    // lingers.
-    bool Lingering(Clock::time_point now) const { return connections > 0 || now - released < times_.linger; }
-    int connections = 0;
-    Clock::time_point released{};
+    const BridgeTimes& Times() const { return times_; }
 
 private:
     BridgeTimes times_;
@@ -67,55 +66,85 @@ namespace {
 
 constexpr const char* kSource = "QBWebConnector";
 
-std::mutex& HostsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-std::vector<std::shared_ptr<ServiceHost>>& Hosts() {
-    static std::vector<std::shared_ptr<ServiceHost>> hosts;
-    return hosts;
-}
-
-// At the end of the process the services still running tell QBWC they
-// are done (a lingering update ends cleanly) and stop. Registered each
-// time an update begins to linger, so that it runs before anything the
-// service has used (its TLS, the listener's own statics) is torn down.
-void FinishHosts() {
-    std::vector<std::shared_ptr<ServiceHost>> ended;
-    {
-        std::lock_guard lock(HostsMutex());
-        ended.swap(Hosts());
+// The services this process runs, with the connections open on each.
+// Threads: any of the program's threads may open or release a connection;
+// the table is guarded by its mutex, which is let go before a service is
+// stopped (that waits a bounded time for QBWC).
+class RunningServices {
+public:
+    static RunningServices& OfProcess() {
+        static RunningServices services;
+        return services;
     }
-}
 
-std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOptions& options) {
-    // A service no connection uses and no update lingers on is stopped
-    // first (outside the lock: it waits a bounded time for QBWC), so that a
-    // new one may listen on its port.
-    std::vector<std::shared_ptr<ServiceHost>> ended;
-    {
-        std::lock_guard lock(HostsMutex());
-        const Clock::time_point now = Clock::now();
-        std::erase_if(Hosts(), [&](const std::shared_ptr<ServiceHost>& host) {
-            if (host->Lingering(now)) return false;
-            ended.push_back(host);
-            return true;
-        });
+    std::shared_ptr<ServiceHost> Acquire(const Settings& settings, const ServiceOptions& options) REQUIRES(!mutex_) {
+        // A service no connection uses and no update lingers on is stopped
+        // first (outside the lock: it waits a bounded time for QBWC), so
+        // that a new one may listen on its port.
+        std::vector<std::shared_ptr<ServiceHost>> ended;
+        {
+            Lock lock(mutex_);
+            std::erase_if(hosts_, [&](const Entry& entry) {
+                if (Lingering(entry)) return false;
+                ended.push_back(entry.host);
+                return true;
+            });
+        }
+        ended.clear();
+        Lock lock(mutex_);
+        for (Entry& entry : hosts_) {
+            if (entry.host->Serves(settings, options)) {
+                ++entry.connections;
+                entry.host->Connector().NoteConnection();
+                return entry.host;
+            }
+        }
+        auto host = std::make_shared<ServiceHost>(settings, options);
+        hosts_.push_back(Entry{host, 1, {}});
+        return host;
     }
-    ended.clear();
-    std::lock_guard lock(HostsMutex());
-    for (const std::shared_ptr<ServiceHost>& host : Hosts()) {
-        if (host->Serves(settings, options)) {
-            ++host->connections;
-            host->Connector().NoteConnection();
-            return host;
+
+    // A connection of `host` was let go; its service lingers.
+    void Release(const std::shared_ptr<ServiceHost>& host) REQUIRES(!mutex_) {
+        Lock lock(mutex_);
+        for (Entry& entry : hosts_) {
+            if (entry.host != host || --entry.connections > 0) continue;
+            entry.released = host->Connector().Time().Now();
+        }
+        // At the end of the process the services still running tell QBWC
+        // they are done (a lingering update ends cleanly) and stop; this
+        // runs before anything the services use (their TLS, the
+        // listener's own statics) is torn down.
+        static std::once_flag registered;
+        std::call_once(registered, [] { std::atexit([] { OfProcess().FinishAll(); }); });
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<ServiceHost> host;
+        int connections = 0;
+        Clock::time_point released{};
+    };
+    // A host no connection uses any more is joined only while its update
+    // lingers.
+    static bool Lingering(const Entry& entry) {
+        return entry.connections > 0 ||
+               entry.host->Connector().Time().Now() - entry.released < entry.host->Times().linger;
+    }
+    void FinishAll() REQUIRES(!mutex_) {
+        std::vector<Entry> ended;
+        {
+            Lock lock(mutex_);
+            ended.swap(hosts_);
         }
     }
-    auto host = std::make_shared<ServiceHost>(settings, options);
-    ++host->connections;
-    Hosts().push_back(host);
-    return host;
-}
+
+    Mutex mutex_;
+    std::vector<Entry> hosts_ GUARDED_BY(mutex_);
+};
+
+// The waits' notices go to the program's observer, on the calling thread.
+bool ProgramNotice(const std::string& message) { return platform::NotifySessionWait(message); }
 
 // The link of a connection's library sessions to the service this process
 // runs: the bridge's library side, called in this process.
@@ -123,15 +152,35 @@ class HostedLink final : public SessionLink {
 public:
     explicit HostedLink(std::shared_ptr<ServiceHost> host) : host_(std::move(host)) {}
 
-    SessionFacts Begin(const std::string& companyPath, std::chrono::seconds wait, const WaitNotice& notice) override {
-        SessionFacts facts = host_->Connector().BeginLibrarySession(companyPath, wait, notice);
+    SessionFacts Begin(const std::string& companyPath, std::chrono::seconds wait, const WaitNotice& notice) override
+        REQUIRES(!mutex_) {
+        Rejoin session;
+        SessionFacts facts = host_->Connector().BeginLibrarySession(companyPath, wait, notice, &session);
         // An exchange after its update ended waits, as the start did, for
         // the next update on the same company file.
-        rejoin_ = Rejoin{wait, notice, facts.companyFile};
+        Lock lock(mutex_);
+        session_ = std::move(session);
         return facts;
     }
-    void Exchange(const std::string& request, platform::ResponseSink& sink) override {
-        host_->Connector().Exchange(request, sink, rejoin_);
+    void Exchange(const std::string& request, platform::ResponseSink& sink, const WaitNotice& notice) override
+        REQUIRES(!mutex_) {
+        Rejoin session;
+        {
+            Lock lock(mutex_);
+            session = session_;
+        }
+        session.notice = notice;
+        const auto joined = [&]() REQUIRES(!mutex_) {
+            Lock lock(mutex_);
+            session_.update = std::max(session_.update, session.update);
+        };
+        try {
+            host_->Connector().Exchange(request, sink, session);
+        } catch (...) {
+            joined();
+            throw;
+        }
+        joined();
     }
     void ReportWork(std::uint64_t done, std::uint64_t total) override { host_->Connector().ReportWork(done, total); }
     void Fail(const std::string& why) override { host_->Connector().FailLibrarySession(why); }
@@ -139,7 +188,10 @@ public:
 
 private:
     std::shared_ptr<ServiceHost> host_;
-    Rejoin rejoin_;
+    // The session's rejoin: its exchanges may come from two threads (a
+    // page fetched ahead), one at a time in the bridge.
+    Mutex mutex_;
+    Rejoin session_ GUARDED_BY(mutex_);
 };
 
 [[noreturn]] void InvalidTicket() {
@@ -184,6 +236,7 @@ WebConnectorProcessor::~WebConnectorProcessor() {
 // the last, QBWC's update lingers (Bridge.h), so that a connection made
 // within the linger time joins it, and then QBWC is told it is done.
 void WebConnectorProcessor::Release() {
+    const auto sequenced = sequence_.Enter();
     if (link_) {
         // Let go after a failed request: the program gave up, and QBWC is
         // told so at once.
@@ -199,13 +252,11 @@ void WebConnectorProcessor::Release() {
     failure_.reset();
     if (!host_) return;
     std::shared_ptr<ServiceHost> host = std::move(host_);
-    std::lock_guard lock(HostsMutex());
-    if (--host->connections > 0) return;
-    host->released = Clock::now();
-    std::atexit(FinishHosts);
+    RunningServices::OfProcess().Release(host);
 }
 
 void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const std::string& /*appName*/) {
+    const auto sequenced = sequence_.Enter();
     if (link_) return;
     if (!settings_) {
         settings_ = LoadSettings();
@@ -215,13 +266,13 @@ void WebConnectorProcessor::OpenConnection(const std::string& /*appId*/, const s
     // The library's sessions reach QBWC's update through this link: the
     // standing service's when one answers (programs queue on it), else the
     // service this process runs.
-    link_ = JoinStandingService(*settings_);
+    link_ = JoinStandingService(*settings_, ProgramNotice);
     if (link_) return;
     if (timesFromSettings_) {
         options_.times = SettingsTimes(*settings_);
         options_.limits = SettingsLimits(*settings_);
     }
-    host_ = Acquire(*settings_, options_);
+    host_ = RunningServices::OfProcess().Acquire(*settings_, options_);
     link_ = std::make_unique<HostedLink>(host_);
 }
 
@@ -231,10 +282,12 @@ void WebConnectorProcessor::OpenConnection2(const std::string& appId, const std:
 }
 
 std::uint16_t WebConnectorProcessor::Port() const {
+    const auto sequenced = sequence_.Enter();
     return host_ ? host_->Used().port : link_ ? settings_->port : 0;
 }
 
 std::string WebConnectorProcessor::BeginSession(const std::string& path, std::int32_t /*openMode*/) {
+    const auto sequenced = sequence_.Enter();
     if (!link_) platform::RaiseConnectionNotOpen(kSource);
     const Settings& used = host_ ? host_->Used() : *settings_;
     if (!options_.qwcFile.empty()) {
@@ -249,8 +302,7 @@ std::string WebConnectorProcessor::BeginSession(const std::string& path, std::in
     }
     // The wait is this processor's own (its settings'), not that of the
     // processor that started a service it shares.
-    SessionFacts facts = link_->Begin(path, settings_->wait,
-                                      [](const std::string& message) { return platform::NotifySessionWait(message); });
+    SessionFacts facts = link_->Begin(path, settings_->wait, ProgramNotice);
     std::string ticket = NewTicket();
     preferences_.SetWasObeyed(true);
     last_ = facts;
@@ -266,6 +318,7 @@ const SessionFacts& WebConnectorProcessor::SessionOf(const std::string& ticket) 
 }
 
 void WebConnectorProcessor::EndSession(const std::string& ticket) {
+    const auto sequenced = sequence_.Enter();
     for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
         if (SameTicket(ticket, it->first)) {
             sessions_.erase(it);
@@ -281,10 +334,12 @@ void WebConnectorProcessor::EndSession(const std::string& ticket) {
 void WebConnectorProcessor::CloseConnection() { Release(); }
 
 std::string WebConnectorProcessor::GetCurrentCompanyFileName(const std::string& ticket) {
+    const auto sequenced = sequence_.Enter();
     return SessionOf(ticket).companyFile;
 }
 
 std::vector<std::string> WebConnectorProcessor::QBXMLVersionsForSession(const std::string& ticket) {
+    const auto sequenced = sequence_.Enter();
     const SessionFacts& facts = SessionOf(ticket);
     std::vector<std::string> versions;
     pugi::xml_document hcp;
@@ -316,6 +371,7 @@ platform::ResponsePieces WebConnectorProcessor::ProcessRequestInPieces(const std
 
 void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const std::string& request,
                                                platform::ResponseSink& sink) {
+    const auto sequenced = sequence_.Enter();
     const SessionFacts& facts = SessionOf(ticket);
     const PagingRules rules{settings_->pageSize, std::to_string(facts.major) + "." + std::to_string(facts.minor)};
     // A failed request is the program's failure once it ends its session
@@ -323,11 +379,15 @@ void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const 
     try {
         // The caller's thread, waiting for a page fetched ahead, shows the
         // wait as the exchange itself does, and the user may give it up.
-        const std::string waiting = AnswerWaitMessage((host_ ? host_->Used() : *settings_).Url());
+        const PageWaits waits{ProgramNotice, AnswerWaitMessage((host_ ? host_->Used() : *settings_).Url()),
+                              options_.clock};
+        SessionLink& link = *link_;
         ExchangeInPages(
-            request, rules, [this](const std::string& page, platform::ResponseSink& to) { link_->Exchange(page, to); },
-            sink, [this](std::uint64_t done, std::uint64_t total) { link_->ReportWork(done, total); },
-            [&waiting] { return platform::NotifySessionWait(waiting); });
+            request, rules,
+            [&link](const std::string& page, platform::ResponseSink& to, const WaitNotice& notice) {
+                link.Exchange(page, to, notice);
+            },
+            sink, [&link](std::uint64_t done, std::uint64_t total) { link.ReportWork(done, total); }, waits);
         failure_.reset();
     } catch (const quadrel::Error& error) {
         failure_ = "The application failed: " + error.Description();
@@ -344,8 +404,14 @@ std::string WebConnectorProcessor::ProcessSubscription(const std::string& /*requ
                          "qbXML requests of a session only, not subscription requests.");
 }
 
-std::int16_t WebConnectorProcessor::MajorVersion() { return static_cast<std::int16_t>(last_ ? last_->major : 0); }
+std::int16_t WebConnectorProcessor::MajorVersion() {
+    const auto sequenced = sequence_.Enter();
+    return static_cast<std::int16_t>(last_ ? last_->major : 0);
+}
 
-std::int16_t WebConnectorProcessor::MinorVersion() { return static_cast<std::int16_t>(last_ ? last_->minor : 0); }
+std::int16_t WebConnectorProcessor::MinorVersion() {
+    const auto sequenced = sequence_.Enter();
+    return static_cast<std::int16_t>(last_ ? last_->minor : 0);
+}
 
 }  // namespace webconnector

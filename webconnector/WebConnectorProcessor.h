@@ -27,6 +27,12 @@
 // ends with an update lingering, QBWC is told at once and its
 // closeConnection awaited a bounded time (closeWait).
 //
+// Threads: a processor is the program's on one thread (the one that opens
+// its connection and calls it: its state is marked with a sequence check);
+// a query in pages fetches its pages ahead on a thread of its own, which
+// reaches only the link. The waits' notices (platform::NotifySessionWait)
+// come on the calling thread only.
+//
 // The .qwc file: BeginSession writes the .qwc text for the authorisation
 // preferences set before it (QwcText) to the options' qwcFile, when that
 // is set and the text differs from the file's; the processor the program
@@ -47,6 +53,7 @@
 #include "webconnector/Service.h"
 #include "webconnector/SessionLink.h"
 #include "webconnector/Settings.h"
+#include "webconnector/ThreadSafety.h"
 
 namespace webconnector {
 
@@ -54,6 +61,8 @@ struct ServiceOptions {
     BridgeTimes times;
     ServiceLimits limits;
     std::filesystem::path qwcFile;  // where BeginSession writes the .qwc; empty: nowhere
+    // The time the service this process runs goes by (tests set theirs).
+    const ServiceClock* clock = &SteadyClock();
 };
 
 // The text BeginSession shows while it waits.
@@ -98,17 +107,20 @@ public:
     std::uint16_t Port() const;
 
 private:
-    const SessionFacts& SessionOf(const std::string& ticket) const;
+    const SessionFacts& SessionOf(const std::string& ticket) const REQUIRES(sequence_);
     void Release();
 
-    std::optional<Settings> settings_;
-    ServiceOptions options_;
+    SequenceChecker sequence_;
+    std::optional<Settings> settings_ GUARDED_BY(sequence_);
+    ServiceOptions options_ GUARDED_BY(sequence_);
     bool timesFromSettings_ = false;  // the settings' LingerSeconds and CallSeconds, read at OpenConnection
-    std::shared_ptr<ServiceHost> host_;
-    std::unique_ptr<SessionLink> link_;             // the library's side of QBWC's update (hosted or standing)
-    std::map<std::string, SessionFacts> sessions_;  // by the library's ticket
-    std::optional<std::string> failure_;            // the last request's failure, none after one succeeded
-    std::optional<SessionFacts> last_;
+    std::shared_ptr<ServiceHost> host_ GUARDED_BY(sequence_);
+    // The library's side of QBWC's update (hosted or standing): set and let
+    // go on the processor's thread, used by a page fetched ahead meanwhile.
+    std::unique_ptr<SessionLink> link_;
+    std::map<std::string, SessionFacts> sessions_ GUARDED_BY(sequence_);  // by the library's ticket
+    std::optional<std::string> failure_ GUARDED_BY(sequence_);  // the last request's failure, none after one succeeded
+    std::optional<SessionFacts> last_ GUARDED_BY(sequence_);
     platform::AuthPreferences preferences_;
 };
 

@@ -1,6 +1,8 @@
 // The program's connections to QuickBooks and the messages of their failures.
 #include "exporter/program/ProgramConnection.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -77,15 +79,16 @@ SessionWaitWatch::~SessionWaitWatch() {
 }
 
 bool SessionWaitWatch::Notify(const std::string& text) {
-    if (std::this_thread::get_id() != shower_) return !cancelled_;
+    if (std::this_thread::get_id() != shower_) {
+        std::fputs("tessaly-exporter: a wait for QuickBooks was told on a thread that does not show it\n", stderr);
+        std::abort();
+    }
     if (!waited_ || text != told_) {
         ui_.Log(text);
         told_ = text;
     }
     waited_ = true;
-    const bool goOn = ui_.ShowSessionWait(text);
-    if (!goOn) cancelled_ = true;
-    return goOn;
+    return ui_.ShowSessionWait(text);
 }
 
 void ProgramConnection::OfferDownload(std::string_view text) {

@@ -22,7 +22,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -140,10 +139,10 @@ const RetrievalFailureRow* FindRetrievalFailure(std::uint32_t number) noexcept;
 // as it lives: the text on standard error once (again when it changes) and
 // through the interface with its Cancel at every call. One made while
 // another lives (a connection within a retrieval) shows the waits in its
-// stead and hands them back when it ends. The thread that makes a watch
-// (the program's main thread) shows the waits; another thread that waits
-// meanwhile (a processor's, fetching a page ahead) only learns whether the
-// user gave the wait up.
+// stead and hands them back when it ends. The waits are told on the
+// thread that called the processor (platform::NotifySessionWait), which is
+// the thread that makes the watch (the program's main thread); a wait told
+// on another is a fault, and stops the program.
 class SessionWaitWatch {
 public:
     explicit SessionWaitWatch(UserInterface& ui);
@@ -159,8 +158,7 @@ private:
     static SessionWaitWatch* current_;
     UserInterface& ui_;
     SessionWaitWatch* const outer_;
-    const std::thread::id shower_;        // the thread that shows the waits
-    std::atomic<bool> cancelled_{false};  // the user gave a wait up
+    const std::thread::id shower_;  // the thread that shows the waits
     bool waited_ = false;
     std::string told_;
 };

@@ -60,7 +60,6 @@ static_assert(ParallelTo(kDepositRules, layouts::kDepositColumns),
 struct DepositKindBase {
     using Form = Deposit;
     using Line = DepositLine;
-    static constexpr QueryShape kQuery{};
     static constexpr bool kRetitlesTaxColumns = false;
     static constexpr bool kTakesCustomFields = false;
     static constexpr bool kLinesWhateverSuppress = true;

@@ -40,7 +40,6 @@ static_assert(ParallelTo(kStatementChargeRules, layouts::kStatementChargeColumns
 struct StatementChargeKind {
     using Form = StatementCharge;
     using Line = NoLine;
-    static constexpr std::string_view kReader = "GetStatementCharge";
     static constexpr std::string_view kExportType = "Statement Charge";
     static constexpr QueryShape kQuery{.datesOnly = true};
     static constexpr bool kRetitlesTaxColumns = false;

@@ -24,6 +24,12 @@
 // comes up over the middle of its window.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,10 +68,12 @@
 #include "exporter/ui/MainWindow.h"
 #include "exporter/ui/QtUserInterface.h"
 #include "exporter/ui/SplashWindow.h"
+#include "exporter/ui/testing/ProgramProcess.h"
 #include "exporter/ui/testing/WindowTestSupport.h"
 #include "platform/files/Files.h"
 #include "sandbox/Generator.h"
 #include "webconnector/StandingService.h"
+#include "webconnector/testing/QbwcAutoRun.h"
 #include "webconnector/testing/TestService.h"
 
 namespace tessaly::ui {
@@ -1090,6 +1098,78 @@ TEST_F(MainWindowTest, ARetrievalInPagesThroughTheStandingServiceGetsEveryRecord
     EXPECT_EQ(log.closeAnswer, "Complete");
 }
 
+// A window left open holds nothing on the standing service, after its
+// start-up as after a retrieval: an unattended export started meanwhile
+// (the built program, as a scheduler starts it) is served by QBWC's next
+// update once the window's linger is over, and writes what the direct
+// export writes; the window's next retrieval is served after it.
+TEST_F(MainWindowTest, AWindowLeftOpenLetsTheScheduledExportsThroughTheStandingService) {
+    const std::filesystem::path run = home_ / "run";
+    std::filesystem::create_directories(run);
+    const std::filesystem::path scheduled = home_ / "scheduled";  // the scheduled runs' settings
+    // An unattended export of the invoices into `name`, what it wrote.
+    const auto exportRun = [&](const std::string& name, const std::string& processor) {
+        const std::filesystem::path folder = home_ / name;
+        std::filesystem::create_directories(folder);
+        std::map<std::string, std::string> environment = {
+            {"HOME", home_.Path().string()},
+            {"XDG_CONFIG_HOME", scheduled.string()},
+            {"XDG_DATA_HOME", (folder / "data").string()},
+            {"XDG_RUNTIME_DIR", run.string()},
+            {"QBSANDBOX_COMPANY", Company().string()},
+            {"QBSANDBOX_QBW_INI", (home_ / "qbw.ini").string()},
+            {"QUADREL_REQUEST_PROCESSOR", processor},
+            {"PATH", "/usr/bin:/bin"},
+        };
+        for (const char* passed : {"QBSANDBOX_QBXML_DIR", "TSAN_OPTIONS"}) {
+            if (const char* value = std::getenv(passed)) environment[passed] = value;
+        }
+        const tessaly::testing::ProgramRun exported = tessaly::testing::RunProgram(
+            TESSALY_EXPORTER,
+            {"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + (folder / "invoices.csv").string()},
+            environment, folder, std::chrono::seconds(90));
+        EXPECT_EQ(exported.status, 0) << name << ": " << exported.err;
+        return platform::FileExists(folder / "invoices.csv") ? platform::ReadFileBytes(folder / "invoices.csv")
+                                                             : std::string();
+    };
+    const std::string direct = exportRun("direct", "sandbox");
+    ASSERT_FALSE(direct.empty());
+
+    webconnector::testing::TestService service(home_.Path());
+    service.settings.pageSize = 2;
+    env_.Set("XDG_RUNTIME_DIR", run.string());
+    webconnector::BridgeTimes times = webconnector::testing::ShortTimes();
+    times.linger = std::chrono::milliseconds(1000);
+    webconnector::StandingService standing(service.settings, times, webconnector::ServiceLimits{},
+                                           run / "quadrel" / "webconnector.socket");
+    service.settings.port = standing.Port();
+    std::filesystem::create_directories(scheduled / "quadrel");
+    platform::WriteFileAtomically(
+        scheduled / "quadrel" / "webconnector.ini",
+        "[WebConnector]\nRequestProcessor=webconnector\nPort=" + std::to_string(standing.Port()) + "\nUserName=" +
+            webconnector::testing::kTestUser + "\nPasswordHash=" + webconnector::testing::TestPasswordHash() +
+            "\nCertificate=" + service.certificate.certificate.string() + "\nPrivateKey=" +
+            service.certificate.privateKey.string() + "\nWaitSeconds=30\nPageSize=2\n");
+    AnswerThrough(service);
+    webconnector::testing::QbwcAutoRun autoRun([&] { return service.StandIn(standing.Port()); },
+                                               std::chrono::milliseconds(100));
+
+    OpenWindow();  // its start-up's session, left open
+    EXPECT_EQ(exportRun("after-start-up", "webconnector"), direct);
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    const std::vector<std::vector<std::string>> rows = GridRows();
+    EXPECT_EQ(exportRun("after-retrieval", "webconnector"), direct);
+    RetrieveEverything();
+    EXPECT_EQ(GridRows(), rows);
+    quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+    for (const webconnector::testing::UpdateLog& update : autoRun.Stop()) {
+        EXPECT_TRUE(update.failure.empty()) << update.failure;
+        EXPECT_NE(update.closeAnswer.rfind("The application failed", 0), 0u) << update.closeAnswer;
+    }
+    qbsandbox::RegisterSandboxProcessors();
+}
+
 TEST_F(MainWindowTest, EveryRefusedSwitchIsShownWhole) {
     OpenWindow({"/TXN=Invoices", "/EXPORTFORMAT=PDF"});
     QTextDocument tooltip;
@@ -1192,6 +1272,62 @@ TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedAtStartTheSplashShowsTheWaitWithA
     EXPECT_FALSE(splash.cancel->isVisible());
     EXPECT_FALSE(splash.waiting->isVisible());
     model_->Unload();
+}
+
+// A standing service that reads the program's hello and never answers:
+// the splash shows the wait for it, naming it, and its Cancel ends the
+// wait within a second, with the box saying so.
+TEST_F(MainWindowTest, AStuckStandingServiceIsShownAsTheWaitAndCancelEndsIt) {
+    const std::filesystem::path socketPath = home_ / "run" / "quadrel" / "webconnector.socket";
+    std::filesystem::create_directories(socketPath.parent_path());
+    std::filesystem::permissions(socketPath.parent_path(), std::filesystem::perms::owner_all);
+    env_.Set("XDG_RUNTIME_DIR", (home_ / "run").string());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    std::atomic<bool> ended{false};
+    std::thread stuck([&] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        char buffer[4096];
+        while (connection >= 0 && !ended && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (connection >= 0) ::close(connection);
+    });
+    webconnector::testing::TestService service(home_.Path());
+    service.settings.port = webconnector::testing::FreeLoopbackPort();
+    AnswerThrough(service);
+
+    SplashWindow splash(SplashTextsFor(ProgramEdition{}));
+    MakeUnderSplash(splash);
+    QString shown;
+    std::chrono::steady_clock::time_point cancelledAt;
+    WhenCancelShown(splash.cancel, [&] {
+        shown = splash.waiting->text();
+        cancelledAt = std::chrono::steady_clock::now();
+    });
+    QString told;
+    std::chrono::steady_clock::time_point boxAt;
+    WhenModal<QMessageBox>([&](QMessageBox& box) {
+        boxAt = std::chrono::steady_clock::now();
+        told = box.text();
+        QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+    }, "the box of the cancelled wait");
+    EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
+    ended = true;
+    stuck.join();
+    ::close(listener);
+    EXPECT_TRUE(shown.startsWith(Q("Waiting for the standing Web Connector service (quadrel-webconnector serve) at " +
+                                   socketPath.string() + ", which does not answer")))
+        << shown.toStdString();
+    EXPECT_LT(boxAt - cancelledAt, std::chrono::seconds(1));
+    EXPECT_TRUE(told.contains("cancelled")) << told.toStdString();
+    model_->Unload();
+    qbsandbox::RegisterSandboxProcessors();
 }
 
 TEST_F(MainWindowTest, WhileQuickBooksIsAwaitedForARetrievalTheStatusBarHoldsTheWaitWithACancel) {

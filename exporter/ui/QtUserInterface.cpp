@@ -109,9 +109,11 @@ void Hold(QWidget* area, const QList<QPointer<QWidget>>& usable, QList<QPointer<
 }  // namespace
 
 bool QtUserInterface::ShowSessionWait(std::string_view text) {
-    // Widgets belong to the program's main thread; a processor calling from
-    // another one only learns whether the user cancelled.
-    if (QThread::currentThread() != QApplication::instance()->thread()) return !waitCancelled_;
+    // Widgets belong to the program's main thread, which is the thread the
+    // processors tell their waits on.
+    if (QThread::currentThread() != QApplication::instance()->thread()) {
+        qFatal("a wait for QuickBooks was told on a thread other than the window's");
+    }
     SetStatus(text);
     if (unattended_) return true;
     const bool inSplash = splash_ && splash_->isVisible();

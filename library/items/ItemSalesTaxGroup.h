@@ -52,7 +52,16 @@ public:
     Amount TaxRate() const override;
     // The sum of each member's tax on `amount`, each rounded to four
     // decimals; a member that is not a sales-tax item raises 0x800403EB.
+    // (The group's own; through yxItemTax a group answers at its summed
+    // rate, which this hides on purpose.)
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     Amount CalculateTax(const Amount& amount);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     // --- yxItemTax ----------------------------------------------------------------------
     bool IsGroup() const override { return true; }

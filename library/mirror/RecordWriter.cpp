@@ -505,7 +505,7 @@ void MirrorWriter::WriteAddressColumns(Target& target, std::string_view element,
         if (parts) {
             const auto [name, found] = parts->GetHeld(
                 part.Raw().name(), [part] { return part.BaseName(); },
-                [this, &target, element](std::string_view name) {
+                [&target, element](std::string_view name) {
                     PartColumn found;
                     found.column.assign(element).append("_").append(name == "County" ? "Province" : name);
                     found.position = target.row->Table().Position(found.column);

@@ -56,7 +56,7 @@ protected:
         webconnector::testing::UpdateLog log = qbwc_->Wait();
         EXPECT_TRUE(log.failure.empty()) << log.failure;
         EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "authenticate"), 1);
-        EXPECT_EQ(log.results.back(), 100);
+        EXPECT_EQ(log.results.back(), 100) << log.lastError;
         return log;
     }
 

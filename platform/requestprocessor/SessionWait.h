@@ -6,6 +6,11 @@
 // window can show it with a Cancel and an unattended run can print it. The
 // observer is process-wide, set by the program and removed by setting an
 // empty one.
+//
+// Threads: a processor tells its waits on the thread that called it (the
+// one that waits); a processor with threads of its own (fetching a page
+// ahead) hands their waits to that thread. So the observer may touch the
+// program's window.
 #pragma once
 
 #include <functional>

@@ -371,7 +371,7 @@ int Serve(const std::vector<std::string_view>& arguments) {
     int received = 0;
     sigwait(&stop, &received);
     sd_notify(0, "STOPPING=1");
-    Say("stopping: a lingering update is told it is done.");
+    Say("stopping.");
     service.Stop();
     Say("stopped.");
     return kDone;

@@ -31,6 +31,7 @@
 #include "platform/files/testing/TemporaryFolder.h"
 #include "platform/folders/testing/ScopedEnvironment.h"
 #include "sandbox/SandboxProcessor.h"
+#include "webconnector/testing/QbwcAutoRun.h"
 #include "webconnector/testing/TestService.h"
 
 extern char** environ;
@@ -169,36 +170,12 @@ protected:
 
     // QBWC's Auto-Run: an update every `every`, each noted.
     void StartAutoRun(std::chrono::milliseconds every) {
-        autoRun_ = std::thread([this, every] {
-            for (int run = 0; run < 600 && !stopAutoRun_; ++run) {
-                const Clock::time_point next = Clock::now() + every;
-                UpdateLog log = QbwcStandIn(StandIn()).RunUpdate();
-                {
-                    std::lock_guard lock(runsMutex_);
-                    runs_.push_back(std::move(log));
-                }
-                while (!stopAutoRun_ && Clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
+        autoRun_ = std::make_unique<webconnector::testing::QbwcAutoRun>([this] { return StandIn(); }, every);
     }
-    // Waits, at most `limit`, until QBWC's Auto-Run has made `count` updates.
-    bool AwaitRuns(std::size_t count, std::chrono::seconds limit) {
-        const Clock::time_point until = Clock::now() + limit;
-        for (;;) {
-            {
-                std::lock_guard lock(runsMutex_);
-                if (runs_.size() >= count) return true;
-            }
-            if (Clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    bool AwaitRuns(std::size_t count, std::chrono::seconds limit) { return autoRun_->AwaitRuns(count, limit); }
     std::vector<UpdateLog> StopAutoRun() {
-        stopAutoRun_ = true;
         slow_ = false;
-        if (autoRun_.joinable()) autoRun_.join();
-        std::lock_guard lock(runsMutex_);
-        return runs_;
+        return autoRun_ ? autoRun_->Stop() : std::vector<UpdateLog>{};
     }
 
     std::vector<std::string> ExportArguments(const std::string& name) const {
@@ -214,14 +191,14 @@ protected:
         return platform::FileExists(home_ / name) ? platform::ReadFileBytes(home_ / name) : "";
     }
 
-    // The service's log lines naming `pid`'s sessions, by their place in the log.
-    static std::vector<std::size_t> LinesOf(const std::string& log, pid_t pid) {
+    // The places in the service's log of the lines that say `pid` began a session.
+    static std::vector<std::size_t> BeginsOf(const std::string& log, pid_t pid) {
         std::vector<std::size_t> lines;
         std::istringstream in(log);
         std::string line;
-        const std::string named = "(process " + std::to_string(pid) + ")";
+        const std::string began = "(process " + std::to_string(pid) + ") began a session";
         for (std::size_t at = 0; std::getline(in, line); ++at) {
-            if (line.find(named) != std::string::npos) lines.push_back(at);
+            if (line.find(began) != std::string::npos) lines.push_back(at);
         }
         return lines;
     }
@@ -231,10 +208,7 @@ protected:
     webconnector::testing::TestCertificate certificate_ = webconnector::testing::MakeTestCertificate(home_.Path());
     std::uint16_t port_ = 0;
     std::atomic<bool> slow_{false};  // QuickBooks takes its time over each request
-    std::atomic<bool> stopAutoRun_{false};
-    std::thread autoRun_;
-    std::mutex runsMutex_;
-    std::vector<UpdateLog> runs_;
+    std::unique_ptr<webconnector::testing::QbwcAutoRun> autoRun_;
 };
 
 TEST_F(ServeTest, WithNoProgramEveryCallIsAnsweredAndSigtermStopsIt) {
@@ -293,13 +267,54 @@ TEST_F(ServeTest, UnattendedExportsJoinTheNextAutoRunOneAfterTheOther) {
     const std::vector<UpdateLog> runs = StopAutoRun();
     for (const UpdateLog& run : runs) EXPECT_TRUE(run.failure.empty()) << run.failure;
 
-    // One program's sessions, then the other's: never interleaved.
+    // One program's sessions, then the other's: never interleaved. (The
+    // first may end its last session after the second began: an unattended
+    // run shows its outcome for two seconds before it closes, and its turn
+    // passed with the linger after its last request.)
     const std::string log = serve->Err();
-    const std::vector<std::size_t> a = LinesOf(log, first->Pid());
-    const std::vector<std::size_t> b = LinesOf(log, second->Pid());
+    const std::vector<std::size_t> a = BeginsOf(log, first->Pid());
+    const std::vector<std::size_t> b = BeginsOf(log, second->Pid());
     ASSERT_FALSE(a.empty()) << log;
     ASSERT_FALSE(b.empty()) << log;
     EXPECT_TRUE(a.back() < b.front() || b.back() < a.front()) << log;
+}
+
+// A program that exported and exited does not leave QBWC's update running
+// for the linger (40 s here): QBWC hears it is done within seconds of the
+// program's end. The program's two sessions (its start-up's, then its
+// retrieval's, within the linger) are served by one update, and a program
+// started after is served by QBWC's next.
+TEST_F(ServeTest, AnUpdateEndsWhenItsProgramHasEnded) {
+    const fs::path file = home_ / "config" / "quadrel" / "webconnector.ini";
+    std::string settings = platform::ReadFileBytes(file);
+    settings.replace(settings.find("LingerSeconds=1"), 15, "LingerSeconds=40");
+    platform::WriteFileAtomically(file, settings);
+    std::unique_ptr<Process> serve = Serve();
+    StartAutoRun(std::chrono::milliseconds(100));
+    const auto invoices = [](const UpdateLog& run) {
+        return std::any_of(run.requests.begin(), run.requests.end(),
+                           [](const std::string& request) { return request.find("<InvoiceQueryRq") != std::string::npos; });
+    };
+    const auto served = [&invoices](const UpdateLog& run) { return invoices(run) && run.closeAnswer == "Complete"; };
+    std::size_t exports = 0;
+    for (const char* name : {"first.csv", "second.csv"}) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<Process> exported = Export(name);
+        ASSERT_EQ(exported->Wait(std::chrono::seconds(60)), 0) << exported->Err() << serve->Err();
+        EXPECT_FALSE(Written(name).empty());
+        // Told done within 5 s of the program's end (the bound is the
+        // test's, for a loaded machine; the linger would take 40).
+        EXPECT_TRUE(autoRun_->AwaitRuns(++exports, std::chrono::seconds(5), served)) << serve->Err();
+    }
+    const std::vector<UpdateLog> runs = StopAutoRun();
+    const std::vector<UpdateLog>::const_iterator first = std::find_if(runs.begin(), runs.end(), invoices);
+    ASSERT_NE(first, runs.end());
+    // Each session of the program opens with its host query: the start-up's
+    // and the retrieval's in the same update.
+    EXPECT_EQ(std::count_if(first->requests.begin(), first->requests.end(),
+                            [](const std::string& request) { return request.find("<HostQueryRq") != std::string::npos; }),
+              2);
+    EXPECT_EQ(std::count_if(runs.begin(), runs.end(), invoices), 2);
 }
 
 TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
@@ -328,7 +343,8 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     killed->Wait(std::chrono::seconds(5));
     std::unique_ptr<Process> next = Export("next.csv");
     slow_ = false;
-    const std::string failed = "(process " + std::to_string(killed->Pid()) + "): it ended";
+    // Named as it was when it connected, though it is gone.
+    const std::string failed = "tessaly-exporter (process " + std::to_string(killed->Pid()) + "): it ended";
     for (int tries = 0; tries < 500 && serve->Err().find(failed) == std::string::npos; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -349,7 +365,7 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     // (On its receiveResponseXML, -1, or on its sendRequestXML, "", and
     // getLastError saying why either way.)
     EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const UpdateLog& run) {
-        return run.lastError.find("dropped its connection") != std::string::npos && run.closeAnswer != "Complete";
+        return run.lastError.find("dropped its link to the standing service") != std::string::npos && run.closeAnswer != "Complete";
     })) << [&runs] {
         std::string told;
         for (const UpdateLog& run : runs) {
@@ -357,6 +373,69 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
         }
         return told;
     }();
+}
+
+// A standing service that is there but stuck (it takes the program's
+// connection and never reads it, or reads its hello and never answers: a
+// service stopped with SIGSTOP, a deadlock) does not hold an unattended
+// export: the export ends within its waits, saying what holds and how to
+// restart the service, with the status of a Web Connector that cannot be
+// reached, and the file it would have replaced is kept.
+TEST_F(ServeTest, AStuckServiceEndsTheExportInBoundedTimeSayingWhatHolds) {
+    struct Stuck {
+        const char* what;
+        bool readsHello;
+    };
+    for (const Stuck stuck : {Stuck{"accepts", false}, Stuck{"reads the hello", true}}) {
+        SCOPED_TRACE(stuck.what);
+        const fs::path folder = home_ / "run" / "quadrel";
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::owner_all);
+        const fs::path path = folder / "webconnector.socket";
+        fs::remove(path);
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.string().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::listen(listener, 8), 0);
+        // The stuck service reads what comes and answers nothing, till the export has ended.
+        std::atomic<bool> ended{false};
+        std::thread service([&] {
+            if (!stuck.readsHello) return;
+            const int connection = ::accept(listener, nullptr, nullptr);
+            char buffer[4096];
+            while (connection >= 0 && !ended && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) != 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            if (connection >= 0) ::close(connection);
+        });
+        const fs::path file = home_ / "stuck.csv";
+        platform::WriteFileAtomically(file, "the last export\n");
+        const fs::path impatient = home_ / "impatient";
+        fs::create_directories(impatient / "quadrel");
+        std::string settings = platform::ReadFileBytes(home_ / "config" / "quadrel" / "webconnector.ini");
+        settings.replace(settings.find("WaitSeconds=30"), 14, "WaitSeconds=2");
+        platform::WriteFileAtomically(impatient / "quadrel" / "webconnector.ini", settings);
+        const Clock::time_point started = Clock::now();
+        std::unique_ptr<Process> exported = Export("stuck.csv", false, {{"XDG_CONFIG_HOME", impatient.string()}});
+        const int status = exported->Wait(std::chrono::seconds(60));
+        const auto took = Clock::now() - started;
+        ended = true;
+        service.join();
+        ::close(listener);
+        EXPECT_EQ(status, 5) << exported->Err();
+        // The service's welcome is awaited a few seconds, the session's
+        // start its WaitSeconds; the bound is wide for a loaded machine.
+        EXPECT_LT(took, std::chrono::seconds(20));
+        EXPECT_NE(exported->Err().find("The standing Web Connector service (quadrel-webconnector serve) at " +
+                                       path.string() + " did not answer within "),
+                  std::string::npos)
+            << exported->Err();
+        EXPECT_NE(exported->Err().find("systemctl --user restart quadrel-webconnector"), std::string::npos);
+        EXPECT_EQ(platform::ReadFileBytes(file), "the last export\n");
+    }
 }
 
 // serve tells systemd (NOTIFY_SOCKET) READY=1 once it listens, with a
