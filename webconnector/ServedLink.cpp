@@ -166,7 +166,10 @@ void ServedLink::EndSessions(const std::string& why) {
     // The failure is QBWC's to hear only when this program's update runs.
     const bool holds = shared_.turns.Holds(program_.Pid());
     if (holds) shared_.bridge.FailLibrarySession(Failed(why));
-    for (; sessions_ > 0; --sessions_) shared_.bridge.EndLibrarySession(holds);
+    for (; sessions_ > 0; --sessions_) {
+        shared_.bridge.EndLibrarySession(holds);
+        shared_.session(program_.Name(), false);
+    }
     // Nothing lingers for a program whose session broke.
     if (shared_.turns.Gone(program_.Pid())) shared_.bridge.ProgramGone();
     Note(program_.Name() + ": " + why + "; QBWC is told the update failed.");
@@ -213,6 +216,7 @@ void ServedLink::Serve() {
                         const std::chrono::seconds wait(std::max<std::int64_t>(1, message.NextNumber()));
                         const SessionFacts facts = Begin(path, wait);
                         ++sessions_;
+                        shared_.session(program_.Name(), true);
                         Note(program_.Name() + " began a session through the QuickBooks Web Connector.");
                         Send(LocalMessage(kFacts)
                                  .Add(facts.hcpResponse)
@@ -247,6 +251,7 @@ void ServedLink::Serve() {
                         if (sessions_ > 0) {
                             --sessions_;
                             shared_.bridge.EndLibrarySession(shared_.turns.Holds(program_.Pid()));
+                            shared_.session(program_.Name(), false);
                             Note(program_.Name() + " ended its session.");
                         }
                         Send(LocalMessage(kDone));

@@ -41,6 +41,8 @@ struct LinkShared {
     const BridgeTimes times;
     std::function<void(const std::string&)> log;  // may be empty
     std::function<bool()> stopping;
+    // A session of the program named began (true) or ended (false).
+    std::function<void(const std::string& program, bool began)> session;
 };
 
 class ServedLink {

@@ -1,10 +1,12 @@
 // The standing service: its listeners, its links' threads and its stop.
 #include "webconnector/StandingService.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <list>
 #include <thread>
+#include <vector>
 
 #include "webconnector/LocalSocket.h"
 #include "webconnector/ProgramTurns.h"
@@ -15,7 +17,7 @@ namespace webconnector {
 // The service's state. `settings`, `bridge`, `service`, `turns` and `shared`
 // are made before any thread starts and are safe to reach from any (the
 // bridge, the service and the turns guard their own state); the links are
-// guarded by `mutex`.
+// guarded by `mutex`, the sessions open by `sessions_mutex`.
 struct StandingService::Core {
     // A program's link and the thread that serves it.
     struct Link {
@@ -25,14 +27,17 @@ struct StandingService::Core {
     };
 
     Core(Settings served, BridgeTimes times, ServiceLimits limits, std::filesystem::path socket,
-         std::function<void(const std::string&)> logTo, const ServiceClock& clock)
+         std::function<void(const std::string&)> logTo, std::function<void(const std::string&)> servingTo,
+         const ServiceClock& clock)
         : settings(std::move(served)),
           listener(std::move(socket)),
           bridge(Credentials{settings.userName, settings.passwordHash}, times, settings.Url(), clock),
           service(settings, bridge, limits, logTo),
           turns(times.linger, clock),
           log(std::move(logTo)),
-          shared{settings, bridge, turns, times, log, [this] { return Stopping(); }} {
+          serving(std::move(servingTo)),
+          shared{settings, bridge, turns, times, log, [this] { return Stopping(); },
+                 [this](const std::string& program, bool began) { Session(program, began); }} {
         settings.port = service.Port();
         bridge.SetUrl(settings.Url());
     }
@@ -69,6 +74,19 @@ struct StandingService::Core {
         Lock lock(mutex);
         --running;
         ended.notify_all();
+    }
+
+    // The sessions open, in the order they began, told to `serving`.
+    void Session(const std::string& program, bool began) REQUIRES(!sessions_mutex) {
+        if (!serving) return;
+        Lock lock(sessions_mutex);
+        if (began) {
+            open_sessions.push_back(program);
+        } else if (const auto it = std::find(open_sessions.rbegin(), open_sessions.rend(), program);
+                   it != open_sessions.rend()) {
+            open_sessions.erase(std::next(it).base());
+        }
+        serving(open_sessions.empty() ? std::string() : open_sessions.back());
     }
 
     bool Stopping() REQUIRES(!mutex) {
@@ -110,6 +128,7 @@ struct StandingService::Core {
     Service service;
     ProgramTurns turns;
     std::function<void(const std::string&)> log;
+    std::function<void(const std::string&)> serving;
     LinkShared shared;
     std::thread acceptor;
 
@@ -118,12 +137,16 @@ struct StandingService::Core {
     std::list<Link> links GUARDED_BY(mutex);
     int running GUARDED_BY(mutex) = 0;  // links served
     bool stopping GUARDED_BY(mutex) = false;
+    // Taken alone, and only to tell `serving`, which takes nothing of the service's.
+    Mutex sessions_mutex;
+    std::vector<std::string> open_sessions GUARDED_BY(sessions_mutex);
 };
 
 StandingService::StandingService(Settings settings, BridgeTimes times, ServiceLimits limits,
                                  std::filesystem::path socket, std::function<void(const std::string&)> log,
-                                 const ServiceClock& clock)
-    : core_(std::make_shared<Core>(std::move(settings), times, limits, std::move(socket), std::move(log), clock)) {
+                                 std::function<void(const std::string&)> serving, const ServiceClock& clock)
+    : core_(std::make_shared<Core>(std::move(settings), times, limits, std::move(socket), std::move(log),
+                                   std::move(serving), clock)) {
     core_->acceptor = std::thread([core = core_.get()] { core->AcceptAll(); });
 }
 

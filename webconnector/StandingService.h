@@ -42,8 +42,13 @@ public:
     // `socket`; raises quadrel::Error when either cannot be had. `log` (may
     // be empty) is told each program's sessions, one line each, and each
     // refused authenticate (Service.h). The service runs by `clock`.
+    // `serving` (when given) is told, from any of the service's threads,
+    // the program whose session was begun last of those open, or "" once
+    // none is open.
     StandingService(Settings settings, BridgeTimes times, ServiceLimits limits, std::filesystem::path socket,
-                    std::function<void(const std::string&)> log = {}, const ServiceClock& clock = SteadyClock());
+                    std::function<void(const std::string&)> log = {},
+                    std::function<void(const std::string& program)> serving = {},
+                    const ServiceClock& clock = SteadyClock());
     // Stop().
     ~StandingService();
     StandingService(const StandingService&) = delete;

@@ -363,8 +363,9 @@ int Serve(const std::vector<std::string_view>& arguments) {
     ::signal(SIGPIPE, SIG_IGN);
 
     const SystemdStatus status(settings);
-    webconnector::StandingService service(settings, webconnector::SettingsTimes(settings),
-                                          webconnector::SettingsLimits(settings), socket, Say);
+    webconnector::StandingService service(
+        settings, webconnector::SettingsTimes(settings), webconnector::SettingsLimits(settings), socket, Say,
+        [&status](const std::string& program) { program.empty() ? status.UpdateEnded() : status.UpdateBegan(program); });
     Say("the standing service answers the Web Connector at " + service.Used().Url() + " and this user's programs at " +
         socket.string() + ".");
     status.Ready();

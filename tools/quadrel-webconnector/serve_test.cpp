@@ -439,7 +439,8 @@ TEST_F(ServeTest, AStuckServiceEndsTheExportInBoundedTimeSayingWhatHolds) {
 }
 
 // serve tells systemd (NOTIFY_SOCKET) READY=1 once it listens, with a
-// STATUS= that says where, and STOPPING=1 when stopped. A 200 MB authenticate is cut after a few
+// STATUS= that says where and whether an update runs, and STOPPING=1 when
+// stopped. A 200 MB authenticate is cut after a few
 // kilobytes, the service's memory never near its size; a refused sign-in is
 // one line of its log, without the password.
 TEST_F(ServeTest, ItTellsSystemdWhenItListensAndHoldsCallsBeforeATicketSmall) {
@@ -466,6 +467,19 @@ TEST_F(ServeTest, ItTellsSystemdWhenItListensAndHoldsCallsBeforeATicketSmall) {
                          "/qbwc; no update runs")
         << serve.Err();
     EXPECT_EQ(AppSupportStatus(), 200);
+    // While an export's session is open, the status names the program; then no update runs.
+    StartAutoRun(std::chrono::milliseconds(100));
+    std::unique_ptr<Process> exported = Export("told.csv");
+    EXPECT_EQ(exported->Wait(std::chrono::seconds(60)), 0) << exported->Err();
+    StopAutoRun();
+    const std::string listening = "STATUS=answers the Web Connector at https://localhost:" + std::to_string(port_) +
+                                  "/qbwc; ";
+    const std::string runs =
+        listening + "an update runs for tessaly-exporter (process " + std::to_string(exported->Pid()) + ")";
+    // Its start-up's session, then its retrieval's.
+    for (const std::string& expected : {runs, listening + "no update runs", runs, listening + "no update runs"}) {
+        EXPECT_EQ(told(), expected);
+    }
 
     // The service cuts the call while it is written: a failed write, not a signal.
     struct IgnorePipe {
