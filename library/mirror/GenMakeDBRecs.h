@@ -15,7 +15,11 @@
 //     column) is logged and left out of its row, and the run goes on. A
 //     cancel through the progress event, or a failure of the database
 //     itself (0x80004005), rolls it all back: the tables stay as they were,
-//     unstamped; the failure is raised. Any other failure (a row the
+//     unstamped; the failure is raised. (Not the rows written before the
+//     cancel kept: in Overwrite the table was emptied first, so what it
+//     held would be lost for a part of the new rows. And a failure of the
+//     database is raised even without a lost connection's text: ended
+//     quietly, it would read as a run that succeeded.) Any other failure (a row the
 //     database refuses as a whole, the library's own) commits what the run
 //     wrote before it and is raised. (With DBUseTxns off, or on a client's
 //     connection already in a transaction of its own, the mirror begins

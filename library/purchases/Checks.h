@@ -11,10 +11,10 @@
 // (AmountAsString). It is read from CheckRet records and written as
 // CheckAdd and CheckMod bodies.
 //
-// Checks is its collection: the template's queries (without linked
-// transactions, several ids or paid status, none of which a check query
-// has in qbXML), commit, delete and void (TxnCollection.h), and Add, which
-// makes a check to be printed unless told otherwise.
+// Checks is its collection: the template's queries (linked transactions
+// from qbXML 7.0, where a check query has them; no several ids or paid
+// status, which it never has), commit, delete and void (TxnCollection.h),
+// and Add, which makes a check to be printed unless told otherwise.
 #pragma once
 
 #include <memory>
