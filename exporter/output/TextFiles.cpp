@@ -17,7 +17,7 @@ fs::path ProgramFilePath(const ProgramFolders& folders, const fs::path& fileName
 void ShowWriteFailure(UserInterface& ui) {
     MessageBox box;
     box.text = DescribeFailure(std::current_exception()).description;
-    box.icon = BoxIcon::Critical;
+    box.icon = BoxIcon::None;
     ui.Show(std::move(box));
 }
 

@@ -26,7 +26,8 @@ std::filesystem::path ProgramFilePath(const ProgramFolders& folders,
 bool WriteProgramFile(const ProgramFolders& folders, const std::filesystem::path& fileName,
                       std::string_view text, WriteMode mode, UserInterface& ui);
 
-// Shows the one message of a failed write (call inside a catch block).
+// Shows the one message of a failed write, in an OK box without an icon
+// under the program's title (call inside a catch block).
 void ShowWriteFailure(UserInterface& ui);
 
 }  // namespace tessaly

@@ -64,9 +64,9 @@ TEST(ProgramConnectionTest, StartupFailuresAreToldByTheirDescription) {
             EXPECT_NE(c.ui.boxes[0].text.find("Unexpected"), std::string::npos);
         } else {
             EXPECT_EQ(c.ui.boxes[0].text, test.text);
-            EXPECT_EQ(c.ui.boxes[0].icon, test.icon);
-            EXPECT_EQ(c.ui.boxes[0].buttons, BoxButtons::Ok);
         }
+        EXPECT_EQ(c.ui.boxes[0].icon, test.icon);
+        EXPECT_EQ(c.ui.boxes[0].buttons, BoxButtons::Ok);
         EXPECT_FALSE(c.connection.SessionOpened());
     }
 }

@@ -220,6 +220,7 @@ TEST_F(exporter_ProgramSettings, FoldersAndTextFiles) {
     EXPECT_FALSE(WriteProgramFile(blocked, "note.txt", "three", WriteMode::Replace, ui_));
     ASSERT_EQ(ui_.boxes.size(), 1u);
     EXPECT_EQ(ui_.boxes[0].title, "Tessaly Exporter 5.0");
+    EXPECT_EQ(ui_.boxes[0].icon, BoxIcon::None);
     EXPECT_NE(ui_.boxes[0].text.find("blocker"), std::string::npos);
     EXPECT_FALSE(WriteProgramFile(blocked, home_ / "blocker" / "x.txt", "four", WriteMode::Replace, ui_));
     EXPECT_EQ(ui_.boxes.size(), 2u);

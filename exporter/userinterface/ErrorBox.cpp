@@ -50,7 +50,7 @@ void ShowErrorBox(UserInterface& ui, std::string_view where, std::exception_ptr 
     MessageBox box;
     box.title = "Error in " + std::string(where);
     box.text = ErrorBoxText(DescribeFailure(failure));
-    box.icon = BoxIcon::Critical;
+    box.icon = BoxIcon::None;  // the standard box has an OK button and no icon
     ui.Show(std::move(box));
 }
 

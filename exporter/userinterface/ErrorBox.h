@@ -1,7 +1,7 @@
 // The program's standard error box.
 //
 // Every routine of the program traps its own failures and shows them in a
-// box with an OK button, titled "Error in " + the window and routine (for
+// box with an OK button and no icon, titled "Error in " + the window and routine (for
 // example "Error in frmMain: Sub cmdExportTxns_Click"), whose text is the
 // failure's description, a blank line and "(Error #" + its number + ")";
 // the routine then returns its default result and the program goes on.

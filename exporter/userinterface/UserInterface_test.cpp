@@ -56,7 +56,8 @@ TEST(exporter_ErrorBox, TitleTextAndNumber) {
     ASSERT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(ui.boxes[0].title, "Error in frmMain: Sub cmdRetrieveTxns_Click");
     EXPECT_EQ(ui.boxes[0].text, "QBConnect has not been called, or it failed\n\n(Error #-2147220504)");
-    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::Critical);
+    EXPECT_EQ(ui.boxes[0].icon, BoxIcon::None);
+    EXPECT_EQ(ui.boxes[0].buttons, BoxButtons::Ok);
     EXPECT_EQ(ui.boxes[1].text, "Subscript out of range\n\n(Error #9)");
 }
 

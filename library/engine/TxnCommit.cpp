@@ -142,7 +142,7 @@ std::int32_t TxnCollectionBase::CommitMembers(const MemberPtr* given) {
             TxnObjectAccess::SetAsideLineValues(**given);
             CommitNumbered(**given, position);
             TxnObjectAccess::RestoreLineValues(**given);
-        } else if (auto_numbering_ && descriptor_.numbered_commit_modifies_stored) {
+        } else if (auto_numbering_) {
             // The first pass has nothing to number: the second alone.
             TxnObjectAccess::SetObjectState(**given, ywObjectStateDirty);
             if (AppendObjectRequest(**given, builder, position)) sent.push_back(given->get());

@@ -139,12 +139,11 @@ struct TxnDescriptor {
     bool temporary_ids = false;
     TxnFailureField failure_field = TxnFailureField::RequestId;
     // The collection may number a member's add through QuickBooks' older
-    // processor (the first of two passes, TxnAutoNumber.h).
+    // processor (the first of two passes, TxnAutoNumber.h). With it on, a
+    // commit of one member QuickBooks holds already sends it as a modify
+    // through the session (the second pass alone), also when it is Clean:
+    // qbXML 2.1 has no modify of the kind.
     bool auto_numbering = false;
-    // With auto-numbering on, a commit of one member QuickBooks holds
-    // already sends it as a modify through the session (the second pass
-    // alone), also when it is Clean: qbXML 2.1 has no modify of the kind.
-    bool numbered_commit_modifies_stored = false;
     // The qbXML version the first pass of an auto-numbered add is written
     // at, for a kind qbXML 2.1 lacks (sales orders: 3.0); 0: 2.1.
     Amount numbered_add_version{};

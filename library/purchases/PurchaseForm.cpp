@@ -93,12 +93,12 @@ void PurchaseFormBase::SetSalesTaxCode(std::string_view name) {
 }
 
 Amount PurchaseFormBase::Tax1TotalTotal() const {
-    RequireNonUS(true);
+    RequireTaxTotal("Tax1Total", false);
     return tax1_total_;
 }
 
 Amount PurchaseFormBase::Tax2TotalTotal() const {
-    RequireNonUS(true);
+    RequireTaxTotal("Tax2Total", false);
     return tax2_total_;
 }
 

@@ -31,6 +31,7 @@
 #include "library/framework/Amount.h"
 #include "library/framework/OleDate.h"
 #include "library/names/Vendors.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/TxnCustomFields.h"
 #include "library/records/TxnLineSets.h"
@@ -61,7 +62,8 @@ public:
     const std::string& CurrencyRef() const noexcept { return currency_->FullName(); }
     double ExchangeRate() const noexcept { return exchange_rate_; }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
-    // Non-US editions only (0x80040408).
+    // Sessions of a non-US edition's own qbXML only (0x80040408,
+    // RequireTaxTotal).
     Amount Tax1TotalTotal() const;
     Amount Tax2TotalTotal() const;
     Amount OpenAmount() const noexcept { return open_amount_; }
@@ -246,14 +248,15 @@ public:
         this->GuardField(kPurchaseMarks);
         this->amount_includes_vat_ = included;
     }
-    // Non-US editions only (0x80040408); requests carry the total once set.
+    // Where the edition's requests have a place for it (0x80040408,
+    // RequireTaxTotal); requests carry the total once set.
     void SetTax1TotalTotal(Amount total) {
-        RequireNonUS(true);
+        RequireTaxTotal("Tax1Total", true);
         this->Change(&PurchaseForm::tax1_total_, total);
         this->tax1_total_set_ = true;
     }
     void SetTax2TotalTotal(Amount total) {
-        RequireNonUS(true);
+        RequireTaxTotal("Tax2Total", true);
         this->Change(&PurchaseForm::tax2_total_, total);
         this->tax2_total_set_ = true;
     }

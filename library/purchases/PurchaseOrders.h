@@ -49,7 +49,6 @@ public:
         .queries_take_paid_status = false,
         .failure_field = TxnFailureField::CollectionKey,
         .auto_numbering = true,
-        .numbered_commit_modifies_stored = true,
         // qbXML asks for a purchase order's linked transactions from 3.0.
         .linked_txns_from = Amount::FromWhole(3),
         .links_in_record = false,

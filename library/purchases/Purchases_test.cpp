@@ -9,13 +9,21 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
+#include "library/purchases/Checks.h"
+#include "library/purchases/CreditCards.h"
 #include "library/purchases/testing/PurchasesTestSupport.h"
 #include "library/qbxml/testing/RequestTestSupport.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/xmlBldr.h"
+#include "library/sales/CreditMemos.h"
+#include "library/sales/Estimates.h"
+#include "library/sales/Invoices.h"
+#include "library/sales/SalesReceipts.h"
 #include "library/session/Preferences.h"
 #include "library/session/testing/SessionTestSupport.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
@@ -534,6 +542,80 @@ TEST_F(PurchasesTest, OutsideTheUSBillsAndOrdersNameTheirTaxTotalsAndRateAfterTh
         EXPECT_EQ(std::count(elements.begin(), elements.end(), "ExchangeRate"), 1);
         EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
                   (std::vector<std::string>{"ExchangeRate", c.line, "Tax1Total"}));
+    }
+}
+
+// The two tax totals of one form, reached through its own members.
+struct FormTaxTotals {
+    std::string kind;
+    std::shared_ptr<yxBase> form;
+    std::function<void(Amount)> set1, set2;
+    std::function<Amount()> get1, get2;
+};
+template <class Form>
+FormTaxTotals TaxTotalsOf(std::string kind) {
+    const auto form = std::make_shared<Form>();
+    return {std::move(kind), form, [form](Amount a) { form->SetTax1TotalTotal(a); },
+            [form](Amount a) { form->SetTax2TotalTotal(a); }, [form] { return form->Tax1TotalTotal(); },
+            [form] { return form->Tax2TotalTotal(); }};
+}
+
+// Every form with the two tax totals, purchase, spending and sales alike,
+// sets them where its session's requests hold them, and sends them then;
+// reads them on every session of a non-US edition's own qbXML; and is
+// refused them elsewhere before anything is stored.
+TEST_F(PurchasesTest, EveryFormTakesItsTaxTotalsWhereItsSessionsRequestsHoldThem) {
+    enum class Outcome { Taken, NonUSOnly, NotInEdition };
+    // What a set or a read of `element` raises: nothing, or 0x80040408 with this text.
+    const auto said = [](Outcome outcome, std::string_view element) -> std::string {
+        switch (outcome) {
+            case Outcome::Taken: return "";
+            case Outcome::NonUSOnly: return "This property is only supported for non-US versions of QuickBooks.";
+            case Outcome::NotInEdition: return std::string(element) + " is not supported by this edition of QuickBooks.";
+        }
+        return "";
+    };
+    struct Case {
+        double version;
+        const char* prefix;
+        const char* country;
+        Outcome set, read;
+    };
+    const Case cases[] = {
+        {3.0, "CA", "CA", Outcome::Taken, Outcome::Taken},
+        {13.0, "UK", "UK", Outcome::NotInEdition, Outcome::Taken},
+        {5.0, "", "CA", Outcome::NonUSOnly, Outcome::NonUSOnly},
+        {7.0, "", "UK", Outcome::NonUSOnly, Outcome::NonUSOnly},
+        {3.0, "", "US", Outcome::NonUSOnly, Outcome::NonUSOnly},
+    };
+    for (const Case& c : cases) {
+        session.Version(c.version, c.prefix);
+        Session().Country = c.country;
+        SetEditionFlags(Session());
+        for (FormTaxTotals forms : {TaxTotalsOf<Bill>("Bill"), TaxTotalsOf<PurchaseOrder>("PurchaseOrder"),
+                                    TaxTotalsOf<VendorCredit>("VendorCredit"), TaxTotalsOf<Check>("Check"),
+                                    TaxTotalsOf<CreditCardCharge>("CreditCardCharge"),
+                                    TaxTotalsOf<CreditCardCredit>("CreditCardCredit"), TaxTotalsOf<Invoice>("Invoice"),
+                                    TaxTotalsOf<Estimate>("Estimate"), TaxTotalsOf<CreditMemo>("CreditMemo"),
+                                    TaxTotalsOf<SalesReceipt>("SalesReceipt")}) {
+            SCOPED_TRACE(forms.kind + " " + c.prefix + std::to_string(c.version) + " " + c.country);
+            for (const auto& [use, outcome, element] : {
+                     std::tuple{std::function<void()>([&] { forms.set1(Amount::FromWhole(3)); }), c.set, "Tax1Total"},
+                     std::tuple{std::function<void()>([&] { forms.set2(Amount::FromWhole(2)); }), c.set, "Tax2Total"},
+                     std::tuple{std::function<void()>([&] { (void)forms.get1(); }), c.read, "Tax1Total"},
+                     std::tuple{std::function<void()>([&] { (void)forms.get2(); }), c.read, "Tax2Total"},
+                 }) {
+                const Raised raised = RaisedBy(use);
+                EXPECT_EQ(raised.description, said(outcome, element));
+                EXPECT_EQ(raised.number, outcome == Outcome::Taken ? 0u : 0x80040408u);
+            }
+            // A total set is the request's; one refused is nowhere.
+            if (c.read == Outcome::Taken) {
+                EXPECT_EQ(forms.get1(), c.set == Outcome::Taken ? Amount::FromWhole(3) : Amount());
+            }
+            EXPECT_EQ(Has(Body(*forms.form), "<Tax1Total>3.00</Tax1Total><Tax2Total>2.00</Tax2Total>"),
+                      c.set == Outcome::Taken);
+        }
     }
 }
 

@@ -27,18 +27,13 @@ bool SpendingFormBase::MultiCurrencyOn() {
     return preferences && preferences->IsMultiCurrencyOn();
 }
 
-void SpendingFormBase::RequireTaxTotals() {
-    RequireNonUS(true);
-    if (Session().SessionVersion >= quadrel::Amount::FromWhole(6)) Raise(ErrorId::NonUSOnly);
-}
-
 quadrel::Amount SpendingFormBase::Tax1TotalTotal() const {
-    RequireTaxTotals();
+    RequireTaxTotal("Tax1Total", false);
     return tax1_total_;
 }
 
 quadrel::Amount SpendingFormBase::Tax2TotalTotal() const {
-    RequireTaxTotals();
+    RequireTaxTotal("Tax2Total", false);
     return tax2_total_;
 }
 

@@ -26,6 +26,7 @@
 #include "library/engine/TxnObject.h"
 #include "library/framework/Amount.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
 #include "library/records/AddressField.h"
@@ -91,7 +92,8 @@ public:
     quadrel::Amount AmountInHomeCurrency() const noexcept { return amount_in_home_currency_; }
     double ExchangeRate() const noexcept { return exchange_rate_; }
     bool AmountIncludesVAT() const noexcept { return amount_includes_vat_; }
-    // Non-US editions below qbXML 6.0 only (0x80040408, RequireTaxTotals).
+    // Sessions of a non-US edition's own qbXML only (0x80040408,
+    // RequireTaxTotal).
     quadrel::Amount Tax1TotalTotal() const;
     quadrel::Amount Tax2TotalTotal() const;
 
@@ -199,13 +201,6 @@ protected:
         return {"AmountIncludesVAT", &kSpendingVatField<T, &SpendingFormBase::amount_includes_vat_>, bodies};
     }
 
-    // The tax totals are the non-US editions' own qbXML, which no edition
-    // speaks from 6.0 on (Editions.cpp). A host outside the US at such a
-    // version is a non-US edition for everything else, yet its requests
-    // have no place for the totals: they are refused here, as on a US
-    // session (0x80040408), not accepted and refused by the commit.
-    static void RequireTaxTotals();
-
     // The row conditions.
     static bool HostInTheUS() { return Session().Country == "US"; }
     static bool MultiCurrencyOn();
@@ -273,15 +268,15 @@ public:
         this->GuardField(kSpendMarks);
         this->amount_includes_vat_ = included;
     }
-    // Non-US editions below qbXML 6.0 only (0x80040408); requests carry the
-    // total once set.
+    // Where the edition's requests have a place for it (0x80040408,
+    // RequireTaxTotal); requests carry the total once set.
     void SetTax1TotalTotal(quadrel::Amount total) {
-        this->RequireTaxTotals();
+        RequireTaxTotal("Tax1Total", true);
         this->Change(&SpendingForm::tax1_total_, total);
         this->tax1_total_set_ = true;
     }
     void SetTax2TotalTotal(quadrel::Amount total) {
-        this->RequireTaxTotals();
+        RequireTaxTotal("Tax2Total", true);
         this->Change(&SpendingForm::tax2_total_, total);
         this->tax2_total_set_ = true;
     }

@@ -409,6 +409,11 @@ private:
 
 QbEdition SessionEdition() noexcept { return EditionOf(Session()); }
 
+bool VersionNamesEdition(std::string_view version_text) noexcept {
+    const std::string_view prefix = version_text.substr(0, 2);
+    return prefix == "CA" || prefix == "UK" || prefix == "AU" || prefix == "OZ";
+}
+
 QbEdition EditionOf(const SessionState& s) noexcept {
     const std::string_view prefix = std::string_view(s.VersionText).substr(0, 2);
     if (prefix == "CA") return QbEdition::Canada;
@@ -438,6 +443,14 @@ std::string_view EditionName(QbEdition edition) noexcept {
 }
 
 std::span<const EditionGap> EditionGaps() { return kGaps; }
+
+void RequireTaxTotal(std::string_view element, bool to_send) {
+    const SessionState& s = Session();
+    if (!VersionNamesEdition(s.VersionText)) Raise(ErrorId::NonUSOnly);
+    if (!to_send || s.SessionVersion < Version(6)) return;
+    Raise(ErrorId::NotInEdition, std::string(ErrorDetails(ErrorId::NotInEdition).where),
+          ErrorText(ErrorId::NotInEdition, element));
+}
 
 bool EditionTakesRequest(std::string_view request, Amount version) {
     return !AnyGap(version, [request](const EditionGap& gap) {

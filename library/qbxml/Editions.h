@@ -37,6 +37,10 @@ struct SessionState;
 
 enum class QbEdition : std::uint8_t { US, Canada, UK, Australia };
 
+// Whether a version text names its edition ("CA3.0", "UK13.0", "AU6.0",
+// "OZ2.0"): the session speaks that edition's own qbXML, not the US one a
+// host outside the US speaks otherwise.
+bool VersionNamesEdition(std::string_view version_text) noexcept;
 // The edition of a session: its version's prefix, else its host's country.
 QbEdition EditionOf(const SessionState& session) noexcept;
 // The edition of the thread's session.
@@ -74,6 +78,18 @@ struct EditionGap {
 
 // Every row of the table.
 std::span<const EditionGap> EditionGaps();
+
+// The tax totals after a form's lines ("Tax1Total", "Tax2Total") are the
+// non-US editions' own qbXML, which a session speaks when its version text
+// names the edition. Elsewhere (a US session, or a host outside the US
+// that speaks the US edition's qbXML, whose requests hold no totals at any
+// version) reading or setting one raises 0x80040408 "This property is only
+// supported for non-US versions of QuickBooks.". From qbXML 6.0 no
+// edition's requests have a place for them: setting one (`to_send`) there
+// raises 0x80040408 "Tax1Total is not supported by this edition of
+// QuickBooks.", before anything is sent; what a record brings stays
+// readable.
+void RequireTaxTotal(std::string_view element, bool to_send);
 
 // Whether the session's edition takes `request` ("ListDelRq") at `version`.
 bool EditionTakesRequest(std::string_view request, Amount version);

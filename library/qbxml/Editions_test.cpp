@@ -263,6 +263,72 @@ TEST_F(EditionsTest, EveryFieldTableRowFitsEveryEditionAtEveryVersion) {
     EXPECT_GT(walked, 5000u);
 }
 
+// The tax totals after a form's lines, held to the definitions a session's
+// requests are checked against: every add and modify of a form that writes
+// them has a place for both exactly where they can be set. A session of a
+// non-US edition's own qbXML reads them at every version; one of the US
+// edition's qbXML, whatever its host's country, neither reads nor sets them.
+// The British and Australian editions' own qbXML below 6.0 has no
+// definitions of its own: it sets them as the Canadian one does.
+TEST_F(EditionsTest, TaxTotalsAreSetWhereTheSessionsDefinitionsHoldThem) {
+    struct Case {
+        const char* version;  // as the session speaks it
+        const char* country;
+        bool read, set;
+        bool defined = true;  // the definitions are the edition's own
+    };
+    const Case cases[] = {
+        {"2.0", "US", false, false},    {"5.0", "US", false, false},    {"13.0", "US", false, false},
+        {"3.0", "CA", false, false},    {"5.0", "CA", false, false},    {"5.0", "UK", false, false},
+        {"7.0", "CA", false, false},    {"13.0", "UK", false, false},   {"13.0", "AU", false, false},
+        {"CA2.0", "CA", true, true},    {"CA3.0", "CA", true, true},    {"AU6.0", "AU", true, false},
+        {"UK13.0", "UK", true, false},  {"UK3.0", "UK", true, true, false}, {"AU3.0", "AU", true, true, false},
+    };
+    const auto refusal = [](bool to_send) -> std::string {
+        try {
+            RequireTaxTotal("Tax1Total", to_send);
+            return "taken";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Number(), 0x80040408u);
+            EXPECT_EQ(e.Source(), "quadrel");
+            return e.Description();
+        }
+    };
+    const std::string non_us_only = "This property is only supported for non-US versions of QuickBooks.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.country) + " " + c.version);
+        const std::string_view text(c.version);
+        const std::string_view prefix = VersionNamesEdition(text) ? text.substr(0, 2) : std::string_view();
+        session.Version(std::stod(std::string(text.substr(prefix.size()))), prefix);
+        Session().Country = c.country;
+        SetEditionFlags(Session());
+        ASSERT_EQ(Session().VersionText, c.version);
+        EXPECT_EQ(refusal(false), c.read ? "taken" : non_us_only);
+        EXPECT_EQ(refusal(true), c.set    ? "taken"
+                                 : c.read ? "Tax1Total is not supported by this edition of QuickBooks."
+                                          : non_us_only);
+        if (!c.defined) continue;
+        const MessageDefinitions* definitions = DefinitionsFor(c.version, c.country);
+        ASSERT_NE(definitions, nullptr);
+        int compared = 0;
+        for (const RecordKind& kind : DeclaredRecordKinds()) {
+            for (const Body body : {kAdd, kMod}) {
+                const bool writes = std::any_of(kind.requests.begin(), kind.requests.end(), [&](const auto& row) {
+                    return row.element == "Tax1Total" && (row.bodies & body);
+                });
+                const std::string aggregate = std::string(kind.kind) + (body == kAdd ? "Add" : "Mod");
+                const ElementDefinition* request = definitions->Request(aggregate + "Rq");
+                if (!writes || request == nullptr) continue;
+                const ElementDefinition* held = request->content.ChildNamed(aggregate);
+                EXPECT_EQ(HasChild(held, "Tax1Total"), c.set) << aggregate;
+                EXPECT_EQ(HasChild(held, "Tax2Total"), c.set) << aggregate;
+                ++compared;
+            }
+        }
+        EXPECT_GT(compared, 0);
+    }
+}
+
 // A body is fitted where it is written: what the edition lacks goes when it
 // holds nothing a caller gave, and is refused, naming it, when it does.
 TEST_F(EditionsTest, ABodyLosesWhatTheEditionLacksUnlessACallerGaveIt) {

@@ -47,7 +47,6 @@ public:
         .linked_txns_excuse_no_lines = true,
         .links_in_add = true,
         .auto_numbering = true,
-        .numbered_commit_modifies_stored = true,
     };
     static constexpr SalesFormRules kRules{
         .customer_copies_terms = true,

@@ -53,12 +53,12 @@ bool CompanyMultiCurrencyOn() {
 }
 
 Amount SalesFormBase::Tax1TotalTotal() const {
-    RequireNonUS(true);
+    RequireTaxTotal("Tax1Total", false);
     return tax1_total_;
 }
 
 Amount SalesFormBase::Tax2TotalTotal() const {
-    RequireNonUS(true);
+    RequireTaxTotal("Tax2Total", false);
     return tax2_total_;
 }
 

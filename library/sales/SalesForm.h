@@ -39,6 +39,7 @@
 #include "library/framework/OleDate.h"
 #include "library/framework/Signal.h"
 #include "library/framework/SessionState.h"
+#include "library/qbxml/Editions.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
 #include "library/records/AddressField.h"
@@ -146,7 +147,8 @@ public:
     OleDate DueDate() const noexcept { return due_date_; }
     OleDate ShipDate() const noexcept { return ship_date_; }
     double ExchangeRate() const noexcept { return exchange_rate_; }
-    // Non-US editions only (0x80040408).
+    // Sessions of a non-US edition's own qbXML only (0x80040408,
+    // RequireTaxTotal).
     Amount Tax1TotalTotal() const;
     Amount Tax2TotalTotal() const;
     const std::shared_ptr<Address>& BillTo() const { return bill_to_.Get(); }
@@ -556,14 +558,15 @@ public:
         RequireQbxmlVersion(6);
         this->Change(&SalesForm::other_, std::move(other));
     }
-    // Non-US editions only (0x80040408); requests carry the total once set.
+    // Where the edition's requests have a place for it (0x80040408,
+    // RequireTaxTotal); requests carry the total once set.
     void SetTax1TotalTotal(Amount total) {
-        RequireNonUS(true);
+        RequireTaxTotal("Tax1Total", true);
         this->Change(&SalesForm::tax1_total_, total);
         this->tax1_total_set_ = true;
     }
     void SetTax2TotalTotal(Amount total) {
-        RequireNonUS(true);
+        RequireTaxTotal("Tax2Total", true);
         this->Change(&SalesForm::tax2_total_, total);
         this->tax2_total_set_ = true;
     }

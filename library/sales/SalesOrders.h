@@ -49,7 +49,6 @@ public:
         .queries_take_paid_status = false,
         .queries_take_account = false,
         .auto_numbering = true,
-        .numbered_commit_modifies_stored = true,
         // qbXML has sales orders from 3.0: the older processor's add too.
         .numbered_add_version = Amount::FromWhole(3),
     };

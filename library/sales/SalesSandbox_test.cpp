@@ -500,6 +500,25 @@ TEST_F(CanadianSalesSandboxTest, ACustomerTaxCodeIsRefused) {
     invoice->SetCDNCustomerTaxCode("");  // no code: nothing to carry
 }
 
+// Canada's own qbXML carries a form's two tax totals: QuickBooks takes
+// them with the add and answers them with the record.
+TEST_F(CanadianSalesSandboxTest, AnInvoicesTaxTotalsReachQuickBooksAndComeBack) {
+    if (Stopped()) return;
+    const auto invoices = QuadrelGlobals::Invoices();
+    const auto invoice = invoices->Add({.Customer = "Orme"});
+    invoice->ItemLines()->Add("Labour", 1, "taxed");
+    invoice->SetTax1TotalTotal(Amount::FromWhole(7));
+    invoice->SetTax2TotalTotal(Amount::FromDouble(1.5));
+    ASSERT_EQ(invoices->Commit(), 0) << (invoices->Errors()->Count() ? invoices->Errors()->Item(1)->Description() : "");
+    EXPECT_NE(main->requests.back().find("<Tax1Total>7.00</Tax1Total><Tax2Total>1.50</Tax2Total>"), std::string::npos)
+        << main->requests.back();
+    Invoices reader;
+    const auto back = reader.GetByTxnID(invoice->TxnId());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Tax1TotalTotal(), Amount::FromWhole(7));
+    EXPECT_EQ(back->Tax2TotalTotal(), Amount::FromDouble(1.5));
+}
+
 // The customer's terms come with the customer, before the date the Add is
 // given: the due date follows the date the invoice ends up with.
 TEST_F(SalesSandboxTest, AnInvoiceDatedIn2024WithThirtyDayTermsIsDueThirtyDaysAfterItsDate) {

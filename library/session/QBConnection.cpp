@@ -29,12 +29,6 @@ namespace {
 // The oldest host the library works with (QuickBooks Pro 2002).
 constexpr std::int16_t kOldestHostMajorVersion = 10;
 
-// Whether a version text starts with an edition prefix ("UK3.0").
-bool HasEditionPrefix(std::string_view text) {
-    const std::string_view prefix = text.substr(0, 2);
-    return prefix == "CA" || prefix == "UK" || prefix == "OZ" || prefix == "AU";
-}
-
 // A host version text as a 16-bit integer, as the host's MajorVersion is
 // converted: a number, rounded half to even; anything else is a conversion
 // failure.
@@ -293,8 +287,8 @@ void QBConnection::LoadHostInfo() {
     s.VersionText = host_version_text_;
     // The host's country decides the edition where the version text names none.
     SetEditionFlags(s);
-    s.SessionVersion = detail::LeadingNumber(HasEditionPrefix(s.VersionText) ? std::string_view(s.VersionText).substr(2, 10)
-                                                                             : std::string_view(s.VersionText));
+    const std::string_view text(s.VersionText);
+    s.SessionVersion = detail::LeadingNumber(VersionNamesEdition(text) ? text.substr(2, 10) : text);
 }
 
 void QBConnection::ParseHostRet(platform::XmlNode host) {
