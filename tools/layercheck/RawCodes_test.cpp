@@ -1,5 +1,6 @@
-// The raw type-code rule on single lines and on a small tree (the test
-// raw_type_codes runs it over this tree).
+// The raw code rules, of the catalogues' codes and of QuickBooks' statuses,
+// on single lines and on a small tree (the test raw_type_codes runs them
+// over this tree).
 #include "tools/layercheck/RawCodes.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,57 @@ INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
     LineCase{"constexpr std::int32_t kReportType = 6;", false, false},
     LineCase{"    if (descriptor.ReportType() == 4) return;", false, false}));
 
+class RawStatusLineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(RawStatusLineTest, FindsAStatusComparedOrSetAsANumber) {
+    const LineCase& c = GetParam();
+    EXPECT_EQ(HasRawStatusCode(c.line, c.in_type_switch), c.raw) << c.line;
+}
+
+// `in_type_switch` stands for a switch over a status here.
+INSTANTIATE_TEST_SUITE_P(Lines, RawStatusLineTest, ::testing::Values(
+    // Compared, by the names that hold a status.
+    LineCase{"    if (status.code == 3100) {", false, true},
+    LineCase{"    if (b.ErrNumber() == 3260 && answer.ChildCount() > 0) {", false, true},
+    LineCase{"            if (entry->Number() != 500) throw Error(entry->Number(), source, text);", false, true},
+    LineCase{"    if (3100 == entry->Number()) return;", false, true},
+    LineCase{"    if (code == 0 || code == 1) return;", false, true},
+    LineCase{"    return {*number == 1 ? std::string(\"0\") : std::string(code.Value()), message};", false, true},
+    LineCase{"    return refusal.code == \"3000\" && refusal.message.find(\"iteratorID\") != npos;", false, true},
+    LineCase{"    if (code.Value() == \"3151\") retried = true;", false, true},
+    LineCase{"    if (status == 3151 && !retried) {", false, true},
+    LineCase{"        case 3100: return ErrorId::NameInUse;", true, true},
+    // Set, given or named again.
+    LineCase{"    response.status = {1000, \"There has been an internal error.\"};", false, true},
+    LineCase{"    Status refused{3140, std::string(text)};", false, true},
+    LineCase{"        .code = 3100,", false, true},
+    LineCase{"    status.code = 1;", false, true},
+    LineCase{"    errors_->Add(3260, {}, std::string(kPartialPermissionsText));", false, true},
+    LineCase{"    throw Error(3100, std::string(source), message);", false, true},
+    LineCase{"    {Text::SaveFailed, 3180, \"There was an error when saving a {} list.\"},", false, true},
+    LineCase{"    {Text::NotFoundInList, 500,", false, true},
+    LineCase{"constexpr std::int32_t kNotFound = 500;", false, true},
+    LineCase{"inline constexpr std::uint32_t kQueriedIdNotFound = 3120;", false, true},
+    LineCase{"const int kInUse{3100};", false, true},
+    LineCase{"    kNameInUse = 3100,", false, true},
+    // By name, zero, and numbers that are no status.
+    LineCase{"    if (status.code == platform::qb_status::kNameInUse) {", false, false},
+    LineCase{"    if (b.ErrNumber() != 0) Raise(ErrorId::DeleteRefused, source, b.ErrMsg());", false, false},
+    LineCase{"    if (code.Value() == \"0\") {", false, false},
+    LineCase{"    if (status.code == -1) {", false, false},
+    LineCase{"    if (code == 28 || code == 30) return true;", false, false},
+    LineCase{"        case 2: return 1;", true, false},
+    LineCase{"        case 3100: return 1;", false, false},
+    LineCase{"    int number = 1;", false, false},
+    LineCase{"    std::uint32_t pageSize = 500;", false, false},
+    LineCase{"inline constexpr Milliseconds kAnswerWaitShown{1000};", false, false},
+    LineCase{"constexpr std::uint32_t kNoSuchColumn = 3265;", false, false},
+    LineCase{"    both->GroupLines()->Add(1, \"City\");", false, false},
+    LineCase{"    {1, \"FullName\", false},", false, false},
+    LineCase{"    resize(1000, 720);", false, false},
+    LineCase{"    // status.code == 3100 is a name in use", false, false},
+    LineCase{"    const char* text = \"status.code == 3100\";", false, false}));
+
 void Write(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
@@ -146,6 +198,37 @@ TEST(RawCodeTreeTest, WalksTheExporterTheWebConnectorAndTheSandboxToo) {
     EXPECT_EQ(found[1].line, 3);
     EXPECT_EQ(found[2].file, "webconnector/Codes.h");
     EXPECT_EQ(found[2].line, 2);
+}
+
+TEST(RawCodeTreeTest, NamesAStatusPlantedInTheLibraryTheExporterAndTheSandbox) {
+    platform::TemporaryFolder top;
+    Write(top / "library/engine/Commit.cpp",
+          "bool InUse(const CommitStatus& status) {\n    return status.code == 3100;\n}\n");
+    Write(top / "exporter/readers/Lookup.h", "inline constexpr std::uint32_t kObjectNotFound = 500;\n");
+    Write(top / "sandbox/Answers.cpp",
+          "int F(const Status& status) {\n"
+          "    switch (status.code) {\n"
+          "        case 3100: return 1;\n"
+          "    }\n"
+          "    switch (n) {\n"
+          "        case 3100: return 2;\n"
+          "    }\n"
+          "    return 0;\n"
+          "}\n");
+    Write(top / "sandbox/Answers_test.cpp", "EXPECT_EQ(status.code, 3100);\nbool b = status.code == 3100;\n");
+    Write(top / "sandbox/Codes.def", "X(NameInUse, 3100)\n");
+
+    const auto found = CheckRawCodes(top.Path());
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].file, "exporter/readers/Lookup.h");
+    EXPECT_EQ(found[1].file, "library/engine/Commit.cpp");
+    EXPECT_EQ(found[1].line, 2);
+    EXPECT_EQ(found[2].file, "sandbox/Answers.cpp");
+    EXPECT_EQ(found[2].line, 3);
+    for (const RawCode& line : found) {
+        EXPECT_EQ(line.family, CodeFamily::Status) << line.file;
+        EXPECT_NE(Describe(line).find("platform/requestprocessor/StatusCodes.h"), std::string::npos) << Describe(line);
+    }
 }
 
 }  // namespace
