@@ -339,16 +339,6 @@ public:
         return Is(i + 1, "{") && Is(i + 3, "}") && IsRefusalCode(PositiveNumber(i + 2));
     }
 
-    bool StatusSwitch() const {
-        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
-            if (!Is(i, "switch") || !Is(i + 1, "(")) continue;
-            for (std::size_t j = i + 2; j < tokens_.size(); ++j) {
-                if (StatusName(j) > 0) return true;
-            }
-        }
-        return false;
-    }
-
     bool HasRawStatus(bool in_status_switch) const {
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
             if (StatusCompared(i) || StatusSet(i) || StatusConstant(i)) return true;
@@ -359,15 +349,8 @@ public:
 
     // ---- Switches ----
 
-    bool TypeSwitch() const {
-        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
-            if (!Is(i, "switch") || !Is(i + 1, "(")) continue;
-            for (std::size_t j = i + 2; j < tokens_.size(); ++j) {
-                if (TypeName(j) > 0) return true;
-            }
-        }
-        return false;
-    }
+    bool TypeSwitch() const { return SwitchOver(&Line::TypeName); }
+    bool StatusSwitch() const { return SwitchOver(&Line::StatusName); }
 
     bool HasRawCode(bool in_type_switch) const {
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
@@ -381,6 +364,17 @@ public:
     }
 
 private:
+    // Whether the line opens a switch over what `name` finds a name of.
+    bool SwitchOver(std::size_t (Line::*name)(std::size_t) const) const {
+        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
+            if (!Is(i, "switch") || !Is(i + 1, "(")) continue;
+            for (std::size_t j = i + 2; j < tokens_.size(); ++j) {
+                if ((this->*name)(j) > 0) return true;
+            }
+        }
+        return false;
+    }
+
     // A constant's name repeats a catalogue code when, less its "k" and
     // perhaps the words that say what kind of code it is, it is the name of
     // a named value with that code (kGroupItem = 6, kListAccounts = 1,

@@ -14,15 +14,23 @@ namespace {
 
 struct LineCase {
     const char* line;
-    bool in_type_switch;
+    bool in_type_switch;  // of a status's row: in a switch over a status
     bool raw;
+    CodeFamily family = CodeFamily::Catalogue;
 };
+
+// A row of the status rule.
+constexpr LineCase StatusLine(const char* line, bool in_status_switch, bool raw) {
+    return {line, in_status_switch, raw, CodeFamily::Status};
+}
 
 class RawCodeLineTest : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(RawCodeLineTest, FindsATypeComparedOrSetAsANumber) {
+TEST_P(RawCodeLineTest, FindsACodeComparedOrSetAsANumber) {
     const LineCase& c = GetParam();
-    EXPECT_EQ(HasRawTypeCode(c.line, c.in_type_switch), c.raw) << c.line;
+    const bool found = c.family == CodeFamily::Status ? HasRawStatusCode(c.line, c.in_type_switch)
+                                                      : HasRawTypeCode(c.line, c.in_type_switch);
+    EXPECT_EQ(found, c.raw) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
@@ -94,56 +102,48 @@ INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
     LineCase{"constexpr std::int32_t kReportType = 6;", false, false},
     LineCase{"    if (descriptor.ReportType() == 4) return;", false, false}));
 
-class RawStatusLineTest : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(RawStatusLineTest, FindsAStatusComparedOrSetAsANumber) {
-    const LineCase& c = GetParam();
-    EXPECT_EQ(HasRawStatusCode(c.line, c.in_type_switch), c.raw) << c.line;
-}
-
-// `in_type_switch` stands for a switch over a status here.
-INSTANTIATE_TEST_SUITE_P(Lines, RawStatusLineTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(StatusLines, RawCodeLineTest, ::testing::Values(
     // Compared, by the names that hold a status.
-    LineCase{"    if (status.code == 3100) {", false, true},
-    LineCase{"    if (b.ErrNumber() == 3260 && answer.ChildCount() > 0) {", false, true},
-    LineCase{"            if (entry->Number() != 500) throw Error(entry->Number(), source, text);", false, true},
-    LineCase{"    if (3100 == entry->Number()) return;", false, true},
-    LineCase{"    if (code == 0 || code == 1) return;", false, true},
-    LineCase{"    return {*number == 1 ? std::string(\"0\") : std::string(code.Value()), message};", false, true},
-    LineCase{"    return refusal.code == \"3000\" && refusal.message.find(\"iteratorID\") != npos;", false, true},
-    LineCase{"    if (code.Value() == \"3151\") retried = true;", false, true},
-    LineCase{"    if (status == 3151 && !retried) {", false, true},
-    LineCase{"        case 3100: return ErrorId::NameInUse;", true, true},
+    StatusLine("    if (status.code == 3100) {", false, true),
+    StatusLine("    if (b.ErrNumber() == 3260 && answer.ChildCount() > 0) {", false, true),
+    StatusLine("            if (entry->Number() != 500) throw Error(entry->Number(), source, text);", false, true),
+    StatusLine("    if (3100 == entry->Number()) return;", false, true),
+    StatusLine("    if (code == 0 || code == 1) return;", false, true),
+    StatusLine("    return {*number == 1 ? std::string(\"0\") : std::string(code.Value()), message};", false, true),
+    StatusLine("    return refusal.code == \"3000\" && refusal.message.find(\"iteratorID\") != npos;", false, true),
+    StatusLine("    if (code.Value() == \"3151\") retried = true;", false, true),
+    StatusLine("    if (status == 3151 && !retried) {", false, true),
+    StatusLine("        case 3100: return ErrorId::NameInUse;", true, true),
     // Set, given or named again.
-    LineCase{"    response.status = {1000, \"There has been an internal error.\"};", false, true},
-    LineCase{"    Status refused{3140, std::string(text)};", false, true},
-    LineCase{"        .code = 3100,", false, true},
-    LineCase{"    status.code = 1;", false, true},
-    LineCase{"    errors_->Add(3260, {}, std::string(kPartialPermissionsText));", false, true},
-    LineCase{"    throw Error(3100, std::string(source), message);", false, true},
-    LineCase{"    {Text::SaveFailed, 3180, \"There was an error when saving a {} list.\"},", false, true},
-    LineCase{"    {Text::NotFoundInList, 500,", false, true},
-    LineCase{"constexpr std::int32_t kNotFound = 500;", false, true},
-    LineCase{"inline constexpr std::uint32_t kQueriedIdNotFound = 3120;", false, true},
-    LineCase{"const int kInUse{3100};", false, true},
-    LineCase{"    kNameInUse = 3100,", false, true},
+    StatusLine("    response.status = {1000, \"There has been an internal error.\"};", false, true),
+    StatusLine("    Status refused{3140, std::string(text)};", false, true),
+    StatusLine("        .code = 3100,", false, true),
+    StatusLine("    status.code = 1;", false, true),
+    StatusLine("    errors_->Add(3260, {}, std::string(kPartialPermissionsText));", false, true),
+    StatusLine("    throw Error(3100, std::string(source), message);", false, true),
+    StatusLine("    {Text::SaveFailed, 3180, \"There was an error when saving a {} list.\"},", false, true),
+    StatusLine("    {Text::NotFoundInList, 500,", false, true),
+    StatusLine("constexpr std::int32_t kNotFound = 500;", false, true),
+    StatusLine("inline constexpr std::uint32_t kQueriedIdNotFound = 3120;", false, true),
+    StatusLine("const int kInUse{3100};", false, true),
+    StatusLine("    kNameInUse = 3100,", false, true),
     // By name, zero, and numbers that are no status.
-    LineCase{"    if (status.code == platform::qb_status::kNameInUse) {", false, false},
-    LineCase{"    if (b.ErrNumber() != 0) Raise(ErrorId::DeleteRefused, source, b.ErrMsg());", false, false},
-    LineCase{"    if (code.Value() == \"0\") {", false, false},
-    LineCase{"    if (status.code == -1) {", false, false},
-    LineCase{"    if (code == 28 || code == 30) return true;", false, false},
-    LineCase{"        case 2: return 1;", true, false},
-    LineCase{"        case 3100: return 1;", false, false},
-    LineCase{"    int number = 1;", false, false},
-    LineCase{"    std::uint32_t pageSize = 500;", false, false},
-    LineCase{"inline constexpr Milliseconds kAnswerWaitShown{1000};", false, false},
-    LineCase{"constexpr std::uint32_t kNoSuchColumn = 3265;", false, false},
-    LineCase{"    both->GroupLines()->Add(1, \"City\");", false, false},
-    LineCase{"    {1, \"FullName\", false},", false, false},
-    LineCase{"    resize(1000, 720);", false, false},
-    LineCase{"    // status.code == 3100 is a name in use", false, false},
-    LineCase{"    const char* text = \"status.code == 3100\";", false, false}));
+    StatusLine("    if (status.code == platform::qb_status::kNameInUse) {", false, false),
+    StatusLine("    if (b.ErrNumber() != 0) Raise(ErrorId::DeleteRefused, source, b.ErrMsg());", false, false),
+    StatusLine("    if (code.Value() == \"0\") {", false, false),
+    StatusLine("    if (status.code == -1) {", false, false),
+    StatusLine("    if (code == 28 || code == 30) return true;", false, false),
+    StatusLine("        case 2: return 1;", true, false),
+    StatusLine("        case 3100: return 1;", false, false),
+    StatusLine("    int number = 1;", false, false),
+    StatusLine("    std::uint32_t pageSize = 500;", false, false),
+    StatusLine("inline constexpr Milliseconds kAnswerWaitShown{1000};", false, false),
+    StatusLine("constexpr std::uint32_t kNoSuchColumn = 3265;", false, false),
+    StatusLine("    both->GroupLines()->Add(1, \"City\");", false, false),
+    StatusLine("    {1, \"FullName\", false},", false, false),
+    StatusLine("    resize(1000, 720);", false, false),
+    StatusLine("    // status.code == 3100 is a name in use", false, false),
+    StatusLine("    const char* text = \"status.code == 3100\";", false, false)));
 
 void Write(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
