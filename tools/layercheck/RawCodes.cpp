@@ -342,7 +342,10 @@ public:
     bool HasRawStatus(bool in_status_switch) const {
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
             if (StatusCompared(i) || StatusSet(i) || StatusConstant(i)) return true;
-            if (in_status_switch && Is(i, "case") && StatusNumber(i + 1) > 0 && Is(i + 2, ":")) return true;
+            // From 500 on: a "case 1:" over a plain code or number counts something else.
+            if (in_status_switch && Is(i, "case") && IsRefusalCode(PositiveNumber(i + 1)) && Is(i + 2, ":")) {
+                return true;
+            }
         }
         return false;
     }

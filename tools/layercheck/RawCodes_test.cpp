@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(StatusLines, RawCodeLineTest, ::testing::Values(
     StatusLine("    if (code.Value() == \"0\") {", false, false),
     StatusLine("    if (status.code == -1) {", false, false),
     StatusLine("    if (code == 28 || code == 30) return true;", false, false),
-    StatusLine("        case 2: return 1;", true, false),
+    StatusLine("        case 1: return 1;", true, false),
     StatusLine("        case 3100: return 1;", false, false),
     StatusLine("    int number = 1;", false, false),
     StatusLine("    std::uint32_t pageSize = 500;", false, false),
