@@ -205,30 +205,20 @@ TEST(RawCodeTreeTest, NamesAStatusPlantedInTheLibraryTheExporterAndTheSandbox) {
     Write(top / "library/engine/Commit.cpp",
           "bool InUse(const CommitStatus& status) {\n    return status.code == 3100;\n}\n");
     Write(top / "exporter/readers/Lookup.h", "inline constexpr std::uint32_t kObjectNotFound = 500;\n");
+    // A numbered case counts inside a switch over a status, and past its end no more.
     Write(top / "sandbox/Answers.cpp",
-          "int F(const Status& status) {\n"
-          "    switch (status.code) {\n"
-          "        case 3100: return 1;\n"
-          "    }\n"
-          "    switch (n) {\n"
-          "        case 3100: return 2;\n"
-          "    }\n"
-          "    return 0;\n"
-          "}\n");
+          "switch (status.code) {\n    case 3100: return 1;\n}\nswitch (n) {\n    case 3100: return 2;\n}\n");
     Write(top / "sandbox/Answers_test.cpp", "EXPECT_EQ(status.code, 3100);\nbool b = status.code == 3100;\n");
     Write(top / "sandbox/Codes.def", "X(NameInUse, 3100)\n");
 
-    const auto found = CheckRawCodes(top.Path());
-    ASSERT_EQ(found.size(), 3u);
-    EXPECT_EQ(found[0].file, "exporter/readers/Lookup.h");
-    EXPECT_EQ(found[1].file, "library/engine/Commit.cpp");
-    EXPECT_EQ(found[1].line, 2);
-    EXPECT_EQ(found[2].file, "sandbox/Answers.cpp");
-    EXPECT_EQ(found[2].line, 3);
-    for (const RawCode& line : found) {
+    std::vector<std::string> places;
+    for (const RawCode& line : CheckRawCodes(top.Path())) {
+        places.push_back(line.file + ":" + std::to_string(line.line));
         EXPECT_EQ(line.family, CodeFamily::Status) << line.file;
         EXPECT_NE(Describe(line).find("platform/requestprocessor/StatusCodes.h"), std::string::npos) << Describe(line);
     }
+    EXPECT_EQ(places, (std::vector<std::string>{"exporter/readers/Lookup.h:1", "library/engine/Commit.cpp:2",
+                                                "sandbox/Answers.cpp:2"}));
 }
 
 }  // namespace
