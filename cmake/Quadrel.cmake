@@ -35,9 +35,12 @@ function(quadrel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   # Clang checks the rules of the threads written beside the state they
   # guard (webconnector/ThreadSafety.h): the mutexes held and not held
-  # (negative capabilities) and the order two of them nest in (beta).
+  # (negative capabilities) and the order two of them nest in (beta). A
+  # member that hides a virtual one of its base under the same name is an
+  # error in every Clang build: one name, one meaning.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${target} PRIVATE -Wthread-safety -Wthread-safety-negative -Wthread-safety-beta)
+    target_compile_options(${target} PRIVATE -Wthread-safety -Wthread-safety-negative -Wthread-safety-beta
+                                             -Werror=overloaded-virtual)
   endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
      AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)

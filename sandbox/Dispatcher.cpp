@@ -288,7 +288,7 @@ std::string Process(Company& company, SessionState& session, std::string_view te
                 // Nothing a request holds should get here; if it does, the
                 // request fails as QuickBooks reports its own faults.
                 response = Response{};
-                response.status = {1000, "There has been an internal error when processing the request."};
+                response.status = status::InternalError();
             }
         }
         AppendResponse(out, request.name(), request, response, pieces);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/requestprocessor/StatusCodes.h"
 #include "platform/text/CaseFold.h"
 #include "sandbox/Chart.h"
 #include "sandbox/Handlers.h"
@@ -244,7 +245,7 @@ Response QueryRecords(Context& context, const std::vector<const KindInfo*>& kind
         }
     }
 
-    if (records.empty() && response.status.code == 0) response.status = status::NoMatch();
+    if (records.empty() && response.status.code == platform::qb_status::kOk) response.status = status::NoMatch();
     if (iterated || metaData == "MetaDataOnly" || metaData == "MetaDataAndResponseData") {
         response.attributes.emplace_back("retCount", std::to_string(records.size()));
     }

@@ -4,17 +4,21 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "platform/requestprocessor/StatusCodes.h"
+
 namespace qbsandbox {
 
 std::string_view Status::Severity() const noexcept {
     if (!severity.empty()) return severity;
-    if (code < 500) return "Info";
-    if (code < 1000) return "Warn";
+    if (code < platform::qb_status::kFirstWarning) return "Info";
+    if (code < platform::qb_status::kFirstError) return "Warn";
     return "Error";
 }
 
 namespace status {
 namespace {
+
+namespace qb_status = platform::qb_status;
 
 // The messages QuickBooks answers, one row each: the code and the text, in
 // which each "{}" stands for the next value, in order. QuickBooks puts two
@@ -45,6 +49,7 @@ enum class Text {
     InvalidValue,
     InvalidValueBecause,
     NotSupportedByVersion,
+    InternalError,
 };
 
 struct TextRow {
@@ -56,32 +61,43 @@ struct TextRow {
 constexpr std::string_view kNoRecord = "Invalid argument.  The specified record does not exist in the list.";
 
 constexpr TextRow kTexts[] = {
-    {Text::Ok, 0, "Status OK"},
-    {Text::NoMatch, 1, "A query request did not find a matching object in QuickBooks"},
-    {Text::NotFoundInList, 500,
+    {Text::Ok, qb_status::kOk, "Status OK"},
+    {Text::NoMatch, qb_status::kNoMatch, "A query request did not find a matching object in QuickBooks"},
+    {Text::NotFoundInList, qb_status::kNotFoundInList,
      "The query request has not been fully completed. There was a required element (\"{}\") that could not be "
      "found in QuickBooks."},
-    {Text::InvalidObjectId, 3000, "The given object ID \"{}\" in the field \"{}\" is invalid."},
-    {Text::InvalidBoolean, 3010, "There was an error when converting the boolean value \"{}\" in the field \"{}\"."},
-    {Text::InvalidDate, 3020, "There was an error when converting the date value \"{}\" in the field \"{}\"."},
-    {Text::InvalidTimeInterval, 3035,
+    {Text::InvalidObjectId, qb_status::kInvalidObjectId, "The given object ID \"{}\" in the field \"{}\" is invalid."},
+    {Text::InvalidBoolean, qb_status::kInvalidBoolean,
+     "There was an error when converting the boolean value \"{}\" in the field \"{}\"."},
+    {Text::InvalidDate, qb_status::kInvalidDate,
+     "There was an error when converting the date value \"{}\" in the field \"{}\"."},
+    {Text::InvalidTimeInterval, qb_status::kInvalidTimeInterval,
      "There was an error when converting the time interval value \"{}\" in the field \"{}\"."},
-    {Text::InvalidAmount, 3040, "There was an error when converting the amount \"{}\" in the field \"{}\". "},
-    {Text::InvalidNumber, 3050, "There was an error when converting the number \"{}\" in the field \"{}\"."},
-    {Text::StringTooLong, 3070, "The string \"{}\" in the field \"{}\" is too long."},
-    {Text::NameInUse, 3100, "The name \"{}\" of the list element is already in use."},
-    {Text::ObjectNotFound, 3120, "Object \"{}\" specified in the request cannot be found."},
-    {Text::QueriedIdNotFound, 3120, "Object \"{}\" specified in the request cannot be found.  QuickBooks error message: {}"},
-    {Text::InvalidReference, 3140,
+    {Text::InvalidAmount, qb_status::kInvalidAmount,
+     "There was an error when converting the amount \"{}\" in the field \"{}\". "},
+    {Text::InvalidNumber, qb_status::kInvalidNumber,
+     "There was an error when converting the number \"{}\" in the field \"{}\"."},
+    {Text::StringTooLong, qb_status::kStringTooLong, "The string \"{}\" in the field \"{}\" is too long."},
+    {Text::NameInUse, qb_status::kNameInUse, "The name \"{}\" of the list element is already in use."},
+    {Text::ObjectNotFound, qb_status::kObjectNotFound, "Object \"{}\" specified in the request cannot be found."},
+    {Text::QueriedIdNotFound, qb_status::kObjectNotFound,
+     "Object \"{}\" specified in the request cannot be found.  QuickBooks error message: {}"},
+    {Text::InvalidReference, qb_status::kInvalidReference,
      "There is an invalid reference to QuickBooks {} \"{}\" in the {}.  QuickBooks error message: {}"},
-    {Text::InvalidLineReference, 3140,
+    {Text::InvalidLineReference, qb_status::kInvalidReference,
      "There is an invalid reference to QuickBooks {} \"{}\" in the {} line.  QuickBooks error message: {}"},
-    {Text::ModifyFailed, 3170, "There was an error when modifying a {} list, element \"{}\".  QuickBooks error message: {}"},
-    {Text::SaveFailed, 3180, "There was an error when saving a {} list, element \"{}\".  QuickBooks error message: {}"},
-    {Text::EditSequenceOutOfDate, 3200, "The provided edit sequence \"{}\" is out-of-date. "},
-    {Text::InvalidValue, 3210, "The \"{}\" field has an invalid value \"{}\"."},
-    {Text::InvalidValueBecause, 3210, "The \"{}\" field has an invalid value \"{}\".  QuickBooks error message: {}"},
-    {Text::NotSupportedByVersion, 3250, "This feature is not enabled or not available in this version of QuickBooks."},
+    {Text::ModifyFailed, qb_status::kModifyFailed,
+     "There was an error when modifying a {} list, element \"{}\".  QuickBooks error message: {}"},
+    {Text::SaveFailed, qb_status::kSaveFailed,
+     "There was an error when saving a {} list, element \"{}\".  QuickBooks error message: {}"},
+    {Text::EditSequenceOutOfDate, qb_status::kEditSequenceOutOfDate,
+     "The provided edit sequence \"{}\" is out-of-date. "},
+    {Text::InvalidValue, qb_status::kInvalidValue, "The \"{}\" field has an invalid value \"{}\"."},
+    {Text::InvalidValueBecause, qb_status::kInvalidValue,
+     "The \"{}\" field has an invalid value \"{}\".  QuickBooks error message: {}"},
+    {Text::NotSupportedByVersion, qb_status::kNotSupportedByVersion,
+     "This feature is not enabled or not available in this version of QuickBooks."},
+    {Text::InternalError, qb_status::kInternalError, "There has been an internal error when processing the request."},
 };
 
 constexpr bool RowsInOrder() {
@@ -183,6 +199,8 @@ Status InvalidValue(std::string_view field, std::string_view value, std::string_
 }
 
 Status NotSupportedByVersion() { return Make(Text::NotSupportedByVersion, {}); }
+
+Status InternalError() { return Make(Text::InternalError, {}); }
 
 }  // namespace status
 }  // namespace qbsandbox

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/requestprocessor/StatusCodes.h"
+
 namespace qbsandbox {
 
 struct Status {
@@ -22,7 +24,7 @@ struct Status {
     // Whether the request was refused: from 1000 on, whatever the severity
     // (QuickBooks refuses a payment of more than is due "Info", and stores
     // nothing).
-    bool IsError() const noexcept { return code >= 1000; }
+    bool IsError() const noexcept { return code >= platform::qb_status::kFirstError; }
 };
 
 namespace status {
@@ -56,6 +58,8 @@ Status InvalidValue(std::string_view field, std::string_view value);    // 3210
 // which QuickBooks answers with the severity "Info".
 Status InvalidValue(std::string_view field, std::string_view value, std::string_view reason);
 Status NotSupportedByVersion();                                   // 3250
+// What a request that fails inside the host is answered.
+Status InternalError();                                           // 1000
 }  // namespace status
 
 }  // namespace qbsandbox

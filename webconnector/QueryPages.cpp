@@ -25,6 +25,7 @@
 #include "platform/error/Error.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
 #include "platform/requestprocessor/ReceiveProgress.h"
+#include "platform/requestprocessor/StatusCodes.h"
 #include "platform/text/Blank.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/LargeText.h"
@@ -764,7 +765,8 @@ std::string RefusalText(const Refusal& refusal) {
 }
 
 bool EndsIteration(std::string_view request, const Refusal& refusal) {
-    return refusal.code == "3000" && refusal.message.find("iteratorID") != std::string::npos &&
+    return refusal.code == std::to_string(platform::qb_status::kInvalidObjectId) &&
+           refusal.message.find("iteratorID") != std::string::npos &&
            request.find("iterator=\"Continue\"") != std::string_view::npos;
 }
 

@@ -117,12 +117,12 @@ public:
     void Fail(const std::string& why) override REQUIRES(!turn_, !report_mutex_) {
         Lock lock(turn_);
         SendReport();
-        Call(LocalMessage(kFail).Add(why));
+        Tell(LocalMessage(kFail).Add(why));
     }
     void End() override REQUIRES(!turn_, !report_mutex_) {
         Lock lock(turn_);
         SendReport();
-        Call(LocalMessage(kEnd));
+        Tell(LocalMessage(kEnd));
     }
 
     // The welcome of the service; false when it closes the link first (it
@@ -215,7 +215,8 @@ private:
             Gone(gone);
         }
     }
-    void Call(const LocalMessage& message) REQUIRES(turn_) {
+    // Tells the service `message` and waits for its Done.
+    void Tell(const LocalMessage& message) REQUIRES(turn_) {
         Send(message, kPromptAnswer);
         LocalMessage answer = Receive(DeadlineIn(kPromptAnswer), kPromptAnswer, {});
         if (answer.Kind() != kDone) Unexpected(answer);
@@ -237,7 +238,7 @@ private:
             report.swap(report_);
         }
         if (report) {
-            Call(LocalMessage(kReportWork)
+            Tell(LocalMessage(kReportWork)
                      .AddNumber(static_cast<std::int64_t>(report->done))
                      .AddNumber(static_cast<std::int64_t>(report->total)));
         }

@@ -33,16 +33,17 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLinesPerInvoice = 2;
 
+// One statement a row; a statement written over lines stands in parentheses.
 const char* const kSchema[] = {
     "CREATE TABLE history (TableName VARCHAR(50), ModifiedDate DATETIME, QBWFile VARCHAR(255))",
-    "CREATE TABLE invoice (TxnID VARCHAR(36), TimeCreated DATE, TimeModified DATE, EditSequence VARCHAR(16), "
-    "TxnNumber INTEGER, CustomerRef_ListID VARCHAR(36), CustomerRef_FullName VARCHAR(209), ClassRef_ListID "
-    "VARCHAR(36), ClassRef_FullName VARCHAR(159), ARAccountRef_ListID VARCHAR(36), ARAccountRef_FullName "
-    "VARCHAR(159), TxnDate DATE, RefNumber VARCHAR(11), ShipAddress_Addr1 VARCHAR(41), ShipAddress_City "
-    "VARCHAR(31), ShipAddress_State VARCHAR(21), ShipAddress_PostalCode VARCHAR(13), Memo VARCHAR(4095), "
-    "Subtotal DECIMAL(15,2))",
-    "CREATE TABLE invoicelinedetail (IDKey VARCHAR(36), TxnLineID VARCHAR(36), ItemRef_ListID VARCHAR(36), "
-    "ItemRef_FullName VARCHAR(159), \"Desc\" VARCHAR(4095), Quantity DOUBLE, Rate DOUBLE, Amount DECIMAL(15,2))",
+    ("CREATE TABLE invoice (TxnID VARCHAR(36), TimeCreated DATE, TimeModified DATE, EditSequence VARCHAR(16), "
+     "TxnNumber INTEGER, CustomerRef_ListID VARCHAR(36), CustomerRef_FullName VARCHAR(209), ClassRef_ListID "
+     "VARCHAR(36), ClassRef_FullName VARCHAR(159), ARAccountRef_ListID VARCHAR(36), ARAccountRef_FullName "
+     "VARCHAR(159), TxnDate DATE, RefNumber VARCHAR(11), ShipAddress_Addr1 VARCHAR(41), ShipAddress_City "
+     "VARCHAR(31), ShipAddress_State VARCHAR(21), ShipAddress_PostalCode VARCHAR(13), Memo VARCHAR(4095), "
+     "Subtotal DECIMAL(15,2))"),
+    ("CREATE TABLE invoicelinedetail (IDKey VARCHAR(36), TxnLineID VARCHAR(36), ItemRef_ListID VARCHAR(36), "
+     "ItemRef_FullName VARCHAR(159), \"Desc\" VARCHAR(4095), Quantity DOUBLE, Rate DOUBLE, Amount DECIMAL(15,2))"),
 };
 
 std::string InvoiceQueryResponse(long n) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "exporter/program/ProgramSession.h"
 #include "exporter/userinterface/UserInterface.h"
 #include "platform/requestprocessor/ProcessorErrors.h"
+#include "platform/requestprocessor/ProcessorRegistry.h"
 
 namespace tessaly {
 
@@ -94,24 +96,34 @@ inline constexpr std::string_view kDownloadInstallText =
     "OK to close this program and open a web browser to download the latest version of the "
     "software.";
 
-// In the order they are tried; the search is case-sensitive.
-inline constexpr std::array<StartupFailureRow, 7> kStartupFailures = {{
-    {"QuickBooks is not running", ConnectFailureKind::Message, BoxIcon::None, kStartQuickBooksText},
-    {"Could not start QuickBooks", ConnectFailureKind::Message, BoxIcon::None, kStartQuickBooksText},
-    {"The QuickBooks user has denied access.", ConnectFailureKind::Message, BoxIcon::Critical,
-     kAccessInstructionsWizard},
-    {"If the QuickBooks company data file is not open", ConnectFailureKind::Message, BoxIcon::None,
-     "Please open a QuickBooks company file before continuing."},
-    {"Class does not support Automation", ConnectFailureKind::Download, BoxIcon::Exclamation,
-     kDownloadLatestText},
-    {"ActiveX component can't create object", ConnectFailureKind::Download, BoxIcon::Exclamation,
-     kDownloadInstallText},
-    {"does not support QuickBooks Simple Start Edition", ConnectFailureKind::SimpleStart,
-     BoxIcon::None, ""},
-}};
-
 // The platform's run-time error "Class does not support Automation".
 inline constexpr std::uint32_t kNoAutomationError = 430;
+inline constexpr std::string_view kNoAutomationErrorText = "Class does not support Automation";
+
+// The words of an error's text that tell its start-up failure; the build
+// stops when the text does not hold them.
+consteval std::string_view PhraseOf(std::string_view text, std::string_view words) {
+    const std::size_t at = text.find(words);
+    if (at == std::string_view::npos) throw "the error's text does not hold the words";
+    return text.substr(at, words.size());
+}
+
+// In the order they are tried; the search is case-sensitive. The texts are
+// the failures' own (ProcessorErrors.def, the platform's errors); only the
+// refusal of the Simple Start edition is QuickBooks' alone.
+inline constexpr std::array<StartupFailureRow, 7> kStartupFailures = {{
+    {PhraseOf(platform::processor_errors::kQuickBooksNotRunningText, "QuickBooks is not running"),
+     ConnectFailureKind::Message, BoxIcon::None, kStartQuickBooksText},
+    {PhraseOf(platform::processor_errors::kCouldNotStartQuickBooksText, "Could not start QuickBooks"),
+     ConnectFailureKind::Message, BoxIcon::None, kStartQuickBooksText},
+    {platform::processor_errors::kAccessDeniedText, ConnectFailureKind::Message, BoxIcon::Critical,
+     kAccessInstructionsWizard},
+    {PhraseOf(platform::processor_errors::kCompanyFileNotOpenText, "If the QuickBooks company data file is not open"),
+     ConnectFailureKind::Message, BoxIcon::None, "Please open a QuickBooks company file before continuing."},
+    {kNoAutomationErrorText, ConnectFailureKind::Download, BoxIcon::Exclamation, kDownloadLatestText},
+    {platform::kCannotCreateObjectText, ConnectFailureKind::Download, BoxIcon::Exclamation, kDownloadInstallText},
+    {"does not support QuickBooks Simple Start Edition", ConnectFailureKind::SimpleStart, BoxIcon::None, ""},
+}};
 
 // The numbers are the request processor's (ProcessorErrors.def).
 inline constexpr std::array<RetrievalFailureRow, 6> kRetrievalFailures = {{

@@ -146,7 +146,7 @@ TEST_F(RetrievalDriverTest, AReaderFailingAfterSomeRowsKeepsThemMarkedIncomplete
     Open({}, "Invoice");
     model_->ChooseFilter(FilterOption::Date);
     driver_.records = 0;
-    driver_.onRead = [this](ReaderContext& context) {
+    driver_.onRead = [](ReaderContext& context) {
         context.grid.AddRow(ExportRow(context.grid.ColumnCount(), "partial"));
         ShowErrorBox(context.ui, "frmMain: Function GetInvoices");
     };

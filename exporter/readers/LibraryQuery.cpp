@@ -6,6 +6,7 @@
 #include "exporter/text/DateText.h"
 #include "library/framework/OleDate.h"
 #include "platform/error/Error.h"
+#include "platform/requestprocessor/StatusCodes.h"
 #include "platform/text/CaseFold.h"
 
 namespace tessaly::readers {
@@ -32,7 +33,7 @@ bool FoundNoRecord(const quadrel::yxErrors& errors) {
     if (errors.Count() == 0) return true;
     if (errors.Count() != 1) return false;
     const auto number = errors.Item(1)->Number();
-    return number == kObjectNotFound || number == kQueriedIdNotFound;
+    return number == platform::qb_status::kNotFoundInList || number == platform::qb_status::kObjectNotFound;
 }
 
 void RaiseUnlessNotFound(quadrel::yxErrors& errors, std::string_view source) {

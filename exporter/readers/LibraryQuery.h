@@ -6,8 +6,8 @@
 // the first entry into a failure with QuickBooks' number and message, which
 // the reader, load or list that made the query shows in its error box.
 // A lookup of one record by name or id that finds none is answered with
-// "object not found" (500; 3120 for a ListID): that alone means no such
-// record (RaiseUnlessNotFound).
+// "not found" (qb_status::kNotFoundInList; kObjectNotFound for a ListID):
+// that alone means no such record (RaiseUnlessNotFound).
 // FilterQuery is the query of the transaction readers: by reference
 // numbers, by dates, or since the last export, as the main window's filter
 // says.
@@ -28,11 +28,6 @@ namespace tessaly::readers {
 // Raises the first of `errors`, if any, as a quadrel::Error from `source`.
 void RaiseIfRefused(quadrel::yxErrors& errors, std::string_view source);
 
-// QuickBooks' status of a lookup by name or id that found no record.
-inline constexpr std::uint32_t kObjectNotFound = 500;
-// Its status of a lookup by ListID that found none ("Object ... specified
-// in the request cannot be found.").
-inline constexpr std::uint32_t kQueriedIdNotFound = 3120;
 // After a lookup by name or id that gave no record: true when QuickBooks
 // said it holds none (nothing recorded, or either "not found" alone); any
 // other answer is a refusal, not a missing record.

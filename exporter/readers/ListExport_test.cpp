@@ -500,7 +500,7 @@ TEST_F(ListExportTest, TheManufacturersPartNumberFromQbxml7On) {
     ASSERT_NE(company.find(widget), std::string::npos);
     company.insert(company.find(widget) + widget.size(), "\n      <ManufacturerPartNumber>W-100</ManufacturerPartNumber>");
     platform::WriteFileAtomically(home_ / "company.xml", company);
-    const auto widgetRow = [this](const Table& table) {
+    const auto widgetRow = [](const Table& table) {
         for (const auto& row : table) {
             if (row.size() > 18 && row[2] == "Widget") return row;
         }

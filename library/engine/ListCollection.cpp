@@ -12,6 +12,7 @@
 #include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
+#include "platform/requestprocessor/StatusCodes.h"
 
 namespace quadrel {
 namespace {
@@ -24,9 +25,6 @@ QueryMirror& MirrorSlot() {
 // The member checks running on the thread (they nest: a commit's checks
 // may validate another collection).
 thread_local int member_checks = 0;
-
-// QuickBooks' status of a lookup by name or id that found nothing.
-constexpr std::int32_t kNotFound = 500;
 
 }  // namespace
 
@@ -144,9 +142,8 @@ void ListCollectionBase::MirrorQueryToDatabase(platform::XmlNode response, std::
 
 namespace {
 
-// The status QuickBooks answers when the application may read only part of
-// a mixed list, and the finding a collection that keeps the part records.
-constexpr std::int32_t kPartialPermissions = 3260;
+// The finding of a collection that keeps the part of a mixed list the
+// application may read (QuickBooks' qb_status::kInsufficientPermissions).
 constexpr std::string_view kPartialPermissionsText =
     "Insufficient permissions to fully perform requested operation. Only Customer and OtherNames returned.";
 
@@ -209,15 +206,15 @@ long ListCollectionBase::FinishListQuery(const XmlDom& response, std::string_vie
     xmlBldr& b = Builder();
     const platform::XmlNode answer = FirstResponse(*response);
     // A list that keeps a partial answer loads it and records why.
-    const bool partial = descriptor_.keeps_partial_result && !lookup && b.ErrNumber() == kPartialPermissions &&
-                         answer.ChildCount() > 0;
+    const bool partial = descriptor_.keeps_partial_result && !lookup &&
+                         b.ErrNumber() == platform::qb_status::kInsufficientPermissions && answer.ChildCount() > 0;
     if (!partial && !RecordStatus(b)) return Count();
     if (!mdb_path.empty()) {
         MirrorQueryToDatabase(answer, mdb_path, table);
     } else {
         LoadFromQueryRs(answer);
     }
-    if (partial) errors_->Add(kPartialPermissions, {}, std::string(kPartialPermissionsText));
+    if (partial) errors_->Add(platform::qb_status::kInsufficientPermissions, {}, std::string(kPartialPermissionsText));
     return Count();
 }
 
@@ -363,7 +360,7 @@ ListCollectionBase::MemberPtr ListCollectionBase::FetchOne(std::string_view iden
         response = SendQuery(target, kind, {});
     }
     // A member being checked reports what it missed itself.
-    if (b.ErrNumber() == kNotFound && MemberChecks::Running()) return nullptr;
+    if (b.ErrNumber() == platform::qb_status::kNotFoundInList && MemberChecks::Running()) return nullptr;
     if (!RecordStatus(b)) return nullptr;
     const platform::XmlNode first_response = FirstResponse(*response);
     if (!mdb_path.empty()) {

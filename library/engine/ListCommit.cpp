@@ -10,6 +10,7 @@
 #include "library/framework/SessionState.h"
 #include "library/qbxml/RequestVersions.h"
 #include "library/qbxml/xmlBldr.h"
+#include "platform/requestprocessor/StatusCodes.h"
 #include "platform/text/CaseFold.h"
 
 namespace quadrel {
@@ -57,12 +58,12 @@ CommitStatus ReadCommitStatus(platform::XmlNode response) {
 void FileCommitFailure(yxErrors& collection_errors, yxErrors& member_errors, std::string field,
                        const CommitStatus& status, CommitResponseForm form) {
     collection_errors.Add(ErrorId::CommitFailed, std::move(field));
-    if (status.code == 3100) {
+    if (status.code == platform::qb_status::kNameInUse) {
         member_errors.Add(ErrorId::NameInUse);
         return;
     }
     // A name another kind of item holds.
-    if (status.code == 3180 && form == CommitResponseForm::UnescapingItemList) {
+    if (status.code == platform::qb_status::kSaveFailed && form == CommitResponseForm::UnescapingItemList) {
         member_errors.Add(ErrorId::ItemNameInUse);
         return;
     }

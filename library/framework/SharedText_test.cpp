@@ -24,7 +24,8 @@ TEST(SharedText, HoldsItsTextThroughCopiesMovesAndAssignments) {
     a = SharedText(std::string("other"));
     EXPECT_EQ(a.Text(), "other");
     EXPECT_EQ(c.Text(), "Abercrombie & Kent:Kitchen");
-    c = c;  // NOLINT: assigning a text to itself keeps it
+    const SharedText& self = c;  // through a reference, as a caller's alias reaches it
+    c = self;                    // assigning a text to itself keeps it
     EXPECT_EQ(c.Text(), "Abercrombie & Kent:Kitchen");
     a = none;
     EXPECT_TRUE(a.IsEmpty());

@@ -46,7 +46,8 @@ TEST(ShortTextTest, AssignmentsReplaceTextsOfEitherKind) {
     EXPECT_EQ(text.View(), long_text);  // a copy holds its own text
     text = std::move(other);
     EXPECT_EQ(text.View(), "x");
-    text = text;  // NOLINT: a text assigned to itself stays
+    const ShortText& self = text;  // through a reference, as a caller's alias reaches it
+    text = self;                   // a text assigned to itself stays
     EXPECT_EQ(text.View(), "x");
 }
 

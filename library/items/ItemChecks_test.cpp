@@ -174,9 +174,13 @@ TEST_F(ItemChecksTest, SalesTaxItemsComputeTheirTax) {
     both->GroupLines()->Add(1, "City");
     both->GroupLines()->Add(1, "State");
     EXPECT_EQ(both->TaxRate(), Amount::FromUnits(75000));
-    EXPECT_EQ(both->CalculateTax(Amount::FromWhole(100)), Amount::FromUnits(75000));
+    EXPECT_EQ(both->CalculateTaxByMember(Amount::FromWhole(100)), Amount::FromUnits(75000));
     yxItemTax& as_tax = *both;
     EXPECT_EQ(as_tax.CalculateTax(Amount::FromWhole(100)), Amount::FromUnits(75000));
+    // They part where each member's rounding loses what one rounding keeps:
+    // 0.0007 at 6.0 and 1.5 is 0.0000 by member, 0.0001 at the summed 7.5.
+    EXPECT_EQ(both->CalculateTaxByMember(Amount::FromUnits(7)), Amount{});
+    EXPECT_EQ(both->CalculateTax(Amount::FromUnits(7)), Amount::FromUnits(1));
     EXPECT_TRUE(as_tax.ContainsTax("State"));
     EXPECT_TRUE(as_tax.ContainsTax("Both"));
     EXPECT_FALSE(as_tax.ContainsTax("state"));
@@ -186,7 +190,7 @@ TEST_F(ItemChecksTest, SalesTaxItemsComputeTheirTax) {
     outer->GroupLines()->Add(1, "Both");
     outer->GroupLines()->Add(1, "County");
     EXPECT_EQ(outer->TaxRate(), Amount::FromUnits(157500));
-    EXPECT_THROW(outer->CalculateTax(Amount::FromWhole(100)), Error);
+    EXPECT_THROW(outer->CalculateTaxByMember(Amount::FromWhole(100)), Error);
     EXPECT_TRUE(as_tax.IsGroup());
     const auto loop = items.AddSalesTaxGroup("Loop");
     loop->GroupLines()->Add(1, "Loop");

@@ -82,9 +82,9 @@ Amount ItemSalesTaxGroup::TaxRate() const {
     return rate;
 }
 
-Amount ItemSalesTaxGroup::TaxAtSummedRate(Amount amount) { return TaxAtRate(amount, TaxRate()); }
+Amount ItemSalesTaxGroup::CalculateTax(Amount amount) { return TaxAtRate(amount, TaxRate()); }
 
-Amount ItemSalesTaxGroup::CalculateTax(const Amount& amount) {
+Amount ItemSalesTaxGroup::CalculateTaxByMember(Amount amount) {
     Amount tax;
     for (const auto& line : *lines_) {
         tax += HundredthOf(MultiplyAmounts(amount, MemberAs<ItemSalesTax>(*line, "sales tax item")->TaxRate()));

@@ -4,10 +4,11 @@
 // only as an add: a stored group refuses every change (0x800403EA), its own
 // and its lines', and its modify body is refused.
 //
-// Through yxItemTax the group taxes an amount at its summed rate with one
-// rounding; its own CalculateTax sums each member's tax, each rounded on
-// its own (both give 7.5000 for 100.00 at 6.0 and 1.5). A member that
-// cannot be found, or is no tax item, stops either with 0x800403EB.
+// Through yxItemTax (CalculateTax) the group taxes an amount at its summed
+// rate with one rounding; its own CalculateTaxByMember sums each member's
+// tax, each rounded on its own (both give 7.5000 for 100.00 at 6.0 and 1.5).
+// A member that cannot be found, or is no tax item, stops either with
+// 0x800403EB.
 #pragma once
 
 #include <memory>
@@ -20,16 +21,7 @@
 
 namespace quadrel {
 
-// yxItemTax as a group answers it: CalculateTax at the summed rate.
-class SalesTaxGroupTax : public yxItemTax {
-public:
-    Amount CalculateTax(Amount amount) final { return TaxAtSummedRate(amount); }
-
-protected:
-    virtual Amount TaxAtSummedRate(Amount amount) = 0;
-};
-
-class ItemSalesTaxGroup final : public ItemObject<ItemSalesTaxGroup>, public SalesTaxGroupTax {
+class ItemSalesTaxGroup final : public ItemObject<ItemSalesTaxGroup>, public yxItemTax {
 public:
     static constexpr std::int32_t kItemType = qbItemSalesTaxGroup;
     static constexpr ListDescriptor kDescriptor =
@@ -52,19 +44,14 @@ public:
     Amount TaxRate() const override;
     // The sum of each member's tax on `amount`, each rounded to four
     // decimals; a member that is not a sales-tax item raises 0x800403EB.
-    // (The group's own; through yxItemTax a group answers at its summed
-    // rate, which this hides on purpose.)
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Woverloaded-virtual"
-#endif
-    Amount CalculateTax(const Amount& amount);
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+    // The public CalculateTax of the group's own interface, named apart
+    // from yxItemTax's, which taxes at the summed rate.
+    Amount CalculateTaxByMember(Amount amount);
 
     // --- yxItemTax ----------------------------------------------------------------------
     bool IsGroup() const override { return true; }
+    // `amount` at the summed rate, rounded once.
+    Amount CalculateTax(Amount amount) override;
     // True when `tax_code` names a member or the group, letter case counting.
     bool ContainsTax(std::string_view tax_code) override;
 
@@ -73,7 +60,6 @@ public:
     std::string PurchaseDescription() const override { return description_; }
 
 protected:
-    Amount TaxAtSummedRate(Amount amount) override;
     void ValidateFields() override;
     void ResetForParse() override { lines_->ClearLines(); }
 

@@ -12,12 +12,10 @@
 #include "library/items/Items.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/error/Error.h"
+#include "platform/requestprocessor/StatusCodes.h"
 
 namespace quadrel {
 namespace {
-
-// QuickBooks' status of a lookup by name that found nothing.
-constexpr std::uint32_t kObjectNotFound = 500;
 
 constexpr ValidatedRef kAccountRule{ywListAccounts, EmptyName::Refused, ErrorId::InvalidTxnAccount};
 constexpr ValidatedRef kCustomerRule{ywListCustomers, EmptyName::KeepsOld, ErrorId::InvalidCustomer};
@@ -69,7 +67,9 @@ void invAdjLine::SetItem(std::string_view full_name) {
     if (!item) {
         // A refusal other than "no such item" tells what happened.
         for (const auto& entry : *lookup.Errors()) {
-            if (entry->Number() != kObjectNotFound) throw Error(entry->Number(), LineSource(), entry->Description());
+            if (entry->Number() != platform::qb_status::kNotFoundInList) {
+                throw Error(entry->Number(), LineSource(), entry->Description());
+            }
         }
         RaiseLineError(ErrorId::InvalidItem);
     }

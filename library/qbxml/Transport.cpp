@@ -20,6 +20,7 @@
 #include "library/qbxml/Trace.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
+#include "platform/requestprocessor/StatusCodes.h"
 #include "platform/text/LargeText.h"
 #include "platform/xml/XmlRecordStream.h"
 
@@ -106,7 +107,8 @@ ResponseStatus StatusOf(platform::XmlNode first) {
     }
     // 1 is QuickBooks' answer to a query that matched nothing: a success
     // without records.
-    return {*number == 1 ? std::string("0") : std::string(code.Value()), std::move(message)};
+    const bool no_match = *number == platform::qb_status::kNoMatch;
+    return {no_match ? std::string("0") : std::string(code.Value()), std::move(message)};
 }
 
 }  // namespace

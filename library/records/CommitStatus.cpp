@@ -2,13 +2,14 @@
 #include "library/records/CommitStatus.h"
 
 #include "library/framework/SessionState.h"
+#include "platform/requestprocessor/StatusCodes.h"
 
 namespace quadrel::detail {
 
 void RecordCommitFailure(yxErrors& collection, yxErrors& member, std::string_view name,
                          const ResponseStatus& status) {
     collection.Add(ErrorId::CommitFailed, std::string(name));
-    if (status.code == 3100) {
+    if (status.code == platform::qb_status::kNameInUse) {
         member.Add(ErrorId::NameInUse);
     } else {
         member.Add(ErrorNumber(ErrorId::QuickBooksStatus), std::string(ErrorDetails(ErrorId::QuickBooksStatus).where),

@@ -5,11 +5,12 @@
 
 #include "library/engine/ListCommit.h"
 #include "library/qbxml/SessionErrors.h"
+#include "platform/requestprocessor/StatusCodes.h"
 
 namespace quadrel::detail {
 
 void RecordRefusal(yxErrors& errors, std::int32_t code, std::string_view message) {
-    if (code == 0 || code == 1) return;
+    if (code == platform::qb_status::kOk || code == platform::qb_status::kNoMatch) return;
     errors.Add(static_cast<std::uint32_t>(code), "", std::string(message));
 }
 

@@ -13,12 +13,12 @@
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/xmlBldr.h"
+#include "platform/requestprocessor/StatusCodes.h"
 
 namespace quadrel {
 namespace {
 
 constexpr std::string_view kReportsSource = "Quadrel:Reports";
-constexpr std::int32_t kBasisOrRowsRefused = 3151;
 
 // The reports whose rows carry their names in RowData. Every other report
 // is indented by its titles.
@@ -121,7 +121,7 @@ XmlDom Report::RunReportQuery() {
             throw Error(kResponseUnreadable, std::string(kReportsSource),
                         "The report response carries the status \"" + std::string(text) + "\". " + message);
         }
-        if (status == kBasisOrRowsRefused && !retried) {
+        if (status == platform::qb_status::kBasisOrRowsRefused && !retried) {
             // QuickBooks refused the row choice or the basis: once more
             // without it.
             if (message.find("ReturnRows") != std::string::npos) {

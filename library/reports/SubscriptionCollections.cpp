@@ -9,6 +9,7 @@
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/reports/QueryRefusal.h"
+#include "platform/requestprocessor/StatusCodes.h"
 
 namespace quadrel {
 namespace {
@@ -24,8 +25,6 @@ constexpr SubscriptionKind kUIExtensionSubscriptions{
 constexpr SubscriptionKind kDataEventSubscriptions{
     "DataEventSubscription", "DataEventSubscriptionQueryRq", "Data", true, true, false, true,
     SubscriptionRefusal::RecordDetail};
-
-constexpr std::int32_t kNameInUse = 3100;
 
 const std::string& Subscriber() { return Session().EventSubscriberID; }
 
@@ -227,14 +226,14 @@ void SubscriptionCollectionBase::ProcessCommitResponse(platform::XmlNode respons
     Errors()->Add(ErrorId::CommitFailed, kind_.refusal_field_is_key && member ? member->CollectionKey() : "");
     switch (kind_.refusal) {
         case SubscriptionRefusal::RaiseStatus:
-            if (status.code != kNameInUse && !raise_after) {
+            if (status.code != platform::qb_status::kNameInUse && !raise_after) {
                 raise_after.emplace(static_cast<std::uint32_t>(status.code), "Quadrel", "QuickBooks: " + status.message);
             }
             break;
         case SubscriptionRefusal::RecordOnly:
             break;
         case SubscriptionRefusal::RecordDetail:
-            if (status.code == kNameInUse) {
+            if (status.code == platform::qb_status::kNameInUse) {
                 Errors()->Add(ErrorId::NameInUse);
             } else {
                 Errors()->Add(ErrorNumber(ErrorId::QuickBooksStatus), "QuickBooks: ", status.message);

@@ -131,7 +131,7 @@ std::shared_ptr<RequestProcessor> CreateRequestProcessor(std::string_view progId
     std::shared_ptr<RequestProcessor> processor = factory ? factory() : nullptr;
     if (!processor) {
         throw quadrel::Error(kCannotCreateObject, "platform",
-                             "ActiveX component can't create object: \"" + std::string(progId) +
+                             std::string(kCannotCreateObjectText) + ": \"" + std::string(progId) +
                                  "\" is not registered");
     }
     return processor;

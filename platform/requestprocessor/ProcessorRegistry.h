@@ -28,8 +28,9 @@ inline constexpr std::string_view kRequestProcessor2ProgId = "QBXMLRP2.RequestPr
 inline constexpr std::string_view kLegacyRequestProcessorProgId = "qbxmlrp.requestprocessor";
 inline constexpr std::string_view kRemoteRequestProcessorProgId = "quadrelRqP.RequestProcessor";
 
-// The COM number for "cannot create object" (error 429).
+// The COM number for "cannot create object" (error 429), and its text.
 inline constexpr std::uint32_t kCannotCreateObject = 0x800A01AD;
+inline constexpr std::string_view kCannotCreateObjectText = "ActiveX component can't create object";
 
 using RequestProcessorFactory = std::function<std::shared_ptr<RequestProcessor>()>;
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <fstream>
 
+#include "platform/requestprocessor/StatusCodes.h"
 #include "tools/layercheck/Layers.h"
 
 namespace layercheck {
@@ -42,6 +43,19 @@ bool IsNamedCode(std::string_view name, long value) {
     return std::any_of(std::begin(kNamedCodes), std::end(kNamedCodes),
                        [&](const NamedCode& c) { return c.name == name && c.code == value; });
 }
+
+// A status QuickBooks answers with (StatusCodes.def). Zero, "Status OK",
+// is a success and may be compared.
+bool IsStatusCode(long value) {
+    using platform::qb_status::kStatuses;
+    return value != 0 && std::any_of(std::begin(kStatuses), std::end(kStatuses),
+                                     [&](const platform::qb_status::StatusRow& row) { return row.code == value; });
+}
+
+// A status that warns or refuses: a number handed to an error, an error
+// list or a row of status texts is taken for one only from there on (a 1
+// there is a count or a position more often than "no match").
+bool IsRefusalCode(long value) { return value >= platform::qb_status::kFirstWarning && IsStatusCode(value); }
 
 // ---- Tokens ----------------------------------------------------------
 
@@ -232,15 +246,114 @@ public:
         return value > 0 && RepeatsCatalogueCode(tokens_[i].text, value);
     }
 
-    bool TypeSwitch() const {
-        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
-            if (!Is(i, "switch") || !Is(i + 1, "(")) continue;
-            for (std::size_t j = i + 2; j < tokens_.size(); ++j) {
-                if (TypeName(j) > 0) return true;
+    // ---- Statuses ----
+
+    // How many tokens a name that holds a response's status spans at `i`:
+    // a status record's code and the locals and fields that hold one
+    // ("status.code", "code", "status", "send_status", "*number"), an
+    // attribute's text ("code.Value()") and the getters of the builder, an
+    // error entry and an answer ("ErrNumber()", "Number()", "Status()");
+    // 0 for none.
+    std::size_t StatusName(std::size_t i) const {
+        if (i >= tokens_.size() || tokens_[i].kind != TokenKind::Identifier) return 0;
+        static constexpr std::array<std::string_view, 7> kHolders{"code",        "code_",       "status", "status_",
+                                                                  "status_code", "send_status", "number"};
+        static constexpr std::array<std::string_view, 4> kGetters{"ErrNumber", "Number", "Status", "StatusCode"};
+        const std::string_view word = tokens_[i].text;
+        if (word == "code" && Is(i + 1, ".") && Is(i + 2, "Value") && Is(i + 3, "(") && Is(i + 4, ")")) return 5;
+        if (std::find(kHolders.begin(), kHolders.end(), word) != kHolders.end()) return 1;
+        const bool getter = std::find(kGetters.begin(), kGetters.end(), word) != kGetters.end();
+        return getter && Is(i + 1, "(") && Is(i + 2, ")") ? 3 : 0;
+    }
+
+    // The status code at `i` written as a number or as the text of one
+    // ("3100", "\"3000\""); 0 for none.
+    long StatusNumber(std::size_t i) const {
+        long value = PositiveNumber(i);
+        if (value == 0 && i < tokens_.size() && tokens_[i].kind == TokenKind::Literal) {
+            const std::string_view text = tokens_[i].text;
+            if (text.size() > 2 && text.size() < 12 && text.front() == '"' && text.back() == '"' &&
+                std::all_of(text.begin() + 1, text.end() - 1, IsDigit) && text[1] != '0') {
+                for (const char c : text.substr(1, text.size() - 2)) value = value * 10 + (c - '0');
+            }
+        }
+        return IsStatusCode(value) ? value : 0;
+    }
+
+    bool IsEquality(std::size_t i) const { return Is(i, "==") || Is(i, "!="); }
+
+    // "status.code == 3100", "b.ErrNumber() != 500", "refusal.code == \"3000\"",
+    // "3100 == entry->Number()"
+    bool StatusCompared(std::size_t i) const {
+        if (const std::size_t n = StatusName(i); n > 0) return IsEquality(i + n) && StatusNumber(i + n + 1) > 0;
+        if (StatusNumber(i) == 0 || !IsEquality(i + 1)) return false;
+        // The name may stand at the end of a member path ("entry->Number()").
+        for (std::size_t j = i + 2; j < tokens_.size(); j += 2) {
+            if (StatusName(j) > 0) return true;
+            if (tokens_[j].kind != TokenKind::Identifier || !(Is(j + 1, ".") || Is(j + 1, "->"))) return false;
+        }
+        return false;
+    }
+
+    // A status given as a number: to a status record or a name that holds
+    // one (".code = 3100", "status = {1000, ...}", "Status{3140, ...}"),
+    // to an error list or an error ("errors.Add(3260, ...)",
+    // "Error(500, ...)"), or beside its text in a row ("3170, \"There
+    // was ...\"").
+    bool StatusSet(std::size_t i) const {
+        if (StatusName(i) == 1 && Is(i + 1, "=")) {
+            const long value = StatusNumber(Is(i + 2, "{") ? i + 3 : i + 2);
+            // A plain "number" or "code" given 1 counts something else.
+            const bool status = tokens_[i].text.starts_with("status") || (i > 0 && (Is(i - 1, ".") || Is(i - 1, "->")));
+            return IsRefusalCode(value) || (value > 0 && status);
+        }
+        if (Is(i, "Status")) {
+            std::size_t j = i + 1;
+            if (j < tokens_.size() && tokens_[j].kind == TokenKind::Identifier) ++j;  // "Status made{...}"
+            return (Is(j, "{") || Is(j, "(")) && StatusNumber(j + 1) > 0;
+        }
+        if ((Is(i, "Add") || Is(i, "Error")) && Is(i + 1, "(")) return IsRefusalCode(PositiveNumber(i + 2));
+        if (!IsRefusalCode(PositiveNumber(i)) || !Is(i + 1, ",")) return false;
+        // The text beside it, or on the next line of a row that opens here.
+        if (i + 2 == tokens_.size()) return Is(0, "{");
+        return tokens_[i + 2].kind == TokenKind::Literal && tokens_[i + 2].text.front() == '"';
+    }
+
+    // A status named again in a constant of its own: an integer constant
+    // ("constexpr std::int32_t kNotFound = 500;", "const int kInUse{3100};")
+    // or an enumerator ("kNameInUse = 3100,") that holds one.
+    bool StatusConstant(std::size_t i) const {
+        if (i >= tokens_.size() || tokens_[i].kind != TokenKind::Identifier) return false;
+        const std::string_view name = tokens_[i].text;
+        if (name.size() < 2 || name[0] != 'k' || !(name[1] >= 'A' && name[1] <= 'Z')) return false;
+        static constexpr std::array<std::string_view, 10> kIntegers{"int",     "long",     "short",    "unsigned",
+                                                                    "int16_t", "int32_t",  "int64_t",  "uint16_t",
+                                                                    "uint32_t", "uint64_t"};
+        const bool integer =
+            i > 0 && std::find(kIntegers.begin(), kIntegers.end(), tokens_[i - 1].text) != kIntegers.end();
+        const bool enumerator = i == 0 && Is(i + 1, "=");
+        if (!integer && !enumerator) return false;
+        if (Is(i + 1, "=") && (i + 3 == tokens_.size() || Is(i + 3, ";") || Is(i + 3, ",") || Is(i + 3, "}"))) {
+            return IsRefusalCode(PositiveNumber(i + 2));
+        }
+        return Is(i + 1, "{") && Is(i + 3, "}") && IsRefusalCode(PositiveNumber(i + 2));
+    }
+
+    bool HasRawStatus(bool in_status_switch) const {
+        for (std::size_t i = 0; i < tokens_.size(); ++i) {
+            if (StatusCompared(i) || StatusSet(i) || StatusConstant(i)) return true;
+            // From 500 on: a "case 1:" over a plain code or number counts something else.
+            if (in_status_switch && Is(i, "case") && IsRefusalCode(PositiveNumber(i + 1)) && Is(i + 2, ":")) {
+                return true;
             }
         }
         return false;
     }
+
+    // ---- Switches ----
+
+    bool TypeSwitch() const { return SwitchOver(&Line::TypeName); }
+    bool StatusSwitch() const { return SwitchOver(&Line::StatusName); }
 
     bool HasRawCode(bool in_type_switch) const {
         for (std::size_t i = 0; i < tokens_.size(); ++i) {
@@ -254,6 +367,17 @@ public:
     }
 
 private:
+    // Whether the line opens a switch over what `name` finds a name of.
+    bool SwitchOver(std::size_t (Line::*name)(std::size_t) const) const {
+        for (std::size_t i = 0; i + 1 < tokens_.size(); ++i) {
+            if (!Is(i, "switch") || !Is(i + 1, "(")) continue;
+            for (std::size_t j = i + 2; j < tokens_.size(); ++j) {
+                if ((this->*name)(j) > 0) return true;
+            }
+        }
+        return false;
+    }
+
     // A constant's name repeats a catalogue code when, less its "k" and
     // perhaps the words that say what kind of code it is, it is the name of
     // a named value with that code (kGroupItem = 6, kListAccounts = 1,
@@ -331,6 +455,11 @@ bool HasRawTypeCode(std::string_view line, bool in_type_switch) {
     return Line(tokens).HasRawCode(in_type_switch);
 }
 
+bool HasRawStatusCode(std::string_view line, bool in_status_switch) {
+    const std::vector<Token> tokens = Tokenize(line);
+    return Line(tokens).HasRawStatus(in_status_switch);
+}
+
 std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top) {
     std::vector<RawCode> found;
     std::vector<std::filesystem::path> files;
@@ -347,18 +476,28 @@ std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top) {
         std::ifstream in(path);
         std::string text;
         int number = 0;
-        // The depth of braces where a switch over a type began; -1 outside one.
+        // The depth of braces where a switch over a type, or over a status,
+        // began; -1 outside one.
         int depth = 0;
-        int switch_depth = -1;
+        int type_switch = -1;
+        int status_switch = -1;
         while (std::getline(in, text)) {
             ++number;
             const std::vector<Token> tokens = Tokenize(text);
             const Line line(tokens);
-            if (line.TypeSwitch()) switch_depth = depth;
-            if (line.HasRawCode(switch_depth >= 0)) found.push_back({relative, number, Trimmed(text)});
+            if (line.TypeSwitch()) type_switch = depth;
+            if (line.StatusSwitch()) status_switch = depth;
+            if (line.HasRawCode(type_switch >= 0)) {
+                found.push_back({relative, number, Trimmed(text), CodeFamily::Catalogue});
+            } else if (line.HasRawStatus(status_switch >= 0)) {
+                found.push_back({relative, number, Trimmed(text), CodeFamily::Status});
+            }
             for (const Token& token : tokens) {
                 if (token.text == "{") ++depth;
-                if (token.text == "}" && --depth <= switch_depth) switch_depth = -1;
+                if (token.text != "}") continue;
+                --depth;
+                if (depth <= type_switch) type_switch = -1;
+                if (depth <= status_switch) status_switch = -1;
             }
         }
     }
@@ -366,7 +505,14 @@ std::vector<RawCode> CheckRawCodes(const std::filesystem::path& top) {
 }
 
 std::string Describe(const RawCode& found) {
-    return found.file + ":" + std::to_string(found.line) +
+    const std::string where = found.file + ":" + std::to_string(found.line);
+    if (found.family == CodeFamily::Status) {
+        return where +
+               ": compares or sets a QuickBooks status as a raw number, or names one again (name it from "
+               "platform/requestprocessor/StatusCodes.h): " +
+               found.text;
+    }
+    return where +
            ": compares or sets a code (a type, a report, a report field) as a raw number, or names a "
            "catalogue code again (name it from CatalogueCodes.h): " +
            found.text;

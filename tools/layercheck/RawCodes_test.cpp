@@ -1,5 +1,6 @@
-// The raw type-code rule on single lines and on a small tree (the test
-// raw_type_codes runs it over this tree).
+// The raw code rules, of the catalogues' codes and of QuickBooks' statuses,
+// on single lines and on a small tree (the test raw_type_codes runs them
+// over this tree).
 #include "tools/layercheck/RawCodes.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,23 @@ namespace {
 
 struct LineCase {
     const char* line;
-    bool in_type_switch;
+    bool in_type_switch;  // of a status's row: in a switch over a status
     bool raw;
+    CodeFamily family = CodeFamily::Catalogue;
 };
+
+// A row of the status rule.
+constexpr LineCase StatusLine(const char* line, bool in_status_switch, bool raw) {
+    return {line, in_status_switch, raw, CodeFamily::Status};
+}
 
 class RawCodeLineTest : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(RawCodeLineTest, FindsATypeComparedOrSetAsANumber) {
+TEST_P(RawCodeLineTest, FindsACodeComparedOrSetAsANumber) {
     const LineCase& c = GetParam();
-    EXPECT_EQ(HasRawTypeCode(c.line, c.in_type_switch), c.raw) << c.line;
+    const bool found = c.family == CodeFamily::Status ? HasRawStatusCode(c.line, c.in_type_switch)
+                                                      : HasRawTypeCode(c.line, c.in_type_switch);
+    EXPECT_EQ(found, c.raw) << c.line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
@@ -93,6 +102,49 @@ INSTANTIATE_TEST_SUITE_P(Lines, RawCodeLineTest, ::testing::Values(
     LineCase{"constexpr std::int32_t kReportType = 6;", false, false},
     LineCase{"    if (descriptor.ReportType() == 4) return;", false, false}));
 
+INSTANTIATE_TEST_SUITE_P(StatusLines, RawCodeLineTest, ::testing::Values(
+    // Compared, by the names that hold a status.
+    StatusLine("    if (status.code == 3100) {", false, true),
+    StatusLine("    if (b.ErrNumber() == 3260 && answer.ChildCount() > 0) {", false, true),
+    StatusLine("            if (entry->Number() != 500) throw Error(entry->Number(), source, text);", false, true),
+    StatusLine("    if (3100 == entry->Number()) return;", false, true),
+    StatusLine("    if (code == 0 || code == 1) return;", false, true),
+    StatusLine("    return {*number == 1 ? std::string(\"0\") : std::string(code.Value()), message};", false, true),
+    StatusLine("    return refusal.code == \"3000\" && refusal.message.find(\"iteratorID\") != npos;", false, true),
+    StatusLine("    if (code.Value() == \"3151\") retried = true;", false, true),
+    StatusLine("    if (status == 3151 && !retried) {", false, true),
+    StatusLine("        case 3100: return ErrorId::NameInUse;", true, true),
+    // Set, given or named again.
+    StatusLine("    response.status = {1000, \"There has been an internal error.\"};", false, true),
+    StatusLine("    Status refused{3140, std::string(text)};", false, true),
+    StatusLine("        .code = 3100,", false, true),
+    StatusLine("    status.code = 1;", false, true),
+    StatusLine("    errors_->Add(3260, {}, std::string(kPartialPermissionsText));", false, true),
+    StatusLine("    throw Error(3100, std::string(source), message);", false, true),
+    StatusLine("    {Text::SaveFailed, 3180, \"There was an error when saving a {} list.\"},", false, true),
+    StatusLine("    {Text::NotFoundInList, 500,", false, true),
+    StatusLine("constexpr std::int32_t kNotFound = 500;", false, true),
+    StatusLine("inline constexpr std::uint32_t kQueriedIdNotFound = 3120;", false, true),
+    StatusLine("const int kInUse{3100};", false, true),
+    StatusLine("    kNameInUse = 3100,", false, true),
+    // By name, zero, and numbers that are no status.
+    StatusLine("    if (status.code == platform::qb_status::kNameInUse) {", false, false),
+    StatusLine("    if (b.ErrNumber() != 0) Raise(ErrorId::DeleteRefused, source, b.ErrMsg());", false, false),
+    StatusLine("    if (code.Value() == \"0\") {", false, false),
+    StatusLine("    if (status.code == -1) {", false, false),
+    StatusLine("    if (code == 28 || code == 30) return true;", false, false),
+    StatusLine("        case 1: return 1;", true, false),
+    StatusLine("        case 3100: return 1;", false, false),
+    StatusLine("    int number = 1;", false, false),
+    StatusLine("    std::uint32_t pageSize = 500;", false, false),
+    StatusLine("inline constexpr Milliseconds kAnswerWaitShown{1000};", false, false),
+    StatusLine("constexpr std::uint32_t kNoSuchColumn = 3265;", false, false),
+    StatusLine("    both->GroupLines()->Add(1, \"City\");", false, false),
+    StatusLine("    {1, \"FullName\", false},", false, false),
+    StatusLine("    resize(1000, 720);", false, false),
+    StatusLine("    // status.code == 3100 is a name in use", false, false),
+    StatusLine("    const char* text = \"status.code == 3100\";", false, false)));
+
 void Write(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path) << text;
@@ -146,6 +198,27 @@ TEST(RawCodeTreeTest, WalksTheExporterTheWebConnectorAndTheSandboxToo) {
     EXPECT_EQ(found[1].line, 3);
     EXPECT_EQ(found[2].file, "webconnector/Codes.h");
     EXPECT_EQ(found[2].line, 2);
+}
+
+TEST(RawCodeTreeTest, NamesAStatusPlantedInTheLibraryTheExporterAndTheSandbox) {
+    platform::TemporaryFolder top;
+    Write(top / "library/engine/Commit.cpp",
+          "bool InUse(const CommitStatus& status) {\n    return status.code == 3100;\n}\n");
+    Write(top / "exporter/readers/Lookup.h", "inline constexpr std::uint32_t kObjectNotFound = 500;\n");
+    // A numbered case counts inside a switch over a status, and past its end no more.
+    Write(top / "sandbox/Answers.cpp",
+          "switch (status.code) {\n    case 3100: return 1;\n}\nswitch (n) {\n    case 3100: return 2;\n}\n");
+    Write(top / "sandbox/Answers_test.cpp", "EXPECT_EQ(status.code, 3100);\nbool b = status.code == 3100;\n");
+    Write(top / "sandbox/Codes.def", "X(NameInUse, 3100)\n");
+
+    std::vector<std::string> places;
+    for (const RawCode& line : CheckRawCodes(top.Path())) {
+        places.push_back(line.file + ":" + std::to_string(line.line));
+        EXPECT_EQ(line.family, CodeFamily::Status) << line.file;
+        EXPECT_NE(Describe(line).find("platform/requestprocessor/StatusCodes.h"), std::string::npos) << Describe(line);
+    }
+    EXPECT_EQ(places, (std::vector<std::string>{"exporter/readers/Lookup.h:1", "library/engine/Commit.cpp:2",
+                                                "sandbox/Answers.cpp:2"}));
 }
 
 }  // namespace

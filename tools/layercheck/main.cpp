@@ -3,9 +3,9 @@
 // (TOP defaults to the current folder).
 // layercheck --codes [TOP]: lists every line of the library, the exporter,
 // the Web Connector and the sandbox host that compares or sets an object,
-// item, account, list or transaction type, a report or a report field as a
-// raw number, or names a catalogue code again in a constant of its own, and
-// exits 1 when there is one.
+// item, account, list or transaction type, a report, a report field or a
+// QuickBooks status as a raw number, or names a catalogue code or a status
+// again in a constant of its own, and exits 1 when there is one.
 #include <iostream>
 #include <string_view>
 
@@ -29,7 +29,8 @@ int CheckCodes(const std::filesystem::path& top) {
     const auto found = layercheck::CheckRawCodes(top);
     for (const auto& line : found) std::cerr << layercheck::Describe(line) << '\n';
     if (!found.empty()) {
-        std::cerr << "layercheck: " << found.size() << " line(s) use a code's raw number or name a catalogue code again\n";
+        std::cerr << "layercheck: " << found.size()
+                  << " line(s) use a code's raw number or name a catalogue code or a status again\n";
         return 1;
     }
     return 0;
