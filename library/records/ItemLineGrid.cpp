@@ -12,6 +12,7 @@
 #include "library/records/ItemLine.h"
 #include "platform/error/Error.h"
 #include "platform/text/DateTexts.h"
+#include "platform/text/TextLines.h"
 
 namespace quadrel {
 namespace {
@@ -106,9 +107,10 @@ double NumberOrMismatch(std::string_view text) {
     return value;
 }
 
-// mm/dd/yyyy as shown, else the general year-month-day reading.
+// mm/dd/yyyy as shown (blanks around it let be), else the general
+// year-month-day reading.
 bool ReadDate(std::string_view text, OleDate& out) {
-    if (const auto shown = platform::ReadDateTime(text, platform::kUsDateForm)) {
+    if (const auto shown = platform::ReadDateTime(platform::TrimBlanks(text), platform::kUsDateForm)) {
         out = OleDate::FromParts(shown->date.year, shown->date.month, shown->date.day);
         return true;
     }
