@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/clock/Clock.h"
+#include "platform/text/DateTexts.h"
 
 namespace qbsandbox {
 namespace {
@@ -56,14 +57,9 @@ int Weekday(CivilDate date) {
     return static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
 }
 
-bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
-    value = 0;
-    if (at + count > text.size()) return false;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
+// Two digits at `at`.
+bool TwoDigits(std::string_view text, std::size_t at) {
+    return platform::ReadDigits(text, at, 2, 2).has_value();
 }
 
 CivilDate TodayCivil() {
@@ -74,37 +70,18 @@ CivilDate TodayCivil() {
 }  // namespace
 
 std::optional<CivilDate> ParseDate(std::string_view text) {
-    CivilDate date;
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-    if (!Digits(text, 0, 4, date.year) || !Digits(text, 5, 2, date.month) ||
-        !Digits(text, 8, 2, date.day)) {
-        return std::nullopt;
-    }
-    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) return std::nullopt;
+    std::size_t at = 0;
+    const std::optional<CivilDate> date = platform::ReadDate(text, at, platform::kQbxmlDateForm);
+    if (!date || date->month < 1 || date->month > 12 || date->day < 1 || date->day > 31) return std::nullopt;
     return date;
 }
 
 bool IsDateText(std::string_view text) {
-    const std::optional<CivilDate> date = ParseDate(text);
-    if (!date || text.size() != 10) return false;
-    const CivilDate last = LastOfMonth(date->year, date->month);
-    return date->day <= last.day;
+    const auto date = platform::ReadDateTime(text, platform::kQbxmlDateForm);
+    return date && !date->timed;
 }
 
-bool IsDateTimeText(std::string_view text) {
-    if (text.size() == 10) return IsDateText(text);
-    int hour = 0, minute = 0, second = 0;
-    if (text.size() < 19 || !IsDateText(text.substr(0, 10)) || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':' || !Digits(text, 11, 2, hour) || !Digits(text, 14, 2, minute) ||
-        !Digits(text, 17, 2, second) || hour > 23 || minute > 59 || second > 59) {
-        return false;
-    }
-    const std::string_view zone = text.substr(19);
-    if (zone.empty() || zone == "Z") return true;
-    int zoneHour = 0, zoneMinute = 0;
-    return zone.size() == 6 && (zone[0] == '+' || zone[0] == '-') && zone[3] == ':' &&
-           Digits(zone, 1, 2, zoneHour) && Digits(zone, 4, 2, zoneMinute) && zoneHour <= 14 && zoneMinute <= 59;
-}
+bool IsDateTimeText(std::string_view text) { return platform::ReadDateTime(text, platform::kQbxmlDateForm).has_value(); }
 
 std::string FormatDate(CivilDate date) {
     char buffer[48];
@@ -158,9 +135,7 @@ long long NowEpochSeconds() {
 std::string DateTimeKey(std::string_view text, bool endOfDay) {
     if (!ParseDate(text)) return {};
     std::string key(text.substr(0, 10));
-    int hour = 0, minute = 0, second = 0;
-    if (text.size() >= 19 && Digits(text, 11, 2, hour) && Digits(text, 14, 2, minute) &&
-        Digits(text, 17, 2, second)) {
+    if (text.size() >= 19 && TwoDigits(text, 11) && TwoDigits(text, 14) && TwoDigits(text, 17)) {
         key += 'T';
         key.append(text.substr(11, 8));
     } else {

@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/DateTexts.h"
+
 namespace qbsandbox {
 
-struct CivilDate {
-    int year = 0, month = 0, day = 0;
-};
+using CivilDate = platform::DateFields;
 
 // "yyyy-mm-dd" (or the date part of a date-time); nullopt when malformed.
 std::optional<CivilDate> ParseDate(std::string_view text);

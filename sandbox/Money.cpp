@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/numbers/Rounding.h"
+#include "platform/text/Blank.h"
+
 namespace qbsandbox {
 namespace {
 
@@ -12,7 +15,7 @@ using Wide = __int128;
 
 constexpr Wide kLimit = std::numeric_limits<std::int64_t>::max();
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using platform::IsBlank;
 
 // The decimal a text begins with, in units of 10^-places, rounded half away
 // from zero; the digits stop at the first character that is none. Beyond
@@ -50,13 +53,10 @@ std::int64_t ParseUnits(std::string_view text, int places) {
     return static_cast<std::int64_t>(negative ? -units : units);
 }
 
-// `numerator` / `denominator` (positive), rounded half away from zero.
+// `numerator` / `denominator` (positive), rounded half away from zero:
+// QuickBooks' rule for money.
 Wide DivideRounded(Wide numerator, Wide denominator) {
-    const bool negative = numerator < 0;
-    const Wide magnitude = negative ? -numerator : numerator;
-    Wide quotient = magnitude / denominator;
-    if ((magnitude % denominator) * 2 >= denominator) ++quotient;
-    return negative ? -quotient : quotient;
+    return platform::DivideRounded(numerator, denominator, platform::Tie::kAwayFromZero);
 }
 
 std::int64_t Narrow(Wide value) {

@@ -11,32 +11,28 @@
 #endif
 
 #include "platform/text/LargeText.h"
+#include "platform/xml/Escaping.h"
 
 namespace qbsandbox {
 
 namespace {
 
-// The replacement of a character that text or an attribute cannot hold as
-// it stands; empty for every other character.
+// The escapes of a text and of an attribute value, as QuickBooks writes
+// them (platform/xml/Escaping.h).
+const platform::EscapeSet& EscapesOf(bool attribute) {
+    return attribute ? platform::kAttributeEscapes : platform::kTextEscapes;
+}
+
+// The reference of a character that text or an attribute cannot hold as it
+// stands; empty for every other character.
 std::string_view Replacement(char c, bool attribute) {
-    switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return attribute ? "&quot;" : std::string_view();
-        // Raw, a reader's line-end handling would turn CR LF into LF.
-        case '\r': return "&#13;";
-        // Raw in an attribute value, a reader takes a tab or a line feed
-        // for a blank; in a text they stand as they are.
-        case '\t': return attribute ? "&#9;" : std::string_view();
-        case '\n': return attribute ? "&#10;" : std::string_view();
-        default: return {};
-    }
+    return EscapesOf(attribute).Has(c) ? platform::ReferenceFor(c) : std::string_view();
 }
 
 // The characters a scan of a text stops at: its end and those Replacement
-// may replace there; an attribute value's scan stops at tabs and line
-// feeds too.
+// may replace there (in a text, and in an attribute value), the quotation
+// mark in both: the scans of stored texts below test these sixteen at a
+// time. A test writes every case of the shared table through both scans.
 constexpr std::string_view kTextStops("\0&<>\"\r", 6);
 constexpr std::string_view kAttributeStops("\0&<>\"\r\t\n", 8);
 
@@ -57,16 +53,7 @@ inline bool MayEscape(char c, bool attribute) {
 }  // namespace
 
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!MayEscape(text[i], attribute)) continue;
-        if (const std::string_view replacement = Replacement(text[i], attribute); !replacement.empty()) {
-            out.append(text.substr(plain, i - plain));
-            out.append(replacement);
-            plain = i + 1;
-        }
-    }
-    out.append(text.substr(plain));
+    platform::AppendEscaped(out, text, EscapesOf(attribute));
 }
 
 void AppendEscaped(std::string& out, const char* text, bool attribute) {

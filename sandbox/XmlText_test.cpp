@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/xml/testing/EscapeCases.h"
+
 namespace qbsandbox {
 namespace {
 
@@ -127,26 +129,9 @@ TEST(XmlTextTest, TextsAreEscapedWhateverTheirLengthWhereverTheyStartAndWherever
 }
 
 TEST(XmlTextTest, EveryCharacterReadsBackAsItWasInTextsAndAttributeValues) {
-    // A reader takes a raw tab or line feed in an attribute value for a
-    // blank and a raw CR LF anywhere for LF.
-    const struct {
-        const char* value;
-        const char* text;       // written in an element
-        const char* attribute;  // written in an attribute value
-    } cases[] = {
-        {"a&b", "a&amp;b", "a&amp;b"},
-        {"a<b>c", "a&lt;b&gt;c", "a&lt;b&gt;c"},
-        {"say \"hi\"", "say \"hi\"", "say &quot;hi&quot;"},
-        {"O'Neil", "O'Neil", "O'Neil"},
-        {"one\rtwo", "one&#13;two", "one&#13;two"},
-        {"one\r\ntwo", "one&#13;\ntwo", "one&#13;&#10;two"},
-        {"one\ntwo", "one\ntwo", "one&#10;two"},
-        {"one\ttwo", "one\ttwo", "one&#9;two"},
-        {"\t\n\r lead and trail \r\n\t", "\t\n&#13; lead and trail &#13;\n\t",
-         "&#9;&#10;&#13; lead and trail &#13;&#10;&#9;"},
-        {"Zo\xC3\xAB", "Zo\xC3\xAB", "Zo\xC3\xAB"},
-    };
-    for (const auto& c : cases) {
+    // The shared cases: a reader takes a raw tab or line feed in an
+    // attribute value for a blank and a raw CR LF anywhere for LF.
+    for (const platform::testing::EscapeCase& c : platform::testing::kEscapeCases) {
         SCOPED_TRACE(c.value);
         for (const bool attribute : {false, true}) {
             const std::string expected = attribute ? c.attribute : c.text;

@@ -27,8 +27,9 @@
 #include "platform/requestprocessor/ReceiveProgress.h"
 #include "platform/requestprocessor/StatusCodes.h"
 #include "platform/text/Blank.h"
-#include "platform/text/Cp1252.h"
 #include "platform/text/LargeText.h"
+#include "platform/xml/Escaping.h"
+#include "platform/xml/Markup.h"
 #include "webconnector/AnswerStatus.h"
 #include "webconnector/Bridge.h"
 #include "webconnector/ThreadSafety.h"
@@ -118,30 +119,20 @@ const IteratorRequest* IteratorRow(std::string_view request) {
 
 // --- the markup of a text -------------------------------------------------
 //
-// A scan of its own, not the record stream's (platform/xml/XmlRecordStream):
-// that one parses what it finds into nodes and keeps no place in the text,
-// while a page's answer is cut and joined where its tags lie, byte for byte,
-// so what is wanted here is only where each tag starts and ends and the
-// attributes as written. The blank is XML's (platform/text/Blank.h).
+// A page's answer is cut and joined where its tags lie, byte for byte, so
+// what is wanted here is only where each tag starts and ends and the
+// attributes as written: the tag reader of platform/xml/Markup.h, not the
+// record stream (platform/xml/XmlRecordStream), which parses what it finds
+// into nodes and keeps no place in the text. The blank is XML's
+// (platform/text/Blank.h).
 
+using platform::Attribute;
+using platform::AttributesOf;
+using platform::AttributeValue;
 using platform::IsBlank;
-
-// The end (the index of its '>') of the tag that opens at `at` ('<'); npos
-// when the text ends first. Quoted attribute values may hold '>'.
-std::size_t TagEnd(std::string_view text, std::size_t at) {
-    char quote = 0;
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
+using platform::TagEnd;
+using platform::TagName;
+using platform::Unescaped;
 
 // The next element tag (start or end) at or after `at`, past text,
 // comments, processing instructions, CDATA and declarations; npos when none.
@@ -160,82 +151,6 @@ std::size_t NextTag(std::string_view text, std::size_t at) {
         if (end == std::string_view::npos) return std::string_view::npos;
         at = end + close.size();
     }
-}
-
-std::string_view TagName(std::string_view text, std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < text.size() && !IsBlank(text[end]) && text[end] != '/' && text[end] != '>') ++end;
-    return text.substr(at + 1, end - at - 1);
-}
-
-struct Attribute {
-    std::string_view name;
-    std::string_view value;  // as written, between its quotes
-};
-
-// The attributes of the start tag [at, end].
-std::vector<Attribute> AttributesOf(std::string_view text, std::size_t at, std::size_t end) {
-    std::vector<Attribute> attributes;
-    std::size_t i = at + 1 + TagName(text, at).size();
-    for (;;) {
-        while (i < end && IsBlank(text[i])) ++i;
-        if (i >= end || text[i] == '/') return attributes;
-        const std::size_t nameAt = i;
-        while (i < end && text[i] != '=' && !IsBlank(text[i])) ++i;
-        const std::string_view name = text.substr(nameAt, i - nameAt);
-        while (i < end && IsBlank(text[i])) ++i;
-        if (i >= end || text[i] != '=') return attributes;
-        ++i;
-        while (i < end && IsBlank(text[i])) ++i;
-        if (i >= end || (text[i] != '"' && text[i] != '\'')) return attributes;
-        const char quote = text[i++];
-        const std::size_t valueAt = i;
-        while (i < end && text[i] != quote) ++i;
-        attributes.push_back({name, text.substr(valueAt, i - valueAt)});
-        ++i;
-    }
-}
-
-std::optional<std::string_view> Find(const std::vector<Attribute>& attributes, std::string_view name) {
-    for (const Attribute& attribute : attributes) {
-        if (attribute.name == name) return attribute.value;
-    }
-    return std::nullopt;
-}
-
-// An attribute value with its references resolved.
-std::string Unescaped(std::string_view value) {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '&') {
-            out += value[i];
-            continue;
-        }
-        const std::size_t end = value.find(';', i);
-        if (end == std::string_view::npos) {
-            out += value.substr(i);
-            break;
-        }
-        const std::string_view name = value.substr(i + 1, end - i - 1);
-        static constexpr std::pair<std::string_view, char> kNamed[] = {
-            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        bool known = false;
-        for (const auto& [entity, c] : kNamed) {
-            if (name == entity) {
-                out += c;
-                known = true;
-            }
-        }
-        if (!known && name.size() > 1 && name[0] == '#') {
-            const bool hex = name[1] == 'x' || name[1] == 'X';
-            const unsigned long code = std::strtoul(std::string(name.substr(hex ? 2 : 1)).c_str(), nullptr, hex ? 16 : 10);
-            platform::AppendUtf8(out, static_cast<char32_t>(std::min<unsigned long>(code, 0x110000)));  // past U+10FFFF: U+FFFD
-            known = true;
-        }
-        if (!known) out += value.substr(i, end - i + 1);
-        i = end;
-    }
-    return out;
 }
 
 std::optional<long long> Number(std::optional<std::string_view> text) {
@@ -315,7 +230,8 @@ PageResponse ReadPage(const Answer& answer, std::string_view name) {
     const std::string_view text = answer.text;
     PageResponse page;
     page.at = NextTag(text, answer.setOpened);
-    if (page.at == std::string_view::npos || page.at >= answer.setClose || TagName(text, page.at) != name) {
+    if (page.at == std::string_view::npos || page.at >= answer.setClose || text[page.at + 1] == '/' ||
+        TagName(text, page.at) != name) {
         Unreadable("it holds no " + std::string(name));
     }
     page.tagEnd = TagEnd(text, page.at);
@@ -337,7 +253,7 @@ PageResponse ReadPage(const Answer& answer, std::string_view name) {
 // The records of a page: its retCount where QuickBooks gives one, else counted.
 std::uint64_t RecordsOf(const Answer& answer, const PageResponse& page) {
     if (page.empty) return 0;
-    if (const auto count = Number(Find(page.attributes, "retCount")); count && *count >= 0) {
+    if (const auto count = Number(AttributeValue(page.attributes, "retCount")); count && *count >= 0) {
         return static_cast<std::uint64_t>(*count);
     }
     std::uint64_t records = 0;
@@ -463,7 +379,7 @@ bool HoldsError(std::string_view text, std::size_t from, std::size_t to) {
     bool error = false;
     ForEachElement(text, from, to, [&](std::size_t at, std::size_t end) {
         const std::vector<Attribute> attributes = AttributesOf(text, at, end);
-        error = error || Find(attributes, "statusSeverity") == std::string_view("Error");
+        error = error || AttributeValue(attributes, "statusSeverity") == std::string_view("Error");
     });
     return error;
 }
@@ -615,10 +531,10 @@ public:
         Answer first = ReadAnswer(Collected(exchange, PageRequest({}), waits.notice));
         PageResponse page = ReadPage(first, ResponseName());
         const std::string_view text = first.text;
-        const bool error = Find(page.attributes, "statusSeverity") == std::string_view("Error");
+        const bool error = AttributeValue(page.attributes, "statusSeverity") == std::string_view("Error");
         std::uint64_t received = RecordsOf(first, page);
         std::uint64_t remaining = Remaining(page);
-        const std::string iteratorId = Unescaped(Find(page.attributes, "iteratorID").value_or(""));
+        const std::string iteratorId = Unescaped(AttributeValue(page.attributes, "iteratorID").value_or(""));
         if (remaining > 0 && (iteratorId.empty() || page.empty)) Unreadable("its iterator is missing");
         const bool empty = page.empty && remaining == 0;
         // The count is told before anything is handed on.
@@ -654,7 +570,7 @@ private:
                   std::uint64_t before, const WaitNotice& notice) const {
         Answer answer = ReadAnswer(Collected(exchange, PageRequest(iteratorId), notice));
         const PageResponse page = ReadPage(answer, ResponseName());
-        if (Find(page.attributes, "statusSeverity") == std::string_view("Error")) Refused(page, pageNumber);
+        if (AttributeValue(page.attributes, "statusSeverity") == std::string_view("Error")) Refused(page, pageNumber);
         Page next;
         next.records = RecordsOf(answer, page);
         next.left = Remaining(page);
@@ -666,7 +582,7 @@ private:
     std::string_view ResponseName() const { return responseName_; }
 
     static std::uint64_t Remaining(const PageResponse& page) {
-        const auto remaining = Number(Find(page.attributes, "iteratorRemainingCount"));
+        const auto remaining = Number(AttributeValue(page.attributes, "iteratorRemainingCount"));
         return remaining && *remaining > 0 ? static_cast<std::uint64_t>(*remaining) : 0;
     }
 
@@ -684,8 +600,8 @@ private:
     }
 
     [[noreturn]] void Refused(const PageResponse& page, int pageNumber) const {
-        const auto code = Number(Find(page.attributes, "statusCode"));
-        const std::string message = Unescaped(Find(page.attributes, "statusMessage").value_or(""));
+        const auto code = Number(AttributeValue(page.attributes, "statusCode"));
+        const std::string message = Unescaped(AttributeValue(page.attributes, "statusMessage").value_or(""));
         throw quadrel::Error(static_cast<std::uint32_t>(code.value_or(platform::processor_errors::kCouldNotAccessQuickBooks)),
                              kSource,
                              "QuickBooks refused page " + std::to_string(pageNumber) + " of the " +
@@ -708,14 +624,7 @@ private:
             page += " iterator=\"Start\">";
         } else {
             page += " iterator=\"Continue\" iteratorID=\"";
-            for (const char c : iteratorId) {
-                switch (c) {
-                    case '&': page += "&amp;"; break;
-                    case '<': page += "&lt;"; break;
-                    case '"': page += "&quot;"; break;
-                    default: page += c;
-                }
-            }
+            platform::AppendEscaped(page, iteratorId, platform::kAttributeEscapes);
             page += "\">";
         }
         page += "<MaxReturned>" + std::to_string(rules_.pageSize) + "</MaxReturned>";
@@ -750,9 +659,9 @@ std::optional<Refusal> RefusalIn(std::string_view answer) {
     ForEachElement(answer, opened + 1, answer.size(), [&](std::size_t at, std::size_t end) {
         if (refusal) return;
         const std::vector<Attribute> attributes = AttributesOf(answer, at, end);
-        if (Find(attributes, "statusSeverity") != std::string_view("Error")) return;
-        refusal = Refusal{std::string(TagName(answer, at)), Unescaped(Find(attributes, "statusCode").value_or("")),
-                          Unescaped(Find(attributes, "statusMessage").value_or(""))};
+        if (AttributeValue(attributes, "statusSeverity") != std::string_view("Error")) return;
+        refusal = Refusal{std::string(TagName(answer, at)), Unescaped(AttributeValue(attributes, "statusCode").value_or("")),
+                          Unescaped(AttributeValue(attributes, "statusMessage").value_or(""))};
     });
     return refusal;
 }

@@ -9,8 +9,9 @@
 #include <utility>
 
 #include "platform/text/Blank.h"
-#include "platform/text/Cp1252.h"  // AppendUtf8
 #include "platform/text/LargeText.h"
+#include "platform/xml/Escaping.h"
+#include "platform/xml/Markup.h"
 
 namespace webconnector {
 namespace {
@@ -30,22 +31,6 @@ bool IsNameEnd(char c) noexcept { return IsBlank(c) || c == '/' || c == '>'; }
 std::string_view LocalName(std::string_view name) {
     const std::size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-// The end of the start tag opening at `at` ('>' outside quoted values), or npos.
-std::size_t TagEnd(const std::string& text, std::size_t at) {
-    char quote = 0;
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    return std::string::npos;
 }
 
 // The characters a word of the text holds, read and written at once.
@@ -75,6 +60,9 @@ std::size_t BeforeFirstMark(std::uint64_t marks) noexcept {
 // "&amp;" or one the end cuts; returns where it stopped. A word at a time:
 // the runs between an answer's references are short, and a library search
 // for each next '&' took a third longer than this loop over the same text.
+// So the three references every answer is full of are read here, and the
+// rest by platform::AppendReferenced (Reference below); the shared cases
+// of platform/xml/testing/EscapeCases.h run through both.
 const char* UnescapeRun(const char* at, const char* end, char*& out) noexcept {
     for (;;) {
         std::size_t run = 0;
@@ -107,37 +95,6 @@ const char* UnescapeRun(const char* at, const char* end, char*& out) noexcept {
     }
 }
 
-// The text a reference's name ("lt", "#60", "#x3C") stands for; false when
-// XML knows no such reference.
-bool Resolve(std::string_view name, std::string& out) {
-    static constexpr std::pair<std::string_view, char> kNamed[] = {
-        {"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
-    for (const auto& [named, c] : kNamed) {
-        if (name == named) {
-            out += c;
-            return true;
-        }
-    }
-    if (name.size() < 2 || name[0] != '#') return false;
-    const bool hex = name[1] == 'x';
-    const std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty()) return false;
-    unsigned long code = 0;
-    for (const char c : digits) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) return false;
-        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
-        if (code > 0x10FFFF) return false;
-    }
-    // Any character UTF-8 can write but NUL: .NET writes a control
-    // character of a text as its reference, which is read as that character.
-    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    platform::AppendUtf8(out, static_cast<char32_t>(code));
-    return true;
-}
 
 }  // namespace
 
@@ -189,8 +146,10 @@ void SoapCallReader::AddPart(std::string_view bytes) {
 // or a reference, while this one reads a small opening held whole, matches
 // local names under any namespace prefix (Body, receiveResponseXML,
 // ticket, response), and then unescapes one parameter's text as it
-// arrives. The two share the blank test and the UTF-8 appender of
-// platform/text/, not the scan; that file says the same.
+// arrives. The two share the blank test of platform/text/, not the scan;
+// that file says the same. The opening's tags end where the tag reader of
+// platform/xml/Markup.h says, and references read as
+// platform/xml/Escaping.h reads them.
 void SoapCallReader::ScanHead() {
     const auto readWhole = [this] {
         mode_ = Mode::kWhole;
@@ -232,7 +191,7 @@ void SoapCallReader::ScanHead() {
                 open_.pop_back();
             }
         } else {
-            end = TagEnd(kept_, scan_);
+            end = platform::TagEnd(kept_, scan_);
             if (end != std::string::npos && kept_[end - 1] != '/') {
                 std::size_t nameEnd = scan_ + 1;
                 while (nameEnd < end && !IsNameEnd(kept_[nameEnd])) ++nameEnd;
@@ -321,7 +280,7 @@ const char* SoapCallReader::Reference(const char* at, const char* end) {
     }
     if (semicolon == nullptr) return end;
     std::string resolved;
-    if (!Resolve(std::string_view(token_).substr(1), resolved)) {
+    if (!platform::AppendReferenced(resolved, std::string_view(token_).substr(1))) {
         Fail("The call is not well-formed XML: the parameter response holds " + token_ +
              ";, a reference to no character XML can carry.");
         return end;

@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/xml/testing/EscapeCases.h"
+#include "platform/xml/testing/MarkupCases.h"
+
 namespace webconnector {
 namespace {
 
@@ -128,6 +131,34 @@ TEST(SoapCallReader, ReadsACallAlikeInOnePartAndInMany) {
                         << c.what << ", parts of " << part << ", pieces of " << pieceSize << (handing ? ", handed" : "");
                 }
             }
+        }
+    }
+}
+
+// The shared references, in the answer's text as it arrives: each reads as
+// XML reads it, and one XML refuses refuses the call; the shared start tags
+// as the answer's own end where they end.
+TEST(SoapCallReader, ReadsTheSharedReferencesAndTagsAsXmlReadsThem) {
+    for (const platform::testing::ReferenceCase& c : platform::testing::kReferenceCases) {
+        const std::string body = Answer("<response>" + std::string(c.text) + "</response>");
+        for (const std::size_t part : kParts) {
+            try {
+                SoapCall call = Read(body, part);
+                EXPECT_TRUE(c.well_formed) << "taken: " << c.text << ", parts of " << part;
+                EXPECT_EQ(call.Take("response"), c.read) << c.text << ", parts of " << part;
+            } catch (const SoapFault&) {
+                EXPECT_FALSE(c.well_formed) << "refused: " << c.text << ", parts of " << part;
+            }
+        }
+    }
+    for (const platform::testing::MarkupCase& c : platform::testing::kMarkupCases) {
+        if (c.empty) continue;
+        std::string tag(c.tag);
+        tag.replace(1, c.name.size(), "response");
+        const std::string body = Answer(tag + "&lt;x/&gt;</response>");
+        for (const std::size_t part : kParts) {
+            SoapCall call = Read(body, part);
+            EXPECT_EQ(call.Take("response"), "<x/>") << c.tag << ", parts of " << part;
         }
     }
 }

@@ -6,56 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/text/DateTexts.h"
 #include "platform/text/TextLines.h"
 
 namespace tessaly {
 namespace {
-
-// Reads 1 to `maxDigits` digits at `pos`.
-std::optional<int> ReadNumber(std::string_view text, std::size_t& pos, std::size_t maxDigits) {
-    std::size_t end = pos;
-    while (end < text.size() && end - pos < maxDigits && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end == pos) return std::nullopt;
-    int value = 0;
-    std::from_chars(text.data() + pos, text.data() + end, value);
-    pos = end;
-    return value;
-}
-
-bool Expect(std::string_view text, std::size_t& pos, char c) {
-    if (pos < text.size() && text[pos] == c) {
-        ++pos;
-        return true;
-    }
-    return false;
-}
-
-// A date at `pos` in either form; advances `pos` past it.
-std::optional<CalendarDate> ReadDate(std::string_view text, std::size_t& pos) {
-    std::size_t at = pos;
-    auto first = ReadNumber(text, at, 4);
-    if (!first) return std::nullopt;
-    CalendarDate date;
-    if (at - pos == 4 && Expect(text, at, '-')) {  // ISO: year-month-day
-        auto month = ReadNumber(text, at, 2);
-        if (!month || !Expect(text, at, '-')) return std::nullopt;
-        auto day = ReadNumber(text, at, 2);
-        if (!day) return std::nullopt;
-        date = {*first, *month, *day};
-    } else if (at - pos <= 2 && Expect(text, at, '/')) {  // US: month/day/year
-        auto day = ReadNumber(text, at, 2);
-        if (!day || !Expect(text, at, '/')) return std::nullopt;
-        const std::size_t yearStart = at;
-        auto year = ReadNumber(text, at, 4);
-        if (!year || at - yearStart != 4) return std::nullopt;
-        date = {*year, *first, *day};
-    } else {
-        return std::nullopt;
-    }
-    if (!IsValidDate(date)) return std::nullopt;
-    pos = at;
-    return date;
-}
 
 // The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
 CalendarDate CivilFromDays(std::int64_t z) noexcept {
@@ -77,21 +32,13 @@ constexpr std::int64_t kOleEpochFromUnix = -25569;
 }  // namespace
 
 bool IsValidDate(const CalendarDate& date) noexcept {
-    if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1) {
-        return false;
-    }
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-    const int days = kDays[date.month - 1] + (date.month == 2 && leap ? 1 : 0);
-    return date.day <= days;
+    return date.year >= 1 && date.year <= 9999 && platform::IsCalendarDay(date.year, date.month, date.day);
 }
 
 std::optional<CalendarDate> ParseDate(std::string_view text) {
-    text = platform::TrimBlanks(text);
-    std::size_t pos = 0;
-    auto date = ReadDate(text, pos);
-    if (!date || pos != text.size()) return std::nullopt;
-    return date;
+    const auto read = platform::ReadDateTime(platform::TrimBlanks(text), platform::kSettingsDateForm);
+    if (!read || read->timed) return std::nullopt;
+    return read->date;
 }
 
 std::string FormatIsoDate(const CalendarDate& date) {
@@ -101,38 +48,9 @@ std::string FormatIsoDate(const CalendarDate& date) {
 }
 
 std::optional<DateTime> ParseDateTime(std::string_view text) {
-    text = platform::TrimBlanks(text);
-    std::size_t pos = 0;
-    auto date = ReadDate(text, pos);
-    if (!date) return std::nullopt;
-    DateTime value{*date};
-    if (pos == text.size()) return value;
-    if (!Expect(text, pos, 'T') && !Expect(text, pos, ' ')) return std::nullopt;
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    auto hour = ReadNumber(text, pos, 2);
-    if (!hour || !Expect(text, pos, ':')) return std::nullopt;
-    auto minute = ReadNumber(text, pos, 2);
-    if (!minute) return std::nullopt;
-    int second = 0;
-    if (Expect(text, pos, ':')) {
-        auto s = ReadNumber(text, pos, 2);
-        if (!s) return std::nullopt;
-        second = *s;
-    }
-    int h = *hour;
-    std::string_view rest = platform::TrimBlanks(text.substr(pos));
-    if (rest == "AM" || rest == "am" || rest == "PM" || rest == "pm") {
-        if (h < 1 || h > 12) return std::nullopt;
-        const bool pm = rest[0] == 'P' || rest[0] == 'p';
-        h = h % 12 + (pm ? 12 : 0);
-    } else if (!rest.empty()) {
-        return std::nullopt;
-    }
-    if (h > 23 || *minute > 59 || second > 59) return std::nullopt;
-    value.hour = h;
-    value.minute = *minute;
-    value.second = second;
-    return value;
+    const auto read = platform::ReadDateTime(platform::TrimBlanks(text), platform::kSettingsDateForm);
+    if (!read) return std::nullopt;
+    return DateTime{read->date, read->hour, read->minute, read->second};
 }
 
 std::string FormatIsoDateTime(const DateTime& value) {

@@ -18,13 +18,11 @@
 #include <string_view>
 
 #include "platform/clock/Clock.h"
+#include "platform/text/DateTexts.h"
 
 namespace tessaly {
 
-struct CalendarDate {
-    int year = 0, month = 0, day = 0;
-    auto operator<=>(const CalendarDate&) const = default;
-};
+using CalendarDate = platform::DateFields;
 
 struct DateTime {
     CalendarDate date;

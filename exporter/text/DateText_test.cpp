@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "platform/text/testing/DateTextCases.h"
+
 namespace tessaly {
 namespace {
 
@@ -27,6 +31,25 @@ TEST(exporter_DateText, DateTimesRoundTripAndOldTextReads) {
     EXPECT_EQ(ParseDateTime("2012-01-31"), (DateTime{{2012, 1, 31}}));
     EXPECT_FALSE(ParseDateTime("2012-01-31T25:00:00"));
     EXPECT_FALSE(ParseDateTime("1/31/2012 13:00:00 PM"));
+}
+
+// Stored texts read as the shared cases say of the settings' form: a date
+// alone as a date, a date with or without its time as a date-time.
+TEST(exporter_DateText, ReadsTheSharedCasesInTheSettingsForm) {
+    for (const platform::testing::DateTextCase& c : platform::testing::kDateTextCases) {
+        SCOPED_TRACE(c.text);
+        const bool timed = c.settings != nullptr && std::string_view(c.settings).size() > 10;
+        const std::optional<DateTime> value = ParseDateTime(c.text);
+        ASSERT_EQ(value.has_value(), c.settings != nullptr);
+        EXPECT_EQ(ParseDate(c.text).has_value(), c.settings != nullptr && !timed);
+        if (!value) continue;
+        EXPECT_EQ(platform::testing::Shown(
+                      platform::DateTimeFields{value->date, value->hour, value->minute, value->second, timed}),
+                  c.settings);
+        if (!timed) {
+            EXPECT_EQ(value->hour + value->minute + value->second, 0);
+        }
+    }
 }
 
 TEST(exporter_DateText, OleDatesAndTheGeneralForm) {

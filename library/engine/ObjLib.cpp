@@ -10,17 +10,10 @@
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
+#include "platform/xml/Escaping.h"
 
 namespace quadrel {
 namespace {
-
-struct Reference {
-    std::string_view text;
-    char character;
-};
-constexpr std::array<Reference, 6> kReferences = {{
-    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&#64;", '@'},
-}};
 
 constexpr std::array<std::int32_t, 17> kTxnObjectTypes = {
     ywObjectTypeJournalEntry, ywObjectTypeBill, ywObjectTypeCheck, ywObjectTypePurchaseOrder,
@@ -33,6 +26,10 @@ constexpr std::array<std::int32_t, 17> kTxnObjectTypes = {
 
 }  // namespace
 
+// Not platform::Unescaped, which reads every reference XML defines: the
+// commit responses' parts are read with these six alone, the five named
+// entities (platform/xml/Escaping.h's) and "&#64;", which the request
+// builder writes for "@". The shared cases of references run against both.
 std::string XmlUnescape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -41,15 +38,16 @@ std::string XmlUnescape(std::string_view text) {
         const std::size_t amp = text.find('&', pos);
         if (amp == std::string_view::npos) break;
         out.append(text, pos, amp - pos);
-        const std::string_view rest = text.substr(amp);
-        const auto match = std::find_if(kReferences.begin(), kReferences.end(),
-                                        [&](const Reference& r) { return rest.starts_with(r.text); });
-        if (match == kReferences.end()) {
+        // The longest of the six is "&quot;".
+        const std::string_view rest = text.substr(amp + 1, 5);
+        const std::string_view name = rest.substr(0, rest.find(';'));
+        const std::optional<char> named = name.size() < rest.size() ? platform::NamedEntity(name) : std::nullopt;
+        if (named || (name == "#64" && name.size() < rest.size())) {
+            out.push_back(named ? *named : '@');
+            pos = amp + name.size() + 2;
+        } else {
             out.push_back('&');
             pos = amp + 1;
-        } else {
-            out.push_back(match->character);
-            pos = amp + match->text.size();
         }
     }
     if (pos < text.size()) out.append(text, pos, std::string_view::npos);

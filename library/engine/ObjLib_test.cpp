@@ -10,9 +10,16 @@
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
 #include "library/session/testing/SessionTestSupport.h"
+#include "platform/xml/testing/EscapeCases.h"
 
 namespace quadrel {
 namespace {
+
+TEST(XmlUnescape, ReadsTheSharedReferencesWithTheSixAlone) {
+    for (const platform::testing::ReferenceCase& c : platform::testing::kReferenceCases) {
+        EXPECT_EQ(XmlUnescape(c.text), c.six) << c.text;
+    }
+}
 
 TEST(XmlUnescape, OnePassOverTheSixReferences) {
     EXPECT_EQ(XmlUnescape("a &lt;b&gt; &amp; &quot;c&quot; &apos;d&apos; &#64;"), "a <b> & \"c\" 'd' @");

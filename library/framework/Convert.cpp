@@ -15,6 +15,8 @@
 
 #include "library/framework/ErrorTable.h"
 #include "library/framework/SessionState.h"
+#include "platform/numbers/Rounding.h"
+#include "platform/text/DateTexts.h"
 #include "platform/text/TextLines.h"
 
 namespace quadrel {
@@ -152,49 +154,22 @@ std::string WriteScaled(bool negative, unsigned __int128 magnitude, int decimals
 
 unsigned __int128 Magnitude(Wide v) { return static_cast<unsigned __int128>(v < 0 ? -v : v); }
 
-// A number with `decimals` decimals and at least `min_whole` integer digits.
-// The rounding works on the number's shortest decimal form, the digits it
-// was read from or set with (1234.56, not the binary 1234.559999999...),
-// half away from zero; so a number read is written back digit for digit.
+// A number with `decimals` decimals and at least `min_whole` integer digits,
+// rounded on its shortest decimal form half away from zero (RoundDigits); so
+// a number read is written back digit for digit.
 std::string WriteFloating(double value, int decimals, int min_whole) {
     if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value < 0 ? "-Infinity" : "Infinity");
-    // The shortest fixed form of any double: at most 309 integer digits, or
-    // "0." and up to 327 decimals.
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    if (ec != std::errc()) return {};
-    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    const std::size_t point = text.find('.');
-    const std::string_view whole = text.substr(0, point);
-    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-    const auto kept = static_cast<std::size_t>(decimals);
-
-    // The kept digits, whole and fraction together, then the rounding carry.
-    std::string digits(whole);
-    digits.append(fraction.substr(0, kept));
-    digits.append(kept - std::min(kept, fraction.size()), '0');
-    if (fraction.size() > kept && fraction[kept] >= '5') {
-        std::size_t at = digits.size();
-        while (at > 0 && digits[at - 1] == '9') digits[--at] = '0';
-        if (at == 0) {
-            digits.insert(digits.begin(), '1');
-        } else {
-            ++digits[at - 1];
-        }
-    }
-    std::string whole_digits = digits.substr(0, digits.size() - kept);
-    const std::string fraction_digits = digits.substr(digits.size() - kept);
-    while (whole_digits.size() > 1 && whole_digits.front() == '0') whole_digits.erase(0, 1);
-    while (static_cast<int>(whole_digits.size()) < min_whole) whole_digits.insert(whole_digits.begin(), '0');
-
+    const platform::RoundedDigits digits = platform::RoundDigits(value, decimals);
     std::string out;
-    if (negative && digits.find_first_not_of('0') != std::string::npos) out += '-';
-    out += whole_digits;
-    if (kept > 0) {
+    const bool zero = digits.whole == "0" && digits.fraction.find_first_not_of('0') == std::string::npos;
+    if (digits.negative && !zero) out += '-';
+    if (static_cast<int>(digits.whole.size()) < min_whole) {
+        out.append(static_cast<std::size_t>(min_whole) - digits.whole.size(), '0');
+    }
+    out += digits.whole;
+    if (decimals > 0) {
         out += '.';
-        out += fraction_digits;
+        out += digits.fraction;
     }
     return out;
 }
@@ -219,7 +194,10 @@ std::string FourDigits(int v) {
 }
 
 // Characters `first` (1-based) to first+count-1 of `text` read as a whole
-// number, as a fixed-layout field; nothing when they are not one.
+// number, as a fixed-layout field; nothing when they are not one. The
+// qbXML date-time is read by position, its fields blanks and all, whatever
+// stands between them: not a date form of platform/text/DateTexts.h, whose
+// general form reads what does not fit the layout.
 std::optional<int> FixedField(std::string_view text, std::size_t first, std::size_t count) {
     if (first > text.size()) return std::nullopt;
     const std::string_view field = TrimBlanks(text.substr(first - 1, count));
@@ -242,29 +220,6 @@ bool InDateRange(OleDate d, int year, int month, int day, int hour = 0, int minu
         return true;
     }
     return d.InDateRange();
-}
-
-// Reads 1..max_digits digits at `pos`.
-std::optional<int> Digits(std::string_view s, std::size_t& pos, std::size_t min_digits, std::size_t max_digits) {
-    std::size_t n = 0;
-    int value = 0;
-    while (pos + n < s.size() && n < max_digits && IsDigit(s[pos + n])) {
-        value = value * 10 + (s[pos + n] - '0');
-        ++n;
-    }
-    if (n < min_digits) return std::nullopt;
-    pos += n;
-    return value;
-}
-
-bool EqualsLetters(std::string_view a, std::string_view upper) {
-    if (a.size() != upper.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-        char c = a[k];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[k]) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -314,51 +269,10 @@ OleDate ParseQbDateTime(std::string_view text) {
 }
 
 OleDate ParseGeneralDate(std::string_view text) {
-    const std::string_view s = TrimBlanks(text);
-    std::size_t pos = 0;
-    const auto year = Digits(s, pos, 4, 4);
-    if (!year || pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) throw TypeMismatch(text);
-    ++pos;
-    const auto month = Digits(s, pos, 1, 2);
-    if (!month || pos >= s.size() || (s[pos] != '-' && s[pos] != '/')) throw TypeMismatch(text);
-    ++pos;
-    const auto day = Digits(s, pos, 1, 2);
-    if (!day || *year < 100 || !IsValidCivilDate(*year, *month, *day)) throw TypeMismatch(text);
-
-    int hour = 0, minute = 0, second = 0;
-    if (pos < s.size()) {
-        if (s[pos] == 'T') {
-            ++pos;
-        } else if (s[pos] == ' ') {
-            while (pos < s.size() && s[pos] == ' ') ++pos;
-        } else {
-            throw TypeMismatch(text);
-        }
-        const auto h = Digits(s, pos, 1, 2);
-        if (!h || pos >= s.size() || s[pos] != ':') throw TypeMismatch(text);
-        ++pos;
-        const auto mi = Digits(s, pos, 2, 2);
-        if (!mi) throw TypeMismatch(text);
-        std::optional<int> sec = 0;
-        if (pos < s.size() && s[pos] == ':') {
-            ++pos;
-            sec = Digits(s, pos, 2, 2);
-            if (!sec) throw TypeMismatch(text);
-        }
-        while (pos < s.size() && s[pos] == ' ') ++pos;
-        const std::string_view marker = s.substr(pos);
-        hour = *h;
-        if (!marker.empty()) {
-            const bool pm = EqualsLetters(marker, "PM");
-            if (!pm && !EqualsLetters(marker, "AM")) throw TypeMismatch(text);
-            if (hour < 1 || hour > 12) throw TypeMismatch(text);
-            hour = hour % 12 + (pm ? 12 : 0);
-        }
-        minute = *mi;
-        second = *sec;
-        if (hour > 23 || minute > 59 || second > 59) throw TypeMismatch(text);
-    }
-    return OleDate::FromParts(*year, *month, *day, hour, minute, second);
+    const auto read = platform::ReadDateTime(TrimBlanks(text), platform::kGeneralDateForm);
+    if (!read) throw TypeMismatch(text);
+    const platform::DateFields& d = read->date;
+    return OleDate::FromParts(d.year, d.month, d.day, read->hour, read->minute, read->second);
 }
 
 // --- Writing -------------------------------------------------------------

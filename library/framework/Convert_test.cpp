@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/SessionState.h"
+#include "platform/text/testing/DateTextCases.h"
 #include "platform/text/testing/DecimalCommaLocale.h"
 
 namespace quadrel {
@@ -133,6 +134,26 @@ TEST(ParseQbDateTime, ReadsTheFixedLayoutAsWallClockTime) {
     EXPECT_TRUE(ParseQbDateTime("").IsNone());
     for (const char* bad : {"none", "18.11.2011", "11/18/2011", "2011-02-30T", "2011-02-30 10:00", "tomorrow"}) {
         EXPECT_EQ(FailureNumber([&] { ParseQbDateTime(bad); }), platform_errors::kTypeMismatch) << bad;
+    }
+}
+
+// The general conversion reads the shared date texts in the general form:
+// what that form refuses is a type mismatch.
+TEST(ParseGeneralDate, ReadsTheSharedCasesInTheGeneralForm) {
+    for (const platform::testing::DateTextCase& c : platform::testing::kDateTextCases) {
+        SCOPED_TRACE(c.text);
+        if (c.general == nullptr) {
+            EXPECT_EQ(FailureNumber([&] { ParseGeneralDate(c.text); }), platform_errors::kTypeMismatch);
+            continue;
+        }
+        const CivilDateTime d = ParseGeneralDate(c.text).ToCivil();
+        const bool timed = std::string_view(c.general).size() > 10;
+        EXPECT_EQ(platform::testing::Shown(platform::DateTimeFields{
+                      {d.year, d.month, d.day}, d.hour, d.minute, d.second, timed}),
+                  c.general);
+        if (!timed) {
+            EXPECT_EQ(d.hour + d.minute + d.second, 0);
+        }
     }
 }
 

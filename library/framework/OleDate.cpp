@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "platform/text/DateTexts.h"
+
 namespace quadrel {
 namespace {
 
@@ -43,11 +45,7 @@ std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) noexcept {
 }
 
 bool IsValidCivilDate(std::int64_t year, int month, int day) noexcept {
-    if (month < 1 || month > 12 || day < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int last = (month == 2 && leap) ? 29 : kDays[month - 1];
-    return day <= last;
+    return platform::IsCalendarDay(year, month, day);
 }
 
 OleDate OleDate::FromParts(std::int64_t year, std::int64_t month, std::int64_t day,

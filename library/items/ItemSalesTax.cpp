@@ -1,22 +1,15 @@
 // The sales-tax item: its field table and its tax.
 #include "library/items/ItemSalesTax.h"
 
+#include "platform/numbers/Rounding.h"
+
 namespace quadrel {
 namespace {
 
-// n / d rounded to the nearest whole, a tie to the even one (d > 0).
+// n / d rounded to the nearest whole, a tie to the even one (d > 0), as
+// currency arithmetic rounds.
 std::int64_t RoundedQuotient(__int128 n, __int128 d) {
-    __int128 q = n / d;
-    __int128 r = n % d;
-    if (r < 0) {
-        r = -r;
-        const __int128 twice = 2 * r;
-        if (twice > d || (twice == d && (q % 2) != 0)) --q;
-    } else {
-        const __int128 twice = 2 * r;
-        if (twice > d || (twice == d && (q % 2) != 0)) ++q;
-    }
-    return static_cast<std::int64_t>(q);
+    return static_cast<std::int64_t>(platform::DivideRounded(n, d, platform::Tie::kToEven));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
+#include "platform/xml/Markup.h"
 
 namespace quadrel {
 namespace {
@@ -287,20 +288,16 @@ std::string EditionAndVersion(Amount version) {
 // --- fitting a request's body to the edition -----------------------------------------------
 //
 // The request builder writes start tags, end tags and escaped text only
-// ("<Tag>", "<Tag attribute = \"...\">", "<Tag/>", "</Tag>"): a scan of
-// its tags finds each element's extent.
+// ("<Tag>", "<Tag attribute = \"...\">", "<Tag/>", "</Tag>"), and a caller
+// may insert markup of its own: a scan of its tags (platform/xml/Markup.h,
+// which takes a quoted '>' for the value's) finds each element's extent.
+
+using platform::TagName;
 
 // Just past the '>' of the tag that begins at `at`.
 std::size_t TagEnd(std::string_view text, std::size_t at) {
-    const std::size_t close = text.find('>', at);
+    const std::size_t close = platform::TagEnd(text, at);
     return close == std::string_view::npos ? text.size() : close + 1;
-}
-
-std::string_view TagName(std::string_view text, std::size_t at) {
-    std::size_t begin = at + 1;
-    if (begin < text.size() && text[begin] == '/') ++begin;
-    const std::size_t end = std::min(text.find_first_of(" />", begin), text.size());
-    return text.substr(begin, end - begin);
 }
 
 bool SelfClosing(std::string_view text, std::size_t at) {

@@ -8,6 +8,7 @@
 #include "library/framework/SessionState.h"
 #include "platform/error/Error.h"
 #include "platform/files/Files.h"
+#include "platform/xml/Escaping.h"
 
 namespace quadrel::detail {
 namespace {
@@ -94,19 +95,7 @@ void MaskCustomField(std::string& text, std::string_view name) {
 // company path or product name would end the attribute and leave the trace
 // file unreadable as XML.
 void AppendAttributeValue(std::string& out, std::string_view value) {
-    for (char c : value) {
-        switch (c) {
-            case '&': out.append("&amp;"); break;
-            case '<': out.append("&lt;"); break;
-            case '>': out.append("&gt;"); break;
-            case '"': out.append("&quot;"); break;
-            // Raw, a reader takes a tab or a line end in a value for a blank.
-            case '\t': out.append("&#9;"); break;
-            case '\n': out.append("&#10;"); break;
-            case '\r': out.append("&#13;"); break;
-            default: out.push_back(c); break;
-        }
-    }
+    platform::AppendEscaped(out, value, platform::kAttributeEscapes);
 }
 
 }  // namespace

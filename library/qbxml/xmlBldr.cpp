@@ -17,6 +17,7 @@
 #include "library/qbxml/SessionErrors.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/LargeText.h"
+#include "platform/xml/Escaping.h"
 
 namespace quadrel {
 namespace {
@@ -30,19 +31,14 @@ constexpr std::string_view kMessageSetOpen = "<QBXMLMsgsRq onError = \"continueO
 
 enum Body { kAddBody, kModBody, kRetBody };
 
-// The bytes that need a look: the six escaped characters, the carriage
-// return (written as a reference: raw, a reader's line-end handling would
-// turn CR LF into LF) and every byte of a character beyond ASCII.
-// An attribute value's tabs and line feeds need one too: raw, a reader
-// takes them for blanks there.
-constexpr std::array<bool, 256> MakeSpecialTable(std::string_view escaped) {
-    std::array<bool, 256> t{};
-    for (char c : escaped) t[static_cast<unsigned char>(c)] = true;
-    for (int b = 0x80; b < 0x100; ++b) t[static_cast<std::size_t>(b)] = true;
-    return t;
-}
-constexpr std::array<bool, 256> kSpecial = MakeSpecialTable("&>\"'<@\r");
-constexpr std::array<bool, 256> kSpecialInAttribute = MakeSpecialTable("&>\"'<@\r\t\n");
+// The bytes a request's values escape (their references are
+// platform/xml/Escaping.h's): the six characters the builder has always
+// escaped, the carriage return (raw, a reader's line-end handling would
+// turn CR LF into LF) and every byte of a character beyond ASCII. An
+// attribute value's tabs and line feeds too: raw, a reader takes them for
+// blanks there.
+constexpr platform::EscapeSet kRequestText("&>\"'<@\r", true);
+constexpr platform::EscapeSet kRequestAttribute("&>\"'<@\r\t\n", true);
 
 // A character beyond ASCII as the reference of its code point: "€" is
 // &#8364;, "é" &#233;, "中" &#20013;. Not the number of its Windows-1252
@@ -98,33 +94,21 @@ const std::string& xmlBldr::VersionText() const noexcept {
 
 namespace {
 
-// Appends `value` with the bytes `special` marks replaced.
-template <const std::array<bool, 256>& special>
+// Appends `value` with the bytes of `set` replaced: an ASCII character by
+// its reference, a character beyond ASCII by that of its code point.
+template <const platform::EscapeSet& set>
 void AppendEscapedOf(std::string& out, std::string_view value) {
     std::size_t run = 0;  // start of the bytes not yet copied
     std::size_t pos = 0;
     while (pos < value.size()) {
         const auto byte = static_cast<unsigned char>(value[pos]);
-        if (!special[byte]) {
+        if (!set.Has(value[pos])) {
             ++pos;
             continue;
         }
         out.append(value, run, pos - run);
         if (byte < 0x80) {
-            switch (byte) {
-                case '&': out.append("&amp;"); break;
-                case '>': out.append("&gt;"); break;
-                case '"': out.append("&quot;"); break;
-                case '\'': out.append("&apos;"); break;
-                case '<': out.append("&lt;"); break;
-                // A CR (and in an attribute a TAB or LF) as its reference:
-                // a parser turns the character itself into a blank or drops
-                // it, and the value would not reach QuickBooks as set.
-                case '\r': out.append("&#13;"); break;
-                case '\t': out.append("&#9;"); break;
-                case '\n': out.append("&#10;"); break;
-                default: out.append("&#64;"); break;  // '@'
-            }
+            out.append(platform::ReferenceFor(value[pos]));
             ++pos;
         } else {
             const std::size_t start = pos;
@@ -143,10 +127,10 @@ void AppendEscapedOf(std::string& out, std::string_view value) {
 
 }  // namespace
 
-void xmlBldr::AppendEscaped(std::string& out, std::string_view value) { AppendEscapedOf<kSpecial>(out, value); }
+void xmlBldr::AppendEscaped(std::string& out, std::string_view value) { AppendEscapedOf<kRequestText>(out, value); }
 
 void xmlBldr::AppendEscapedAttribute(std::string& out, std::string_view value) {
-    AppendEscapedOf<kSpecialInAttribute>(out, value);
+    AppendEscapedOf<kRequestAttribute>(out, value);
 }
 
 std::string xmlBldr::XmlEscape(std::string_view value) {

@@ -15,6 +15,7 @@
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "platform/text/Cp1252.h"
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/testing/EscapeCases.h"
 
 namespace quadrel {
 namespace {
@@ -175,6 +176,12 @@ TEST(XmlEscape, EveryEscapedValueReadsBackAsWritten) {
     platform::XmlDocument document;
     ASSERT_TRUE(document.LoadXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Memo>" + escaped + "</Memo>"));
     EXPECT_EQ(document.RootElement().Text(), value);
+}
+
+TEST(XmlEscape, WritesTheSharedCasesAsRequestsWriteThem) {
+    for (const platform::testing::EscapeCase& c : platform::testing::kEscapeCases) {
+        EXPECT_EQ(xmlBldr::XmlEscape(c.value), c.request) << c.value;
+    }
 }
 
 TEST(XmlEscape, AnAttributeValueKeepsItsTabsAndLineEndsWhereAnElementsTextHoldsThemRaw) {

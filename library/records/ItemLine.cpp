@@ -3,7 +3,6 @@
 // sales tax code, the stock check and the line check.
 #include "library/records/ItemLine.h"
 
-#include <cmath>
 #include <utility>
 
 #include "library/engine/ListRefs.h"
@@ -13,6 +12,7 @@
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLines.h"
 #include "library/records/LineTaxCodes.h"
+#include "platform/numbers/Rounding.h"
 
 namespace quadrel {
 namespace {
@@ -39,8 +39,6 @@ bool SitesOn() {
 }
 
 Amount RoundedAmount(double value) { return Amount::FromDouble(value); }
-
-double RoundTo5(double value) { return std::round(value * 100000.0) / 100000.0; }
 
 }  // namespace
 
@@ -413,7 +411,7 @@ void txnItemLine::SetItem(std::string full_name) {
             if (!v_.adding_as_member) v_.is_group = false;
             SinkSilence silence(Sink());  // the item's fields report once, below
             FillFromItem(item, std::move(ref));
-            v_.cost = RoundTo5(v_.cost);
+            v_.cost = platform::RoundToPlaces(v_.cost, 5);
             if (v_.quantity == 0.0) SetQuantity(1);
             ApplyDefaultSalesTaxCode();
         }

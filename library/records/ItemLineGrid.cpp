@@ -11,6 +11,8 @@
 #include "library/framework/SessionState.h"
 #include "library/records/ItemLine.h"
 #include "platform/error/Error.h"
+#include "platform/text/DateTexts.h"
+#include "platform/text/TextLines.h"
 
 namespace quadrel {
 namespace {
@@ -105,15 +107,12 @@ double NumberOrMismatch(std::string_view text) {
     return value;
 }
 
-// mm/dd/yyyy as shown, else the general year-month-day reading.
+// mm/dd/yyyy as shown (blanks around it let be), else the general
+// year-month-day reading.
 bool ReadDate(std::string_view text, OleDate& out) {
-    int month = 0, day = 0, year = 0;
-    char tail = 0;
-    const std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%d/%d/%d%c", &month, &day, &year, &tail) == 3 && year >= 100 && month >= 1 &&
-        month <= 12 && day >= 1 && day <= 31) {
-        out = OleDate::FromParts(year, month, day);
-        return out.ToCivil().day == day;
+    if (const auto shown = platform::ReadDateTime(platform::TrimBlanks(text), platform::kUsDateForm)) {
+        out = OleDate::FromParts(shown->date.year, shown->date.month, shown->date.day);
+        return true;
     }
     try {
         out = ParseGeneralDate(text);

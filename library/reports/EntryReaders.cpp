@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "library/engine/ObjLib.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/ServiceInterfaces.h"
 #include "library/framework/SessionState.h"
@@ -16,6 +15,8 @@
 #include "library/records/DataExtensionDefinition.h"
 #include "library/reports/QueryRefusal.h"
 #include "library/reports/RawResponse.h"
+#include "platform/xml/Escaping.h"
+#include "platform/xml/XmlDocument.h"
 
 namespace quadrel {
 namespace {
@@ -89,7 +90,7 @@ std::string Decode(std::string_view raw) {
     platform::XmlDocument wrapper;
     std::string text = "<A>";
     text.append(raw).append("</A>");
-    if (!wrapper.LoadXml(text)) return XmlUnescape(raw);
+    if (!wrapper.LoadXml(text)) return platform::Unescaped(raw);
     return wrapper.RootElement().Text();
 }
 
@@ -373,7 +374,7 @@ std::int32_t TxnEntries::GetAll(std::int32_t max_returned) {
         const std::string_view content = raw.records[static_cast<std::size_t>(entry - 1)].content;
         const auto id = detail::InnerText(content, "TxnID");
         if (!id || id->empty()) continue;
-        for (long i = 1; i <= n; ++i) values_.Value(i, entry) = XmlUnescape(*id);
+        for (long i = 1; i <= n; ++i) values_.Value(i, entry) = platform::Unescaped(*id);
     }
     count_ = k;
     return 0;

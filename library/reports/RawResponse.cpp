@@ -3,8 +3,9 @@
 
 #include <charconv>
 
-#include "library/engine/ObjLib.h"
+#include "platform/xml/Escaping.h"
 #include "platform/text/Blank.h"
+#include "platform/xml/Markup.h"
 
 namespace quadrel::detail {
 namespace {
@@ -16,39 +17,14 @@ std::size_t SkipBlanks(std::string_view text, std::size_t at) {
     return at;
 }
 
-// The element name of an opening tag "<Name attr=...>" or "<Name/>".
-std::string_view TagName(std::string_view tag) {
-    std::size_t end = 1;
-    while (end < tag.size() && !IsBlank(tag[end]) && tag[end] != '>' && tag[end] != '/') ++end;
-    return tag.substr(1, end - 1);
-}
-
-// The value of attribute `name` in an opening tag; nothing when absent.
-std::optional<std::string_view> AttributeValue(std::string_view tag, std::string_view name) {
-    std::size_t at = 0;
-    while ((at = tag.find(name, at)) != std::string_view::npos) {
-        const bool starts = at > 0 && IsBlank(tag[at - 1]);
-        std::size_t next = SkipBlanks(tag, at + name.size());
-        at += name.size();
-        if (!starts || next >= tag.size() || tag[next] != '=') continue;
-        next = SkipBlanks(tag, next + 1);
-        if (next >= tag.size() || (tag[next] != '"' && tag[next] != '\'')) continue;
-        const char quote = tag[next];
-        const std::size_t close = tag.find(quote, next + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        return tag.substr(next + 1, close - next - 1);
-    }
-    return std::nullopt;
-}
-
 // Reads the element whose opening tag starts at `at`; advances `at` past
 // it. Nothing (and `at` unchanged) when there is no complete element there.
 std::optional<RawElement> ReadElement(std::string_view text, std::size_t& at) {
     if (at >= text.size() || text[at] != '<' || text.compare(at, 2, "</") == 0) return std::nullopt;
-    const std::size_t tag_end = text.find('>', at);
+    const std::size_t tag_end = platform::TagEnd(text, at);
     if (tag_end == std::string_view::npos) return std::nullopt;
     const std::string_view tag = text.substr(at, tag_end - at + 1);
-    const std::string_view name = TagName(tag);
+    const std::string_view name = platform::TagName(tag, 0);
     if (tag.ends_with("/>")) {
         at = tag_end + 1;
         return RawElement{name, {}, true};
@@ -73,16 +49,19 @@ RawQueryResponse ScanQueryResponse(std::string_view text, std::string_view respo
         if (after < text.size() && (IsBlank(text[after]) || text[after] == '>' || text[after] == '/')) break;
         at = after;
     }
-    const std::size_t tag_end = text.find('>', at);
+    const std::size_t tag_end = platform::TagEnd(text, at);
     if (tag_end == std::string_view::npos) return out;
     out.found = true;
     const std::string_view tag = text.substr(at, tag_end - at + 1);
-    if (const auto code = AttributeValue(tag, "statusCode")) {
+    const std::vector<platform::Attribute> attributes = platform::AttributesOf(tag, 0, tag.size() - 1);
+    if (const auto code = platform::AttributeValue(attributes, "statusCode")) {
         std::int32_t value = 0;
         const auto [end, ec] = std::from_chars(code->data(), code->data() + code->size(), value);
         if (ec == std::errc() && end == code->data() + code->size()) out.status_code = value;
     }
-    if (const auto message = AttributeValue(tag, "statusMessage")) out.status_message = XmlUnescape(*message);
+    if (const auto message = platform::AttributeValue(attributes, "statusMessage")) {
+        out.status_message = platform::Unescaped(*message);
+    }
     if (tag.ends_with("/>")) return out;
 
     std::size_t cursor = tag_end + 1;

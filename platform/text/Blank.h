@@ -1,8 +1,8 @@
 // The blank of XML and of the tree's text files: space, tab, carriage
 // return and line feed (XML's white space; not the vertical tab or the form
 // feed that std::isspace also takes, and no locale). The scanners of the
-// record stream, the SOAP call reader and the raw response, and the
-// sandbox's readers of messages and definitions, all test it here.
+// record stream, the SOAP call reader and the tag reader, and the
+// sandbox's readers of messages, definitions and amounts, all test it here.
 #pragma once
 
 #include <algorithm>

@@ -47,7 +47,11 @@ bool StartsName(unsigned char c) noexcept {
 //     up to one parameter, namespace prefixes and all), then unescapes that
 //     parameter's text on the fly: names, references and CDATA are its
 //     work, depth and records are not.
-// What they do share is the blank test (platform/text/Blank.h).
+// What they do share is the blank test (platform/text/Blank.h). The tag
+// reader of the texts read whole (Markup.h) is not used here: the markup
+// scan resumes in the middle of a tag where a piece ends, which a reader of
+// whole tags cannot; so the shared cases of start tags
+// (testing/MarkupCases.h) run through this scan too, in every piece size.
 
 // The prolog before the root element: a byte order mark, blanks, the
 // declaration, processing instructions, comments, the document type. It is

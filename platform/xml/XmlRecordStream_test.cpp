@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/files/Files.h"
+#include "platform/xml/Escaping.h"
 #include "platform/xml/testing/MalformedTexts.h"
+#include "platform/xml/testing/MarkupCases.h"
 #include "platform/xml/testing/RealResponses.h"
 
 namespace platform {
@@ -146,6 +148,38 @@ TEST(XmlRecordStream, EveryTextReadsInPiecesAsTheWholeDocument) {
             ASSERT_TRUE(streamed.loaded) << text << "\nin pieces of " << size << ": " << streamed.failure.Describe();
             EXPECT_EQ(streamed.events, whole.events) << text << "\nin pieces of " << size;
             EXPECT_EQ(streamed.document, whole.document) << text << "\nin pieces of " << size;
+        }
+    }
+}
+
+// The shared start tags, as a response's and as a record's, in pieces that
+// end anywhere inside them: each ends where it ends and shows its
+// attributes.
+TEST(XmlRecordStream, EveryTagOfTheSharedCasesEndsWhereItEnds) {
+    for (const testing::MarkupCase& c : testing::kMarkupCases) {
+        SCOPED_TRACE(c.tag);
+        const std::string tag(c.tag);
+        const std::string close = c.empty ? "" : "<Ret><A>1</A></Ret></" + std::string(c.name) + ">";
+        const std::string recordClose = c.empty ? "" : "<A>1</A></" + std::string(c.name) + ">";
+        const std::string asResponse = "<QBXML><QBXMLMsgsRs>" + tag + close + "</QBXMLMsgsRs></QBXML>";
+        const std::string asRecord = "<QBXML><QBXMLMsgsRs><R>" + tag + recordClose + "<Ret/></R></QBXMLMsgsRs></QBXML>";
+        std::string shown = "response: " + std::string(c.name);
+        for (const auto& [name, value] : c.attributes) {
+            shown.append(" ").append(name).append("=\"").append(Unescaped(value)).append("\"");
+        }
+        for (const bool response : {true, false}) {
+            const std::string& text = response ? asResponse : asRecord;
+            const Streamed whole = Whole(text);
+            ASSERT_TRUE(whole.loaded) << text;
+            if (response) {
+                EXPECT_EQ(whole.events.at(0), shown);
+            }
+            for (std::size_t size : kPieceSizes) {
+                const Streamed streamed = Stream(text, size);
+                ASSERT_TRUE(streamed.loaded) << text << "\nin pieces of " << size << ": " << streamed.failure.Describe();
+                EXPECT_EQ(streamed.events, whole.events) << text << "\nin pieces of " << size;
+                EXPECT_EQ(streamed.document, whole.document) << text << "\nin pieces of " << size;
+            }
         }
     }
 }

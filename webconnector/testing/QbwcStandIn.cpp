@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/error/Error.h"
+#include "platform/xml/Escaping.h"
 #include "sandbox/SandboxProcessor.h"
 
 namespace webconnector::testing {
@@ -32,8 +33,9 @@ std::size_t EscapedSize(std::string_view text) {
     return text.size() + 4 * ampersands + 3 * angles;
 }
 
-// Writes `text` escaped at `out`, which has room for five times its size;
-// returns the end of what was written.
+// Writes `text` escaped at `out`, which has room for five times its size,
+// as QBWC's .NET writer escapes a text ("&", "<" and ">", by the references
+// of platform/xml/Escaping.h); returns the end of what was written.
 char* WriteEscaped(char* out, std::string_view text) noexcept {
     const auto put = [&out](std::string_view escaped) {
         std::memcpy(out, escaped.data(), escaped.size());
@@ -41,9 +43,9 @@ char* WriteEscaped(char* out, std::string_view text) noexcept {
     };
     for (const char c : text) {
         switch (c) {
-            case '&': put("&amp;"); break;
-            case '<': put("&lt;"); break;
-            case '>': put("&gt;"); break;
+            case '&':
+            case '<':
+            case '>': put(platform::ReferenceFor(c)); break;
             default: *out++ = c;
         }
     }
