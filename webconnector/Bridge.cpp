@@ -539,7 +539,7 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
             // gives the request up.
             const std::string text = AnswerWaitMessage(url_);
             if (!Unlocked(mutex_, [&] { return session.notice(text); })) {
-                const std::string why = "The request was cancelled by the user while QuickBooks answered it.";
+                const std::string why(kRequestCancelledText);
                 if (update_.Number() == update && update_.Running()) last_failure_ = "The application failed: " + why;
                 CannotAccess(why);
             }

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -29,8 +30,10 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "exporter/text/DateText.h"
 #include "exporter/ui/AboutBox.h"
 #include "exporter/ui/DatePicker.h"
 #include "exporter/ui/FieldMapWindow.h"
@@ -63,6 +66,15 @@ QLabel* GreyLabel(const QString& text, QWidget* parent) {
 
 QDate ToQDate(const CalendarDate& date) { return QDate(date.year, date.month, date.day); }
 CalendarDate FromQDate(const QDate& date) { return CalendarDate{date.year(), date.month(), date.day()}; }
+
+// The time of the last export as the user's locale writes a date and time;
+// a stored text that is no time is shown as it stands.
+QString LastExportShown(const std::string& stored) {
+    const std::optional<DateTime> time = ParseDateTime(stored);
+    if (!time) return Q(stored);
+    const QDateTime shown(ToQDate(time->date), QTime(time->hour, time->minute, time->second));
+    return QLocale().toString(shown, QLocale::ShortFormat);
+}
 
 }  // namespace
 
@@ -131,8 +143,8 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     ui_.Attach(this, sta);
     ui_.AttachProgress(pgbReceive);
     // While QuickBooks is awaited only the status bar's Cancel and Exit take
-    // input.
-    ui_.AttachSessionWait(cmdCancelWait, central, {cmdExit});
+    // input; Exit then does what the window's close does.
+    ui_.AttachSessionWait(cmdCancelWait, central, {cmdExit}, [this] { ShowCommandStates(); });
 
     model_.hooks.gridChanged = [this] {
         gridModel_->Reset();
@@ -378,7 +390,7 @@ void MainWindow::ConnectControls() {
     connect(cmdExit, &QPushButton::clicked, this, [this] {
         // While QuickBooks is awaited the window closes once the wait has
         // given up, never in the middle of the connection.
-        if (ui_.InSessionWait()) ui_.LeaveAfterSessionWait();
+        if (ui_.AwaitingQuickBooks()) ui_.LeaveAfterTheWait();
         else model_.Exit();
     });
 }
@@ -411,7 +423,7 @@ void MainWindow::Refresh() {
     dtpTo->setEnabled(c.DatePickersEnabled());
     chkUseDateModified->setChecked(c.useDateModified);
     chkUseDateModified->setEnabled(c.UseDateModifiedEnabled());
-    lblLastDate->setText(Q(c.lastExportText));
+    lblLastDate->setText(LastExportShown(c.lastExportText));
     chkSuppress->setChecked(c.Suppress());
     chkSuppress->setEnabled(c.suppressEnabled);
     cboPaidStatus->setCurrentIndex(int(c.PaidStatusIndex()));
@@ -435,21 +447,34 @@ void MainWindow::Refresh() {
         }
     }
 
+    ShowCommandStates();
+    cmdExportTxns->setToolTip(Q(model_.ExportButtonTooltip()));
+    refreshing_ = false;
+    repaint();
+}
+
+void MainWindow::ShowCommandStates() {
     const CommandButtons& b = model_.buttons;
+    // While QuickBooks is awaited every button is held but Exit, which then
+    // ends the program as the window's close does.
+    const bool held = ui_.AwaitingQuickBooks();
     // A focused button that is locked would hand the keyboard to the next
     // control in the Tab order ("Clear Filters", whose Return clears the
     // filters): it rests on the grid instead.
     const std::pair<QPushButton*, bool> states[] = {
-        {cmdExit, b.exit},       {cmdExportTxns, b.exportTxns},     {cmdRetrieveTxns, b.retrieve},
-        {cmdAbout, b.about},     {cmdSelectFields, b.selectFields}, {cmdClearFilters, b.filters},
-        {cmdRequery[0], b.filters}, {cmdRequery[1], b.filters},     {cmdRequery[2], b.filters}};
+        {cmdExit, b.exit || held},
+        {cmdExportTxns, b.exportTxns && !held},
+        {cmdRetrieveTxns, b.retrieve && !held},
+        {cmdAbout, b.about && !held},
+        {cmdSelectFields, b.selectFields && !held},
+        {cmdClearFilters, b.filters && !held},
+        {cmdRequery[0], b.filters && !held},
+        {cmdRequery[1], b.filters && !held},
+        {cmdRequery[2], b.filters && !held}};
     for (const auto& [button, enabled] : states) {
         if (!enabled && button == focusWidget()) fg->setFocus(Qt::OtherFocusReason);
     }
     for (const auto& [button, enabled] : states) button->setEnabled(enabled);
-    cmdExportTxns->setToolTip(Q(model_.ExportButtonTooltip()));
-    refreshing_ = false;
-    repaint();
 }
 
 void MainWindow::ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, bool modal) {
@@ -494,7 +519,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool MainWindow::FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* event) {
+bool MainWindow::FilterEntryEvent(TypeAheadList* list, QObject* watched, QEvent* event) {
     const auto toggle = [](QListWidgetItem* item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     };
@@ -521,6 +546,8 @@ bool MainWindow::FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* e
         auto* key = static_cast<QKeyEvent*>(event);
         const bool space = key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
         if (!space || key->modifiers() != Qt::NoModifier || list->currentItem() == nullptr) return false;
+        // A blank typed in the middle of a name goes on with the name.
+        if (key->key() == Qt::Key_Space && list->Typing()) return false;
         toggle(list->currentItem());
         return true;
     }
@@ -528,7 +555,7 @@ bool MainWindow::FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* e
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    for (QListWidget* list : filterLists) {
+    for (TypeAheadList* list : filterLists) {
         if (list != nullptr && FilterEntryEvent(list, watched, event)) return true;
     }
     if (watched == fg && event->type() == QEvent::KeyPress) {
