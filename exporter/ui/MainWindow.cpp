@@ -2,6 +2,7 @@
 #include "exporter/ui/MainWindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -29,6 +31,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,6 +70,39 @@ QLabel* GreyLabel(const QString& text, QWidget* parent) {
 QDate ToQDate(const CalendarDate& date) { return QDate(date.year, date.month, date.day); }
 CalendarDate FromQDate(const QDate& date) { return CalendarDate{date.year(), date.month(), date.day()}; }
 
+// A row of two parts side by side where the window is wide enough for
+// both, else the second under the first (at its end): at a large scale on
+// a small screen the window's controls stay on the screen.
+class RowOfTwoParts : public QWidget {
+public:
+    RowOfTwoParts(QWidget* first, QWidget* second) : first_(first), second_(second) {
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->addWidget(first_, 1);
+        layout_->addWidget(second_);
+    }
+
+    // As narrow as the wider part, as high as the parts stand now.
+    QSize minimumSizeHint() const override {
+        const QSize now = QWidget::minimumSizeHint();
+        return QSize(std::max(first_->minimumSizeHint().width(), second_->minimumSizeHint().width()), now.height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int oneLine =
+            first_->minimumSizeHint().width() + layout_->spacing() + second_->minimumSizeHint().width();
+        const auto direction = width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) layout_->setDirection(direction);
+    }
+
+private:
+    QWidget* first_;
+    QWidget* second_;
+    QBoxLayout* layout_ = nullptr;
+};
+
 // The time of the last export as the user's locale writes a date and time;
 // a stored text that is no time is shown as it stands.
 QString LastExportShown(const std::string& stored) {
@@ -95,18 +131,19 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
 
     tabFilter = new QTabWidget(central);
     tabFilter->setObjectName("tabFilter");
-    tabFilter->addTab(BuildSearchTab(), "Search Filter");
-    tabFilter->addTab(BuildOptionsTab(), "Options");
+    // A tab's controls scroll where the window is short of room for them.
+    tabFilter->addTab(new FittingScrollArea(BuildSearchTab()), "Search Filter");
+    tabFilter->addTab(new FittingScrollArea(BuildOptionsTab()), "Options");
     tabFilter->addTab(BuildListTab(kNamesFilterTab, "Names Filter"), "Names Filter");
     tabFilter->addTab(BuildListTab(kAccountsFilterTab, "Accounts Filter"), "Accounts Filter");
     tabFilter->addTab(BuildListTab(kClassesFilterTab, "Classes Filter"), "Classes Filter");
     layout->addWidget(tabFilter, 1, 1);
 
-    layout->addWidget(
-        BoldLabel("Enter a range to query then click Retrieve Data. After reviewing the data click "
-                  "Export to File to save. ",
-                  central),
-        2, 0, 1, 2);
+    QLabel* hint = BoldLabel("Enter a range to query then click Retrieve Data. After reviewing the data click "
+                             "Export to File to save. ",
+                             central);
+    hint->setWordWrap(true);  // on a narrow window, on two lines
+    layout->addWidget(hint, 2, 0, 1, 2);
     layout->addWidget(BuildCommands(), 3, 0, 1, 2);
 
     auto* grid = new GridView(central);
@@ -120,7 +157,10 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     fg->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     fg->installEventFilter(this);
     layout->addWidget(fg, 4, 0, 1, 2);
-    layout->setRowStretch(4, 1);
+    // The room a larger window has goes to the grid's rows, and a share of
+    // it to the lists above (the export types, a filter list's names).
+    layout->setRowStretch(1, 1);
+    layout->setRowStretch(4, 3);
     layout->addWidget(BuildBottom(), 5, 0, 1, 2);
     setCentralWidget(central);
 
@@ -282,18 +322,20 @@ QWidget* MainWindow::BuildCommands() {
     layout->addWidget(cmdSelectFields);
     layout->addWidget(cmdClearFilters);
     layout->addSpacing(16);
-    layout->addWidget(new QLabel("Fields can be selected or removed by clicking Select Fields.", box), 1);
+    auto* note = new QLabel("Fields can be selected or removed by clicking Select Fields.", box);
+    note->setWordWrap(true);
+    layout->addWidget(note, 1);
     return box;
 }
 
 QWidget* MainWindow::BuildBottom() {
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    cmdAbout = new QPushButton("&About", box);
-    layout->addWidget(cmdAbout);
-    layout->addStretch(1);
-    auto* frame = new QGroupBox(box);
+    auto* first = new QWidget;
+    auto* firstLine = new QHBoxLayout(first);
+    firstLine->setContentsMargins(0, 0, 0, 0);
+    cmdAbout = new QPushButton("&About", first);
+    firstLine->addWidget(cmdAbout);
+    firstLine->addStretch(1);
+    auto* frame = new QGroupBox(first);
     auto* formats = new QHBoxLayout(frame);
     formats->addWidget(new QLabel("Export Format:", frame));
     auto* group = new QButtonGroup(frame);
@@ -303,15 +345,19 @@ QWidget* MainWindow::BuildBottom() {
         group->addButton(optExport[i], i);
         formats->addWidget(optExport[i]);
     }
-    layout->addWidget(frame);
-    chkOpenExcel = new QCheckBox("Open Excel after creating file", box);
-    layout->addWidget(chkOpenExcel);
-    cmdExportTxns = new QPushButton("&Export to File", box);
-    layout->addWidget(cmdExportTxns);
-    cmdExit = new QPushButton("E&xit", box);
+    firstLine->addWidget(frame);
+    auto* second = new QWidget;
+    auto* secondLine = new QHBoxLayout(second);
+    secondLine->setContentsMargins(0, 0, 0, 0);
+    secondLine->addStretch(1);
+    chkOpenExcel = new QCheckBox("Open Excel after creating file", second);
+    secondLine->addWidget(chkOpenExcel);
+    cmdExportTxns = new QPushButton("&Export to File", second);
+    secondLine->addWidget(cmdExportTxns);
+    cmdExit = new QPushButton("E&xit", second);
     cmdExit->setToolTip("Exits the program");
-    layout->addWidget(cmdExit);
-    return box;
+    secondLine->addWidget(cmdExit);
+    return new RowOfTwoParts(first, second);
 }
 
 FilterList& MainWindow::ListOf(int index) {

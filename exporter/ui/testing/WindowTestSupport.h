@@ -33,7 +33,8 @@ namespace tessaly::testing {
 
 // The offscreen screens of the window tests, side by side: the first (the
 // one windows open on) as a bookkeeper's laptop, then a smaller and a
-// larger one.
+// larger one. A test program built with TESSALY_WINDOW_TEST_SCALE sees them
+// at that scale (QT_SCALE_FACTOR).
 struct TestScreen {
     const char* name;
     int x, width, height;
@@ -64,6 +65,10 @@ public:
         config += "]}";
         std::ofstream(screens_) << config;
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screens_.string().c_str());
+#ifdef TESSALY_WINDOW_TEST_SCALE
+        // A test program of the windows at another scale.
+        qputenv("QT_SCALE_FACTOR", TESSALY_WINDOW_TEST_SCALE);
+#endif
         app_ = std::make_unique<QApplication>(argc_, argv_);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
