@@ -174,6 +174,26 @@ protected:
         return W().filterLists[tab - kNamesFilterTab];
     }
     QListWidget* ShowNamesFilter() { return ShowFilterList(kNamesFilterTab); }
+    QListWidget* NamesList() { return W().filterLists[0]; }
+
+    // The window open on every invoice retrieved, the customer of the first
+    // ticked with the mouse in the names filter: its `name` and its `row`
+    // in the list.
+    void TickTheFirstInvoicesCustomer(std::string& name, int& row) {
+        OpenWindow();
+        ChooseExportType("Invoice");
+        RetrieveEverything();
+        const auto customer = model_->grid.FindColumn("Customer");
+        ASSERT_TRUE(customer.has_value());
+        name = model_->grid.Cell(1, *customer);
+        QListWidget* names = ShowNamesFilter();
+        QListWidgetItem* entry = names->findItems(QString::fromStdString(name), Qt::MatchStartsWith).value(0);
+        ASSERT_NE(entry, nullptr) << name;
+        names->scrollToItem(entry);
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(entry).center());
+        ASSERT_EQ(entry->checkState(), Qt::Checked);
+        row = names->row(entry);
+    }
 
     // "Retrieve Data" with the option "Ref No" and both boxes empty: the
     // question whether to get every record, answered Yes with the mouse.
@@ -1644,20 +1664,12 @@ TEST_F(MainWindowTest, ReturnAfterAMouseStartedRetrievalNeverClearsTheFilters) {
 // Clear Filters and Requery are locked while a retrieval runs: a press on
 // them then changes neither the filter the retrieval reads nor its rows.
 TEST_F(MainWindowTest, ClearFiltersDuringARetrievalChangesNothingItAskedFor) {
-    OpenWindow();
-    ChooseExportType("Invoice");
-    RetrieveEverything();
-    const auto customer = model_->grid.FindColumn("Customer");
-    ASSERT_TRUE(customer.has_value());
-    const std::string name(model_->grid.Cell(1, *customer));
     // The invoices of one customer.
-    QListWidget* names = ShowNamesFilter();
-    QListWidgetItem* entry = names->findItems(QString::fromStdString(name), Qt::MatchStartsWith).value(0);
-    ASSERT_NE(entry, nullptr) << name;
-    names->scrollToItem(entry);
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(entry).center());
-    ASSERT_EQ(entry->checkState(), Qt::Checked);
-    const int checked = names->row(entry);
+    std::string name;
+    int checked = -1;
+    ASSERT_NO_FATAL_FAILURE(TickTheFirstInvoicesCustomer(name, checked));
+    const auto customer = model_->grid.FindColumn("Customer");
+    QListWidget* names = NamesList();
     bool lockedMidway = false;
     EveryBoxAnswered answered;
     const QStringList& boxes = answered.texts;
@@ -1719,19 +1731,11 @@ private:
 // were, whether the rows came at once or in pages through the Web
 // Connector.
 TEST_F(MainWindowTest, ClicksMadeDuringARetrievalAreNeverCarriedOutAfterIt) {
-    OpenWindow();
-    ChooseExportType("Invoice");
-    RetrieveEverything();
-    const auto customer = model_->grid.FindColumn("Customer");
-    ASSERT_TRUE(customer.has_value());
-    const std::string name(model_->grid.Cell(1, *customer));
     // The invoices of one customer.
-    QListWidget* names = ShowNamesFilter();
-    QListWidgetItem* entry = names->findItems(QString::fromStdString(name), Qt::MatchStartsWith).value(0);
-    ASSERT_NE(entry, nullptr) << name;
-    names->scrollToItem(entry);
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(entry).center());
-    const int checked = names->row(entry);
+    std::string name;
+    int checked = -1;
+    ASSERT_NO_FATAL_FAILURE(TickTheFirstInvoicesCustomer(name, checked));
+    QListWidget* names = NamesList();
     EveryBoxAnswered answered;
     const QStringList& boxes = answered.texts;
     ClickRetrieve(W());

@@ -59,6 +59,20 @@ void ExpectFitsItsScreen(QWidget& window, const std::string& what) {
     EXPECT_GT(buttons, 0);
 }
 
+// The box `Box` that `opener` opens fits its screen; its button `close`
+// closes it.
+template <class Box>
+void ExpectTheBoxFits(QAbstractButton* opener, QPushButton* Box::*close, const std::string& what) {
+    bool shown = false;
+    WhenModal<Box>([&](Box& box) {
+        shown = true;
+        ExpectFitsItsScreen(box, what);
+        QTest::mouseClick(box.*close, Qt::LeftButton);
+    }, what);
+    QTest::mouseClick(opener, Qt::LeftButton);
+    EXPECT_TRUE(shown) << what;
+}
+
 class ScaledWindowsTest : public testing::ProgramTest {
 protected:
     QtUserInterface qtUi_{std::string(kProgramTitle), false};
@@ -79,23 +93,8 @@ TEST_F(ScaledWindowsTest, EveryWindowFitsASmallScreenAtTwiceTheScale) {
     ExpectFitsItsScreen(w, "the main window");
     EXPECT_GE(w.fg->viewport()->height(), 2 * w.fg->rowHeight(0)) << "the grid shows rows";
 
-    bool about = false;
-    WhenModal<AboutBox>([&](AboutBox& box) {
-        about = true;
-        ExpectFitsItsScreen(box, "the About box");
-        QTest::mouseClick(box.CommandOK, Qt::LeftButton);
-    }, "the About box");
-    QTest::mouseClick(w.cmdAbout, Qt::LeftButton);
-    EXPECT_TRUE(about);
-
-    bool map = false;
-    WhenModal<FieldMapWindow>([&](FieldMapWindow& window) {
-        map = true;
-        ExpectFitsItsScreen(window, "the field map window");
-        QTest::mouseClick(window.CancelButton, Qt::LeftButton);
-    }, "the field map window");
-    QTest::mouseClick(w.cmdSelectFields, Qt::LeftButton);
-    EXPECT_TRUE(map);
+    ExpectTheBoxFits(w.cmdAbout, &AboutBox::CommandOK, "the About box");
+    ExpectTheBoxFits(w.cmdSelectFields, &FieldMapWindow::CancelButton, "the field map window");
     w.close();
 }
 
