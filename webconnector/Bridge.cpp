@@ -50,6 +50,15 @@ std::string Seconds(Milliseconds time) {
     return text;
 }
 
+// The call QBWC made last, as a bookkeeper would say it: " after it asked
+// for a request"; empty for a call of no such name.
+std::string AfterCall(std::string_view method) {
+    if (method == "authenticate") return " after it signed in";
+    if (method == "sendRequestXML") return " after it asked for a request";
+    if (method == "receiveResponseXML") return " after it handed over QuickBooks' answer";
+    return "";
+}
+
 [[noreturn]] void CannotAccess(const std::string& detail) {
     platform::RaiseProcessorError(errors::kCouldNotAccessQuickBooks, kSource, detail);
 }
@@ -110,7 +119,8 @@ TicketRoom Bridge::RoomFor(std::string_view method, const std::string& ticket) c
 
 void Bridge::RequireTicket(const std::string& ticket) {
     if (!update_.LiveTicket(ticket)) {
-        throw RefusedCall("The ticket is not that of a session of this service, or its session has ended.");
+        throw RefusedCall("The update this call belongs to is not one of this service's, or it has ended: run "
+                          "Update Selected again.");
     }
     update_.Touched(Now());
 }
@@ -122,13 +132,14 @@ void Bridge::ExpireIfLate(Clock::time_point now) {
         EndUpdate();  // told done, or QuickBooks could not be opened; QBWC never closed it
         return;
     }
-    const std::string waited = Seconds(times_.call);
-    const std::string& method = update_.LastMethod();
-    EndUpdate("The service waited " + waited + " for the Web Connector's next call after its " + method +
-                  " and gave the update up (CallSeconds).",
-              "The QuickBooks Web Connector made no call within " + waited + " after its " + method +
-                  " (CallSeconds), so its update was given up" +
-                  (answer_.Awaited() ? "; whether QuickBooks carried out the request is not known." : "."));
+    // The setting is named once, as a hint for the one who keeps it.
+    const std::string stopped = "stopped calling for " + Seconds(times_.call) + AfterCall(update_.LastMethod());
+    EndUpdate("The Web Connector " + stopped +
+                  ", so the service gave the update up (CallSeconds in webconnector.ini): start the application's "
+                  "work again.",
+              "The QuickBooks Web Connector " + stopped + " (CallSeconds in webconnector.ini), so its update was " +
+                  "given up" + (answer_.Awaited() ? "; whether QuickBooks carried out the request is not known" : "") +
+                  ": see that the QuickBooks computer, its network and QuickBooks run, and try again.");
 }
 
 Clock::time_point Bridge::LookAgain(Clock::time_point deadline) const {
@@ -539,7 +550,7 @@ void Bridge::ExchangeHeld(const std::string& request, platform::ResponseSink& si
             // gives the request up.
             const std::string text = AnswerWaitMessage(url_);
             if (!Unlocked(mutex_, [&] { return session.notice(text); })) {
-                const std::string why = "The request was cancelled by the user while QuickBooks answered it.";
+                const std::string why(kRequestCancelledText);
                 if (update_.Number() == update && update_.Running()) last_failure_ = "The application failed: " + why;
                 CannotAccess(why);
             }

@@ -96,6 +96,9 @@ std::string WaitMessage(const std::string& url);
 std::string WrongPasswordMessage(const std::string& url);
 // The text a request shows while QuickBooks' answer through `url` is awaited.
 std::string AnswerWaitMessage(const std::string& url);
+// Why a request the user gave up while QuickBooks answered it failed.
+inline constexpr std::string_view kRequestCancelledText =
+    "The request was cancelled by the user while QuickBooks answered it.";
 // How long a request waits for its answer before it shows that text (and
 // lets the user cancel it), and how often it looks again.
 inline constexpr Milliseconds kAnswerWaitShown{1000};

@@ -42,8 +42,8 @@ PeerProgram::PeerProgram(pid_t pid) : pid_(pid) {
     std::string command;
     std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
     std::getline(file, command, '\0');
-    command = std::filesystem::path(command).filename().string();
-    name_ = (command.empty() ? std::string("a program") : command) + " (process " + std::to_string(pid) + ")";
+    name_ = std::filesystem::path(command).filename().string();
+    logged_ = (name_.empty() ? std::string("a program") : name_) + " (process " + std::to_string(pid) + ")";
     exit_fd_ = OpenExitDescriptor(pid);
     if (::pipe2(wake_, O_CLOEXEC) != 0) wake_[0] = wake_[1] = -1;
 }

@@ -21,9 +21,13 @@ public:
     PeerProgram& operator=(const PeerProgram&) = delete;
 
     pid_t Pid() const noexcept { return pid_; }
-    // "tessaly-exporter (process 1234)"; "a program (process 1234)" when its
+    // "tessaly-exporter", as the bookkeeper's texts name it; empty when its
     // name could not be read.
     const std::string& Name() const noexcept { return name_; }
+    // "tessaly-exporter (process 1234)", "a program (process 1234)": the
+    // service's journal and status name it so, that an administrator can
+    // tell two copies of one program apart and find the one to end.
+    const std::string& Logged() const noexcept { return logged_; }
     // Waits until the process has ended (true), at most `time`, or until
     // Wake (false).
     bool Exited(std::chrono::milliseconds time) const;
@@ -32,6 +36,7 @@ public:
 private:
     const pid_t pid_;
     std::string name_;
+    std::string logged_;
     int exit_fd_ = -1;      // a descriptor that becomes readable when the process ends; -1: looked at instead
     int wake_[2] = {-1, -1};
 };

@@ -563,7 +563,7 @@ INSTANTIATE_TEST_SUITE_P(
     Breaks, BrokenUpdateTest,
     ::testing::Values(
         BrokenUpdateCase{"cut", BrokenUpdateCase::kCut, "QuickBooks' answer broke off as it arrived"},
-        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "made no call within 5 seconds after its sendRequestXML"},
+        BrokenUpdateCase{"gone", BrokenUpdateCase::kGone, "stopped calling for 5 seconds after it asked for a request"},
         BrokenUpdateCase{"askedAgain", BrokenUpdateCase::kAskedAgain, "asked for a new request without answering"}),
     [](const ::testing::TestParamInfo<BrokenUpdateCase>& info) { return std::string(info.param.what); });
 

@@ -112,6 +112,12 @@ const IteratorRequest* IteratorRow(std::string_view request) {
     return nullptr;
 }
 
+// The user gave the query up while QuickBooks answered it.
+[[noreturn]] void Cancelled() {
+    throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
+                         std::string(kRequestCancelledText));
+}
+
 [[noreturn]] void Unreadable(const std::string& what) {
     throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
                          "QuickBooks' answer to a page of a query could not be read: " + what + ".");
@@ -460,8 +466,7 @@ public:
             if (!Unlocked(mutex_, [&] { return waits_.notice(text); })) {
                 cancelled_ = true;
                 changed_.notify_all();
-                throw quadrel::Error(platform::processor_errors::kCouldNotAccessQuickBooks, kSource,
-                                     "The request was cancelled by the user while QuickBooks answered it.");
+                Cancelled();
             }
         }
         if (ready_.empty()) std::rethrow_exception(failure_);
@@ -586,9 +591,11 @@ private:
         return remaining && *remaining > 0 ? static_cast<std::uint64_t>(*remaining) : 0;
     }
 
+    // The count told after a page; the program may give the query up there.
     void Tell(std::uint64_t received, std::uint64_t total, const WorkReport& report) {
-        platform::NotifyReceiveProgress({query_.name, received, total});
+        const bool goOn = platform::NotifyReceiveProgress({query_.name, received, total});
         if (report) report(received, total);
+        if (!goOn) Cancelled();
     }
 
     // The records of a page, its text taken over and cut to them.

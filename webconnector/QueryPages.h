@@ -78,7 +78,8 @@ struct PageWaits {
 // Sends `request` through `exchange`, its paged queries in pages, and hands
 // the answer to `sink`; `report` and the process's receive-progress
 // observer (platform/requestprocessor/ReceiveProgress.h) are told after
-// each page. While the caller waits for a page fetched ahead longer than a
+// each page, and the observer's false gives the query up there, as the
+// user's cancel. While the caller waits for a page fetched ahead longer than a
 // second (or as soon as its exchange tells a text), `waits.notice` is told
 // about every quarter second on the caller's thread; false gives the query
 // up. Raises quadrel::Error.

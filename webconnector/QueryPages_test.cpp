@@ -224,6 +224,7 @@ TEST_F(QueryPagesTest, ARefusedOrLostPageFailsTheQueryWithItsStatusOrError) {
     platform::SetReceiveProgressObserver([&told](const platform::ReceiveProgress& progress) {
         EXPECT_EQ(progress.request, "InvoiceQueryRq");
         told.emplace_back(progress.received, progress.total);
+        return true;
     });
     const std::string query = Set("<InvoiceQueryRq requestID=\"1\"/>");
     // QuickBooks no longer knows the iterator on the third page.
@@ -266,6 +267,7 @@ TEST_F(QueryPagesTest, EachPageTellsTheRecordsReceivedOfTheWhole) {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> told, reported;
     platform::SetReceiveProgressObserver([&told](const platform::ReceiveProgress& progress) {
         told.emplace_back(progress.received, progress.total);
+        return true;
     });
     platform::PieceCollector collector;
     ExchangeInPages(Set("<InvoiceQueryRq/>"), PagingRules{15, "13.0"}, exchange_, collector,
@@ -274,6 +276,26 @@ TEST_F(QueryPagesTest, EachPageTellsTheRecordsReceivedOfTheWhole) {
     const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected{{15, 40}, {30, 40}, {40, 40}};
     EXPECT_EQ(told, expected);
     EXPECT_EQ(reported, expected);
+}
+
+// The program gives the query up after its second page: it fails there as
+// cancelled, and no page after the ones asked for ahead is asked for.
+TEST_F(QueryPagesTest, AQueryGivenUpAfterAPageEndsThereAsCancelled) {
+    std::vector<std::uint64_t> told;
+    platform::SetReceiveProgressObserver([&told](const platform::ReceiveProgress& progress) {
+        told.push_back(progress.received);
+        return progress.received < 10;
+    });
+    platform::PieceCollector collector;
+    try {
+        ExchangeInPages(Set("<InvoiceQueryRq/>"), PagingRules{5, "13.0"}, exchange_, collector);
+        ADD_FAILURE() << "no error";
+    } catch (const quadrel::Error& error) {
+        EXPECT_NE(error.Description().find("cancelled by the user"), std::string::npos) << error.Description();
+    }
+    platform::SetReceiveProgressObserver({});
+    EXPECT_EQ(told, (std::vector<std::uint64_t>{5, 10}));
+    EXPECT_LE(sent_.size(), 4u) << "the two pages taken and at most two asked for ahead, of eight";
 }
 
 }  // namespace

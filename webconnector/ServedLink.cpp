@@ -20,10 +20,11 @@ using namespace standing;
 // What a program that ended, or dropped its link, in its session did.
 constexpr const char* kDropped = "it ended, or dropped its link to the standing service, in the middle of its session";
 
-// The wait's text while `holder` has the service.
+// The wait's text while the program named `holder` (empty: a name not
+// known) has the service.
 std::string QueuedMessage(const std::string& url, const std::string& holder) {
-    return "Waiting for the update of " + holder + " through the QuickBooks Web Connector on " + url +
-           " to end; this program's update follows it";
+    return "Waiting for the update of another program" + (holder.empty() ? "" : " (" + holder + ")") +
+           " through the QuickBooks Web Connector on " + url + " to end; this program's update follows it";
 }
 
 }  // namespace
@@ -36,7 +37,7 @@ void ServedLink::Note(const std::string& line) const {
 }
 
 std::string ServedLink::Failed(const std::string& why) const {
-    return "The program " + program_.Name() + " failed: " + why + ".";
+    return "The program " + (program_.Name().empty() ? "" : program_.Name() + " ") + "failed: " + why + ".";
 }
 
 // Each message to the program is sent within the call time: a program that
@@ -168,11 +169,11 @@ void ServedLink::EndSessions(const std::string& why) {
     if (holds) shared_.bridge.FailLibrarySession(Failed(why));
     for (; sessions_ > 0; --sessions_) {
         shared_.bridge.EndLibrarySession(holds);
-        shared_.session(program_.Name(), false);
+        shared_.session(program_.Logged(), false);
     }
     // Nothing lingers for a program whose session broke.
     if (shared_.turns.Gone(program_.Pid())) shared_.bridge.ProgramGone();
-    Note(program_.Name() + ": " + why + "; QBWC is told the update failed.");
+    Note(program_.Logged() + ": " + why + "; QBWC is told the update failed.");
 }
 
 // A link that ended while its program held the turn: once the program's
@@ -184,7 +185,7 @@ void ServedLink::WatchProgramEnd() {
     if (shared_.stopping()) return;
     if (shared_.turns.Gone(program_.Pid())) {
         shared_.bridge.ProgramGone();
-        Note(program_.Name() + " has ended: QBWC is told the update is done.");
+        Note(program_.Logged() + " has ended: QBWC is told the update is done.");
     }
 }
 
@@ -216,8 +217,8 @@ void ServedLink::Serve() {
                         const std::chrono::seconds wait(std::max<std::int64_t>(1, message.NextNumber()));
                         const SessionFacts facts = Begin(path, wait);
                         ++sessions_;
-                        shared_.session(program_.Name(), true);
-                        Note(program_.Name() + " began a session through the QuickBooks Web Connector.");
+                        shared_.session(program_.Logged(), true);
+                        Note(program_.Logged() + " began a session through the QuickBooks Web Connector.");
                         Send(LocalMessage(kFacts)
                                  .Add(facts.hcpResponse)
                                  .Add(facts.companyFile)
@@ -242,7 +243,7 @@ void ServedLink::Serve() {
                         const std::string failed = message.Next();
                         if (sessions_ > 0 && shared_.turns.Holds(program_.Pid())) {
                             shared_.bridge.FailLibrarySession(failed);
-                            Note(program_.Name() + " failed: " + failed);
+                            Note(program_.Logged() + " failed: " + failed);
                         }
                         Send(LocalMessage(kDone));
                         break;
@@ -251,8 +252,8 @@ void ServedLink::Serve() {
                         if (sessions_ > 0) {
                             --sessions_;
                             shared_.bridge.EndLibrarySession(shared_.turns.Holds(program_.Pid()));
-                            shared_.session(program_.Name(), false);
-                            Note(program_.Name() + " ended its session.");
+                            shared_.session(program_.Logged(), false);
+                            Note(program_.Logged() + " ended its session.");
                         }
                         Send(LocalMessage(kDone));
                         break;

@@ -575,7 +575,11 @@ TEST_F(ServiceTest, AnIdleTicketEnds) {
     std::this_thread::sleep_for(Milliseconds(300));
     EXPECT_EQ(StringsOf(Authenticate(http))[1], "");  // the first session is gone: not busy
     const auto [status, body] = http.Call("getLastError", QbwcEnvelope("getLastError", {{"ticket", auth[0]}}));
-    EXPECT_NE(ResultOf(body, "getLastError").find("CallSeconds"), std::string::npos) << status << body;
+    EXPECT_NE(ResultOf(body, "getLastError")
+                  .find("stopped calling for 0.2 seconds after it signed in, so the service gave the update up "
+                        "(CallSeconds in webconnector.ini)"),
+              std::string::npos)
+        << status << body;
 }
 
 struct BadCall {

@@ -270,7 +270,10 @@ TEST_F(StandingTest, AQueryInPagesGetsEveryRecordWhileItsProgressIsReported) {
         qbwc.Start();
         std::vector<std::uint64_t> received;
         platform::SetReceiveProgressObserver(
-            [&received](const platform::ReceiveProgress& progress) { received.push_back(progress.received); });
+            [&received](const platform::ReceiveProgress& progress) {
+                received.push_back(progress.received);
+                return true;
+            });
         const std::string ticket = processor->BeginSession("", platform::kOpenModeDontCare);
         EXPECT_EQ(processor->ProcessRequest(ticket, request), expected);
         processor->EndSession(ticket);

@@ -59,27 +59,18 @@ void Tell(UserInterface& ui, std::string text, BoxIcon icon, std::string title =
 // The model's interface for a reaction whose boxes must come over the
 // window as the reaction left it: the window is brought up to date before
 // each box ("Filters cleared." over lists shown cleared).
-class ShownBeforeBoxes : public UserInterface {
+class ShownBeforeBoxes : public ForwardingUserInterface {
 public:
     ShownBeforeBoxes(UserInterface& inner, std::function<void()> show)
-        : UserInterface(inner.ProgramTitle()), inner_(inner), show_(std::move(show)) {}
-
-    std::string ChooseFile(const FileDialog& dialog) override { return inner_.ChooseFile(dialog); }
-    void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
-    void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
-    void SetBusy(bool busy) override { inner_.SetBusy(busy); }
-    void Log(std::string_view line) override { inner_.Log(line); }
-    bool ShowSessionWait(std::string_view text) override { return inner_.ShowSessionWait(text); }
-    void EndSessionWait() override { inner_.EndSessionWait(); }
+        : ForwardingUserInterface(inner), show_(std::move(show)) {}
 
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override {
         if (show_) show_();
-        return inner_.Show(box);
+        return ForwardingUserInterface::ShowBox(box);
     }
 
 private:
-    UserInterface& inner_;
     std::function<void()> show_;
 };
 
@@ -144,6 +135,10 @@ void MainWindowModel::StateChanged() const {
 MainWindowModel::InitResult MainWindowModel::Init() {
     UserInterface& ui = services_.ui;
     ui.SetStatus("Initializing...");
+    // What the start asks of QuickBooks through the Web Connector after
+    // its connection (the company, its custom fields) waits as the
+    // connection does: in the splash, with its Cancel.
+    SessionWaitWatch waits(ui);
     try {
         connection_.downloadPage = DownloadPage(services_.store);
         if (!connection_.IsQuickBooksRunning()) return InitResult::EndProgram;
@@ -207,6 +202,7 @@ void MainWindowModel::Activate() {
     const bool unattended = services_.commandLine.AutoRun();
     try {
         if (services_.filterSource != nullptr) {
+            SessionWaitWatch waits(services_.ui);
             LoadFilterSelections(lists, services_.folders, *services_.filterSource, services_.ui);
         }
         if (!unattended) return;
@@ -519,6 +515,9 @@ void MainWindowModel::ShowFilterTab(int tab) {
     choices.filterTab = tab;
     if (services_.filterSource != nullptr) {
         ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
+        // A list filled through the Web Connector waits as a retrieval
+        // does: its wait shown, given up by Cancel or the window's close.
+        SessionWaitWatch waits(services_.ui);
         tessaly::ShowFilterTab(tab, lists, choices.ExportType(), *services_.filterSource, ui);
     }
     StateChanged();
@@ -528,6 +527,7 @@ void MainWindowModel::Requery(int tab) {
     if (services_.filterSource == nullptr || !buttons.filters) return;
     FilterSource& source = *services_.filterSource;
     ShownBeforeBoxes ui(services_.ui, [this] { StateChanged(); });
+    SessionWaitWatch waits(services_.ui);
     try {
         if (tab == kNamesFilterTab) RequeryNames(lists, source, ui);
         else if (tab == kAccountsFilterTab) RequeryAccounts(lists, choices.ExportType(), source, ui);

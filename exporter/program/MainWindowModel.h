@@ -8,7 +8,10 @@
 // unload, and the reactions of its buttons, boxes and keys. The Qt window
 // shows this state and calls these members; tests drive them directly.
 // What the model needs of the window (repaint, open the field map window
-// or the About box, close itself) goes through MainWindowHooks.
+// or the About box, close itself) goes through MainWindowHooks. Every
+// reaction that asks QuickBooks something (the start, a retrieval, the
+// filter lists' filling) shows a wait of the Web Connector's as it comes,
+// which the user can give up (SessionWaitWatch).
 #pragma once
 
 #include <chrono>

@@ -22,21 +22,12 @@ namespace {
 // and a standard error box ("Error in ...") is noted, with the words of the
 // first, so that a failure a reader or a load showed and trapped still
 // fails the retrieval and the status can say why.
-class WatchedUserInterface : public UserInterface {
+class WatchedUserInterface : public ForwardingUserInterface {
 public:
-    explicit WatchedUserInterface(UserInterface& inner) : UserInterface(inner.ProgramTitle()), inner_(inner) {}
+    explicit WatchedUserInterface(UserInterface& inner) : ForwardingUserInterface(inner) {}
 
     bool FailureShown() const noexcept { return failureShown_; }
     const std::string& FirstFailure() const noexcept { return firstFailure_; }
-
-    std::string ChooseFile(const FileDialog& dialog) override { return inner_.ChooseFile(dialog); }
-    void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
-    void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
-    void SetBusy(bool busy) override { inner_.SetBusy(busy); }
-    void SetProgress(std::uint64_t done, std::uint64_t total) override { inner_.SetProgress(done, total); }
-    void Log(std::string_view line) override { inner_.Log(line); }
-    bool ShowSessionWait(std::string_view text) override { return inner_.ShowSessionWait(text); }
-    void EndSessionWait() override { inner_.EndSessionWait(); }
 
 protected:
     BoxAnswer ShowBox(const MessageBox& box) override {
@@ -44,11 +35,10 @@ protected:
             if (!failureShown_) firstFailure_ = OnOneLine(box.text);
             failureShown_ = true;
         }
-        return inner_.Show(box);
+        return ForwardingUserInterface::ShowBox(box);
     }
 
 private:
-    UserInterface& inner_;
     bool failureShown_ = false;
     std::string firstFailure_;
 };
@@ -99,6 +89,8 @@ public:
                 if (progress.received != loggedReceived_) ui_.Log(shown_);
                 loggedReceived_ = progress.received;
             }
+            // The user may give the query up between its pages.
+            return progress.received >= progress.total || ui_.GoOnReceiving();
         });
     }
     ~ExchangeStatusWatch() {

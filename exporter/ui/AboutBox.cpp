@@ -1,6 +1,8 @@
 // The About box.
 #include "exporter/ui/AboutBox.h"
 
+#include "exporter/ui/Placement.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace tessaly::ui {
 
@@ -45,7 +48,10 @@ AboutBox::AboutBox(const ProgramEdition& edition, MakerAddresses addresses, QWid
       edition_(edition),
       addresses_(std::move(addresses)) {
     setObjectName("frmAbout");
-    auto* grid = new QGridLayout(this);
+    // The facts scroll where the screen has no room for them all (a small
+    // screen at a large scale); the buttons stay in sight under them.
+    auto* facts = new QWidget;
+    auto* grid = new QGridLayout(facts);
     NameLabel = new QLabel(this);
     QFont big = NameLabel->font();
     big.setPointSize(big.pointSize() + 4);
@@ -82,6 +88,7 @@ AboutBox::AboutBox(const ProgramEdition& edition, MakerAddresses addresses, QWid
         grid->addWidget(new QLabel(caption, this), row, 0);
         grid->addWidget(link, row++, 1);
     }
+    grid->setRowStretch(row, 1);
     cmdUpdate = new QPushButton("Check for Updates", this);
     CommandOK = new QPushButton("&OK", this);
     CommandOK->setDefault(true);
@@ -89,7 +96,9 @@ AboutBox::AboutBox(const ProgramEdition& edition, MakerAddresses addresses, QWid
     buttons->addWidget(cmdUpdate);
     buttons->addStretch(1);
     buttons->addWidget(CommandOK);
-    grid->addLayout(buttons, row, 0, 1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new FittingScrollArea(facts, this), 1);
+    layout->addLayout(buttons);
 
     connect(CommandOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdUpdate, &QPushButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 #include "exporter/ui/MainWindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,10 +17,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -28,9 +31,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "exporter/text/DateText.h"
 #include "exporter/ui/AboutBox.h"
 #include "exporter/ui/DatePicker.h"
 #include "exporter/ui/FieldMapWindow.h"
@@ -64,6 +70,48 @@ QLabel* GreyLabel(const QString& text, QWidget* parent) {
 QDate ToQDate(const CalendarDate& date) { return QDate(date.year, date.month, date.day); }
 CalendarDate FromQDate(const QDate& date) { return CalendarDate{date.year(), date.month(), date.day()}; }
 
+// A row of two parts side by side where the window is wide enough for
+// both, else the second under the first (at its end): at a large scale on
+// a small screen the window's controls stay on the screen.
+class RowOfTwoParts : public QWidget {
+public:
+    RowOfTwoParts(QWidget* first, QWidget* second) : first_(first), second_(second) {
+        layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->addWidget(first_, 1);
+        layout_->addWidget(second_);
+    }
+
+    // As narrow as the wider part, as high as the parts stand now.
+    QSize minimumSizeHint() const override {
+        const QSize now = QWidget::minimumSizeHint();
+        return QSize(std::max(first_->minimumSizeHint().width(), second_->minimumSizeHint().width()), now.height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int oneLine =
+            first_->minimumSizeHint().width() + layout_->spacing() + second_->minimumSizeHint().width();
+        const auto direction = width() >= oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+        if (layout_->direction() != direction) layout_->setDirection(direction);
+    }
+
+private:
+    QWidget* first_;
+    QWidget* second_;
+    QBoxLayout* layout_ = nullptr;
+};
+
+// The time of the last export as the user's locale writes a date and time;
+// a stored text that is no time is shown as it stands.
+QString LastExportShown(const std::string& stored) {
+    const std::optional<DateTime> time = ParseDateTime(stored);
+    if (!time) return Q(stored);
+    const QDateTime shown(ToQDate(time->date), QTime(time->hour, time->minute, time->second));
+    return QLocale().toString(shown, QLocale::ShortFormat);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* parent)
@@ -83,18 +131,19 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
 
     tabFilter = new QTabWidget(central);
     tabFilter->setObjectName("tabFilter");
-    tabFilter->addTab(BuildSearchTab(), "Search Filter");
-    tabFilter->addTab(BuildOptionsTab(), "Options");
+    // A tab's controls scroll where the window is short of room for them.
+    tabFilter->addTab(new FittingScrollArea(BuildSearchTab()), "Search Filter");
+    tabFilter->addTab(new FittingScrollArea(BuildOptionsTab()), "Options");
     tabFilter->addTab(BuildListTab(kNamesFilterTab, "Names Filter"), "Names Filter");
     tabFilter->addTab(BuildListTab(kAccountsFilterTab, "Accounts Filter"), "Accounts Filter");
     tabFilter->addTab(BuildListTab(kClassesFilterTab, "Classes Filter"), "Classes Filter");
     layout->addWidget(tabFilter, 1, 1);
 
-    layout->addWidget(
-        BoldLabel("Enter a range to query then click Retrieve Data. After reviewing the data click "
-                  "Export to File to save. ",
-                  central),
-        2, 0, 1, 2);
+    QLabel* hint = BoldLabel("Enter a range to query then click Retrieve Data. After reviewing the data click "
+                             "Export to File to save. ",
+                             central);
+    hint->setWordWrap(true);  // on a narrow window, on two lines
+    layout->addWidget(hint, 2, 0, 1, 2);
     layout->addWidget(BuildCommands(), 3, 0, 1, 2);
 
     auto* grid = new GridView(central);
@@ -108,7 +157,10 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     fg->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     fg->installEventFilter(this);
     layout->addWidget(fg, 4, 0, 1, 2);
-    layout->setRowStretch(4, 1);
+    // The room a larger window has goes to the grid's rows, and a share of
+    // it to the lists above (the export types, a filter list's names).
+    layout->setRowStretch(1, 1);
+    layout->setRowStretch(4, 3);
     layout->addWidget(BuildBottom(), 5, 0, 1, 2);
     setCentralWidget(central);
 
@@ -131,8 +183,8 @@ MainWindow::MainWindow(MainWindowModel& model, QtUserInterface& ui, QWidget* par
     ui_.Attach(this, sta);
     ui_.AttachProgress(pgbReceive);
     // While QuickBooks is awaited only the status bar's Cancel and Exit take
-    // input.
-    ui_.AttachSessionWait(cmdCancelWait, central, {cmdExit});
+    // input; Exit then does what the window's close does.
+    ui_.AttachSessionWait(cmdCancelWait, central, {cmdExit}, [this] { ShowCommandStates(); });
 
     model_.hooks.gridChanged = [this] {
         gridModel_->Reset();
@@ -270,18 +322,20 @@ QWidget* MainWindow::BuildCommands() {
     layout->addWidget(cmdSelectFields);
     layout->addWidget(cmdClearFilters);
     layout->addSpacing(16);
-    layout->addWidget(new QLabel("Fields can be selected or removed by clicking Select Fields.", box), 1);
+    auto* note = new QLabel("Fields can be selected or removed by clicking Select Fields.", box);
+    note->setWordWrap(true);
+    layout->addWidget(note, 1);
     return box;
 }
 
 QWidget* MainWindow::BuildBottom() {
-    auto* box = new QWidget;
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    cmdAbout = new QPushButton("&About", box);
-    layout->addWidget(cmdAbout);
-    layout->addStretch(1);
-    auto* frame = new QGroupBox(box);
+    auto* first = new QWidget;
+    auto* firstLine = new QHBoxLayout(first);
+    firstLine->setContentsMargins(0, 0, 0, 0);
+    cmdAbout = new QPushButton("&About", first);
+    firstLine->addWidget(cmdAbout);
+    firstLine->addStretch(1);
+    auto* frame = new QGroupBox(first);
     auto* formats = new QHBoxLayout(frame);
     formats->addWidget(new QLabel("Export Format:", frame));
     auto* group = new QButtonGroup(frame);
@@ -291,15 +345,19 @@ QWidget* MainWindow::BuildBottom() {
         group->addButton(optExport[i], i);
         formats->addWidget(optExport[i]);
     }
-    layout->addWidget(frame);
-    chkOpenExcel = new QCheckBox("Open Excel after creating file", box);
-    layout->addWidget(chkOpenExcel);
-    cmdExportTxns = new QPushButton("&Export to File", box);
-    layout->addWidget(cmdExportTxns);
-    cmdExit = new QPushButton("E&xit", box);
+    firstLine->addWidget(frame);
+    auto* second = new QWidget;
+    auto* secondLine = new QHBoxLayout(second);
+    secondLine->setContentsMargins(0, 0, 0, 0);
+    secondLine->addStretch(1);
+    chkOpenExcel = new QCheckBox("Open Excel after creating file", second);
+    secondLine->addWidget(chkOpenExcel);
+    cmdExportTxns = new QPushButton("&Export to File", second);
+    secondLine->addWidget(cmdExportTxns);
+    cmdExit = new QPushButton("E&xit", second);
     cmdExit->setToolTip("Exits the program");
-    layout->addWidget(cmdExit);
-    return box;
+    secondLine->addWidget(cmdExit);
+    return new RowOfTwoParts(first, second);
 }
 
 FilterList& MainWindow::ListOf(int index) {
@@ -378,7 +436,7 @@ void MainWindow::ConnectControls() {
     connect(cmdExit, &QPushButton::clicked, this, [this] {
         // While QuickBooks is awaited the window closes once the wait has
         // given up, never in the middle of the connection.
-        if (ui_.InSessionWait()) ui_.LeaveAfterSessionWait();
+        if (ui_.AwaitingQuickBooks()) ui_.LeaveAfterTheWait();
         else model_.Exit();
     });
 }
@@ -411,7 +469,7 @@ void MainWindow::Refresh() {
     dtpTo->setEnabled(c.DatePickersEnabled());
     chkUseDateModified->setChecked(c.useDateModified);
     chkUseDateModified->setEnabled(c.UseDateModifiedEnabled());
-    lblLastDate->setText(Q(c.lastExportText));
+    lblLastDate->setText(LastExportShown(c.lastExportText));
     chkSuppress->setChecked(c.Suppress());
     chkSuppress->setEnabled(c.suppressEnabled);
     cboPaidStatus->setCurrentIndex(int(c.PaidStatusIndex()));
@@ -435,21 +493,34 @@ void MainWindow::Refresh() {
         }
     }
 
+    ShowCommandStates();
+    cmdExportTxns->setToolTip(Q(model_.ExportButtonTooltip()));
+    refreshing_ = false;
+    repaint();
+}
+
+void MainWindow::ShowCommandStates() {
     const CommandButtons& b = model_.buttons;
+    // While QuickBooks is awaited every button is held but Exit, which then
+    // ends the program as the window's close does.
+    const bool held = ui_.AwaitingQuickBooks();
     // A focused button that is locked would hand the keyboard to the next
     // control in the Tab order ("Clear Filters", whose Return clears the
     // filters): it rests on the grid instead.
     const std::pair<QPushButton*, bool> states[] = {
-        {cmdExit, b.exit},       {cmdExportTxns, b.exportTxns},     {cmdRetrieveTxns, b.retrieve},
-        {cmdAbout, b.about},     {cmdSelectFields, b.selectFields}, {cmdClearFilters, b.filters},
-        {cmdRequery[0], b.filters}, {cmdRequery[1], b.filters},     {cmdRequery[2], b.filters}};
+        {cmdExit, b.exit || held},
+        {cmdExportTxns, b.exportTxns && !held},
+        {cmdRetrieveTxns, b.retrieve && !held},
+        {cmdAbout, b.about && !held},
+        {cmdSelectFields, b.selectFields && !held},
+        {cmdClearFilters, b.filters && !held},
+        {cmdRequery[0], b.filters && !held},
+        {cmdRequery[1], b.filters && !held},
+        {cmdRequery[2], b.filters && !held}};
     for (const auto& [button, enabled] : states) {
         if (!enabled && button == focusWidget()) fg->setFocus(Qt::OtherFocusReason);
     }
     for (const auto& [button, enabled] : states) button->setEnabled(enabled);
-    cmdExportTxns->setToolTip(Q(model_.ExportButtonTooltip()));
-    refreshing_ = false;
-    repaint();
 }
 
 void MainWindow::ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, bool modal) {
@@ -494,7 +565,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool MainWindow::FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* event) {
+bool MainWindow::FilterEntryEvent(TypeAheadList* list, QObject* watched, QEvent* event) {
     const auto toggle = [](QListWidgetItem* item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     };
@@ -521,6 +592,8 @@ bool MainWindow::FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* e
         auto* key = static_cast<QKeyEvent*>(event);
         const bool space = key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
         if (!space || key->modifiers() != Qt::NoModifier || list->currentItem() == nullptr) return false;
+        // A blank typed in the middle of a name goes on with the name.
+        if (key->key() == Qt::Key_Space && list->Typing()) return false;
         toggle(list->currentItem());
         return true;
     }
@@ -528,7 +601,7 @@ bool MainWindow::FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* e
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    for (QListWidget* list : filterLists) {
+    for (TypeAheadList* list : filterLists) {
         if (list != nullptr && FilterEntryEvent(list, watched, event)) return true;
     }
     if (watched == fg && event->type() == QEvent::KeyPress) {

@@ -7,13 +7,16 @@
 // Every control is reached with Tab (the grid is one stop, GridView; a
 // group of options one stop, entered on its checked option, Keyboard.h);
 // Return on a focused button presses it; a filter entry changes once for
-// each click on it, box or text, and for Space; why a typed date was
+// each click on it, box or text, and for Space (a blank typed within a
+// name goes on with the name and changes nothing); why a typed date was
 // refused stands in the status bar until a date is taken. After a
 // retrieval the keyboard is back where it was when the retrieval started;
 // a focused button that is locked hands it to the grid, never to the next
 // button. While QuickBooks is awaited the window is held but for the
 // status bar's Cancel and Exit (QtUserInterface); Exit and the window's
-// close then end the program once the wait has given up. While a
+// close then end the program once the wait has given up. Nothing a user
+// does in the window while the program works is carried out, then or
+// after (QtUserInterface). While a
 // retrieval runs, Clear Filters and the filter tabs' Requery are locked
 // with the command buttons. At its first show the window takes the
 // available area of its screen and stands in its middle (Placement.h), its
@@ -25,6 +28,7 @@
 #include <QMainWindow>
 
 #include "exporter/program/MainWindowModel.h"
+#include "exporter/ui/TypeAheadList.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -74,7 +78,7 @@ public:
     QRadioButton* optBasis[2] = {};
     QCheckBox* chkIncludeAcctNo = nullptr;
     QLabel* lblCustAcctNo = nullptr;
-    QListWidget* filterLists[3] = {};  // names, accounts, classes
+    TypeAheadList* filterLists[3] = {};  // names, accounts, classes
     QPushButton* cmdRequery[3] = {};   // their "Requery" buttons
     QPushButton* cmdRetrieveTxns = nullptr;
     QPushButton* cmdSelectFields = nullptr;
@@ -103,12 +107,15 @@ private:
     QWidget* BuildCommands();
     QWidget* BuildBottom();
     void ConnectControls();
+    // The command buttons enabled as the model has them, and as the hold
+    // for QuickBooks leaves them.
+    void ShowCommandStates();
     void ShowFieldMap(const std::shared_ptr<FieldMapSession>& session, bool modal);
     void ShowAbout();
     FilterList& ListOf(int index);
     // A click (or Space) on an entry of a filter list; true when the
     // event is used up.
-    bool FilterEntryEvent(QListWidget* list, QObject* watched, QEvent* event);
+    bool FilterEntryEvent(TypeAheadList* list, QObject* watched, QEvent* event);
 
     MainWindowModel& model_;
     QtUserInterface& ui_;

@@ -166,11 +166,33 @@ protected:
         ASSERT_EQ(model_->choices.ExportType(), type.toStdString());
     }
 
-    // A click on the names filter's tab; the list of names it shows.
-    QListWidget* ShowNamesFilter() {
+    // A click on a filter list's tab (kNamesFilterTab, kAccountsFilterTab,
+    // kClassesFilterTab); the list it shows.
+    QListWidget* ShowFilterList(int tab) {
         QTabBar* tabs = W().tabFilter->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(kNamesFilterTab).center());
-        return W().filterLists[0];
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        return W().filterLists[tab - kNamesFilterTab];
+    }
+    QListWidget* ShowNamesFilter() { return ShowFilterList(kNamesFilterTab); }
+    QListWidget* NamesList() { return W().filterLists[0]; }
+
+    // The window open on every invoice retrieved, the customer of the first
+    // ticked with the mouse in the names filter: its `name` and its `row`
+    // in the list.
+    void TickTheFirstInvoicesCustomer(std::string& name, int& row) {
+        OpenWindow();
+        ChooseExportType("Invoice");
+        RetrieveEverything();
+        const auto customer = model_->grid.FindColumn("Customer");
+        ASSERT_TRUE(customer.has_value());
+        name = model_->grid.Cell(1, *customer);
+        QListWidget* names = ShowNamesFilter();
+        QListWidgetItem* entry = names->findItems(QString::fromStdString(name), Qt::MatchStartsWith).value(0);
+        ASSERT_NE(entry, nullptr) << name;
+        names->scrollToItem(entry);
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(entry).center());
+        ASSERT_EQ(entry->checkState(), Qt::Checked);
+        row = names->row(entry);
     }
 
     // "Retrieve Data" with the option "Ref No" and both boxes empty: the
@@ -946,15 +968,20 @@ TEST_F(MainWindowTest, DatesGoByTheGridsOrderAndARefusalStaysUntilADateIsTaken) 
     EXPECT_EQ(W().sta->text(), "Idle");
 }
 
-// The texts the label showed each time it was painted.
+// The texts the label showed each time it was painted; `painted` is told
+// each as it is painted.
 class PaintedTexts : public QObject {
 public:
     explicit PaintedTexts(QLabel* label) : label_(label) { label_->installEventFilter(this); }
     QStringList texts;
+    std::function<void(const QString&)> painted;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == label_ && event->type() == QEvent::Paint) texts << label_->text();
+        if (watched == label_ && event->type() == QEvent::Paint) {
+            texts << label_->text();
+            if (painted) painted(label_->text());
+        }
         return false;
     }
 
@@ -1518,13 +1545,26 @@ TEST_F(MainWindowTest, ARetrievalThatFailsSaysWhyOverTheRowsShownBefore) {
     }
 }
 
+// Exit and the window's close while the retrieval's session waits for QBWC
+// to call in, and while its request waits for QuickBooks' answer (the
+// buttons locked for the retrieval): the program ends, no box first.
 TEST_F(MainWindowTest, ExitOrClosingWhileQuickBooksIsAwaitedEndsTheProgram) {
-    for (const bool byExit : {true, false}) {
-        SCOPED_TRACE(byExit ? "Exit" : "the window's close");
+    struct Case {
+        const char* how;
+        bool byExit;
+        const char* request;  // the request whose answer is awaited; empty: the session's start
+    };
+    const Case cases[] = {{"Exit during the session's start", true, ""},
+                          {"closing during the session's start", false, ""},
+                          {"Exit during a request", true, "InvoiceQueryRq"},
+                          {"closing during a request", false, "InvoiceQueryRq"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        const bool byExit = c.byExit;
         qbsandbox::RegisterSandboxProcessors();  // the start reaches QuickBooks at once
         OpenWindow();
         ChooseExportType("Invoice");
-        const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false});
+        const auto plan = AwaitQuickBooks({.firstAwaited = 1, .ticks = 2000, .comes = false, .request = c.request});
         bool exitUsable = false;
         bool keptWhileConnecting = false;
         WhenCancelShown(W().cmdCancelWait, [&] {
@@ -1624,20 +1664,12 @@ TEST_F(MainWindowTest, ReturnAfterAMouseStartedRetrievalNeverClearsTheFilters) {
 // Clear Filters and Requery are locked while a retrieval runs: a press on
 // them then changes neither the filter the retrieval reads nor its rows.
 TEST_F(MainWindowTest, ClearFiltersDuringARetrievalChangesNothingItAskedFor) {
-    OpenWindow();
-    ChooseExportType("Invoice");
-    RetrieveEverything();
-    const auto customer = model_->grid.FindColumn("Customer");
-    ASSERT_TRUE(customer.has_value());
-    const std::string name(model_->grid.Cell(1, *customer));
     // The invoices of one customer.
-    QListWidget* names = ShowNamesFilter();
-    QListWidgetItem* entry = names->findItems(QString::fromStdString(name), Qt::MatchStartsWith).value(0);
-    ASSERT_NE(entry, nullptr) << name;
-    names->scrollToItem(entry);
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(entry).center());
-    ASSERT_EQ(entry->checkState(), Qt::Checked);
-    const int checked = names->row(entry);
+    std::string name;
+    int checked = -1;
+    ASSERT_NO_FATAL_FAILURE(TickTheFirstInvoicesCustomer(name, checked));
+    const auto customer = model_->grid.FindColumn("Customer");
+    QListWidget* names = NamesList();
     bool lockedMidway = false;
     EveryBoxAnswered answered;
     const QStringList& boxes = answered.texts;
@@ -1659,6 +1691,245 @@ TEST_F(MainWindowTest, ClearFiltersDuringARetrievalChangesNothingItAskedFor) {
     ASSERT_GT(model_->grid.DataRowCount(), 0u);
     for (std::size_t r = 1; r < model_->grid.RowCount(); ++r) EXPECT_EQ(model_->grid.Cell(r, *customer), name);
     EXPECT_TRUE(W().cmdClearFilters->isEnabled() && W().cmdRequery[0]->isEnabled()) << "free again after it";
+}
+
+// The sample's invoices in pages of two through the Web Connector (the
+// QBWC stand-in, QuickBooks the sandbox host), a page every 0.1 s.
+class PagedInvoices {
+public:
+    explicit PagedInvoices(const std::filesystem::path& home) : service_(home) {
+        service_.settings.pageSize = 2;
+        service_.settings.port = webconnector::testing::FreeLoopbackPort();
+        service_.options.times.linger = std::chrono::milliseconds(3000);
+        service_.options.times.hold = std::chrono::milliseconds(4000);
+        for (std::string_view name : {platform::kRequestProcessor1ProgId, platform::kRequestProcessor2ProgId}) {
+            platform::RegisterRequestProcessor(name, [this] { return service_.NewProcessor(); });
+        }
+        webconnector::testing::StandInOptions options = service_.StandIn(service_.settings.port);
+        options.awaitService = std::chrono::seconds(30);
+        options.pacePerRecord = std::chrono::milliseconds(50);
+        qbwc_.emplace(options);
+        qbwc_->Start();
+    }
+    // The program's session ends; QBWC's update with it.
+    ~PagedInvoices() {
+        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
+        qbwc_->Wait();
+        qbsandbox::RegisterSandboxProcessors();
+    }
+    PagedInvoices(const PagedInvoices&) = delete;
+    PagedInvoices& operator=(const PagedInvoices&) = delete;
+
+private:
+    webconnector::testing::TestService service_;
+    std::optional<webconnector::testing::QbwcStandIn> qbwc_;
+};
+
+// Clicks on another export type and on Clear Filters, made while a
+// retrieval runs (posted as a user's clicks reach the program): after it
+// the type retrieved and its rows are shown and the filters are as they
+// were, whether the rows came at once or in pages through the Web
+// Connector.
+TEST_F(MainWindowTest, ClicksMadeDuringARetrievalAreNeverCarriedOutAfterIt) {
+    // The invoices of one customer.
+    std::string name;
+    int checked = -1;
+    ASSERT_NO_FATAL_FAILURE(TickTheFirstInvoicesCustomer(name, checked));
+    QListWidget* names = NamesList();
+    EveryBoxAnswered answered;
+    const QStringList& boxes = answered.texts;
+    ClickRetrieve(W());
+    const std::vector<std::vector<std::string>> rows = GridRows();
+    ASSERT_GT(model_->grid.DataRowCount(), 0u);
+    QListWidgetItem* other = W().lstTxn->findItems("Customer List", Qt::MatchExactly).value(0);
+    ASSERT_NE(other, nullptr);
+    W().lstTxn->scrollToItem(other);
+    const auto clickAway = [this, other] {
+        testing::PostClick(W().lstTxn->viewport(), W().lstTxn->visualItemRect(other).center());
+        testing::PostClick(W().cmdClearFilters);
+    };
+    const auto expectNothingDone = [&](const char* how) {
+        SCOPED_TRACE(how);
+        QApplication::processEvents();  // nothing of the clicks is left to come either
+        EXPECT_EQ(model_->choices.ExportType(), "Invoice");
+        EXPECT_EQ(W().lstTxn->currentItem()->text(), "Invoice");
+        EXPECT_EQ(GridRows(), rows);
+        EXPECT_EQ(W().fg->model()->rowCount(), int(rows.size()) - 1);
+        EXPECT_TRUE(model_->lists.names.IsChecked(std::size_t(checked)));
+        EXPECT_EQ(names->item(checked)->checkState(), Qt::Checked);
+        EXPECT_FALSE(boxes.contains("Filters cleared.")) << boxes.join(" | ").toStdString();
+    };
+
+    // The rows at once: the clicks come while the rows are read.
+    const auto redraw = model_->hooks.redraw;
+    model_->hooks.redraw = [&, redraw](bool on) {
+        if (!on) clickAway();
+        redraw(on);
+    };
+    ClickRetrieve(W());
+    expectNothingDone("the rows at once");
+    model_->hooks.redraw = redraw;
+
+    // In pages: the clicks come as the first page is counted.
+    {
+        PagedInvoices paged(home_.Path());
+        PaintedTexts painted(W().sta);
+        painted.painted = [&clickAway](const QString& text) {
+            if (text.startsWith("Receiving Invoice records from QuickBooks: 2 of ")) clickAway();
+        };
+        ClickRetrieve(W());
+        ASSERT_TRUE(painted.texts.contains("Receiving Invoice records from QuickBooks: 7 of 7.."))
+            << painted.texts.join(" | ").toStdString();
+    }
+    expectNothingDone("in pages");
+}
+
+// Pages that come every 0.1 s through the Web Connector: the Cancel shown
+// beside their count, pressed while they come, ends the retrieval at the
+// next page as a cancel, and the rows shown before stay.
+TEST_F(MainWindowTest, CancelWhilePagesComeEndsTheRetrievalAtTheNextPage) {
+    OpenWindow();
+    ChooseExportType("Invoice");
+    RetrieveEverything();
+    const std::vector<std::vector<std::string>> rows = GridRows();
+    EveryBoxAnswered answered;
+    PaintedTexts painted(W().sta);
+    std::optional<bool> cancelShown;
+    {
+        PagedInvoices paged(home_.Path());
+        painted.painted = [&](const QString& text) {
+            if (cancelShown || text != "Receiving Invoice records from QuickBooks: 4 of 7..") return;
+            cancelShown = W().cmdCancelWait->isVisible() && !W().lstTxn->isEnabled();
+            testing::PostClick(W().cmdCancelWait);
+        };
+        ClickRetrieve(W());
+    }
+    EXPECT_EQ(cancelShown, true) << "the Cancel beside the count, the window held";
+    const QStringList counts = painted.texts.filter("Receiving Invoice records from QuickBooks: ");
+    EXPECT_TRUE(counts.contains("Receiving Invoice records from QuickBooks: 4 of 7..")) << counts.join(" | ").toStdString();
+    EXPECT_FALSE(counts.contains("Receiving Invoice records from QuickBooks: 6 of 7..")) << counts.join(" | ").toStdString();
+    const QString status = W().sta->text();
+    EXPECT_TRUE(status.startsWith("Nothing new was retrieved: ")) << status.toStdString();
+    EXPECT_TRUE(status.contains("cancelled")) << status.toStdString();
+    EXPECT_EQ(GridRows(), rows);
+    EXPECT_EQ(W().fg->model()->rowCount(), int(rows.size()) - 1);
+    EXPECT_FALSE(W().cmdCancelWait->isVisible());
+    EXPECT_TRUE(W().lstTxn->isEnabled());
+}
+
+// A filter list filled while QuickBooks' answer does not come (QBWC does
+// not call): the wait's text stands in the status bar beside its Cancel,
+// the window held but for Exit; Cancel ends the wait within a second, and
+// the window's close and Exit end the program within seconds, no box
+// standing in the way.
+TEST_F(MainWindowTest, AFilterListAwaitingQuickBooksCanBeLeftAsARetrievalCan) {
+    struct Case {
+        const char* how;
+        std::function<void(MainWindow&)> leave;
+        bool ends;  // the program ends
+    };
+    const Case cases[] = {
+        {"Cancel", [](MainWindow& w) { testing::PostClick(w.cmdCancelWait); }, false},
+        {"the window's close", [](MainWindow& w) { w.close(); }, true},
+        {"Exit", [](MainWindow& w) { testing::PostClick(w.cmdExit); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        // The window's own session asks for the names.
+        const auto plan = AwaitQuickBooks({.ticks = 2000, .request = "CustomerQueryRq"});
+        OpenWindow();
+        ChooseExportType("Invoice");
+        QString shown;
+        bool held = false;
+        std::chrono::steady_clock::time_point leftAt;
+        WhenCancelShown(W().cmdCancelWait, [&] {
+            shown = W().sta->text();
+            held = !W().lstTxn->isEnabled() && !W().tabFilter->isEnabled() && W().cmdExit->isEnabled();
+            leftAt = std::chrono::steady_clock::now();
+            c.leave(W());
+        }, false);
+        QStringList boxes;
+        std::optional<std::chrono::steady_clock::time_point> boxAt;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (!boxAt) boxAt = std::chrono::steady_clock::now();
+                boxes << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        watch.start(10);
+        ShowNamesFilter();
+        EXPECT_EQ(shown.toStdString(), kAnswerAwaitedText);
+        EXPECT_TRUE(held) << "only the Cancel and Exit take input while QuickBooks is awaited";
+        EXPECT_GE(plan->cancelledAt, 0) << "the wait was given up";
+        if (c.ends) {
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !W().isVisible(); }, 5000)) << "the window closes";
+            EXPECT_LT(std::chrono::steady_clock::now() - leftAt, std::chrono::seconds(5));
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&boxAt] { return boxAt.has_value(); }, 5000)) << "the failure's box";
+            if (boxAt) {
+                EXPECT_LT(*boxAt - leftAt, std::chrono::seconds(1));
+            }
+            EXPECT_TRUE(W().isVisible());
+            EXPECT_FALSE(W().cmdCancelWait->isVisible());
+            EXPECT_TRUE(W().lstTxn->isEnabled());
+        }
+        watch.stop();
+        window_.reset();
+    }
+}
+
+// Names with blanks typed into each filter list and into the export list:
+// each reaches its entry, and no entry is ticked or unticked by the typing;
+// Space alone, once the typing ended, still ticks the current entry.
+TEST_F(MainWindowTest, NamesWithBlanksTypedIntoTheListsReachTheirEntriesAndTickNothing) {
+    OpenWindow();
+    ChooseExportType("Check");  // a type whose accounts are listed
+    // One search however slowly the machine takes the keys.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(600000);
+    const auto checks = [this] {
+        std::vector<bool> all;
+        for (const FilterList* list : {&model_->lists.names, &model_->lists.accounts, &model_->lists.classes}) {
+            for (std::size_t e = 0; e < list->Count(); ++e) all.push_back(list->IsChecked(e));
+        }
+        return all;
+    };
+    struct Case {
+        int tab;  // the filter list's tab; -1 the export list
+        const char* typed;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {kNamesFilterTab, "Keith P", "Keith Palmer [C]"},
+        {kNamesFilterTab, "abercrombie & kent:p", "Abercrombie & Kent:Patio [C]"},
+        {kAccountsFilterTab, "Bank Account 2", "Bank Account 2"},
+        {kAccountsFilterTab, "Sales Tax", "Sales Tax Payable"},
+        {kClassesFilterTab, "Retired D", "Retired Division"},
+        {-1, "Sales Receipt", "Sales Receipt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QListWidget* list = c.tab < 0 ? W().lstTxn : ShowFilterList(c.tab);
+        ASSERT_GT(list->count(), 0);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);  // the search starts afresh
+        const std::vector<bool> before = checks();
+        QTest::keyClicks(list, c.typed);
+        ASSERT_NE(list->currentItem(), nullptr);
+        EXPECT_EQ(list->currentItem()->text(), c.entry);
+        EXPECT_EQ(checks(), before);
+    }
+    EXPECT_EQ(model_->choices.ExportType(), "Sales Receipt");
+    QListWidget* classes = ShowFilterList(kClassesFilterTab);
+    classes->setFocus();
+    QTest::keyClick(classes, Qt::Key_End);  // no text: the typing ends
+    const std::size_t last = std::size_t(classes->currentRow());
+    QTest::keyClick(classes, Qt::Key_Space);
+    EXPECT_TRUE(model_->lists.classes.IsChecked(last));
+    QApplication::setKeyboardInputInterval(interval);
 }
 
 // Every box comes up over the middle of the window it belongs to: the

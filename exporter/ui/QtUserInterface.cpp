@@ -1,4 +1,4 @@
-// Message boxes, file dialogs and the status bar in Qt.
+// Message boxes, file dialogs, the status bar and the hold of the main window in Qt.
 #include "exporter/ui/QtUserInterface.h"
 
 #include "exporter/ui/Placement.h"
@@ -25,18 +25,22 @@ namespace tessaly::ui {
 QtUserInterface::QtUserInterface(std::string programTitle, bool unattended)
     : UserInterface(std::move(programTitle)), unattended_(unattended) {}
 
+QtUserInterface::~QtUserInterface() = default;
+
 void QtUserInterface::Attach(QWidget* owner, QLabel* status) {
     owner_ = owner;
     status_ = status;
 }
 
-void QtUserInterface::AttachSessionWait(QPushButton* cancel, QWidget* held, QList<QWidget*> usable) {
+void QtUserInterface::AttachSessionWait(QPushButton* cancel, QWidget* held, QList<QWidget*> usable,
+                                        std::function<void()> heldChanged) {
     waitCancel_ = cancel;
     waitHeld_ = held;
     waitUsable_.clear();
     for (QWidget* widget : usable) waitUsable_ << widget;
+    heldChanged_ = std::move(heldChanged);
     if (cancel != nullptr) {
-        QObject::connect(cancel, &QPushButton::clicked, cancel, [this] { waitCancelled_ = true; });
+        QObject::connect(cancel, &QPushButton::clicked, cancel, [this] { cancelled_ = true; });
     }
 }
 
@@ -45,49 +49,44 @@ void QtUserInterface::AttachProgress(QProgressBar* progress) { progress_ = progr
 void QtUserInterface::AttachSplash(SplashWindow* splash) {
     splash_ = splash;
     if (splash != nullptr) {
-        QObject::connect(splash->cancel, &QPushButton::clicked, splash, [this] { waitCancelled_ = true; });
+        QObject::connect(splash->cancel, &QPushButton::clicked, splash, [this] { cancelled_ = true; });
     }
 }
 
 namespace {
 
-// While QuickBooks is awaited in the main window: Escape in the window
-// presses the wait's Cancel, and closing the window cancels the wait and
-// asks for the window to close once it is over (the window stays until the
-// connection has given up).
-class WaitGuard : public QObject {
-public:
-    WaitGuard(QWidget* window, QPushButton* cancel, bool& cancelled, bool& leaving)
-        : window_(window), cancel_(cancel), cancelled_(cancelled), leaving_(leaving) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Close) {
-            cancelled_ = true;
-            leaving_ = true;
-            event->ignore();
+// The events by which a user acts on a window: the mouse's buttons and
+// wheel, the keys, touches and pens, and what the keys become (shortcuts,
+// a context menu, an input method's text).
+bool IsInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
             return true;
-        }
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || widget->window() != window_) return false;
-        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-        if (cancel_ && cancel_->isVisible()) cancel_->click();
-        else cancelled_ = true;
-        return true;
+        default:
+            return false;
     }
-
-private:
-    QPointer<QWidget> window_;
-    QPointer<QPushButton> cancel_;
-    bool& cancelled_;
-    bool& leaving_;
-};
+}
 
 // Disables every control of `area` that holds none of `usable`, going down
 // only into those that do; notes what it disabled (a control disabled
 // already is left, so that the release enables nothing that was off).
-void Hold(QWidget* area, const QList<QPointer<QWidget>>& usable, QList<QPointer<QWidget>>& held) {
+void HoldArea(QWidget* area, const QList<QPointer<QWidget>>& usable, QList<QPointer<QWidget>>& held) {
     const auto keeps = [&usable](const QWidget* widget) {
         return std::any_of(usable.begin(), usable.end(), [widget](const QPointer<QWidget>& kept) {
             return kept && (kept == widget || widget->isAncestorOf(kept));
@@ -102,58 +101,74 @@ void Hold(QWidget* area, const QList<QPointer<QWidget>>& usable, QList<QPointer<
     }
     for (QWidget* child : area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->isWindow() || usable.contains(child)) continue;
-        Hold(child, usable, held);
+        HoldArea(child, usable, held);
+    }
+}
+
+void RequireTheWindowsThread() {
+    // Widgets belong to the program's main thread, which is the thread the
+    // processors tell their waits and pages on.
+    if (QThread::currentThread() != QApplication::instance()->thread()) {
+        qFatal("a wait for QuickBooks was told on a thread other than the window's");
     }
 }
 
 }  // namespace
 
-bool QtUserInterface::ShowSessionWait(std::string_view text) {
-    // Widgets belong to the program's main thread, which is the thread the
-    // processors tell their waits on.
-    if (QThread::currentThread() != QApplication::instance()->thread()) {
-        qFatal("a wait for QuickBooks was told on a thread other than the window's");
-    }
-    SetStatus(text);
-    if (unattended_) return true;
-    const bool inSplash = splash_ && splash_->isVisible();
-    const QString shown = QString::fromUtf8(text.data(), qsizetype(text.size()));
-    if (!waiting_) {
-        waiting_ = true;
-        waitCancelled_ = false;
-        if (!inSplash) {
-            focusBeforeWait_ = QApplication::focusWidget();
-            if (waitHeld_) Hold(waitHeld_, waitUsable_, heldNow_);
-            if (waitCancel_) {
-                waitCancel_->show();
-                waitCancel_->setFocus(Qt::OtherFocusReason);
-            }
-            if (owner_) {
-                // On the application: it sees the keys of every control.
-                waitGuard_ = std::make_unique<WaitGuard>(owner_, waitCancel_, waitCancelled_, leaving_);
-                QApplication::instance()->installEventFilter(waitGuard_.get());
-            }
+// On the application (it sees every event of every control) while the
+// program works or the main window is held: a user's input to the main
+// window is dropped, but for the controls that stay usable while it is
+// held; Escape there presses the Cancel shown; and closing the window gives
+// the work up and asks for the window to close once the work is over (the
+// window stays until the connection has given up).
+class QtUserInterface::InputGuard : public QObject {
+public:
+    explicit InputGuard(QtUserInterface& ui) : ui_(ui) { QApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QWidget* window = ui_.owner_;
+        if (window == nullptr) return false;
+        if (watched == window && event->type() == QEvent::Close) {
+            ui_.cancelled_ = true;
+            ui_.leaving_ = true;
+            event->ignore();
+            return true;
         }
+        if (!IsInput(event->type())) return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != window) return false;
+        if (!ui_.held_) return true;
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            if (ui_.waitCancel_ && ui_.waitCancel_->isVisible()) ui_.waitCancel_->click();
+            else ui_.cancelled_ = true;
+            return true;
+        }
+        const auto usable = [widget](const QWidget* control) {
+            return control != nullptr && (control == widget || control->isAncestorOf(widget));
+        };
+        if (usable(ui_.waitCancel_.data())) return false;
+        return std::none_of(ui_.waitUsable_.begin(), ui_.waitUsable_.end(),
+                            [&usable](const QPointer<QWidget>& control) { return usable(control.data()); });
     }
-    if (inSplash) splash_->ShowWait(shown);
-    QApplication::processEvents();
-    return !waitCancelled_;
+
+private:
+    QtUserInterface& ui_;
+};
+
+void QtUserInterface::Guard() {
+    if (guard_ || unattended_ || !owner_) return;
+    guard_ = std::make_unique<InputGuard>(*this);
 }
 
-void QtUserInterface::EndSessionWait() {
-    if (!waiting_) return;
-    waiting_ = false;
-    if (splash_) splash_->EndWait();
-    waitGuard_.reset();  // its filter goes with it
-    for (const QPointer<QWidget>& widget : heldNow_) {
-        if (widget) widget->setEnabled(true);
+void QtUserInterface::Unguard() {
+    if (guard_ && !draining_) {
+        // What reached the program while it worked comes now, and goes.
+        draining_ = true;
+        QApplication::processEvents();
+        draining_ = false;
+        guard_.reset();  // its filter goes with it
     }
-    heldNow_.clear();
-    if (waitCancel_) waitCancel_->hide();
-    if (focusBeforeWait_ && focusBeforeWait_->isEnabled() && focusBeforeWait_->isVisible()) {
-        focusBeforeWait_->setFocus(Qt::OtherFocusReason);
-    }
-    focusBeforeWait_.clear();
     if (leaving_ && owner_) {
         // Once the connection's failure has come back to the event loop.
         QTimer::singleShot(0, owner_.data(), [this, owner = owner_] {
@@ -163,9 +178,75 @@ void QtUserInterface::EndSessionWait() {
     }
 }
 
-void QtUserInterface::LeaveAfterSessionWait() {
+void QtUserInterface::UpdateHold() {
+    const bool inSplash = splash_ && splash_->isVisible();
+    const bool wanted = !unattended_ && owner_ && owner_->isVisible() && !inSplash &&
+                        ((waiting_ && !waitInSplash_) || receiving_);
+    if (wanted && !held_) Hold();
+    else if (!wanted && held_) Release();
+}
+
+void QtUserInterface::Hold() {
+    held_ = true;
+    cancelled_ = false;
+    Guard();
+    focusBeforeHold_ = QApplication::focusWidget();
+    if (waitHeld_) HoldArea(waitHeld_, waitUsable_, heldNow_);
+    if (waitCancel_) {
+        waitCancel_->show();
+        waitCancel_->setFocus(Qt::OtherFocusReason);
+    }
+    if (heldChanged_) heldChanged_();
+}
+
+void QtUserInterface::Release() {
+    held_ = false;
+    for (const QPointer<QWidget>& widget : heldNow_) {
+        if (widget) widget->setEnabled(true);
+    }
+    heldNow_.clear();
+    if (waitCancel_) waitCancel_->hide();
+    if (focusBeforeHold_ && focusBeforeHold_->isEnabled() && focusBeforeHold_->isVisible()) {
+        focusBeforeHold_->setFocus(Qt::OtherFocusReason);
+    }
+    focusBeforeHold_.clear();
+    if (heldChanged_) heldChanged_();
+    if (busy_ == 0) Unguard();
+}
+
+bool QtUserInterface::ShowSessionWait(std::string_view text) {
+    RequireTheWindowsThread();
+    SetStatus(text);
+    if (unattended_) return true;
+    if (!waiting_) {
+        waiting_ = true;
+        waitInSplash_ = splash_ && splash_->isVisible();
+        if (waitInSplash_) cancelled_ = false;
+    }
+    UpdateHold();
+    if (waitInSplash_ && splash_) splash_->ShowWait(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    QApplication::processEvents();
+    return !cancelled_;
+}
+
+void QtUserInterface::EndSessionWait() {
     if (!waiting_) return;
-    waitCancelled_ = true;
+    waiting_ = false;
+    waitInSplash_ = false;
+    if (splash_) splash_->EndWait();
+    UpdateHold();
+}
+
+bool QtUserInterface::GoOnReceiving() {
+    if (!held_) return true;
+    RequireTheWindowsThread();
+    QApplication::processEvents();
+    return !cancelled_;
+}
+
+void QtUserInterface::LeaveAfterTheWait() {
+    if (!held_ && busy_ == 0) return;
+    cancelled_ = true;
     leaving_ = true;
 }
 
@@ -244,7 +325,7 @@ void QtUserInterface::SetStatus(std::string_view text) {
     status_->setText(shown);
     // The status bar paints now, also while a retrieval keeps the event
     // loop from running (a paint of the label alone: no other event is
-    // handled, so no click can start anything). A new status is painted at
+    // handled; a click made meanwhile is dropped, InputGuard). A new status is painted at
     // once; a count that moves ("Loading i of n transactions..") at most
     // every 50 ms, so that a walk over many records does not spend its time
     // painting; a count between is painted by the next one or when the
@@ -258,26 +339,32 @@ void QtUserInterface::SetStatus(std::string_view text) {
 }
 
 void QtUserInterface::SetProgress(std::uint64_t done, std::uint64_t total) {
-    if (!progress_) return;
-    if (total == 0) {
-        progress_->hide();
-        return;
+    if (progress_ && total == 0) progress_->hide();
+    if (progress_ && total != 0) {
+        // Per mille of the total: a bar's range is an int, a company's records may not be.
+        progress_->setRange(0, 1000);
+        progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
+        if (!progress_->isVisible()) {
+            progress_->show();
+            // Laid out in the bar now: only the layout's own events are handled.
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        }
+        // Painted as the status is, while the retrieval keeps the event loop from running.
+        progress_->repaint();
     }
-    // Per mille of the total: a bar's range is an int, a company's records may not be.
-    progress_->setRange(0, 1000);
-    progress_->setValue(static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total));
-    if (!progress_->isVisible()) {
-        progress_->show();
-        // Laid out in the bar now: only the layout's own events are handled.
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-    // Painted as the status is, while the retrieval keeps the event loop from running.
-    progress_->repaint();
+    // While pages are still to come, the query can be given up.
+    receiving_ = total != 0 && done < total;
+    UpdateHold();
 }
 
 void QtUserInterface::SetBusy(bool busy) {
-    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (busy_++ == 0) Guard();
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (busy_ > 0 && --busy_ == 0 && !held_) Unguard();
 }
 
 BoxAnswer QtUserInterface::ShowBox(const MessageBox& box) {

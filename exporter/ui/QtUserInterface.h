@@ -14,18 +14,26 @@
 // answer, and a file dialog takes its preset name; the status bar still
 // shows the run's progress.
 //
-// While the request processor waits for QuickBooks to call in, the wait's
-// text stands in the splash window while that is up, else in the status
-// bar beside its Cancel, with the rest of the main window held but for the
-// controls that stay usable (Exit); each new text of the wait replaces the
-// one shown at once. Events are handled at each of the processor's calls,
-// so that Cancel can be pressed: it takes the focus, Return and Space on it
-// and Escape anywhere in the window press it. Closing the main window (or
-// its Exit, LeaveAfterSessionWait) cancels the wait and closes the window
-// once the connection has given up, as it would at any other moment; the
-// boxes that would come before are not shown (their text goes to standard
-// error, a question takes the answer that does nothing). The splash's own
-// keys and close are SplashWindow's.
+// While the program works (the wait cursor is up) nothing a user does in
+// the main window is carried out: a click or a key there is dropped, also
+// one that reached the program before the work ended, so that nothing is
+// done behind the user's back once the controls are free again.
+//
+// While the program awaits QuickBooks (the request processor waits for
+// the Web Connector to call in or to answer, or a query's records come in
+// pages) the main window is held but for the status bar's Cancel and the
+// controls that stay usable (Exit); a wait's text stands in the splash
+// window while that is up, else in the status bar beside the Cancel, and
+// each new text of the wait replaces the one shown at once. Events are
+// handled at each of the processor's calls and at each page, so that
+// Cancel can be pressed: it takes the focus, Return and Space on it and
+// Escape anywhere in the window press it, and it gives the wait or the
+// query up at the next page at the latest. Closing the main window (or its
+// Exit, LeaveAfterTheWait) while it is held, or while the program works,
+// gives the work up and closes the window once the work has ended, as it
+// would at any other moment; the boxes that would come before are not
+// shown (their text goes to standard error, a question takes the answer
+// that does nothing). The splash's own keys and close are SplashWindow's.
 // An unattended run shows the text and offers no Cancel.
 #pragma once
 
@@ -35,6 +43,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "exporter/userinterface/UserInterface.h"
@@ -51,13 +60,16 @@ class SplashWindow;
 class QtUserInterface : public UserInterface {
 public:
     QtUserInterface(std::string programTitle, bool unattended);
+    ~QtUserInterface() override;
 
     // The window that owns the boxes and dialogs, and the status label.
     void Attach(QWidget* owner, QLabel* status);
     // The status bar's Cancel of a wait for QuickBooks, the part of the
-    // window held (disabled) while it lasts, and the controls inside it that
-    // stay usable.
-    void AttachSessionWait(QPushButton* cancel, QWidget* held, QList<QWidget*> usable = {});
+    // window held (disabled) while it lasts, the controls inside it that
+    // stay usable, and what the window does when the hold begins and ends
+    // (shows its controls' states anew).
+    void AttachSessionWait(QPushButton* cancel, QWidget* held, QList<QWidget*> usable = {},
+                           std::function<void()> heldChanged = {});
     // The splash window, which shows a wait at start.
     void AttachSplash(SplashWindow* splash);
     // The status bar's progress bar of a query's records.
@@ -68,14 +80,16 @@ public:
     void SetStatus(std::string_view text) override;
     void SetBusy(bool busy) override;
     void SetProgress(std::uint64_t done, std::uint64_t total) override;
+    bool GoOnReceiving() override;
     bool ShowSessionWait(std::string_view text) override;
     void EndSessionWait() override;
 
-    // True while a wait for QuickBooks is shown in the main window or the
-    // splash.
-    bool InSessionWait() const noexcept { return waiting_; }
-    // Cancels the wait shown and closes the main window once it is over.
-    void LeaveAfterSessionWait();
+    // True while the main window is held for QuickBooks: a wait shown in
+    // it, or a query's records coming in pages.
+    bool AwaitingQuickBooks() const noexcept { return held_; }
+    // Gives up what QuickBooks is awaited for and closes the main window
+    // once that is over.
+    void LeaveAfterTheWait();
 
     // The room a box keeps beside its title for the title bar's icon and
     // buttons, in pixels.
@@ -85,10 +99,22 @@ protected:
     BoxAnswer ShowBox(const MessageBox& box) override;
 
 private:
+    class InputGuard;
+
     // The window a box or dialog belongs to: the window that holds the
     // program (the field map window) while one does, else the splash while
     // it is up, else the main window.
     QWidget* BoxOwner() const;
+    // The main window held for QuickBooks while a wait is shown in it or a
+    // query's pages come, and let go once neither is so.
+    void UpdateHold();
+    void Hold();
+    void Release();
+    // The main window's input dropped (Guard) while the program works or
+    // the window is held; Unguard drops what came meanwhile, then lets
+    // input through again and closes the window when the user left it.
+    void Guard();
+    void Unguard();
 
     bool unattended_;
     QPointer<QWidget> owner_;
@@ -96,14 +122,20 @@ private:
     QPointer<QPushButton> waitCancel_;
     QPointer<QWidget> waitHeld_;
     QList<QPointer<QWidget>> waitUsable_;
+    std::function<void()> heldChanged_;
     QPointer<SplashWindow> splash_;
     QPointer<QProgressBar> progress_;
-    bool waiting_ = false;
-    bool waitCancelled_ = false;
-    bool leaving_ = false;                 // the window closes once the wait is over
-    QList<QPointer<QWidget>> heldNow_;     // what the wait disabled
-    QPointer<QWidget> focusBeforeWait_;
-    std::unique_ptr<QObject> waitGuard_;   // Escape and the window's close cancel the wait
+    int busy_ = 0;                 // depth of the wait cursor
+    bool waiting_ = false;         // a wait for QuickBooks is shown (main window or splash)
+    bool waitInSplash_ = false;    // the wait is shown in the splash
+    bool receiving_ = false;       // a query's records come in pages
+    bool held_ = false;            // the main window is held for one of them
+    bool cancelled_ = false;       // the user gave the wait or the query up
+    bool leaving_ = false;         // the window closes once the work is over
+    bool draining_ = false;        // what came while the program worked is being dropped
+    QList<QPointer<QWidget>> heldNow_;     // what the hold disabled
+    QPointer<QWidget> focusBeforeHold_;
+    std::unique_ptr<InputGuard> guard_;
     static constexpr qint64 kStatusPaintInterval = 50;  // milliseconds
     static constexpr qsizetype kStatusWholeLength = 80;  // longer statuses get a tooltip
     QElapsedTimer statusPainted_;

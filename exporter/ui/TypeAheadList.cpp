@@ -8,11 +8,13 @@
 
 namespace tessaly::ui {
 
+bool TypeAheadList::Typing() const {
+    return !typed_.isEmpty() && lastKey_.isValid() && lastKey_.elapsed() <= QApplication::keyboardInputInterval();
+}
+
 void TypeAheadList::keyboardSearch(const QString& search) {
     if (search.isEmpty() || count() == 0) return;
-    const bool goesOn = !typed_.isEmpty() && lastKey_.isValid() &&
-                        lastKey_.elapsed() <= QApplication::keyboardInputInterval();
-    if (!goesOn) {
+    if (!Typing()) {
         typed_.clear();
         typedFrom_ = std::max(currentRow(), 0);
     }

@@ -7,8 +7,9 @@
 // keys choose the entry whose whole name they are, else the first entry
 // they begin, counted from the one chosen when the typing began: so typing
 // "Invoice" over "Invoice" keeps it, over "Invoice w/ Payments" chooses
-// "Invoice", and "Invoice w" chooses "Invoice w/ Payments". A click or a key
-// that is no text (an arrow, Home) ends the search.
+// "Invoice", and "Invoice w" chooses "Invoice w/ Payments"; a blank goes on
+// with the name like any other key. A click or a key that is no text (an
+// arrow, Home) ends the search.
 #pragma once
 
 #include <QElapsedTimer>
@@ -22,6 +23,10 @@ public:
     explicit TypeAheadList(QWidget* parent = nullptr) : QListWidget(parent) {}
 
     void keyboardSearch(const QString& search) override;
+    // True while a search goes on: the last key of one was typed within
+    // the keyboard input interval, so that the next key (a blank too)
+    // goes on with it.
+    bool Typing() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <map>
+#include <string>
+
 #include "exporter/program/testing/ProgramTestSupport.h"
 #include "exporter/ui/AboutBox.h"
 #include "exporter/ui/DatePicker.h"
@@ -104,8 +107,10 @@ TEST_F(WindowsTest, MainWindowShowsTheStartState) {
 
 // At its first show the window takes the available area of its screen,
 // never more, and its grid rows are one line of its font high: on a screen
-// of 1280x800 or more the grid shows at least 18 rows.
+// of 1280x800 or more the grid shows at least 18 rows; the names filter
+// takes a share of a larger screen's room.
 TEST_F(WindowsTest, TheFirstSizeUsesTheScreensRoomForRows) {
+    std::map<std::string, int> namesShown;  // by screen
     for (QScreen* screen : QGuiApplication::screens()) {
         SCOPED_TRACE(screen->name().toStdString());
         Open({});
@@ -113,6 +118,8 @@ TEST_F(WindowsTest, TheFirstSizeUsesTheScreensRoomForRows) {
         ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
         driver_.records = 60;
         model_->RetrieveData();
+        for (int name = 0; name < 600; ++name) model_->lists.names.Add("Customer " + std::to_string(name) + " [C]");
+        w.Refresh();
         w.move(screen->geometry().topLeft() + QPoint(20, 20));
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -122,6 +129,12 @@ TEST_F(WindowsTest, TheFirstSizeUsesTheScreensRoomForRows) {
                                                         << w.frameGeometry().height();
         EXPECT_GE(w.frameGeometry().width(), area.width() - 8);
         EXPECT_GE(w.frameGeometry().height(), area.height() - 40);
+        // The names filter's list shows what room the window gives it.
+        w.tabFilter->setCurrentIndex(kNamesFilterTab);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QListWidget* names = w.filterLists[0];
+        namesShown[screen->name().toStdString()] = names->viewport()->height() / names->sizeHintForRow(0);
+        w.tabFilter->setCurrentIndex(kSearchFilterTab);
         const int rowHeight = w.fg->rowHeight(0);
         EXPECT_LE(rowHeight, w.fg->fontMetrics().height() + 8) << "one line of the grid's font";
         const int lastShown = w.fg->rowAt(w.fg->viewport()->height() - 1);
@@ -134,6 +147,10 @@ TEST_F(WindowsTest, TheFirstSizeUsesTheScreensRoomForRows) {
         w.close();
         window_.reset();
     }
+    // A larger screen shows more names too, as it shows more of the grid.
+    EXPECT_GE(namesShown["netbook"], 4);
+    EXPECT_GE(namesShown["laptop"], namesShown["netbook"]);
+    EXPECT_GE(namesShown["desktop"], namesShown["laptop"] + 2);
 }
 
 // Typing a whole name in the list of export types chooses the entry of that
@@ -177,6 +194,28 @@ TEST_F(WindowsTest, TypingANameChoosesTheEntryOfThatName) {
     EXPECT_EQ(driver_.called, std::vector<std::string>{"GetItemReceipts"});
     QApplication::setKeyboardInputInterval(interval);
     w.close();
+}
+
+// "Since Last Export" shows the time of the last export as the user's
+// locale writes a date and time, not as the settings store it.
+TEST_F(WindowsTest, TheLastExportIsShownAsTheUsersLocaleWritesIt) {
+    Open({});
+    ASSERT_TRUE(model_->choices.SelectExportTypeNamed("Invoice"));
+    model_->choices.RecordLastExport("2024-03-01T09:05:00");
+    const struct {
+        QLocale locale;
+        const char* shown;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/1/24 9:05 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "01.03.24 09:05"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        window_->Refresh();
+        EXPECT_EQ(window_->lblLastDate->text().toStdString(), c.shown);
+    }
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_TRUE(window_->optFilter[2]->isEnabled());
 }
 
 TEST_F(WindowsTest, MainWindowPicturesOfSomeExportTypes) {

@@ -85,6 +85,11 @@ public:
         (void)done;
         (void)total;
     }
+    // After each page of a query's records, while more are to come: takes
+    // what the user did meanwhile and answers false once they gave the
+    // query up (the Cancel beside the progress, the window's close). Where
+    // nobody can give it up, true.
+    virtual bool GoOnReceiving() { return true; }
 
     // A line for whoever started the program, on standard error: the
     // unattended run's status lines, the switches the program could not
@@ -110,6 +115,30 @@ protected:
 
 private:
     std::string programTitle_;
+};
+
+// An interface that hands every call on to another: the base of the
+// interfaces a reaction wraps around the window's own to watch or to add
+// to some of its calls (it overrides those only).
+class ForwardingUserInterface : public UserInterface {
+public:
+    explicit ForwardingUserInterface(UserInterface& inner) : UserInterface(inner.ProgramTitle()), inner_(inner) {}
+
+    std::string ChooseFile(const FileDialog& dialog) override { return inner_.ChooseFile(dialog); }
+    void SetStatus(std::string_view text) override { inner_.SetStatus(text); }
+    void SetStatusPanel(std::string_view text) override { inner_.SetStatusPanel(text); }
+    void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+    void SetProgress(std::uint64_t done, std::uint64_t total) override { inner_.SetProgress(done, total); }
+    bool GoOnReceiving() override { return inner_.GoOnReceiving(); }
+    void Log(std::string_view line) override { inner_.Log(line); }
+    bool ShowSessionWait(std::string_view text) override { return inner_.ShowSessionWait(text); }
+    void EndSessionWait() override { inner_.EndSessionWait(); }
+
+protected:
+    BoxAnswer ShowBox(const MessageBox& box) override { return inner_.Show(box); }
+
+private:
+    UserInterface& inner_;
 };
 
 // Shows the wait cursor for as long as it lives.

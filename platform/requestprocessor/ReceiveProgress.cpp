@@ -26,13 +26,13 @@ void SetReceiveProgressObserver(ReceiveProgressObserver observer) {
     Observer() = std::move(shared);
 }
 
-void NotifyReceiveProgress(const ReceiveProgress& progress) {
+bool NotifyReceiveProgress(const ReceiveProgress& progress) {
     std::shared_ptr<const ReceiveProgressObserver> observer;
     {
         std::lock_guard lock(ObserverMutex());
         observer = Observer();
     }
-    if (observer) (*observer)(progress);
+    return !observer || (*observer)(progress);
 }
 
 }  // namespace platform

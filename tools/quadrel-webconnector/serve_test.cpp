@@ -336,6 +336,11 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     std::unique_ptr<Process> queued = Export("queued.csv", false, {{"XDG_CONFIG_HOME", impatient.string()}});
     EXPECT_EQ(queued->Wait(std::chrono::seconds(30)), 5) << queued->Err();
     EXPECT_NE(queued->Err().find("another program's update was still served"), std::string::npos) << queued->Err();
+    // Its wait named the program it waited for, without its process number.
+    EXPECT_NE(queued->Err().find("Waiting for the update of another program (tessaly-exporter) through"),
+              std::string::npos)
+        << queued->Err();
+    EXPECT_EQ(queued->Err().find("(process"), std::string::npos) << queued->Err();
     EXPECT_FALSE(fs::exists(home_ / "queued.csv"));
 
     // Killed while QuickBooks answers its request.
@@ -355,17 +360,19 @@ TEST_F(ServeTest, AProgramKilledInItsSessionLetsTheNextBeServed) {
     // The killed program held nothing: the next was served by QBWC's next
     // update, with no wait for another program, and QBWC heard the killed
     // one's update failed.
-    EXPECT_EQ(next->Err().find("Waiting for the update of"), std::string::npos) << next->Err();
+    EXPECT_EQ(next->Err().find("Waiting for the update of another program"), std::string::npos) << next->Err();
     // A program that has ended holds nothing either.
     std::unique_ptr<Process> last = Export("last.csv");
     EXPECT_EQ(last->Wait(std::chrono::seconds(60)), 0) << last->Err() << serve->Err();
-    EXPECT_EQ(last->Err().find("Waiting for the update of"), std::string::npos) << last->Err();
+    EXPECT_EQ(last->Err().find("Waiting for the update of another program"), std::string::npos) << last->Err();
     EXPECT_EQ(Written("last.csv"), Written("next.csv"));
     const std::vector<UpdateLog> runs = StopAutoRun();
     // (On its receiveResponseXML, -1, or on its sendRequestXML, "", and
     // getLastError saying why either way.)
     EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const UpdateLog& run) {
-        return run.lastError.find("dropped its link to the standing service") != std::string::npos && run.closeAnswer != "Complete";
+        return run.lastError.find("The program tessaly-exporter failed: it ended, or dropped its link to the standing "
+                                  "service") != std::string::npos &&
+               run.closeAnswer != "Complete";
     })) << [&runs] {
         std::string told;
         for (const UpdateLog& run : runs) {

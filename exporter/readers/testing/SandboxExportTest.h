@@ -41,42 +41,62 @@ using testing::Table;
 struct QuickBooksAwaited {
     int firstAwaited = 1;  // the first connection that waits (1: the program's first)
     int ticks = 3;         // the processor's calls of the observer before the outcome
-    bool comes = false;    // whether QuickBooks calls in after them
+    bool comes = false;    // whether QuickBooks calls in (or answers) after them
     int connections = 0;   // sessions begun so far
     int cancelledAt = -1;  // the tick the observer answered false at; -1: never
+    // The request whose answer is awaited ("CustomerQueryRq"), its session
+    // begun at once; empty: the session's start is awaited.
+    std::string request{};
 };
 
-// The text the Web Connector processor shows while it waits.
+// The texts the Web Connector processor shows while it waits for QBWC to
+// call in, and for QuickBooks' answer to a request.
 inline constexpr const char* kAwaitedText =
     "Waiting for QuickBooks Web Connector on https://localhost:8443/qbwc: run Update Selected in the Web "
     "Connector on the QuickBooks computer";
+inline constexpr const char* kAnswerAwaitedText =
+    "Waiting for QuickBooks' answer through the QuickBooks Web Connector on https://localhost:8443/qbwc: "
+    "Cancel, or closing the window, gives the request up";
 
-// The sandbox host behind a wait for QuickBooks to call in: its session
-// begins after the observer was told `ticks` times, or fails as the Web
-// Connector processor fails when nothing called in, or the user cancelled.
+// The sandbox host behind a wait for QuickBooks, as the Web Connector
+// processor waits: its session begins (or the answer to the request named
+// comes) after the observer was told `ticks` times, or fails as the Web
+// Connector processor fails when nothing came, or the user cancelled.
 class AwaitedSandbox : public qbsandbox::SandboxProcessor {
 public:
     explicit AwaitedSandbox(std::shared_ptr<QuickBooksAwaited> plan) : plan_(std::move(plan)) {}
     std::string BeginSession(const std::string& path, std::int32_t openMode) override {
-        if (++plan_->connections >= plan_->firstAwaited) {
-            for (int tick = 0; tick < plan_->ticks; ++tick) {
-                if (!platform::NotifySessionWait(kAwaitedText)) {
-                    plan_->cancelledAt = tick;
-                    platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks,
-                                                  "WebConnector", "The wait for the Web Connector was cancelled.");
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            if (!plan_->comes) {
-                platform::RaiseProcessorError(
-                    platform::processor_errors::kCouldNotAccessQuickBooks, "WebConnector",
-                    "The QuickBooks Web Connector did not call https://localhost:8443/qbwc within 1 seconds.");
-            }
+        if (plan_->request.empty() && ++plan_->connections >= plan_->firstAwaited) {
+            Await(kAwaitedText, "The wait for the Web Connector was cancelled.",
+                  "The QuickBooks Web Connector did not call https://localhost:8443/qbwc within 1 seconds.");
         }
         return qbsandbox::SandboxProcessor::BeginSession(path, openMode);
     }
+    platform::ResponsePieces Answer(const std::string& ticket, const std::string& request,
+                                    platform::ResponseSink* pieces) override {
+        if (!plan_->request.empty() && request.find("<" + plan_->request) != std::string::npos) {
+            Await(kAnswerAwaitedText, "The request was cancelled by the user while QuickBooks answered it.",
+                  "The QuickBooks Web Connector stopped calling https://localhost:8443/qbwc.");
+        }
+        return qbsandbox::SandboxProcessor::Answer(ticket, request, pieces);
+    }
 
 private:
+    void Await(const char* text, const char* cancelled, const char* ended) {
+        for (int tick = 0; tick < plan_->ticks; ++tick) {
+            if (!platform::NotifySessionWait(text)) {
+                plan_->cancelledAt = tick;
+                platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, "WebConnector",
+                                              cancelled);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!plan_->comes) {
+            platform::RaiseProcessorError(platform::processor_errors::kCouldNotAccessQuickBooks, "WebConnector",
+                                          ended);
+        }
+    }
+
     std::shared_ptr<QuickBooksAwaited> plan_;
 };
 

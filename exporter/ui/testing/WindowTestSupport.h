@@ -2,7 +2,8 @@
 // for the whole test program, and a user at the keyboard and the mouse who
 // answers the next modal window (a box, a file dialog, the field map
 // window) once it is up, as a person would, while the code under test waits
-// in that window's own event loop.
+// in that window's own event loop; a click that reaches the program as a
+// user's does, posted to its event loop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
@@ -24,13 +26,15 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tessaly::testing {
 
 // The offscreen screens of the window tests, side by side: the first (the
 // one windows open on) as a bookkeeper's laptop, then a smaller and a
-// larger one.
+// larger one. A test program built with TESSALY_WINDOW_TEST_SCALE sees them
+// at that scale (QT_SCALE_FACTOR).
 struct TestScreen {
     const char* name;
     int x, width, height;
@@ -61,6 +65,10 @@ public:
         config += "]}";
         std::ofstream(screens_) << config;
         qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + screens_.string().c_str());
+#ifdef TESSALY_WINDOW_TEST_SCALE
+        // A test program of the windows at another scale.
+        qputenv("QT_SCALE_FACTOR", TESSALY_WINDOW_TEST_SCALE);
+#endif
         app_ = std::make_unique<QApplication>(argc_, argv_);
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
@@ -117,6 +125,18 @@ inline void ClickButton(QAbstractButton* button) {
                           ? button->rect().center()
                           : button->style()->subElementRect(indicator, &option, button).center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+// A user's click on `widget` at `at` (its middle by default) as it reaches
+// the program: posted, and carried out whenever the program next handles
+// its events (at once, or only after the work under way, or never).
+inline void PostClick(QWidget* widget, std::optional<QPoint> at = std::nullopt) {
+    const QPointF local(at.value_or(widget->rect().center()));
+    const QPointF global(widget->mapToGlobal(local.toPoint()));
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(widget, new QMouseEvent(type, local, global, Qt::LeftButton, held, Qt::NoModifier));
+    }
 }
 
 // Chooses the entry `text` of `box` from the keyboard, as a user steps
