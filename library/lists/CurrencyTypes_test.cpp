@@ -11,24 +11,16 @@
 #include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel {
 namespace {
 
+using testing::RaisedBy;
 using testing::Response;
 using testing::Ret;
 using testing::Rs;
 using testing::ScriptedQuickBooks;
-
-template <class F>
-Error Failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e;
-    }
-    return Error(0, "", "no error raised");
-}
 
 std::string Currency(std::string_view id, std::string_view name, std::string_view more) {
     return Ret("Currency", id, name, "<IsActive>true</IsActive>" + std::string(more));
@@ -70,7 +62,7 @@ TEST_F(CurrencyTypesTest, RatesDropTheirPercentSignAndWholeNumbersRoundHalfToEve
     EXPECT_EQ(currencies->Errors()->Count(), 0);
 
     EXPECT_EQ(ReadRoundedInt16(" -2.5 x"), -2);
-    EXPECT_EQ(Failure([] { ReadRoundedInt16("40000"); }).Number(), platform_errors::kOverflow);
+    EXPECT_EQ(RaisedBy([] { ReadRoundedInt16("40000"); }).Number(), platform_errors::kOverflow);
 }
 
 TEST_F(CurrencyTypesTest, TheListOnlyReads) {
@@ -78,7 +70,7 @@ TEST_F(CurrencyTypesTest, TheListOnlyReads) {
     for (const auto& refused : {std::function<void()>([&] { currencies->Add("Pound"); }),
                                 std::function<void()>([&] { currencies->Commit(); }),
                                 std::function<void()>([&] { currencies->Commit2(); })}) {
-        const Error e = Failure(refused);
+        const Error e = RaisedBy(refused);
         EXPECT_EQ(e.Number(), 0x800403FDu);
         EXPECT_EQ(e.Source(), "Currency");
         EXPECT_EQ(e.Description(), "This operation is only permitted on the master collection");
@@ -100,7 +92,7 @@ TEST_F(CurrencyTypesTest, ItsBodiesWriteTheNameAndTheFlagOnly) {
     EXPECT_EQ(record.Text(), "<ListID>1-1</ListID><TimeCreated>2024-03-01</TimeCreated><TimeModified>2024-03-02"
                              "</TimeModified><EditSequence>1709316900</EditSequence><Name>Euro</Name><IsActive>true"
                              "</IsActive>");
-    EXPECT_EQ(Failure([&] { euro->XMLModify(record); }).Description(), "XMLModify not supported");
+    EXPECT_EQ(RaisedBy([&] { euro->XMLModify(record); }).Description(), "XMLModify not supported");
     EXPECT_EQ(currencies->GetByFullName("EURO", {}), euro);
     EXPECT_EQ(qb.Requests().size(), 1u);
 }

@@ -17,6 +17,7 @@
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel::testing {
 
@@ -88,18 +89,6 @@ inline std::string RetBody(yxBase& object) {
     xmlBldr b;
     object.XMLQueryRs(b);
     return b.Text();
-}
-
-// The error a call raises (fails the test when it raises none).
-template <class F>
-Error RaisedBy(F&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return Error(0, {}, {});
 }
 
 }  // namespace quadrel::testing
