@@ -1,5 +1,6 @@
 // Currencies: how their numbers read, what the read-only list refuses, and
 // how the company root makes the list and references find it.
+#include "library/engine/ListRefAccess.h"
 #include "library/lists/CurrencyTypes.h"
 
 #include <gtest/gtest.h>
@@ -108,14 +109,14 @@ TEST_F(CurrencyTypesTest, TheCompanyMakesOneListOnFirstReadAndReferencesFindIt) 
     EXPECT_NE(std::make_shared<Company>()->CurrencyTypes(), first);
 
     auto ref = yxListObjectRef::Make(26);
-    ref->SetFullName("Euro");
+    ListRefAccess::SetFullName(*ref, "Euro");
     qb.Answer(Response(Rs("CurrencyQueryRs", Currency("1-1", "Euro", ""))));
     auto found = ref->Object();
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, first->Item("Euro"));
 
     auto unknown = yxListObjectRef::Make(26);
-    unknown->SetFullName("Doubloon");
+    ListRefAccess::SetFullName(*unknown, "Doubloon");
     qb.Answer(Response(Rs("CurrencyQueryRs", "", 1, "A query request did not find a matching object")));
     EXPECT_EQ(unknown->Object(), nullptr);
 }

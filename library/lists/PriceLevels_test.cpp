@@ -2,6 +2,7 @@
 // the state a change of the level or of one of its prices leaves, the
 // modify and its version gate, re-reading a level, and references of list
 // type 55.
+#include "library/engine/ListRefAccess.h"
 #include "library/lists/PriceLevels.h"
 
 #include <gtest/gtest.h>
@@ -262,7 +263,7 @@ TEST_F(PriceLevelsTest, APriceLevelReferenceResolvesThroughTheRegistry) {
     auto company = std::make_shared<Company>();
     Session().CompanyRoot = company;
     auto ref = yxListObjectRef::Make(55);
-    ref->SetFullName("Wholesale");
+    ListRefAccess::SetFullName(*ref, "Wholesale");
     qb.Answer(Response(Rs("PriceLevelQueryRs", kFixedLevel)));
     auto found = ref->Object();
     ASSERT_NE(found, nullptr);

@@ -17,6 +17,7 @@
 #include "library/qbxml/testing/RequestTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
 #include "library/session/testing/NumberingTest.h"
 #include "library/session/testing/SessionTestSupport.h"
 
@@ -504,7 +505,7 @@ TEST_F(PurchasesTest, OutsideTheUSBillsAndOrdersNameTheirTaxTotalsAndRateAfterTh
     platform::XmlDocument preferences;
     preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
                         "</MultiCurrencyPreferences></PreferencesRet>");
-    company.company->Preferences()->ParsePreferences(preferences.RootElement());
+    SessionAccess::ParsePreferences(*company.company->Preferences(), preferences.RootElement());
     session.Version(3.0, "CA");
     Session().Country = "CA";
     const auto bill = bills->Add({.Vendor = "Plain Vendor"});
@@ -629,7 +630,7 @@ TEST_F(PurchasesTest, APurchaseOrdersInventorySiteNeedsQbxml10AndMultiLocationIn
     preferences.LoadXml("<PreferencesRet><MultiLocationInventoryPreferences><IsMultiLocationInventoryAvailable>"
                         "true</IsMultiLocationInventoryAvailable><IsMultiLocationInventoryEnabled>true"
                         "</IsMultiLocationInventoryEnabled></MultiLocationInventoryPreferences></PreferencesRet>");
-    company.company->Preferences()->ParsePreferences(preferences.RootElement());
+    SessionAccess::ParsePreferences(*company.company->Preferences(), preferences.RootElement());
     order->SetInventorySiteRef("Back room");
     EXPECT_EQ(ElementsOf(Body(*order))[1], "InventorySiteRef");
     session.Version(9.0);

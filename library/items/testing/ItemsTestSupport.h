@@ -17,6 +17,7 @@
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
 #include "platform/error/testing/RaisedError.h"
 
 namespace quadrel::testing {
@@ -46,7 +47,7 @@ struct ItemsCompany {
         d.LoadXml(
             "<PreferencesRet><AccountingPreferences><IsUsingAccountNumbers>true</IsUsingAccountNumbers>"
             "</AccountingPreferences></PreferencesRet>");
-        company->Preferences()->ParsePreferences(d.RootElement());
+        SessionAccess::ParsePreferences(*company->Preferences(), d.RootElement());
     }
 
     std::shared_ptr<Company> company;
