@@ -10,8 +10,8 @@
 #                                                clients that run against it, the
 #                                                Web Connector processor
 #                 include/quadrel/{library,platform,sandbox,webconnector}/
-#                                                their public headers, in the tree's
-#                                                own layout
+#                                                their public headers (listed below),
+#                                                in the tree's own layout
 #                 LIBDIR/cmake/Quadrel60TSY5/    find_package(Quadrel60TSY5):
 #                                                Quadrel60TSY5::Quadrel60TSY5,
 #                                                Quadrel60TSY5::qbsandbox,
@@ -70,11 +70,67 @@ install(CODE "
     endforeach()
   endif()"
         COMPONENT dev)
-foreach(_folder library platform sandbox webconnector)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_folder}/ DESTINATION ${QUADREL_INCLUDE_DIR}/${_folder} COMPONENT dev
-          FILES_MATCHING PATTERN "*.h" PATTERN "*.def"
-          PATTERN "*_test*" EXCLUDE PATTERN "*Test*" EXCLUDE PATTERN "testing" EXCLUDE PATTERN "testdata" EXCLUDE)
-endforeach()
+# The public headers, folder by folder: the classes and members a client
+# uses, and what those headers include. Every other header stays in the
+# tree: the library's internal ones (the *Access.h headers of internal
+# members, the commit and request internals, the database mirror's, the
+# sandbox host's and the Web Connector's own) and the tests'. A new public
+# header is named here; the install test compiles every installed header
+# in the installed tree alone, so a public header that includes one left
+# out fails it.
+function(quadrel_install_headers folder)
+  list(TRANSFORM ARGN PREPEND ${PROJECT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE _files)
+  install(FILES ${_files} DESTINATION ${QUADREL_INCLUDE_DIR}/${folder} COMPONENT dev)
+endfunction()
+quadrel_install_headers(library LibraryInfo.h)
+quadrel_install_headers(library/engine CheckRules.h EnumText.h ListCollection.h ListEngine.h ListEngineTypes.h
+                                       ListObject.h ListRefs.h MarkDirty.h ObjLib.h RecordKinds.h TxnCollection.h
+                                       TxnEventSink.h TxnObject.h TypedMemberIterator.h)
+quadrel_install_headers(library/framework Amount.h Boxed.h Catalogue.h CatalogueCodes.h Convert.h EnumCatalogue.def
+                                          ErrorTable.def ErrorTable.h Errors.h FieldCodes.h FrameworkInterfaces.h
+                                          IdList.h LogFile.h Notices.h ObjectState.h OleDate.h ReportCatalogue.def
+                                          ReportDescriptor.h ServiceInterfaces.h SessionState.h SharedText.h ShortText.h
+                                          Signal.h TimeInterval.h)
+quadrel_install_headers(library/items Accounts.h ItemAssembly.h ItemBase.h ItemDiscount.h ItemFixedAsset.h ItemGroup.h
+                                      ItemGroupLines.h ItemInventory.h ItemKinds.def ItemKinds.h ItemNonInventory.h
+                                      ItemOtherCharge.h ItemPayment.h ItemSalesTax.h ItemSalesTaxGroup.h ItemService.h
+                                      ItemSubtotal.h Items.h SalesAndPurchase.h SalesPurchaseItem.h StockItem.h)
+quadrel_install_headers(library/ledger AssemblyBuilds.h Deposits.h InventoryAdjustments.h JournalEntries.h LedgerTxn.h
+                                       UndepositedFunds.h)
+quadrel_install_headers(library/lists Classes.h CurrencyTypes.h CustomerMessages.h CustomerTypes.h InventorySites.h
+                                      JobTypes.h PaymentMethods.h PayrollItemNonWages.h PayrollItemWages.h
+                                      PerItemPrices.h PriceLevels.h SalesTaxCodes.h ShipMethods.h TaxCodes.h Templates.h
+                                      Terms.h ToDoList.h UnitOfMeasureSets.h VendorTypes.h)
+quadrel_install_headers(library/mirror DBInterface.h)
+quadrel_install_headers(library/names CreditCard.h Customers.h EmployeePayroll.h Employees.h Entities.h NameRecord.h
+                                      OtherNames.h SalesReps.h Vendors.h)
+quadrel_install_headers(library/purchases AmountInWords.h BillPayments.h Bills.h Checks.h CreditCards.h ItemReceipts.h
+                                          PurchaseForm.h PurchaseOrders.h SalesTaxPaymentChecks.h SpendingForm.h
+                                          VendorCredits.h)
+quadrel_install_headers(library/qbxml AnswerProgress.h Editions.h xmlBldr.h)
+quadrel_install_headers(library/records Address.h AddressField.h AppliedTo.h DataExtension.h DataExtensionDefinition.h
+                                        ExpenseLine.h ItemLine.h ItemLines.h JournalEntryLine.h LineList.h LineOwners.h
+                                        LineSupport.h LinkedTransaction.h TxnCustomFields.h TxnLineSets.h)
+quadrel_install_headers(library/reports DataEventSubscription.h DeletedItems.h EntryReaders.h Report.h ReportDispatch.h
+                                        ReportFilters.h ReportResponse.h SubscriptionCollections.h SubscriptionRecord.h
+                                        UIExtensionSubscription.h UISubscription.h qbEvent.h)
+quadrel_install_headers(library/sales CreditMemos.h Estimates.h Invoices.h ReceivePayments.h SalesForm.h SalesOrders.h
+                                      SalesReceipts.h StatementCharges.h TimeTrackings.h)
+quadrel_install_headers(library/session AuthPreferences.h Company.h CompanyCollections.def Preferences.h QBConnection.h
+                                        QuadrelGlobals.h)
+quadrel_install_headers(platform/clock Clock.h)
+quadrel_install_headers(platform/collections FoldedKeyIndex.h KeyedCollection.h)
+quadrel_install_headers(platform/error Error.h)
+quadrel_install_headers(platform/files Files.h)
+quadrel_install_headers(platform/folders SpecialFolders.h)
+quadrel_install_headers(platform/requestprocessor AuthPreferences.h ProcessorErrors.def ProcessorErrors.h
+                                                  ProcessorRegistry.h ReceiveProgress.h RequestProcessor.h
+                                                  SessionWait.h)
+quadrel_install_headers(platform/settings SettingsStore.h)
+quadrel_install_headers(platform/text Alternatives.h CaseFold.h TextLines.h)
+quadrel_install_headers(platform/xml XmlDocument.h)
+quadrel_install_headers(sandbox SandboxProcessor.h)
+quadrel_install_headers(webconnector Registration.h)
 
 install(EXPORT Quadrel60TSY5Targets NAMESPACE Quadrel60TSY5:: DESTINATION ${QUADREL_PACKAGE_DIR} COMPONENT dev)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/Quadrel60TSY5Config.cmake.in

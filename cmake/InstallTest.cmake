@@ -5,9 +5,10 @@
 #
 # Installs the build, stripped, into a prefix outside the tree and the build
 # folder and checks the layout, the qbXML definitions copied from QBXML_DIR
-# among it, and that no installed file names the tree or the build folder
-# (strings; not in an instrumented build, whose sanitizers keep source
-# names); asks the installed qbsandbox
+# among it, that the headers hold the public API only (no internal header,
+# no library-internal members), and that no installed file names the tree
+# or the build folder (strings; not in an instrumented build, whose
+# sanitizers keep source names); asks the installed qbsandbox
 # for the host record (from the installed sample company) and, with no
 # environment pointing it at the definitions, has it refuse requests
 # QuickBooks refuses, from the definitions installed beside it; runs the
@@ -118,6 +119,19 @@ file(GLOB_RECURSE test_headers RELATIVE ${prefix}/include ${prefix}/include/*_te
 if(test_headers)
   message(FATAL_ERROR "install test: test files were installed: ${test_headers}")
 endif()
+# The headers hold the public API only: no header of the library's internal
+# members (the *Access.h headers) is installed, and no installed one keeps
+# a section of them.
+file(GLOB_RECURSE installed_headers RELATIVE ${prefix}/include ${prefix}/include/*.h)
+foreach(header IN LISTS installed_headers)
+  if(header MATCHES "Access\\.h$")
+    message(FATAL_ERROR "install test: the internal header ${header} was installed")
+  endif()
+  file(STRINGS ${prefix}/include/${header} internal REGEX "[Ll]ibrary-internal")
+  if(internal)
+    message(FATAL_ERROR "install test: ${header} keeps library-internal members: ${internal}")
+  endif()
+endforeach()
 
 # --- no installed file names the build machine's tree -----------------------------------------
 find_program(STRINGS strings REQUIRED)

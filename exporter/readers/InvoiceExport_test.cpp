@@ -305,12 +305,8 @@ TEST_F(InvoiceExportTest, ARefusedQueryFailsTheRetrievalAndTheUnattendedRun) {
     }
     EXPECT_EQ(ui_.LastStatus(), NotEnabledStatus());
 
-    const auto output = home_ / "invoices.csv";
     closed_ = false;
-    Open({"/AUTORUN", "/TXN=Invoice", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
-    model_->Activate();
-    EXPECT_EQ(model_->ExitCode(), kExitFailed);
-    EXPECT_FALSE(std::filesystem::exists(output));
+    ExpectUnattendedExportFails("Invoice");
 }
 
 TEST_F(InvoiceExportTest, NoMatchIsNoRecords) {

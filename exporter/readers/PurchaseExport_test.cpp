@@ -10,53 +10,19 @@
 
 #include <algorithm>
 
-#include "exporter/program/LayoutBridge.h"
-#include "exporter/readers/testing/SandboxExportTest.h"
+#include "exporter/readers/testing/FormExportTest.h"
 
 namespace tessaly {
 namespace {
 
 using testing::Table;
-using Cells = std::vector<std::string>;
 
 const std::string kSupply = "Zoë & \"Sons\" <Supply>";
-const std::string kHostileMemo = "Kit, \"boxed\"\ttabbed\r\nline two";
 const Cells kSupplyAddress = {"1 Rue Haute", "", "", "", "Lyon", "", "69001", "France"};
-
-Cells operator+(Cells head, const Cells& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-Cells Blanks(std::size_t n) { return Cells(n, std::string()); }
-Cells Slice(const Cells& row, std::size_t from, std::size_t count) {
-    return Cells(row.begin() + static_cast<std::ptrdiff_t>(from),
-                 row.begin() + static_cast<std::ptrdiff_t>(from + count));
-}
-
-// An export type and the qbXML names of its records.
-struct PurchaseKind {
-    std::string_view exportType;
-    std::string_view query;   // "BillQueryRq"
-    std::string_view record;  // "BillRet"
-    std::string_view reader;  // "GetBills"
-};
-constexpr PurchaseKind kKinds[] = {
-    {"Bill", "BillQueryRq", "BillRet", "GetBills"},
-    {"Item Receipt", "ItemReceiptQueryRq", "ItemReceiptRet", "GetItemReceipts"},
-    {"Vendor Credit", "VendorCreditQueryRq", "VendorCreditRet", "GetVendorCredits"},
-};
-// The types of the refused-query test: the line forms, the payments and the orders.
-constexpr PurchaseKind kRefusable[] = {
-    kKinds[0],
-    kKinds[1],
-    kKinds[2],
-    {"Bill Payment", "BillPaymentCheckQueryRq", "BillPaymentCheckRet", "GetBillPayments"},
-    {"Purchase Order", "PurchaseOrderQueryRq", "PurchaseOrderRet", "GetPurchaseOrders"},
-};
 
 const SessionInfo kUs{"13.0", 13.0, "US", "QuickBooks Pro"};
 
-class PurchaseExportTest : public WatchedExportTest {
+class PurchaseExportTest : public FormExportTest {
 protected:
     // Bill B-102 as an answer may hold it: without its line.
     void HoldABillWithoutLines() {
@@ -76,66 +42,6 @@ protected:
                          "      </AppliedToTxnRet>\n    </BillPaymentCreditCardRet>");
     }
 
-    // The records of `kind` as the host answers its own query: TxnID,
-    // vendor, RefNumber and memo, and with lines per pair k the account of
-    // expense line k and the item and description of item line k.
-    Table CompanyRecords(const PurchaseKind& kind, bool lines) const {
-        const std::string query(kind.query);
-        const std::string response =
-            AskSandbox("<" + query + "><IncludeLineItems>true</IncludeLineItems></" + query + ">");
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
-        Table records;
-        for (const pugi::xpath_node found : document.select_nodes(("//" + std::string(kind.record)).c_str())) {
-            const pugi::xml_node record = found.node();
-            const Cells head = {record.child_value("TxnID"), record.child("VendorRef").child_value("FullName"),
-                                record.child_value("RefNumber"), record.child_value("Memo")};
-            if (!lines) {
-                records.push_back(head);
-                continue;
-            }
-            std::vector<pugi::xml_node> expenses, items;
-            for (const pugi::xml_node line : record.children("ExpenseLineRet")) expenses.push_back(line);
-            for (const pugi::xml_node line : record.children("ItemLineRet")) items.push_back(line);
-            for (std::size_t k = 0; k < std::max(expenses.size(), items.size()); ++k) {
-                const pugi::xml_node expense = k < expenses.size() ? expenses[k] : pugi::xml_node();
-                const pugi::xml_node item = k < items.size() ? items[k] : pugi::xml_node();
-                records.push_back(head + Cells{expense.child("AccountRef").child_value("FullName"),
-                                               item.child("ItemRef").child_value("FullName"),
-                                               item.child_value("Desc")});
-            }
-        }
-        return records;
-    }
-
-    // One reader run on the connection of an earlier retrieval, with the
-    // session facts, options and lookup tables given: the grid it leaves
-    // and the boxes it shows.
-    struct DirectRun {
-        ExportGrid grid;
-        GridLayout layout;
-        RecordingUserInterface ui;
-    };
-    std::unique_ptr<DirectRun> ReadDirect(std::string_view exportType, std::string_view reader,
-                                          const SessionInfo& edition, bool suppress, RunOptions options,
-                                          const LookupTables& lookups) {
-        auto run = std::make_unique<DirectRun>();
-        ExportChoices choices = model_->choices;
-        EXPECT_TRUE(choices.SelectExportTypeNamed(exportType));
-        choices.ChooseFilter(FilterOption::Date);
-        choices.dateFrom = {2000, 1, 1};
-        choices.dateTo = {2099, 12, 31};
-        choices.SetSuppress(suppress);
-        run->layout = LayOutGrid(LayoutContextFor(choices, options, edition, model_->customFields), {});
-        LayoutCaptions captions;
-        ApplyLayout(run->layout, run->grid, choices, captions);
-        ReaderContext context{run->grid, run->layout, choices, options, lookups, model_->customFields, edition,
-                              run->ui};
-        const ReaderEntry* entry = FindReader(readers::BuiltReaders(), reader);
-        EXPECT_NE(entry, nullptr);
-        if (entry != nullptr) entry->read(context);
-        return run;
-    }
     static std::vector<Cells> RowsOf(const ExportGrid& grid, std::string_view ref) {
         std::vector<Cells> rows;
         const auto column = grid.FindColumn("RefNumber");
@@ -168,33 +74,8 @@ protected:
 // the rows are the company's records in the host's order, the expense and
 // item lines side by side; the hostile vendor and memo stay one cell.
 TEST_F(PurchaseExportTest, EachUnattendedExportReadsBackAsTheCompanyFile) {
-    for (const PurchaseKind& kind : kKinds) {
-        for (const bool suppress : {false, true}) {
-            SCOPED_TRACE(std::string(kind.exportType) + (suppress ? " suppressed" : " with lines"));
-            const Table table = ExportUnattended(kind.exportType, suppress);
-            ASSERT_GE(table.size(), 2u);
-            const Cells titles = Titles();
-            EXPECT_EQ(table[0], titles);
-            const auto at = [&](std::string_view title) {
-                return static_cast<std::size_t>(std::find(titles.begin(), titles.end(), title) - titles.begin());
-            };
-            const Table records = CompanyRecords(kind, !suppress);
-            ASSERT_EQ(table.size() - 1, records.size());
-            for (std::size_t r = 0; r < records.size(); ++r) {
-                const Cells& row = table[r + 1];
-                ASSERT_EQ(row.size(), titles.size()) << r;
-                Cells read = {row[at("TxnId")], row[at("Vendor")], row[at("RefNumber")], row[at("Memo")]};
-                if (!suppress) {
-                    read.push_back(row[at("TxnExpLine Account")]);
-                    read.push_back(row[at("TxnItemLine Item")]);
-                    read.push_back(row[at("TxnItemLine Description")]);
-                }
-                EXPECT_EQ(read, records[r]) << "row " << r + 1;
-            }
-            const std::string text = platform::ReadFileBytes(home_ / "export.csv");
-            EXPECT_NE(text.find("\"Zoë & \"\"Sons\"\" <Supply>\""), std::string::npos);
-            EXPECT_NE(text.find("\"Kit, \"\"boxed\"\"\ttabbed\r\nline two\""), std::string::npos);
-        }
+    for (const ExportForm& form : FormsOf(FormSide::Purchases)) {
+        if (form.lines != FormLines::Own) ExpectUnattendedExportReadsBack(form);
     }
     ExportUnattended("Bill", true);
     EXPECT_EQ(Titles(), (Cells{"TxnId", "Terms", "RefNumber", "TxnDate", "Vendor", "Address Line 1", "Address Line2",
@@ -209,7 +90,8 @@ TEST_F(PurchaseExportTest, EachUnattendedExportReadsBackAsTheCompanyFile) {
 TEST_F(PurchaseExportTest, SinceLastExportQueriesByTheModifiedDateAndThePaidStatus) {
     Open({});
     platform::SetClockForTesting([] { return platform::CivilTime{2024, 6, 30, 17, 45, 0}; });
-    for (const PurchaseKind& kind : kKinds) {
+    for (const ExportForm& kind : FormsOf(FormSide::Purchases)) {
+        if (kind.lines != FormLines::ExpenseAndItem) continue;
         SCOPED_TRACE(kind.exportType);
         ASSERT_TRUE(model_->choices.SelectExportTypeNamed(kind.exportType));
         ASSERT_TRUE(model_->choices.SelectPaidStatusNamed("Paid"));
@@ -346,11 +228,7 @@ TEST_F(PurchaseExportTest, BelowQbxml2TheBillReadersFailInTheirBox) {
     EXPECT_EQ(foreign->grid.RowCount(), 1u);
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
 
-    const auto output = home_ / "bills.csv";
-    Open({"/AUTORUN", "/TXN=Bill", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
-    model_->Activate();
-    EXPECT_EQ(model_->ExitCode(), kExitFailed);
-    EXPECT_FALSE(std::filesystem::exists(output));
+    ExpectUnattendedExportFails("Bill");
 }
 
 // "Orrinth Bill": the pickers' range by the modified date to the end of the
@@ -863,22 +741,7 @@ TEST_F(PurchaseExportTest, ARefusedGroupItemLookupFailsTheReader) {
 }
 
 TEST_F(PurchaseExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
-    for (const PurchaseKind& kind : kRefusable) {
-        SCOPED_TRACE(kind.exportType);
-        Watch(std::string(kind.query));
-        Open({});
-        ui_.boxes.clear();
-        EXPECT_EQ(RetrieveAll(kind.exportType), RetrievalOutcome::Failed);
-        const std::string title = "Error in frmMain: Function " + std::string(kind.reader);
-        bool shown = false;
-        for (const MessageBox& box : ui_.boxes) {
-            EXPECT_NE(box.text, "No matching records found. Please check filter criteria and try again");
-            shown = shown || (box.title == title && box.text.find("(Error #3250)") != std::string::npos);
-        }
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(model_->grid.RowCount(), 1u);
-        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
-    }
+    for (const ExportForm& form : FormsOf(FormSide::Purchases)) ExpectARefusedQueryFailsTheRetrieval(form);
 }
 
 // Every reader over (mode, multicurrency, edition): each row holds the

@@ -11,54 +11,14 @@
 #include <functional>
 #include <span>
 
-#include "exporter/program/LayoutBridge.h"
-#include "exporter/program/LibraryLists.h"
-#include "exporter/program/LibrarySession.h"
-#include "exporter/program/testing/ProgramTestSupport.h"
-#include "exporter/readers/BuiltReaders.h"
-#include "exporter/readers/testing/CsvTestSupport.h"
-#include "exporter/readers/testing/SandboxExportTest.h"
-#include "library/session/QBConnection.h"
-#include "library/session/QuadrelGlobals.h"
-#include "platform/files/Files.h"
-#include "platform/requestprocessor/ProcessorRegistry.h"
-#include "sandbox/SandboxProcessor.h"
+#include "exporter/readers/testing/FormExportTest.h"
 
 namespace tessaly {
 namespace {
 
-using testing::ParseCsv;
 using testing::Table;
-using Cells = std::vector<std::string>;
-
-Cells operator+(Cells head, const Cells& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
 
 const std::string kZoe = "Zoë & \"Sons\" <Ltd>";
-const std::string kHostileMemo = "Kit, \"boxed\"\ttabbed\r\nline two";
-
-// An export type and the qbXML names of its records.
-struct ExportKind {
-    std::string_view exportType;
-    std::string_view query;   // "SalesReceiptQueryRq"
-    std::string_view record;  // "SalesReceiptRet"
-    std::string_view line;    // "SalesReceiptLineRet" (and ...LineGroupRet)
-    std::string_view reader;  // "GetSalesReceipts"
-};
-constexpr ExportKind kKinds[] = {
-    {"Sales Receipt", "SalesReceiptQueryRq", "SalesReceiptRet", "SalesReceiptLine", "GetSalesReceipts"},
-    {"Credit Memo", "CreditMemoQueryRq", "CreditMemoRet", "CreditMemoLine", "GetCreditMemos"},
-    {"Estimate", "EstimateQueryRq", "EstimateRet", "EstimateLine", "GetEstimates"},
-    {"Sales Order", "SalesOrderQueryRq", "SalesOrderRet", "SalesOrderLine", "GetSalesOrders"},
-};
-// The types of the refused-query test: the line-based ones and the payments.
-constexpr ExportKind kRefusable[] = {
-    kKinds[0], kKinds[1], kKinds[2], kKinds[3],
-    {"Receive Payment", "ReceivePaymentQueryRq", "ReceivePaymentRet", "", "GetRecPayments"},
-    {"Invoice w/ Payments", "InvoiceQueryRq", "InvoiceRet", "", "GetInvoicesWithPayments"},
-};
 
 // The types of the variant tests: the seven sales readers, and the list
 // readers (each all-records reader beside its base reader).
@@ -95,7 +55,7 @@ constexpr VariantType kVariantTypes[] = {
     {"Price Level List", "GetPriceLevelList"},
 };
 
-class SalesExportTest : public WatchedExportTest {
+class SalesExportTest : public FormExportTest {
 protected:
     // The cells of `row` outside the custom-field columns.
     Cells Base(const Cells& row) const {
@@ -109,37 +69,6 @@ protected:
     Cells BaseTail(const Cells& row, std::size_t n) const {
         const Cells base = Base(row);
         return Cells(base.end() - static_cast<std::ptrdiff_t>(n), base.end());
-    }
-
-    // The records of `kind` as the sandbox answers its own query: TxnID,
-    // customer, RefNumber, and per line the item (a group as its group
-    // item) and description; without lines one entry per record.
-    Table SandboxRecords(const ExportKind& kind, bool lines) const {
-        const std::string query(kind.query);
-        const std::string response =
-            AskSandbox("<" + query + "><IncludeLineItems>true</IncludeLineItems></" + query + ">");
-        pugi::xml_document document;
-        EXPECT_TRUE(document.load_string(response.c_str(), pugi::parse_default & ~pugi::parse_eol));
-        const std::string line = std::string(kind.line) + "Ret";
-        const std::string group = std::string(kind.line) + "GroupRet";
-        Table records;
-        for (const pugi::xpath_node found : document.select_nodes(("//" + std::string(kind.record)).c_str())) {
-            const pugi::xml_node record = found.node();
-            const Cells head = {record.child_value("TxnID"), record.child("CustomerRef").child_value("FullName"),
-                                record.child_value("RefNumber")};
-            if (!lines) {
-                records.push_back(head);
-                continue;
-            }
-            for (const pugi::xml_node child : record.children()) {
-                const bool group_line = child.name() == group;
-                if (child.name() != line && !group_line) continue;
-                records.push_back(head);
-                records.back().push_back(child.child(group_line ? "ItemGroupRef" : "ItemRef").child_value("FullName"));
-                records.back().push_back(child.child_value("Desc"));
-            }
-        }
-        return records;
     }
 
     // One reader's run in a variant: its type, the session's edition, the mode.
@@ -180,28 +109,15 @@ protected:
                         const Switch flag = kSwitches[at];
                         SCOPED_TRACE(std::string(type.reader) + " " + edition.qbxmlVersion +
                                      (suppress ? " suppressed" : " lines") + " switch " + std::to_string(at));
-                        ExportChoices choices = model_->choices;
-                        ASSERT_TRUE(choices.SelectExportTypeNamed(type.exportType));
-                        choices.ChooseFilter(FilterOption::Date);
-                        choices.dateFrom = {2000, 1, 1};
-                        choices.dateTo = {2099, 12, 31};
-                        choices.allRecords = true;  // a list's "get all"
-                        choices.SetSuppress(suppress);
                         RunOptions options = model_->options;
                         options.CustomFieldsEnabled = false;
                         if (flag != nullptr) options.*flag = true;
-                        const GridLayout layout =
-                            LayOutGrid(LayoutContextFor(choices, options, edition, model_->customFields), {});
-                        ExportGrid grid;
-                        LayoutCaptions captions;
-                        ApplyLayout(layout, grid, choices, captions);
-                        RecordingUserInterface ui;
-                        ReaderContext context{grid,    layout,  choices, options, lookups, model_->customFields,
-                                              edition, ui};
-                        const ReaderEntry* reader = FindReader(readers::BuiltReaders(), type.reader);
-                        ASSERT_NE(reader, nullptr);
-                        reader->read(context);
-                        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().title << ": " << ui.boxes.front().text;
+                        const auto run =
+                            ReadDirect(type.exportType, type.reader, edition, suppress, options, lookups, true);
+                        const ExportGrid& grid = run->grid;
+                        const GridLayout& layout = run->layout;
+                        const std::vector<MessageBox>& boxes = run->ui.boxes;
+                        EXPECT_TRUE(boxes.empty()) << boxes.front().title << ": " << boxes.front().text;
                         ASSERT_GE(grid.RowCount(), 2u);
                         std::optional<std::size_t> id;
                         for (const std::string_view key : {"TxnId", "TxnID", "ListID"}) {
@@ -227,31 +143,8 @@ protected:
 // Each type, lines shown and suppressed: line 1 is the layout's titles and
 // the rows are the host's records in its order; the hostile name survives.
 TEST_F(SalesExportTest, EachUnattendedExportReadsBackAsTheSandboxAnswers) {
-    for (const ExportKind& kind : kKinds) {
-        for (const bool suppress : {false, true}) {
-            SCOPED_TRACE(std::string(kind.exportType) + (suppress ? " suppressed" : " with lines"));
-            const Table table = ExportUnattended(kind.exportType, suppress);
-            ASSERT_GE(table.size(), 2u);
-            const Cells titles = Titles();
-            EXPECT_EQ(table[0], titles);
-            const auto at = [&](std::string_view title) {
-                return static_cast<std::size_t>(std::find(titles.begin(), titles.end(), title) - titles.begin());
-            };
-            const Table records = SandboxRecords(kind, !suppress);
-            ASSERT_EQ(table.size() - 1, records.size());
-            for (std::size_t r = 0; r < records.size(); ++r) {
-                const Cells& row = table[r + 1];
-                ASSERT_EQ(row.size(), titles.size()) << r;
-                Cells read = {row[at("TxnId")], row[at("Customer")], row[at("RefNumber")]};
-                if (!suppress) {
-                    read.push_back(row[at("TxnLine Item")]);
-                    read.push_back(row[at("TxnLine Description")]);
-                }
-                EXPECT_EQ(read, records[r]) << "row " << r + 1;
-            }
-            const std::string text = platform::ReadFileBytes(home_ / "export.csv");
-            EXPECT_NE(text.find("\"Zoë & \"\"Sons\"\" <Ltd>\""), std::string::npos);
-        }
+    for (const ExportForm& form : FormsOf(FormSide::Sales)) {
+        if (form.lines != FormLines::Own) ExpectUnattendedExportReadsBack(form);
     }
 }
 
@@ -518,11 +411,7 @@ TEST_F(SalesExportTest, AFailedChargeQueryFailsTheRetrievalInTheDriversBox) {
     EXPECT_EQ(model_->grid.RowCount(), 1u);
     quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
 
-    const auto output = home_ / "charges.csv";
-    Open({"/AUTORUN", "/TXN=Statement Charge", "/EXPORTFORMAT=CSV", "/NOEXCEL", "/FILENAME=" + output.string()});
-    model_->Activate();
-    EXPECT_EQ(model_->ExitCode(), kExitFailed);
-    EXPECT_FALSE(std::filesystem::exists(output));
+    ExpectUnattendedExportFails("Statement Charge");
 }
 
 // A row per payment, credit memo or deposit linked to an invoice, else the
@@ -619,27 +508,8 @@ TEST_F(SalesExportTest, ReceiptGroupMembersEndWithTheReceiptsValues) {
 }
 
 TEST_F(SalesExportTest, ARefusedQueryFailsTheRetrievalOfEachType) {
-    for (const ExportKind& kind : kRefusable) {
-        SCOPED_TRACE(kind.exportType);
-        Watch(std::string(kind.query));
-        Open({});
-        ui_.boxes.clear();
-        EXPECT_EQ(RetrieveAll(kind.exportType), RetrievalOutcome::Failed);
-        const std::string title = "Error in frmMain: Function " + std::string(kind.reader);
-        bool shown = false;
-        for (const MessageBox& box : ui_.boxes) {
-            EXPECT_NE(box.text, "No matching records found. Please check filter criteria and try again");
-            if (box.title == title) {
-                shown = true;
-                EXPECT_NE(box.text.find("(Error #3250)"), std::string::npos) << box.text;
-            }
-        }
-        EXPECT_TRUE(shown);
-        EXPECT_EQ(ui_.LastStatus(), NotEnabledStatus());
-        quadrel::QuadrelGlobals::QBConnection()->CloseConnection();
-    }
+    for (const ExportForm& form : FormsOf(FormSide::Sales)) ExpectARefusedQueryFailsTheRetrieval(form);
 }
-
 
 // The Canadian host: a company of the Canadian edition (qbXML CA3.0),
 // whose forms carry the two tax totals and whose lines carry tax codes.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
@@ -103,7 +104,7 @@ void WriteRef(xmlBldr& builder, std::string_view tag, const std::shared_ptr<yxLi
     }
     if (builder.GateVersion() < min_version) return;
     std::string element(tag);
-    ref->WriteRef(builder, element);
+    ListRefAccess::WriteRef(*ref, builder, element);
 }
 
 bool GatedBelow(const xmlBldr& builder, Amount below_version) noexcept {
@@ -139,12 +140,12 @@ void WriteUserData(xmlBldr& builder, std::string_view tag, const UserDataValue& 
 void ReadRef(std::shared_ptr<yxListObjectRef>& ref, platform::XmlNode node, std::int32_t list_type) {
     if (!ref && list_type != kRefMadeByOwner) ref = yxListObjectRef::Make(list_type);
     OwnRef(ref);
-    if (ref) ref->FromRefNode(node);
+    if (ref) ListRefAccess::FromRefNode(*ref, node);
 }
 
 void ClearRef(std::shared_ptr<yxListObjectRef>& ref) {
     OwnRef(ref);
-    if (ref) ref->Clear();
+    if (ref) ListRefAccess::Clear(*ref);
 }
 
 }  // namespace detail

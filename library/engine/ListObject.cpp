@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/engine/MarkDirty.h"
 #include "library/engine/ObjLib.h"
@@ -131,7 +132,7 @@ std::string HierarchicalListObject::Parent() const { return parent_ref_->FullNam
 
 void HierarchicalListObject::SetParent(std::string parent_full_name) {
     if (Descriptor().setters == SetterRule::GuardNewOnly) MarkDirty(true);
-    parent_ref_->SetFullName(std::move(parent_full_name));
+    ListRefAccess::SetFullName(*parent_ref_, std::move(parent_full_name));
 }
 
 void HierarchicalListObject::ValidateParent() { ValidateParentRef(*this, Descriptor().list_type); }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Errors.h"
 #include "library/framework/ServiceInterfaces.h"
@@ -241,7 +242,7 @@ std::shared_ptr<const void> CurrentRefPool() {
 std::shared_ptr<yxListObjectRef> ReadSharedRef(std::int32_t list_type, platform::XmlNode node) {
     if (!current_references) {
         auto ref = yxListObjectRef::Make(list_type);
-        ref->FromRefNode(node);
+        ListRefAccess::FromRefNode(*ref, node);
         return ref;
     }
     // The last ListID and FullName count, as FromRefNode reads them.
@@ -306,8 +307,8 @@ std::shared_ptr<yxListObjectRef> yxListObjectRefs::Add(std::string full_name, st
         return nullptr;
     }
     auto ref = yxListObjectRef::Make(list_type);
-    ref->SetListID(std::move(list_id));
-    ref->SetFullName(full_name);
+    ListRefAccess::SetListID(*ref, std::move(list_id));
+    ListRefAccess::SetFullName(*ref, full_name);
     refs_.Add(ref, full_name);
     return ref;
 }
@@ -328,7 +329,7 @@ std::shared_ptr<yxListObject> ResolveListRef(yxListObjectRef& ref) {
     if (!ref.ListID().empty()) return list->GetByListID(ref.ListID());
     if (ref.FullName().empty()) return nullptr;
     std::shared_ptr<yxListObject> found = list->GetByFullName(ref.FullName());
-    if (found) ref.SetListID(found->ListID());
+    if (found) ListRefAccess::SetListID(ref, found->ListID());
     return found;
 }
 
@@ -364,8 +365,8 @@ void WriteListRef(const yxListObjectRef& ref, xmlBldr& builder, std::string_view
 }
 
 void RenameRef(yxListObjectRef& ref, std::string full_name) {
-    if (full_name != ref.FullName()) ref.SetListID({});
-    ref.SetFullName(std::move(full_name));
+    if (full_name != ref.FullName()) ListRefAccess::SetListID(ref, {});
+    ListRefAccess::SetFullName(ref, std::move(full_name));
 }
 
 namespace {

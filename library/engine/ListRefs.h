@@ -80,6 +80,9 @@ public:
     // The list type.
     std::int32_t List() const noexcept { return list_type_; }
     const std::string& FullName() const noexcept { return full_name_.Text(); }
+    // What the reference names, for a message about it: the FullName, else
+    // the ListID.
+    const std::string& Named() const noexcept { return FullName().empty() ? ListID() : FullName(); }
     bool IsParent() const noexcept { return is_parent_; }
     // True for a reference a load shares among the records that name the
     // same entry (ScopedLoad): a holder that would change it in place takes
@@ -97,10 +100,8 @@ public:
     const UserDataValue& UserData() const noexcept { return user_data_; }
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
 
-    // --- library-internal ---------------------------------------------------
-    // What the reference names, for a message about it: the FullName, else
-    // the ListID.
-    const std::string& Named() const noexcept { return FullName().empty() ? ListID() : FullName(); }
+private:
+    friend class ListRefAccess;
     void SetIsParent(bool is_parent) noexcept { is_parent_ = is_parent; }
     // Both drop the resolved object; the other text keeps its value.
     void SetListID(std::string list_id);
@@ -129,7 +130,6 @@ public:
     // followed by "Ref".
     void WriteRef(xmlBldr& builder, std::string& tag);
 
-private:
     friend class ScopedLoad;
     friend void OwnRef(std::shared_ptr<yxListObjectRef>& ref);
 

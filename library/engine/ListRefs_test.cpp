@@ -1,4 +1,5 @@
 // List references, child references, the registry routines and linking.
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 
 #include <gtest/gtest.h>
@@ -125,11 +126,11 @@ protected:
 
 TEST_F(ListRefsTest, ObjectResolvesByNameAndRemembersWhatItFound) {
     auto ref = yxListObjectRef::Make(kClasses);
-    ref->SetListID("80000001");
+    ListRefAccess::SetListID(*ref, "80000001");
     EXPECT_EQ(ref->Object(), nullptr);  // no FullName: no object, whatever the id
     EXPECT_EQ(classes->fetches, 0);
 
-    ref->SetFullName("Retail");
+    ListRefAccess::SetFullName(*ref, "Retail");
     const auto found = ref->Object();
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->Name(), "Retail");
@@ -137,7 +138,7 @@ TEST_F(ListRefsTest, ObjectResolvesByNameAndRemembersWhatItFound) {
     EXPECT_EQ(classes->fetches, 1);
 
     auto by_name = yxListObjectRef::Make(kClasses);
-    by_name->SetFullName("Retail:East");
+    ListRefAccess::SetFullName(*by_name, "Retail:East");
     ASSERT_NE(by_name->Object(), nullptr);
     EXPECT_TRUE(by_name->ListID().empty());  // Object leaves the id alone
 
@@ -147,7 +148,7 @@ TEST_F(ListRefsTest, ObjectResolvesByNameAndRemembersWhatItFound) {
     const std::weak_ptr<Entry> watched = solo;
     classes->Hold(std::move(solo));
     auto to_solo = yxListObjectRef::Make(kClasses);
-    to_solo->SetFullName("Solo");
+    ListRefAccess::SetFullName(*to_solo, "Solo");
     ASSERT_NE(to_solo->Object(), nullptr);
     classes->Clear();
     EXPECT_TRUE(watched.expired());
@@ -161,7 +162,7 @@ TEST(ListObjectRefs, ReferencesMadeTogetherAreEachTheirOwn) {
     ASSERT_TRUE(customer && item);
     EXPECT_EQ(customer->List(), 5);
     EXPECT_EQ(item->List(), 4);
-    customer->SetFullName("Kern");
+    ListRefAccess::SetFullName(*customer, "Kern");
     EXPECT_TRUE(item->FullName().empty());
     // One outlives the other.
     const std::weak_ptr<yxListObjectRef> watched = item;
@@ -172,16 +173,16 @@ TEST(ListObjectRefs, ReferencesMadeTogetherAreEachTheirOwn) {
 
 TEST_F(ListRefsTest, ResolveListRefLooksHeldThenByIdThenByNameAndFillsTheId) {
     auto ref = yxListObjectRef::Make(kClasses);
-    ref->SetListID("80000002");
+    ListRefAccess::SetListID(*ref, "80000002");
     EXPECT_EQ(ResolveListRef(*ref)->Name(), "East");
 
     auto by_name = yxListObjectRef::Make(kClasses);
-    by_name->SetFullName("Retail");
+    ListRefAccess::SetFullName(*by_name, "Retail");
     EXPECT_NE(ResolveListRef(*by_name), nullptr);
     EXPECT_EQ(by_name->ListID(), "80000001");
 
     auto unknown = yxListObjectRef::Make(kClasses);
-    unknown->SetFullName("Nowhere");
+    ListRefAccess::SetFullName(*unknown, "Nowhere");
     EXPECT_FALSE(ListRefExists(*unknown));
     auto empty = yxListObjectRef::Make(kClasses);
     EXPECT_TRUE(IsValidListRef(*empty));
@@ -190,7 +191,7 @@ TEST_F(ListRefsTest, ResolveListRefLooksHeldThenByIdThenByNameAndFillsTheId) {
 
 TEST_F(ListRefsTest, TypesWithoutARegistryEntryOrCatalogueValueFail) {
     auto journal = yxListObjectRef::Make(14);  // a catalogue key nothing is filed under
-    journal->SetFullName("JE-1");
+    ListRefAccess::SetFullName(*journal, "JE-1");
     try {
         ResolveListRef(*journal);
         FAIL();
@@ -198,7 +199,7 @@ TEST_F(ListRefsTest, TypesWithoutARegistryEntryOrCatalogueValueFail) {
         EXPECT_EQ(e.Number(), platform_errors::kInvalidProcedureCall);
     }
     auto units = yxListObjectRef::Make(56);  // no catalogue value
-    units->SetFullName("Each");
+    ListRefAccess::SetFullName(*units, "Each");
     try {
         units->Object();
         FAIL();
@@ -227,12 +228,12 @@ TEST_F(ListRefsTest, ValidateParentRefRecordsAnUnknownParentOnce) {
 TEST_F(ListRefsTest, WritersPreferNameOrIdAsTheirFormSays) {
     Session().SessionVersion = Amount::FromWhole(2);
     auto both = yxListObjectRef::Make(2);
-    both->SetFullName("Tax");
-    both->SetListID("20000-1");
+    ListRefAccess::SetFullName(*both, "Tax");
+    ListRefAccess::SetListID(*both, "20000-1");
     xmlBldr b;
     WriteListRef(*both, b, "SalesTaxCodeRef", false, {});
     std::string tag;
-    both->WriteRef(b, tag);
+    ListRefAccess::WriteRef(*both, b, tag);
     EXPECT_EQ(tag, "SalesTaxCodeRef");
     auto empty = yxListObjectRef::Make(2);
     WriteListRef(*empty, b, "ClassRef", false, {});
@@ -246,11 +247,11 @@ TEST_F(ListRefsTest, WritersPreferNameOrIdAsTheirFormSays) {
 
 TEST_F(ListRefsTest, AParentReferenceWritesParentRefWithTheResolvedId) {
     auto parent = yxListObjectRef::Make(kClasses);
-    parent->SetIsParent(true);
-    parent->SetFullName("Retail");
+    ListRefAccess::SetIsParent(*parent, true);
+    ListRefAccess::SetFullName(*parent, "Retail");
     xmlBldr b;
     std::string tag;
-    parent->WriteRef(b, tag);
+    ListRefAccess::WriteRef(*parent, b, tag);
     EXPECT_EQ(tag, "ParentRef");
     EXPECT_EQ(b.GetXML(), "<ParentRef><ListID>80000001</ListID></ParentRef>");
 }
@@ -259,7 +260,7 @@ TEST_F(ListRefsTest, FromRefNodeReadsIdAndName) {
     platform::XmlDocument d;
     ASSERT_TRUE(d.LoadXml("<ClassRef><ListID>7</ListID><FullName>A:B</FullName><Other>x</Other></ClassRef>"));
     auto ref = yxListObjectRef::Make(kClasses);
-    ref->FromRefNode(d.RootElement());
+    ListRefAccess::FromRefNode(*ref, d.RootElement());
     EXPECT_EQ(ref->ListID(), "7");
     EXPECT_EQ(ref->FullName(), "A:B");
 }
@@ -272,20 +273,20 @@ TEST_F(ListRefsTest, FromRefNodeReadAgainReplacesBothTexts) {
     ASSERT_TRUE(retail.LoadXml("<ClassRef><ListID>80000001</ListID><FullName>Retail</FullName></ClassRef>"));
     ASSERT_TRUE(east.LoadXml("<ClassRef><FullName>Retail:East</FullName></ClassRef>"));
     auto ref = yxListObjectRef::Make(kClasses);
-    ref->FromRefNode(retail.RootElement());
+    ListRefAccess::FromRefNode(*ref, retail.RootElement());
     ASSERT_NE(ref->Object(), nullptr);
-    ref->FromRefNode(retail.RootElement());
+    ListRefAccess::FromRefNode(*ref, retail.RootElement());
     EXPECT_EQ(ref->Object()->Name(), "Retail");
     EXPECT_EQ(classes->fetches, 1);
 
-    ref->FromRefNode(east.RootElement());
+    ListRefAccess::FromRefNode(*ref, east.RootElement());
     EXPECT_EQ(ref->ListID(), "");
     EXPECT_EQ(ref->FullName(), "Retail:East");
     EXPECT_EQ(ref->Object()->Name(), "East");
     EXPECT_EQ(classes->fetches, 2);
     xmlBldr b;
     std::string tag = "ClassRef";
-    ref->WriteRef(b, tag);
+    ListRefAccess::WriteRef(*ref, b, tag);
     EXPECT_EQ(b.GetXML(), "<ClassRef><FullName>Retail:East</FullName></ClassRef>");
 }
 

@@ -22,6 +22,7 @@
 #include "library/purchases/Bills.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/ItemLines.h"
+#include "library/records/LineAccess.h"
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/records/testing/TxnTestInvoice.h"
 #include "library/sales/ReceivePayments.h"
@@ -98,8 +99,8 @@ TEST(TxnEventSink, ARelayThatOutlivesItsTransactionHasNoOwnerToCall) {
         relay = invoice.EventSink();
         EXPECT_EQ(relay->Listeners(), 1u);
         line = std::make_shared<txnItemLine>();
-        line->SetOwnerType(invoice.ObjectType());
-        line->SetEventSink(relay);
+        LineAccess::SetOwnerType(*line, invoice.ObjectType());
+        LineAccess::SetEventSink(*line, relay);
         line->SetQuantity(2);
         EXPECT_EQ(invoice.amount_changes, 1);
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/engine/ObjLib.h"
 #include "library/engine/TxnCollection.h"
@@ -122,7 +123,7 @@ std::shared_ptr<yxListObjectRef> ResolveValidatedRef(const ValidatedRef& rule, s
         }
     }
     auto ref = yxListObjectRef::Make(rule.list_type);
-    ref->SetFullName(std::string(full_name));
+    ListRefAccess::SetFullName(*ref, std::string(full_name));
     const std::shared_ptr<yxListObject> found = ref->Object();
     if (!found) Raise(rule.not_found, source, ErrorText(rule.not_found));
     if (rule.account_type != 0) {

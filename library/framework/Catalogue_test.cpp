@@ -6,19 +6,12 @@
 
 #include "library/framework/ReportDescriptor.h"
 #include "library/framework/Startup.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel {
 namespace {
 
-template <class F>
-Error Failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e;
-    }
-    return Error(0, "", "no error raised");
-}
+using testing::RaisedBy;
 
 ywEnumerationType Enum(int n) { return static_cast<ywEnumerationType>(n); }
 
@@ -53,7 +46,7 @@ TEST(Catalogue, CodesToTexts) {
     EXPECT_EQ(EnumCodeToXmlTag(3, yweFieldNames), "SalesDesc");
     EXPECT_EQ(EnumCodeToXmlTag(1, yweReport), "1099Detail");
 
-    const Error e = Failure([] { EnumCodeToXmlTag(70000, yweObjectType); });
+    const Error e = RaisedBy([] { EnumCodeToXmlTag(70000, yweObjectType); });
     EXPECT_EQ(e.Number(), 0x800403EFu);
     EXPECT_EQ(e.Source(), "Quadrel");
     EXPECT_EQ(e.Description(), "An invalid enumeration value was supplied.");
@@ -62,7 +55,7 @@ TEST(Catalogue, CodesToTexts) {
     for (const auto& bad : {std::pair{70, 2}, {72, 2}, {25, 3}, {99, 6}, {66, 53}, {120, 56}, {1, 9},
                             {1, 0}, {1, 57}}) {
         const int code = bad.first, which = bad.second;  // clang 14 lambdas capture no structured binding
-        EXPECT_EQ(Failure([&] { EnumCodeToDescription(code, Enum(which)); }).Number(), 0x800403EFu)
+        EXPECT_EQ(RaisedBy([&] { EnumCodeToDescription(code, Enum(which)); }).Number(), 0x800403EFu)
             << code << " in " << which;
     }
 }
@@ -73,7 +66,7 @@ TEST(Catalogue, TextsToCodes) {
     EXPECT_EQ(EnumStringToCode("billpayment", yweObjectType), 42);
     EXPECT_EQ(EnumStringToCode("", yweDeliveryMethod), 0);
     EXPECT_EQ(EnumStringToCode("   ", yweDeliveryMethod), 0);
-    const Error e = Failure([] { EnumStringToCode("BillPaymentCheck", yweObjectType); });  // keys only
+    const Error e = RaisedBy([] { EnumStringToCode("BillPaymentCheck", yweObjectType); });  // keys only
     EXPECT_EQ(e.Number(), 0x800403F0u);
     EXPECT_EQ(e.Source(), "Quadrel");
     EXPECT_EQ(e.Description(), "An invalid enumeration string was supplied.");
@@ -82,11 +75,11 @@ TEST(Catalogue, TextsToCodes) {
     EXPECT_EQ(EnumXmlTagToCode("CustomTxnDetail", yweReport), 88);
     EXPECT_EQ(EnumStringToCode("Open Purchase Orders", yweReport), 17);
     for (const char* bad : {"openpos", "OpenPurchaseOrders"}) {
-        EXPECT_EQ(Failure([&] { EnumXmlTagToCode(bad, yweReport); }).Number(), 0x800403F0u) << bad;
+        EXPECT_EQ(RaisedBy([&] { EnumXmlTagToCode(bad, yweReport); }).Number(), 0x800403F0u) << bad;
     }
-    EXPECT_EQ(Failure([] { EnumStringToCode("OpenPOs", yweReport); }).Number(), 0x800403F0u);
-    EXPECT_EQ(Failure([] { EnumStringToCode("x", Enum(12)); }).Number(), 0x800403F0u);
-    EXPECT_EQ(Failure([] { EnumXmlTagToCode("x", Enum(57)); }).Number(), 0x800403F0u);
+    EXPECT_EQ(RaisedBy([] { EnumStringToCode("OpenPOs", yweReport); }).Number(), 0x800403F0u);
+    EXPECT_EQ(RaisedBy([] { EnumStringToCode("x", Enum(12)); }).Number(), 0x800403F0u);
+    EXPECT_EQ(RaisedBy([] { EnumXmlTagToCode("x", Enum(57)); }).Number(), 0x800403F0u);
 }
 
 TEST(Catalogue, PositionsDifferFromCodesWhereTheTableSaysSo) {
@@ -105,7 +98,7 @@ TEST(Catalogue, PositionsDifferFromCodesWhereTheTableSaysSo) {
     EXPECT_EQ(lists.ItemByCode(55)->CollectionKey(), "PriceLevels");
     EXPECT_EQ(CatalogueEnum(yweFieldNames).Item(15)->Code(), 100);
 
-    const Error e = Failure([&] { jobs.ItemByCode(9); });
+    const Error e = RaisedBy([&] { jobs.ItemByCode(9); });
     EXPECT_EQ(e.Number(), 0x800403EBu);
     EXPECT_EQ(e.Source(), "Quadrel: TypeCodes");
     EXPECT_EQ(e.Description(), "Unknown Code");
@@ -117,18 +110,18 @@ TEST(YXEnum, KeysIgnoreSpacesAndCase) {
     EXPECT_TRUE(paid.ItemExists(3));
     EXPECT_FALSE(paid.ItemExists(4));
     EXPECT_FALSE(paid.ItemExists("2"));  // a text is a key, never a position
-    EXPECT_EQ(Failure([&] { paid.Item("2"); }).Number(), platform_errors::kInvalidProcedureCall);
-    EXPECT_EQ(Failure([&] { paid.Item(0); }).Number(), platform_errors::kSubscriptOutOfRange);
+    EXPECT_EQ(RaisedBy([&] { paid.Item("2"); }).Number(), platform_errors::kInvalidProcedureCall);
+    EXPECT_EQ(RaisedBy([&] { paid.Item(0); }).Number(), platform_errors::kSubscriptOutOfRange);
     EXPECT_EQ(paid.Item("paidonly")->Code(), 2);
 
     YXEnum copy;
     copy.Add(1, "All");
     copy.Add(2, "Paid Only");
-    EXPECT_EQ(Failure([&] { copy.Add(4, "paid only"); }).Number(), platform_errors::kDuplicateKey);
-    EXPECT_EQ(Failure([&] { copy.Add(5, "PaidOnly"); }).Number(), platform_errors::kDuplicateKey);
+    EXPECT_EQ(RaisedBy([&] { copy.Add(4, "paid only"); }).Number(), platform_errors::kDuplicateKey);
+    EXPECT_EQ(RaisedBy([&] { copy.Add(5, "PaidOnly"); }).Number(), platform_errors::kDuplicateKey);
     EXPECT_EQ(copy.Count(), 2);
     copy.Add(0, "");
-    EXPECT_EQ(Failure([&] { copy.Add(6, " "); }).Number(), platform_errors::kDuplicateKey);
+    EXPECT_EQ(RaisedBy([&] { copy.Add(6, " "); }).Number(), platform_errors::kDuplicateKey);
     EXPECT_EQ(copy.Item("")->Code(), 0);
 }
 

@@ -4,19 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "library/framework/SessionState.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel {
 namespace {
 
-template <class F>
-Error Failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e;
-    }
-    return Error(0, "", "no error raised");
-}
+using testing::RaisedBy;
 
 TEST(yxErrors, AddAppendsEveryEntryWithoutAKey) {
     auto errors = std::make_shared<yxErrors>();
@@ -68,11 +61,11 @@ TEST(yxErrors, AddObjectFilesByKeyAndClearEmptiesEveryHolder) {
     auto errors = std::make_shared<yxErrors>();
     auto holder = errors;
     EXPECT_EQ(errors->AddObject(detail::NewErrorEntry("0", 0, "Name", "Name must be entered")), 1);
-    EXPECT_EQ(Failure([&] { errors->AddObject(detail::NewErrorEntry("0", 0, "Name", "again")); }).Number(),
+    EXPECT_EQ(RaisedBy([&] { errors->AddObject(detail::NewErrorEntry("0", 0, "Name", "again")); }).Number(),
               platform_errors::kDuplicateKey);
     EXPECT_EQ(errors->Count(), 1);
     EXPECT_EQ(errors->Item("0")->Description(), "Name must be entered");
-    EXPECT_EQ(Failure([&] { errors->Item(2); }).Number(), platform_errors::kSubscriptOutOfRange);
+    EXPECT_EQ(RaisedBy([&] { errors->Item(2); }).Number(), platform_errors::kSubscriptOutOfRange);
 
     errors->Add(1, "a", "b");
     errors->Remove("0");
@@ -82,7 +75,7 @@ TEST(yxErrors, AddObjectFilesByKeyAndClearEmptiesEveryHolder) {
 }
 
 TEST(RaiseHelpers, RaiseLibraryErrorNamesTheContext) {
-    const Error e = Failure([] { RaiseLibraryError("TypeCodes", "Unknown Code"); });
+    const Error e = RaisedBy([] { RaiseLibraryError("TypeCodes", "Unknown Code"); });
     EXPECT_EQ(e.Number(), 0x800403EBu);
     EXPECT_EQ(e.Source(), "Quadrel: TypeCodes");
     EXPECT_EQ(e.Description(), "Unknown Code");
@@ -90,10 +83,10 @@ TEST(RaiseHelpers, RaiseLibraryErrorNamesTheContext) {
 
 TEST(RaiseHelpers, RequireQbxmlVersionComparesWithTheSession) {
     ScopedSessionForTesting session;
-    EXPECT_EQ(Failure([] { RequireQbxmlVersion(1); }).Number(), 0x800403EDu);  // before any connect
+    EXPECT_EQ(RaisedBy([] { RequireQbxmlVersion(1); }).Number(), 0x800403EDu);  // before any connect
     RequireQbxmlVersion(0);
     session.Version(3.0);
-    const Error e = Failure([] { RequireQbxmlVersion(4); });
+    const Error e = RaisedBy([] { RequireQbxmlVersion(4); });
     EXPECT_EQ(e.Number(), 0x800403EDu);
     EXPECT_EQ(e.Source(), "Quadrel");
     EXPECT_EQ(e.Description(), "The version of QuickBooks you are running does not support this feature.");
@@ -105,13 +98,13 @@ TEST(RaiseHelpers, CheckModVersionMarksCleanObjectsOnlyWhenAllowed) {
     ScopedSessionForTesting session;
     session.Version(2.0);
     ywEnumObjectState state = ywObjectStateClean;
-    const Error e = Failure([&] { CheckModVersion(3, state); });
+    const Error e = RaisedBy([&] { CheckModVersion(3, state); });
     EXPECT_EQ(e.Number(), 0x800403EDu);
     EXPECT_EQ(e.Description(), "The version of QuickBooks you are running does not support this feature.");
     EXPECT_EQ(state, ywObjectStateClean);
 
     state = ywObjectStateDirty;
-    EXPECT_EQ(Failure([&] { CheckModVersion(3, state); }).Number(), 0x800403EDu);
+    EXPECT_EQ(RaisedBy([&] { CheckModVersion(3, state); }).Number(), 0x800403EDu);
     EXPECT_EQ(state, ywObjectStateDirty);
 
     state = ywObjectStateNew;
@@ -131,12 +124,12 @@ TEST(RaiseHelpers, PersonalDataAndEditionGuards) {
     session.Version(1.0);
     RequirePersonalDataAccess();  // no test below 2.0
     session.Version(2.0);
-    EXPECT_EQ(Failure([] { RequirePersonalDataAccess(); }).Number(), 0x800403EEu);
+    EXPECT_EQ(RaisedBy([] { RequirePersonalDataAccess(); }).Number(), 0x800403EEu);
     session.PersonalDataAllowed(true);
     RequirePersonalDataAccess();
 
     RequireNonUS(false);
-    const Error e = Failure([] { RequireNonUS(true); });
+    const Error e = RaisedBy([] { RequireNonUS(true); });
     EXPECT_EQ(e.Number(), 0x80040408u);
     EXPECT_EQ(e.Source(), "quadrel");
     EXPECT_EQ(e.Description(), "This property is only supported for non-US versions of QuickBooks.");

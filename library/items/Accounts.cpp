@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/engine/ObjLib.h"
 #include "library/framework/Catalogue.h"
@@ -353,7 +354,7 @@ void Accounts::LinkChildrenByListID(const std::vector<std::shared_ptr<Account>>&
                 current = parent->second;
                 path = path.empty() ? current->Name() : current->Name() + ":" + path;
             }
-            if (complete) account->ParentRef()->SetFullName(std::move(path));
+            if (complete) ListRefAccess::SetFullName(*account->ParentRef(), std::move(path));
         }
         // A key held already (letter case aside) keeps the account filed first
         // rather than ending the load with the store's duplicate-key error,

@@ -116,7 +116,8 @@ public:
     std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return nullptr; }
     std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return ApplicationFields(); }
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class Accounts;
     void SetSublevel(std::int16_t sublevel) noexcept { sublevel_ = sublevel; }
 
 protected:

@@ -129,7 +129,9 @@ public:
 
     virtual const ItemTraits& Traits() const noexcept = 0;
 
-    // --- library-internal ---------------------------------------------------------------
+private:
+    friend class Items;
+    friend class ItemAccess;
     // The level the item collection works out for a new item's parent.
     void SetSublevel(std::int16_t sublevel) noexcept { sublevel_ = sublevel; }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/items/Items.h"
 #include "library/items/testing/ItemsTestSupport.h"
 
@@ -101,7 +102,7 @@ TEST_F(ItemBodiesTest, ANewInventoryPartBelow7AddsExactlyItsFields) {
 TEST_F(ItemBodiesTest, AnAssemblyWritesItsComponentsByFullName) {
     const auto kit = items.AddAssembly("Kit", "Sales", "Cost of Goods Sold", "Inventory Asset");
     const auto line = kit->Components()->Add(1, "Bolt");
-    line->ItemRef()->SetListID("80000001-1");
+    ListRefAccess::SetListID(*line->ItemRef(), "80000001-1");
     kit->Components()->Add(0, "Nut");
     const std::string body = AddBody(*kit);
     EXPECT_NE(body.find("<BuildPoint>0000000.00000</BuildPoint><QuantityOnHand>0000000.00000</QuantityOnHand>"

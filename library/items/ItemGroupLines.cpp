@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Convert.h"
 #include "library/items/ItemKinds.h"
@@ -90,7 +91,7 @@ itemGroupLines::Line itemGroupLines::ParseLine(platform::XmlNode node) {
         if (name == "Quantity") {
             line->StoreQuantity(ParseQbPercent(child.Text()));
         } else if (name == "ItemRef" || name == "ItemInventoryRef") {
-            line->ItemRef()->FromRefNode(child);
+            ListRefAccess::FromRefNode(*line->ItemRef(), child);
         } else {
             IgnoreUnknownField("itemGroupLines", std::string("Unknown Field: ").append(name));
         }

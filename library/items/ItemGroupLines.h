@@ -59,12 +59,13 @@ public:
     const std::string& Item() const;
     void SetItem(std::string full_name);
 
-    // --- library-internal ---------------------------------------------------------
+private:
+    friend class itemGroupLines;
+    friend class ItemAccess;
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     void SetOwner(std::shared_ptr<GroupLinesOwner> owner) { owner_ = std::move(owner); }
     void StoreQuantity(double quantity) noexcept { quantity_ = quantity; }
 
-private:
     void MarkDirty();
 
     double quantity_ = 0;
@@ -94,7 +95,13 @@ public:
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 
-    // --- library-internal ---------------------------------------------------------
+private:
+    template <class T, std::shared_ptr<itemGroupLines> T::*Lines, std::int32_t OwnerType>
+    friend struct GroupLinesCodec;
+    friend class ItemAssembly;
+    friend class ItemGroup;
+    friend class ItemSalesTaxGroup;
+    friend class ItemAccess;
     // The line aggregate of an assembly owner (11): ItemInventoryAssemblyLine
     // with ItemInventoryRef; of any other owner: ItemGroupLine with ItemRef.
     // The item by FullName when it has one, the quantity when not 0.
@@ -110,7 +117,6 @@ public:
     // Whether lines were added, removed or changed since the item was read.
     bool Changed() const noexcept { return owner_->changed; }
 
-private:
     std::vector<Line> lines_;
     std::shared_ptr<GroupLinesOwner> owner_;
 };

@@ -1,7 +1,9 @@
 // The sales-tax group item: its field table, rates and checks.
 #include "library/items/ItemSalesTaxGroup.h"
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
+#include "library/items/ItemAccess.h"
 #include "library/items/ItemSalesTax.h"
 #include "library/qbxml/xmlBldr.h"
 
@@ -25,9 +27,9 @@ std::shared_ptr<T> MemberAs(const itemGroupLine& line, std::string_view wanted) 
 struct SalesTaxGroupRows {
     static void Read(ItemSalesTaxGroup& group, platform::XmlNode child) {
         auto line = std::make_shared<itemGroupLine>();
-        line->StoreQuantity(1);
-        line->ItemRef()->SetFullName(child.Child("FullName").Text());
-        group.lines_->AppendLine(std::move(line));
+        ItemAccess::StoreQuantity(*line, 1);
+        ListRefAccess::SetFullName(*line->ItemRef(), child.Child("FullName").Text());
+        ItemAccess::AppendLine(*group.lines_, std::move(line));
     }
     static void Write(const ItemSalesTaxGroup& group, xmlBldr& builder, std::string_view element, Body) {
         for (const auto& line : *group.lines_) {

@@ -1,5 +1,6 @@
 // The item list's writing members: the factories, Delete, Rename, and what
 // a commit does after its exchange.
+#include "library/items/ItemAccess.h"
 #include "library/items/Items.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ void PlaceInTree(ItemBase& item, std::string name, std::string parent) {
     ListObjectAccess::SetName(item, std::move(name));
     const std::int16_t level = Items::SublevelFromParent(parent);
     ListObjectAccess::SetParent(item, std::move(parent));
-    item.SetSublevel(level);
+    ItemAccess::SetSublevel(item, level);
 }
 
 // The three kinds of the sales-or-purchase form: a new, empty item of

@@ -38,7 +38,9 @@ public:
     const UserDataValue& UserData() const noexcept { return user_data_; }
     void SetUserData(UserDataValue value) { user_data_ = std::move(value); }
 
-    // --- library-internal -------------------------------------------------------------
+private:
+    template <class>
+    friend class SalesPurchaseItem;
     // Reads the record's aggregate; the record ends Clean.
     void ParseRet(platform::XmlNode node) {
         held_.ReleaseAll();

@@ -64,7 +64,7 @@ public:
     bool ContainsExpenseAccount() const override {
         if (has_sales_and_purchase_) return false;
         auto ref = yxListObjectRef::Make(ywListAccounts);
-        ref->SetFullName(sales_or_purchase_->Account());
+        RenameRef(*ref, sales_or_purchase_->Account());
         const auto account = std::dynamic_pointer_cast<yxAccountKind>(ref->Object());
         if (!account) return false;
         return account->AccountType() == ywAccountTypeExpense || account->AccountType() == ywAccountTypeOtherExpense;

@@ -3,6 +3,7 @@
 #include "library/ledger/Deposits.h"
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
@@ -106,13 +107,13 @@ void DepositLine::FromDom(platform::XmlNode node) {
         } else if (name == "CheckNumber") {
             check_number_ = child.Text();
         } else if (name == "EntityRef") {
-            entity_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*entity_, child);
         } else if (name == "AccountRef") {
-            account_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*account_, child);
         } else if (name == "PaymentMethodRef") {
-            payment_method_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*payment_method_, child);
         } else if (name == "ClassRef") {
-            class_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*class_, child);
         } else if (name == "Amount") {
             amount_ = ParseQbAmount(child.Text());
         } else {
@@ -248,7 +249,7 @@ bool Deposit::LineSet::IsLineEmpty(long position) const {
 }
 
 void Deposit::ClearCashBack(Deposit& deposit) {
-    deposit.cash_back_account_->Clear();
+    ListRefAccess::Clear(*deposit.cash_back_account_);
     deposit.cash_back_memo_.clear();
     deposit.cash_back_total_ = {};
 }
@@ -257,7 +258,7 @@ void Deposit::ReadCashBack(Deposit& deposit, platform::XmlNode node) {
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "AccountRef") {
-            deposit.cash_back_account_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*deposit.cash_back_account_, child);
         } else if (name == "Memo") {
             deposit.cash_back_memo_ = child.Text();
         } else if (name == "Amount") {

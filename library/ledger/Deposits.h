@@ -90,7 +90,9 @@ public:
     void FromDom(platform::XmlNode node);
     ywEnumObjectState ObjectState() const noexcept { return state_; }
 
-    // --- library-internal ----------------------------------------------------------
+private:
+    friend class DepositLines;
+    friend class Deposit;  // its line set
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     // One DepositLineAdd: a payment line names its payment alone; a free
     // line its name, account, memo, check number, payment method, class and
@@ -99,7 +101,6 @@ public:
     // A line needs a TxnId or an account (0x80040B4A).
     bool ValidateDepositLine();
 
-private:
     void RequireNew() const;
     // Replaces `ref` with one of `rule`'s list named `name`.
     void SetReference(std::shared_ptr<yxListObjectRef>& ref, const ValidatedRef& rule, std::string_view name);
@@ -149,7 +150,8 @@ public:
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 
-    // --- library-internal ----------------------------------------------------------
+private:
+    friend class Deposit;  // its line set
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     // A DepositLineRet element at the end; the lines are Clean from then on.
     void AddParsedLine(platform::XmlNode node);
@@ -157,7 +159,6 @@ public:
     void ClearForParse() noexcept { lines_.Clear(); }
     void WriteLines(xmlBldr& builder) const;
 
-private:
     void RequireNew() const;
 
     LineList<DepositLine> lines_;

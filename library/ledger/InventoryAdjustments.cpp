@@ -3,6 +3,7 @@
 #include "library/ledger/InventoryAdjustments.h"
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Convert.h"
 #include "library/framework/ServiceInterfaces.h"
@@ -89,7 +90,7 @@ void invAdjLine::FromDom(platform::XmlNode node) {
         if (name == "TxnLineID") {
             txn_line_id_ = child.Text();
         } else if (name == "ItemRef") {
-            item_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*item_, child);
         } else if (name == "QuantityDifference") {
             quantity_difference_ = ParseQbPercent(child.Text());
         } else if (name == "ValueDifference") {
@@ -110,7 +111,7 @@ bool invAdjLine::IsValueAdjustment() const {
 void invAdjLine::WriteAdjustmentLineAdd(xmlBldr& builder) const {
     builder.OpenAggregateOnly("InventoryAdjustmentLineAdd");
     std::string tag = "ItemRef";
-    item_->WriteRef(builder, tag);
+    ListRefAccess::WriteRef(*item_, builder, tag);
     if (IsValueAdjustment()) {
         builder.OpenAggregateOnly("ValueAdjustment");
         // From qbXML 10.0 a value adjustment takes its quantity difference

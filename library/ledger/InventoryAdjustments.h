@@ -66,13 +66,13 @@ public:
     void FromDom(platform::XmlNode node);
     ywEnumObjectState ObjectState() const noexcept { return state_; }
 
-    // --- library-internal ----------------------------------------------------------
+private:
+    friend class invAdjLines;
     // True when the line sends a value adjustment (see the file comment).
     bool IsValueAdjustment() const;
     // One InventoryAdjustmentLineAdd.
     void WriteAdjustmentLineAdd(xmlBldr& builder) const;
 
-private:
     std::string txn_line_id_;
     std::shared_ptr<yxListObjectRef> item_ = yxListObjectRef::Make(ywListItems);
     double quantity_difference_ = 0;
@@ -107,12 +107,12 @@ public:
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 
-    // --- library-internal ----------------------------------------------------------
+private:
+    friend class InventoryAdjustment;  // its line set
     // An InventoryAdjustmentLineRet at the end; the lines are Clean from then on.
     void AddParsedLine(platform::XmlNode node);
     void WriteLines(xmlBldr& builder) const;
 
-private:
     void RequireNew() const;
 
     LineList<invAdjLine> lines_;

@@ -3,6 +3,7 @@
 #include "library/ledger/JournalEntries.h"
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
@@ -199,7 +200,7 @@ void JournalEntry::WriteCurrencyBlock(const JournalEntry& entry, xmlBldr& builde
                 builder.CreateElement("IsAmountsEnteredInHomeCurrency",
                                       FormatBoolFlag(entry.is_amounts_entered_in_home_currency_));
                 std::string tag = "CurrencyRef";
-                entry.currency_->WriteRef(builder, tag);
+                ListRefAccess::WriteRef(*entry.currency_, builder, tag);
                 break;
             }
         }

@@ -63,12 +63,12 @@ public:
     auto begin() const { return lines_.begin(); }
     auto end() const { return lines_.end(); }
 
-    // --- library-internal ----------------------------------------------------------
+private:
+    friend class JournalEntry;  // its line set
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     // A JournalDebitLine (`is_debit`) or JournalCreditLine element, at the end.
     void AddParsedLine(bool is_debit, platform::XmlNode node);
 
-private:
     LineList<JournalEntryLine> lines_;
     ywEnumObjectState state_ = ywObjectStateNew;
     std::shared_ptr<yxErrors> errors_;

@@ -22,6 +22,7 @@
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
 #include "library/session/testing/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "platform/xml/XmlDocument.h"
@@ -158,7 +159,7 @@ TEST_F(LedgerTest, FromQbxml8WithMultiCurrencyAnEntryWithoutCurrencySendsItsRate
     platform::XmlDocument preferences;
     ASSERT_TRUE(preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true"
                                     "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>"));
-    lists.company->Preferences()->ParsePreferences(preferences.RootElement());
+    SessionAccess::ParsePreferences(*lists.company->Preferences(), preferences.RootElement());
     session.Version(8.0);
     const auto entry = entries->Add();
     entry->SetExchangeRate(1.25);

@@ -1,5 +1,6 @@
 // Currencies: how their numbers read, what the read-only list refuses, and
 // how the company root makes the list and references find it.
+#include "library/engine/ListRefAccess.h"
 #include "library/lists/CurrencyTypes.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,16 @@
 #include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel {
 namespace {
 
+using testing::RaisedBy;
 using testing::Response;
 using testing::Ret;
 using testing::Rs;
 using testing::ScriptedQuickBooks;
-
-template <class F>
-Error Failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e;
-    }
-    return Error(0, "", "no error raised");
-}
 
 std::string Currency(std::string_view id, std::string_view name, std::string_view more) {
     return Ret("Currency", id, name, "<IsActive>true</IsActive>" + std::string(more));
@@ -70,7 +63,7 @@ TEST_F(CurrencyTypesTest, RatesDropTheirPercentSignAndWholeNumbersRoundHalfToEve
     EXPECT_EQ(currencies->Errors()->Count(), 0);
 
     EXPECT_EQ(ReadRoundedInt16(" -2.5 x"), -2);
-    EXPECT_EQ(Failure([] { ReadRoundedInt16("40000"); }).Number(), platform_errors::kOverflow);
+    EXPECT_EQ(RaisedBy([] { ReadRoundedInt16("40000"); }).Number(), platform_errors::kOverflow);
 }
 
 TEST_F(CurrencyTypesTest, TheListOnlyReads) {
@@ -78,7 +71,7 @@ TEST_F(CurrencyTypesTest, TheListOnlyReads) {
     for (const auto& refused : {std::function<void()>([&] { currencies->Add("Pound"); }),
                                 std::function<void()>([&] { currencies->Commit(); }),
                                 std::function<void()>([&] { currencies->Commit2(); })}) {
-        const Error e = Failure(refused);
+        const Error e = RaisedBy(refused);
         EXPECT_EQ(e.Number(), 0x800403FDu);
         EXPECT_EQ(e.Source(), "Currency");
         EXPECT_EQ(e.Description(), "This operation is only permitted on the master collection");
@@ -100,7 +93,7 @@ TEST_F(CurrencyTypesTest, ItsBodiesWriteTheNameAndTheFlagOnly) {
     EXPECT_EQ(record.Text(), "<ListID>1-1</ListID><TimeCreated>2024-03-01</TimeCreated><TimeModified>2024-03-02"
                              "</TimeModified><EditSequence>1709316900</EditSequence><Name>Euro</Name><IsActive>true"
                              "</IsActive>");
-    EXPECT_EQ(Failure([&] { euro->XMLModify(record); }).Description(), "XMLModify not supported");
+    EXPECT_EQ(RaisedBy([&] { euro->XMLModify(record); }).Description(), "XMLModify not supported");
     EXPECT_EQ(currencies->GetByFullName("EURO", {}), euro);
     EXPECT_EQ(qb.Requests().size(), 1u);
 }
@@ -116,14 +109,14 @@ TEST_F(CurrencyTypesTest, TheCompanyMakesOneListOnFirstReadAndReferencesFindIt) 
     EXPECT_NE(std::make_shared<Company>()->CurrencyTypes(), first);
 
     auto ref = yxListObjectRef::Make(26);
-    ref->SetFullName("Euro");
+    ListRefAccess::SetFullName(*ref, "Euro");
     qb.Answer(Response(Rs("CurrencyQueryRs", Currency("1-1", "Euro", ""))));
     auto found = ref->Object();
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, first->Item("Euro"));
 
     auto unknown = yxListObjectRef::Make(26);
-    unknown->SetFullName("Doubloon");
+    ListRefAccess::SetFullName(*unknown, "Doubloon");
     qb.Answer(Response(Rs("CurrencyQueryRs", "", 1, "A query request did not find a matching object")));
     EXPECT_EQ(unknown->Object(), nullptr);
 }

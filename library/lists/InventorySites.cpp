@@ -5,6 +5,7 @@
 
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
+#include "library/records/AddressAccess.h"
 
 namespace quadrel {
 
@@ -14,13 +15,13 @@ struct InventorySiteRows {
     using S = InventorySite;
     static constexpr FieldGuard kNewOnly = FieldGuard::NewOnly();
 
-    static void ReadAddress(S& site, platform::XmlNode node) { site.address_->ParseAddress(node); }
-    static void ClearAddress(S& site) { site.address_->ParseNone(); }
+    static void ReadAddress(S& site, platform::XmlNode node) { AddressAccess::ParseAddress(*site.address_, node); }
+    static void ClearAddress(S& site) { AddressAccess::ParseNone(*site.address_); }
     // An add carries the address when the caller gave any part of it.
     static void WriteAddress(const S& site, xmlBldr& builder, std::string_view element, Body body) {
         if (body != kAdd || site.address_->IsEmpty()) return;
         builder.OpenAggregateOnly(element);
-        site.address_->WriteAddressBody(builder, true);
+        AddressAccess::WriteAddressBody(*site.address_, builder, true);
         builder.EndAggregate(element);
     }
     static void ReadNothing(S&, platform::XmlNode) {}

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Convert.h"
 #include "library/qbxml/xmlBldr.h"
@@ -31,7 +32,7 @@ void levelPerItem::MarkChanged() noexcept {
 
 void levelPerItem::SetItem(std::string full_name) {
     MarkChanged();
-    item_ref_->SetFullName(std::move(full_name));
+    ListRefAccess::SetFullName(*item_ref_, std::move(full_name));
 }
 
 void levelPerItem::SetCustomPrice(double price) {
@@ -124,7 +125,7 @@ levelsPerItem::Entry levelsPerItem::ParsePerItemRet(platform::XmlNode node) {
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "ItemRef") {
-            entry->item_ref_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*entry->item_ref_, child);
         } else if (name == "CustomPrice") {
             // Every digit kept (prices carry five decimals), so that an
             // unchanged price goes back as it came.

@@ -2,6 +2,7 @@
 // the state a change of the level or of one of its prices leaves, the
 // modify and its version gate, re-reading a level, and references of list
 // type 55.
+#include "library/engine/ListRefAccess.h"
 #include "library/lists/PriceLevels.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,16 @@
 #include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel {
 namespace {
 
+using testing::RaisedBy;
 using testing::Response;
 using testing::Ret;
 using testing::Rs;
 using testing::ScriptedQuickBooks;
-
-template <class F>
-Error Failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e;
-    }
-    return Error(0, "", "no error raised");
-}
 
 std::string PerItemRet(std::string_view item, std::string_view price_element, std::string_view price) {
     return "<PriceLevelPerItemRet><ItemRef><ListID>I-" + std::string(item) + "</ListID><FullName>" +
@@ -149,7 +142,7 @@ TEST_F(PriceLevelsTest, BeforeQbxml4TheModifyIsRefusedAndNothingIsSent) {
     Load(kFixedLevel);
     Session().SessionVersion = Amount::FromWhole(3);
     levels->Member(1)->SetPriceLevelType("FixedPercentage");
-    const Error e = Failure([&] { levels->Commit(); });
+    const Error e = RaisedBy([&] { levels->Commit(); });
     EXPECT_EQ(e.Number(), 0x800403EDu);
     EXPECT_EQ(e.Source(), "Quadrel");
     EXPECT_EQ(qb.Requests().size(), 1u);
@@ -206,7 +199,7 @@ TEST_F(PriceLevelsTest, AnAdjustmentWithoutASupportedBaseFailsTheLevel) {
     EXPECT_TRUE(stored->Validate());
     stored->PriceLevelsPerItem()->Item(1)->SetAdjustPercentage(-5);
     EXPECT_FALSE(stored->Validate());
-    EXPECT_EQ(Failure([&] { levels->Commit(); }).Number(), 0x800403FFu);
+    EXPECT_EQ(RaisedBy([&] { levels->Commit(); }).Number(), 0x800403FFu);
     EXPECT_EQ(qb.Requests().size(), 1u);
     stored->PriceLevelsPerItem()->Item(1)->SetAdjustRelativeTo("StandardPrice");
     EXPECT_TRUE(stored->Validate());
@@ -244,7 +237,7 @@ TEST_F(PriceLevelsTest, QueriesAndTheNameRule) {
     EXPECT_THROW(levels->Add("WHOLESALE"), Error);
 
     PriceLevels client_made;
-    EXPECT_EQ(Failure([&] { client_made.Add("X"); }).Number(), 0x800403FDu);
+    EXPECT_EQ(RaisedBy([&] { client_made.Add("X"); }).Number(), 0x800403FDu);
     EXPECT_EQ(static_cast<yxList&>(client_made).ListType(), 0);
 }
 
@@ -270,7 +263,7 @@ TEST_F(PriceLevelsTest, APriceLevelReferenceResolvesThroughTheRegistry) {
     auto company = std::make_shared<Company>();
     Session().CompanyRoot = company;
     auto ref = yxListObjectRef::Make(55);
-    ref->SetFullName("Wholesale");
+    ListRefAccess::SetFullName(*ref, "Wholesale");
     qb.Answer(Response(Rs("PriceLevelQueryRs", kFixedLevel)));
     auto found = ref->Object();
     ASSERT_NE(found, nullptr);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
@@ -90,7 +91,7 @@ TEST_F(RateListsSandboxTest, TermsOfBothKindsAreAddedReadBackUsedAndDeleted) {
     // As an invoice takes its due date: through a terms reference.
     terms->Clear();
     auto ref = yxListObjectRef::Make(15);
-    ref->SetFullName("20th test");
+    ListRefAccess::SetFullName(*ref, "20th test");
     const auto term = std::dynamic_pointer_cast<yxTerm>(ref->Object());
     ASSERT_NE(term, nullptr);
     EXPECT_EQ(term->CalculateDueDate(OleDate::FromParts(2024, 3, 14)), OleDate::FromParts(2024, 4, 20));
@@ -186,7 +187,7 @@ TEST_F(RateListsSandboxTest, ACanadianCompanyLoadsItsTaxCodesWhole) {
     // As a sales transaction's customer tax code finds it: by reference.
     codes->Clear();
     auto ref = yxListObjectRef::Make(54);
-    ref->SetFullName("e");
+    ListRefAccess::SetFullName(*ref, "e");
     auto found = ref->Object();
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->ListID(), "80000021-1698938100");

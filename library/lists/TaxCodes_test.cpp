@@ -9,24 +9,16 @@
 #include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/Company.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel {
 namespace {
 
+using testing::RaisedBy;
 using testing::Response;
 using testing::Ret;
 using testing::Rs;
 using testing::ScriptedQuickBooks;
-
-template <class F>
-Error Failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e;
-    }
-    return Error(0, "", "no error raised");
-}
 
 class TaxCodesTest : public ::testing::Test {
 protected:
@@ -52,7 +44,7 @@ TEST_F(TaxCodesTest, TheCompanyHandsThemOutOnNonUSSessionsOnly) {
     EXPECT_EQ(company.Lists()->Item("TaxCodes"), company.TaxCodes());
 
     Session().IsNonUS = false;
-    const Error e = Failure([&] { company.TaxCodes(); });
+    const Error e = RaisedBy([&] { company.TaxCodes(); });
     EXPECT_EQ(e.Number(), 0x80040408u);
     EXPECT_EQ(e.Source(), "quadrel");
     EXPECT_EQ(e.Description(), "This property is only supported for non-US versions of QuickBooks.");
@@ -119,7 +111,7 @@ TEST_F(TaxCodesTest, NothingIsCommittedOrChecked) {
 
     codes->Member(2)->XMLInsert(b);
     EXPECT_EQ(b.Text(), "<Name>E</Name><IsActive>false</IsActive><Desc></Desc>");
-    EXPECT_EQ(Failure([&] { codes->Member(2)->XMLModify(b); }).Description(), "XMLModify not supported");
+    EXPECT_EQ(RaisedBy([&] { codes->Member(2)->XMLModify(b); }).Description(), "XMLModify not supported");
 }
 
 TEST_F(TaxCodesTest, ADeleteNamesTheListAsQuickBooksKnowsItAndDropsTheMember) {
@@ -136,7 +128,7 @@ TEST_F(TaxCodesTest, ADeleteNamesTheListAsQuickBooksKnowsItAndDropsTheMember) {
     EXPECT_FALSE(codes->ItemExists("E"));
 
     qb.Answer(Response(Rs("ListDelRs", "", 3120, "Object &quot;9-1&quot; specified in the request cannot be found.")));
-    const Error e = Failure([&] { codes->Delete("9-1"); });
+    const Error e = RaisedBy([&] { codes->Delete("9-1"); });
     EXPECT_EQ(e.Number(), 0x80040402u);
     EXPECT_EQ(e.Source(), "TaxCode");
 }
@@ -149,7 +141,7 @@ TEST_F(TaxCodesTest, OutsideTheCanadianEditionsADeleteIsRefusedUnsent) {
         Session().IsUK = uk;
         Session().IsAU = !uk;
         const auto sent = qb.Requests().size();
-        const Error e = Failure([&] { codes->Delete("2-1"); });
+        const Error e = RaisedBy([&] { codes->Delete("2-1"); });
         EXPECT_EQ(e.Number(), 0x80040402u);
         EXPECT_EQ(e.Source(), "TaxCode");
         EXPECT_NE(e.Description().find("no request that deletes tax codes"), std::string::npos);

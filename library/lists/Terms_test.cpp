@@ -12,10 +12,12 @@
 #include "library/lists/ShipMethods.h"
 #include "library/lists/testing/ListsTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel {
 namespace {
 
+using testing::RaisedBy;
 using testing::Response;
 using testing::Ret;
 using testing::Rs;
@@ -23,16 +25,6 @@ using testing::ScriptedQuickBooks;
 
 OleDate Day(int year, int month, int day, int hour = 0, int minute = 0) {
     return OleDate::FromParts(year, month, day, hour, minute);
-}
-
-template <class F>
-Error Failure(F&& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e;
-    }
-    return Error(0, "", "no error raised");
 }
 
 class TermsTest : public ::testing::Test {
@@ -137,7 +129,7 @@ TEST_F(TermsTest, DateDrivenDiscountDatesFallOnTheNextDiscountDay) {
 TEST_F(TermsTest, ADateBeyondTheCalendarIsAnOverflow) {
     StandardTerm term;
     term.SetDueDays("30");
-    EXPECT_EQ(Failure([&] { term.CalculateDueDate(Day(9999, 12, 15)); }).Number(), platform_errors::kOverflow);
+    EXPECT_EQ(RaisedBy([&] { term.CalculateDueDate(Day(9999, 12, 15)); }).Number(), platform_errors::kOverflow);
 }
 
 // --- queries and loading ---------------------------------------------------------------------
@@ -176,7 +168,7 @@ TEST_F(TermsTest, AnUnknownKindRaisesBeforeAnythingIsSent) {
     terms->GetAll();
     ASSERT_EQ(terms->Count(), 1);
 
-    const Error e = Failure([&] { terms->GetAll(3); });
+    const Error e = RaisedBy([&] { terms->GetAll(3); });
     EXPECT_EQ(e.Number(), 0x800403EBu);
     EXPECT_EQ(e.Source(), "Quadrel: Terms");
     EXPECT_EQ(e.Description(), "Bad type in GetByType");
@@ -184,7 +176,7 @@ TEST_F(TermsTest, AnUnknownKindRaisesBeforeAnythingIsSent) {
 
     qb.Answer(Response(Rs("TermsQueryRs", Ret("StandardTerms", "1-1", "Net 30"))));
     terms->GetAll();
-    EXPECT_EQ(Failure([&] { terms->GetByNameMatch("N", 1, 5); }).Description(), "Bad type in GetByType");
+    EXPECT_EQ(RaisedBy([&] { terms->GetByNameMatch("N", 1, 5); }).Description(), "Bad type in GetByType");
     EXPECT_EQ(terms->Count(), 1);  // a filter query keeps them
     EXPECT_EQ(qb.Requests().size(), 2u);
 }
@@ -213,7 +205,7 @@ TEST_F(TermsTest, AMixedAnswerLoadsEachKindAsItsClass) {
 
     for (const std::shared_ptr<yxListObject>& not_a_term :
          {std::shared_ptr<yxListObject>(), std::shared_ptr<yxListObject>(std::make_shared<ShipMethod>())}) {
-        const Error e = Failure([&] { Terms::CastObject(not_a_term); });
+        const Error e = RaisedBy([&] { Terms::CastObject(not_a_term); });
         EXPECT_EQ(e.Number(), 0x80042710u);
         EXPECT_EQ(e.Source(), "Terms:CastObject");
         EXPECT_EQ(e.Description(), "Object specified is not a Term class");
@@ -222,7 +214,7 @@ TEST_F(TermsTest, AMixedAnswerLoadsEachKindAsItsClass) {
 
 TEST_F(TermsTest, ARecordOfNeitherKindIsAnUnknownTerm) {
     qb.Answer(Response(Rs("TermsQueryRs", Ret("StandardTerms", "1-1", "Net 30") + Ret("ShipMethod", "2-1", "UPS"))));
-    const Error e = Failure([&] { terms->GetAll(); });
+    const Error e = RaisedBy([&] { terms->GetAll(); });
     EXPECT_EQ(e.Source(), "Quadrel: Terms");
     EXPECT_EQ(e.Description(), "Unknown Term");
     EXPECT_EQ(terms->Count(), 1);
@@ -297,7 +289,7 @@ TEST_F(TermsTest, TheAddsWriteEachKindsBody) {
     EXPECT_EQ(terms->Count(), 3);
 
     Terms client_made;
-    EXPECT_EQ(Failure([&] { client_made.AddStandard("X"); }).Number(), 0x800403FDu);
+    EXPECT_EQ(RaisedBy([&] { client_made.AddStandard("X"); }).Number(), 0x800403FDu);
 }
 
 TEST_F(TermsTest, ACommitSendsEachNewTermAsItsKind) {
@@ -306,7 +298,7 @@ TEST_F(TermsTest, ACommitSendsEachNewTermAsItsKind) {
     auto date_driven = terms->AddDateDriven("15th", 15);
     qb.Answer(Response(Rs("StandardTermsAddRs", Ret("StandardTerms", "8-1", "Net 30"), 0, "Status OK", "2") +
                        Rs("DateDrivenTermsAddRs", Ret("DateDrivenTerms", "9-1", "15th"), 0, "Status OK", "3")));
-    EXPECT_EQ(Failure([&] { terms->Commit(); }).Number(), 0x800403FFu);
+    EXPECT_EQ(RaisedBy([&] { terms->Commit(); }).Number(), 0x800403FFu);
     EXPECT_EQ(qb.LastBody(), "<StandardTermsAddRq requestID = \"2\"><StandardTermsAdd><Name>Net 30</Name><IsActive>"
                              "true</IsActive><StdDueDays>30</StdDueDays></StandardTermsAdd></StandardTermsAddRq>"
                              "<DateDrivenTermsAddRq requestID = \"3\"><DateDrivenTermsAdd><Name>15th</Name><IsActive>"
@@ -319,25 +311,25 @@ TEST_F(TermsTest, ACommitSendsEachNewTermAsItsKind) {
 
     // A stored term is never modified.
     ListObjectAccess::SetObjectState(*standard, ywObjectStateDirty);
-    const Error e = Failure([&] { terms->Commit(standard); });
+    const Error e = RaisedBy([&] { terms->Commit(standard); });
     EXPECT_EQ(e.Source(), "Quadrel: Terms");
     EXPECT_EQ(e.Description(), "Modify not allowed");
 }
 
 TEST_F(TermsTest, AStoredTermRefusesEveryChange) {
     auto standard = Parsed<StandardTerm>("StandardTerms", "<StdDueDays>30</StdDueDays>");
-    const Error e = Failure([&] { standard->SetDueDays("45"); });
+    const Error e = RaisedBy([&] { standard->SetDueDays("45"); });
     EXPECT_EQ(e.Number(), 0x800403EAu);
     EXPECT_EQ(e.Source(), "StandardTerms");
     EXPECT_EQ(e.Description(), "Field cannot be modified");
     EXPECT_EQ(standard->DueDays(), "30");
 
     auto date_driven = Parsed<DateDrivenTerm>("DateDrivenTerms", "");
-    EXPECT_EQ(Failure([&] { date_driven->SetDayOfMonthDue(3); }).Source(), "DateDrivenTerms");
+    EXPECT_EQ(RaisedBy([&] { date_driven->SetDayOfMonthDue(3); }).Source(), "DateDrivenTerms");
     EXPECT_EQ(Parsed<StandardTerm>("StandardTerms", "")->DueDays(), "0");
 
     xmlBldr b;
-    const Error modify = Failure([&] { standard->XMLModify(b); });
+    const Error modify = RaisedBy([&] { standard->XMLModify(b); });
     EXPECT_EQ(modify.Source(), "Quadrel: StandardTerms");
     EXPECT_EQ(modify.Description(), "XMLModify not supported");
     EXPECT_EQ(FrameworkAccess::ListObjectXMLModify(*date_driven, b), 0);
@@ -368,7 +360,7 @@ TEST_F(TermsTest, ValidationChecksTheNameOfNewTermsOnly) {
 
 TEST_F(TermsTest, ADeleteNamesTheKind) {
     for (std::int32_t bad : {0, 3}) {
-        const Error e = Failure([&] { terms->Delete("8-1", bad); });
+        const Error e = RaisedBy([&] { terms->Delete("8-1", bad); });
         EXPECT_EQ(e.Number(), 0x8004076Cu);
         EXPECT_EQ(e.Source(), "Terms");
         EXPECT_EQ(e.Description(), "Invalid terms type specified");
@@ -384,7 +376,7 @@ TEST_F(TermsTest, ADeleteNamesTheKind) {
 
     qb.Answer(Response(Rs("TermsQueryRs", "", 1, "not found")));
     qb.Answer(Response(Rs("ListDelRs", "", 3120, "Object not found")));
-    const Error refused = Failure([&] { terms->Delete("9-1", qbDateDrivenTerms); });
+    const Error refused = RaisedBy([&] { terms->Delete("9-1", qbDateDrivenTerms); });
     EXPECT_EQ(refused.Number(), 0x80040402u);
     EXPECT_EQ(refused.Source(), "Terms");
     EXPECT_NE(qb.LastBody().find("<ListDelType>DateDrivenTerms</ListDelType>"), std::string::npos);

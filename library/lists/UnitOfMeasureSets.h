@@ -32,7 +32,9 @@ public:
     std::string Abbreviation;
     double ConversionRatio = 0;
 
-    // Library-internal: the children of a RelatedUnit element.
+private:
+    friend struct UnitOfMeasureSetRows;
+    // The children of a RelatedUnit element.
     void ParseRelatedUnit(platform::XmlNode node);
 };
 

@@ -42,7 +42,8 @@ public:
     // True when no card field but the authorisation code holds a value.
     bool IsEmpty() const noexcept;
 
-    // --- library-internal: the owning customer ---------------------------------------
+private:
+    friend class Customer;
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     // Fills the card from a "CreditCardInfo" element, which replaces every
     // field (one it lacks is empty afterwards) rather than keeping what the
@@ -56,7 +57,6 @@ public:
 
     static std::span<const Field<CreditCard>> Fields();
 
-private:
     // A card that is not New becomes Dirty at any set, also of the same value.
     template <class V, class A>
     void Change(V& field, A&& value) {

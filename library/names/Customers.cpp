@@ -10,11 +10,13 @@
 #include <optional>
 #include <utility>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/SystemSettings.h"
 #include "library/qbxml/Editions.h"
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/SessionErrors.h"
+#include "library/records/AddressAccess.h"
 
 namespace quadrel {
 namespace {
@@ -95,7 +97,7 @@ Customer::Customer()
       bill_to_(std::make_shared<Address>()),
       ship_to_(std::make_shared<Address>()),
       credit_card_(std::make_shared<quadrel::CreditCard>()) {
-    parent_ref_->SetIsParent(true);
+    ListRefAccess::SetIsParent(*parent_ref_, true);
     if (Session().IsNonUS) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
     if (SessionKeepsCurrencies()) currency_ = yxListObjectRef::Make(ywListCurrencies);
 }
@@ -282,8 +284,8 @@ std::span<const CheckRule<Customer>> Customer::Checks() {
         {&Customer::middle_name_, 5, ErrorId::MiddleNameTooLong, "Middle Name"},
         {&Customer::last_name_, 25, ErrorId::PersonNameTooLong, "Last Name"},
         {&Customer::phone_, 21, ErrorId::PhoneTooLong, "Phone"},
-        {.check = [](Customer& c, yxErrors& e) { c.bill_to_->ValidateInto("Bill To", e); }},
-        {.check = [](Customer& c, yxErrors& e) { c.ship_to_->ValidateInto("Ship To", e); }},
+        {.check = [](Customer& c, yxErrors& e) { AddressAccess::ValidateInto(*c.bill_to_, "Bill To", e); }},
+        {.check = [](Customer& c, yxErrors& e) { AddressAccess::ValidateInto(*c.ship_to_, "Ship To", e); }},
         {&Customer::alt_phone_, 21, ErrorId::PhoneTooLong, "Alt Phone"},
         {&Customer::email_, 99, ErrorId::EmailTooLong, "Email"},
         {&Customer::contact_, 41, ErrorId::CompanyNameTooLong, "Contact"},
@@ -318,8 +320,8 @@ void Customer::SetName(std::string name) {
 void Customer::ParseFields(platform::XmlNode record) {
     credit_limit_enabled_ = false;
     ListObject::ParseFields(record);
-    bill_to_->SetObjectState(ywObjectStateClean);
-    ship_to_->SetObjectState(ywObjectStateClean);
+    AddressAccess::SetObjectState(*bill_to_, ywObjectStateClean);
+    AddressAccess::SetObjectState(*ship_to_, ywObjectStateClean);
     credit_card_->SetObjectState(ywObjectStateClean);
 }
 
@@ -378,7 +380,7 @@ void Customer::Copy(const Customer& from) {
     company_name_ = from.company_name_;
     contact_ = from.contact_;
     credit_limit_ = from.credit_limit_;
-    customer_type_->SetFullName(from.CustomerType());
+    ListRefAccess::SetFullName(*customer_type_, from.CustomerType());
     email_ = from.email_;
     fax_ = from.fax_;
     first_name_ = from.first_name_;
@@ -394,31 +396,31 @@ void Customer::Copy(const Customer& from) {
     }
     job_start_date_ = from.job_start_date_;
     job_status_ = from.job_status_;
-    job_type_->SetFullName(from.JobType());
+    ListRefAccess::SetFullName(*job_type_, from.JobType());
     last_name_ = from.last_name_;
     middle_name_ = from.middle_name_;
     name_ = from.name_;
     notes_ = from.notes_;
     opening_balance_ = from.opening_balance_;
     opening_balance_date_ = from.opening_balance_date_;
-    parent_ref_->SetFullName(from.Parent());
+    ListRefAccess::SetFullName(*parent_ref_, from.Parent());
     phone_ = from.phone_;
     resale_number_ = from.resale_number_;
-    sales_rep_->SetFullName(from.SalesRep());
-    sales_tax_code_->SetFullName(from.SalesTaxCode());
-    sales_tax_item_->SetFullName(from.SalesTaxItem());
+    ListRefAccess::SetFullName(*sales_rep_, from.SalesRep());
+    ListRefAccess::SetFullName(*sales_tax_code_, from.SalesTaxCode());
+    ListRefAccess::SetFullName(*sales_tax_item_, from.SalesTaxItem());
     if (Session().IsNonUS && from.tax_code_) {
         if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
-        tax_code_->SetFullName(from.tax_code_->FullName());
+        ListRefAccess::SetFullName(*tax_code_, from.tax_code_->FullName());
     }
     salutation_ = from.salutation_;
     from.ship_to_->CopyAddress(*ship_to_);
     sublevel_ = from.sublevel_;
-    terms_->SetFullName(from.Terms());
+    ListRefAccess::SetFullName(*terms_, from.Terms());
     total_balance_ = from.total_balance_;
     user_data_ = from.user_data_;
     SetObjectState(from.ObjectState());
-    payment_method_->SetFullName(from.PaymentMethod());
+    ListRefAccess::SetFullName(*payment_method_, from.PaymentMethod());
     const quadrel::CreditCard& card = *from.credit_card_;
     credit_card_->SetAddress(card.Address());
     credit_card_->SetCardNumber(card.CardNumber());
@@ -493,8 +495,8 @@ std::shared_ptr<Customer> Customers::Add(const NewCustomer& v) {
          v.ShipToPostalCode);
     AddKeyedMember(c);
     c->SetObjectState(ywObjectStateNew);
-    c->bill_to_->SetObjectState(ywObjectStateNew);
-    c->ship_to_->SetObjectState(ywObjectStateNew);
+    AddressAccess::SetObjectState(*c->bill_to_, ywObjectStateNew);
+    AddressAccess::SetObjectState(*c->ship_to_, ywObjectStateNew);
     LinkToParent(*this, *c);
     return c;
 }

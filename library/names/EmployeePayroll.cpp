@@ -1,6 +1,7 @@
 // The accruals and earnings lines of an employee.
 #include "library/names/EmployeePayroll.h"
 
+#include "library/engine/ListRefAccess.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
 #include "library/framework/Errors.h"
@@ -111,7 +112,7 @@ void empEarningsType::MarkDirty(bool add_only) {
 
 void empEarningsType::SetWageItem(std::string full_name) {
     auto ref = yxListObjectRef::Make(ywListPayrollItemWages);
-    ref->SetFullName(full_name);
+    ListRefAccess::SetFullName(*ref, full_name);
     if (full_name.empty() || !ref->Object()) Raise(ErrorId::InvalidWageItem);
     MarkDirty(true);
     wage_item_ = std::move(ref);
@@ -131,7 +132,7 @@ void empEarningsType::ParseRet(platform::XmlNode node) {
     for (platform::XmlNode child : node.ChildNodes()) {
         const std::string_view name = child.BaseName();
         if (name == "PayrollItemWageRef") {
-            wage_item_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*wage_item_, child);
         } else if (name == "Rate" || name == "RatePercent") {
             rate_is_percent_ = name == "RatePercent";
             rate_ = ParseQbAmount(child.Text());
@@ -144,7 +145,7 @@ void empEarningsType::ParseRet(platform::XmlNode node) {
 
 void empEarningsType::WriteBody(xmlBldr& builder) const {
     std::string tag;
-    wage_item_->WriteRef(builder, tag);
+    ListRefAccess::WriteRef(*wage_item_, builder, tag);
     // A rate to the hundredth of a cent keeps its digits.
     builder.CreateElement(rate_is_percent_ ? "RatePercent" : "Rate",
                           FormatQbKeepingDigits(rate_.ToDouble(), FormatQbAmount(rate_)));

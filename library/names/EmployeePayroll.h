@@ -61,7 +61,9 @@ public:
     // Makes the accrual Dirty, so that the change is sent.
     void SetResetEachYear(bool reset);
 
-    // --- library-internal: the employee ------------------------------------------------
+private:
+    friend class Employee;
+    friend class PayrollAccess;
     // Reads a "SickHours" or "VacationHours" element, which replaces what
     // the accrual held; it ends Clean.
     void ParseAccrual(platform::XmlNode node);
@@ -73,7 +75,6 @@ public:
 
     static std::span<const Field<empAccruedTime>> Fields();
 
-private:
     std::array<std::string, 3> HoursText() const;
 
     std::shared_ptr<yxTimeInterval> time_available_, time_accrued_, maximum_time_;
@@ -100,13 +101,13 @@ public:
     bool RateIsPercent() const noexcept { return rate_is_percent_; }
     void SetRateIsPercent(bool percent);
 
-    // --- library-internal --------------------------------------------------------------
+private:
+    friend class empEarningsTypes;
     // Reads an "Earnings" element; the line ends Clean.
     void ParseRet(platform::XmlNode node);
     // The children of an "Earnings" aggregate.
     void WriteBody(xmlBldr& builder) const;
 
-private:
     void MarkDirty(bool add_only);
 
     std::shared_ptr<yxListObjectRef> wage_item_;
@@ -138,14 +139,14 @@ public:
     void Remove(long position);
     void Remove(std::string_view wage_item);
 
-    // --- library-internal --------------------------------------------------------------
+private:
+    friend class Employee;
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     // Reads one "Earnings" element into a new line; the collection is Clean.
     void AddParsedLine(platform::XmlNode node);
     // An "Earnings" aggregate for every line that names a wage item.
     void WriteLines(xmlBldr& builder) const;
 
-private:
     void MarkDirty(bool add_only);
 
     platform::KeyedCollection<Line> lines_;

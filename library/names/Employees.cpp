@@ -4,7 +4,9 @@
 
 #include <utility>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
+#include "library/records/AddressAccess.h"
 
 namespace quadrel {
 namespace {
@@ -32,7 +34,7 @@ Employee::Employee()
       sick_(std::make_shared<empAccruedTime>()),
       vacation_(std::make_shared<empAccruedTime>()),
       address_(std::make_shared<quadrel::Address>()) {
-    address_->SetOwnerType(kDescriptor.object_type);
+    AddressAccess::SetOwnerType(*address_, kDescriptor.object_type);
 }
 
 bool Employee::NameGate(const Employee&, Body body) { return body != kAdd || !SessionFrom(QbxmlVersion(3)); }
@@ -169,13 +171,13 @@ std::span<const CheckRule<Employee>> Employee::Checks() {
 void Employee::ParseFields(platform::XmlNode record) {
     earnings_->Clear();
     ListObject::ParseFields(record);
-    address_->SetObjectState(ywObjectStateClean);
+    AddressAccess::SetObjectState(*address_, ywObjectStateClean);
     earnings_->SetObjectState(ywObjectStateClean);
 }
 
 void Employee::ClearPayrollInfo() {
     pay_frequency_ = 0;
-    class_->Clear();
+    ListRefAccess::Clear(*class_);
     earnings_->Clear();
     use_time_data_for_paychecks_ = false;
     sick_->Reset();
@@ -191,7 +193,7 @@ void Employee::ParsePayrollInfo(platform::XmlNode node) {
         if (name == "PayPeriod") {
             pay_frequency_ = EnumStringToCode(child.Text(), ywePayrollPayFrequency);
         } else if (name == "ClassRef") {
-            class_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*class_, child);
         } else if (name == "Earnings") {
             earnings_->AddParsedLine(child);
         } else if (name == "IsUsingTimeDataToCreatePaychecks") {
@@ -217,7 +219,7 @@ void Employee::WritePayrollInfo(xmlBldr& builder, Body body) const {
     }
     if (!class_->FullName().empty()) {
         std::string ref_tag;
-        class_->WriteRef(builder, ref_tag);
+        ListRefAccess::WriteRef(*class_, builder, ref_tag);
     }
     earnings_->WriteLines(builder);
     if (!SessionFrom(QbxmlVersion(3))) {
@@ -246,7 +248,7 @@ void Employee::SetSSN(std::string v) {
 void Employee::SetClass(std::string full_name) {
     GuardField(kChangeFrom2, full_name != class_->FullName());
     auto ref = yxListObjectRef::Make(ywListClasses);
-    ref->SetFullName(full_name);
+    ListRefAccess::SetFullName(*ref, full_name);
     if (!full_name.empty() && !ref->Object()) Raise(ErrorId::ClassMissing, "Employee");
     class_ = std::move(ref);
 }

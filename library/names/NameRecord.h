@@ -26,6 +26,7 @@
 #include "library/framework/SessionState.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
+#include "library/records/AddressField.h"
 #include "library/records/DataExtension.h"
 #include "library/records/TxnCustomFields.h"
 
@@ -77,7 +78,7 @@ enum class AddressWrite : std::uint8_t {
 // always writes it. A re-read of a record without it empties it.
 template <class T, std::shared_ptr<Address> T::*Member, AddressWrite When>
 inline constexpr FieldCodec<T> kNameAddress{
-    [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
+    [](T& object, platform::XmlNode child) { detail::AddressRows::Parse(object.*Member, child); },
     [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
         Address& address = *(object.*Member);
         if (body != kRet) {
@@ -85,10 +86,10 @@ inline constexpr FieldCodec<T> kNameAddress{
             if (When == AddressWrite::NotEmptyInAdd && body == kAdd && address.IsEmpty()) return;
         }
         builder.OpenAggregateOnly(element);
-        address.WriteAddressBody(builder, true);
+        detail::AddressRows::Write(object.*Member, builder, true);
         builder.EndAggregate(element);
     },
-    [](T& object) { (object.*Member)->ParseNone(); },
+    [](T& object) { detail::AddressRows::ParseNone(object.*Member); },
 };
 
 // The custom-field values of a record ("DataExtRet"), read into the

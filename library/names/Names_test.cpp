@@ -16,6 +16,7 @@
 #include "library/names/Employees.h"
 #include "library/names/Entities.h"
 #include "library/names/OtherNames.h"
+#include "library/names/PayrollAccess.h"
 #include "library/names/Vendors.h"
 #include "library/qbxml/xmlBldr.h"
 #include "platform/files/Files.h"
@@ -225,7 +226,7 @@ TEST(NameBodies, AccrualsAndEarnings) {
     empAccruedTime sick;
     sick.AccraulPeriod(qbAccrualPeriodEveryPaycheck);
     EXPECT_THROW(sick.AccraulPeriod(qbAccrualPeriodBeginningOfYear), Error);
-    EXPECT_EQ(Body([&](xmlBldr& b) { sick.WriteAccrual(b, "SickHours"); }),
+    EXPECT_EQ(Body([&](xmlBldr& b) { PayrollAccess::WriteAccrual(sick, b, "SickHours"); }),
               "<SickHours><HoursAvailable>PT0H0M0S</HoursAvailable><AccrualPeriod>EveryPaycheck</AccrualPeriod>"
               "<HoursAccrued>PT0H0M0S</HoursAccrued><MaximumHours>PT0H0M0S</MaximumHours>"
               "<IsResettingHoursEachNewYear>0</IsResettingHoursEachNewYear></SickHours>");

@@ -1,5 +1,6 @@
 // The other-name record: its field table and checks; the collection's Add.
 #include "library/names/OtherNames.h"
+#include "library/records/AddressAccess.h"
 
 namespace quadrel {
 namespace {
@@ -93,7 +94,7 @@ std::span<const CheckRule<OtherName>> OtherName::Checks() {
 
 void OtherName::ParseFields(platform::XmlNode record) {
     ListObject::ParseFields(record);
-    address_->SetObjectState(ywObjectStateClean);
+    AddressAccess::SetObjectState(*address_, ywObjectStateClean);
 }
 
 std::shared_ptr<OtherName> OtherNames::Add(const NewOtherName& v) {

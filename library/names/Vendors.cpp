@@ -4,10 +4,13 @@
 
 #include <utility>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/SystemSettings.h"
 #include "library/qbxml/ResponseNav.h"
+#include "library/records/AddressAccess.h"
+#include "library/records/LineAccess.h"
 
 namespace quadrel {
 namespace {
@@ -126,7 +129,7 @@ std::span<const CheckRule<Vendor>> Vendor::Checks() {
         {&Vendor::first_name_, 25, ErrorId::PersonNameTooLong, "First Name"},
         {&Vendor::middle_name_, 5, ErrorId::MiddleNameTooLong, "Middle Name"},
         {&Vendor::last_name_, 25, ErrorId::PersonNameTooLong, "Last Name"},
-        {.check = [](Vendor& v, yxErrors& e) { v.address_->ValidateInto("Address", e); }},
+        {.check = [](Vendor& v, yxErrors& e) { AddressAccess::ValidateInto(*v.address_, "Address", e); }},
         {&Vendor::phone_, 21, ErrorId::PhoneTooLong, "Phone"},
         {&Vendor::alt_phone_, 21, ErrorId::PhoneTooLong, "Alt Phone"},
         {&Vendor::fax_, 21, ErrorId::PhoneTooLong, "Fax"},
@@ -166,7 +169,7 @@ void Vendor::SetName(std::string name) {
 
 void Vendor::ParseFields(platform::XmlNode record) {
     ListObject::ParseFields(record);
-    address_->SetObjectState(ywObjectStateClean);
+    AddressAccess::SetObjectState(*address_, ywObjectStateClean);
 }
 
 std::string Vendor::CurrencyType() const { return currency_ ? currency_->FullName() : std::string(); }
@@ -206,10 +209,10 @@ void Vendor::Copy(const Vendor& from) {
     phone_ = from.phone_;
     salutation_ = from.salutation_;
     tax_id_ = from.tax_id_;
-    terms_->SetFullName(from.Terms());
+    ListRefAccess::SetFullName(*terms_, from.Terms());
     time_created_ = from.time_created_;
     time_modified_ = from.time_modified_;
-    vendor_type_->SetFullName(from.VendorType());
+    ListRefAccess::SetFullName(*vendor_type_, from.VendorType());
 }
 
 std::shared_ptr<Vendor> Vendor::Clone() const {
@@ -244,7 +247,7 @@ std::int32_t Vendor::GetBillsAndCredits(std::string_view ap_account) {
     for (platform::XmlNode entry : FirstResponse(*response).ChildNodes()) {
         const platform::XmlNode open = entry.FirstChild();
         if (open.Empty()) continue;
-        (open.BaseName() == "BillToPay" ? open_bills_ : open_credits_)->AddParsedLine(open);
+        LineAccess::AddParsedLine(*(open.BaseName() == "BillToPay" ? open_bills_ : open_credits_), open);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Checks: the check's field table and departures, and Checks.Add.
 #include "library/purchases/Checks.h"
 
+#include "library/engine/ListRefAccess.h"
 #include "library/purchases/AmountInWords.h"
 
 namespace quadrel {
@@ -51,7 +52,7 @@ std::span<const TxnLineElement> Check::LineKinds() {
 void Check::SetAccount(std::string_view name) {
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kBankAccountRule, name);
     MarkDirty(true);
-    ref->SetListID(ref->Object()->ListID());
+    ListRefAccess::SetListID(*ref, ref->Object()->ListID());
     account_ = std::move(ref);
 }
 

@@ -5,6 +5,7 @@
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
 #include "library/lists/Terms.h"
+#include "library/records/LineAccess.h"
 
 namespace quadrel {
 namespace {
@@ -88,7 +89,7 @@ void PurchaseFormBase::SetSalesTaxCode(std::string_view name) {
     MarkDirty(true);
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxCodeRule, name);
     sales_tax_code_ = ref;
-    item_lines_.Lines()->SetHeaderTaxCode(std::move(ref));
+    LineAccess::SetHeaderTaxCode(*item_lines_.Lines(), std::move(ref));
     RecalculateTotals();
 }
 

@@ -6,6 +6,7 @@
 #include "library/framework/SessionState.h"
 #include "library/names/Customers.h"
 #include "library/names/OtherNames.h"
+#include "library/records/AddressAccess.h"
 #include "library/records/AddressField.h"
 
 namespace quadrel {
@@ -46,8 +47,8 @@ void SetAddressParts(Address& address, const std::optional<std::string>& line1,
 
 PurchaseOrder::PurchaseOrder() : sets_{&item_lines_} {
     for (const std::shared_ptr<Address>& address : {vendor_address_, ship_to_}) {
-        address->SetOwnerType(kDescriptor.object_type);
-        address->SetListOwned(false);
+        AddressAccess::SetOwnerType(*address, kDescriptor.object_type);
+        AddressAccess::SetListOwned(*address, false);
     }
 }
 
@@ -187,7 +188,7 @@ ywEnumObjectState PurchaseOrder::ObjectState() const {
 void PurchaseOrder::AfterParse() {
     PurchaseFormBase::AfterParse();
     for (const std::shared_ptr<Address>& address : {vendor_address_, ship_to_}) {
-        if (address->ObjectState() == ywObjectStateNew) address->SetObjectState(ywObjectStateClean);
+        if (address->ObjectState() == ywObjectStateNew) AddressAccess::SetObjectState(*address, ywObjectStateClean);
     }
     is_manually_closed_set_ = false;
 }

@@ -25,14 +25,12 @@
 #include "library/sales/Invoices.h"
 #include "library/sales/SalesReceipts.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
+#include "library/session/testing/NumberingTest.h"
 #include "library/session/testing/SessionTestSupport.h"
-#include "platform/requestprocessor/ProcessorRegistry.h"
-#include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {
 namespace {
-
-using platform::testing::RecordingProcessor;
 
 OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
 
@@ -515,7 +513,7 @@ TEST_F(PurchasesTest, OutsideTheUSBillsAndOrdersNameTheirTaxTotalsAndRateAfterTh
     platform::XmlDocument preferences;
     preferences.LoadXml("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>true</IsMultiCurrencyOn>"
                         "</MultiCurrencyPreferences></PreferencesRet>");
-    company.company->Preferences()->ParsePreferences(preferences.RootElement());
+    SessionAccess::ParsePreferences(*company.company->Preferences(), preferences.RootElement());
     session.Version(3.0, "CA");
     Session().Country = "CA";
     const auto bill = bills->Add({.Vendor = "Plain Vendor"});
@@ -714,7 +712,7 @@ TEST_F(PurchasesTest, APurchaseOrdersInventorySiteNeedsQbxml10AndMultiLocationIn
     preferences.LoadXml("<PreferencesRet><MultiLocationInventoryPreferences><IsMultiLocationInventoryAvailable>"
                         "true</IsMultiLocationInventoryAvailable><IsMultiLocationInventoryEnabled>true"
                         "</IsMultiLocationInventoryEnabled></MultiLocationInventoryPreferences></PreferencesRet>");
-    company.company->Preferences()->ParsePreferences(preferences.RootElement());
+    SessionAccess::ParsePreferences(*company.company->Preferences(), preferences.RootElement());
     order->SetInventorySiteRef("Back room");
     EXPECT_EQ(ElementsOf(Body(*order))[1], "InventorySiteRef");
     session.Version(9.0);
@@ -796,71 +794,28 @@ TEST_F(PurchasesTest, VendorCreditsAskForLinkedTransactionsFromQbxml2) {
 
 // --- purchase-order numbering --------------------------------------------------------------------------
 
-class PurchaseOrderNumberingTest : public PurchasesTest {
+class PurchaseOrderNumberingTest : public testing::NumberingTest<PurchasesTest> {
 protected:
-    PurchaseOrderNumberingTest() {
-        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
-        legacy->SetTicket("legacy-ticket");
-        legacy->SetResponder([this](const std::string& request) {
-            legacy_requests.push_back(request);
-            return legacy_answer;
-        });
-        orders->SetAutoGeneratePONumbers(true);
-    }
-    ~PurchaseOrderNumberingTest() override {
-        platform::UnregisterRequestProcessor(platform::kLegacyRequestProcessorProgId);
-    }
+    PurchaseOrderNumberingTest() { orders->SetAutoGeneratePONumbers(true); }
     std::shared_ptr<PurchaseOrder> Prepared() {
         const auto order = orders->Add({.Vendor = "Plain Vendor", .Memo = "numbered"});
         order->ItemLines()->Add("Widget", 1);
         order->SetOther1("later field");
         return order;
     }
-
-    std::shared_ptr<RecordingProcessor> legacy = std::make_shared<RecordingProcessor>();
-    std::vector<std::string> legacy_requests;
-    std::string legacy_answer;
 };
 
 TEST_F(PurchaseOrderNumberingTest, AnAddTravelsAt21ThenAsAModifyWithTheLaterFields) {
     ASSERT_TRUE(orders->AutoGeneratePONumbers());
-    const auto order = Prepared();
-    legacy_answer = testing::QbxmlResponse(CommitAnswer(
-        "PurchaseOrderAddRs", 1, 0, "<PurchaseOrderRet><TxnID>50-1</TxnID><EditSequence>1</EditSequence>"
-                                    "<RefNumber>1001</RefNumber></PurchaseOrderRet>"));
-    Answer(testing::QbxmlResponse(CommitAnswer(
-        "PurchaseOrderModRs", 1, 0, "<PurchaseOrderRet><TxnID>50-1</TxnID><EditSequence>2</EditSequence>"
-                                    "<RefNumber>1001</RefNumber><Other1>later field</Other1></PurchaseOrderRet>")));
-    const std::size_t sent = Sent();
-    ASSERT_EQ(orders->Commit(order), 0);
-    ASSERT_EQ(legacy_requests.size(), 1u);
-    EXPECT_TRUE(Has(legacy_requests[0], "<PurchaseOrderAddRq requestID = \"1\">"));
-    EXPECT_FALSE(Has(legacy_requests[0], "Other1"));
-    ASSERT_EQ(Sent(), sent + 1);
-    EXPECT_TRUE(Has(LastBody(), "<PurchaseOrderMod><TxnID>50-1</TxnID><EditSequence>1</EditSequence>"));
-    EXPECT_TRUE(Has(LastBody(), "<Other1>later field</Other1>"));
-    EXPECT_EQ(order->RefNumber(), "1001");
-    EXPECT_EQ(order->ObjectState(), ywObjectStateClean);
-
-    // A stored order, Clean, travels once more as a modify of the session.
-    Answer(testing::QbxmlResponse(CommitAnswer(
-        "PurchaseOrderModRs", 1, 0, "<PurchaseOrderRet><TxnID>50-1</TxnID><EditSequence>3</EditSequence>"
-                                    "</PurchaseOrderRet>")));
-    ASSERT_EQ(orders->Commit(order), 0);
-    EXPECT_EQ(legacy_requests.size(), 1u);
-    EXPECT_TRUE(Has(LastBody(), "<PurchaseOrderModRq requestID = \"1\">"));
+    const std::string modify = ExpectANumberedAddThenAModify(*orders, Prepared(), testing::kNumberedPurchaseOrder,
+                                                             "<Other1>later field</Other1>");
+    ASSERT_EQ(older_requests.size(), 1u);
+    EXPECT_FALSE(Has(older_requests[0], "Other1"));
+    EXPECT_TRUE(Has(modify, "<Other1>later field</Other1>"));
 }
 
 TEST_F(PurchaseOrderNumberingTest, ARefusedFirstPassIsFollowedByNoSecond) {
-    const auto order = Prepared();
-    legacy_answer = testing::QbxmlResponse(CommitAnswer("PurchaseOrderAddRs", 1, 3140));
-    const std::size_t sent = Sent();
-    EXPECT_EQ(orders->Commit(order), 1);
-    EXPECT_EQ(legacy_requests.size(), 1u);
-    EXPECT_EQ(Sent(), sent);
-    EXPECT_EQ(order->ObjectState(), ywObjectStateNew);
-    EXPECT_TRUE(order->TxnId().empty());
-    EXPECT_EQ(orders->Errors()->Item(1)->Number(), 0x800403FAu);
+    ExpectARefusedFirstPassSendsNoSecond(*orders, Prepared(), testing::kNumberedPurchaseOrder);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What checks and credit-card charges and credits share: the lines, the
 // totals, the sales tax code and the application's custom fields.
 #include "library/purchases/SpendingForm.h"
+#include "library/records/AddressAccess.h"
+#include "library/records/LineAccess.h"
 
 namespace quadrel {
 namespace {
@@ -15,8 +17,8 @@ SpendingFormBase::SpendingFormBase(const TxnDescriptor& descriptor, bool with_ev
       item_lines_(descriptor.object_type, EventSink(), descriptor.line_keep),
       custom_fields_(descriptor.object_type),
       sets_{&expense_lines_, &item_lines_} {
-    address_->SetOwnerType(descriptor.object_type);
-    address_->SetListOwned(false);
+    AddressAccess::SetOwnerType(*address_, descriptor.object_type);
+    AddressAccess::SetListOwned(*address_, false);
 }
 
 SpendingFormBase::~SpendingFormBase() = default;
@@ -64,7 +66,7 @@ void SpendingFormBase::SetSalesTaxCode(std::string_view name) {
     MarkDirty(true);
     std::shared_ptr<yxListObjectRef> ref = ResolveValidatedRef(kSalesTaxCodeRule, name);
     sales_tax_code_ = ref;
-    item_lines_.Lines()->SetHeaderTaxCode(std::move(ref));
+    LineAccess::SetHeaderTaxCode(*item_lines_.Lines(), std::move(ref));
     RecalculateTotals();
 }
 

@@ -27,6 +27,9 @@
 namespace quadrel {
 
 class xmlBldr;
+namespace detail {
+struct AddressRows;
+}  // namespace detail
 
 // The fields of an address, in the order the request writes them (Note is
 // kept but never written).
@@ -78,7 +81,13 @@ public:
     // 2.0, Line5 from 6.0), so `to` follows its own state rule.
     void CopyAddress(Address& to) const;
 
-    // --- library-internal: called by the owners -----------------------------------
+private:
+    friend class OwnedAddress;
+    friend struct detail::AddressRows;  // the field tables' address rows (AddressField.h)
+    template <class T>
+    friend class CardForm;  // a card charge's or credit's address refuses changes
+    friend std::shared_ptr<Address> MakeReadOnlyAddress();
+    friend class AddressAccess;
     // The owner's object type; an employee's address writes no Addr3, Addr4,
     // Addr5 or Country.
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
@@ -102,7 +111,6 @@ public:
     // its text.
     bool ValidateInto(std::string_view label, yxErrors& owner_errors);
 
-private:
     // Every part empty.
     void ClearParts() noexcept;
     const std::string& Get(AddressPart part) const;

@@ -23,6 +23,27 @@
 
 namespace quadrel {
 
+namespace detail {
+
+// What the address rows of the field tables (here and in NameRecord.h) do
+// with the address an owner holds (a shared address, or an OwnedAddress).
+struct AddressRows {
+    template <class Holder>
+    static void Parse(const Holder& address, platform::XmlNode node) {
+        address->ParseAddress(node);
+    }
+    template <class Holder>
+    static void ParseNone(const Holder& address) {
+        address->ParseNone();
+    }
+    template <class Holder>
+    static void Write(const Holder& address, xmlBldr& builder, bool with_fifth_line) {
+        address->WriteAddressBody(builder, with_fifth_line);
+    }
+};
+
+}  // namespace detail
+
 // A record read without the aggregate: its address empties. An address
 // made on first use (OwnedAddress) and not made yet is left unmade: most
 // records carry no address, and it reads empty when made.
@@ -31,7 +52,7 @@ void ParseNoAddress(T& object) {
     if constexpr (requires { (object.*Member).ParseNone(); }) {
         (object.*Member).ParseNone();
     } else {
-        (object.*Member)->ParseNone();
+        detail::AddressRows::ParseNone(object.*Member);
     }
 }
 
@@ -40,10 +61,10 @@ void ParseNoAddress(T& object) {
 // false: the record body holds four lines too (a purchase order's).
 template <class T, auto Member, bool FifthLineInRecord = true>
 inline constexpr FieldCodec<T> kAddressField{
-    [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
+    [](T& object, platform::XmlNode child) { detail::AddressRows::Parse(object.*Member, child); },
     [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
         builder.OpenAggregateOnly(element);
-        (object.*Member)->WriteAddressBody(builder, body == kAdd || (body == kRet && FifthLineInRecord));
+        detail::AddressRows::Write(object.*Member, builder, body == kAdd || (body == kRet && FifthLineInRecord));
         builder.EndAggregate(element);
     },
     &ParseNoAddress<T, Member>,
@@ -52,11 +73,11 @@ inline constexpr FieldCodec<T> kAddressField{
 // FromVersion: the first qbXML version whose requests carry the aggregate.
 template <class T, auto Member, std::int64_t FromVersion = 0>
 inline constexpr FieldCodec<T> kFourLineAddressField{
-    [](T& object, platform::XmlNode child) { (object.*Member)->ParseAddress(child); },
+    [](T& object, platform::XmlNode child) { detail::AddressRows::Parse(object.*Member, child); },
     [](const T& object, xmlBldr& builder, std::string_view element, Body body) {
         if (body != kRet && builder.GateVersion() < Amount::FromWhole(FromVersion)) return;
         builder.OpenAggregateOnly(element);
-        (object.*Member)->WriteAddressBody(builder, body == kRet);
+        detail::AddressRows::Write(object.*Member, builder, body == kRet);
         builder.EndAggregate(element);
     },
     &ParseNoAddress<T, Member>,

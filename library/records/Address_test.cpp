@@ -1,6 +1,7 @@
 // Tests of the address record: edition-dependent writing, parsing, the
 // length checks and the refused note.
 #include "library/records/Address.h"
+#include "library/records/AddressAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 
 std::string Body(Address& a, bool with_line5 = true) {
     xmlBldr b;
-    a.WriteAddressBody(b, with_line5);
+    AddressAccess::WriteAddressBody(a, b, with_line5);
     return b.Text();
 }
 
@@ -63,7 +64,7 @@ TEST(AddressTest, EmployeeAddressWritesOnlyItsFiveElements) {
     ScopedSessionForTesting session;
     session.Version(6.0);
     Address a = Filled();
-    a.SetOwnerType(26);
+    AddressAccess::SetOwnerType(a, 26);
     EXPECT_EQ(Body(a),
               "<Addr1>1</Addr1><Addr2>2</Addr2><City>C</City><State>S</State><PostalCode>P</PostalCode>");
 }
@@ -77,7 +78,7 @@ TEST(AddressTest, EmptyAddressWritesEmptyElementsAndNeverTheNote) {
               "<PostalCode></PostalCode><Country></Country>");
     platform::XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml("<BillAddress><Addr1>x</Addr1><Note>n</Note><Province>ON</Province></BillAddress>"));
-    a.ParseAddress(doc.RootElement());
+    AddressAccess::ParseAddress(a, doc.RootElement());
     EXPECT_EQ(a.Note(), "n");
     EXPECT_EQ(a.State(), "ON");
     EXPECT_EQ(a.ObjectState(), ywObjectStateClean);
@@ -93,19 +94,19 @@ TEST(AddressTest, AParseReplacesEveryPart) {
     platform::XmlDocument doc, again;
     ASSERT_TRUE(doc.LoadXml("<ShipAddress><Addr1>1 Main St</Addr1><Addr3>Floor 2</Addr3><City>Bayshore</City>"
                             "<Note>call first</Note></ShipAddress>"));
-    a.ParseAddress(doc.RootElement());
+    AddressAccess::ParseAddress(a, doc.RootElement());
     EXPECT_EQ(Body(a), "<Addr1>1 Main St</Addr1><Addr2></Addr2><Addr3>Floor 2</Addr3><Addr4></Addr4><Addr5></Addr5>"
                        "<City>Bayshore</City><State></State><PostalCode></PostalCode><Country></Country>");
     EXPECT_EQ(a.Note(), "call first");
     EXPECT_EQ(a.ObjectState(), ywObjectStateClean);
     ASSERT_TRUE(again.LoadXml("<ShipAddress><Addr1>1 Main St</Addr1></ShipAddress>"));
-    a.ParseAddress(again.RootElement());
+    AddressAccess::ParseAddress(a, again.RootElement());
     EXPECT_EQ(a.Line3(), "");
     EXPECT_EQ(a.City(), "");
     EXPECT_EQ(a.Note(), "");
 
     a.SetCity("Middlefield");
-    a.ParseNone();
+    AddressAccess::ParseNone(a);
     EXPECT_TRUE(a.IsEmpty());
     EXPECT_EQ(a.ObjectState(), ywObjectStateClean);
 }
@@ -165,7 +166,7 @@ TEST(AddressTest, LengthChecks) {
     EXPECT_EQ(a.Errors()->Item(1)->Description(), "Address city cannot exceed 31 characters.");
 
     yxErrors owner;
-    a.ValidateInto("Bill To", owner);
+    AddressAccess::ValidateInto(a, "Bill To", owner);
     EXPECT_EQ(owner.Item(1)->Description(), "Bill To Address city cannot exceed 31 characters.");
 
     Address all;
@@ -184,7 +185,7 @@ TEST(AddressTest, StateRuleAndEmptiness) {
     Address a;
     a.SetLine1(std::string(50, 'x'));
     EXPECT_EQ(a.ObjectState(), ywObjectStateNew);
-    a.SetObjectState(ywObjectStateClean);
+    AddressAccess::SetObjectState(a, ywObjectStateClean);
     EXPECT_TRUE(a.Validate());
     a.SetLine2("b");
     EXPECT_EQ(a.ObjectState(), ywObjectStateDirty);

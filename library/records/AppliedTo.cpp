@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
@@ -111,7 +112,7 @@ void txnAppliedTo::SetAmount(Amount amount) {
 
 void txnAppliedTo::SetDiscountAccount(std::string full_name) {
     auto probe = yxListObjectRef::Make(ywListAccounts);
-    probe->SetFullName(full_name);
+    ListRefAccess::SetFullName(*probe, full_name);
     const auto account = probe->Object();
     if (!account) {
         if (full_name.empty()) return;
@@ -120,7 +121,7 @@ void txnAppliedTo::SetDiscountAccount(std::string full_name) {
     const auto kind = std::dynamic_pointer_cast<yxAccountKind>(account);
     if (!kind || !IsDiscountAccountType(kind->AccountType())) Raise(ErrorId::InvalidDiscountAccount, ValueSource());
     RequireNew();
-    DiscountRef().SetFullName(std::move(full_name));
+    ListRefAccess::SetFullName(DiscountRef(), std::move(full_name));
 }
 
 void txnAppliedTo::FromDom(platform::XmlNode node) {
@@ -139,7 +140,7 @@ void txnAppliedTo::FromDom(platform::XmlNode node) {
         } else if (name == "DiscountAmount") {
             discount_amount_ = ParseQbAmount(child.Text());
         } else if (name == "DiscountAccountRef") {
-            DiscountRef().FromRefNode(child);
+            ListRefAccess::FromRefNode(DiscountRef(), child);
         } else if (name == "Amount") {
             amount_ = ParseQbAmount(child.Text());
         } else {

@@ -44,11 +44,12 @@ public:
     bool AsCredit() const noexcept { return as_credit_; }
     void SetAsCredit(bool flag) noexcept { as_credit_ = flag; }
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class txnDetailLines;
+    friend class txnAppliedTo;
     void WriteCredit(xmlBldr& builder) const;
     bool CheckCredit();
 
-private:
     std::string credit_txn_id_;
     Amount amount_;
     bool as_credit_ = false;
@@ -76,11 +77,11 @@ public:
     void Remove(long position) { credits_.Remove(position); }
     void Remove(std::string_view id) { credits_.Remove(id); }
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class txnAppliedTo;
     void WriteCredits(xmlBldr& builder) const;
     Amount Total() const noexcept;
 
-private:
     platform::KeyedCollection<Entry> credits_;
     std::shared_ptr<yxErrors> errors_;
 };
@@ -119,14 +120,15 @@ public:
     void FromDom(platform::XmlNode node);
     ywEnumObjectState ObjectState() const noexcept { return state_; }
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class txnAppliedTos;
+    friend class LineAccess;
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void WriteAppliedTo(xmlBldr& builder, bool as_ret);
     bool ValidateCredits();
     Amount CreditsTotal() const noexcept { return credits_ ? credits_->Total() : Amount{}; }
 
-private:
     void RequireNew() const;
     yxListObjectRef& DiscountRef() const;
 
@@ -169,13 +171,14 @@ public:
     // Only while the list is New.
     void Remove(long position);
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class AppliedToSet;
+    friend class LineAccess;
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     void AddParsedLine(platform::XmlNode node);
     void WriteLines(xmlBldr& builder, bool as_ret) const;
 
-private:
     void RequireNew() const;
 
     std::vector<Entry> lines_;

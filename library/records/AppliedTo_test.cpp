@@ -1,6 +1,7 @@
 // Tests of payment applications and their credits: the add and record
 // forms, guarded changes, events and totals.
 #include "library/records/AppliedTo.h"
+#include "library/records/LineAccess.h"
 #include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,13 @@ class AppliedToTest : public ::testing::Test {
 protected:
     AppliedToTest() {
         session.Version(6.0);
-        list.SetOwnerType(41);
-        list.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
+        LineAccess::SetOwnerType(list, 41);
+        LineAccess::SetEventSink(
+            list, testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     }
     std::string Write(bool as_ret) {
         xmlBldr b;
-        list.WriteLines(b, as_ret);
+        LineAccess::WriteLines(list, b, as_ret);
         return b.Text();
     }
     ScopedSessionForTesting session;
@@ -71,7 +73,7 @@ TEST_F(AppliedToTest, ParsedApplicationsAreGuarded) {
                             "<RefNumber>12</RefNumber><BalanceRemaining>40</BalanceRemaining><Amount>60</Amount>"
                             "<DiscountAccountRef><ListID>A-9</ListID><FullName>Discounts</FullName></DiscountAccountRef>"
                             "<LinkedTxn/></AppliedToTxnRet>"));
-    list.AddParsedLine(doc.RootElement());
+    LineAccess::AddParsedLine(list, doc.RootElement());
     EXPECT_TRUE(events.empty());
     auto line = list.Item(1);
     EXPECT_EQ(line->TxnType(), 36);
@@ -98,7 +100,7 @@ TEST_F(AppliedToTest, CreditCheckFindsRepeatedAndEmptyIds) {
     auto line = list.Add("T", Money(10));
     line->Credits()->AddCredit("", Money(1));
     line->Credits()->AddCredit("B", Money(1));
-    EXPECT_FALSE(line->ValidateCredits());
+    EXPECT_FALSE(LineAccess::ValidateCredits(*line));
     ASSERT_EQ(line->Errors()->Count(), 1);
     EXPECT_EQ(line->Errors()->Item(1)->Number(), 0x800407F0u);
     EXPECT_EQ(line->Errors()->Item(1)->Field(), "1");
@@ -119,7 +121,7 @@ TEST(AppliedToDiscountAccount, OnlyIncomeAndExpenseAccounts) {
     txnAppliedTos list;
     auto line = list.Add("T", Amount::FromWhole(100), Amount::FromWhole(5), "Discounts");
     xmlBldr b;
-    list.WriteLines(b, false);
+    LineAccess::WriteLines(list, b, false);
     EXPECT_NE(b.Text().find("<DiscountAmount>5.00</DiscountAmount><DiscountAccountRef><FullName>Discounts</FullName>"
                             "</DiscountAccountRef></AppliedToTxnAdd>"),
               std::string::npos);

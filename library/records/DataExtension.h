@@ -83,7 +83,9 @@ public:
     // Reads a DataExtRet record; the value ends Clean.
     void FromDom(platform::XmlNode record) override;
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class DataExtensions;
+    friend class CustomFieldAccess;
     ywEnumObjectState StoredState() const noexcept { return state_; }
     const std::string& OwnerId() const noexcept { return owner_id_; }
     std::int32_t OwnerType() const noexcept { return owner_type_; }
@@ -99,7 +101,6 @@ public:
     // when the value is empty; nothing while Clean.
     void AppendRequest(xmlBldr& builder, long request_id);
 
-private:
     bool IsEmptyValue() const;
     void WriteOwnerElements(xmlBldr& builder) const;
 

@@ -41,12 +41,13 @@ public:
 
     bool Contains(std::int32_t object_type) const noexcept;
     const std::vector<std::int32_t>& Codes() const noexcept { return codes_; }
-    // Library-internal.
+
+private:
+    friend class DataExtensionDefinition;
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     void ClearSilently() noexcept { codes_.clear(); }
     void AppendSilently(std::int32_t object_type) { codes_.push_back(object_type); }
 
-private:
     void MarkDirty() noexcept {
         if (state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
     }
@@ -82,7 +83,9 @@ public:
     std::int32_t ObjectType() const override { return ywObjectTypeDataExtDef; }
     void FromDom(platform::XmlNode record) override { ParseRet(record); }
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class DataExtensionDefinitions;
+    friend class CustomFieldAccess;
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     void SetOwnerId(std::string owner_id) { owner_id_ = std::move(owner_id); }
     // An empty name raises 0x800403F4; a stored definition becomes Dirty.
@@ -90,7 +93,6 @@ public:
     // Reads a DataExtDefRet record; the definition and its kinds end Clean.
     void ParseRet(platform::XmlNode record);
 
-private:
     std::string owner_id_;
     std::string name_;
     std::string original_name_;
@@ -150,7 +152,8 @@ public:
     const std::string& OwnerID() const noexcept { return owner_id_; }
     std::vector<std::int32_t> AssignedObjectTypes(long position) const override;
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class CustomFieldAccess;
     void LoadFromQueryRs(platform::XmlNode response);
     void LoadFromNodeList(platform::XmlNode container);
 

@@ -1,5 +1,6 @@
 // Tests of custom-field values and definitions: request forms by state and
 // data type, lookups, the definition's add and modify bodies.
+#include "library/records/CustomFieldAccess.h"
 #include "library/records/DataExtension.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ platform::XmlDocument Doc(const std::string& text) {
 
 std::string Request(DataExtension& value, long id = 1) {
     xmlBldr b;
-    value.AppendRequest(b, id);
+    CustomFieldAccess::AppendRequest(value, b, id);
     return b.Text();
 }
 
@@ -115,7 +116,7 @@ TEST_F(DataExtensionTest, ValueChangedThroughTheTextSetterIsStillWritten) {
     customer.LoadValue("Color", "Blue");
     auto value = customer.Item(1);
     value->SetValueAsString("Red");
-    EXPECT_EQ(value->StoredState(), ywObjectStateClean);
+    EXPECT_EQ(CustomFieldAccess::StoredState(*value), ywObjectStateClean);
     EXPECT_NE(Request(*value).find("<DataExtModRq requestID = \"1\"><DataExtMod>"), std::string::npos);
     EXPECT_NE(Request(*value).find("<DataExtValue>Red</DataExtValue>"), std::string::npos);
 }
@@ -204,7 +205,7 @@ const char* kColorRet =
 
 TEST_F(DataExtensionTest, DefinitionRenameAndReassignment) {
     DataExtensionDefinitions definitions;
-    definitions.LoadFromQueryRs(Doc(std::string("<Rs>") + kColorRet + "</Rs>").RootElement());
+    CustomFieldAccess::LoadFromQueryRs(definitions, Doc(std::string("<Rs>") + kColorRet + "</Rs>").RootElement());
     auto color = definitions.Item("Color");
     EXPECT_EQ(color->ObjectState(), ywObjectStateClean);
 
@@ -216,7 +217,7 @@ TEST_F(DataExtensionTest, DefinitionRenameAndReassignment) {
     EXPECT_EQ(renamed.Text(),
               "<OwnerID>0</OwnerID><DataExtName>Color</DataExtName><DataExtNewName>Colour</DataExtNewName>");
 
-    color->ParseRet(Doc(kColorRet).RootElement());
+    CustomFieldAccess::ParseRet(*color, Doc(kColorRet).RootElement());
     color->AssignedTos()->Remove(2);
     color->AssignedTos()->Add(26);
     EXPECT_EQ(color->ObjectState(), ywObjectStateDirty);
@@ -237,9 +238,10 @@ TEST_F(DataExtensionTest, DefinitionRenameAndReassignment) {
 
 TEST_F(DataExtensionTest, DefinitionAssignedToBillPaymentsLoads) {
     auto d = std::make_shared<DataExtensionDefinition>();
-    d->ParseRet(Doc("<DataExtDefRet><DataExtName>Ref</DataExtName><DataExtType>INTTYPE</DataExtType>"
-                    "<AssignToObject>BillPaymentCheck</AssignToObject></DataExtDefRet>")
-                    .RootElement());
+    CustomFieldAccess::ParseRet(
+        *d, Doc("<DataExtDefRet><DataExtName>Ref</DataExtName><DataExtType>INTTYPE</DataExtType>"
+                "<AssignToObject>BillPaymentCheck</AssignToObject></DataExtDefRet>")
+                .RootElement());
     ASSERT_EQ(d->AssignedTos()->Count(), 1);
     EXPECT_EQ(d->AssignedTos()->Item(1), 42);
     xmlBldr b;

@@ -2,6 +2,7 @@
 #include "library/records/ExpenseLine.h"
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
@@ -60,10 +61,10 @@ void txnExpenseLine::SetTaxCode(std::string full_name) {
     MarkDirty(false);
     if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
         sales_tax_code_ = yxListObjectRef::Make(ywListSalesTaxCodes);
-        sales_tax_code_->SetFullName(full_name);
+        ListRefAccess::SetFullName(*sales_tax_code_, full_name);
     }
     if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
-    tax_code_->SetFullName(std::move(full_name));
+    ListRefAccess::SetFullName(*tax_code_, std::move(full_name));
 }
 
 std::int32_t txnExpenseLine::BillableStatus() const {
@@ -90,7 +91,7 @@ const std::string& txnExpenseLine::SalesTaxCode() const { return NameOf(sales_ta
 void txnExpenseLine::SetAccount(std::string full_name) {
     MarkDirty(true);
     auto ref = yxListObjectRef::Make(ywListAccounts);
-    ref->SetFullName(full_name);
+    ListRefAccess::SetFullName(*ref, full_name);
     if (!full_name.empty()) {
         const std::shared_ptr<yxListObject> account = ref->Object();
         if (!account) Raise(ErrorId::BadAccount, ValueSource());
@@ -105,11 +106,11 @@ void txnExpenseLine::SetAccount(std::string full_name) {
 void txnExpenseLine::SetCustomer(std::string full_name) {
     MarkDirty(true);
     if (full_name.empty()) {
-        customer_->SetFullName({});
+        ListRefAccess::SetFullName(*customer_, {});
         return;
     }
     auto ref = yxListObjectRef::Make(ywListCustomers);
-    ref->SetFullName(full_name);
+    ListRefAccess::SetFullName(*ref, full_name);
     if (!ref->Object()) Raise(ErrorId::CustomerMissing, ValueSource());
     customer_ = std::move(ref);
 }
@@ -117,7 +118,7 @@ void txnExpenseLine::SetCustomer(std::string full_name) {
 void txnExpenseLine::SetClass(std::string full_name) {
     MarkDirty(false);
     class_changed_ = true;
-    class_->SetFullName(std::move(full_name));
+    ListRefAccess::SetFullName(*class_, std::move(full_name));
 }
 
 void txnExpenseLine::SetAmount(Amount amount) {
@@ -154,12 +155,12 @@ void txnExpenseLine::SetSalesTaxCode(std::string full_name) {
     if (!allowed) Raise(ErrorId::PropertyNotForTxnType, ValueSource());
     MarkDirty(true);
     auto ref = yxListObjectRef::Make(ywListSalesTaxCodes);
-    ref->SetFullName(full_name);
+    ListRefAccess::SetFullName(*ref, full_name);
     if (!full_name.empty() && !ref->Object()) Raise(ErrorId::SalesTaxCodeMissing, ValueSource());
     sales_tax_code_ = std::move(ref);
     if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
         if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
-        tax_code_->SetFullName(std::move(full_name));
+        ListRefAccess::SetFullName(*tax_code_, std::move(full_name));
     }
 }
 
@@ -173,22 +174,22 @@ void txnExpenseLine::FromDom(platform::XmlNode node) {
         } else if (name == "Memo") {
             memo_ = child.Text();
         } else if (name == "AccountRef") {
-            account_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*account_, child);
         } else if (name == "CustomerRef") {
-            customer_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*customer_, child);
         } else if (name == "ClassRef") {
-            class_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*class_, child);
         } else if (name == "SalesTaxCodeRef") {
             if (!sales_tax_code_) sales_tax_code_ = yxListObjectRef::Make(ywListSalesTaxCodes);
-            sales_tax_code_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*sales_tax_code_, child);
             // The line's tax code too where the two are one.
             if (LineTaxCodeIsSalesTaxCode(Session().SessionVersion)) {
                 if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
-                tax_code_->FromRefNode(child);
+                ListRefAccess::FromRefNode(*tax_code_, child);
             }
         } else if (name == "TaxCodeRef") {
             if (!tax_code_) tax_code_ = yxListObjectRef::Make(ywListTaxCodes);
-            tax_code_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*tax_code_, child);
         } else if (name == "BillableStatus") {
             billable_status_ = EnumStringToCode(child.Text(), yweBillableStatus);
         } else {

@@ -69,7 +69,10 @@ public:
     const std::string& SalesTaxCode() const;
     void SetSalesTaxCode(std::string full_name);
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class txnExpenseLines;
+    friend class ExpenseLineSet;
+    friend class LineAccess;
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     // ExpenseLineRet with `as_ret`, else ExpenseLineMod with `as_mod`, else
@@ -77,7 +80,6 @@ public:
     void WriteExpenseLine(xmlBldr& builder, bool as_ret, bool as_mod);
     bool ValidateLine();
 
-private:
     void MarkDirty(bool restricted);
 
     std::string txn_line_id_;
@@ -120,7 +122,9 @@ public:
     Amount Total() const noexcept;
     void Remove(long position);
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class ExpenseLineSet;
+    friend class LineAccess;
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     void AddParsedLine(platform::XmlNode node);
@@ -129,7 +133,6 @@ public:
     void ClearForParse() noexcept { lines_.Clear(); }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod) const;
 
-private:
     // A stored list refuses changes at qbXML 2.0 and below (0x800403EA).
     void RequireChangeable() const;
     // RequireChangeable, then a stored list becomes Dirty.

@@ -1,6 +1,7 @@
 // Tests of the expense lines: the request forms, the setters' rules and
 // checks, the parser and the list's state and events.
 #include "library/records/ExpenseLine.h"
+#include "library/records/LineAccess.h"
 #include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,20 @@ protected:
         lists.accounts->Put(std::make_shared<FakeListObject>("Rent", 0, 7));
         lists.accounts->Put(std::make_shared<FakeListObject>("Memo Only", 0, 16));
         lists.customers->Put(std::make_shared<FakeListObject>("Ann", 14));
-        list.SetOwnerType(23);
-        list.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
+        LineAccess::SetOwnerType(list, 23);
+        LineAccess::SetEventSink(
+            list, testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     }
     std::string Write(bool as_ret, bool as_mod) {
         xmlBldr b;
-        list.WriteLines(b, as_ret, as_mod);
+        LineAccess::WriteLines(list, b, as_ret, as_mod);
         return b.Text();
     }
     void Parse(const char* xml) {
         platform::XmlDocument doc;
         ASSERT_TRUE(doc.LoadXml(xml));
         list.Clear();
-        list.AddParsedLine(doc.RootElement());
+        LineAccess::AddParsedLine(list, doc.RootElement());
     }
     ScopedSessionForTesting session;
     FakeCompanyLists lists;
@@ -121,7 +123,8 @@ TEST_F(ExpenseLineTest, ParsedLineRulesAndModifyBody) {
 // when the new amount is 0, and the owner hears of it.
 TEST_F(ExpenseLineTest, AmountTextChangeIsSent) {
     Parse(kParsedLine);
-    list.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
+    LineAccess::SetEventSink(
+        list, testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     auto line = list.Item(1);
     EXPECT_EQ(ErrorOf([&] { line->SetAmountAsString("abc"); }), 0x80040404u);
     EXPECT_EQ(line->ObjectState(), ywObjectStateClean);
@@ -170,7 +173,7 @@ TEST_F(ExpenseLineTest, SalesTaxCodeOnlyWhereItIsSent) {
     txnExpenseLine orphan;
     EXPECT_EQ(ErrorOf([&] { orphan.SetSalesTaxCode("S"); }), 0x800403EBu);
     txnExpenseLines receipt;
-    receipt.SetOwnerType(59);
+    LineAccess::SetOwnerType(receipt, 59);
     EXPECT_EQ(ErrorOf([&] { receipt.Add("Rent")->SetSalesTaxCode("S"); }), 0x800407D8u);
 }
 

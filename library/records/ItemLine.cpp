@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/ServiceInterfaces.h"
@@ -27,7 +28,7 @@ void RequireSentFor(bool sent) {
 
 std::shared_ptr<yxListObjectRef> NewRef(std::int32_t list_type, std::string full_name = {}) {
     auto ref = yxListObjectRef::Make(list_type);
-    if (!full_name.empty()) ref->SetFullName(std::move(full_name));
+    if (!full_name.empty()) ListRefAccess::SetFullName(*ref, std::move(full_name));
     return ref;
 }
 

@@ -168,7 +168,10 @@ public:
         extras_.Edit().on_insufficient_quantity = std::move(handler);
     }
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class txnItemLines;
+    friend class ItemLineSet;
+    friend class LineAccess;
     void SetOwnerType(std::int32_t object_type);
     std::int32_t OwnerType() const noexcept { return v_.owner_type; }
     // The relay of a line made alone, not by its list; a list's lines
@@ -208,7 +211,6 @@ public:
     void WriteItemLine(xmlBldr& builder, bool as_ret, bool as_mod, const WriteContext& context);
     bool ValidateLine();
 
-private:
     // The FullName of a line reference; none reads as empty.
     static const std::string& NameOf(const std::shared_ptr<yxListObjectRef>& ref) noexcept;
     static const std::string& NameOf(const HeldRef& ref) noexcept;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/engine/ObjLib.h"
 #include "library/framework/Catalogue.h"
@@ -25,6 +26,7 @@
 #include "library/records/DataExtension.h"
 #include "library/records/ItemLine.h"
 #include "library/records/ItemLines.h"
+#include "library/records/LineAccess.h"
 #include "library/records/LineTaxCodes.h"
 #include "platform/error/Error.h"
 
@@ -82,16 +84,16 @@ std::string ElementName(std::int32_t owner_type, bool group, bool as_ret, bool a
     return name;
 }
 
-bool LineSalesTaxCodesSent(const txnItemLine::WriteContext& context) {
+bool LineSalesTaxCodesSent(const LineAccess::ItemLineWriteContext& context) {
     return Session().Country != "US" && context.version > Amount::FromWhole(5);
 }
 
 // The line's TaxCodeRef, where its tax code is not its sales tax code
 // (LineTaxCodeIsSalesTaxCode), and in the library's own records.
-bool TaxCodeRefWritten(const txnItemLine::WriteContext& context, bool as_ret) {
+bool TaxCodeRefWritten(const LineAccess::ItemLineWriteContext& context, bool as_ret) {
     return Session().IsNonUS && (as_ret || !LineTaxCodeIsSalesTaxCode(context.version));
 }
-bool TaxCodeAsSalesTaxCode(const txnItemLine::WriteContext& context, bool as_ret) {
+bool TaxCodeAsSalesTaxCode(const LineAccess::ItemLineWriteContext& context, bool as_ret) {
     return !as_ret && LineTaxCodeIsSalesTaxCode(context.version);
 }
 
@@ -118,7 +120,7 @@ void ReadLineRef(Held& slot, std::int32_t list_type, platform::XmlNode node, con
         return;
     }
     auto copy = std::make_shared<yxListObjectRef>(*slot);
-    copy->FromRefNode(node);
+    ListRefAccess::FromRefNode(*copy, node);
     slot = std::move(copy);
 }
 
@@ -260,7 +262,7 @@ void txnItemLine::ReadItemLine(platform::XmlNode node) {
                 break;
             case LineElement::ClassRef: ReadLineRef(v_.class_ref, ywListClasses, child, RefPool()); break;
             case LineElement::InventorySiteRef:
-                if (const auto& site = extras_.Get().rare.inventory_site) site->FromRefNode(child);
+                if (const auto& site = extras_.Get().rare.inventory_site) ListRefAccess::FromRefNode(*site, child);
                 break;
             case LineElement::UnitOfMeasure: AssignKeptText(extras_.Edit().rare.unit_of_measure, text()); break;
             case LineElement::ManufacturerPartNumber:

@@ -3,6 +3,7 @@
 // and the line total by item type.
 #include "library/records/ItemLine.h"
 #include "library/records/ItemLines.h"
+#include "library/records/LineAccess.h"
 #include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +64,8 @@ protected:
         tax->tax_rate = Amount::FromWhole(5);
         lists.sales_tax_codes->Put(std::make_shared<FakeSalesTaxCode>("Tax", true));
         lists.sales_tax_codes->Put(std::make_shared<FakeSalesTaxCode>("Non", false));
-        invoice.SetOwnerType(kInvoice);
-        invoice.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string& param) {
+        LineAccess::SetOwnerType(invoice, kInvoice);
+        LineAccess::SetEventSink(invoice, testing::ConnectedSink([this](std::int32_t id, std::string& param) {
             events.push_back(id);
             if (id == ywEventItemTaxCodeQuery && refuse_tax_items) param.clear();
         }));
@@ -76,14 +77,14 @@ protected:
     }
     static std::string Write(txnItemLines& lines, bool as_ret, bool as_mod) {
         xmlBldr b;
-        lines.WriteLines(b, as_ret, as_mod);
+        LineAccess::WriteLines(lines, b, as_ret, as_mod);
         return b.Text();
     }
     static void Parse(txnItemLines& lines, const std::string& xml) {
         platform::XmlDocument doc;
         ASSERT_TRUE(doc.LoadXml(xml));
         lines.Clear();
-        lines.AddParsedLine(doc.RootElement());
+        LineAccess::AddParsedLine(lines, doc.RootElement());
     }
 
     ScopedSessionForTesting session;
@@ -123,7 +124,7 @@ TEST_F(ItemLineTest, NewLineDefaultsAndAmountArithmetic) {
 
 TEST_F(ItemLineTest, EstimateMarkup) {
     txnItemLines estimate;
-    estimate.SetOwnerType(40);
+    LineAccess::SetOwnerType(estimate, 40);
     auto line = estimate.Add();
     line->SetQuantity(2);
     line->SetCost(10);
@@ -187,8 +188,9 @@ TEST_F(ItemLineTest, GroupItemExpandsIntoLockedMemberLines) {
 // the relay to the owner still open.
 TEST_F(ItemLineTest, RefusedItemLeavesTheLineAsItWas) {
     txnItemLines bill;
-    bill.SetOwnerType(kBill);
-    bill.SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
+    LineAccess::SetOwnerType(bill, kBill);
+    LineAccess::SetEventSink(
+        bill, testing::ConnectedSink([this](std::int32_t id, std::string&) { events.push_back(id); }));
     AddItem("Percent", 4)->purchase_cost_is_percent = true;
     auto line = bill.Add("Kit", 2);
     ASSERT_EQ(line->GroupLines()->Count(), 2);
@@ -288,7 +290,7 @@ TEST_F(ItemLineTest, LinesOfOneLoadShareReferencesButNotTheirChanges) {
     invoice.Clear();
     {
         const ScopedLoad load;
-        for (platform::XmlNode line : doc.RootElement().ChildNodes()) invoice.AddParsedLine(line);
+        for (platform::XmlNode line : doc.RootElement().ChildNodes()) LineAccess::AddParsedLine(invoice, line);
     }
     const auto first = invoice.Item(1);
     const auto second = invoice.Item(2);
@@ -316,13 +318,13 @@ TEST_F(ItemLineTest, ALineKeepsItsLoadsReferencesWhileHeld) {
     std::shared_ptr<txnItemLine> held;
     {
         auto lines = std::make_shared<txnItemLines>();
-        lines->SetOwnerType(kInvoice);
-        lines->SetEventSink(testing::ConnectedSink([this](std::int32_t id, std::string& param) {
+        LineAccess::SetOwnerType(*lines, kInvoice);
+        LineAccess::SetEventSink(*lines, testing::ConnectedSink([this](std::int32_t id, std::string& param) {
             if (id == ywEventItemTaxCodeQuery && refuse_tax_items) param.clear();
         }));
         const ScopedLoad load;
         pool = CurrentRefPool();
-        lines->AddParsedLine(doc.RootElement());
+        LineAccess::AddParsedLine(*lines, doc.RootElement());
         held = lines->Item(1);
     }
     EXPECT_FALSE(pool.expired());
@@ -332,7 +334,7 @@ TEST_F(ItemLineTest, ALineKeepsItsLoadsReferencesWhileHeld) {
     EXPECT_EQ(ErrorOf([&] { held->SetItem("StateTax"); }), 0x800407E0u);
     EXPECT_EQ(names(), "Widget/Remodel/Non");
     xmlBldr b;
-    held->WriteItemLine(b, false, true);
+    LineAccess::WriteItemLine(*held, b, false, true);
     EXPECT_NE(b.Text().find("<ItemRef><FullName>Widget</FullName></ItemRef>"), std::string::npos) << b.Text();
     EXPECT_NE(b.Text().find("<ClassRef><FullName>Remodel</FullName></ClassRef>"), std::string::npos) << b.Text();
     held->SetClass("Other");
@@ -363,12 +365,12 @@ TEST_F(ItemLineTest, LinesOfARecordStayWholeOnTheirOwn) {
         int amount_changes = 0;
         {
             auto lines = std::make_shared<txnItemLines>();
-            lines->SetOwnerType(kInvoice);
-            lines->SetEventSink(testing::ConnectedSink([&](std::int32_t id, std::string&) {
+            LineAccess::SetOwnerType(*lines, kInvoice);
+            LineAccess::SetEventSink(*lines, testing::ConnectedSink([&](std::int32_t id, std::string&) {
                 if (id == ywEventAmountChange) ++amount_changes;
             }));
             for (platform::XmlNode node : doc.RootElement().ChildNodes()) {
-                if (node.BaseName() == "InvoiceLineRet") lines->AddParsedLine(node);
+                if (node.BaseName() == "InvoiceLineRet") LineAccess::AddParsedLine(*lines, node);
             }
             ASSERT_EQ(lines->Count(), count);
             for (int i = 1; i <= count; ++i) EXPECT_EQ(lines->Item(i)->TxnLineId(), "L-" + std::to_string(i));
@@ -397,12 +399,12 @@ TEST_F(ItemLineTest, LinesOfARecordStayWholeOnTheirOwn) {
     // A parse begun again after two lines of a record of five.
     platform::XmlDocument five;
     ASSERT_TRUE(five.LoadXml(record(5)));
-    invoice.ClearForParse();
-    invoice.AddParsedLine(five.RootElement().Child(0));
-    invoice.AddParsedLine(five.RootElement().Child(1));
-    invoice.ClearForParse();
+    LineAccess::ClearForParse(invoice);
+    LineAccess::AddParsedLine(invoice, five.RootElement().Child(0));
+    LineAccess::AddParsedLine(invoice, five.RootElement().Child(1));
+    LineAccess::ClearForParse(invoice);
     for (platform::XmlNode node : five.RootElement().ChildNodes()) {
-        if (node.BaseName() == "InvoiceLineRet") invoice.AddParsedLine(node);
+        if (node.BaseName() == "InvoiceLineRet") LineAccess::AddParsedLine(invoice, node);
     }
     ASSERT_EQ(invoice.Count(), 5);
     EXPECT_EQ(invoice.Item(1)->TxnLineId(), "L-1");
@@ -426,7 +428,7 @@ TEST_F(ItemLineTest, RateTextsAndPercentForms) {
 
 TEST_F(ItemLineTest, BillLinesUseThePlainForm) {
     txnItemLines bill;
-    bill.SetOwnerType(kBill);
+    LineAccess::SetOwnerType(bill, kBill);
     auto bolt = std::dynamic_pointer_cast<FakeItem>(lists.items->Item("Bolt"));
     bolt->purchase_cost = 12.5;
     bolt->purchase_description = "Bolt";
@@ -449,10 +451,10 @@ TEST_F(ItemLineTest, GroupRecordCarriesItsMembersAndReadsBack) {
                        "<Quantity>0000002.00000</Quantity><InvoiceLineRet><ItemGroupRef><FullName>Bolt"),
               0u);
     txnItemLines copy;
-    copy.SetOwnerType(kInvoice);
+    LineAccess::SetOwnerType(copy, kInvoice);
     platform::XmlDocument doc;
     ASSERT_TRUE(doc.LoadXml(ret));
-    copy.AddParsedLine(doc.RootElement(), true);
+    LineAccess::AddParsedLine(copy, doc.RootElement(), true);
     auto read = copy.Item(1);
     ASSERT_EQ(read->GroupLines()->Count(), 2);
     EXPECT_EQ(read->GroupLines()->Item(2)->Item(), "Nut");
@@ -469,7 +471,7 @@ TEST_F(ItemLineTest, AGroupWhoseItemIsNotInTheItemListStaysAGroup) {
     ASSERT_TRUE(doc.LoadXml("<InvoiceLineGroupRet><ItemGroupRef><FullName>Old Kit</FullName></ItemGroupRef>"
                             "<InvoiceLineRet><ItemRef><FullName>Bolt</FullName></ItemRef></InvoiceLineRet>"
                             "</InvoiceLineGroupRet>"));
-    invoice.AddParsedLine(doc.RootElement(), true);
+    LineAccess::AddParsedLine(invoice, doc.RootElement(), true);
     EXPECT_FALSE(invoice.Item(1)->IsGroupMemberLine());
     EXPECT_TRUE(invoice.Item(1)->GroupLines()->Item(1)->IsGroupMemberLine());
     const std::string ret = Write(invoice, true, false);
@@ -557,8 +559,8 @@ TEST_F(ItemLineTest, ParsedLinesTellTheOwnerOfTheirChanges) {
     ASSERT_TRUE(plain.LoadXml("<InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Widget</FullName>"
                               "</ItemRef><Quantity>1</Quantity><Rate>10.5</Rate><Amount>10.50</Amount>"
                               "</InvoiceLineRet>"));
-    invoice.AddParsedLine(group.RootElement(), true);
-    invoice.AddParsedLine(plain.RootElement());
+    LineAccess::AddParsedLine(invoice, group.RootElement(), true);
+    LineAccess::AddParsedLine(invoice, plain.RootElement());
     EXPECT_EQ(invoice.Total(), Amount::FromDouble(8 + 6 + 10.5));
     events.clear();
     invoice.Item(1)->SetQuantity(3);
@@ -586,9 +588,9 @@ TEST_F(ItemLineTest, ParsedCollectionRulesOnOldSessions) {
 // dropped at the commit.
 TEST_F(ItemLineTest, ValuesTheFormCannotCarryAreRefused) {
     txnItemLines bill, estimate, order;
-    bill.SetOwnerType(kBill);
-    estimate.SetOwnerType(40);
-    order.SetOwnerType(52);
+    LineAccess::SetOwnerType(bill, kBill);
+    LineAccess::SetOwnerType(estimate, 40);
+    LineAccess::SetOwnerType(order, 52);
     auto bill_line = bill.Add();
     auto estimate_line = estimate.Add();
     auto invoice_line = invoice.Add();
@@ -699,15 +701,15 @@ TEST_F(ItemLineTest, GridColumnsFollowTheItemRules) {
 TEST_F(ItemLineTest, LineCheckNeedsAnItemForAnAmount) {
     auto line = invoice.Add();
     line->SetAmount(Amount::FromWhole(10));
-    EXPECT_FALSE(line->ValidateLine());
+    EXPECT_FALSE(LineAccess::ValidateLine(*line));
     EXPECT_EQ(line->Errors()->Item(1)->Number(), 0x800407E5u);
     EXPECT_EQ(line->Errors()->Item(1)->Field(), "Item");
     // A check that passes afterwards clears what the failed one recorded.
     line->SetAmount(Amount{});
-    EXPECT_TRUE(line->ValidateLine());
+    EXPECT_TRUE(LineAccess::ValidateLine(*line));
     EXPECT_EQ(line->Errors()->Count(), 0);
     const auto passing = invoice.Add();
-    EXPECT_TRUE(passing->ValidateLine());
+    EXPECT_TRUE(LineAccess::ValidateLine(*passing));
     EXPECT_EQ(passing->Errors()->Count(), 0);
 }
 

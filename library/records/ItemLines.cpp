@@ -11,6 +11,7 @@
 #include "library/engine/ListRefs.h"
 #include "library/framework/FrameworkInterfaces.h"
 #include "library/framework/SessionState.h"
+#include "library/records/LineAccess.h"
 
 namespace quadrel {
 namespace {
@@ -33,7 +34,7 @@ static_assert(sizeof(LineBlockHead) % alignof(txnItemLine) == 0, "the lines foll
 template <std::size_t N>
 struct LineBlock {
     explicit LineBlock(std::shared_ptr<yxEventSink> sink) : head{std::move(sink), CurrentRefPool()} {
-        for (std::size_t i = 0; i < N; ++i) lines[i].SetBlockPlace(static_cast<std::uint8_t>(i + 1));
+        for (std::size_t i = 0; i < N; ++i) LineAccess::SetBlockPlace(lines[i], static_cast<std::uint8_t>(i + 1));
     }
     LineBlockHead head;
     std::array<txnItemLine, N> lines;
@@ -49,7 +50,7 @@ template <std::size_t... N>
 constexpr auto BlockMakers(std::index_sequence<N...>) {
     return std::array{&MakeBlockOf<N + 1>...};
 }
-constexpr auto kBlockMakers = BlockMakers(std::make_index_sequence<txnItemLine::kMaxBlockPlace>{});
+constexpr auto kBlockMakers = BlockMakers(std::make_index_sequence<LineAccess::kMaxItemLineBlockPlace>{});
 
 // `count` lines (1 to kMaxBlockPlace) reporting through `sink`.
 std::shared_ptr<txnItemLine> MakeLineBlock(std::size_t count, std::shared_ptr<yxEventSink> sink) {

@@ -53,7 +53,9 @@ public:
     void Clear();
     void Remove(long position);
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class ItemLineSet;
+    friend class LineAccess;
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     std::int32_t OwnerType() const noexcept { return owner_type_; }
     void SetEventSink(std::shared_ptr<yxEventSink> sink) { sink_ = std::move(sink); }
@@ -76,7 +78,6 @@ public:
     }
     void WriteLines(xmlBldr& builder, bool as_ret, bool as_mod, const txnItemLine::WriteContext& context) const;
 
-private:
     friend class txnItemLine;  // a refused item puts its members back
     struct Snapshot {
         LineList<txnItemLine> lines;

@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
@@ -83,24 +84,24 @@ const std::string& JournalEntryLine::SalesTaxItem() const { return SalesTaxRef()
 void JournalEntryLine::SetAccount(std::string full_name) {
     RequireNew();
     auto ref = yxListObjectRef::Make(ywListAccounts);
-    ref->SetFullName(full_name);
+    ListRefAccess::SetFullName(*ref, full_name);
     if (!full_name.empty() && !ref->Object()) Raise(ErrorId::BadAccount, ValueSource());
     account_ = std::move(ref);
 }
 
 void JournalEntryLine::SetClass(std::string full_name) {
     Change();
-    class_->SetFullName(std::move(full_name));
+    ListRefAccess::SetFullName(*class_, std::move(full_name));
 }
 
 void JournalEntryLine::SetEntity(std::string full_name) {
     RequireNew();
     if (full_name.empty()) {
-        entity_->SetFullName({});
+        ListRefAccess::SetFullName(*entity_, {});
         return;
     }
     auto ref = yxListObjectRef::Make(ywListEntity);
-    ref->SetFullName(full_name);
+    ListRefAccess::SetFullName(*ref, full_name);
     if (!ref->Object()) Raise(ErrorId::EntityMissing, ValueSource());
     entity_ = std::move(ref);
 }
@@ -111,7 +112,9 @@ void JournalEntryLine::SetMemo(std::string memo) {
     memo_ = std::move(memo);
 }
 
-void JournalEntryLine::SetSalesTaxItem(std::string full_name) { SalesTaxRef().SetFullName(std::move(full_name)); }
+void JournalEntryLine::SetSalesTaxItem(std::string full_name) {
+    ListRefAccess::SetFullName(SalesTaxRef(), std::move(full_name));
+}
 
 void JournalEntryLine::ReadJournalLine(platform::XmlNode node) {
     for (platform::XmlNode child : node.ChildNodes()) {
@@ -121,17 +124,17 @@ void JournalEntryLine::ReadJournalLine(platform::XmlNode node) {
         } else if (name == "Memo") {
             memo_ = child.Text();
         } else if (name == "AccountRef") {
-            account_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*account_, child);
         } else if (name == "ClassRef") {
-            class_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*class_, child);
         } else if (name == "EntityRef") {
-            entity_->FromRefNode(child);
+            ListRefAccess::FromRefNode(*entity_, child);
         } else if (name == "TxnLineID") {
             txn_line_id_ = child.Text();
         } else if (name == "BillableStatus") {
             billable_status_ = EnumStringToCode(child.Text(), yweBillableStatus);
         } else if (name == "ItemSalesTaxRef") {
-            SalesTaxRef().FromRefNode(child);
+            ListRefAccess::FromRefNode(SalesTaxRef(), child);
         } else {
             IgnoreUnknownElement(kClassName, name);
         }
@@ -155,7 +158,7 @@ void JournalEntryLine::WriteJournalLine(xmlBldr& b, bool is_mod) {
     if (!amount_.IsZero() || (changed_here && amount_changed_)) b.CreateElement("Amount", FormatQbAmount(amount_));
     if (!memo_.empty() || (changed_here && memo_changed_)) b.CreateElement("Memo", memo_);
     std::string entity_tag;
-    entity_->WriteRef(b, entity_tag);
+    ListRefAccess::WriteRef(*entity_, b, entity_tag);
     WriteListRef(*class_, b, "ClassRef", false, {});
     const SessionState& s = Session();
     if (sales_tax_item_ && s.Country != "US" && s.SessionVersion > Amount::FromWhole(5)) {

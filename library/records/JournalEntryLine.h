@@ -62,7 +62,10 @@ public:
     void SetSalesTaxItem(std::string full_name);
     ywEnumObjectState ObjectState() const noexcept { return state_; }
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class JournalEntryLines;
+    friend class JournalEntry;  // its line set
+    friend class LineAccess;
     void ReadJournalLine(platform::XmlNode node);
     // The add element (JournalDebitLine / JournalCreditLine) or, with
     // `is_mod`, JournalLineMod.
@@ -70,7 +73,6 @@ public:
     bool ValidateLine();
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
 
-private:
     void Change() noexcept {
         if (state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
     }

@@ -1,6 +1,7 @@
 // Tests of the journal line: the add and modify forms, the amount text,
 // and the line checks that need no list.
 #include "library/records/JournalEntryLine.h"
+#include "library/records/LineAccess.h"
 #include "library/records/testing/RecordsTestLists.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ protected:
         Session().Country = "US";
         platform::XmlDocument doc;
         EXPECT_TRUE(doc.LoadXml(kParsedLine));
-        parsed.ReadJournalLine(doc.RootElement());
+        LineAccess::ReadJournalLine(parsed, doc.RootElement());
     }
     std::string Write(JournalEntryLine& line, bool is_mod) {
         xmlBldr b;
-        line.WriteJournalLine(b, is_mod);
+        LineAccess::WriteJournalLine(line, b, is_mod);
         return b.Text();
     }
     ScopedSessionForTesting session;
@@ -36,7 +37,7 @@ protected:
 };
 
 TEST_F(JournalEntryLineTest, NewDebitLineAddForm) {
-    parsed.SetObjectState(ywObjectStateNew);
+    LineAccess::SetObjectState(parsed, ywObjectStateNew);
     EXPECT_EQ(Write(parsed, false),
               "<JournalDebitLine><AccountRef><FullName>Office</FullName></AccountRef><Amount>10.00</Amount>"
               "<EntityRef><ListID>E-1</ListID></EntityRef><ClassRef><FullName>North</FullName></ClassRef>"
@@ -101,17 +102,17 @@ TEST_F(JournalEntryLineTest, AmountText) {
 TEST_F(JournalEntryLineTest, ChecksOfANewLine) {
     JournalEntryLine line;
     line.SetAmount(Amount::FromUnits(-100));
-    EXPECT_FALSE(line.ValidateLine());
+    EXPECT_FALSE(LineAccess::ValidateLine(line));
     ASSERT_EQ(line.Errors()->Count(), 2);
     EXPECT_EQ(line.Errors()->Item(1)->Number(), 0x8004070Bu);
     EXPECT_EQ(line.Errors()->Item(1)->Field(), "Amount");
     EXPECT_EQ(line.Errors()->Item(1)->Description(), "Journal lines can only contain positive amounts");
     EXPECT_EQ(line.Errors()->Item(2)->Number(), 0x8004070Cu);
-    EXPECT_TRUE(JournalEntryLine().ValidateLine() == false);
+    EXPECT_TRUE(LineAccess::ValidateLine(JournalEntryLine()) == false);
 
     JournalEntryLine clean;
-    clean.SetObjectState(ywObjectStateClean);
-    EXPECT_TRUE(clean.ValidateLine());
+    LineAccess::SetObjectState(clean, ywObjectStateClean);
+    EXPECT_TRUE(LineAccess::ValidateLine(clean));
 }
 
 }  // namespace
@@ -150,7 +151,7 @@ TEST(JournalEntryLineChecks, AccountTypesAndEntities) {
         line.SetAccount(c.account);
         line.SetEntity(c.entity);
         line.SetAmount(Amount::FromWhole(1));
-        EXPECT_EQ(line.ValidateLine(), c.finding == 0) << c.account;
+        EXPECT_EQ(LineAccess::ValidateLine(line), c.finding == 0) << c.account;
         if (c.finding != 0) {
             ASSERT_EQ(line.Errors()->Count(), 1) << c.account;
             EXPECT_EQ(line.Errors()->Item(1)->Number(), c.finding) << c.account;
@@ -167,7 +168,7 @@ TEST(JournalEntryLineChecks, AccountTypesAndEntities) {
     EXPECT_THROW(line.SetEntity("Nobody"), Error);
     line.SetClass("Missing");
     line.SetAmount(Amount::FromWhole(1));
-    EXPECT_FALSE(line.ValidateLine());
+    EXPECT_FALSE(LineAccess::ValidateLine(line));
     EXPECT_EQ(line.Errors()->Item(1)->Number(), 0x800407DDu);
 }
 

@@ -48,12 +48,13 @@ public:
     // Only a New entry takes a different amount (0x800403EA otherwise).
     void SetAmount(Amount amount);
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class txnLinkedTransactions;
+    friend class LineAccess;
     // Reads a LinkedTxn, BillToPay or credit element; the entry ends Clean.
     void ReadLinkedTxn(platform::XmlNode node);
     void WriteLinkedTxn(xmlBldr& builder) const;
 
-private:
     void MarkChanged() noexcept {
         if (state_ != ywObjectStateNew) state_ = ywObjectStateDirty;
     }
@@ -95,7 +96,9 @@ public:
     void Remove(long position);
     void Remove(std::string_view txn_id);
 
-    // --- library-internal ------------------------------------------------------------
+private:
+    friend class LinkedTxnSet;
+    friend class LineAccess;
     void SetOwnerType(std::int32_t object_type) noexcept { owner_type_ = object_type; }
     std::int32_t OwnerType() const noexcept { return owner_type_; }
     // Reads one element into a new entry, filed under its TxnID when it has
@@ -108,7 +111,6 @@ public:
     void SetObjectState(ywEnumObjectState state) noexcept { state_ = state; }
     void WriteLines(xmlBldr& builder) const;
 
-private:
     void RequireNew() const;
 
     platform::KeyedCollection<Entry> entries_;

@@ -1,5 +1,6 @@
 // Tests of linked transactions: parsing, the record form and the list's
 // modification rules.
+#include "library/records/LineAccess.h"
 #include "library/records/LinkedTransaction.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ TEST(LinkedTransactionTest, LinkTypeSetsTheQuantityFlag) {
         {"<LinkType>QUANTYPE</LinkType>", true}, {"<LinkType>AMTTYPE</LinkType>", false}, {"", false}};
     for (const auto& [child, expected] : cases) {
         txnLinkedTransaction link;
-        link.ReadLinkedTxn(Doc(std::string("<LinkedTxn><TxnID>1</TxnID>") + child + "</LinkedTxn>").RootElement());
+        LineAccess::ReadLinkedTxn(
+            link, Doc(std::string("<LinkedTxn><TxnID>1</TxnID>") + child + "</LinkedTxn>").RootElement());
         EXPECT_EQ(link.IsQuantityLink(), expected) << child;
         EXPECT_EQ(link.ObjectState(), ywObjectStateClean);
     }
@@ -44,18 +46,18 @@ TEST(LinkedTransactionTest, ParsedPaymentIsWrittenBackInTheRecordForm) {
     session.Version(6.0);
     txnLinkedTransactions links;
     links.Clear();
-    links.AddParsedLine(Doc("<LinkedTxn><TxnID>9-1</TxnID><TxnType>ReceivePayment</TxnType>"
+    LineAccess::AddParsedLine(links, Doc("<LinkedTxn><TxnID>9-1</TxnID><TxnType>ReceivePayment</TxnType>"
                             "<TxnDate>2024-02-03</TxnDate><RefNumber>77</RefNumber><LinkType>AMTTYPE</LinkType>"
                             "<Amount>-25.50</Amount></LinkedTxn>")
                             .RootElement());
-    links.AddParsedLine(Doc("<BillToPay><TxnID>9-2</TxnID><TxnType>Bill</TxnType><AmountDue>10</AmountDue>"
+    LineAccess::AddParsedLine(links, Doc("<BillToPay><TxnID>9-2</TxnID><TxnType>Bill</TxnType><AmountDue>10</AmountDue>"
                             "<DueDate>2024-01-01</DueDate></BillToPay>")
                             .RootElement());
     EXPECT_EQ(links.ObjectState(), ywObjectStateClean);
     EXPECT_EQ(links.Item(1)->TxnType(), 7);
     EXPECT_EQ(links.Item("9-2")->GetAmount(), Amount::FromWhole(10));
     xmlBldr b;
-    links.Item(1)->WriteLinkedTxn(b);
+    LineAccess::WriteLinkedTxn(*links.Item(1), b);
     EXPECT_EQ(b.Text(),
               "<LinkedTxn><TxnID>9-1</TxnID><TxnType>ReceivePayment</TxnType><TxnDate>2024-02-03</TxnDate>"
               "<RefNumber>77</RefNumber><Amount>-25.50</Amount></LinkedTxn>");
@@ -64,11 +66,11 @@ TEST(LinkedTransactionTest, ParsedPaymentIsWrittenBackInTheRecordForm) {
     EXPECT_EQ(NumberOf([&] { links.Item(1)->SetAmount(links.Item(1)->GetAmount()); }), 0u);
     EXPECT_EQ(NumberOf([&] { links.Remove(1); }), 0x800403EAu);
     EXPECT_EQ(NumberOf([&] {
-                  links.AddParsedLine(Doc("<LinkedTxn><TxnID>9-1</TxnID></LinkedTxn>").RootElement());
+                  LineAccess::AddParsedLine(links, Doc("<LinkedTxn><TxnID>9-1</TxnID></LinkedTxn>").RootElement());
               }),
               0x800A01C9u);
     EXPECT_EQ(NumberOf([&] {
-                  links.AddParsedLine(Doc("<LinkedTxn><TxnType>Nope</TxnType></LinkedTxn>").RootElement());
+                  LineAccess::AddParsedLine(links, Doc("<LinkedTxn><TxnType>Nope</TxnType></LinkedTxn>").RootElement());
               }),
               0x800403F0u);
 }
@@ -78,7 +80,7 @@ TEST(LinkedTransactionTest, LinksOfTwoKindsMayShareATxnId) {
     // memo may share one. Both are kept; the id finds the first.
     txnLinkedTransactions links;
     for (const char* type : {"ReceivePayment", "CreditMemo"}) {
-        links.AddParsedLine(Doc(std::string("<LinkedTxn><TxnID>9-1</TxnID><TxnType>") + type +
+        LineAccess::AddParsedLine(links, Doc(std::string("<LinkedTxn><TxnID>9-1</TxnID><TxnType>") + type +
                                 "</TxnType><TxnDate>2024-02-03</TxnDate><LinkType>AMTTYPE</LinkType>"
                                 "<Amount>-1.00</Amount></LinkedTxn>")
                                 .RootElement());
@@ -89,7 +91,7 @@ TEST(LinkedTransactionTest, LinksOfTwoKindsMayShareATxnId) {
     EXPECT_EQ(links.Item(2)->TxnId(), "9-1");
     // The same transaction twice is still refused.
     EXPECT_EQ(NumberOf([&] {
-                  links.AddParsedLine(
+                  LineAccess::AddParsedLine(links, 
                       Doc("<LinkedTxn><TxnID>9-1</TxnID><TxnType>CreditMemo</TxnType></LinkedTxn>").RootElement());
               }),
               0x800A01C9u);
@@ -102,7 +104,7 @@ TEST(LinkedTransactionTest, AddedEntriesStayNewAndCannotBeWrittenAsRecords) {
     entry->SetAmount(Amount::FromWhole(3));
     EXPECT_EQ(entry->GetAmount(), Amount::FromWhole(3));
     xmlBldr b;
-    EXPECT_EQ(NumberOf([&] { entry->WriteLinkedTxn(b); }), 0x800403EFu);
+    EXPECT_EQ(NumberOf([&] { LineAccess::WriteLinkedTxn(*entry, b); }), 0x800403EFu);
     links.Remove(1);  // not yet parsed or committed: the entry can be taken back
     EXPECT_EQ(links.Count(), 0);
     links.Clear();

@@ -2,6 +2,7 @@
 #include "library/records/TxnCustomFields.h"
 
 #include "library/framework/SessionState.h"
+#include "library/records/LineAccess.h"
 
 namespace quadrel {
 
@@ -25,7 +26,7 @@ std::int32_t TxnCustomFields::CommitCustomFields(std::string_view txn_id, const 
     std::int32_t errors = CustomFields()->Commit(txn_id, {});
     if (!item_lines) return errors;
     for (const auto& line : *item_lines) {
-        line->SetOwnerType(owner_type_);
+        LineAccess::SetOwnerType(*line, owner_type_);
         errors += line->CustomFields()->Commit(txn_id, line->TxnLineId());
     }
     return errors;

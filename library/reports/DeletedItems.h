@@ -35,11 +35,12 @@ public:
     OleDate TimeDeleted() const noexcept { return time_deleted_; }
     const std::string& FullNameOrRefNumber() const noexcept { return name_; }
 
-    // Library-internal: reads a ListDeletedRet or TxnDeletedRet record. A
-    // delete type the catalogue does not know raises 0x800403F0.
+private:
+    friend class DeletedItems;
+    // Reads a ListDeletedRet or TxnDeletedRet record. A delete type the
+    // catalogue does not know raises 0x800403F0.
     void ParseRet(platform::XmlNode record);
 
-private:
     std::int32_t object_type_ = 0;
     std::string id_;
     OleDate time_created_;

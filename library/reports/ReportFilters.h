@@ -50,13 +50,16 @@ public:
     // a request writes it.
     virtual bool Selects() const noexcept { return list_ids_->Count() > 0 || full_names_->Count() > 0; }
 
-    // Library-internal: empties the filter; writes its request element
-    // (nothing when it selects nothing). With WithChildren, a second name or
-    // a second id raises 0x80040640 before anything is written.
+protected:
+    friend class rptFilters;
+    friend class Report;
+    friend class ReportFilterAccess;
+    // Empties the filter; writes its request element (nothing when it
+    // selects nothing). With WithChildren, a second name or a second id
+    // raises 0x80040640 before anything is written.
     virtual void Clear();
     virtual void Write(xmlBldr& builder) const;
 
-protected:
     // The filter's type element when `element` names it (typed filters).
     virtual bool ReadTypeElement(std::string_view, std::string_view) { return false; }
 
@@ -77,10 +80,13 @@ public:
     void SetTypeFilter(std::int32_t code) noexcept { type_filter_ = code; }
 
     bool Selects() const noexcept override { return type_filter_ != 0 || rptListFilter::Selects(); }
+
+protected:
+    friend class rptFilters;
+    friend class Report;
     void Clear() override;
     void Write(xmlBldr& builder) const override;
 
-protected:
     // The type's qbXML text, and the code of a text read back.
     virtual std::string TypeText(std::int32_t code) const = 0;
     virtual std::int32_t TypeCode(std::string_view text) const = 0;
@@ -142,11 +148,13 @@ public:
     void Remove(long position);
     // Reads a ReportTxnTypeFilter element back, appending its types.
     void FromDom(platform::XmlNode filter);
-    // Library-internal: ReportTxnTypeFilter with one TxnTypeFilter per
-    // code; nothing when empty.
-    void Write(xmlBldr& builder) const;
 
 private:
+    friend class Report;
+    // ReportTxnTypeFilter with one TxnTypeFilter per code; nothing when
+    // empty.
+    void Write(xmlBldr& builder) const;
+
     std::vector<std::int32_t> codes_;
 };
 

@@ -8,6 +8,7 @@
 #include "library/framework/Catalogue.h"
 #include "library/framework/CatalogueCodes.h"
 #include "library/framework/Convert.h"
+#include "library/reports/ReportFilterAccess.h"
 #include "library/reports/testing/ReportsTestSupport.h"
 
 namespace quadrel {
@@ -107,7 +108,7 @@ TEST(ReportRequest, ABudgetReportCarriesItsYearAndFromVersion10ItsPeriodAndClass
     report.SetBasis("");
     report.Filters()->AccountFilter()->FullNames()->Add("Sales");
     ExpectOptionRefused(report, "Filters.AccountFilter", "BudgetSummaryReportQueryRq");
-    report.Filters()->AccountFilter()->Clear();
+    ReportFilterAccess::Clear(*report.Filters()->AccountFilter());
     EXPECT_TRUE(qb.Requests().empty());
 
     ScriptedQuickBooks older(8.0);

@@ -43,10 +43,6 @@ public:
     std::int32_t XMLModify(xmlBldr& builder) override;
     void FromDom(platform::XmlNode record) override { ParseRet(record); }
 
-    // Library-internal: reads a response element (the subscriber id, where
-    // the record keeps one) and makes the record Clean.
-    void ParseRet(platform::XmlNode record);
-
 protected:
     // The record's kind as QuickBooks names it ("UIEventSubscription"):
     // the context of its errors.
@@ -60,6 +56,11 @@ protected:
     static void WriteDeliveryPolicy(xmlBldr& builder, bool always);
 
 private:
+    friend class SubscriptionCollectionBase;
+    // Reads a response element (the subscriber id, where the record keeps
+    // one) and makes the record Clean.
+    void ParseRet(platform::XmlNode record);
+
     std::string app_name_;
     std::string clsid_;
     std::string prog_id_;

@@ -5,9 +5,11 @@
 
 #include <unordered_set>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/framework/SessionState.h"
 #include "library/qbxml/SessionErrors.h"
 #include "library/qbxml/xmlBldr.h"
+#include "library/records/LineAccess.h"
 #include "library/sales/CreditMemos.h"
 #include "library/sales/SalesForm.h"
 
@@ -143,7 +145,7 @@ void ReceivePayment::ValidateHeader(yxErrors& errors) {
         if (previous && !previous->empty() && *previous == id) {
             errors.Add(ErrorId::DuplicateAppliedTo, std::to_string(number));
         }
-        if (!application->ValidateCredits()) errors.Add(ErrorId::ValidateFailed, std::to_string(number));
+        if (!LineAccess::ValidateCredits(*application)) errors.Add(ErrorId::ValidateFailed, std::to_string(number));
         previous = &id;
     }
 }
@@ -182,7 +184,7 @@ ReceivePayments::Pointer ReceivePayments::Add(const NewReceivePayment& values) {
     const std::shared_ptr<yxCompanyServices> company = Session().CompanyRoot;
     if (!company) RaiseObjectNotSet("ReceivePayment", "the company root (QBConnect has not been called)");
     // The company found its receivables account itself: no second lookup.
-    payment->ar_account_->SetFullName(company->DefaultARAccount());
+    ListRefAccess::SetFullName(*payment->ar_account_, company->DefaultARAccount());
     if (values.Customer && !values.Customer->empty()) payment->SetCustomer(*values.Customer);
     if (values.DepositToAccount) payment->SetDepositToAccount(*values.DepositToAccount);
     if (values.PaymentMethod) payment->SetPaymentMethod(*values.PaymentMethod);

@@ -6,6 +6,7 @@
 
 #include "library/framework/SessionState.h"
 #include "library/names/Customers.h"
+#include "library/records/LineAccess.h"
 #include "library/records/LineSupport.h"
 
 namespace quadrel {
@@ -151,7 +152,7 @@ void SalesFormBase::SetSalesTaxCode(std::string_view name) {
         header_code_taxable_ = code && code->IsTaxable();
     }
     sales_tax_code_ = ref;
-    item_lines_.Lines()->SetHeaderTaxCode(std::move(ref));
+    LineAccess::SetHeaderTaxCode(*item_lines_.Lines(), std::move(ref));
     RecalculateTotals();
 }
 

@@ -101,6 +101,9 @@ inline constexpr FieldCodec<T> kAmountIncludesVatField{
     },
 };
 
+template <class T>
+class SalesForm;
+
 class SalesFormBase : public TxnObjectBase {
 public:
     ~SalesFormBase() override;
@@ -177,7 +180,9 @@ public:
     // it is Clean but an address or a loaded line changed.
     ywEnumObjectState ObjectState() const override;
 
-    // --- library-internal ---------------------------------------------------------------
+private:
+    template <class T>
+    friend void ApplyCompanyDefaults(SalesForm<T>& form, yxCompanyServices& company);
     // A new form's default due date: its own date, which it then follows.
     void DueOnItsDate() noexcept {
         due_date_ = TxnDate();

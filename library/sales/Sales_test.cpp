@@ -16,15 +16,12 @@
 #include "library/qbxml/testing/RequestTestSupport.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/sales/testing/SalesTestSupport.h"
+#include "library/session/testing/NumberingTest.h"
 #include "library/session/testing/SessionTestSupport.h"
 #include "platform/files/testing/TemporaryFolder.h"
-#include "platform/requestprocessor/ProcessorRegistry.h"
-#include "platform/requestprocessor/testing/RecordingProcessor.h"
 
 namespace quadrel {
 namespace {
-
-using platform::testing::RecordingProcessor;
 
 OleDate Day(int year, int month, int day) { return OleDate::FromParts(year, month, day); }
 
@@ -711,23 +708,18 @@ TEST_F(SalesTest, NoRequestWritesANoneDate) {
 
 // --- auto-numbering ----------------------------------------------------------------------------------------
 
-class AutoNumberingTest : public SalesTest {
+class AutoNumberingTest : public testing::NumberingTest<SalesTest> {
 protected:
     AutoNumberingTest() {
         session.Version(8.0, "CA");
         Session().Country = "CA";
-        platform::RegisterRequestProcessor(platform::kLegacyRequestProcessorProgId, [this] { return legacy; });
-        legacy->SetTicket("legacy-ticket");
-        legacy->SetResponder([this](const std::string& request) {
-            legacy_requests.push_back(request);
-            // Nothing of the session changes while the first pass travels.
+        // Nothing of the session changes while the first pass travels.
+        on_older_request = [this] {
             EXPECT_EQ(Session().RequestProcessor, processor);
             EXPECT_EQ(Session().VersionText, "CA8.0");
             EXPECT_EQ(Session().SessionVersion, Amount::FromWhole(8));
-            return legacy_answer;
-        });
+        };
     }
-    ~AutoNumberingTest() override { platform::UnregisterRequestProcessor(platform::kLegacyRequestProcessorProgId); }
 
     std::shared_ptr<Invoice> Prepared() {
         const auto invoice = invoices->Add({.Customer = "Acme", .Memo = "numbered"});
@@ -736,24 +728,20 @@ protected:
         invoice->SetOther("other text");
         return invoice;
     }
-
-    std::shared_ptr<RecordingProcessor> legacy = std::make_shared<RecordingProcessor>();
-    std::vector<std::string> legacy_requests;
-    std::string legacy_answer;
 };
 
 TEST_F(AutoNumberingTest, AnAddTravelsTwiceAndTheSessionNeverChanges) {
     invoices->SetAutoGenerateInvoiceNumbers(true);
     invoices->SetAutoGenerateInvoiceNumbers(true);  // opened once
     EXPECT_TRUE(invoices->AutoGenerateInvoiceNumbers());
-    EXPECT_EQ(legacy->Operations(), (std::vector<std::string>{"OpenConnection", "BeginSession"}));
-    EXPECT_EQ(legacy->Calls()[0].args, (std::vector<std::string>{"", "Quadrel sales tests"}));
-    EXPECT_EQ(legacy->Calls()[1].args, (std::vector<std::string>{"", "2"}));
+    EXPECT_EQ(older->Operations(), (std::vector<std::string>{"OpenConnection", "BeginSession"}));
+    EXPECT_EQ(older->Calls()[0].args, (std::vector<std::string>{"", "Quadrel sales tests"}));
+    EXPECT_EQ(older->Calls()[1].args, (std::vector<std::string>{"", "2"}));
 
     Prepared();
     Prepared();
     const auto third = Prepared();
-    legacy_answer = testing::QbxmlResponse(CommitAnswer(
+    older_answer = testing::QbxmlResponse(CommitAnswer(
         "InvoiceAddRs", 3, 0,
         "<InvoiceRet><TxnID>77-1</TxnID><EditSequence>100</EditSequence><RefNumber>1007</RefNumber>"
         "<InvoiceLineRet><TxnLineID>L-1</TxnLineID><ItemRef><FullName>Consulting</FullName></ItemRef>"
@@ -764,13 +752,13 @@ TEST_F(AutoNumberingTest, AnAddTravelsTwiceAndTheSessionNeverChanges) {
     const std::size_t sent = Sent();
     ASSERT_EQ(invoices->Commit(third), 0) << invoices->Errors()->Count();
 
-    ASSERT_EQ(legacy_requests.size(), 1u);
-    const std::string& add = legacy_requests[0];
+    ASSERT_EQ(older_requests.size(), 1u);
+    const std::string& add = older_requests[0];
     EXPECT_TRUE(Has(add, "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD CA2.0//EN' >"));
     EXPECT_TRUE(Has(add, "<InvoiceAddRq requestID = \"3\">"));
     EXPECT_FALSE(Has(add, "TemplateRef"));
     EXPECT_FALSE(Has(add, "<Other>"));
-    EXPECT_EQ(legacy->Calls().back().args.front(), "legacy-ticket");
+    EXPECT_EQ(older->Calls().back().args.front(), "legacy-ticket");
 
     ASSERT_EQ(Sent(), sent + 1);
     const std::string modify = LastBody();
@@ -790,14 +778,9 @@ TEST_F(AutoNumberingTest, AnAddTravelsTwiceAndTheSessionNeverChanges) {
 TEST_F(AutoNumberingTest, ARefusedAddSendsNoModifyAndAStoredInvoiceIsSentAsAModifyOnly) {
     invoices->SetAutoGenerateInvoiceNumbers(true);
     const auto invoice = Prepared();
-    legacy_answer = testing::QbxmlResponse(CommitAnswer("InvoiceAddRs", 1, 3140));
-    std::size_t sent = Sent();
-    EXPECT_EQ(invoices->Commit(invoice), 1);
-    EXPECT_EQ(Sent(), sent);
-    EXPECT_EQ(invoice->ObjectState(), ywObjectStateNew);
-    EXPECT_EQ(invoices->Errors()->Item(1)->Number(), 0x800403FAu);
+    ExpectARefusedFirstPassSendsNoSecond(*invoices, invoice, testing::kNumberedInvoice);
 
-    legacy_answer = testing::QbxmlResponse(
+    older_answer = testing::QbxmlResponse(
         CommitAnswer("InvoiceAddRs", 1, 0, "<InvoiceRet><TxnID>78-1</TxnID><EditSequence>5</EditSequence></InvoiceRet>"));
     Answer(testing::QbxmlResponse(CommitAnswer("InvoiceModRs", 1, 3200)));
     EXPECT_EQ(invoices->Commit(invoice), 1);
@@ -807,10 +790,10 @@ TEST_F(AutoNumberingTest, ARefusedAddSendsNoModifyAndAStoredInvoiceIsSentAsAModi
     // The next commit modifies what the first pass stored.
     Answer(testing::QbxmlResponse(
         CommitAnswer("InvoiceModRs", 1, 0, "<InvoiceRet><TxnID>78-1</TxnID><EditSequence>7</EditSequence></InvoiceRet>")));
-    const std::size_t legacy_sent = legacy_requests.size();
-    sent = Sent();
+    const std::size_t older_sent = older_requests.size();
+    std::size_t sent = Sent();
     EXPECT_EQ(invoices->Commit(invoice), 0);
-    EXPECT_EQ(legacy_requests.size(), legacy_sent);
+    EXPECT_EQ(older_requests.size(), older_sent);
     ASSERT_EQ(Sent(), sent + 1);
     EXPECT_TRUE(Has(LastBody(), "<InvoiceModRq requestID = \"1\"><InvoiceMod><TxnID>78-1</TxnID>"));
 
@@ -821,7 +804,7 @@ TEST_F(AutoNumberingTest, ARefusedAddSendsNoModifyAndAStoredInvoiceIsSentAsAModi
         CommitAnswer("InvoiceModRs", 1, 0, "<InvoiceRet><TxnID>78-1</TxnID><EditSequence>8</EditSequence></InvoiceRet>")));
     sent = Sent();
     EXPECT_EQ(invoices->Commit(invoice), 0);
-    EXPECT_EQ(legacy_requests.size(), legacy_sent);
+    EXPECT_EQ(older_requests.size(), older_sent);
     ASSERT_EQ(Sent(), sent + 1);
     EXPECT_TRUE(Has(LastBody(), "<InvoiceModRq requestID = \"1\"><InvoiceMod><TxnID>78-1</TxnID><EditSequence>7"));
 }
@@ -833,7 +816,7 @@ TEST_F(AutoNumberingTest, AtQbxml21TheSwitchStaysOff) {
     const auto orders = company.Master<SalesOrders>("SalesOrders");
     orders->SetAutoGenerateSONumbers(true);
     EXPECT_FALSE(orders->AutoGenerateSONumbers());
-    EXPECT_TRUE(legacy->Calls().empty());
+    EXPECT_TRUE(older->Calls().empty());
 }
 
 TEST_F(AutoNumberingTest, SalesOrdersShareTheOlderProcessorAndSendAStoredOrderAsAModifyOnly) {
@@ -841,32 +824,14 @@ TEST_F(AutoNumberingTest, SalesOrdersShareTheOlderProcessorAndSendAStoredOrderAs
     invoices->SetAutoGenerateInvoiceNumbers(true);
     orders->SetAutoGenerateSONumbers(true);
     EXPECT_TRUE(orders->AutoGenerateSONumbers());
-    EXPECT_EQ(legacy->Operations(), (std::vector<std::string>{"OpenConnection", "BeginSession"}));
+    EXPECT_EQ(older->Operations(), (std::vector<std::string>{"OpenConnection", "BeginSession"}));
 
     const auto order = orders->Add({.Customer = "Acme"});
     order->ItemLines()->Add("Consulting", 1);
-    legacy_answer = testing::QbxmlResponse(CommitAnswer(
-        "SalesOrderAddRs", 1, 0, "<SalesOrderRet><TxnID>90-1</TxnID><EditSequence>1</EditSequence>"
-                                 "<RefNumber>5</RefNumber></SalesOrderRet>"));
-    Answer(testing::QbxmlResponse(CommitAnswer(
-        "SalesOrderModRs", 1, 0, "<SalesOrderRet><TxnID>90-1</TxnID><EditSequence>2</EditSequence>"
-                                 "<RefNumber>5</RefNumber></SalesOrderRet>")));
-    ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
-    ASSERT_EQ(legacy_requests.size(), 1u);
+    ExpectANumberedAddThenAModify(*orders, order, testing::kNumberedSalesOrder);
+    ASSERT_EQ(older_requests.size(), 1u);
     // qbXML has sales orders from 3.0: the first pass declares that version.
-    EXPECT_TRUE(Has(legacy_requests[0], "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD CA3.0//EN' >"));
-    EXPECT_TRUE(Has(legacy_requests[0], "<SalesOrderAddRq requestID = \"1\">"));
-    EXPECT_EQ(order->RefNumber(), "5");
-
-    // A Clean order: nothing in the first pass, a modify through the session.
-    ASSERT_EQ(order->ObjectState(), ywObjectStateClean);
-    Answer(testing::QbxmlResponse(CommitAnswer(
-        "SalesOrderModRs", 1, 0, "<SalesOrderRet><TxnID>90-1</TxnID><EditSequence>3</EditSequence></SalesOrderRet>")));
-    const std::size_t sent = Sent();
-    ASSERT_EQ(orders->Commit(order), 0) << orders->Errors()->Count();
-    EXPECT_EQ(legacy_requests.size(), 1u);
-    ASSERT_EQ(Sent(), sent + 1);
-    EXPECT_TRUE(Has(LastBody(), "<SalesOrderModRq requestID = \"1\"><SalesOrderMod><TxnID>90-1</TxnID>"));
+    EXPECT_TRUE(Has(older_requests[0], "<!DOCTYPE QBXML PUBLIC '-//INTUIT//DTD QBXML QBD CA3.0//EN' >"));
 }
 
 // --- custom fields after a commit ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // its quantity, rate and amount, and the collection's Add.
 #include "library/sales/StatementCharges.h"
 
+#include "library/engine/ListRefAccess.h"
 #include "library/framework/SessionState.h"
 #include "library/items/ItemSalesTax.h"
 #include "library/qbxml/SessionErrors.h"
@@ -125,7 +126,7 @@ void StatementCharge::SetOverrideItemAccount(std::string name) {
 
 void StatementCharge::SetItem(std::string_view name) {
     auto ref = yxListObjectRef::Make(ywListItems);
-    ref->SetFullName(std::string(name));
+    ListRefAccess::SetFullName(*ref, std::string(name));
     const std::shared_ptr<yxItem> item = std::dynamic_pointer_cast<yxItem>(ref->Object());
     if (!item) RaiseObjectError(ErrorId::InvalidItem);
     MarkDirty(true);
@@ -173,7 +174,7 @@ StatementCharges::Pointer StatementCharges::Add(const NewStatementCharge& values
     const std::shared_ptr<yxCompanyServices> company = Session().CompanyRoot;
     if (!company) RaiseObjectNotSet("Charge", "the company root (QBConnect has not been called)");
     // The company found its receivables account itself: no second lookup.
-    charge->ar_account_->SetFullName(company->DefaultARAccount());
+    ListRefAccess::SetFullName(*charge->ar_account_, company->DefaultARAccount());
     charge->SetCustomer(values.Customer.value_or(""));
     if (values.ARAccount && !values.ARAccount->empty()) charge->SetARAccount(*values.ARAccount);
     if (values.Item && !values.Item->empty()) charge->SetItem(*values.Item);

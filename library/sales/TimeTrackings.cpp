@@ -5,6 +5,7 @@
 #include <charconv>
 #include <limits>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/framework/ErrorTable.h"
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
@@ -16,6 +17,12 @@
 #include "library/qbxml/xmlBldr.h"
 
 namespace quadrel {
+
+// The parse of an answer's Duration, which the entry keeps to itself.
+struct TimeTrackingDuration {
+    static void Read(TimeTracking& entry, std::string_view text) { entry.ReadDuration(text); }
+};
+
 namespace {
 
 constexpr FieldGuard kMarks = FieldGuard::MarksDirty();
@@ -58,11 +65,11 @@ ParsedDuration ParseDurationText(std::string_view text) {
 
 // The duration of every body: "PT<h>H<m>M".
 constexpr FieldCodec<TimeTracking> kDuration{
-    [](TimeTracking& entry, platform::XmlNode child) { entry.ReadDuration(child.Text()); },
+    [](TimeTracking& entry, platform::XmlNode child) { TimeTrackingDuration::Read(entry, child.Text()); },
     [](const TimeTracking& entry, xmlBldr& builder, std::string_view element, Body) {
         builder.CreateElement(element, entry.Duration());
     },
-    [](TimeTracking& entry) { entry.ReadDuration("PT0H0M"); },
+    [](TimeTracking& entry) { TimeTrackingDuration::Read(entry, "PT0H0M"); },
 };
 
 // The billable flags in requests: "IsBillable" up to qbXML 5.0, one
@@ -184,7 +191,7 @@ template <class Kind>
 void TimeTracking::SetFoundRef(std::shared_ptr<yxListObjectRef>& held, std::int32_t list_type,
                                std::string_view name) {
     std::shared_ptr<yxListObjectRef> ref = yxListObjectRef::Make(list_type);
-    ref->SetFullName(std::string(name));
+    ListRefAccess::SetFullName(*ref, std::string(name));
     const std::shared_ptr<yxListObject> found = ref->Object();
     if (!found) return;
     if (!std::dynamic_pointer_cast<Kind>(found)) throw TypeMismatch(name);
@@ -200,11 +207,11 @@ void TimeTracking::SetItemService(std::string_view name) { SetFoundRef<quadrel::
 void TimeTracking::SetPayrollItemWage(std::string_view name) {
     if (name.empty()) {
         MarkDirty(false);
-        payroll_item_wage_->SetFullName("");
+        ListRefAccess::SetFullName(*payroll_item_wage_, "");
         return;
     }
     std::shared_ptr<yxListObjectRef> ref = yxListObjectRef::Make(ywListPayrollItemWages);
-    ref->SetFullName(std::string(name));
+    ListRefAccess::SetFullName(*ref, std::string(name));
     if (!std::dynamic_pointer_cast<quadrel::PayrollItemWage>(ref->Object())) RaiseObjectError(ErrorId::ItemMissing);
     MarkDirty(false);
     payroll_item_wage_ = std::move(ref);

@@ -91,8 +91,6 @@ public:
     // False when QuickBooks answered a Duration no part of which reads as
     // above: the entry is loaded all the same, with 0 hours and minutes.
     bool DurationReadable() const noexcept { return duration_readable_; }
-    // Library-internal: the parse of an answer's Duration.
-    void ReadDuration(std::string_view text);
     // As QuickBooks answered; never sent.
     Amount Rate() const noexcept { return rate_; }
     void SetRate(Amount rate) { Change(&TimeTracking::rate_, rate); }
@@ -111,6 +109,10 @@ protected:
     void ValidateAlways(yxErrors& errors) override;
 
 private:
+    friend struct TimeTrackingDuration;
+    // The parse of an answer's Duration.
+    void ReadDuration(std::string_view text);
+
     static const FieldCodec<TimeTracking> kBillableStatusField;
     // The silent reference setters: `Kind` is the class the object found
     // must be (yxListObject: any entry of the list).

@@ -14,6 +14,7 @@
 #include "library/qbxml/ResponseNav.h"
 #include "library/qbxml/xmlBldr.h"
 #include "library/records/Address.h"
+#include "library/records/AddressAccess.h"
 #include "library/session/CompanyCollectionClasses.h"
 #include "library/session/Preferences.h"
 #include "platform/text/CaseFold.h"
@@ -256,7 +257,7 @@ void Company::ReadCompanyRet(platform::XmlNode record) {
     first_month_fiscal_year_ = first_month_income_tax_year_ = 0;
     // An address never read holds nothing of an earlier record.
     for (const auto& address : {address_, legal_address_, address_for_customers_}) {
-        if (address->ObjectState() != ywObjectStateNew) address->ParseNone();
+        if (address->ObjectState() != ywObjectStateNew) AddressAccess::ParseNone(*address);
     }
     if (!Session().DataExtOwnerID.empty()) ClearDataExtValues(*this);
     for (platform::XmlNode child : record.ChildNodes()) {
@@ -272,11 +273,11 @@ void Company::ReadCompanyRet(platform::XmlNode record) {
         } else if (element == "FirstMonthIncomeTaxYear") {
             first_month_income_tax_year_ = CatalogueEnum(yweMonth).Item(child.Text())->Code();
         } else if (element == "Address") {
-            address_->ParseAddress(child);
+            AddressAccess::ParseAddress(*address_, child);
         } else if (element == "LegalAddress") {
-            legal_address_->ParseAddress(child);
+            AddressAccess::ParseAddress(*legal_address_, child);
         } else if (element == "CompanyAddressForCustomer") {
-            address_for_customers_->ParseAddress(child);
+            AddressAccess::ParseAddress(*address_for_customers_, child);
         } else if (element == "DataExtRet") {
             ReadDataExtRet(*this, child);
         } else {
@@ -356,7 +357,7 @@ std::int32_t Company::XMLVendorQueryRs(xmlBldr& b, std::int16_t request_id) {
     b.CreateElement("Name", name_);
     b.CreateElement("CompanyName", name_);
     b.OpenAggregateOnly("VendorAddress");
-    address_for_customers_->WriteAddressBody(b, true);
+    AddressAccess::WriteAddressBody(*address_for_customers_, b, true);
     b.EndAggregate("VendorAddress");
     b.CreateElement("Phone", phone_);
     b.CreateElement("Fax", fax_);

@@ -200,7 +200,8 @@ public:
     // "Company:Refresh") and changes nothing.
     void Refresh();
 
-    // --- library-internal ---------------------------------------------------------------
+private:
+    friend class SessionAccess;
     // Reads the CompanyRet records of a CompanyQueryRs element. Returns 0.
     std::int32_t LoadFromQueryRs(platform::XmlNode response);
     // True when one of the application's custom-field definitions is
@@ -219,7 +220,6 @@ public:
     std::shared_ptr<yxDataExtValues> CustomFieldValues() override { return nullptr; }
     std::shared_ptr<yxDataExtValues> ApplicationFieldValues() override { return CompanyApplicationFieldValues(); }
 
-private:
     std::shared_ptr<void> CollectionAt(std::size_t row);
     // The collection of the library table's row `id`; over another table
     // (the library's own tests), the row of the same getter, or null.

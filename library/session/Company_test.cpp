@@ -1,6 +1,7 @@
 // The company root: the collection table, the company record and the
 // company-wide requests.
 #include "library/session/Company.h"
+#include "library/session/SessionAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +161,7 @@ TEST_F(CompanyTest, TheCompanyRecordFillsTheFields) {
         "<SomethingNewer>x</SomethingNewer></CompanyRet></CompanyQueryRs>"));
     Company c(kFakeTable);
     EXPECT_EQ(c.FirstMonthFiscalYear(), "0");
-    EXPECT_EQ(c.LoadFromQueryRs(d.RootElement()), 0);
+    EXPECT_EQ(SessionAccess::LoadFromQueryRs(c, d.RootElement()), 0);
     EXPECT_TRUE(c.IsSampleCompany());
     EXPECT_EQ(c.Name(), "Hollin & Rowe");
     EXPECT_EQ(c.LegalName(), "Hollin and Rowe Ltd");
@@ -255,7 +256,7 @@ TEST_F(CompanyRequestTest, RefreshRaisesAnErrorStatusAndRereadsOtherwise) {
     platform::XmlDocument first;
     ASSERT_TRUE(first.LoadXml("<R><CompanyRet><CompanyName>Old</CompanyName><Phone>503</Phone><Address><Addr1>"
                               "14 Quay Street</Addr1><Addr2>Unit 2</Addr2></Address></CompanyRet></R>"));
-    c.LoadFromQueryRs(first.RootElement());
+    SessionAccess::LoadFromQueryRs(c, first.RootElement());
     Session().DataExtOwnerID = "{owner}";
     processor->QueueResponse(QbxmlResponse(StatusResponse(
         "CompanyQueryRs", 0, "Status OK",
@@ -286,7 +287,7 @@ TEST_F(CompanyRequestTest, TheCompanyAsAVendorRecord) {
     ASSERT_TRUE(d.LoadXml("<R><CompanyRet><CompanyName>Hollin</CompanyName><Phone>1</Phone>"
                           "<CompanyAddressForCustomer><Addr1>PO Box 9</Addr1></CompanyAddressForCustomer>"
                           "</CompanyRet></R>"));
-    c.LoadFromQueryRs(d.RootElement());
+    SessionAccess::LoadFromQueryRs(c, d.RootElement());
     xmlBldr b;
     c.XMLVendorQueryRs(b, 7);
     const std::string& text = b.GetXML();
@@ -302,7 +303,7 @@ TEST_F(CompanyRequestTest, TheCompanyAsAVendorRecord) {
 TEST_F(CompanyRequestTest, WithoutCustomFieldClassesThereIsNothingToSave) {
     EXPECT_EQ(c.SaveApplicationFields(), 0);
     EXPECT_EQ(c.Commit(), 0);
-    EXPECT_FALSE(c.HasApplicationFieldsFor(14));
+    EXPECT_FALSE(SessionAccess::HasApplicationFieldsFor(c, 14));
     EXPECT_TRUE(processor->Requests().empty());
 }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "library/engine/ListCollection.h"
 #include "library/framework/Errors.h"
 #include "library/framework/SessionState.h"
 #include "library/framework/Startup.h"
-#include "library/engine/ListCollection.h"
 #include "library/mirror/GenMakeDBRecs.h"
 #include "library/mirror/MirrorSettings.h"
 #include "library/mirror/MirrorState.h"
@@ -16,6 +16,7 @@
 #include "library/qbxml/xmlBldr.h"
 #include "library/session/QBConnection.h"
 #include "library/session/QuadrelGlobals.h"
+#include "library/session/SessionAccess.h"
 
 namespace quadrel {
 namespace {
@@ -53,7 +54,7 @@ std::string BillPaymentKind(std::string_view txn_id) {
     SetMirrorHost(MirrorHost{
         [] { return QuadrelGlobals::QBConnection()->CompanyPath(); },
         [](std::int32_t& current, std::int32_t& total, bool& cancel) {
-            QuadrelGlobals::QBConnection()->RaiseRecordProcessed(current, total, cancel);
+            SessionAccess::RaiseRecordProcessed(*QuadrelGlobals::QBConnection(), current, total, cancel);
         },
     });
     return true;

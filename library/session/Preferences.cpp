@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "library/engine/ListEngine.h"
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/ListRefs.h"
 #include "library/framework/Catalogue.h"
 #include "library/framework/Convert.h"
@@ -52,7 +53,7 @@ struct PreferencesRows {
     template <std::int32_t Preferences::*M, ywEnumerationType E>
     static void Enum(Preferences& p, platform::XmlNode n) { p.*M = EnumStringToCode(n.Text(), E); }
     template <std::shared_ptr<yxListObjectRef> Preferences::*M>
-    static void Ref(Preferences& p, platform::XmlNode n) { (p.*M)->FromRefNode(n); }
+    static void Ref(Preferences& p, platform::XmlNode n) { ListRefAccess::FromRefNode(*(p.*M), n); }
 
     static void ClosingDate(Preferences& p, platform::XmlNode n) { p.closing_date_ = ParseQbDateTime(n.Text()); }
     static void HomeCurrency(Preferences& p, platform::XmlNode n) {

@@ -98,13 +98,13 @@ public:
         return default_non_taxable_code_;
     }
 
-    // --- library-internal ---------------------------------------------------------
+private:
+    friend class SessionAccess;
     // Fills the preferences from a PreferencesRet record. A value that does
     // not convert ends the parse with its error; the values read before it
     // stay.
     void ParsePreferences(platform::XmlNode record);
 
-private:
     friend struct PreferencesRows;
     void ReadElement(platform::XmlNode element);
 

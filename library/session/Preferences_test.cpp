@@ -1,6 +1,7 @@
 // The company preferences: defaults, the element table, failures and the
 // unit-of-measure probe.
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ protected:
     // Parses a PreferencesRet record holding `sections`.
     void Parse(std::string_view sections) {
         ASSERT_TRUE(document.LoadXml("<PreferencesRet>" + std::string(sections) + "</PreferencesRet>"));
-        p.ParsePreferences(document.RootElement());
+        SessionAccess::ParsePreferences(p, document.RootElement());
     }
     platform::XmlDocument document;
     Preferences p;

@@ -20,6 +20,7 @@
 #include "library/reports/SubscriptionCollections.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
 #include "platform/requestprocessor/ProcessorRegistry.h"
 #include "platform/requestprocessor/QuickBooksSettings.h"
 
@@ -331,7 +332,7 @@ void QBConnection::LoadCompany() {
     const auto company = std::make_shared<quadrel::Company>();
     s.CompanyRoot = company;
     try {
-        company->LoadFromQueryRs(FirstResponse(*document));
+        SessionAccess::LoadFromQueryRs(*company, FirstResponse(*document));
     } catch (...) {
         // A company record value that does not read leaves the fields read
         // before it; the session goes on.
@@ -346,7 +347,9 @@ void QBConnection::LoadPreferences() {
         xmlBldr b;
         const XmlDom document = b.QueryFullTableExecute("PreferencesQueryRq");
         const platform::XmlNode record = FirstRecord(*document);
-        if (const auto company = CurrentCompany(); company && record) company->Preferences()->ParsePreferences(record);
+        if (const auto company = CurrentCompany(); company && record) {
+            SessionAccess::ParsePreferences(*company->Preferences(), record);
+        }
     }
     if (s.SessionVersion >= Amount::FromWhole(7)) {
         const auto company = CurrentCompany();

@@ -86,8 +86,6 @@ public:
     Signal<> ConnectionClosed;
     // The database mirror's progress (current record, record count, cancel).
     Signal<std::int32_t&, std::int32_t&, bool&> RecordProcessed2;
-    // Library-internal: raises RecordProcessed2.
-    void RaiseRecordProcessed(std::int32_t& current, std::int32_t& total, bool& cancel);
 
     // --- the session and the host ------------------------------------------------------
     std::string Country() const;
@@ -185,6 +183,10 @@ public:
     void DisplayQBForm(std::int32_t form_type, std::string_view list_or_txn_id = {});
 
 private:
+    friend class SessionAccess;
+    // Raises RecordProcessed2.
+    void RaiseRecordProcessed(std::int32_t& current, std::int32_t& total, bool& cancel);
+
     std::shared_ptr<platform::RequestProcessor> CreateRequestProcessor() const;
     void OpenProcessor(platform::RequestProcessor& processor, const std::string& app_id,
                        const std::string& app_name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/error/Error.h"
+#include "platform/error/testing/RaisedError.h"
 #include "platform/files/testing/AbandonedTemporary.h"
 #include "platform/files/testing/TemporaryFolder.h"
 
@@ -20,19 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using quadrel::Error;
+using quadrel::testing::RaisedBy;
 namespace errors = quadrel::platform_errors;
-
-// Runs `action` and returns the error it raised; fails the test when none.
-template <typename Action>
-Error RaisedBy(Action action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no error raised";
-    return Error(0, "", "");
-}
 
 class FilesTest : public ::testing::Test {
 protected:

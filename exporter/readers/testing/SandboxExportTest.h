@@ -168,6 +168,16 @@ protected:
         MakeModel(std::move(arguments));
         ASSERT_EQ(model_->Init(), MainWindowModel::InitResult::Ready);
     }
+    // The unattended export of `exportType` fails (kExitFailed) and leaves
+    // no file where it was told to write.
+    void ExpectUnattendedExportFails(std::string_view exportType) {
+        const auto output = home_ / "failed.csv";
+        Open({"/AUTORUN", "/TXN=" + std::string(exportType), "/EXPORTFORMAT=CSV", "/NOEXCEL",
+              "/FILENAME=" + output.string()});
+        model_->Activate();
+        EXPECT_EQ(model_->ExitCode(), kExitFailed);
+        EXPECT_FALSE(std::filesystem::exists(output));
+    }
     // The model before its Init (a window that shows it comes first).
     void MakeModel(std::vector<std::string> arguments) {
         commandLine_ = CommandLine(std::move(arguments));

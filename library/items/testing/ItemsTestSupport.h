@@ -17,6 +17,8 @@
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel::testing {
 
@@ -45,7 +47,7 @@ struct ItemsCompany {
         d.LoadXml(
             "<PreferencesRet><AccountingPreferences><IsUsingAccountNumbers>true</IsUsingAccountNumbers>"
             "</AccountingPreferences></PreferencesRet>");
-        company->Preferences()->ParsePreferences(d.RootElement());
+        SessionAccess::ParsePreferences(*company->Preferences(), d.RootElement());
     }
 
     std::shared_ptr<Company> company;
@@ -88,18 +90,6 @@ inline std::string RetBody(yxBase& object) {
     xmlBldr b;
     object.XMLQueryRs(b);
     return b.Text();
-}
-
-// The error a call raises (fails the test when it raises none).
-template <class F>
-Error RaisedBy(F&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error raised";
-    return Error(0, {}, {});
 }
 
 }  // namespace quadrel::testing

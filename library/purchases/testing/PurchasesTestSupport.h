@@ -22,6 +22,7 @@
 #include "library/purchases/VendorCredits.h"
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
+#include "library/session/SessionAccess.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel::testing {
@@ -78,7 +79,7 @@ struct PurchasesTestCompany : FakeCompanyLists {
         platform::XmlDocument record;
         record.LoadXml("<CompanyQueryRs><CompanyRet><Address><Addr1>Our office</Addr1><City>Eugene</City>"
                        "<PostalCode>97401</PostalCode></Address></CompanyRet></CompanyQueryRs>");
-        company->LoadFromQueryRs(record.RootElement());
+        SessionAccess::LoadFromQueryRs(*company, record.RootElement());
     }
 
     template <class C>

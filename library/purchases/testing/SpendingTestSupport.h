@@ -23,6 +23,7 @@
 #include "library/records/testing/RecordsTestLists.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
 #include "library/session/testing/SessionTestSupport.h"
 #include "platform/requestprocessor/testing/RecordingProcessor.h"
 #include "platform/xml/XmlDocument.h"
@@ -60,7 +61,7 @@ struct SpendingTestCompany : FakeCompanyLists {
     void MultiCurrency(bool on) {
         document_.LoadXml(std::string("<PreferencesRet><MultiCurrencyPreferences><IsMultiCurrencyOn>") +
                           (on ? "true" : "false") + "</IsMultiCurrencyOn></MultiCurrencyPreferences></PreferencesRet>");
-        company->Preferences()->ParsePreferences(document_.RootElement());
+        SessionAccess::ParsePreferences(*company->Preferences(), document_.RootElement());
     }
     template <class C>
     std::shared_ptr<C> Master(std::string_view getter) const {

@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 
+#include "library/engine/ListRefAccess.h"
 #include "library/engine/TxnCollection.h"
 #include "library/engine/TxnObject.h"
+#include "library/records/AddressAccess.h"
 #include "library/records/AddressField.h"
 #include "library/records/TxnCustomFields.h"
 #include "library/records/TxnLineSets.h"
@@ -69,8 +71,8 @@ public:
         : item_lines_(kDescriptor.object_type, EventSink(), kDescriptor.line_keep),
           linked_(kDescriptor.object_type),
           custom_fields_(kDescriptor.object_type) {
-        ship_to_->SetOwnerType(kDescriptor.object_type);
-        ship_to_->SetListOwned(false);
+        AddressAccess::SetOwnerType(*ship_to_, kDescriptor.object_type);
+        AddressAccess::SetListOwned(*ship_to_, false);
     }
 
     // --- what a class's client sees ----------------------------------------------------
@@ -109,7 +111,7 @@ public:
     const std::string& Class() const { return class_->FullName(); }
     void SetClass(std::string name) {
         MarkDirty(true);
-        class_->SetFullName(std::move(name));
+        ListRefAccess::SetFullName(*class_, std::move(name));
     }
     void SetMemo(std::string memo) {
         MarkDirty(true);

@@ -1,7 +1,7 @@
-// Test support for the report-area classes: the raised error of a call, a
-// fixed clock, and the inside of a subscription message set. The scripted
-// QuickBooks and the response builders are the list tests' own
-// (ListsTestSupport.h).
+// Test support for the report-area classes: the error a call must raise
+// (the raised error itself is RaisedError.h's), a fixed clock, and the
+// inside of a subscription message set. The scripted QuickBooks and the
+// response builders are the list tests' own (ListsTestSupport.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,19 +13,9 @@
 #include "library/lists/testing/ListsTestSupport.h"
 #include "platform/clock/Clock.h"
 #include "platform/error/Error.h"
+#include "platform/error/testing/RaisedError.h"
 
 namespace quadrel::testing {
-
-// The error `call` raises; fails the test when it raises none.
-inline Error RaisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no error was raised";
-    return Error(0, "", "");
-}
 
 // Expects `call` to raise exactly `number` from `source` with `description`
 // (an empty description or source is not compared).

@@ -27,6 +27,7 @@
 #include "library/sales/TimeTrackings.h"
 #include "library/session/Company.h"
 #include "library/session/Preferences.h"
+#include "library/session/SessionAccess.h"
 #include "platform/xml/XmlDocument.h"
 
 namespace quadrel::testing {
@@ -127,7 +128,7 @@ struct SalesTestCompany : FakeCompanyLists {
         terms->Put(term);
     }
     void SetPreferences(std::string_view children) {
-        company->Preferences()->ParsePreferences(Record("PreferencesRet", children));
+        SessionAccess::ParsePreferences(*company->Preferences(), Record("PreferencesRet", children));
     }
 
     template <class C>
