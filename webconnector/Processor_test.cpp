@@ -1,7 +1,11 @@
 // The Web Connector processor against the QBWC stand-in over loopback
 // HTTPS, QuickBooks being the sandbox host on a copy of the sample company.
+// The service runs by the test's clock: its linger, hold, long poll, call
+// time and waits pass only where a test moves the clock on, and every
+// other wait is for an event.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -9,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +29,7 @@
 #include "platform/requestprocessor/SessionWait.h"
 #include "sandbox/Generator.h"
 #include "sandbox/SandboxProcessor.h"
+#include "webconnector/testing/TestClock.h"
 #include "webconnector/testing/TestService.h"
 
 namespace webconnector {
@@ -44,8 +50,12 @@ protected:
         environment_.Set("XDG_CONFIG_HOME", (folder_ / "config").string());
         environment_.Set("QBSANDBOX_QBW_INI", (folder_ / "qbw.ini").string());
         environment_.Set("QBSANDBOX_COMPANY", (folder_ / "company.xml").string());
+        service_.options.clock = clock_;
     }
     ~ProcessorTest() override { platform::SetSessionWaitObserver({}); }
+    void TearDown() override {
+        EXPECT_TRUE(clock_->LetGo()) << "the test waited on a deadline of the service that it never moved past";
+    }
 
     // The processor open, and the stand-in started on it.
     void Open() {
@@ -64,7 +74,14 @@ protected:
             return true;
         });
     }
+    // The program's work is over: QBWC is told so once the linger after it
+    // has run out. The update's log.
+    UpdateLog Lingered() {
+        clock_->Advance(service_.options.times.linger);
+        return qbwc_->Wait();
+    }
 
+    const std::shared_ptr<testing::TestClock> clock_ = std::make_shared<testing::TestClock>();
     platform::TemporaryFolder folder_;
     platform::ScopedEnvironment environment_;
     testing::TestService service_{folder_.Path()};
@@ -100,7 +117,7 @@ TEST_F(ProcessorTest, ASessionTakesQuickBooksFactsFromQbwcAndEndsWithDoneAndClos
     processor_->EndSession(ticket);
     processor_->CloseConnection();
 
-    const UpdateLog log = qbwc_->Wait();
+    const UpdateLog log = Lingered();
     EXPECT_TRUE(log.failure.empty()) << log.failure;
     const std::vector<std::string> start(log.calls.begin(), log.calls.begin() + 4);
     EXPECT_EQ(start, (std::vector<std::string>{"serverVersion", "clientVersion", "authenticate", "sendRequestXML"}));
@@ -115,18 +132,35 @@ TEST_F(ProcessorTest, ASessionTakesQuickBooksFactsFromQbwcAndEndsWithDoneAndClos
 }
 
 TEST_F(ProcessorTest, BetweenRequestsQbwcIsKeptInItsSessionByNoOp) {
-    service_.options.times.hold = std::chrono::milliseconds(50);
-    service_.options.times.linger = std::chrono::milliseconds(2000);  // the pause below is within it
+    // An answer is not held and a request not awaited: between requests
+    // QBWC hears "" and NoOp at once, and calls again after its pause.
+    service_.options.times.hold = Milliseconds(0);
+    service_.options.times.longPoll = Milliseconds(0);
     Open();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int noOps = 0;
+    testing::StandInOptions options = standIn();
+    options.answered = [&](const std::string& method) {
+        if (method != "getLastError") return;
+        std::lock_guard lock(mutex);
+        ++noOps;
+        changed.notify_all();
+    };
+    qbwc_ = std::make_unique<QbwcStandIn>(options);
     qbwc_->Start();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
     processor_->ProcessRequest(ticket, kHostQuery);
-    // Longer than a hold and a few long polls and NoOp pauses.
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    {
+        std::unique_lock lock(mutex);
+        const int before = noOps;
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return noOps > before; }))
+            << "QBWC heard no NoOp after the answer";
+    }
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->EndSession(ticket);
     processor_->CloseConnection();
-    const UpdateLog log = qbwc_->Wait();
+    const UpdateLog log = Lingered();
     EXPECT_TRUE(log.failure.empty()) << log.failure;
     EXPECT_GE(std::count(log.calls.begin(), log.calls.end(), "getLastError"), 1);
     EXPECT_EQ(log.requests.size(), 2u);
@@ -154,7 +188,7 @@ TEST_F(ProcessorTest, AnHresultOfQuickBooksIsRaisedWithQbwcsNumberAndMessage) {
     // The session goes on.
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->CloseConnection();
-    EXPECT_TRUE(qbwc_->Wait().failure.empty());
+    EXPECT_TRUE(Lingered().failure.empty());
 }
 
 struct ConnectionFailureCase {
@@ -198,6 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProcessorTest, AWaitWithoutQbwcEndsAfterItsTimeOrWhenTheUserCancels) {
     service_.settings.wait = std::chrono::seconds(1);
     Open();
+    // The wait's time passes while it is shown.
+    platform::SetSessionWaitObserver([this](const std::string&) {
+        clock_->Advance(service_.settings.wait);
+        return true;
+    });
     try {
         processor_->BeginSession("", platform::kOpenModeDontCare);
         ADD_FAILURE() << "no error";
@@ -237,13 +276,13 @@ TEST_F(ProcessorTest, ASecondProcessorJoinsTheRunningSessionAndSubscriptionsAreR
     second.reset();  // let go without ending: the first session goes on
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->CloseConnection();
-    EXPECT_EQ(qbwc_->Wait().results.back(), 100);
+    EXPECT_EQ(Lingered().results.back(), 100);
 }
 
 // The program's own sequence: it closes its connection and connects afresh
 // between steps. The update lingers after the first close, so the second
-// connection joins it; only after the linger past the last close is QBWC
-// told it is done.
+// connection, made at the linger's last moment, joins it; only after the
+// linger past the last close is QBWC told it is done.
 TEST_F(ProcessorTest, AConnectionWithinTheLingerJoinsTheUpdateTheLastCloseLetLinger) {
     service_.options.times.linger = std::chrono::milliseconds(1500);
     service_.options.times.hold = std::chrono::milliseconds(3000);  // QBWC hears the end in its last hold
@@ -253,17 +292,16 @@ TEST_F(ProcessorTest, AConnectionWithinTheLingerJoinsTheUpdateTheLastCloseLetLin
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->EndSession(ticket);
     processor_->CloseConnection();
+    clock_->Advance(service_.options.times.linger - std::chrono::milliseconds(1));
 
     processor_ = service_.NewProcessor();
     processor_->OpenConnection("", "retrieval");
     ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->EndSession(ticket);
-    const Clock::time_point closed = Clock::now();
     processor_->CloseConnection();
 
-    const UpdateLog log = qbwc_->Wait();
-    const Clock::time_point done = Clock::now();
+    const UpdateLog log = Lingered();
     EXPECT_TRUE(log.failure.empty()) << log.failure;
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "authenticate"), 1);
     EXPECT_EQ(log.requests, (std::vector<std::string>{kHostQuery, kHostQuery}));
@@ -272,19 +310,20 @@ TEST_F(ProcessorTest, AConnectionWithinTheLingerJoinsTheUpdateTheLastCloseLetLin
     EXPECT_EQ(log.results[1], 100);
     EXPECT_EQ(log.calls.back(), "closeConnection");
     EXPECT_EQ(log.closeAnswer, "Complete");
-    EXPECT_GE(done - closed, service_.options.times.linger - std::chrono::milliseconds(100));
 }
 
 // The end of a process whose update lingers: QBWC is told at once that the
 // work is done, not after the linger. The process is this test program run
-// again for this test alone, with the variable below naming the port.
+// again for this test alone, with the variable below naming the port; its
+// clock stands, so that its linger never runs out, and it ends within a
+// minute (a wide bound: a process of its own, on a loaded machine).
 constexpr const char* kLingeringChild = "QUADREL_TEST_LINGERING_CHILD_PORT";
 
 TEST_F(ProcessorTest, TheEndOfTheProcessTellsALingeringUpdateItIsDone) {
     if (const char* port = std::getenv(kLingeringChild)) {
         testing::TestService child(folder_.Path(), false);
         child.settings.port = static_cast<std::uint16_t>(std::atoi(port));
-        child.options.times.linger = std::chrono::seconds(60);
+        child.options.clock = clock_;
         auto processor = child.NewProcessor();
         processor->OpenConnection("", "ending");
         const std::string ticket = processor->BeginSession("", platform::kOpenModeDontCare);
@@ -306,12 +345,17 @@ TEST_F(ProcessorTest, TheEndOfTheProcessTellsALingeringUpdateItIsDone) {
     std::vector<char*> argv{const_cast<char*>("webconnector_test"), const_cast<char*>(filter.c_str()), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    const Clock::time_point ended = Clock::now();
+    std::future<int> ended = std::async(std::launch::async, [child] {
+        int status = 0;
+        return waitpid(child, &status, 0) == child ? status : -1;
+    });
+    if (ended.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ::kill(child, SIGKILL);
+        ADD_FAILURE() << "the program did not end within a minute: its end waited for its update";
+    }
+    const int status = ended.get();
     const UpdateLog log = qbwc.Wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_LT(Clock::now() - ended, std::chrono::seconds(5));
     EXPECT_TRUE(log.failure.empty()) << log.failure;
     EXPECT_EQ(log.requests, (std::vector<std::string>{kHostQuery}));
     EXPECT_EQ(log.calls.back(), "closeConnection");
@@ -335,7 +379,7 @@ TEST_F(ProcessorTest, TheAuthorisationPreferencesGoIntoTheQwcFile) {
     EXPECT_TRUE(processor_->AuthPreferences().WasAuthPreferencesObeyed());
     processor_->EndSession(ticket);
     processor_->CloseConnection();
-    qbwc_->Wait();
+    Lingered();
 }
 
 // The size and digest (FNV-1a) of a text given in pieces, to compare
@@ -428,7 +472,7 @@ TEST_F(ProcessorTest, QueriesThroughTheBridgeGetWhatTheyGetDirectly) {
         direct.CloseConnection();
         processor_->EndSession(ticket);
         processor_->CloseConnection();
-        const UpdateLog log = qbwc_->Wait();
+        const UpdateLog log = Lingered();
         EXPECT_TRUE(log.failure.empty()) << log.failure;
         // The sample's 17 customers in four pages, its 7 invoices in two; the
         // caller's own limit and iterator as they were.
@@ -460,7 +504,7 @@ TEST_F(ProcessorTest, AnAnswerOfAHundredThousandInvoicesComesThroughWhole) {
                 "</QBXMLMsgsRq></QBXML>");
     processor_->EndSession(ticket);
     processor_->CloseConnection();
-    EXPECT_TRUE(qbwc_->Wait().failure.empty());
+    EXPECT_TRUE(Lingered().failure.empty());
 
     std::size_t invoices = 0, size = 0;
     for (const std::string& piece : bridged) {
@@ -488,6 +532,44 @@ void ExpectToldFailure(const UpdateLog& log, const std::string& why) {
     EXPECT_EQ(log.calls.back(), "closeConnection");
 }
 
+// QuickBooks busy on the requests `holds` says yes to, until the test lets
+// them go (a minute at most, then it answers): as it takes one, the time
+// the program has waited for its answer passes the second after which the
+// wait is shown. For the stand-in's failRequest (it fails none).
+class BusyQuickBooks {
+public:
+    BusyQuickBooks(testing::TestClock& clock, std::function<bool(const std::string& request)> holds)
+        : clock_(clock), holds_(std::move(holds)) {}
+
+    std::optional<testing::QuickBooksFailure> operator()(const std::string& request) {
+        if (!holds_(request)) return std::nullopt;
+        clock_.Advance(kAnswerWaitShown);
+        std::unique_lock lock(mutex_);
+        ++holding_;
+        changed_.wait_for(lock, std::chrono::minutes(1), [this] { return let_go_; });
+        --holding_;
+        return std::nullopt;
+    }
+    // Whether it holds a request now.
+    bool Holding() {
+        std::lock_guard lock(mutex_);
+        return holding_ > 0;
+    }
+    void LetGo() {
+        std::lock_guard lock(mutex_);
+        let_go_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    testing::TestClock& clock_;
+    const std::function<bool(const std::string& request)> holds_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int holding_ = 0;
+    bool let_go_ = false;
+};
+
 // QBWC's call broken off, or QBWC gone: the program's request fails at once
 // or within the call time, saying what broke; the next update is a new one
 // and carries a retry.
@@ -501,17 +583,21 @@ class BrokenUpdateTest : public ProcessorTest, public ::testing::WithParamInterf
 
 TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfresh) {
     const BrokenUpdateCase& c = GetParam();
-    // QBWC's next call is awaited this long; the time QuickBooks takes to
-    // open the company after authenticate counts, which a loaded machine
-    // (or ThreadSanitizer's build) stretches past a second.
-    service_.options.times.call = std::chrono::milliseconds(5000);
+    service_.options.times.call = std::chrono::milliseconds(5000);  // QBWC's next call is awaited this long
     service_.options.limits.readTimeout = std::chrono::milliseconds(2000);
     Open();
     testing::StandInOptions options = standIn();
     const auto broken = [](const std::string& request) { return request.find("<!--Broken-->") != std::string::npos; };
     switch (c.how) {
         case BrokenUpdateCase::kCut: options.cutAnswer = broken; break;
-        case BrokenUpdateCase::kGone: options.vanishAfter = broken; break;
+        case BrokenUpdateCase::kGone:
+            // QBWC calls no more after it took the request: the call time runs out.
+            options.vanishAfter = [this, broken](const std::string& request) {
+                if (!broken(request)) return false;
+                clock_->Advance(service_.options.times.call);
+                return true;
+            };
+            break;
         case BrokenUpdateCase::kAskedAgain: options.askAgain = broken; break;
     }
     qbwc_ = std::make_unique<QbwcStandIn>(options);
@@ -525,7 +611,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
                << log.authenticateAnswer << "\", " << log.calls.size() << " calls)";
     }
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
-    const Clock::time_point asked = Clock::now();
+    const Clock::time_point asked = clock_->Now();
     try {
         std::string request = kHostQuery;
         processor_->ProcessRequest(ticket, request.insert(request.find("<HostQueryRq"), "<!--Broken-->"));
@@ -534,7 +620,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
         EXPECT_EQ(error.Number(), platform::processor_errors::kCouldNotAccessQuickBooks);
         EXPECT_NE(error.Description().find(c.says), std::string::npos) << error.Description();
     }
-    EXPECT_LT(Clock::now() - asked, service_.options.times.call + std::chrono::milliseconds(5000));
+    EXPECT_LE(clock_->Now() - asked, service_.options.times.call);
     const UpdateLog broke = qbwc_->Wait();
     EXPECT_EQ(broke.vanished, c.how == BrokenUpdateCase::kGone);
     if (c.how == BrokenUpdateCase::kAskedAgain) {
@@ -551,7 +637,7 @@ TEST_P(BrokenUpdateTest, TheRequestFailsSayingWhatBrokeAndTheNextUpdateStartsAfr
     EXPECT_NE(processor_->ProcessRequest(retry, kHostQuery).find("<HostRet>"), std::string::npos);
     processor_->EndSession(retry);
     processor_->CloseConnection();
-    const UpdateLog log = qbwc_->Wait();
+    const UpdateLog log = Lingered();
     EXPECT_TRUE(log.failure.empty()) << log.failure;
     EXPECT_EQ(log.authenticateAnswer, "");
     EXPECT_NE(log.ticket, broke.ticket);
@@ -579,8 +665,6 @@ TEST_F(ProcessorTest, AProgramsFailureIsToldToQbwcAsOne) {
         bool cancel;
         const char* told;
     };
-    service_.options.times.linger = std::chrono::milliseconds(2000);
-    service_.options.times.hold = std::chrono::milliseconds(3000);
     for (const Case& c : {Case{"hresult", false, "(0x80040400): QuickBooks found an error when parsing"},
                           Case{"cancel", true, "the retrieval was cancelled by the user"}}) {
         SCOPED_TRACE(c.what);
@@ -599,10 +683,10 @@ TEST_F(ProcessorTest, AProgramsFailureIsToldToQbwcAsOne) {
         } else {
             EXPECT_THROW(processor_->ProcessRequest(ticket, "<Broken/>"), quadrel::Error);
         }
-        const Clock::time_point let = Clock::now();
+        const Clock::time_point let = clock_->Now();
         processor_.reset();  // let go, its session open
         const UpdateLog log = qbwc_->Wait();
-        EXPECT_LT(Clock::now() - let, service_.options.times.linger);  // told at once, not after the linger
+        EXPECT_EQ(clock_->Now(), let);  // told at once, not after the linger
         ExpectToldFailure(log, c.told);
     }
 }
@@ -621,20 +705,23 @@ TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
     std::vector<std::pair<Clock::time_point, std::string>> shown;
     platform::SetSessionWaitObserver([&](const std::string& text) {
         std::lock_guard lock(mutex);
-        if (shown.empty() || shown.back().second != text) shown.emplace_back(Clock::now(), text);
+        if (shown.empty() || shown.back().second != text) shown.emplace_back(clock_->Now(), text);
         changed.notify_all();
         return true;
     });
-    const auto waitBegan = [&] {
+    const auto waitShown = [&](std::size_t texts) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return !shown.empty(); });
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return shown.size() >= texts; });
     };
     std::optional<Clock::time_point> rejected;  // the end of QBWC's update, just after its "nvu"
     {
         std::jthread qbwc([&] {
-            ASSERT_TRUE(waitBegan());
+            ASSERT_TRUE(waitShown(1));
             EXPECT_EQ(wrongQbwc.RunUpdate().authenticateAnswer, "nvu");
-            rejected = Clock::now();
+            rejected = clock_->Now();
+            // Told while it lasts, the wait runs out.
+            EXPECT_TRUE(waitShown(2)) << "the wait did not tell of the wrong password";
+            clock_->Advance(service_.settings.wait);
         });
         try {
             processor_->BeginSession("", platform::kOpenModeDontCare);
@@ -665,8 +752,9 @@ TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
     std::string ticket;
     {
         std::jthread again([&] {
-            ASSERT_TRUE(waitBegan());
+            ASSERT_TRUE(waitShown(1));
             wrongQbwc.RunUpdate();
+            clock_->Advance(SignIns::kLongestDelay);  // the address may sign in again
             qbwc_->Start();
         });
         ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
@@ -675,7 +763,7 @@ TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
     EXPECT_EQ(shown.back().second.rfind("The QuickBooks Web Connector called", 0), 0u);
     processor_->EndSession(ticket);
     processor_->CloseConnection();
-    EXPECT_EQ(qbwc_->Wait().closeAnswer, "Complete");
+    EXPECT_EQ(Lingered().closeAnswer, "Complete");
 }
 
 // A request whose answer QBWC never brings (QuickBooks busy on it) shows
@@ -684,39 +772,36 @@ TEST_F(ProcessorTest, AWrongPasswordIsToldToTheWaitingProgram) {
 // waiting on QBWC, and QBWC hears of the failure on its next call.
 TEST_F(ProcessorTest, ARequestLongInComingIsGivenUpByItsWaitsCancel) {
     Open();
-    std::atomic<bool> held{true};
+    BusyQuickBooks busy(*clock_, [](const std::string& request) { return request.find("<!--Held-->") != std::string::npos; });
     testing::StandInOptions options = standIn();
-    options.failRequest = [&held](const std::string& request) -> std::optional<testing::QuickBooksFailure> {
-        if (request.find("<!--Held-->") == std::string::npos) return std::nullopt;
-        for (int i = 0; i < 3000 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return std::nullopt;
-    };
+    options.failRequest = std::ref(busy);
     qbwc_ = std::make_unique<QbwcStandIn>(options);
     qbwc_->Start();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
     const std::string url = "https://localhost:" + std::to_string(processor_->Port()) + "/qbwc";
-    std::atomic<bool> shown{false};
+    std::optional<Clock::time_point> shown;
     platform::SetSessionWaitObserver([&](const std::string& text) {
         if (text != AnswerWaitMessage(url)) return true;
-        shown = true;
+        shown = clock_->Now();
         return false;  // the user closes the window
     });
     std::string request = kHostQuery;
     request.insert(request.find("<HostQueryRq"), "<!--Held-->");
-    const Clock::time_point asked = Clock::now();
+    const Clock::time_point asked = clock_->Now();
     try {
         processor_->ProcessRequest(ticket, request);
         ADD_FAILURE() << "the request went through";
     } catch (const quadrel::Error& error) {
         EXPECT_NE(error.Description().find("cancelled by the user"), std::string::npos) << error.Description();
     }
-    EXPECT_TRUE(shown);
-    EXPECT_LT(Clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_TRUE(busy.Holding()) << "the request waited for QuickBooks' answer";
+    ASSERT_TRUE(shown.has_value()) << "the wait was never shown";
+    EXPECT_GE(*shown - asked, kAnswerWaitShown);
+    EXPECT_EQ(clock_->Now(), *shown);  // given up at once
     platform::SetSessionWaitObserver({});
-    const Clock::time_point let = Clock::now();
     processor_.reset();
-    EXPECT_LT(Clock::now() - let, std::chrono::seconds(5));
-    held = false;
+    EXPECT_EQ(clock_->Now(), *shown);  // no wait on QBWC ran out
+    busy.LetGo();
     ExpectToldFailure(qbwc_->Wait(), "cancelled by the user");
 }
 
@@ -736,7 +821,7 @@ TEST_F(ProcessorTest, ARefusalInsideTheAnswerIsToldToQbwcAsTheProgramsFailure) {
         if (outlived) processor_->ProcessRequest(ticket, kHostQuery);
         processor_->EndSession(ticket);
         processor_->CloseConnection();
-        const UpdateLog log = qbwc_->Wait();
+        const UpdateLog log = Lingered();
         if (outlived) {
             EXPECT_EQ(log.closeAnswer, "Complete");
             EXPECT_EQ(log.results.back(), 100);
@@ -750,8 +835,9 @@ TEST_F(ProcessorTest, ARefusalInsideTheAnswerIsToldToQbwcAsTheProgramsFailure) {
 
 // A page fetched ahead that is long in coming: its wait is told on the
 // thread that asked for the query (never on the thread that fetches it),
-// and the wait's cancel ends the request within a second, whether the
-// observer cancels only on its own thread or on any.
+// and the wait's cancel ends the request within a second of the service's
+// time, the page still on its way, whether the observer cancels only on
+// its own thread or on any.
 TEST_F(ProcessorTest, ACancelDuringASlowPageEndsTheRequestWithinASecond) {
     service_.settings.pageSize = 2;
     constexpr const char* kInvoices =
@@ -760,13 +846,11 @@ TEST_F(ProcessorTest, ACancelDuringASlowPageEndsTheRequestWithinASecond) {
     for (const bool anyThread : {false, true}) {
         SCOPED_TRACE(anyThread ? "cancelled on any thread" : "cancelled on its own thread");
         Open();
-        std::atomic<bool> held{true};
+        BusyQuickBooks busy(*clock_, [](const std::string& request) {
+            return request.find("iterator=\"Continue\"") != std::string::npos;
+        });
         testing::StandInOptions options = standIn();
-        options.failRequest = [&held](const std::string& request) -> std::optional<testing::QuickBooksFailure> {
-            if (request.find("iterator=\"Continue\"") == std::string::npos) return std::nullopt;
-            for (int i = 0; i < 3000 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return std::nullopt;
-        };
+        options.failRequest = std::ref(busy);
         qbwc_ = std::make_unique<QbwcStandIn>(options);
         qbwc_->Start();
         const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
@@ -778,7 +862,7 @@ TEST_F(ProcessorTest, ACancelDuringASlowPageEndsTheRequestWithinASecond) {
             const bool own = std::this_thread::get_id() == caller;
             if (!own) ++elsewhere;
             if (text != AnswerWaitMessage(url) || (!own && !anyThread)) return true;
-            if (own && !cancelled) cancelled = Clock::now();
+            if (own && !cancelled) cancelled = clock_->Now();
             return false;  // the user cancels
         });
         try {
@@ -787,30 +871,28 @@ TEST_F(ProcessorTest, ACancelDuringASlowPageEndsTheRequestWithinASecond) {
         } catch (const quadrel::Error& error) {
             EXPECT_NE(error.Description().find("cancelled by the user"), std::string::npos) << error.Description();
         }
-        const Clock::time_point ended = Clock::now();
+        const Clock::time_point ended = clock_->Now();
+        EXPECT_TRUE(busy.Holding()) << "the request waited for the page";
         platform::SetSessionWaitObserver({});
         EXPECT_EQ(elsewhere, 0) << "waits told on the thread that fetches ahead";
         ASSERT_TRUE(cancelled.has_value()) << "the page's wait was never told";
         EXPECT_LT(ended - *cancelled, std::chrono::seconds(1));
         processor_.reset();
-        held = false;
+        busy.LetGo();
         ExpectToldFailure(qbwc_->Wait(), "cancelled by the user");
     }
 }
 
 // A window keeps its connection and session open after a retrieval: QBWC
-// is told done within the linger all the same (100 on its last answer),
-// Auto-Run then finds no work, and a later request waits for QBWC's next
-// update, saying so, and goes through it.
+// is told done when the linger runs out all the same (100 on its last
+// answer), Auto-Run then finds no work, and a later request waits for
+// QBWC's next update, saying so, and goes through it.
 TEST_F(ProcessorTest, AnUpdateEndsWithinTheLingerThoughTheWindowKeepsItsSessionOpen) {
-    service_.options.times.linger = std::chrono::milliseconds(500);
     Open();
     qbwc_->Start();
     const std::string ticket = processor_->BeginSession("", platform::kOpenModeDontCare);
     processor_->ProcessRequest(ticket, kHostQuery);
-    const Clock::time_point answered = Clock::now();
-    const UpdateLog log = qbwc_->Wait();
-    EXPECT_LT(Clock::now() - answered, service_.options.times.linger + std::chrono::milliseconds(500));
+    const UpdateLog log = Lingered();
     ASSERT_EQ(log.results.size(), 1u);
     EXPECT_EQ(log.results.back(), 100);
     EXPECT_EQ(log.closeAnswer, "Complete");
@@ -820,28 +902,24 @@ TEST_F(ProcessorTest, AnUpdateEndsWithinTheLingerThoughTheWindowKeepsItsSessionO
     const std::vector<UpdateLog> runs = autoRun.RunUpdates(2, std::chrono::milliseconds(100));
     for (const UpdateLog& run : runs) EXPECT_EQ(run.authenticateAnswer, "none");
 
+    // QBWC's next update comes once the request shows that it waits.
     std::vector<std::string> shown;
-    platform::SetSessionWaitObserver([&shown](const std::string& text) {
+    qbwc_ = std::make_unique<QbwcStandIn>(standIn());
+    platform::SetSessionWaitObserver([this, &shown](const std::string& text) {
+        if (shown.empty()) qbwc_->Start();
         shown.push_back(text);
         return true;
     });
-    qbwc_ = std::make_unique<QbwcStandIn>(standIn());
-    std::thread later([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        qbwc_->Start();
-    });
     EXPECT_NE(processor_->ProcessRequest(ticket, kHostQuery).find("<HostRet>"), std::string::npos);
-    later.join();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front().rfind("Waiting for QuickBooks Web Connector", 0), 0u) << shown.front();
     processor_->CloseConnection();
-    EXPECT_EQ(qbwc_->Wait().results.back(), 100);
+    EXPECT_EQ(Lingered().results.back(), 100);
 }
 
 TEST_F(ProcessorTest, TheWebConnectorFindsNoDataExchangeWithoutWork) {
-    service_.options.times.linger = std::chrono::milliseconds(100);
     Open();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    clock_->Advance(service_.options.times.linger);  // the connection's start is past
     const UpdateLog log = QbwcStandIn(standIn()).RunUpdate();
     EXPECT_TRUE(log.failure.empty()) << log.failure;
     EXPECT_EQ(log.authenticateAnswer, "none");
@@ -856,7 +934,7 @@ TEST_F(ProcessorTest, ThePercentRisesAndIsAHundredOnlyAtTheEnd) {
     for (int i = 0; i < 12; ++i) processor_->ProcessRequest(ticket, kHostQuery);
     processor_->EndSession(ticket);
     processor_->CloseConnection();
-    const UpdateLog log = qbwc_->Wait();
+    const UpdateLog log = Lingered();
     ASSERT_EQ(log.results.size(), 12u);
     for (std::size_t i = 0; i + 1 < log.results.size(); ++i) {
         EXPECT_GT(log.results[i], i == 0 ? 0 : log.results[i - 1]) << i;
@@ -868,7 +946,7 @@ TEST_F(ProcessorTest, ThePercentRisesAndIsAHundredOnlyAtTheEnd) {
 // With the work reported, the percent is its share done: never falling,
 // never 100 before the end.
 TEST_F(ProcessorTest, ThePercentIsTheShareOfTheWorkReported) {
-    Bridge bridge(Credentials{testing::kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), "");
+    Bridge bridge(Credentials{testing::kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), "", *clock_);
     bridge.NoteConnection();
     Service service(service_.settings, bridge);
     QbwcStandIn qbwc(service_.StandIn(service.Port()));
@@ -885,6 +963,7 @@ TEST_F(ProcessorTest, ThePercentIsTheShareOfTheWorkReported) {
         bridge.ReportWork(done, 100);
     }
     bridge.EndLibrarySession();
+    clock_->Advance(testing::ShortTimes().linger);
     EXPECT_EQ(qbwc.Wait().results, (std::vector<int>{10, 40, 40, 100}));
     bridge.Close();
 }

@@ -2,6 +2,9 @@
 // answers that validate against the WSDL's schema, the refusals of the
 // security and bad-input rules, after each of which the service goes on,
 // and a network's slow, idle and greedy clients, who never hold QBWC's calls.
+// The update's times run by the test's clock, which moves only where a test
+// moves it; the sockets' deadlines are real time, and their tests' bounds
+// wide.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -30,6 +33,7 @@
 #include "webconnector/Service.h"
 #include "webconnector/SoapEnvelope.h"
 #include "webconnector/Ticket.h"
+#include "webconnector/testing/TestClock.h"
 #include "webconnector/testing/TestService.h"
 
 extern char** environ;
@@ -338,13 +342,28 @@ protected:
         service_.options.limits.ticketBody = 64 * 1024;
         service_.options.limits.answerBody = 64 * 1024;
         service_.options.limits.readTimeout = Milliseconds(300);
+        service_.options.clock = clock_;
     }
     void Open() {
         processor_ = service_.NewProcessor();
         processor_->OpenConnection("", "test");
     }
+    void TearDown() override {
+        EXPECT_TRUE(clock_->LetGo()) << "the test waited on a deadline of the service that it never moved past";
+    }
     ~ServiceTest() override {
         if (processor_) processor_->CloseConnection();
+    }
+    // QBWC's first sendRequestXML (`send`, run on a thread of its own):
+    // the update it connects carries the library's session `begun`, which
+    // has no request yet, so the call's long poll runs out. The session's
+    // ticket and the call's answer.
+    template <class Send>
+    std::pair<std::string, std::invoke_result_t<Send>> FirstSend(Send send, std::future<std::string>& begun) {
+        auto sent = std::async(std::launch::async, send);
+        std::string ticket = begun.get();
+        clock_->Advance(service_.options.times.longPoll);
+        return {std::move(ticket), sent.get()};
     }
 
     std::string Authenticate(RawHttp& http, const std::string& user = kTestUser,
@@ -353,6 +372,7 @@ protected:
             .second;
     }
 
+    const std::shared_ptr<testing::TestClock> clock_ = std::make_shared<testing::TestClock>();
     platform::TemporaryFolder folder_;
     platform::ScopedEnvironment environment_;
     testing::TestService service_{folder_.Path(), false};
@@ -388,6 +408,7 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
                        "clientVersion"), "");
     EXPECT_EQ(StringsOf(call("authenticate", QbwcEnvelope("authenticate", {{"strUserName", kTestUser},
                                                                            {"strPassword", "wrong"}})))[1], "nvu");
+    clock_->Advance(SignIns::kFirstDelay);  // the address may sign in again
 
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
@@ -410,9 +431,10 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
                                                {"strCompanyFileName", "C:\\KPALMER\\QBW\\Test Company.QBW"},
                                                {"qbXMLCountry", "US"}, {"qbXMLMajorVers", "5"}, {"qbXMLMinorVers", "0"}});
     };
-    EXPECT_EQ(ResultOf(call("sendRequestXML", send(hcp)), "sendRequestXML"), "");  // no request yet
+    const auto first = FirstSend([&] { return call("sendRequestXML", send(hcp)); }, begun);
+    const std::string& libraryTicket = first.first;
+    EXPECT_EQ(ResultOf(first.second, "sendRequestXML"), "");  // no request yet
     EXPECT_EQ(ResultOf(call("getLastError", QbwcEnvelope("getLastError", {{"ticket", ticket}})), "getLastError"), "NoOp");
-    const std::string libraryTicket = begun.get();
     EXPECT_EQ(processor_->GetCurrentCompanyFileName(libraryTicket), "C:\\KPALMER\\QBW\\Test Company.QBW");
     EXPECT_EQ(processor_->QBXMLVersionsForSession(libraryTicket), (std::vector<std::string>{"4.0", "5.0"}));
 
@@ -435,6 +457,7 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
     EXPECT_EQ(answered.get(), response);
     processor_->EndSession(libraryTicket);
     std::thread closing([this] { processor_->CloseConnection(); });
+    clock_->Advance(service_.options.times.linger);
     EXPECT_EQ(percent.get(), "100");
     EXPECT_EQ(ResultOf(call("closeConnection", QbwcEnvelope("closeConnection", {{"ticket", ticket}})), "closeConnection"),
               "Complete");
@@ -457,7 +480,9 @@ TEST_F(ServiceTest, QbwcsOwnFormsAreAnsweredInTheWsdlsForm) {
 }
 
 TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
-    service_.options.times.linger = Milliseconds(5000);  // the update outlasts the slow password checks below
+    // The test posts QBWC's calls itself, one at a time: an answer is not
+    // held for the library's next move.
+    service_.options.times.hold = Milliseconds(0);
     Open();
     const std::uint16_t port = processor_->Port();  // the processor takes one caller at a time
     testing::QbwcStandIn qbwc(service_.StandIn(port));
@@ -471,14 +496,21 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
         return QbwcEnvelope("sendRequestXML", {{"ticket", withTicket}, {"strHCPResponse", ""}, {"strCompanyFileName", "C:\\a.QBW"},
                                                {"qbXMLCountry", "US"}, {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}});
     };
-    ASSERT_EQ(qbwc.Post("sendRequestXML", send(ticket)).first, 200);
-    const std::string libraryTicket = begun.get();
+    const auto first = FirstSend([&] { return qbwc.Post("sendRequestXML", send(ticket)); }, begun);
+    ASSERT_EQ(first.second.first, 200);
+    const std::string& libraryTicket = first.first;
 
-    // Wrong credentials are "nvu" and a second QBWC is "busy", whatever runs.
-    EXPECT_EQ(StringsOf(Authenticate(http, "someone", kTestPassword))[1], "nvu");
-    EXPECT_EQ(StringsOf(Authenticate(http, kTestUser, "Correct horse"))[1], "nvu");
-    EXPECT_EQ(StringsOf(Authenticate(http, "", ""))[1], "nvu");
-    EXPECT_EQ(StringsOf(Authenticate(http))[1], "busy");
+    // Wrong credentials are "nvu" and a second QBWC is "busy", whatever
+    // runs; each wrong one from an address of its own (a failure makes its
+    // address wait before the next).
+    const std::vector<std::pair<std::string, std::string>> wrongs = {
+        {"someone", kTestPassword}, {kTestUser, "Correct horse"}, {"", ""}};
+    for (std::size_t i = 0; i < wrongs.size(); ++i) {
+        RawHttp from(port, ("127.0.0." + std::to_string(2 + i)).c_str());
+        EXPECT_EQ(StringsOf(Authenticate(from, wrongs[i].first, wrongs[i].second))[1], "nvu") << wrongs[i].first;
+    }
+    RawHttp second(port);  // `http` has been idle past the read timeout
+    EXPECT_EQ(StringsOf(Authenticate(second))[1], "busy");
 
     // A request waits for QBWC; no other ticket gets it.
     std::future<std::string> answered = std::async(std::launch::async, [&] {
@@ -517,7 +549,6 @@ TEST_F(ServiceTest, OnlyTheSessionsTicketIsAnsweredAndASecondQbwcIsBusy) {
 TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
     if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "an answer of 80 MB takes ThreadSanitizer's build minutes";
     service_.options.limits.answerBody = std::size_t{80} << 20;
-    service_.options.times.linger = Milliseconds(60000);  // the connection is work to come while this test runs
     service_.settings.passwordHash = QuickPasswordHash();
     Open();
     const std::uint16_t port = processor_->Port();  // the processor takes one caller at a time
@@ -531,8 +562,9 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
     const std::string send = QbwcEnvelope("sendRequestXML", {{"ticket", ticket}, {"strHCPResponse", ""},
                                                              {"strCompanyFileName", "C:\\a.QBW"}, {"qbXMLCountry", "US"},
                                                              {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}});
-    ASSERT_EQ(qbwc.Post("sendRequestXML", send).first, 200);
-    const std::string libraryTicket = begun.get();
+    const auto first = FirstSend([&] { return qbwc.Post("sendRequestXML", send); }, begun);
+    ASSERT_EQ(first.second.first, 200);
+    const std::string& libraryTicket = first.first;
 
     struct Reading final : platform::ResponseSink {
         void Take(std::string&& piece) override { taken += piece.size(); }
@@ -564,15 +596,12 @@ TEST_F(ServiceTest, AnAnswerThatBreaksOffAsItArrivesFailsItsExchange) {
 TEST_F(ServiceTest, AnIdleTicketEnds) {
     service_.options.times.call = Milliseconds(200);
     service_.options.times.closeWait = Milliseconds(200);
-    // The program's connection counts as work to come, for longer than
-    // this test takes however loaded the machine.
-    service_.options.times.linger = Milliseconds(60000);
     service_.settings.passwordHash = QuickPasswordHash();
     Open();
     RawHttp http(processor_->Port());
     const std::vector<std::string> auth = StringsOf(Authenticate(http));
     ASSERT_EQ(auth[1], "");
-    std::this_thread::sleep_for(Milliseconds(300));
+    clock_->Advance(service_.options.times.call);  // QBWC makes no call within the call time
     EXPECT_EQ(StringsOf(Authenticate(http))[1], "");  // the first session is gone: not busy
     const auto [status, body] = http.Call("getLastError", QbwcEnvelope("getLastError", {{"ticket", auth[0]}}));
     EXPECT_NE(ResultOf(body, "getLastError")
@@ -642,7 +671,7 @@ TEST_F(ServiceTest, ACallWithoutATicketIsHeldToAFewKilobytesAndARefusedSignInIsL
     std::mutex mutex;
     std::vector<std::string> lines;
     Settings settings = service_.settings;
-    Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url());
+    Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url(), *clock_);
     Service service(settings, bridge, ServiceLimits{}, [&](const std::string& line) {
         std::lock_guard lock(mutex);
         lines.push_back(line);
@@ -663,14 +692,18 @@ TEST_F(ServiceTest, ACallWithoutATicketIsHeldToAFewKilobytesAndARefusedSignInIsL
                      "Content-Length: " + std::to_string(length) + "\r\n\r\n" + head)) {
             while (sent < length && big.Send(chunk)) sent += chunk.size();
         }
-        // What the sockets' buffers hold, at most, was sent before the service cut it.
+        // What the sockets' buffers hold, at most, was sent before the service
+        // cut it; at once, in real time (the bound wide for a loaded machine).
         EXPECT_LT(sent, std::size_t{32} << 20) << what;
         EXPECT_LT(Clock::now() - started, std::chrono::seconds(10)) << what;
     }
 
+    // Each sign-in after a failure waits, past the address's wait after it.
     RawHttp http(service.Port());
     EXPECT_EQ(StringsOf(Authenticate(http, kTestUser, "wrong horse"))[1], "nvu");
+    clock_->Advance(SignIns::kLongestDelay);
     EXPECT_EQ(StringsOf(Authenticate(http, "ann\nforged line", "battery staple"))[1], "nvu");
+    clock_->Advance(SignIns::kLongestDelay);
     EXPECT_EQ(StringsOf(Authenticate(http))[1], "none");  // signed in: nothing logged
     std::lock_guard lock(mutex);
     ASSERT_EQ(lines.size(), 2u);
@@ -689,7 +722,7 @@ TEST_F(ServiceTest, ACallWithoutATicketIsHeldToAFewKilobytesAndARefusedSignInIsL
 // the ticket is: 300 MB are cut within the first megabytes.
 TEST_F(ServiceTest, AnAnswerNoExchangeAwaitsIsCutAtTheTicketsSmallLimit) {
     Settings settings = service_.settings;
-    Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url());
+    Bridge bridge(Credentials{kTestUser, testing::TestPasswordHash()}, testing::ShortTimes(), settings.Url(), *clock_);
     Service service(settings, bridge, ServiceLimits{});
     bridge.NoteConnection();  // a program connected: QBWC's sign-in starts an update
     RawHttp http(service.Port());
@@ -708,18 +741,23 @@ TEST_F(ServiceTest, AnAnswerNoExchangeAwaitsIsCutAtTheTicketsSmallLimit) {
                  "Content-Length: " + std::to_string(length) + "\r\n\r\n" + head)) {
         while (sent < length && big.Send(chunk)) sent += chunk.size();
     }
-    // What the sockets' buffers hold, at most, was sent before the service cut it.
+    // What the sockets' buffers hold, at most, was sent before the service
+    // cut it; at once, in real time (the bound wide for a loaded machine).
     EXPECT_LT(sent, std::size_t{32} << 20);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
 }
 
+// A client that stops half way through its body is cut after the read
+// timeout (300 ms, real time): within 10 s, the bound wide for a loaded
+// machine, well before the 30 s its own socket waits.
 TEST_F(ServiceTest, AStalledClientIsCutAndTheServiceGoesOn) {
     Open();
     RawHttp stalled(processor_->Port());
+    stalled.Wait(Milliseconds(30000));
     stalled.Send("POST /qbwc HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\n<soap:Envelope");
     const auto started = Clock::now();
     stalled.Read();  // an error answer, or nothing
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(4));
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
     RawHttp next(processor_->Port());
     EXPECT_EQ(next.Call("serverVersion", QbwcEnvelope("serverVersion", {})).first, "HTTP/1.1 200 OK");
 }
@@ -732,16 +770,15 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     if (!AllowFiles(2048)) GTEST_SKIP() << "the process may not open the 2,048 files the crowd and the service need";
     if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "a measure of time, which ThreadSanitizer's build stretches";
     service_.options.limits.readTimeout = Milliseconds(30000);
-    // The last receiveResponseXML is held until the linger ends: within the second.
-    service_.options.times.linger = Milliseconds(200);
     service_.settings.passwordHash = QuickPasswordHash();
     Open();
     Crowd crowd(processor_->Port());
     for (int i = 0; i < 64; ++i) crowd.Join("127.0.0." + std::to_string(2 + i), true);
     for (int i = 0; i < 500; ++i) crowd.Join("127.0.1." + std::to_string(1 + i / 10), false);
     crowd.Start();
-    std::this_thread::sleep_for(Milliseconds(300));
 
+    // The service takes connections in the order they come: by its first
+    // answer to QBWC, it holds the whole crowd.
     RawHttp http(processor_->Port());
     ASSERT_TRUE(http.Connected());
     using Parameters = std::vector<std::pair<std::string, std::string>>;
@@ -756,8 +793,7 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     };
     call("serverVersion", {});
     call("clientVersion", {{"strVersion", "2.3.0.215"}});
-    // The session's start waits before QBWC authenticates (the crowd took
-    // longer than the linger of the connection's opening).
+    // The session's start waits before QBWC authenticates.
     auto waiting = std::make_shared<std::promise<void>>();
     auto told = std::make_shared<std::once_flag>();
     platform::SetSessionWaitObserver([waiting, told](const std::string&) {
@@ -766,7 +802,7 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     });
     std::future<std::string> begun =
         std::async(std::launch::async, [this] { return processor_->BeginSession("", platform::kOpenModeDontCare); });
-    const bool began = waiting->get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const bool began = waiting->get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     platform::SetSessionWaitObserver({});
     ASSERT_TRUE(began) << "the session's start did not wait for QBWC";
     const std::vector<std::string> auth =
@@ -775,8 +811,7 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     const Parameters send = {
         {"ticket", auth[0]}, {"strHCPResponse", ""}, {"strCompanyFileName", "C:\\a.QBW"},
         {"qbXMLCountry", "US"}, {"qbXMLMajorVers", "13"}, {"qbXMLMinorVers", "0"}};
-    call("sendRequestXML", send);
-    const std::string libraryTicket = begun.get();
+    const std::string libraryTicket = FirstSend([&] { return call("sendRequestXML", send); }, begun).first;
     EXPECT_EQ(ResultOf(call("getLastError", {{"ticket", auth[0]}}), "getLastError"), "NoOp");
     std::future<std::string> answered = std::async(std::launch::async, [&] {
         return processor_->ProcessRequest(libraryTicket, "<QBXML>request</QBXML>");
@@ -790,6 +825,7 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
     EXPECT_EQ(answered.get(), "<QBXML>ok</QBXML>");
     processor_->EndSession(libraryTicket);
     std::thread closing([this] { processor_->CloseConnection(); });
+    clock_->Advance(service_.options.times.linger);  // the last receiveResponseXML is held until then
     EXPECT_EQ(percent.get(), "100");
     EXPECT_EQ(ResultOf(call("closeConnection", {{"ticket", auth[0]}}), "closeConnection"), "Complete");
     closing.join();
@@ -800,38 +836,55 @@ TEST_F(ServiceTest, SlowAndIdleClientsNeverHoldQbwcsCalls) {
 // Sign-ins with a wrong password cost a slow hash each: from one address
 // they are checked one at a time, each failure delaying that address's
 // next, and only a few at once in all, so that QBWC's calls from another
-// address are answered within a second however many come.
+// address are answered within a second (real time) while 16 connections
+// of one address sign in with a wrong password. The stored hash takes the
+// fewest iterations the service trusts: the bound is on what the guesses
+// make QBWC's calls wait, not on the check of QBWC's own password on a
+// loaded machine.
 TEST_F(ServiceTest, WrongPasswordsFromOneAddressNeverSlowQbwcsCalls) {
     if (testing::kUnderThreadSanitizer) GTEST_SKIP() << "a measure of time, which ThreadSanitizer's build stretches";
-    service_.options.limits.readTimeout = Milliseconds(60000);  // the throttled sign-ins wait their turn
-    Open();
-    const std::uint16_t port = processor_->Port();
-    std::atomic<bool> stop{false};
-    std::atomic<int> refused{0};
+    Settings settings = service_.settings;
+    Bridge bridge(Credentials{kTestUser, QuickPasswordHash()}, testing::ShortTimes(), settings.Url(), *clock_);
+    ServiceLimits limits;
+    limits.readTimeout = Milliseconds(60000);  // the throttled sign-ins wait their turn
+    Service service(settings, bridge, limits);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int refused = 0;
+    const auto refusedReach = [&](int count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return refused >= count; });
+    };
     std::vector<std::thread> guessing;
     for (int i = 0; i < 16; ++i) {
         guessing.emplace_back([&] {
-            while (!stop) {
-                RawHttp http(port, "127.0.0.2");
-                http.Wait(Milliseconds(2000));
-                const auto [status, body] = http.Post(
-                    "authenticate", QbwcEnvelope("authenticate", {{"strUserName", kTestUser}, {"strPassword", "guess"}}));
-                if (body.find("nvu") != std::string::npos) ++refused;
-            }
+            RawHttp http(service.Port(), "127.0.0.2");
+            http.Wait(Milliseconds(60000));
+            const auto [status, body] = http.Post(
+                "authenticate", QbwcEnvelope("authenticate", {{"strUserName", kTestUser}, {"strPassword", "guess"}}));
+            std::lock_guard lock(mutex);
+            refused += StringsOf(body).size() == 2 && StringsOf(body)[1] == "nvu";
+            changed.notify_all();
         });
     }
-    const auto until = Clock::now() + std::chrono::seconds(30);
-    while (refused == 0 && Clock::now() < until) std::this_thread::sleep_for(Milliseconds(10));
-    EXPECT_GT(refused, 0) << "no wrong password was checked";
-    const testing::UpdateLog log = testing::QbwcStandIn(service_.StandIn(port)).RunUpdate();
+    EXPECT_TRUE(refusedReach(1)) << "no wrong password was checked";
+    // QBWC's Auto-Run, no program at work: its sign-in is checked beside them.
+    const testing::UpdateLog log = testing::QbwcStandIn(service_.StandIn(service.Port())).RunUpdate();
     EXPECT_TRUE(log.failure.empty()) << log.failure;
+    EXPECT_EQ(log.authenticateAnswer, "none");
     EXPECT_EQ(log.calls.back(), "closeConnection");
     EXPECT_LT(log.longestCall, std::chrono::seconds(1));
-    // Within the update's second or so, the address's next check waited a
-    // second after its failure: a few were checked, not dozens.
-    EXPECT_LE(refused, 3);
-    stop = true;
+    {
+        // The clock has stood since the failure: the address's next check waits.
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(refused, 1);
+    }
+    clock_->Advance(SignIns::kFirstDelay);
+    EXPECT_TRUE(refusedReach(2)) << "the address's next sign-in was not checked after its wait";
+    // Past the longest wait, the rest are refused unchecked.
+    clock_->Advance(SignIns::kLongestWait);
     for (std::thread& thread : guessing) thread.join();
+    EXPECT_EQ(refused, 16);
 }
 
 // An address that opens more connections than its bound gets no more,
@@ -842,36 +895,32 @@ TEST_F(ServiceTest, AnAddressPastItsBoundGetsNoMoreConnections) {
     service_.options.limits.connections = 8;
     Open();
     const std::uint16_t port = processor_->Port();
-    Crowd greedy(port);
-    for (int i = 0; i < 10; ++i) greedy.Join("127.0.0.9", false);
-    std::this_thread::sleep_for(Milliseconds(300));
-    RawHttp other(port, "127.0.0.10");
-    EXPECT_EQ(other.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first, "HTTP/1.1 200 OK");
-    EXPECT_EQ(greedy.StillOpen(), 4u);
-
+    const std::string body = QbwcEnvelope("serverVersion", {});
+    // Connections from `from` that stay open after their call: its status
+    // ("" when the service shed the connection).
+    std::vector<std::unique_ptr<RawHttp>> open;
+    const auto connect = [&](const char* from) {
+        open.push_back(std::make_unique<RawHttp>(port, from));
+        return open.back()->Post("serverVersion", body).first;
+    };
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(connect("127.0.0.9"), i < 4 ? "HTTP/1.1 200 OK" : "") << i;
     // Eight in all: four from 127.0.0.9, four from 127.0.0.10.
-    Crowd more(port);
-    for (int i = 0; i < 3; ++i) more.Join("127.0.0.10", false);
-    std::this_thread::sleep_for(Milliseconds(300));
-    {
-        RawHttp late(port, "127.0.0.11");
-        late.Wait(Milliseconds(500));
-        EXPECT_EQ(late.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first, "");
-    }
-    greedy.Leave();
-    const auto until = Clock::now() + std::chrono::seconds(3);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(connect("127.0.0.10"), "HTTP/1.1 200 OK") << i;
+    EXPECT_EQ(connect("127.0.0.11"), "");
+    // The greedy address gone, the service takes new connections again
+    // once it has seen its connections end, on their own threads.
+    open.erase(open.begin(), open.begin() + 10);
+    const auto until = Clock::now() + std::chrono::seconds(30);
     std::string status;
-    while (status.empty() && Clock::now() < until) {
-        RawHttp late(port, "127.0.0.11");
-        late.Wait(Milliseconds(500));
-        status = late.Post("serverVersion", QbwcEnvelope("serverVersion", {})).first;
-    }
+    while (status.empty() && Clock::now() < until) status = RawHttp(port, "127.0.0.11").Post("serverVersion", body).first;
     EXPECT_EQ(status, "HTTP/1.1 200 OK");
 }
 
 // A client that keeps sending, a byte at a time, is cut when its headers
 // or its body are not in by their deadline, and a kept connection with no
-// next call when its headers are not; long before the read timeout.
+// next call when its headers are not; long before the read timeout. The
+// deadlines are real time: a client cut after 600 ms is cut between 0.5
+// and 5 s, the upper bound wide for a loaded machine.
 TEST_F(ServiceTest, HeadersAndBodiesPastTheirDeadlinesAreCut) {
     service_.options.limits.readTimeout = Milliseconds(30000);
     service_.options.limits.headerTimeout = Milliseconds(600);
@@ -895,14 +944,14 @@ TEST_F(ServiceTest, HeadersAndBodiesPastTheirDeadlinesAreCut) {
         const auto started = Clock::now();
         http.Send(slow.first);
         bool closed = false;
-        for (std::size_t i = 0; !closed && Clock::now() - started < std::chrono::seconds(3); ++i) {
+        for (std::size_t i = 0; !closed && Clock::now() - started < std::chrono::seconds(10); ++i) {
             if (i < slow.trickled.size()) http.Send(slow.trickled.substr(i, 1));
             closed = http.Closed();
         }
         const auto took = Clock::now() - started;
         EXPECT_TRUE(closed) << slow.what;
         EXPECT_GE(took, Milliseconds(500)) << slow.what;
-        EXPECT_LT(took, Milliseconds(1500)) << slow.what;
+        EXPECT_LT(took, Milliseconds(5000)) << slow.what;
     }
     RawHttp next(processor_->Port());
     EXPECT_EQ(next.Call("serverVersion", body).first, "HTTP/1.1 200 OK");

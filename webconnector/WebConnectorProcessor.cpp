@@ -20,16 +20,16 @@
 namespace webconnector {
 
 // One running service and its bridge, shared by the connections of this
-// process that use the same settings.
+// process that use the same settings, times and clock.
 class ServiceHost {
 public:
     ServiceHost(Settings settings, const ServiceOptions& options)
         : times_(options.times),
           limits_(options.limits),
+          clock_(options.clock),
           settings_(std::move(settings)),
           requested_port_(settings_.port),
-          bridge_(Credentials{settings_.userName, settings_.passwordHash}, options.times, settings_.Url(),
-                  *options.clock),
+          bridge_(Credentials{settings_.userName, settings_.passwordHash}, options.times, settings_.Url(), *clock_),
           service_(settings_, bridge_, options.limits) {
         settings_.port = service_.Port();
         bridge_.SetUrl(settings_.Url());
@@ -44,10 +44,11 @@ public:
     }
 
     bool Serves(const Settings& settings, const ServiceOptions& options) const {
-        return options.times == times_ && options.limits == limits_ && settings.address == settings_.address &&
-               settings.port == requested_port_ && settings.path == settings_.path &&
-               settings.userName == settings_.userName && settings.passwordHash == settings_.passwordHash &&
-               settings.certificate == settings_.certificate && settings.privateKey == settings_.privateKey;
+        return options.times == times_ && options.limits == limits_ && options.clock == clock_ &&
+               settings.address == settings_.address && settings.port == requested_port_ &&
+               settings.path == settings_.path && settings.userName == settings_.userName &&
+               settings.passwordHash == settings_.passwordHash && settings.certificate == settings_.certificate &&
+               settings.privateKey == settings_.privateKey;
     }
     const Settings& Used() const { return settings_; }
     Bridge& Connector() { return bridge_; }
@@ -56,6 +57,7 @@ public:
 private:
     BridgeTimes times_;
     ServiceLimits limits_;
+    std::shared_ptr<const ServiceClock> clock_;  // the bridge's: it outlives the processor that set it
     Settings settings_;  // the port the one bound
     std::uint16_t requested_port_;
     Bridge bridge_;
@@ -380,7 +382,7 @@ void WebConnectorProcessor::ProcessRequestInto(const std::string& ticket, const 
         // The caller's thread, waiting for a page fetched ahead, shows the
         // wait as the exchange itself does, and the user may give it up.
         const PageWaits waits{ProgramNotice, AnswerWaitMessage((host_ ? host_->Used() : *settings_).Url()),
-                              options_.clock};
+                              options_.clock.get()};
         SessionLink& link = *link_;
         ExchangeInPages(
             request, rules,

@@ -61,8 +61,11 @@ struct ServiceOptions {
     BridgeTimes times;
     ServiceLimits limits;
     std::filesystem::path qwcFile;  // where BeginSession writes the .qwc; empty: nowhere
-    // The time the service this process runs goes by (tests set theirs).
-    const ServiceClock* clock = &SteadyClock();
+    // The time the service this process runs goes by (tests set theirs);
+    // the service holds it as long as it runs, which may be past the
+    // processor (while its update lingers). The steady clock is the
+    // process's own, held by none.
+    std::shared_ptr<const ServiceClock> clock{std::shared_ptr<void>(), &SteadyClock()};
 };
 
 // The text BeginSession shows while it waits.

@@ -311,6 +311,7 @@ UpdateLog QbwcStandIn::RunUpdate() {
             log.failure = method + ": " + std::to_string(status) + " " + answer;
             return std::nullopt;
         }
+        if (options_.answered) options_.answered(method);
         return std::move(answer);
     };
     const auto call = [&](const std::string& method, const std::vector<std::pair<std::string, std::string>>& parameters) {

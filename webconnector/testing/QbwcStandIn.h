@@ -13,7 +13,7 @@
 // its limits (the longest call, the largest body), which fail a call over
 // them as QBWC's HTTP client does. A test may have it cut an answer off
 // half way, stop calling, or run updates one after another as Auto-Run
-// does.
+// does, and hear of each call it made.
 #pragma once
 
 #include <atomic>
@@ -75,6 +75,9 @@ struct StandInOptions {
     // A request this says yes to is not answered: sendRequestXML is called
     // again (its answer lost on the way).
     std::function<bool(const std::string& request)> askAgain;
+    // Told the method of each call answered, as the answer comes (on the
+    // stand-in's thread): a test waits on it for a call of QBWC's.
+    std::function<void(const std::string& method)> answered;
 };
 
 struct UpdateLog {
