@@ -35,11 +35,11 @@ RoundedDigits RoundDigits(double value, int places) {
             ++digits[at - 1];
         }
     }
-    out.whole = digits.substr(0, digits.size() - kept);
+    // The whole part without its leading zeros, "0" when nothing is left.
+    const std::string_view whole_digits = std::string_view(digits).substr(0, digits.size() - kept);
+    const std::size_t first = whole_digits.find_first_not_of('0');
+    out.whole = first == std::string_view::npos ? std::string(1, '0') : std::string(whole_digits.substr(first));
     out.fraction = digits.substr(digits.size() - kept);
-    const std::size_t first = out.whole.find_first_not_of('0');
-    out.whole.erase(0, first == std::string::npos ? out.whole.size() : first);
-    if (out.whole.empty()) out.whole = "0";
     return out;
 }
 
