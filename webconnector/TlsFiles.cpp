@@ -120,11 +120,17 @@ std::optional<ServiceKeys> ReadServiceKeys() {
     const unsigned* list = nullptr;
     const int signatures = gnutls_priority_sign_list(priorities, &list);
     for (int i = 0; i < signatures; ++i) keys.signatures.push_back(static_cast<gnutls_sign_algorithm_t>(list[i]));
+    // The groups that are ECDSA curves: a curve's group has the curve's
+    // number. The others (finite-field groups, X25519) are numbers no curve
+    // has, so they are matched against GnuTLS's list of curves rather than
+    // read as one.
     const int groups = gnutls_priority_group_list(priorities, &list);
     for (int i = 0; i < groups; ++i) {
-        // The group of a curve has the curve's number.
-        const auto curve = static_cast<gnutls_ecc_curve_t>(list[i]);
-        if (gnutls_ecc_curve_get_pk(curve) == GNUTLS_PK_ECDSA) keys.curves.push_back(curve);
+        for (const gnutls_ecc_curve_t* curve = gnutls_ecc_curve_list(); *curve != GNUTLS_ECC_CURVE_INVALID; ++curve) {
+            if (static_cast<unsigned>(*curve) == list[i] && gnutls_ecc_curve_get_pk(*curve) == GNUTLS_PK_ECDSA) {
+                keys.curves.push_back(*curve);
+            }
+        }
     }
     gnutls_priority_deinit(priorities);
     return keys;
@@ -192,7 +198,8 @@ void CheckAsTheServiceTakesIt(const Settings& settings, const EVP_PKEY* key, con
         return;
     }
     unsigned bits = 0;
-    const auto algorithm = static_cast<gnutls_pk_algorithm_t>(gnutls_pubkey_get_pk_algorithm(publicKey.get(), &bits));
+    const int number = gnutls_pubkey_get_pk_algorithm(publicKey.get(), &bits);  // negative: an error
+    const gnutls_pk_algorithm_t algorithm = number < 0 ? GNUTLS_PK_UNKNOWN : static_cast<gnutls_pk_algorithm_t>(number);
     gnutls_ecc_curve_t curve = GNUTLS_ECC_CURVE_INVALID;
     if (algorithm == GNUTLS_PK_ECDSA) gnutls_pubkey_export_ecc_raw2(publicKey.get(), &curve, nullptr, nullptr, 0);
     if (!taken->Take(algorithm, curve)) {
