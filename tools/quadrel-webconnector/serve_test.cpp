@@ -518,10 +518,14 @@ TEST_F(ServeTest, ItTellsSystemdWhenItListensAndHoldsCallsBeforeATicketSmall) {
     EXPECT_FALSE(big && big->status == 200);
     EXPECT_LT(sent, std::size_t{32} << 20);
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(10));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The bound is the released build's: AddressSanitizer keeps what is freed
+    // in its quarantine (256 MB) and pads every block.
     const std::string status = platform::ReadFileBytes("/proc/" + std::to_string(serve.Pid()) + "/status");
     const std::size_t peak = status.find("VmHWM:");
     ASSERT_NE(peak, std::string::npos);
     EXPECT_LT(std::stoul(status.substr(peak + 6)), 64u * 1024) << "kB at the peak";
+#endif
 
     const std::string wrong = webconnector::testing::QbwcEnvelope(
         "authenticate", {{"strUserName", "mallory"}, {"strPassword", "not the password"}});
