@@ -9,12 +9,10 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -31,6 +29,7 @@
 #include "webconnector/LocalSocket.h"
 #include "webconnector/StandingProtocol.h"
 #include "webconnector/StandingService.h"
+#include "webconnector/testing/StuckService.h"
 #include "webconnector/testing/TestService.h"
 
 namespace webconnector {
@@ -96,14 +95,7 @@ TEST_F(StandingTest, TheSocketIsThisUsersOnlyAndHasOneService) {
     // that ended is replaced.
     fs::create_directories(Socket().parent_path());
     fs::permissions(Socket().parent_path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    {
-        const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, Socket().c_str());
-        ASSERT_EQ(::bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ::close(left);
-    }
+    ::close(testing::BindUnixSocket(Socket(), SOCK_STREAM));
     service_ = Start();
     EXPECT_EQ(ModeOf(Socket().parent_path()) & 07777, 0700u);
     EXPECT_TRUE(S_ISSOCK(ModeOf(Socket())));

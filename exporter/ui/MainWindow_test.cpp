@@ -24,12 +24,6 @@
 // comes up over the middle of its window.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
-
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,6 +68,7 @@
 #include "sandbox/Generator.h"
 #include "webconnector/StandingService.h"
 #include "webconnector/testing/QbwcAutoRun.h"
+#include "webconnector/testing/StuckService.h"
 #include "webconnector/testing/TestService.h"
 
 namespace tessaly::ui {
@@ -1309,22 +1304,7 @@ TEST_F(MainWindowTest, AStuckStandingServiceIsShownAsTheWaitAndCancelEndsIt) {
     std::filesystem::create_directories(socketPath.parent_path());
     std::filesystem::permissions(socketPath.parent_path(), std::filesystem::perms::owner_all);
     env_.Set("XDG_RUNTIME_DIR", (home_ / "run").string());
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socketPath.c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    std::atomic<bool> ended{false};
-    std::thread stuck([&] {
-        const int connection = ::accept(listener, nullptr, nullptr);
-        char buffer[4096];
-        while (connection >= 0 && !ended && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) != 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (connection >= 0) ::close(connection);
-    });
+    std::optional<webconnector::testing::StuckService> stuck(std::in_place, socketPath, true);
     webconnector::testing::TestService service(home_.Path());
     service.settings.port = webconnector::testing::FreeLoopbackPort();
     AnswerThrough(service);
@@ -1345,9 +1325,7 @@ TEST_F(MainWindowTest, AStuckStandingServiceIsShownAsTheWaitAndCancelEndsIt) {
         QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
     }, "the box of the cancelled wait");
     EXPECT_EQ(model_->Init(), MainWindowModel::InitResult::EndProgram);
-    ended = true;
-    stuck.join();
-    ::close(listener);
+    stuck.reset();
     EXPECT_TRUE(shown.startsWith(Q("Waiting for the standing Web Connector service (quadrel-webconnector serve) at " +
                                    socketPath.string() + ", which does not answer")))
         << shown.toStdString();

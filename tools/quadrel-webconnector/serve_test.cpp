@@ -11,7 +11,6 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,7 +19,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +30,7 @@
 #include "platform/folders/testing/ScopedEnvironment.h"
 #include "sandbox/SandboxProcessor.h"
 #include "webconnector/testing/QbwcAutoRun.h"
+#include "webconnector/testing/StuckService.h"
 #include "webconnector/testing/TestService.h"
 
 extern char** environ;
@@ -399,25 +398,7 @@ TEST_F(ServeTest, AStuckServiceEndsTheExportInBoundedTimeSayingWhatHolds) {
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all);
         const fs::path path = folder / "webconnector.socket";
-        fs::remove(path);
-        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(path.string().size(), sizeof address.sun_path);
-        std::strcpy(address.sun_path, path.c_str());
-        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(listener, 8), 0);
-        // The stuck service reads what comes and answers nothing, till the export has ended.
-        std::atomic<bool> ended{false};
-        std::thread service([&] {
-            if (!stuck.readsHello) return;
-            const int connection = ::accept(listener, nullptr, nullptr);
-            char buffer[4096];
-            while (connection >= 0 && !ended && ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT) != 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (connection >= 0) ::close(connection);
-        });
+        const webconnector::testing::StuckService service(path, stuck.readsHello);
         const fs::path file = home_ / "stuck.csv";
         platform::WriteFileAtomically(file, "the last export\n");
         const fs::path impatient = home_ / "impatient";
@@ -429,9 +410,6 @@ TEST_F(ServeTest, AStuckServiceEndsTheExportInBoundedTimeSayingWhatHolds) {
         std::unique_ptr<Process> exported = Export("stuck.csv", false, {{"XDG_CONFIG_HOME", impatient.string()}});
         const int status = exported->Wait(std::chrono::seconds(60));
         const auto took = Clock::now() - started;
-        ended = true;
-        service.join();
-        ::close(listener);
         EXPECT_EQ(status, 5) << exported->Err();
         // The service's welcome is awaited a few seconds, the session's
         // start its WaitSeconds; the bound is wide for a loaded machine.
@@ -452,12 +430,7 @@ TEST_F(ServeTest, AStuckServiceEndsTheExportInBoundedTimeSayingWhatHolds) {
 // one line of its log, without the password.
 TEST_F(ServeTest, ItTellsSystemdWhenItListensAndHoldsCallsBeforeATicketSmall) {
     const fs::path notify = home_ / "notify";
-    const int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(notify.string().size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, notify.c_str());
-    ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const int socket = webconnector::testing::BindUnixSocket(notify, SOCK_DGRAM);
     const timeval wait{20, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     const auto told = [socket] {
